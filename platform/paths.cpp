@@ -1,0 +1,164 @@
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ombrix::paths {
+
+namespace {
+QString withSlash(const QString &p) { return p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'); }
+
+QString homeOverride() { return qEnvironmentVariable("OMBRIX_HOME"); }
+
+QString appName()
+{
+    QString n = programBaseName();
+    return n.isEmpty() ? QStringLiteral("ombrix") : n;
+}
+} // namespace
+
+bool ensurePrivateDir(const QString &dir, QString *error)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    if (!QDir().mkpath(dir)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível criar a pasta %1").arg(dir);
+        return false;
+    }
+    struct stat st {};
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (error)
+            *error = QStringLiteral("A pasta %1 não é uma pasta").arg(dir);
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        if (error)
+            *error = QStringLiteral("A pasta %1 pertence a outro usuário").arg(dir);
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700 && chmod(native.constData(), 0700) != 0) {
+        if (error)
+            *error = QStringLiteral("Não foi possível proteger a pasta %1").arg(dir);
+        return false;
+    }
+    if (access(native.constData(), W_OK | X_OK) != 0) {
+        if (error)
+            *error = QStringLiteral("Sem permissão de escrita na pasta %1").arg(dir);
+        return false;
+    }
+    return true;
+}
+
+QString privateTempDir(QString *error)
+{
+    QString dir;
+    const QString home = homeOverride();
+    if (!home.isEmpty())
+        dir = home + QStringLiteral("/tmp");
+    else
+        dir = QDir::tempPath() + QStringLiteral("/ombrix-") + QString::number(geteuid());
+    if (!ensurePrivateDir(dir, error))
+        return {};
+    return withSlash(dir);
+}
+
+QString cacheDir()
+{
+    const QString home = homeOverride();
+    if (!home.isEmpty())
+        return withSlash(home + QStringLiteral("/cache"));
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return withSlash(base + QStringLiteral("/ombrix"));
+}
+
+QString configDir()
+{
+    const QString home = homeOverride();
+    if (!home.isEmpty())
+        return withSlash(home + QStringLiteral("/config"));
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return withSlash(base + QStringLiteral("/ombrix"));
+}
+
+QString runtimeDir()
+{
+    const QString home = homeOverride();
+    if (!home.isEmpty())
+        return withSlash(home + QStringLiteral("/run"));
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        return privateTempDir();
+    return withSlash(base + QStringLiteral("/ombrix"));
+}
+
+QString programDir()
+{
+    if (!QCoreApplication::instance())
+        return withSlash(QDir::currentPath());
+    return withSlash(QCoreApplication::applicationDirPath());
+}
+
+QString programBaseName()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString programIniPath()
+{
+    const QString name = appName() + QStringLiteral(".Ini");
+    const QString beside = programDir() + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return configDir() + name;
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &data, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(data);
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString fromStoredPath(const QString &stored)
+{
+    QString p = stored;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::toNativeSeparators(p);
+}
+
+QString systemUserName()
+{
+    QString u = qEnvironmentVariable("USER");
+    if (u.isEmpty())
+        u = qEnvironmentVariable("LOGNAME");
+    return u;
+}
+
+QString computerName() { return QSysInfo::machineHostName(); }
+
+} // namespace ombrix::paths

@@ -1,0 +1,45 @@
+#pragma once
+// One service answers every folder question of the suite.
+//  - privateTempDir(): per-user private folder (0700, created on first use, refused when
+//    another user owns it). Log, temporary files and tables, report spool files and
+//    extracted package files go there.
+//  - cacheDir(): per-user cache folder (metadata cache).
+//  - configDir(): per-user configuration folder (the per-user "registry" key, and the
+//    program's ini file when none stands beside the program).
+//  - runtimeDir(): per-user runtime folder (single-instance socket).
+// Tests and the demo can move everything with OMBRIX_HOME (a folder that then holds
+// tmp/, cache/, config/ and run/).
+#include <QString>
+
+namespace ombrix::paths {
+
+// The private temporary folder, with a trailing separator; empty when it cannot be used
+// (then `error` says why).
+QString privateTempDir(QString *error = nullptr);
+QString cacheDir();
+QString configDir();
+QString runtimeDir();
+
+// Checks (and creates when missing) a per-user private folder: mode 0700, owned by us.
+bool ensurePrivateDir(const QString &dir, QString *error = nullptr);
+
+// The folder of the running program (with a trailing separator) and its base name
+// without extension ("OmbrixBI").
+QString programDir();
+QString programBaseName();
+
+// The program's configuration file: "<base>.Ini" beside the program when it exists,
+// otherwise in configDir().
+QString programIniPath();
+
+// Creates a file that only the owner can read and write (secrets). True on success.
+bool writePrivateFile(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// A stored path may carry either separator: turn both into the platform's own.
+QString fromStoredPath(const QString &stored);
+
+// The login name of the system user and the computer's name.
+QString systemUserName();
+QString computerName();
+
+} // namespace ombrix::paths

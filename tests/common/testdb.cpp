@@ -1,0 +1,93 @@
+#include "testdb.h"
+
+#include <QSqlError>
+#include <QtGlobal>
+
+namespace ombrix::test {
+
+namespace {
+QString prefix(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return QStringLiteral("OMBRIX_PG_");
+    case Server::MariaDB: return QStringLiteral("OMBRIX_MY_");
+    case Server::Firebird: return QStringLiteral("OMBRIX_FB_");
+    }
+    return {};
+}
+QString env(const QString &name) { return qEnvironmentVariable(name.toUtf8().constData()); }
+} // namespace
+
+QString serverName(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return QStringLiteral("PostgreSQL");
+    case Server::MariaDB: return QStringLiteral("MariaDB");
+    case Server::Firebird: return QStringLiteral("Firebird");
+    }
+    return {};
+}
+
+QString driverName(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return QStringLiteral("QPSQL");
+    case Server::MariaDB: return QStringLiteral("QMYSQL");
+    case Server::Firebird: return QStringLiteral("QIBASE");
+    }
+    return {};
+}
+
+int dialectCode(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return 3;
+    case Server::MariaDB: return 4;
+    case Server::Firebird: return 1;
+    }
+    return 5;
+}
+
+bool serverConfigured(Server s) { return !env(prefix(s) + "PORT").isEmpty(); }
+
+bool serversRequired() { return qEnvironmentVariable("OMBRIX_REQUIRE_SERVERS") == QLatin1String("1"); }
+
+QList<Server> allServers() { return {Server::PostgreSQL, Server::MariaDB, Server::Firebird}; }
+
+ServerParams serverParams(Server s, bool admin)
+{
+    ServerParams p;
+    p.driver = driverName(s);
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = env(prefix(s) + "PORT").toInt();
+    p.database = env(prefix(s) + "DB");
+    p.user = env(admin ? QStringLiteral("OMBRIX_DBA_USER") : QStringLiteral("OMBRIX_DB_USER"));
+    p.password = env(admin ? QStringLiteral("OMBRIX_DBA_PASSWORD") : QStringLiteral("OMBRIX_DB_PASSWORD"));
+    return p;
+}
+
+QSqlDatabase openServer(Server s, const QString &connName, QString *error, bool admin)
+{
+    if (!serverConfigured(s)) {
+        if (error)
+            *error = serverName(s) + QStringLiteral(": servidor de teste não configurado");
+        return {};
+    }
+    const ServerParams p = serverParams(s, admin);
+    QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, connName);
+    db.setHostName(p.host);
+    db.setPort(p.port);
+    db.setDatabaseName(p.database);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    if (s == Server::Firebird)
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open()) {
+        if (error)
+            *error = serverName(s) + QStringLiteral(": ") + db.lastError().text();
+        return {};
+    }
+    return db;
+}
+
+} // namespace ombrix::test

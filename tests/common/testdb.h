@@ -1,0 +1,54 @@
+#pragma once
+// Connections to the throwaway servers that scripts/test starts.
+//
+// scripts/test exports, per server, the port and the sample database:
+//   OMBRIX_PG_PORT, OMBRIX_PG_DB            PostgreSQL 15  (QPSQL)
+//   OMBRIX_MY_PORT, OMBRIX_MY_DB            MariaDB 10.11  (QMYSQL)
+//   OMBRIX_FB_PORT, OMBRIX_FB_DB            Firebird 3     (QIBASE; OMBRIX_FB_DB is the database path)
+//   OMBRIX_DB_USER, OMBRIX_DB_PASSWORD      the schema owner of the sample database, the same on all three
+//   OMBRIX_DBA_USER, OMBRIX_DBA_PASSWORD    an administrator account (kill-session account in tests)
+//   OMBRIX_SMTP_PORT, OMBRIX_SMTP_MAILDIR   the SMTP sink and the Maildir it writes
+// With OMBRIX_REQUIRE_SERVERS=1 (set by scripts/test) a missing server is a failure;
+// otherwise a test that needs one is skipped.
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace ombrix::test {
+
+enum class Server { PostgreSQL, MariaDB, Firebird };
+
+QString serverName(Server s);            // "PostgreSQL", "MariaDB", "Firebird"
+QString driverName(Server s);            // "QPSQL", "QMYSQL", "QIBASE"
+int dialectCode(Server s);               // 3 PostgreSQL, 4 MySQL, 1 InterBase
+bool serverConfigured(Server s);         // its environment is present
+bool serversRequired();                  // OMBRIX_REQUIRE_SERVERS=1
+QList<Server> allServers();
+
+struct ServerParams {
+    QString driver, host, database, user, password;
+    int port = 0;
+};
+// The parameters for the sample database (admin=true: the administrator account).
+ServerParams serverParams(Server s, bool admin = false);
+
+// A new open connection (under connName) to the sample database; an invalid
+// QSqlDatabase with `error` filled when the server is not there or refuses.
+QSqlDatabase openServer(Server s, const QString &connName, QString *error = nullptr, bool admin = false);
+
+} // namespace ombrix::test
+
+// In a QtTest slot: opens the server or skips (fails when servers are required).
+#define OMBRIX_OPEN_SERVER_OR_SKIP(db, server, connName)                                    \
+    QSqlDatabase db;                                                                        \
+    do {                                                                                    \
+        if (!ombrix::test::serverConfigured(server)) {                                      \
+            if (ombrix::test::serversRequired())                                            \
+                QFAIL(qPrintable(ombrix::test::serverName(server) + " não configurado"));    \
+            QSKIP("servidor de teste não configurado");                                     \
+        }                                                                                   \
+        QString err_;                                                                       \
+        db = ombrix::test::openServer(server, connName, &err_);                             \
+        if (!db.isOpen())                                                                   \
+            QFAIL(qPrintable(err_));                                                        \
+    } while (0)
