@@ -49,7 +49,7 @@ private slots:
         QVERIFY(l[3].endsWith(QStringLiteral(" : Rotina - Inicio")));
         QVERIFY(stamp.match(l[4]).hasMatch());
         QCOMPARE(l[4].size(), 28);
-        QVERIFY(ArquivoLog().endsWith(QStringLiteral("/tmp/tst_log.lbi")));
+        QCOMPARE(ArquivoLog(), home.path() + QStringLiteral("/tmp/") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".lbi"));
     }
 
     void novaExecucaoRecomecaEArquivoApagado()
