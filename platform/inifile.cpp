@@ -64,6 +64,13 @@ IniFile::~IniFile()
         UpdateFile();
 }
 
+void IniFile::Reload()
+{
+    m_modified = false;
+    m_error.clear();
+    load();
+}
+
 void IniFile::load()
 {
     m_lines.clear();
@@ -337,11 +344,14 @@ bool IniFile::UpdateFile(QString *error)
     const QFileInfo fi(m_fileName);
     if (!QDir().mkpath(fi.absolutePath()))
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
+    // A new private file is readable by its owner only; an existing file keeps the
+    // permissions its owner gave it.
+    const bool newPrivate = m_private && !fi.exists();
     QSaveFile f(m_fileName);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (m_private)
+    if (newPrivate)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = serialize();
     if (f.write(data) != data.size()) {
@@ -351,7 +361,7 @@ bool IniFile::UpdateFile(QString *error)
     }
     if (!f.commit())
         return fail(f.errorString());
-    if (m_private)
+    if (newPrivate)
         QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_modified = false;
     m_error.clear();
