@@ -81,7 +81,17 @@ void ombrix::geral::defineSorteioParaTeste(std::function<quint32()> Sorteio)
 // ---------------------------------------------------------------------------------------
 // Files, folders and paths
 
-QString DiretorioTemporario() { return ombrix::paths::privateTempDir(); }
+QString DiretorioTemporario()
+{
+    const QString dir = ombrix::paths::privateTempDir();
+    if (!dir.isEmpty())
+        return dir;
+    // The private temporary folder cannot be used: a private folder under the cache.
+    const QString alt = ombrix::paths::cacheDir() + QStringLiteral("tmp");
+    if (ombrix::paths::ensurePrivateDir(alt))
+        return alt + QLatin1Char('/');
+    return {};
+}
 
 QString PastaTemporaria() { return ombrix::paths::privateTempDir(); }
 

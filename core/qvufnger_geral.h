@@ -58,9 +58,10 @@ extern bool CuboAlteradoFlag;
 // ---------------------------------------------------------------------------------------
 // Files, folders and paths
 
-// The private per-user temporary folder, with its closing separator; empty when no usable
-// private folder exists (callers then refuse to write).
+// The private per-user temporary folder, with its closing separator. When it cannot be
+// used, a private folder "tmp" under the per-user cache folder; empty when neither can.
 QString DiretorioTemporario();
+// The private per-user temporary folder, or an empty text when it cannot be used.
 QString PastaTemporaria();
 
 // Creates an empty file "t" + a random number below 9999999 + Extensao (such as ".tmp")

@@ -398,6 +398,22 @@ private slots:
                      | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 
+    void pastaTemporariaIndisponivel()
+    {
+        // A file stands where the private temporary folder should be.
+        QTemporaryDir outra;
+        cria(outra.filePath(QStringLiteral("tmp")));
+        qputenv("OMBRIX_HOME", outra.path().toUtf8());
+        const QString dir = DiretorioTemporario();
+        const QString pasta = PastaTemporaria();
+        qputenv("OMBRIX_HOME", home.path().toUtf8());
+        QCOMPARE(pasta, QString());
+        QCOMPARE(dir, outra.path() + QStringLiteral("/cache/tmp/"));
+        QCOMPARE(QFileInfo(dir).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                     | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+
     void criaArquivoTemporario()
     {
         ListaArquivosExtraidos.clear();
