@@ -1,29 +1,23 @@
 #include "core/qvufnger_log.h"
 
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSysInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QString g_arquivoLog;
 bool g_primeiraGravacao = true;
 QString g_versaoWindows;
-
-QString pastaDoLog()
-{
-    QString dir = ombrix::paths::privateTempDir();
-    if (!dir.isEmpty())
-        return dir;
-    // No usable temporary folder: fall back to a private folder under the cache.
-    const QString alt = ombrix::paths::cacheDir() + QStringLiteral("tmp");
-    if (ombrix::paths::ensurePrivateDir(alt))
-        return alt + QLatin1Char('/');
-    return {};
-}
+QMutex g_mutex; // the query worker thread also writes lines
 
 QString nomeBase()
 {
@@ -52,8 +46,9 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
 {
     if (Ordinaria && !Forcada && !puFlags.LogAtivo)
         return;
+    QMutexLocker trava(&g_mutex);
     if (g_arquivoLog.isEmpty()) {
-        const QString dir = pastaDoLog();
+        const QString dir = DiretorioTemporario();
         if (dir.isEmpty())
             return;
         g_arquivoLog = dir + nomeBase() + QStringLiteral(".lbi");
@@ -65,12 +60,11 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
     } else {
         existe = QFileInfo::exists(g_arquivoLog);
     }
-    QFile f(g_arquivoLog);
-    const QIODevice::OpenMode modo = existe ? (QIODevice::WriteOnly | QIODevice::Append)
-                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!f.open(modo))
+    // Never follow a link planted in place of the log; only the owner reads it.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (existe ? O_APPEND : O_TRUNC);
+    const int fd = ::open(QFile::encodeName(g_arquivoLog).constData(), flags, 0600);
+    if (fd < 0)
         return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray linhas;
     if (!existe)
         linhas += (QStringLiteral("Versao ") + VersaoSistema() + QLatin1Char(' ') + VersaoWindows()).toUtf8() + "\r\n";
@@ -78,13 +72,23 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
         linhas += QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss:zzz : ")).toUtf8();
     linhas += Mensagem.toUtf8();
     linhas += "\r\n";
-    f.write(linhas); // write errors are ignored: the log never interrupts its caller
-    f.close();
+    // Write errors are ignored: the log never interrupts its caller.
+    const char *p = linhas.constData();
+    qsizetype resta = linhas.size();
+    while (resta > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resta));
+        if (n <= 0)
+            break;
+        p += n;
+        resta -= n;
+    }
+    ::close(fd);
 }
 
 namespace ombrix::log {
 void reiniciaParaTeste()
 {
+    QMutexLocker trava(&g_mutex);
     g_arquivoLog.clear();
     g_primeiraGravacao = true;
 }
