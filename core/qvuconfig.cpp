@@ -1,9 +1,9 @@
 #include "core/qvuconfig.h"
 
 #include "core/qvufnger_cripto.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "platform/inifile.h"
-#include "platform/paths.h"
 
 #include <QRegularExpression>
 
@@ -28,7 +28,7 @@ QString leiaCriptografado(const ombrix::IniFile &ini, const char *chave)
 }
 } // namespace
 
-QString ArquivoConfiguracao() { return g_arquivo.isEmpty() ? ombrix::paths::programIniPath() : g_arquivo; }
+QString ArquivoConfiguracao() { return g_arquivo.isEmpty() ? NomeArquivoIni() : g_arquivo; }
 
 void DefineArquivoConfiguracao(const QString &Arquivo) { g_arquivo = Arquivo; }
 
