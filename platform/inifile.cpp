@@ -14,6 +14,15 @@ namespace {
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+void addOnce(QStringList &list, const QString &name)
+{
+    for (const QString &s : std::as_const(list)) {
+        if (sameName(s, name))
+            return;
+    }
+    list << name;
+}
+
 QString trimBlanks(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -260,11 +269,7 @@ QStringList IniFile::ReadSections() const
     for (const Line &l : m_lines) {
         if (l.kind != Kind::Section)
             continue;
-        bool seen = false;
-        for (const QString &s : std::as_const(out))
-            seen = seen || sameName(s, l.name);
-        if (!seen)
-            out << l.name;
+        addOnce(out, l.name);
     }
     return out;
 }
@@ -277,11 +282,7 @@ QStringList IniFile::ReadSection(const QString &section) const
         if (l.kind == Kind::Section) {
             inside = sameName(l.name, section);
         } else if (inside && l.kind == Kind::Key) {
-            bool seen = false;
-            for (const QString &k : std::as_const(out))
-                seen = seen || sameName(k, l.name);
-            if (!seen)
-                out << l.name;
+            addOnce(out, l.name);
         }
     }
     return out;
