@@ -212,6 +212,11 @@ private slots:
         QVERIFY(!DriverDisponivel(5, &erro));
         QVERIFY(!erro.isEmpty());
         QVERIFY(DriverDisponivel(dlPostgreSQL));
+        if (!QSqlDatabase::isDriverAvailable("QOCI")) { // Debian ships no Oracle plugin
+            erro.clear();
+            QVERIFY(!DriverDisponivel(dlOracle, &erro));
+            QVERIFY(erro.contains("Oracle") && erro.contains("QOCI"));
+        }
     }
 
     void literalsAndIdentifiers_data()
