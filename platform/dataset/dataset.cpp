@@ -675,6 +675,17 @@ Bookmark Dataset::bookmark() const
     return r < 0 ? -1 : m_rowIds[size_t(r)];
 }
 
+Bookmark Dataset::rowBookmark(int row) const
+{
+    return row >= 0 && row < m_rowCount ? m_rowIds[size_t(row)] : -1;
+}
+
+int Dataset::rowOfBookmark(Bookmark b) const
+{
+    auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);
+    return b < 0 || it == m_rowIds.end() ? -1 : int(it - m_rowIds.begin());
+}
+
 bool Dataset::bookmarkValid(Bookmark b) const
 {
     return b >= 0 && std::find(m_rowIds.begin(), m_rowIds.end(), b) != m_rowIds.end();

@@ -84,8 +84,8 @@ public:
 
     // ---- open / close -----------------------------------------------------------
     // Closing keeps the rows and the fields; open() shows them again.
-    void open();
-    void close();
+    virtual void open();
+    virtual void close();
     bool isActive() const { return m_active; }
 
     // ---- view: index order, range and filters -----------------------------------
@@ -105,6 +105,8 @@ public:
     void setRecNo(int recNo);
     int currentRow() const;           // physical row; -1 when none
     Bookmark bookmark() const;
+    Bookmark rowBookmark(int row) const;  // the bookmark of a physical row
+    int rowOfBookmark(Bookmark b) const;  // -1 when gone
     bool bookmarkValid(Bookmark b) const;
     bool gotoBookmark(Bookmark b);    // false when the record is gone or filtered out
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions opts = {});
@@ -113,8 +115,8 @@ public:
         return locate(QStringList{field}, QVariantList{value}, opts);
     }
     // Current-record shortcuts.
-    QVariant fieldValue(const QString &field) const;
-    void setFieldValue(const QString &field, const QVariant &v);
+    virtual QVariant fieldValue(const QString &field) const;
+    virtual void setFieldValue(const QString &field, const QVariant &v);
     // Attached views stop following changes until the matching enableControls().
     void disableControls();
     void enableControls();
@@ -142,7 +144,7 @@ public:
     // ---- record filter --------------------------------------------------------------
     // The filter text uses the language described in README.md; a text that does not
     // parse is refused: false with the message, and the previous filter stays.
-    bool setFilterText(const QString &text, QString *error = nullptr);
+    virtual bool setFilterText(const QString &text, QString *error = nullptr);
     QString filterText() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
