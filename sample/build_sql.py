@@ -453,7 +453,8 @@ def column_type(kind, server):
     if kind[0] == "V":
         return ("VARCHAR2(%s)" if server == "oracle" else "VARCHAR(%s)") % kind[1:]
     if kind[0] == "C":
-        return "CHAR(%s)" % kind[1:]
+        # Firebird: a CHAR(n) of UTF8 comes back padded to 4n bytes.
+        return ("VARCHAR(%s)" if server == "firebird" else "CHAR(%s)") % kind[1:]
     if kind[0] == "N":
         return ("NUMBER(%s)" if server == "oracle" else "DECIMAL(%s)" if server == "mariadb"
                 else "NUMERIC(%s)") % kind[1:]
