@@ -426,12 +426,14 @@ void TstSchema::writesOfLaterParts()
     const QString p = prefix(server, db);
     QVERIFY(db.transaction());
 
-    // A relation without a number gets the next one.
+    // A relation without a number gets a new one from the database (numbers
+    // are not given back on rollback, so only "above the last" is certain).
+    const int lastRelation = scalar(db, "SELECT MAX(NUMSEQ) FROM " + p + "OX_SQL").toInt();
     QVERIFY(run(db, "insert into " + p + "OX_SQL (CODORI, RELORI, CODDES, RELDES, RELNXN, REL_ON, FILTRO, PROPOR, "
                                          "RELON_DES) values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 {"PRO", "1", "EST", "0N", QVariant(), "PRO.CODPRO = EST.CODPRO", QVariant(), QVariant(), QVariant()})
                 .isActive());
-    QCOMPARE(scalar(db, "SELECT MAX(NUMSEQ) FROM " + p + "OX_SQL").toInt(), 13);
+    QVERIFY(scalar(db, "SELECT NUMSEQ FROM " + p + "OX_SQL WHERE CODDES = 'EST'").toInt() > lastRelation);
 
     // A task without a sequence number gets one from the database.
     QVERIFY(run(db, "insert into " + p + "OX_TAR (CODFIL, TITTAR, NOMCON, DATHOR, FLGEST, AGENDA, REPETE, E_MAIL) "
@@ -439,8 +441,11 @@ void TstSchema::writesOfLaterParts()
                 {"", "Nova tarefa", "X.QVF", QDateTime(QDate(2026, 2, 1), QTime(8, 0)), 0, 0, 1,
                  "a@example.com\nb@example.com"})
                 .isActive());
-    QCOMPARE(scalar(db, "SELECT SEQUEN FROM " + p + "OX_TAR WHERE TITTAR = 'Nova tarefa'").toInt(), 3);
-    QCOMPARE(scalar(db, "SELECT E_MAIL FROM " + p + "OX_TAR WHERE CODFIL = '' AND SEQUEN = '3'").toString(),
+    const int task = scalar(db, "SELECT SEQUEN FROM " + p + "OX_TAR WHERE TITTAR = 'Nova tarefa'").toInt();
+    QVERIFY(task > 2);
+    QCOMPARE(scalar(db, "SELECT E_MAIL FROM " + p + "OX_TAR WHERE CODFIL = '' AND SEQUEN = '" + QString::number(task)
+                            + "'")
+                 .toString(),
              QStringLiteral("a@example.com\nb@example.com"));
 
     // Printers, run log and mail queue.
