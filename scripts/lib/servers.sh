@@ -107,6 +107,13 @@ _ombrix_stop_recorded() {
         pid=$(head -n1 "$f" 2>/dev/null)
         rm -f "$f"
         [[ $pid =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null || continue
+        # A recorded id may have been reused since: only our own programs.
+        local comm want
+        comm=$(cat "/proc/$pid/comm" 2>/dev/null)
+        case $(basename "$f") in
+            pg.pid) want=postgres ;; my.pid) want=mariadbd ;; fb.pid) want=firebird ;; *) want=python3 ;;
+        esac
+        [ "$comm" = "$want" ] || continue
         # SIGINT is PostgreSQL's fast shutdown; the others end on SIGTERM.
         case $(basename "$f") in
             pg.pid) kill -INT "$pid" 2>/dev/null ;;
@@ -171,7 +178,8 @@ CREATE SCHEMA $OMBRIX_SAMPLE_SCHEMA AUTHORIZATION "$u";
 ALTER DATABASE $db SET search_path = $OMBRIX_SAMPLE_SCHEMA, public;
 EOF
         _ombrix_sample_sql postgresql "$gen" > "$run/pg-$db.sql" || return 1
-        _ombrix_psql "$run" "$port" "$db" "$u" -f "$run/pg-$db.sql" >"$run/pg-$db.log" 2>&1 \
+        # Through standard input: the run folder may be closed to user postgres.
+        _ombrix_psql "$run" "$port" "$db" "$u" <"$run/pg-$db.sql" >"$run/pg-$db.log" 2>&1 \
             || { _ombrix_err "PostgreSQL: falha ao carregar o banco de exemplo $db:"; cat "$run/pg-$db.log" >&2; return 1; }
     done
 }
@@ -181,13 +189,18 @@ _ombrix_my_start() {
     local run=$1 port=$2 dir="$1/my"
     _ombrix_service_dir mysql "$dir" || return 1
     dir=$(readlink -f "$dir")
-    local auth=()
-    [ "$(id -u)" != 0 ] && auth=(--auth-root-socket-user="$(id -un)")
-    mariadb-install-db --no-defaults --user=mysql --datadir="$dir/data" \
+    # As root the server runs as user mysql; otherwise as ourselves, and the
+    # socket login as "root" is granted to our own user name.
+    local user=(--user=mysql) auth=()
+    if [ "$(id -u)" != 0 ]; then
+        user=()
+        auth=(--auth-root-socket-user="$(id -un)")
+    fi
+    mariadb-install-db --no-defaults "${user[@]}" --datadir="$dir/data" \
         --auth-root-authentication-method=socket "${auth[@]}" --skip-test-db \
         --lower-case-table-names=1 >"$run/my-install.log" 2>&1 \
         || { cat "$run/my-install.log" >&2; return 1; }
-    mariadbd --no-defaults --user=mysql --datadir="$dir/data" --socket="$dir/my.sock" \
+    mariadbd --no-defaults "${user[@]}" --datadir="$dir/data" --socket="$dir/my.sock" \
         --port="$port" --bind-address=127.0.0.1 --lower-case-table-names=1 \
         --pid-file="$dir/my.pid" --log-error="$dir/error.log" --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
@@ -197,7 +210,7 @@ _ombrix_my_start() {
     echo "$dir/my.sock" > "$run/my.sock"
     local i
     for i in $(seq 300); do
-        mariadb --no-defaults -S "$dir/my.sock" -uroot -e "SELECT 1" >/dev/null 2>&1 && return 0
+        mariadb --no-defaults -S "$dir/my.sock" -u"$(_ombrix_my_admin)" -e "SELECT 1" >/dev/null 2>&1 && return 0
         kill -0 "$(cat "$run/my.pid")" 2>/dev/null || break
         sleep 0.1
     done
@@ -205,7 +218,10 @@ _ombrix_my_start() {
     return 1
 }
 
-_ombrix_mysql_root() { mariadb --no-defaults -S "$(cat "$1/my.sock")" -uroot "${@:2}"; }
+# The administrator reached through the socket: root, or our own user name
+# when we are not root (see --auth-root-socket-user above).
+_ombrix_my_admin() { if [ "$(id -u)" = 0 ]; then echo root; else id -un; fi; }
+_ombrix_mysql_root() { mariadb --no-defaults -S "$(cat "$1/my.sock")" -u"$(_ombrix_my_admin)" "${@:2}"; }
 
 _ombrix_my_load() {
     local run=$1 port=$2 u=$OMBRIX_DB_USER d=$OMBRIX_DBA_USER
