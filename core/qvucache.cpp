@@ -1,0 +1,475 @@
+#include "core/qvucache.h"
+
+#include "core/qvdmain.h"
+#include "core/qvucache_local.h"
+#include "core/qvucolunas.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
+#include "core/qvufnger_tabelas.h"
+#include "platform/dataset/batchmove.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+using namespace ombrix::dataset;
+
+namespace {
+
+QString rtrim(const QString &t)
+{
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1].isSpace())
+        --n;
+    return t.left(n);
+}
+
+// A value as a text for the version comparison: numbers by value, so that the copy
+// (stored as float) and the server (exact decimal) give the same text.
+QString textoValor(const Dataset &d, int linha, const QString &campo)
+{
+    const int f = d.fieldIndex(campo);
+    if (f < 0 || linha < 0 || linha >= d.rowCount() || d.isNull(linha, f))
+        return {};
+    if (isNumericKind(d.field(f).kind))
+        return NumeroParaTexto(d.asFloat(linha, f));
+    return rtrim(d.text(linha, f));
+}
+
+QString mensagemDe(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const DatasetError *>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TCacheMetadados::TCacheMetadados(TdmLogoAppForm &Modulo) : m(Modulo) {}
+
+QString TCacheMetadados::NomePastaUsuario(const QString &Usuario)
+{
+    QString out;
+    for (qsizetype i = 0; i < Usuario.size(); ++i) {
+        const QChar c = Usuario[i];
+        const bool especial = c == u'/' || c == u'\\' || c == u'%' || c.unicode() < 0x20 || (i == 0 && c == u'.');
+        if (especial)
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out.isEmpty() ? QStringLiteral("%00") : out;
+}
+
+QString TCacheMetadados::DiretorioCache() const
+{
+    QString base = PastaBase;
+    base.replace(u'\\', u'/');
+    while (base.endsWith(u'/') && base.size() > 1)
+        base.chop(1);
+    return base + u'/' + NomePastaUsuario(UsuarioLogado);
+}
+
+QString TCacheMetadados::caminho(const QString &Tabela) const { return DiretorioCache() + u'/' + Tabela; }
+
+// The base and the user's folder must be ours: owned by this user, private and writable.
+// Without Criar a missing folder is left for the rebuild.
+void TCacheMetadados::verificaPasta(bool Criar) const
+{
+    for (const QString &pasta : {PastaBase, DiretorioCache()}) {
+        if (pasta.isEmpty())
+            throw DatasetError(QStringLiteral("Pasta do cache não definida"));
+        if (!Criar && !QFileInfo::exists(pasta))
+            continue;
+        QString erro;
+        if (!ombrix::paths::ensurePrivateDir(pasta, &erro))
+            throw DatasetError(QStringLiteral("Pasta do cache recusada: ") + erro);
+    }
+}
+
+void TCacheMetadados::AbreTabela(LocalTable &Tabela, const QString &NomeCurto)
+{
+    Tabela.close();
+    Tabela.clearIndexes();
+    Tabela.setDatabaseName(QString());
+    Tabela.setFileName(DiretorioCache() + QStringLiteral("/OX_") + NomeCurto + QStringLiteral(".DAT"));
+    Tabela.setIndexName(QString());
+    Tabela.open();
+}
+
+bool TCacheMetadados::TrataCache()
+{
+    Reconstruido = false;
+    try {
+        verificaPasta(false);
+    } catch (const std::exception &e) {
+        GravaLog(QStringLiteral("TrataSenha - ") + mensagemDe(e), true, true);
+        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + mensagemDe(e),
+                       Endereco, 0);
+        return false;
+    }
+
+    bool reconstruir = false;
+    try {
+        for (LocalTable *t : {m.tb_Tabelas, m.tb_Relaciona, m.tb_LayOut, m.tb_Grupos})
+            t->close();
+        GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
+        QString versaoLocal;
+        QVariant dataLocal;
+        if (QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
+            AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
+            if (m.tb_IDF->rowCount() > 0) {
+                versaoLocal = textoValor(*m.tb_IDF, 0, QStringLiteral("VERMET"));
+                dataLocal = m.tb_IDF->value(0, QStringLiteral("DATCAR"));
+            }
+            m.tb_IDF->close();
+        }
+
+        m.da_BaseOrigem->SQL = SQLVersaoServidor(Prefixo, Digesto);
+        m.da_BaseOrigem->Parametros.clear();
+        GravaLog(m.da_BaseOrigem->SQL, false);
+        m.da_BaseOrigem->Abre();
+        Dataset &v = *m.qr_BaseOrigem;
+        VersaoServidor = textoValor(v, 0, QStringLiteral("VERMET"));
+        const QString empresa = textoValor(v, 0, QStringLiteral("NOMEMP"));
+        DataCargaServidor = v.rowCount() > 0 ? v.value(0, QStringLiteral("DATCAR")) : QVariant();
+        LogoEmpresa = textoValor(v, 0, QStringLiteral("IMGFIL"));
+        m.da_BaseOrigem->Fecha();
+
+        if (VersaoServidor != versaoLocal || !QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
+            GravaLog(QStringLiteral("TrataSenha - Metadados está desatualizado e será reconstruído - Versao do Banco : ")
+                     + VersaoServidor + QStringLiteral(" ; Versao Local: ") + versaoLocal);
+            reconstruir = true;
+        } else {
+            RepEmpresa = empresa;
+            GravaLog(QStringLiteral("TrataSenha - Abrindo tabela do metadados"));
+            AbreTabela(*m.tb_Tabelas, QStringLiteral("ARQ"));
+            AbreTabela(*m.tb_Relaciona, QStringLiteral("SQL"));
+            AbreTabela(*m.tb_LayOut, QStringLiteral("LAY"));
+            AbreTabela(*m.tb_Grupos, QStringLiteral("GRU"));
+            if (Dialeto == dlOracle && DataCargaServidor != dataLocal) {
+                if (CarregueModeloEstrela()) {
+                    AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
+                    if (m.tb_IDF->rowCount() > 0) {
+                        m.tb_IDF->first();
+                        m.tb_IDF->edit();
+                        m.tb_IDF->setFieldValue(QStringLiteral("DATCAR"), DataCargaServidor);
+                        m.tb_IDF->post();
+                    }
+                    m.tb_IDF->close();
+                }
+            }
+            AbreTabela(*m.tb_Dominios, QStringLiteral("DOM"));
+            CriaBaseLista(false);
+            AbreTabela(*m.tb_ListaVariavel, QStringLiteral("LIS"));
+            GravaLog(QStringLiteral("TrataSenha - Tabelas do Metadados foram abertas com sucesso"));
+            return true;
+        }
+    } catch (const std::exception &e) {
+        GravaLog(QStringLiteral("TrataSenha - Erro abrindo tabelas do metadados: ") + mensagemDe(e));
+        reconstruir = true;
+    }
+    if (!reconstruir)
+        return true;
+
+    try {
+        ReconstroiCache();
+    } catch (const std::exception &e) {
+        if (Status)
+            Status(0, QString());
+        GravaLog(QStringLiteral("TrataSenha - Erro atualizando o cache: ") + mensagemDe(e), true, true);
+        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + mensagemDe(e),
+                       Endereco, 0);
+        return false;
+    }
+    return true;
+}
+
+void TCacheMetadados::criaIndices(LocalTable &Tabela, const QString &Nome)
+{
+    if (const TTabelaCache *t = TabelaCache(Nome))
+        for (const TIndiceCache &i : t->Indices)
+            RecriaIndice(Tabela, QString::fromLatin1(i.Nome), QString::fromLatin1(i.Campos), i.Unico);
+}
+
+void TCacheMetadados::ReconstroiCache()
+{
+    if (Status)
+        Status(1, QStringLiteral("Atualizando Cache..."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    GravaLog(QStringLiteral("TrataSenha - Atualizando o Cache"));
+    for (LocalTable *t : {m.tb_Tabelas, m.tb_Relaciona, m.tb_LayOut, m.tb_Grupos, m.tb_Dominios, m.tb_ListaVariavel, m.tb_IDF})
+        t->close();
+
+    verificaPasta(true);
+
+    const QList<QPair<QString, LocalTable *>> copias = {
+        {QStringLiteral("OX_ARQ"), m.tb_Tabelas}, {QStringLiteral("OX_SQL"), m.tb_Relaciona},
+        {QStringLiteral("OX_LAY"), m.tb_LayOut},  {QStringLiteral("OX_GRU"), m.tb_Grupos}};
+    for (const auto &c : copias) {
+        if (c.first == QLatin1String("OX_LAY")) {
+            const QString sql = SQLLayout(Dialeto, Prefixo);
+            if (!sql.isEmpty())
+                CriaBaseLocal(c.first, sql, c.second);
+            else
+                c.second->setFileName(caminho(c.first));
+        } else {
+            CriaBaseLocal(c.first, QString(), c.second);
+        }
+        criaIndices(*c.second, c.first);
+        if (c.first == QLatin1String("OX_GRU") && Dialeto == dlOracle)
+            CarregueModeloEstrela();
+    }
+    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Prefixo), m.tb_Dominios);
+    criaIndices(*m.tb_Dominios, QStringLiteral("OX_DOM"));
+
+    m.qr_UsoGeral.DefinePasta(DiretorioCache());
+    for (const QString &c : ComandosRTrimCache())
+        m.qr_UsoGeral.ExecSQL(c);
+
+    CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Prefixo), nullptr);
+    AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
+    RepEmpresa = textoValor(*m.tb_IDF, 0, QStringLiteral("NOMEMP"));
+
+    AbreTabela(*m.tb_Tabelas, QStringLiteral("ARQ"));
+    AbreTabela(*m.tb_Relaciona, QStringLiteral("SQL"));
+    AbreTabela(*m.tb_LayOut, QStringLiteral("LAY"));
+    AbreTabela(*m.tb_Grupos, QStringLiteral("GRU"));
+    AbreTabela(*m.tb_Dominios, QStringLiteral("DOM"));
+    CriaBaseLista(true);
+    m.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
+    AbreTabela(*m.tb_ListaVariavel, QStringLiteral("LIS"));
+
+    m.da_BaseOrigem->SQL = SQLVersaoRelida(Prefixo);
+    m.da_BaseOrigem->Parametros.clear();
+    m.da_BaseOrigem->Abre();
+    VersaoServidor = textoValor(*m.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
+    RepEmpresa = textoValor(*m.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
+    m.da_BaseOrigem->Fecha();
+
+    if (Status)
+        Status(0, QString());
+    Reconstruido = true;
+}
+
+void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, LocalTable *Tabela)
+{
+    GravaLog(QStringLiteral("CriaBaseLocal - Inicio"));
+    GravaLog(QStringLiteral("CriaBaseLocal - Parametro pArquivo: ") + Arquivo);
+    GravaLog(QStringLiteral("CriaBaseLocal - Parametro pSql: ") + SQL);
+    if (Tabela) {
+        Tabela->close();
+        Tabela->setIndexName(QString());
+    }
+    m.da_BaseOrigem->Fecha();
+    m.qr_BaseOrigem->clearFields();
+    m.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Prefixo, Arquivo) : SQL;
+    m.da_BaseOrigem->Parametros.clear();
+    GravaLog(QStringLiteral("CriaBaseLocal - Abrindo BaseOrigem"));
+    GravaLog(QStringLiteral("CriaBaseLocal - ") + m.da_BaseOrigem->SQL, false);
+    m.BatchMove.Source = nullptr;
+    m.da_BaseOrigem->Abre();
+    GravaLog(QStringLiteral("CriaBaseLocal - Tabela BaseOrigem aberta com sucesso"));
+
+    const QString destino = caminho(Arquivo);
+    if (UsaBatchMove || !ExporteTabelaLocal) {
+        m.BatchMove.Source = m.qr_BaseOrigem;
+        m.BatchMove.Destination = m.tb_BatchMove;
+        m.tb_BatchMove->close();
+        m.tb_BatchMove->setDatabaseName(DiretorioCache());
+        m.tb_BatchMove->setTableName(Arquivo);
+        GravaLog(QStringLiteral("CriaBaseLocal - Criando tabela BatchMove"));
+        // The cache folder is private: a damaged file of a cache table is replaced.
+        BatchMoveOptions opcoes;
+        opcoes.mode = LocalTable::CreateMode::ReplaceForeign;
+        CreateTableBatchMove(*m.qr_BaseOrigem, *m.tb_BatchMove, opcoes);
+        GravaLog(QStringLiteral("CriaBaseLocal - Executando BatchMove"));
+        m.BatchMove.Execute();
+        m.da_BaseOrigem->Fecha();
+        m.tb_BatchMove->close();
+    } else {
+        ExporteTabelaLocal(*m.qr_BaseOrigem, destino);
+        m.da_BaseOrigem->Fecha();
+    }
+    if (Tabela) {
+        Tabela->close();
+        Tabela->setDatabaseName(QString());
+        Tabela->setFileName(destino + QStringLiteral(".DAT"));
+    }
+    GravaLog(QStringLiteral("CriaBaseLocal - Fim"));
+}
+
+void TCacheMetadados::CriaBaseLista(bool Forcar)
+{
+    GravaLog(QStringLiteral("CriaBaseLista - Inicio"));
+    const TSelectDominios sel = _Obtem_SELECT_DOMINIOS();
+    GravaLog(sel.Lista, false);
+    GravaLog(sel.Contagem, false);
+    bool diferentes = false;
+    if (!Forcar) {
+        try {
+            GravaLog(QStringLiteral("CriaBaseLista - Count de OX_LIS:"));
+            m.qr_UsoGeral.DefinePasta(DiretorioCache());
+            const qint64 local =
+                m.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
+            GravaLog(QStringLiteral("CriaBaseLista - OX_LIS: ") + QString::number(local) + QStringLiteral(" registros"));
+            GravaLog(QStringLiteral("CriaBaseLista - Count dos dominios no banco:"));
+            m.qr_Select->SQL = sel.Contagem;
+            m.qr_Select->Parametros.clear();
+            m.qr_Select->Abre();
+            Dataset &c = m.qr_Select->Dados();
+            const int fq = c.fieldIndex(QStringLiteral("QTDROW"));
+            qint64 soma = 0;
+            for (int r = 0; r < c.rowCount(); ++r)
+                soma += c.asInteger(r, fq);
+            GravaLog(QStringLiteral("CriaBaseLista - Dominios no banco: ") + QString::number(soma) + QStringLiteral(" registros"));
+            if (soma != local) {
+                diferentes = true;
+                auto linha = [](const QString &arq, const QString &qtd) {
+                    return arq.leftJustified(5, u' ') + QStringLiteral(": ") + qtd.rightJustified(10, u' ');
+                };
+                GravaLog(QStringLiteral("CriaBaseLista - Tabela local, relatorio detalhado:"), false);
+                Dataset rel;
+                m.qr_UsoGeral.Abre(rel, QStringLiteral("select ARQUIVO, COUNT(CODIGO) AS QTDROW from OX_LIS group by ARQUIVO"));
+                for (int r = 0; r < rel.rowCount(); ++r)
+                    GravaLog(linha(rel.text(r, 0), rel.text(r, 1)), false);
+                GravaLog(QStringLiteral("CriaBaseLista - Tabela do banco, relatorio detalhado:"), false);
+                const int fa = c.fieldIndex(QStringLiteral("ARQUIVO"));
+                for (int r = 0; r < c.rowCount(); ++r)
+                    GravaLog(linha(c.text(r, fa), QString::number(c.asInteger(r, fq))), false);
+            }
+            m.qr_Select->Fecha();
+        } catch (const std::exception &e) {
+            GravaLog(QStringLiteral("CriaBaseLista - Erro: ") + mensagemDe(e));
+            throw;
+        }
+    }
+    if (Forcar || diferentes) {
+        GravaLog(QStringLiteral("CriaBaseLista - Carregando lista variavel..."));
+        CriaBaseLocal(QStringLiteral("OX_LIS"), sel.Lista, m.tb_ListaVariavel);
+        criaIndices(*m.tb_ListaVariavel, QStringLiteral("OX_LIS"));
+    } else {
+        GravaLog(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada..."));
+    }
+    GravaLog(QStringLiteral("CriaBaseLista - Fim"));
+}
+
+TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
+{
+    GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Inicio"));
+    m.da_ListaVariavel->SQL = SQLListasVariaveis(Prefixo);
+    m.da_ListaVariavel->Parametros.clear();
+    GravaLog(m.da_ListaVariavel->SQL, false);
+    m.da_ListaVariavel->Abre();
+    Dataset &d = m.da_ListaVariavel->Dados();
+    QList<TLinhaListaVariavel> linhas;
+    auto texto = [&d](int r, const char *campo) {
+        const int f = d.fieldIndex(QString::fromLatin1(campo));
+        return f < 0 || d.isNull(r, f) ? QString() : d.text(r, f);
+    };
+    for (int r = 0; r < d.rowCount(); ++r)
+        linhas << TLinhaListaVariavel{texto(r, "CODTAB"), texto(r, "NOMCPO"), texto(r, "ARQLIS"), texto(r, "DESLIS"),
+                                      texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
+    m.da_ListaVariavel->Fecha();
+    GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
+    TSelectDominios r = MontaSelectDominios(Dialeto, linhas);
+    for (const QString &i : r.Ignoradas)
+        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Lista variavel ignorada: ") + i, true, true);
+    GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Fim"));
+    return r;
+}
+
+bool TCacheMetadados::CarregueModeloEstrela()
+{
+    GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio"));
+    QSqlDatabase db = m.SQLConnection();
+    bool emTransacao = false;
+    try {
+        m.da_ListaVariavel->SQL = SQLGeradorEstrela(Prefixo);
+        m.da_ListaVariavel->Parametros.clear();
+        GravaLog(m.da_ListaVariavel->SQL, false);
+        m.da_ListaVariavel->Abre();
+        QStringList selects;
+        Dataset &d = m.da_ListaVariavel->Dados();
+        for (int r = 0; r < d.rowCount(); ++r)
+            selects << d.text(r, 0);
+        m.da_ListaVariavel->Fecha();
+        GravaLog(selects.join(QStringLiteral(" UNION ALL\r\n")), false, true);
+        // The delete and the insert go in one transaction: a failed insert keeps the old rows.
+        emTransacao = db.transaction();
+        m.qr_Atualizacao->Parametros.clear();
+        m.qr_Atualizacao->SQL = SQLApagaEstrela(Prefixo);
+        m.qr_Atualizacao->ExecSQL();
+        if (!selects.isEmpty()) {
+            m.qr_Atualizacao->SQL = SQLInsereEstrela(Prefixo, selects);
+            m.qr_Atualizacao->ExecSQL();
+        }
+        if (emTransacao && !db.commit())
+            throw DatasetError(QStringLiteral("Commit recusado"));
+        return true;
+    } catch (const std::exception &e) {
+        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Erro: ") + mensagemDe(e), false, true);
+        if (emTransacao)
+            db.rollback();
+        return false;
+    }
+}
+
+void TCacheMetadados::AbraTabelasLocais()
+{
+    const QString pasta = DiretorioCache();
+    if (m.tb_TodosCampos->baseName().compare(QStringLiteral("OX_COL"), Qt::CaseInsensitive) != 0) {
+        const QList<QPair<LocalTable *, QString>> voltam = {
+            {m.tb_Relaciona, QStringLiteral("OX_SQL")}, {m.tb_ListaVariavel, QStringLiteral("OX_LIS")},
+            {m.tb_Dominios, QStringLiteral("OX_DOM")}};
+        for (const auto &v : voltam) {
+            v.first->close();
+            v.first->setDatabaseName(pasta);
+            v.first->setTableName(v.second);
+            v.first->setIndexName(QString());
+            v.first->open();
+        }
+    }
+    for (LocalTable *t : {m.tb_TodosCampos, m.tb_PropriedadeColuna, m.tb_OrdemDestino}) {
+        t->close();
+        t->setDatabaseName(pasta);
+        t->setTableName(QStringLiteral("OX_COL"));
+        t->setIndexName(QString());
+    }
+    if (m.tb_TodosCampos->exists())
+        m.tb_TodosCampos->open();
+    for (LocalTable *t : {m.tb_OrdemOrigem, m.tb_GrupoOrigem, m.tb_GrupoDestino, m.tb_ABCOrigem, m.tb_ABCDestino})
+        t->close();
+}
+
+void TCacheMetadados::PrepareTabelaColunas()
+{
+    const QString pasta = DiretorioCache();
+    for (LocalTable *t : m.TabelasColunas()) {
+        t->close();
+        t->setDatabaseName(pasta);
+        t->setTableName(QStringLiteral("OX_COL"));
+    }
+    m.qr_UsoGeral.DefinePasta(pasta);
+    if (QFileInfo::exists(pasta + QStringLiteral("/OX_COL.DAT")))
+        m.qr_UsoGeral.ExecSQL(QStringLiteral("DROP TABLE OX_COL"));
+    CrieTabelaColunas(pasta, QStringLiteral("OX_COL"));
+    PosicaoOrdem = PosicaoSintese = PosicaoABC = 1;
+}
+
+void TCacheMetadados::CrieTabelaColunas(const QString &Pasta, const QString &Tabela)
+{
+    m.qr_UsoGeral.DefinePasta(Pasta);
+    m.qr_UsoGeral.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(Tabela));
+    CrieIndicesColunas(m.qr_UsoGeral, Tabela);
+}
+
+void TCacheMetadados::CrieIndicesColunas(TConsultaLocal &Consulta, const QString &Tabela)
+{
+    for (const QString &c : ombrix::colunas::TextosIndicesColunas(Tabela))
+        Consulta.ExecSQL(c);
+}

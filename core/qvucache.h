@@ -1,0 +1,86 @@
+#pragma once
+// The local metadata cache: a copy of the dictionary tables (OX_ARQ, OX_SQL, OX_LAY,
+// OX_GRU, OX_DOM, OX_IDF and the value lists OX_LIS) as local tables in a per-user
+// folder, and the column work table OX_COL beside them.
+//
+// At login, TrataCache compares the dictionary version of the server with the copy's;
+// equal and readable -> reused (value lists reloaded when their counts differ), otherwise
+// rebuilt from the server. The tables are the data module's components (core/qvdmain.h).
+//
+// Wiring at login (after the password and use-right checks):
+//     TCacheMetadados cache(*dmLogoAppForm);
+//     cache.Dialeto = ...; cache.Prefixo = puConfiguracoes.Schema; cache.UsuarioLogado = ...;
+//     cache.PastaBase = <per-user cache base>; cache.Digesto = <OX_USU without SENHA>;
+//     cache.Endereco = <address typed on the login page>; cache.Status = <status bar>;
+//     cache.ExporteTabelaLocal = ExecuteExporteParaTabelaLocal (output/qvuexporte.h);
+//     if (!cache.TrataCache()) -> the login fails (the message was shown);
+//     cache.PrepareTabelaColunas();
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/localtable.h"
+#include "core/qvucache_sql.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class TdmLogoAppForm;
+class TConsultaLocal;
+
+class TCacheMetadados
+{
+public:
+    explicit TCacheMetadados(TdmLogoAppForm &Modulo);
+
+    // --- Inputs -----------------------------------------------------------------------
+    int Dialeto = 0;
+    QString Prefixo;        // schema prefix of the dictionary tables ("X." or empty)
+    QString UsuarioLogado;  // names the user's folder
+    QString PastaBase;      // per-user cache base folder
+    bool Digesto = false;   // password scheme of OX_USU: digests (no column SENHA)
+    bool UsaBatchMove = true;
+    QString Endereco;       // title of the error box
+    // Status bar: Tag 1 with a text while busy, Tag 0 with an empty text when done.
+    std::function<void(int Tag, const QString &Texto)> Status;
+    // Row-by-row copy of a dataset into a new local table file (used without batch move).
+    std::function<void(ombrix::dataset::Dataset &Dados, const QString &Caminho)> ExporteTabelaLocal;
+
+    // --- Results ------------------------------------------------------------------------
+    QString RepEmpresa;       // company name
+    QString LogoEmpresa;      // logo path (IMGFIL)
+    QString VersaoServidor;
+    QVariant DataCargaServidor;
+    bool Reconstruido = false;  // the last TrataCache rebuilt the copy
+    // Position counters of the order, synthesis and ABC lists (reset by PrepareTabelaColunas).
+    int PosicaoOrdem = 1, PosicaoSintese = 1, PosicaoABC = 1;
+
+    // The user's cache folder: the base, "/" and the user's name made safe for a folder name.
+    QString DiretorioCache() const;
+    static QString NomePastaUsuario(const QString &Usuario);
+
+    // Version check, reuse or rebuild. False when the login must fail; the error box
+    // "Não foi possível conectar o banco de dados:" was then shown.
+    bool TrataCache();
+    // The rebuild alone (throws on failure).
+    void ReconstroiCache();
+
+    void AbreTabela(ombrix::dataset::LocalTable &Tabela, const QString &NomeCurto);
+    void CriaBaseLocal(const QString &Arquivo, const QString &SQL, ombrix::dataset::LocalTable *Tabela);
+    void CriaBaseLista(bool Forcar);
+    TSelectDominios _Obtem_SELECT_DOMINIOS();
+    // Oracle only: regenerates the star-model rows of the server's OX_DOM in one
+    // transaction. False (logged, rolled back) on failure.
+    bool CarregueModeloEstrela();
+    void AbraTabelasLocais();
+
+    // The column work table OX_COL.
+    void PrepareTabelaColunas();
+    void CrieTabelaColunas(const QString &Pasta, const QString &Tabela);
+    static void CrieIndicesColunas(TConsultaLocal &Consulta, const QString &Tabela);
+
+private:
+    void verificaPasta(bool Criar) const;
+    void criaIndices(ombrix::dataset::LocalTable &Tabela, const QString &Nome);
+    QString caminho(const QString &Tabela) const;
+
+    TdmLogoAppForm &m;
+};

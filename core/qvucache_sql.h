@@ -1,0 +1,66 @@
+#pragma once
+// Statement texts of the local metadata cache and of the main data module, per dialect.
+// Pure text builders: they take the dialect code and the schema prefix ("X." or empty)
+// and never look at a connection, so every dialect can be checked as text.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A table of the cache with its indexes.
+struct TIndiceCache {
+    const char *Nome;
+    const char *Campos;  // "A;B;C"
+    bool Unico;
+};
+struct TTabelaCache {
+    const char *Nome;              // "OX_ARQ"
+    QList<TIndiceCache> Indices;   // in creation order
+};
+// OX_ARQ, OX_SQL, OX_LAY, OX_GRU, OX_DOM, OX_IDF, OX_LIS, in that order.
+const QList<TTabelaCache> &TabelasCache();
+const TTabelaCache *TabelaCache(const QString &Nome);
+
+// The right-trims of the cache, run on the cache folder after the copies (OX_LIS last).
+QStringList ComandosRTrimCache();
+QString ComandoRTrimListas();
+
+// Server version, company name, load date and logo path, as the password scheme reads
+// them (Digesto: OX_USU without SENHA); lines joined by CR LF.
+QString SQLVersaoServidor(const QString &Prefixo, bool Digesto);
+// The version and company name read again at the end of a rebuild.
+QString SQLVersaoRelida(const QString &Prefixo);
+// The copy of OX_IDF.
+QString SQLCopiaIdf(const QString &Prefixo);
+// "SELECT * FROM " + prefix + table.
+QString SQLCopiaTabela(const QString &Prefixo, const QString &Tabela);
+QString SQLCopiaDominios(const QString &Prefixo);
+// The column list of OX_LAY for the dialect (empty for dialect 5: not filled).
+QString SQLLayout(int Dialeto, const QString &Prefixo);
+
+// The value-list tables of the dictionary (first statement of _Obtem_SELECT_DOMINIOS).
+QString SQLListasVariaveis(const QString &Prefixo);
+
+// One row of that statement.
+struct TLinhaListaVariavel {
+    QString CODTAB, NOMCPO, ARQLIS, DESLIS, CODLIS, PATH, TIPDAD, FILBAS;
+};
+struct TSelectDominios {
+    QString Lista;     // rows ARQUIVO, NOME, CODIGO of every list
+    QString Contagem;  // rows ARQUIVO, QTDROW per list
+    QStringList Ignoradas;  // lists left out, with the reason (logged by the caller)
+};
+// The key expression of a list for the dialect: ";" + the key columns joined by ";" + ";".
+// Empty when CODLIS names no column of the list.
+QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CODLIS);
+// The list and count statements for the rows (ordered by ARQLIS, CODTAB).
+TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel> &Linhas);
+
+// Star model of Oracle: the generating query, the delete and the insert of the union.
+QString SQLGeradorEstrela(const QString &Prefixo);
+QString SQLApagaEstrela(const QString &Prefixo);
+QString SQLInsereEstrela(const QString &Prefixo, const QStringList &Selects);
+
+// The scheduled-task list of the server panel.
+QString SQLAgenda(int Dialeto, const QString &Prefixo);
+// SQL Server's session number.
+QString SQLIdSessao();
