@@ -1,0 +1,404 @@
+// The local metadata cache against the sample dictionary on PostgreSQL, MariaDB and
+// Firebird: rebuild, reuse, damaged files, value lists, refused folders, OX_COL.
+#include "core/qvdmain.h"
+#include "core/qvucache.h"
+#include "core/qvucache_local.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "output/qvuexporte.h"
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ombrix::dataset;
+using ombrix::test::Server;
+
+namespace {
+
+QString lerLog()
+{
+    QFile f(ArquivoLog());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// A table's rows as texts: columns by name (sorted), rows sorted.
+QStringList conteudo(const QString &arquivo)
+{
+    LocalTable t;
+    t.setFileName(arquivo);
+    t.open();
+    QStringList nomes = t.fieldNames();
+    for (QString &n : nomes)
+        n = n.toUpper();
+    nomes.sort();
+    QStringList linhas;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QStringList l;
+        for (const QString &n : nomes) {
+            const int f = t.fieldIndex(n);
+            QString v = t.isNull(r, f) ? QStringLiteral("<nulo>") : t.text(r, f);
+            if (isNumericKind(t.field(f).kind) && !t.isNull(r, f))
+                v = QString::number(t.asFloat(r, f), 'g', 12);
+            l << n + u'=' + v.trimmed();
+        }
+        linhas << l.join(u'|');
+    }
+    linhas.sort();
+    return linhas;
+}
+
+} // namespace
+
+class TstCache : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+    std::unique_ptr<ombrix::TestResponder> m_resp;
+    int m_conexoes = 0;
+
+    struct Ambiente {
+        std::unique_ptr<TdmLogoAppForm> dm;
+        std::unique_ptr<TCacheMetadados> cache;
+        QString conexao;
+        QList<QPair<int, QString>> status;
+    };
+
+    // Opens the server and prepares a data module and a cache over it.
+    bool prepara(Server s, const QString &base, const QString &usuario, Ambiente &a)
+    {
+        if (!ombrix::test::serverConfigured(s)) {
+            if (ombrix::test::serversRequired())
+                qFatal("servidor não configurado");
+            return false;
+        }
+        a.conexao = QStringLiteral("cache%1").arg(++m_conexoes);
+        QString erro;
+        QSqlDatabase db = ombrix::test::openServer(s, a.conexao, &erro);
+        if (!db.isOpen())
+            qFatal("%s", qPrintable(erro));
+        const int dialeto = ombrix::test::dialectCode(s);
+        for (const QString &c : ComandosSessao(dialeto))
+            QSqlQuery(db).exec(c);
+        DefineDialeto(dialeto);
+        a.dm = std::make_unique<TdmLogoAppForm>();
+        a.dm->NomeConexao = a.conexao;
+        a.cache = std::make_unique<TCacheMetadados>(*a.dm);
+        a.cache->Dialeto = dialeto;
+        a.cache->UsuarioLogado = usuario;
+        a.cache->PastaBase = base;
+        a.cache->Endereco = QStringLiteral("127.0.0.1");
+        a.cache->Status = [&a](int tag, const QString &t) { a.status << qMakePair(tag, t); };
+        a.cache->ExporteTabelaLocal = [](Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        ombrix::log::reiniciaParaTeste();
+        puFlags.LogAtivo = true;
+        m_resp = std::make_unique<ombrix::TestResponder>();
+    }
+
+    void servidores_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+
+    // First login builds every table with its indexes; the second reuses them; a changed
+    // version, a deleted and a damaged file each lead to a rebuild.
+    void reconstroiEReusa_data() { servidores_data(); }
+    void reconstroiEReusa()
+    {
+        QFETCH(int, servidor);
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(Server(servidor), base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        TCacheMetadados &c = *a.cache;
+        QVERIFY(c.TrataCache());
+        QVERIFY(c.Reconstruido);
+        QCOMPARE(c.RepEmpresa, QStringLiteral("Comercial Aurora Ltda."));
+        QVERIFY(a.status.contains(qMakePair(1, QStringLiteral("Atualizando Cache..."))));
+        QCOMPARE(a.status.last(), qMakePair(0, QString()));
+        for (const TTabelaCache &t : TabelasCache()) {
+            const QString arq = c.DiretorioCache() + u'/' + QLatin1String(t.Nome) + QStringLiteral(".DAT");
+            QVERIFY2(LocalTable::isLocalTable(arq), t.Nome);
+            LocalTable lt;
+            lt.setFileName(arq);
+            lt.open();
+            for (const TIndiceCache &i : t.Indices)
+                QVERIFY2(lt.findIndex(QLatin1String(i.Nome)), i.Nome);
+        }
+        QVERIFY(a.dm->tb_LayOut->isActive());
+        QVERIFY(a.dm->tb_LayOut->rowCount() >= 40);
+        QVERIFY(a.dm->tb_ListaVariavel->isActive());
+        // IS_FUNCAO and the right-trims: codes are bare after the copy
+        a.dm->tb_Tabelas->setIndexName(QStringLiteral("OX_ARQ_CODTAB"));
+        QVERIFY(a.dm->tb_Tabelas->findKey({QStringLiteral("CLI")}));
+        QVERIFY(a.dm->tb_LayOut->fieldIndex(QStringLiteral("IS_FUNCAO")) >= 0);
+
+        a.status.clear();
+        QVERIFY(c.TrataCache());
+        QVERIFY(!c.Reconstruido);
+        QVERIFY(a.status.isEmpty());
+        QVERIFY(lerLog().contains(QStringLiteral("TrataSenha - Tabelas do Metadados foram abertas com sucesso")));
+
+        // the copy says another version
+        {
+            LocalTable idf;
+            idf.setFileName(c.DiretorioCache() + QStringLiteral("/OX_IDF.DAT"));
+            idf.open();
+            idf.first();
+            idf.edit();
+            idf.setFieldValue(QStringLiteral("VERMET"), 0.5);
+            idf.post();
+        }
+        QVERIFY(c.TrataCache());
+        QVERIFY(c.Reconstruido);
+        QVERIFY(lerLog().contains(QStringLiteral("Metadados está desatualizado e será reconstruído")));
+
+        // a deleted OX_GRU and a damaged one
+        for (bool danificado : {false, true}) {
+            for (LocalTable *t : {a.dm->tb_Grupos})
+                t->close();
+            const QString gru = c.DiretorioCache() + QStringLiteral("/OX_GRU.DAT");
+            QVERIFY(QFile::remove(gru));
+            if (danificado) {
+                QFile f(gru);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("isto não é uma tabela");
+            }
+            a.status.clear();
+            QVERIFY(c.TrataCache());
+            QVERIFY(c.Reconstruido);
+            QVERIFY(a.status.contains(qMakePair(1, QStringLiteral("Atualizando Cache..."))));
+            QVERIFY(LocalTable::isLocalTable(gru));
+        }
+    }
+
+    // The same dictionary gives the same cache on every server.
+    void conteudoIgualNosServidores()
+    {
+        QMap<QString, QMap<QString, QStringList>> porServidor;
+        QList<QTemporaryDir *> pastas;
+        for (Server s : ombrix::test::allServers()) {
+            auto *base = new QTemporaryDir;
+            pastas << base;
+            Ambiente a;
+            if (!prepara(s, base->path(), QStringLiteral("ANA"), a))
+                continue;
+            QVERIFY(a.cache->TrataCache());
+            for (const TTabelaCache &t : TabelasCache()) {
+                const QString nome = QLatin1String(t.Nome);
+                QStringList linhas = conteudo(a.cache->DiretorioCache() + u'/' + nome + QStringLiteral(".DAT"));
+                // PostgreSQL (as Oracle) also lists the installation's own columns of TP_LAY
+                if (nome == QLatin1String("OX_LAY"))
+                    linhas.removeIf([](const QString &l) { return l.contains(QStringLiteral("|CODTAB=MET|")); });
+                porServidor[ombrix::test::serverName(s)][nome] = linhas;
+            }
+        }
+        qDeleteAll(pastas);
+        if (porServidor.size() < 2)
+            QSKIP("menos de dois servidores");
+        const auto primeiro = porServidor.first();
+        for (auto it = std::next(porServidor.cbegin()); it != porServidor.cend(); ++it) {
+            for (auto t = primeiro.cbegin(); t != primeiro.cend(); ++t) {
+                const QStringList &outro = it.value().value(t.key());
+                QVERIFY2(outro.size() == t.value().size(), qPrintable(it.key() + " " + t.key()));
+                for (int i = 0; i < outro.size(); ++i)
+                    QCOMPARE(outro[i], t.value()[i]);
+            }
+        }
+    }
+
+    // Value lists: one key column gives ";n;", the list's own prefix disappears from its
+    // base filter (PRO.ATIVO), and a three-column key gives ";a;b;c;".
+    void listasVariaveis_data() { servidores_data(); }
+    void listasVariaveis()
+    {
+        QFETCH(int, servidor);
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(Server(servidor), base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        QVERIFY(a.cache->TrataCache());
+        TConsultaLocal q(a.cache->DiretorioCache());
+        QSqlDatabase db = QSqlDatabase::database(a.conexao);
+        QSqlQuery filial(db);
+        QVERIFY(filial.exec(QStringLiteral("SELECT NOMFIL FROM FILIAIS WHERE CODFIL = 1")) && filial.next());
+        QCOMPARE(q.Valor(QStringLiteral("SELECT NOME FROM OX_LIS WHERE ARQUIVO = 'FIL' AND CODIGO = ';1;'")).toString().trimmed(),
+                 filial.value(0).toString());
+        QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE ARQUIVO = 'FIL'")).toInt(), 5);
+        QSqlQuery ativos(db);
+        QVERIFY(ativos.exec(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE ATIVO = 'T'")) && ativos.next());
+        QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE ARQUIVO = 'PRO'")).toInt(), ativos.value(0).toInt());
+
+        TLinhaListaVariavel tres{QStringLiteral("XXX"), QStringLiteral("CAMPO"), QStringLiteral("PED"),
+                                 QStringLiteral("PED.STATUS"),
+                                 QStringLiteral("PED.NUMPED = X.NUMPED AND PED.CODCLI = X.CODCLI AND PED.CODFIL = X.CODFIL"),
+                                 QStringLiteral("PEDIDOS"), QStringLiteral("A"), QStringLiteral("PED.NUMPED = 1")};
+        const TSelectDominios sel = MontaSelectDominios(a.cache->Dialeto, {tres});
+        QSqlQuery l(db);
+        QVERIFY2(l.exec(sel.Lista), qPrintable(l.lastError().text() + "\n" + sel.Lista));
+        QVERIFY(l.next());
+        QSqlQuery item(db);
+        QVERIFY(item.exec(QStringLiteral("SELECT CODCLI, CODFIL FROM PEDIDOS WHERE NUMPED = 1")) && item.next());
+        QCOMPARE(l.value(2).toString().trimmed(),
+                 QStringLiteral(";1;%1;%2;").arg(item.value(0).toInt()).arg(item.value(1).toInt()));
+        QVERIFY(!l.next());
+        QSqlQuery n(db);
+        QVERIFY2(n.exec(sel.Contagem), qPrintable(n.lastError().text()));
+        QVERIFY(n.next());
+        QCOMPARE(n.value(1).toInt(), 1);
+
+        // without any list the placeholder statements run too
+        const TSelectDominios vazio = MontaSelectDominios(a.cache->Dialeto, {});
+        QSqlQuery p(db);
+        QVERIFY2(p.exec(vazio.Lista), qPrintable(p.lastError().text()));
+        QVERIFY(p.exec(vazio.Contagem));
+    }
+
+    // The value lists are reloaded only when the counts differ.
+    void listasRecarregadasPelaContagem()
+    {
+        const Server s = ombrix::test::allServers().first();
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(s, base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        QVERIFY(a.cache->TrataCache());
+        QVERIFY(a.cache->TrataCache());
+        QVERIFY(lerLog().contains(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada...")));
+        a.dm->tb_ListaVariavel->close();
+        TConsultaLocal q(a.cache->DiretorioCache());
+        QCOMPARE(q.ExecSQL(QStringLiteral("DELETE FROM OX_LIS WHERE ARQUIVO = 'FIL'")), 5);
+        QVERIFY(a.cache->TrataCache());
+        QVERIFY(!a.cache->Reconstruido);
+        QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE RTRIM(ARQUIVO) = 'FIL'")).toInt(), 5);
+        const QString log = lerLog();
+        QVERIFY(log.contains(QStringLiteral("CriaBaseLista - Tabela local, relatorio detalhado:")));
+        QVERIFY(log.contains(QStringLiteral("CriaBaseLista - Carregando lista variavel...")));
+    }
+
+    // Without batch move the rows are copied one by one: same contents.
+    void copiaLinhaALinha()
+    {
+        const Server s = ombrix::test::allServers().first();
+        QTemporaryDir b1, b2;
+        Ambiente a1, a2;
+        if (!prepara(s, b1.path(), QStringLiteral("ANA"), a1) || !prepara(s, b2.path(), QStringLiteral("ANA"), a2))
+            QSKIP("servidor não configurado");
+        a2.cache->UsaBatchMove = false;
+        QVERIFY(a1.cache->TrataCache());
+        QVERIFY(a2.cache->TrataCache());
+        for (const TTabelaCache &t : TabelasCache()) {
+            const QString n = QLatin1String(t.Nome) + QStringLiteral(".DAT");
+            QCOMPARE(conteudo(a2.cache->DiretorioCache() + u'/' + n), conteudo(a1.cache->DiretorioCache() + u'/' + n));
+        }
+    }
+
+    // Two users, two folders; a user name cannot leave the cache base.
+    void pastasPorUsuario()
+    {
+        TdmLogoAppForm dm;
+        TCacheMetadados c(dm);
+        c.PastaBase = QStringLiteral("/base/");
+        c.UsuarioLogado = QStringLiteral("ANA");
+        QCOMPARE(c.DiretorioCache(), QStringLiteral("/base/ANA"));
+        c.UsuarioLogado = QStringLiteral("BETO");
+        QCOMPARE(c.DiretorioCache(), QStringLiteral("/base/BETO"));
+        c.UsuarioLogado = QStringLiteral("../X/Y");
+        QCOMPARE(c.DiretorioCache(), QStringLiteral("/base/%2E.%2FX%2FY"));
+        c.UsuarioLogado = QStringLiteral("..");
+        QVERIFY(!c.DiretorioCache().endsWith(QStringLiteral("/..")));
+    }
+
+    // A cache folder of another user is refused with the login's message.
+    void pastaDeOutroUsuarioRecusada()
+    {
+        const Server s = ombrix::test::allServers().first();
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(s, base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        const QString pasta = a.cache->DiretorioCache();
+        QVERIFY(QDir().mkpath(pasta));
+        if (geteuid() == 0) {
+            QCOMPARE(::chown(QFile::encodeName(pasta).constData(), 65534, 65534), 0);
+        } else {
+            QSKIP("só o administrador troca o dono da pasta");
+        }
+        m_resp->messages.clear();
+        QVERIFY(!a.cache->TrataCache());
+        QCOMPARE(m_resp->messages.size(), 1);
+        QVERIFY(m_resp->messages[0].text.startsWith(QStringLiteral("Não foi possível conectar o banco de dados:\r\n")));
+        QCOMPARE(m_resp->messages[0].title, QStringLiteral("127.0.0.1"));
+        QVERIFY(!QFile::exists(pasta + QStringLiteral("/OX_ARQ.DAT")));
+    }
+
+    // OX_COL: created without a drop in an empty folder, dropped and created again later,
+    // its eleven indexes in order, the unique key refuses a second (CODTAB, CAMPO).
+    void tabelaColunas()
+    {
+        QTemporaryDir base;
+        TdmLogoAppForm dm;
+        TCacheMetadados c(dm);
+        c.PastaBase = base.path();
+        c.UsuarioLogado = QStringLiteral("ANA");
+        QVERIFY(QDir().mkpath(c.DiretorioCache()));
+        c.PosicaoOrdem = c.PosicaoSintese = c.PosicaoABC = 7;
+        c.PrepareTabelaColunas();
+        QCOMPARE(c.PosicaoOrdem + c.PosicaoSintese + c.PosicaoABC, 3);
+        LocalTable &t = *dm.tb_TodosCampos;
+        t.open();
+        QCOMPARE(t.fieldCount(), 44);
+        QCOMPARE(t.indexNames(), QStringList({"OX_COL_CODTAB_CAMPO", "OX_COL_ORDEM", "OX_COL_SINTEZE", "OX_COL_ABC",
+                                              "OX_COL_ID", "OX_COL_PP_INDCOL", "OX_COL_CODTAB_NOMCPO", "OX_COL_CODTAB",
+                                              "OX_COL_IS_ORDEM", "OX_COL_IS_SINTEZE", "OX_COL_IS_ABC"}));
+        QCOMPARE(t.findIndex(QStringLiteral("OX_COL_IS_ABC"))->fields, QStringList({"IS_ABC", "VIRTUAL"}));
+        QVERIFY(t.findIndex(QStringLiteral("OX_COL_CODTAB_CAMPO"))->unique);
+        t.append();
+        t.setFieldValue(QStringLiteral("CODTAB"), QStringLiteral("CLI"));
+        t.setFieldValue(QStringLiteral("CAMPO"), QStringLiteral("NOMCLI"));
+        t.post();
+        t.append();
+        t.setFieldValue(QStringLiteral("CODTAB"), QStringLiteral("CLI"));
+        t.setFieldValue(QStringLiteral("CAMPO"), QStringLiteral("NOMCLI"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, t.post());
+        t.cancel();
+        QCOMPARE(t.rowCount(), 1);
+        c.PrepareTabelaColunas();
+        t.open();
+        QCOMPARE(t.rowCount(), 0);
+        // a package's copy gets its indexes named after its own base name
+        TConsultaLocal q(base.path());
+        q.ExecSQL(QStringLiteral("CREATE TABLE \"PACOTE\" (CODTAB CHAR(004), CAMPO CHAR(200), ORDEM INTEGER, SINTEZE INTEGER, "
+                                 "ABC INTEGER, ID INTEGER, PP_INDCOL INTEGER, NOMCPO CHAR(030), IS_ORDEM CHAR(1), "
+                                 "IS_SINTEZE CHAR(1), IS_ABC CHAR(1), VIRTUAL CHAR(001))"));
+        TCacheMetadados::CrieIndicesColunas(q, base.path() + QStringLiteral("/PACOTE.DAT"));
+        LocalTable p;
+        p.setFileName(base.path() + QStringLiteral("/PACOTE.DAT"));
+        p.open();
+        QCOMPARE(p.indexNames().first(), QStringLiteral("PACOTE_CODTAB_CAMPO"));
+        QCOMPARE(p.indexNames().size(), 11);
+    }
+};
+
+QTEST_MAIN(TstCache)
+#include "tst_cache.moc"
