@@ -1,5 +1,8 @@
 #include "platform/fmt/formatfloat.h"
 
+#include <cmath>
+
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace ombrix::fmt;
@@ -107,6 +110,19 @@ void TestFormatFloat::hostileMasksStayBounded()
         for (double v : {0.0, 1.0, -1.0, 1e300, -1e-300, 123.456})
             QVERIFY(FormatFloat(mask, v).size() < 70000);
     QCOMPARE(FormatFloat(QString(30, u'0'), 5.0), QString(29, u'0') + u'5');
+
+    // Random masks of the syntax characters, for both formatters.
+    QRandomGenerator rng(4242);
+    const QString alphabet = QStringLiteral("0#.,;Ee+-'\"% dmyhnszatcAMP/:");
+    for (int run = 0; run < 20000; ++run) {
+        QString mask;
+        const int n = int(rng.bounded(1, 25));
+        for (int i = 0; i < n; ++i)
+            mask += alphabet[int(rng.bounded(alphabet.size()))];
+        const double v = (rng.generateDouble() - 0.5) * std::pow(10.0, int(rng.bounded(-12, 25)));
+        QVERIFY(FormatFloat(mask, v).size() < 70000);
+        QVERIFY(FormatDateTime(mask, rng.generateDouble() * 80000.0).size() < 70000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFormatFloat)
