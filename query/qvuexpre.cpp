@@ -431,25 +431,32 @@ bool TPSEvaluator::TooDeep(int b, int depth)
 
 namespace {
 
-// Tracks quotes and parenthesis depth while scanning [b, e); an operator may
-// stand at position i when inside the text (not first or last) at depth 0.
-struct Scanner {
-    const QString &w;
-    int b;
-    int e;
+// Tracks quotes, brackets and parenthesis depth over a left-to-right scan.
+// A "[...]" field name is opaque, so names may hold operator characters.
+struct Nesting {
     bool inString = false;
+    bool inBracket = false;
     int depth = 0;
 
-    // Call for every i in order; tells whether i may hold an operator.
-    bool step(int i)
+    // Feeds one character; true when it stands at depth 0 outside quotes and
+    // brackets and is none of their delimiters.
+    bool free(QChar c)
     {
-        const QChar c = w[i];
+        if (inBracket) {
+            if (c == u']')
+                inBracket = false;
+            return false;
+        }
         if (c == u'\'') {
             inString = !inString;
             return false;
         }
         if (inString)
             return false;
+        if (c == u'[') {
+            inBracket = true;
+            return false;
+        }
         if (c == u'(') {
             ++depth;
             return false;
@@ -458,8 +465,21 @@ struct Scanner {
             --depth;
             return false;
         }
-        return depth == 0 && i > b && i < e - 1;
+        return depth == 0;
     }
+};
+
+// An operator may stand at position i of [b, e) when free and neither the
+// first nor the last character, so a leading sign belongs to the operand.
+struct Scanner {
+    Scanner(const QString &text, int begin, int end) : w(text), b(begin), e(end) {}
+    const QString &w;
+    int b;
+    int e;
+    Nesting nest;
+
+    // Call for every i in order.
+    bool step(int i) { return nest.free(w[i]) && i > b && i < e - 1; }
 };
 
 inline bool isBlank(QChar c)
@@ -480,22 +500,15 @@ bool wordAt(const QString &w, int i, int e, QLatin1StringView word)
 
 void TPSEvaluator::SwapSigns(int b, int e, QChar x, QChar y)
 {
-    bool inString = false;
-    int depth = 0;
+    Nesting nest;
     for (int i = b; i < e; ++i) {
         const QChar c = m_work[i];
-        if (c == u'\'') {
-            inString = !inString;
-        } else if (!inString) {
-            if (c == u'(')
-                ++depth;
-            else if (c == u')')
-                --depth;
-            else if (depth == 0 && c == x)
-                m_work[i] = y;
-            else if (depth == 0 && c == y)
-                m_work[i] = x;
-        }
+        if (!nest.free(c))
+            continue;
+        if (c == x)
+            m_work[i] = y;
+        else if (c == y)
+            m_work[i] = x;
     }
 }
 
@@ -503,7 +516,7 @@ void TPSEvaluator::CompileExpression(int b, int e, int depth)
 {
     if (TooDeep(b, depth))
         return;
-    Scanner s{m_work, b, e};
+    Scanner s(m_work, b, e);
     for (int i = b; i < e; ++i) {
         if (!s.step(i))
             continue;
@@ -552,7 +565,7 @@ void TPSEvaluator::CompileSimple(int b, int e, int depth)
 {
     if (TooDeep(b, depth))
         return;
-    Scanner s{m_work, b, e};
+    Scanner s(m_work, b, e);
     for (int i = b; i < e; ++i) {
         if (!s.step(i))
             continue;
@@ -585,7 +598,7 @@ void TPSEvaluator::CompileTerm(int b, int e, int depth)
 {
     if (TooDeep(b, depth))
         return;
-    Scanner s{m_work, b, e};
+    Scanner s(m_work, b, e);
     for (int i = b; i < e; ++i) {
         if (!s.step(i))
             continue;
@@ -758,23 +771,13 @@ void TPSEvaluator::ResolveName(const QString &name, int namePos, int argBegin, i
     }
     m_queue->Add(library.CreateElement(upper));
     if (hasArgs) {
-        // Split at every "," at depth 0 outside quotes; the last character never splits.
-        bool inString = false;
-        int level = 0;
+        // Split at every free ","; the last character never splits.
+        Nesting nest;
         int start = argBegin;
         for (int i = argBegin; i < argEnd - 1; ++i) {
-            const QChar c = m_work[i];
-            if (c == u'\'') {
-                inString = !inString;
-            } else if (!inString) {
-                if (c == u'(') {
-                    ++level;
-                } else if (c == u')') {
-                    --level;
-                } else if (c == u',' && level == 0) {
-                    CompileExpression(start, i, depth + 1);
-                    start = i + 1;
-                }
+            if (nest.free(m_work[i]) && m_work[i] == u',') {
+                CompileExpression(start, i, depth + 1);
+                start = i + 1;
             }
         }
         CompileExpression(start, argEnd, depth + 1);

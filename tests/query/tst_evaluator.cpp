@@ -43,6 +43,7 @@ void TestEvaluator::initTestCase()
     m_grid.AddField(QStringLiteral("COLUNA3"), TPSEvFieldType::String, QStringLiteral("João"));
     m_grid.AddField(QStringLiteral("DATE"), TPSEvFieldType::String, QStringLiteral("campo"));
     m_grid.AddField(QStringLiteral("COLUNA 4"), TPSEvFieldType::Integer, 4);
+    m_grid.AddField(QStringLiteral("VALOR-TOTAL (R$)"), TPSEvFieldType::Float, 10.0);
     m_grid.AddField(QStringLiteral("NULO"), TPSEvFieldType::Integer, QVariant());
     m_grid.AddField(QStringLiteral("NULOS"), TPSEvFieldType::String, QVariant());
     m_grid.AddField(QStringLiteral("LOGICO"), TPSEvFieldType::Boolean, true);
@@ -151,6 +152,8 @@ void TestEvaluator::expressions_data()
         {"COLUNA3 = 'João'", "B:true"},
         {"[COLUNA 4] + 1", "I:5"},
         {"[DATE]", "S:campo"},
+        {"[VALOR-TOTAL (R$)] * 2 - 1", "F:19"},
+        {"ROUND([VALOR-TOTAL (R$)] / 4)", "I:2"},
         {"DATE", "F:45336"},
         {"NULO + 1", "I:1"},
         {"NULOS = ''", "B:true"},
