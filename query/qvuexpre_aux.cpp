@@ -1,18 +1,12 @@
 #include "query/qvuexpre_aux.h"
 
 #include "platform/fmt/formatfloat.h"
-#include "query/qvuexpre.h"
 
 #include <QList>
-
-#include <charconv>
-#include <cmath>
 
 namespace ombrix::query::aux {
 
 namespace {
-
-constexpr double TwoPow63 = 9223372036854775808.0;
 
 // Reads an unsigned decimal number at text[i]; false when there is none.
 bool readNumber(QStringView text, int &i, int &value, int &length)
@@ -133,56 +127,6 @@ bool atEnd(QStringView text, int i)
 
 } // namespace
 
-double ArredondaDec(double x, int n)
-{
-    const double p = std::pow(10.0, n);
-    const double f = std::trunc(x) == x ? 0.0 : (x - std::trunc(x)) * p;
-    if (!std::isfinite(f) || !(std::fabs(f) < TwoPow63))
-        throw TPSEvFloatError("Operação de ponto flutuante inválida");
-    const double r = std::trunc(x) + std::nearbyint(f) / p;
-    if (!std::isfinite(r))
-        throw TPSEvFloatError("Operação de ponto flutuante inválida");
-    return r;
-}
-
-double TruncaDec(double x, int n)
-{
-    const double p = std::pow(10.0, n);
-    const double f = std::trunc(x) == x ? 0.0 : (x - std::trunc(x)) * p;
-    const double r = std::trunc(x) + std::trunc(f) / p;
-    if (!std::isfinite(r))
-        throw TPSEvFloatError("Operação de ponto flutuante inválida");
-    return r;
-}
-
-int PosicaoOcorrencia(const QString &text, const QString &sub, int start, int n)
-{
-    if (n <= 0 || sub.isEmpty())
-        return 0;
-    const int len = int(text.size());
-    const int subLen = int(sub.size());
-    int found = 0;
-    if (start > 0) {
-        int from = start - 1;
-        while (from <= len - subLen) {
-            const int p = int(text.indexOf(sub, from));
-            if (p < 0)
-                return 0;
-            if (++found == n)
-                return p + 1;
-            from = p + 1;
-        }
-        return 0;
-    }
-    for (int pos = len - subLen + 2 + start; pos >= 1; --pos) {
-        if (pos + subLen - 1 > len)
-            continue;
-        if (QStringView(text).mid(pos - 1, subLen) == sub && ++found == n)
-            return pos;
-    }
-    return 0;
-}
-
 bool TextToDate(const QString &text, const QDate &today, double &serial)
 {
     int i = 0;
@@ -212,60 +156,6 @@ bool TextToDateTime(const QString &text, const QDate &today, double &serial)
             return false;
     }
     serial = date < 0 ? date - time : date + time;
-    return true;
-}
-
-bool TextToFloat(const QString &text, double &value)
-{
-    QString t = text;
-    while (t.startsWith(u' '))
-        t.remove(0, 1);
-    while (t.endsWith(u' '))
-        t.chop(1);
-    QByteArray b;
-    b.reserve(t.size());
-    int i = 0;
-    const int n = int(t.size());
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        b.append(char(t[i++].unicode()));
-    int digits = 0;
-    while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-        b.append(char(t[i++].unicode()));
-        ++digits;
-    }
-    if (i < n && t[i] == fmt::DecimalSeparator) {
-        ++i;
-        b.append('.');
-        while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-            b.append(char(t[i++].unicode()));
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        b.append('e');
-        ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-'))
-            b.append(char(t[i++].unicode()));
-        int e = 0;
-        while (i < n && t[i] >= u'0' && t[i] <= u'9') {
-            b.append(char(t[i++].unicode()));
-            ++e;
-        }
-        if (e == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    const char *first = b.constData();
-    if (*first == '+')
-        ++first;
-    double v = 0.0;
-    const auto res = std::from_chars(first, b.constData() + b.size(), v);
-    if (res.ec != std::errc() || res.ptr != b.constData() + b.size() || !std::isfinite(v))
-        return false;
-    value = v;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The function library of the expression evaluator: the registry and the
 // functions an expression can call.
 
+#include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
 #include "query/qvuexpre.h"
 #include "query/qvuexpre_aux.h"
@@ -392,7 +393,7 @@ class TPSEvRoundDecFunction : public Fn
     {
         if (Count() != 2 || !IsNum(0) || K(1) != ekInteger)
             return;
-        r.SetFloat(aux::ArredondaDec(Num(0), Int(1)));
+        r.SetFloat(ArredondaDec(Num(0), Int(1)));
     }
 };
 
@@ -402,7 +403,7 @@ class TPSEvTruncDecFunction : public Fn
     {
         if (Count() != 2 || !IsNum(0) || K(1) != ekInteger)
             return;
-        r.SetFloat(aux::TruncaDec(Num(0), Int(1)));
+        r.SetFloat(TruncaDec(Num(0), Int(1)));
     }
 };
 
@@ -597,9 +598,7 @@ class TPSEvStrToNumFunction : public CaughtFn
     {
         if (!Is({ekString}))
             return;
-        double v = 0.0;
-        if (Str(0).isEmpty() || aux::TextToFloat(Str(0), v))
-            r.SetFloat(v);
+        r.SetFloat(TextoParaNumero(Str(0)));
     }
 };
 
@@ -617,7 +616,7 @@ class TPSEvInstrLeftFunction : public Fn
     void Compute(TPSEvResult &r) override
     {
         if (Is({ekString, ekString, ekInteger}))
-            r.SetInteger(aux::PosicaoOcorrencia(Str(0), Str(1), 1, Int(2)));
+            r.SetInteger(PosicaoOcorrencia(Str(0), Str(1), 1, Int(2)));
     }
 };
 
@@ -626,7 +625,7 @@ class TPSEvInstrRightFunction : public Fn
     void Compute(TPSEvResult &r) override
     {
         if (Is({ekString, ekString, ekInteger}))
-            r.SetInteger(aux::PosicaoOcorrencia(Str(0), Str(1), -1, Int(2)));
+            r.SetInteger(PosicaoOcorrencia(Str(0), Str(1), -1, Int(2)));
     }
 };
 

@@ -1,6 +1,7 @@
 // Evaluates an expression against one record given on the command line:
 //   ombrix_avaliar "COLUNA1 * 2 + LENGTH(NOME)" COLUNA1=21 NOME=Ana
 
+#include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
 #include "query/qvuexpre.h"
 #include "query/qvuexpre_aux.h"
@@ -54,7 +55,12 @@ bool parseField(const QString &arg, TPSEvRecord &row, QString &problem)
     auto asFloat = [&](double &v) {
         QString t = text;
         t.replace(u'.', u',');
-        return aux::TextToFloat(t, v);
+        try {
+            v = TextoParaNumero(t);
+            return true;
+        } catch (const EConvertError &) {
+            return false;
+        }
     };
     if (type.isNull()) {
         double v = 0.0;

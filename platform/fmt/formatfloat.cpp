@@ -325,7 +325,7 @@ QString FloatToStrGeneral(double value, int precision)
         out += u'-';
     const QString digits = QString::fromLatin1(d.digits);
     const int e = d.exponent;
-    if (e <= precision && e >= -4) {
+    if (e <= precision && e >= -3) {
         if (e <= 0) {
             out += u'0';
             out += DecimalSeparator;

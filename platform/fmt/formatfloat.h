@@ -36,7 +36,7 @@ QString FormatFloat(const QString &mask, double value);
 // The general number format: up to `precision` significant digits, trailing
 // zeros dropped, "," as decimal mark, scientific notation ("1,5E-6", "1E20")
 // when the integer part has more than `precision` digits or the value is
-// below 0,00001. 1234.5 gives "1234,5".
+// below 0,0001 ("1E-5"). 1234.5 gives "1234,5".
 QString FloatToStrGeneral(double value, int precision = 15);
 
 // Formats a date-time by a date pattern.

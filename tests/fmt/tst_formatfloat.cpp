@@ -86,6 +86,7 @@ void TestFormatFloat::general_data()
     QTest::newRow("fraction") << 0.1 << "0,1";
     QTest::newRow("small fixed") << 0.0001 << "0,0001";
     QTest::newRow("small scientific") << 1.5e-6 << "1,5E-6";
+    QTest::newRow("scientific below 0,0001") << 0.00001 << "1E-5";
     QTest::newRow("large scientific") << 1e20 << "1E20";
     QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
     QTest::newRow("sixteen digits") << 1234567890123456.0 << "1,23456789012346E15";

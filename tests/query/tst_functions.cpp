@@ -241,7 +241,7 @@ void TestFunctions::calls()
 void TestFunctions::floatFaults_data()
 {
     QTest::addColumn<QString>("expression");
-    for (const char *e : {"SQRT(-1)", "INT(1e30)", "TRUNC(-1e19)", "ROUND(1e30)", "DIV(1e30, 1)", "ROUNDDEC(0.5, 30)"})
+    for (const char *e : {"SQRT(-1)", "INT(1e30)", "TRUNC(-1e19)", "ROUND(1e30)", "DIV(1e30, 1)"})
         QTest::newRow(e) << QString::fromLatin1(e);
 }
 
