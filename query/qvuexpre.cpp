@@ -563,68 +563,57 @@ void TPSEvaluator::CompileExpression(int b, int e, int depth)
 
 void TPSEvaluator::CompileSimple(int b, int e, int depth)
 {
-    if (TooDeep(b, depth))
-        return;
-    Scanner s(m_work, b, e);
-    for (int i = b; i < e; ++i) {
-        if (!s.step(i))
-            continue;
-        const QChar c = m_work[i];
-        TPSEvOperator op;
-        int restBegin;
-        if (c == u'+') {
-            op = opPlus;
-            restBegin = i + 1;
-        } else if (c == u'-') {
-            op = opMinus;
-            restBegin = i + 1;
-        } else if ((c == u'o' || c == u'O') && wordAt(m_work, i, e, QLatin1StringView("or"))) {
-            op = opOr;
-            restBegin = i + 2;
-        } else {
-            continue;
-        }
-        m_queue->Add(std::make_unique<TPSEvElementOperator>(op));
-        CompileTerm(b, i, depth + 1);
-        if (op == opMinus)
-            SwapSigns(restBegin, e, u'+', u'-');
-        CompileSimple(restBegin, e, depth + 1);
-        return;
-    }
-    CompileTerm(b, e, depth + 1);
+    CompileChain(b, e, depth, true);
 }
 
 void TPSEvaluator::CompileTerm(int b, int e, int depth)
 {
+    CompileChain(b, e, depth, false);
+}
+
+// The additive level ("+", "-", " or ") over terms, or the multiplicative one
+// ("*", "/", " and ") over factors. The first operator splits; the rest is
+// compiled at the same level, after "-" (or "/") with the signs "+" and "-"
+// (or "*" and "/") of its top level exchanged, so that a chain evaluates
+// from left to right: 10 - 4 - 3 is 10 - (4 + 3).
+void TPSEvaluator::CompileChain(int b, int e, int depth, bool additive)
+{
     if (TooDeep(b, depth))
         return;
+    const QChar plus = additive ? u'+' : u'*';
+    const QChar minus = additive ? u'-' : u'/';
+    const QLatin1StringView word = additive ? QLatin1StringView("or") : QLatin1StringView("and");
+    auto operand = [&](int from, int to) {
+        if (additive)
+            CompileTerm(from, to, depth + 1);
+        else
+            CompileFactor(from, to, depth + 1);
+    };
     Scanner s(m_work, b, e);
     for (int i = b; i < e; ++i) {
         if (!s.step(i))
             continue;
         const QChar c = m_work[i];
         TPSEvOperator op;
-        int restBegin;
-        if (c == u'*') {
-            op = opMul;
-            restBegin = i + 1;
-        } else if (c == u'/') {
-            op = opDiv;
-            restBegin = i + 1;
-        } else if ((c == u'a' || c == u'A') && wordAt(m_work, i, e, QLatin1StringView("and"))) {
-            op = opAnd;
-            restBegin = i + 3;
+        int restBegin = i + 1;
+        if (c == plus) {
+            op = additive ? opPlus : opMul;
+        } else if (c == minus) {
+            op = additive ? opMinus : opDiv;
+        } else if (c.toLower() == word[0] && wordAt(m_work, i, e, word)) {
+            op = additive ? opOr : opAnd;
+            restBegin = i + int(word.size());
         } else {
             continue;
         }
         m_queue->Add(std::make_unique<TPSEvElementOperator>(op));
-        CompileFactor(b, i, depth + 1);
-        if (op == opDiv)
-            SwapSigns(restBegin, e, u'*', u'/');
-        CompileTerm(restBegin, e, depth + 1);
+        operand(b, i);
+        if (op == opMinus || op == opDiv)
+            SwapSigns(restBegin, e, plus, minus);
+        CompileChain(restBegin, e, depth + 1, additive);
         return;
     }
-    CompileFactor(b, e, depth + 1);
+    operand(b, e);
 }
 
 void TPSEvaluator::CompileFactor(int b, int e, int depth)

@@ -296,6 +296,7 @@ private:
     void CompileExpression(int b, int e, int depth);
     void CompileSimple(int b, int e, int depth);
     void CompileTerm(int b, int e, int depth);
+    void CompileChain(int b, int e, int depth, bool additive);
     void CompileFactor(int b, int e, int depth);
     void CompileNumber(int b, int e);
     void CompileCall(int b, int e, int depth);

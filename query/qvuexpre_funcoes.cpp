@@ -320,8 +320,11 @@ class TPSEvWEEKMONTHFunction : public CaughtFn
 
 // -- mathematics --
 
-class TPSEvIntFunction : public Fn
+// An integer unchanged; a float made whole by `whole` and kept to 32 bits.
+class WholeFn : public Fn
 {
+protected:
+    explicit WholeFn(double (*whole)(double)) : m_whole(whole) {}
     void Compute(TPSEvResult &r) override
     {
         if (!OneNum())
@@ -329,8 +332,25 @@ class TPSEvIntFunction : public Fn
         if (K(0) == ekInteger)
             r.SetInteger(Int(0));
         else
-            r.SetInteger(keep32(toInt64(std::trunc(Flt(0)))));
+            r.SetInteger(keep32(toInt64(m_whole(Flt(0)))));
     }
+    double (*m_whole)(double);
+};
+
+double towardZero(double v)
+{
+    return std::trunc(v);
+}
+
+double halfEven(double v)
+{
+    return std::nearbyint(v);  // the default rounding mode sends halves to the even neighbour
+}
+
+class TPSEvIntFunction : public WholeFn
+{
+public:
+    TPSEvIntFunction() : WholeFn(towardZero) {}
 };
 
 class TPSEvFracFunction : public Fn
@@ -374,17 +394,10 @@ class TPSEvDivFunction : public Fn
     }
 };
 
-class TPSEvRoundFunction : public Fn
+class TPSEvRoundFunction : public WholeFn
 {
-    void Compute(TPSEvResult &r) override
-    {
-        if (!OneNum())
-            return;
-        if (K(0) == ekInteger)
-            r.SetInteger(Int(0));
-        else
-            r.SetInteger(keep32(toInt64(std::nearbyint(Flt(0)))));
-    }
+public:
+    TPSEvRoundFunction() : WholeFn(halfEven) {}
 };
 
 class TPSEvRoundDecFunction : public Fn
