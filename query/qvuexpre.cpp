@@ -107,6 +107,21 @@ inline qint32 wrap(quint32 v)
     return qint32(v);
 }
 
+// The six comparisons of numbers; false for any other operator.
+template <typename T>
+bool compareOrdered(TPSEvOperator op, T x, T y, TPSEvResult &r)
+{
+    switch (op) {
+    case opLess: r.SetBoolean(x < y); return true;
+    case opLessEqual: r.SetBoolean(x <= y); return true;
+    case opGreater: r.SetBoolean(x > y); return true;
+    case opGreaterEqual: r.SetBoolean(x >= y); return true;
+    case opEqual: r.SetBoolean(x == y); return true;
+    case opNotEqual: r.SetBoolean(x != y); return true;
+    default: return false;
+    }
+}
+
 inline void evalNext(TPSFiFo &queue, TPSEvResult &r)
 {
     if (TPSEvElement *e = queue.Next())
@@ -183,13 +198,9 @@ void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult
     case ekInteger: {
         const qint32 x = a.IntValue;
         const qint32 y = b.IntValue;
+        if (compareOrdered(op, x, y, r))
+            return;
         switch (op) {
-        case opLess: r.SetBoolean(x < y); return;
-        case opLessEqual: r.SetBoolean(x <= y); return;
-        case opGreater: r.SetBoolean(x > y); return;
-        case opGreaterEqual: r.SetBoolean(x >= y); return;
-        case opEqual: r.SetBoolean(x == y); return;
-        case opNotEqual: r.SetBoolean(x != y); return;
         case opPlus: r.SetInteger(wrap(quint32(x) + quint32(y))); return;
         case opMinus: r.SetInteger(wrap(quint32(x) - quint32(y))); return;
         case opMul: r.SetInteger(wrap(quint32(x) * quint32(y))); return;
@@ -207,13 +218,9 @@ void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult
     case ekFloat: {
         const double x = a.FloatValue;
         const double y = b.FloatValue;
+        if (compareOrdered(op, x, y, r))
+            return;
         switch (op) {
-        case opLess: r.SetBoolean(x < y); return;
-        case opLessEqual: r.SetBoolean(x <= y); return;
-        case opGreater: r.SetBoolean(x > y); return;
-        case opGreaterEqual: r.SetBoolean(x >= y); return;
-        case opEqual: r.SetBoolean(x == y); return;
-        case opNotEqual: r.SetBoolean(x != y); return;
         case opPlus: r.SetFloat(checked(x + y)); return;
         case opMinus: r.SetFloat(checked(x - y)); return;
         case opMul: r.SetFloat(checked(x * y)); return;
