@@ -25,8 +25,6 @@
 #include <stdexcept>
 #include <vector>
 
-class QDateTime;
-
 namespace ombrix::query {
 
 // Longest text a value holds; longer texts are cut wherever they are stored.
@@ -350,10 +348,6 @@ class TPSFunctionLibrary : public TPSLibrary
 void RegistraFuncoes(TPSFunctionLibrary &library);
 // The process-wide registry, filled once on first use and only read afterwards.
 const TPSFunctionLibrary &FunctionLibrary();
-
-// The clock of TIME, DATE and AGE; tests replace it. nullptr restores the system clock.
-using TPSEvClock = QDateTime (*)();
-void SetEvaluatorClock(TPSEvClock clock);
-QDateTime EvaluatorNow();
+// TIME, DATE and AGE read the clock through the interaction seam (ombrix::agora).
 
 } // namespace ombrix::query

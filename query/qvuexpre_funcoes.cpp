@@ -3,15 +3,17 @@
 
 #include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
+#include "platform/interaction.h"
 #include "query/qvuexpre.h"
 #include "query/qvuexpre_aux.h"
 
 #include <QDateTime>
 
-#include <atomic>
 #include <cmath>
 
 namespace ombrix::query {
+
+using ombrix::agora;
 
 // ---- registry ---------------------------------------------------------------
 
@@ -49,24 +51,6 @@ const TPSLibraryEntry *TPSLibrary::GetEntry(int index) const
     if (index < 0 || index >= Count())
         return nullptr;
     return m_entries[size_t(index)].get();
-}
-
-// ---- clock ------------------------------------------------------------------
-
-namespace {
-std::atomic<TPSEvClock> g_clock{nullptr};
-}
-
-void SetEvaluatorClock(TPSEvClock clock)
-{
-    g_clock.store(clock);
-}
-
-QDateTime EvaluatorNow()
-{
-    if (TPSEvClock c = g_clock.load())
-        return c();
-    return QDateTime::currentDateTime();
 }
 
 // ---- functions --------------------------------------------------------------
@@ -170,7 +154,7 @@ class TPSEvTimeFunction : public Fn
     {
         if (Count() != 0)
             return;
-        r.SetString(fmt::FormatDateTime(QString::fromLatin1(fmt::LongTimeFormat), EvaluatorNow()));
+        r.SetString(fmt::FormatDateTime(QString::fromLatin1(fmt::LongTimeFormat), agora()));
     }
 };
 
@@ -180,7 +164,7 @@ class TPSEvDateFunction : public Fn
     {
         if (Count() != 0)
             return;
-        r.SetFloat(fmt::DateToSerial(EvaluatorNow().date()));
+        r.SetFloat(fmt::DateToSerial(agora().date()));
     }
 };
 
@@ -191,7 +175,7 @@ class TPSEvStrToDateFunction : public CaughtFn
         if (!Is({ekString}))
             return;
         double v = 0.0;
-        if (Str(0).isEmpty() || aux::TextToDate(Str(0), EvaluatorNow().date(), v))
+        if (Str(0).isEmpty() || aux::TextToDate(Str(0), agora().date(), v))
             r.SetFloat(v);
     }
 };
@@ -215,7 +199,7 @@ class TPSEvStrToDateTimeFunction : public CaughtFn
         if (!Is({ekString}))
             return;
         double v = 0.0;
-        if (Str(0).isEmpty() || aux::TextToDateTime(Str(0), EvaluatorNow().date(), v))
+        if (Str(0).isEmpty() || aux::TextToDateTime(Str(0), agora().date(), v))
             r.SetFloat(v);
     }
 };
@@ -289,7 +273,7 @@ class TPSEvAGEFunction : public CaughtFn
         if (!Is({ekFloat}))
             return;
         const QDate d = dateOf(Flt(0));
-        const QDate today = EvaluatorNow().date();
+        const QDate today = agora().date();
         r.SetInteger((12 * today.year() + today.month() - 12 * d.year() - d.month()) / 12);
     }
 };

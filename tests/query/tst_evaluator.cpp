@@ -1,17 +1,11 @@
 #include "evaltesthelp.h"
 #include "platform/fmt/formatfloat.h"
+#include "platform/interaction.h"
 #include "query/qvuexpre.h"
 
 #include <QTest>
 
 using namespace ombrix::query;
-
-namespace {
-QDateTime fixedNow()
-{
-    return QDateTime(QDate(2024, 2, 14), QTime(10, 30));
-}
-} // namespace
 
 class TestEvaluator : public QObject
 {
@@ -30,6 +24,7 @@ private slots:
     void longTextsAreCut();
 
 private:
+    ombrix::TestResponder m_responder;
     TPSEvRecord m_grid{QStringLiteral("qr_SQLGrid")};
     TPSEvRecord m_other{QStringLiteral("OUTRO")};
     TPSEvDatasetList m_list;
@@ -37,7 +32,7 @@ private:
 
 void TestEvaluator::initTestCase()
 {
-    SetEvaluatorClock(fixedNow);
+    m_responder.clock = QDateTime(QDate(2024, 2, 14), QTime(10, 30));
     m_grid.AddField(QStringLiteral("COLUNA1"), TPSEvFieldType::Integer, 7);
     m_grid.AddField(QStringLiteral("COLUNA2"), TPSEvFieldType::Float, 2.5);
     m_grid.AddField(QStringLiteral("COLUNA3"), TPSEvFieldType::String, QStringLiteral("João"));

@@ -1,28 +1,24 @@
 #include "evaltesthelp.h"
+#include "platform/interaction.h"
 #include "query/qvuexpre.h"
 
 #include <QTest>
 
 using namespace ombrix::query;
 
-namespace {
-QDateTime fixedNow()
-{
-    return QDateTime(QDate(2024, 2, 14), QTime(10, 30));  // a Wednesday
-}
-} // namespace
-
 class TestFunctions : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { SetEvaluatorClock(fixedNow); }
-    void cleanupTestCase() { SetEvaluatorClock(nullptr); }
+    void initTestCase() { m_responder.clock = QDateTime(QDate(2024, 2, 14), QTime(10, 30)); }  // a Wednesday
     void registry();
     void calls_data();
     void calls();
     void floatFaults_data();
     void floatFaults();
+
+private:
+    ombrix::TestResponder m_responder;
 };
 
 void TestFunctions::registry()
