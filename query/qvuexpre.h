@@ -15,6 +15,24 @@
 // Malformed parts compile to error elements (kind 4 when evaluated) and are
 // reported by ErrorPosition/ErrorMessage; a number that passes the character
 // test but does not convert throws TPSEvConvertError from SetExpression.
+//
+// Kept as saved analyses know them (they look odd, they are intended):
+// - one relational operator per level: "1 = 1 or 2 = 3" is an error, write
+//   "(1 = 1) or (2 = 3)";
+// - a blank before a sign leaves an empty operand: "2 + -3" and the argument
+//   " -1" in "COPY(X, 1, -1)" are errors, "2+-3" and "(-3)" are not;
+// - "1E-3" splits at its "-" and raises the conversion error;
+// - "not" negates like "-" ("not 5" is -5) and needs no blank, so a name
+//   beginning with "not" must be written in brackets;
+// - "and"/"or" need blanks around them, evaluate both operands and are the
+//   bitwise operators of integers; IF evaluates both branches;
+// - integer "+", "-", "*" wrap at 32 bits; texts are cut to 255 characters.
+// Differences from the original, on purpose:
+// - inside "[...]" no character is an operator or a separator, so a bracketed
+//   field name may hold "-", "+", "," or ")" as the brackets promise;
+// - texts longer than 255 characters are compiled whole, under MaxLength and
+//   MaxDepth (a crafted text cannot exhaust the stack);
+// - the first malformed part is reported with its position.
 
 #include <QList>
 #include <QString>
