@@ -42,6 +42,9 @@ void TestEvaluator::initTestCase()
     m_grid.AddField(QStringLiteral("NULO"), TPSEvFieldType::Integer, QVariant());
     m_grid.AddField(QStringLiteral("NULOS"), TPSEvFieldType::String, QVariant());
     m_grid.AddField(QStringLiteral("LOGICO"), TPSEvFieldType::Boolean, true);
+    m_grid.AddField(QStringLiteral("LOGNULO"), TPSEvFieldType::Boolean, QVariant());
+    m_grid.AddField(QStringLiteral("REALNULO"), TPSEvFieldType::Float, QVariant());
+    m_grid.AddField(QStringLiteral("DATANULA"), TPSEvFieldType::DateTime, QVariant());
     m_grid.AddField(QStringLiteral("DATA"), TPSEvFieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
     m_grid.AddField(QStringLiteral("GRANDE"), TPSEvFieldType::Other, qint64(1) << 40);
     m_grid.AddField(QStringLiteral("LONGO"), TPSEvFieldType::String, QString(300, u'x'));
@@ -153,6 +156,10 @@ void TestEvaluator::expressions_data()
         {"NULO + 1", "I:1"},
         {"NULOS = ''", "B:true"},
         {"LOGICO and TRUE", "B:true"},
+        {"LOGNULO", "B:false"},
+        {"REALNULO * 2", "F:0"},
+        {"DATETOSTR(DATANULA)", "S:30/12/1899"},
+        {"DATETOSTR(DATA + 1)", "S:01/02/2024"},
         {"DATA", "F:45322.5"},
         {"GRANDE", "E"},
         {"NOSUCHNAME", "E"},
