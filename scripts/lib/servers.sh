@@ -55,6 +55,23 @@ _ombrix_as() {
     fi
 }
 
+# Waits (at most 30 s) until "$@" succeeds while the process of <pidfile>
+# lives; otherwise shows <log> and fails.
+_ombrix_wait_ready() {
+    local pidfile=$1 what=$2 log=$3 i
+    shift 3
+    for i in $(seq 300); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+        sleep 0.1
+    done
+    _ombrix_err "$what não respondeu:"
+    cat "$log" >&2
+    return 1
+}
+
+_ombrix_port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
 # A folder the service user owns (mode 0700). When root and the folder's
 # parents are not traversable by that user, the folder goes under /tmp and a
 # symbolic link stands in its place.
@@ -208,14 +225,8 @@ _ombrix_my_start() {
         </dev/null >"$run/my-server.log" 2>&1 &
     echo $! > "$run/my.pid"
     echo "$dir/my.sock" > "$run/my.sock"
-    local i
-    for i in $(seq 300); do
-        mariadb --no-defaults -S "$dir/my.sock" -u"$(_ombrix_my_admin)" -e "SELECT 1" >/dev/null 2>&1 && return 0
-        kill -0 "$(cat "$run/my.pid")" 2>/dev/null || break
-        sleep 0.1
-    done
-    _ombrix_err "MariaDB não respondeu:"; cat "$run/my-server.log" "$dir/error.log" >&2 2>/dev/null
-    return 1
+    _ombrix_wait_ready "$run/my.pid" MariaDB "$dir/error.log" \
+        mariadb --no-defaults -S "$dir/my.sock" -u"$(_ombrix_my_admin)" -e "SELECT 1"
 }
 
 # The administrator reached through the socket: root, or our own user name
@@ -296,14 +307,7 @@ EOF
     ) &
     echo $! > "$run/fb.pid"
     echo "$dir" > "$run/fb.dir"
-    local i
-    for i in $(seq 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        kill -0 "$(cat "$run/fb.pid")" 2>/dev/null || break
-        sleep 0.05
-    done
-    _ombrix_err "Firebird não respondeu:"; cat "$run/fb-server.log" >&2
-    return 1
+    _ombrix_wait_ready "$run/fb.pid" Firebird "$run/fb-server.log" _ombrix_port_open "$port"
 }
 
 _ombrix_fb_load() {
@@ -334,14 +338,7 @@ _ombrix_smtp_start() {
     "$OMBRIX_PY" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
         </dev/null >"$run/smtp.log" 2>&1 &
     echo $! > "$run/smtp.pid"
-    local i
-    for i in $(seq 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        kill -0 "$(cat "$run/smtp.pid")" 2>/dev/null || break
-        sleep 0.05
-    done
-    _ombrix_err "o receptor SMTP não respondeu:"; cat "$run/smtp.log" >&2
-    return 1
+    _ombrix_wait_ready "$run/smtp.pid" "O receptor SMTP" "$run/smtp.log" _ombrix_port_open "$port"
 }
 
 # The sample database for one server and one password generation (A: SENHA,
