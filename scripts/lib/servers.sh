@@ -8,7 +8,10 @@
 # Starts PostgreSQL 15, MariaDB 10.11, Firebird 3 and an SMTP sink on free
 # ports of 127.0.0.1, owned by this shell (no systemd), loads the sample
 # database (sample/) into each server and exports the environment that
-# tests/common/testdb.h reads. Without server names (or with
+# tests/common/testdb.h reads. Each server holds the sample twice: the newer
+# password generation (OX_USU.CSENHA) in OMBRIX_{PG,MY,FB}_DB and the older
+# one (OX_USU.SENHA) in OMBRIX_{PG,MY,FB}_DB_A. <rundir>/env.sh repeats the
+# exports for another shell. Without server names (or with
 # OMBRIX_SERVERS="pg my fb smtp") everything starts; the demo passes "pg".
 # ombrix_stop_servers stops what was started, by the process ids recorded in
 # <rundir>/*.pid.
@@ -100,7 +103,7 @@ _ombrix_check_tools() {
     [[ $want == *" my "* ]] && { command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null || missing+=(mariadb-server); }
     [[ $want == *" my "* ]] && { command -v mariadb >/dev/null || missing+=(mariadb-client); }
     [[ $want == *" fb "* ]] && { [ -x /usr/sbin/firebird ] && [ -d "$OMBRIX_FB_LIB/plugins" ] || missing+=(firebird3.0-server); }
-    [[ $want == *" fb "* ]] && { command -v isql-fb >/dev/null || missing+=(firebird3.0-utils); }
+    [[ $want == *" fb "* ]] && { command -v isql-fb >/dev/null && command -v gfix >/dev/null || missing+=(firebird3.0-utils); }
     [[ $want == *" smtp "* ]] && { "$OMBRIX_PY" -c "import aiosmtpd" 2>/dev/null || missing+=(python3-aiosmtpd); }
     "$OMBRIX_PY" -c "pass" 2>/dev/null || missing+=(python3)
     if [ ${#missing[@]} -gt 0 ]; then
@@ -318,14 +321,17 @@ _ombrix_fb_load() {
     for db in "$OMBRIX_SAMPLE_DB:B" "${OMBRIX_SAMPLE_DB}_a:A"; do
         gen=${db#*:}; db=${db%:*}
         path="$dir/$db.fdb"
-        {
-            echo "SET SQL DIALECT 3;"
-            echo "CREATE DATABASE '127.0.0.1/$port:$path' USER '$OMBRIX_DB_USER' PASSWORD '$esc_u' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;"
-            _ombrix_sample_sql firebird "$gen"
-        } > "$run/fb-$db.sql" || return 1
-        # Only the client library's default settings are needed here.
-        env -u FIREBIRD -u FIREBIRD_LOCK -u FIREBIRD_TMP isql-fb -q -b -ch UTF8 \
-            -i "$run/fb-$db.sql" >"$run/fb-$db.log" 2>&1 \
+        _ombrix_sample_sql firebird "$gen" > "$run/fb-$db.sql" || return 1
+        # Only the client library's default settings are needed here. Writes
+        # are not forced to disk: a throwaway database, loaded ten times faster.
+        (
+            unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
+            echo "CREATE DATABASE '127.0.0.1/$port:$path' USER '$OMBRIX_DB_USER' PASSWORD '$esc_u' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;" \
+                | isql-fb -q -b &&
+            gfix -write async -user "$OMBRIX_DB_USER" -password "$OMBRIX_DB_PASSWORD" "127.0.0.1/$port:$path" &&
+            isql-fb -q -b -ch UTF8 -user "$OMBRIX_DB_USER" -password "$OMBRIX_DB_PASSWORD" \
+                -i "$run/fb-$db.sql" "127.0.0.1/$port:$path"
+        ) >"$run/fb-$db.log" 2>&1 \
             || { _ombrix_err "Firebird: falha ao carregar o banco de exemplo $db:"; cat "$run/fb-$db.log" >&2; return 1; }
         echo "$path" > "$run/fb-$db.path"
     done
