@@ -75,24 +75,29 @@ _ombrix_wait_ready() {
 
 _ombrix_port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# A folder the service user owns (mode 0700). When root and the folder's
-# parents are not traversable by that user, the folder goes under /tmp and a
-# symbolic link stands in its place.
+# A folder the service user owns (mode 0700), holding the server's data and
+# socket. It goes under /tmp, with a symbolic link in its place, when the
+# service user cannot traverse the parents (root running the server as
+# postgres or mysql), or when the path is too long for a socket name or holds
+# blanks (the servers' command lines take it unquoted).
 _ombrix_service_dir() {
-    local user=$1 dir=$2
-    if [ "$(id -u)" = 0 ]; then
-        mkdir -p "$(dirname "$dir")"
-        if ! runuser -u "$user" -- test -x "$(dirname "$dir")"; then
-            local tmp
-            tmp=$(mktemp -d "/tmp/ombrix-$user.XXXXXX") || return 1
-            ln -sfn "$tmp" "$dir"
-            dir=$tmp
-        else
-            mkdir -p "$dir"
-        fi
-        chown "$user:" "$dir"
+    local user=$1 dir=$2 away=0
+    mkdir -p "$(dirname "$dir")"
+    if [ ${#dir} -gt 80 ] || [[ $dir =~ [[:space:]] ]]; then
+        away=1
+    elif [ "$(id -u)" = 0 ] && ! runuser -u "$user" -- test -x "$(dirname "$dir")"; then
+        away=1
+    fi
+    if [ $away = 1 ]; then
+        local tmp
+        tmp=$(mktemp -d "/tmp/ombrix-$user.XXXXXX") || return 1
+        ln -sfn "$tmp" "$dir"
+        dir=$tmp
     else
         mkdir -p "$dir"
+    fi
+    if [ "$(id -u)" = 0 ]; then
+        chown "$user:" "$dir"
     fi
     chmod 700 "$dir"
 }
@@ -370,6 +375,18 @@ _ombrix_bring_up() {
     return $rc
 }
 
+# Removes the data folders that had to live under /tmp (see
+# _ombrix_service_dir) and the links that stood for them.
+_ombrix_remove_moved() {
+    local run=$1 sub target
+    for sub in pg my; do
+        [ -L "$run/$sub" ] || continue
+        target=$(readlink -f "$run/$sub")
+        case $target in /tmp/ombrix-postgres.*|/tmp/ombrix-mysql.*) rm -rf "$target" ;; esac
+        rm -f "$run/$sub"
+    done
+}
+
 ombrix_start_servers() {
     local run=${1:?uso: ombrix_start_servers <pasta> [pg] [my] [fb] [smtp]}
     shift
@@ -390,9 +407,9 @@ ombrix_start_servers() {
     run=$(cd "$run" && pwd)
     # Leftovers of an earlier run in the same folder.
     _ombrix_stop_recorded "$run"
+    _ombrix_remove_moved "$run"
     local sub
     for sub in pg my fb smtp; do
-        [ -L "$run/$sub" ] && rm -rf "$(readlink -f "$run/$sub")"
         rm -rf "${run:?}/$sub"
     done
     rm -f "$run"/*.status "$run"/*.out "$run"/*.log "$run"/*.sql "$run"/*.sock "$run"/*.dir "$run"/*.path
@@ -445,16 +462,7 @@ ombrix_stop_servers() {
     local run=${1:-${OMBRIX_RUN_DIR:-}}
     [ -n "$run" ] && [ -d "$run" ] || return 0
     _ombrix_stop_recorded "$run"
-    local sub
-    for sub in pg my; do
-        # Data folders that had to live under /tmp (see _ombrix_service_dir).
-        if [ -L "$run/$sub" ]; then
-            local target
-            target=$(readlink -f "$run/$sub")
-            case $target in /tmp/ombrix-*) rm -rf "$target" ;; esac
-            rm -f "$run/$sub"
-        fi
-    done
+    _ombrix_remove_moved "$run"
     unset OMBRIX_PG_PORT OMBRIX_MY_PORT OMBRIX_FB_PORT OMBRIX_SMTP_PORT
     return 0
 }
