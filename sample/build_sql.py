@@ -227,7 +227,9 @@ DICT_TABLES = [
     ("PED", "Pedidos de Venda", "PEDIDOS", "T", None, "NUMPED", "T", "Pedidos de venda.\nUm pedido por cliente e filial."),
     ("ITE", "Itens de Pedido", "ITENS", "T", None, "NUMPED,NUMITE", "T", None),
     ("EST", "Estoque", "ESTOQUE", "F", None, "CODFIL,CODPRO", "F", None),
-    ("MET", "Metas de Venda", "TP0001", "T", None, "CODFIL,ANOMES", "F", None),
+    # Described only in TP_LAY, which the workstation reads on Oracle and
+    # PostgreSQL: not offered as a starting table.
+    ("MET", "Metas de Venda", "TP0001", "F", None, "CODFIL,ANOMES", "F", None),
 ]
 
 GROUPS = {
