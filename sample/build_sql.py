@@ -34,8 +34,8 @@ SECTORS = ["Comercial", "Financeiro"]
 
 # The text scrambler's two fixed rearrangements (Criptograr). They must be the
 # same as the suite's own: stored SENHA values depend on them.
-SCRAMBLE_P1 = (4, 1, 5, 0, 3, 2)   # output digit i = input digit P1[i]
-SCRAMBLE_P2 = (1, 2, 0)            # order in which the three pairs are emitted
+SCRAMBLE_P1 = (3, 0, 5, 1, 4, 2)   # output digit i = input digit P1[i]
+SCRAMBLE_P2 = (2, 0, 1)            # order in which the three pairs are emitted
 
 
 def criptograr(text):
