@@ -680,6 +680,13 @@ Bookmark Dataset::rowBookmark(int row) const
     return row >= 0 && row < m_rowCount ? m_rowIds[size_t(row)] : -1;
 }
 
+void Dataset::setRowBookmark(int row, Bookmark id)
+{
+    if (row < 0 || row >= m_rowCount) return;
+    m_rowIds[size_t(row)] = id;
+    if (id >= m_nextRowId) m_nextRowId = id + 1;
+}
+
 int Dataset::rowOfBookmark(Bookmark b) const
 {
     auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);

@@ -187,6 +187,11 @@ public:
 
     int fieldIndexOrThrow(const QString &name) const;
 
+protected:
+    // For stores whose records carry their own ids (the local tables' row ids):
+    // the bookmark of a row; later new rows get ids above every id given.
+    void setRowBookmark(int row, Bookmark id);
+
 signals:
     // The view changed as a whole (fields, rows, order, filter, opened, closed).
     void viewReset();

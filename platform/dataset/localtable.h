@@ -109,7 +109,6 @@ private:
     State m_state = State::Inactive;
     QVariantList m_buffer;
     int m_editRow = -1;
-    QHash<Bookmark, qint64> m_sqlRowId;  // row bookmark -> SQLite rowid
     QString m_pendingFilter;
     bool m_pendingFilterSet = false;
     QString m_pendingIndex;
