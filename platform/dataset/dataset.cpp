@@ -921,10 +921,9 @@ bool Dataset::findKey(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    auto it = std::partition_point(m_view.begin(), m_view.end(),
-                                   [&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
-    if (it == m_view.end() || compareRowToKey(*it, *def, key, false) != 0) return false;
-    moveTo(int(it - m_view.begin()));
+    const int pos = lowerBound(m_view, *def, key);
+    if (pos >= int(m_view.size()) || compareRowToKey(m_view[size_t(pos)], *def, key, false) != 0) return false;
+    moveTo(pos);
     m_bof = m_eof = false;
     return true;
 }
@@ -934,9 +933,7 @@ void Dataset::findNearest(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    auto it = std::partition_point(m_view.begin(), m_view.end(),
-                                   [&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
-    moveTo(int(std::min<qptrdiff>(it - m_view.begin(), qptrdiff(m_view.size()) - 1)));
+    moveTo(std::min(lowerBound(m_view, *def, key), int(m_view.size()) - 1));
     m_bof = m_eof = false;
 }
 

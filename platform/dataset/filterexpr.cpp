@@ -635,32 +635,21 @@ private:
         fail(QStringLiteral("caractere inválido '%1'").arg(c));
     }
 
-    NodeP parseOr()
+    NodeP parseLogic(const char *keyword, bool isAnd, NodeP (Parser::*next)())
     {
-        NodeP left = parseAnd();
-        while (isKeyword("or")) {
+        NodeP left = (this->*next)();
+        while (isKeyword(keyword)) {
             advance();
             auto n = std::make_unique<AndOr>();
-            n->isAnd = false;
+            n->isAnd = isAnd;
             n->a = std::move(left);
-            n->b = parseAnd();
+            n->b = (this->*next)();
             left = std::move(n);
         }
         return left;
     }
-
-    NodeP parseAnd()
-    {
-        NodeP left = parseNot();
-        while (isKeyword("and")) {
-            advance();
-            auto n = std::make_unique<AndOr>();
-            n->a = std::move(left);
-            n->b = parseNot();
-            left = std::move(n);
-        }
-        return left;
-    }
+    NodeP parseOr() { return parseLogic("or", false, &Parser::parseAnd); }
+    NodeP parseAnd() { return parseLogic("and", true, &Parser::parseNot); }
 
     NodeP parseNot()
     {
@@ -784,33 +773,22 @@ private:
         advance();
     }
 
-    NodeP parseAdd()
+    // Left-associative arithmetic levels: + - over * / over unary.
+    NodeP parseArith(const char16_t *op1, const char16_t *op2, NodeP (Parser::*next)())
     {
-        NodeP left = parseMul();
-        while (m_tok.kind == Token::Op && (m_tok.text == u"+" || m_tok.text == u"-")) {
+        NodeP left = (this->*next)();
+        while (m_tok.kind == Token::Op && (m_tok.text == op1 || m_tok.text == op2)) {
             auto n = std::make_unique<Arith>();
             n->op = m_tok.text[0];
             advance();
             n->a = std::move(left);
-            n->b = parseMul();
+            n->b = (this->*next)();
             left = std::move(n);
         }
         return left;
     }
-
-    NodeP parseMul()
-    {
-        NodeP left = parseUnary();
-        while (m_tok.kind == Token::Op && (m_tok.text == u"*" || m_tok.text == u"/")) {
-            auto n = std::make_unique<Arith>();
-            n->op = m_tok.text[0];
-            advance();
-            n->a = std::move(left);
-            n->b = parseUnary();
-            left = std::move(n);
-        }
-        return left;
-    }
+    NodeP parseAdd() { return parseArith(u"+", u"-", &Parser::parseMul); }
+    NodeP parseMul() { return parseArith(u"*", u"/", &Parser::parseUnary); }
 
     NodeP parseUnary()
     {
