@@ -281,20 +281,29 @@ struct Not : Node {
     }
 };
 
-struct Compare : Node {
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge } op = Eq;
+// Two operands; a null operand makes the result null.
+struct Binary : Node {
     NodeP a, b;
-    void eval(const Dataset &ds, int row, Val &out) const override
+    bool operands(const Dataset &ds, int row, Val &x, Val &y, Val &out) const
     {
-        Val x, y;
         a->eval(ds, row, x);
         b->eval(ds, row, y);
-        out.type = Val::Bool;
         if (x.type == Val::Null || y.type == Val::Null) {
             out.type = Val::Null;
             out.b = false;
-            return;
+            return false;
         }
+        return true;
+    }
+};
+
+struct Compare : Binary {
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge } op = Eq;
+    void eval(const Dataset &ds, int row, Val &out) const override
+    {
+        Val x, y;
+        if (!operands(ds, row, x, y, out)) return;
+        out.type = Val::Bool;
         int c = compareVals(x, y, op != Eq && op != Ne);
         if (c == 2) {
             out.b = op == Ne;
@@ -311,19 +320,12 @@ struct Compare : Node {
     }
 };
 
-struct Like : Node {
+struct Like : Binary {
     bool negate = false;
-    NodeP a, b;
     void eval(const Dataset &ds, int row, Val &out) const override
     {
         Val x, y;
-        a->eval(ds, row, x);
-        b->eval(ds, row, y);
-        if (x.type == Val::Null || y.type == Val::Null) {
-            out.type = Val::Null;
-            out.b = false;
-            return;
-        }
+        if (!operands(ds, row, x, y, out)) return;
         if (x.type != Val::Str) x.setOwned(valText(x));
         if (y.type != Val::Str) y.setOwned(valText(y));
         out.type = Val::Bool;
@@ -371,18 +373,12 @@ struct In : Node {
     }
 };
 
-struct Arith : Node {
+struct Arith : Binary {
     QChar op;
-    NodeP a, b;
     void eval(const Dataset &ds, int row, Val &out) const override
     {
         Val x, y;
-        a->eval(ds, row, x);
-        b->eval(ds, row, y);
-        if (x.type == Val::Null || y.type == Val::Null) {
-            out.type = Val::Null;
-            return;
-        }
+        if (!operands(ds, row, x, y, out)) return;
         if (op == u'+' && (x.type == Val::Str || y.type == Val::Str)) {
             out.setOwned(valText(x) + valText(y));
             return;
