@@ -354,6 +354,81 @@ size_t Dataset::memoryBytes() const
     return b;
 }
 
+// ---- whole data ----------------------------------------------------------------------
+
+void Dataset::takeData(Dataset &from)
+{
+    if (&from == this) return;
+    const bool wasActive = m_active;
+    m_fields = std::move(from.m_fields);
+    m_columns = std::move(from.m_columns);
+    m_rowIds = std::move(from.m_rowIds);
+    m_rowCount = from.m_rowCount;
+    m_nextRowId = std::max(m_nextRowId, from.m_nextRowId);
+    from.m_fields.clear();
+    from.m_columns.clear();
+    from.m_rowIds.clear();
+    from.m_rowCount = 0;
+    from.m_calcCols.clear();
+    from.touchData();
+    from.emitReset();
+    m_calcCols.clear();
+    m_filterExpr.reset();
+    m_filterText.clear();
+    m_indexes.clear();
+    m_indexName.clear();
+    m_rangeOn = false;
+    m_ranks.clear();
+    m_orderCacheName.clear();
+    touchData();
+    if (wasActive) refreshView();
+    else emitReset();
+}
+
+void Dataset::copyFrom(const Dataset &source, bool keepFields, bool copyCalculated)
+{
+    if (&source == this) return;
+    std::vector<int> srcOf;  // per target field: source field or -1
+    if (!keepFields) {
+        clearFields();
+        for (int f = 0; f < source.fieldCount(); ++f) {
+            Field fd = source.field(f);
+            if (fd.calculated && !copyCalculated) continue;
+            fd.calculated = false;
+            fd.calculator = nullptr;
+            addField(fd);
+            srcOf.push_back(f);
+        }
+    } else {
+        clearRows();
+        for (int f = 0; f < fieldCount(); ++f) {
+            int s = m_fields[size_t(f)].calculated ? -1 : source.fieldIndex(m_fields[size_t(f)].name);
+            if (s >= 0 && source.field(s).calculated && !copyCalculated) s = -1;
+            srcOf.push_back(s);
+        }
+    }
+    const int n = source.recordCount();
+    reserveRows(n);
+    QString err;
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column *c = m_columns[size_t(f)].get();
+        if (!c) continue;
+        const int s = srcOf[size_t(f)];
+        for (int p = 0; p < n; ++p) {
+            if (s < 0) {
+                c->appendNull();
+                continue;
+            }
+            int r = 0;
+            const Column &sc = source.cell(source.rowAt(p), s, &r);
+            if (!c->appendFrom(sc, r, &err))
+                throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
+        }
+    }
+    commitAppendedRows();
+    if (m_active) refreshView();
+}
+
 // ---- open / close ------------------------------------------------------------------
 
 void Dataset::open()
