@@ -219,7 +219,7 @@ private:
     };
     struct KeyPart;
 
-    void touchData();  // data changed: views, ranks, aggregates and calc values go stale
+    void touchData(bool keepCurrent = true);  // data changed: views, ranks, aggregates and calc values go stale
     void touchView();  // order, range or filter changed
     void ensureView() const;
     void ensureCalc(int row) const;
@@ -265,7 +265,8 @@ private:
     mutable quint64 m_ranksVersion = 0;
 
     // cursor
-    int m_cur = -1;  // view position
+    mutable int m_cur = -1;  // view position
+    mutable int m_keepRow = -1;  // physical row to stay on when the view is rebuilt
     bool m_eof = true, m_bof = true;
     int m_disabled = 0;
     bool m_pendingReset = false;

@@ -191,6 +191,12 @@ void TstDataset::cursorWalksTheView()
     QCOMPARE(codesByCursor(ds), QList<int>({4, 6, 2, 1, 5, 3}));
     ds.setRecNo(1);
     QCOMPARE(ds.fieldValue("COD").toInt(), 4);
+    // an edit that moves the record in the order keeps it current
+    ds.setFieldValue("PRECO", 0.1);
+    QCOMPARE(ds.fieldValue("COD").toInt(), 4);
+    QCOMPARE(ds.recNo(), 5);
+    ds.setFieldValue("PRECO", 10.0);
+    QCOMPARE(ds.recNo(), 1);
     // an empty view: eof and bof at once, recNo 0
     ds.setFilterText("COD > 100");
     ds.setFiltered(true);
@@ -492,6 +498,10 @@ void TstDataset::calcHandlerReplacesStandardPass()
     ds.onCalcFields = [](Dataset &d, int row) { d.setCalcValue("C", d.value(row, "NOME").toString().toUpper()); };
     QCOMPARE(ds.value(0, "C").toString(), QStringLiteral("BANANA"));
     QCOMPARE(ds.value(1, "C").toString(), QStringLiteral("ÁBACO"));
+    // an index over a calculated text orders by its values
+    ds.addIndex({"C", {"C"}, {}, {}, false, false, false});
+    ds.setIndexName("C");
+    QCOMPARE(codesInView(ds), QList<int>({5, 4, 3, 2, 1, 6}));
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.setCalcValue("C", "fora"));
 }
 
