@@ -35,7 +35,7 @@ void TstDisplayFormat::numberMasks()
     QFETCH(QString, mask);
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(fallback::formatFloat(mask, value), text);
+    QCOMPARE(formatNumber(mask, value), text);
 }
 
 void TstDisplayFormat::dateMasks()
@@ -48,7 +48,8 @@ void TstDisplayFormat::dateMasks()
     QCOMPARE(formatDateTime("d/m/yy", d, t), QStringLiteral("9/2/24"));
     QCOMPARE(formatDateTime("", d, QTime(0, 0)), QStringLiteral("09/02/2024"));
     QCOMPARE(plainDateTime(d, t), QStringLiteral("09/02/2024 07:05:03"));
-    QCOMPARE(plainNumber(1e20), QStringLiteral("100000000000000000000"));
+    QCOMPARE(plainNumber(1e20), QStringLiteral("1E20"));
+    QCOMPARE(plainNumber(0.1 + 0.2), QStringLiteral("0,3"));
     QCOMPARE(plainNumber(-0.125), QStringLiteral("-0,125"));
 }
 
