@@ -1,15 +1,16 @@
 #include "platform/dataset/column.h"
 
 #include <QLocale>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
 namespace ombrix::dataset {
 
 namespace {
-constexpr quint64 kLenBits = 24;
+constexpr quint64 kLenBits = TextPool::kLenBits;
 constexpr quint64 kLenMask = (quint64(1) << kLenBits) - 1;
-constexpr quint64 kLongLen = kLenMask;  // marks a text kept in m_long under its offset
+constexpr quint64 kLongLen = kLenMask;  // marks a text kept in m_long under its key
 
 const qint64 kPow10[19] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
                            100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
@@ -281,7 +282,7 @@ void Column::removeAt(int row)
     if (!m_f64.empty()) m_f64.erase(m_f64.begin() + qptrdiff(r));
     if (!m_bool.empty()) m_bool.erase(m_bool.begin() + qptrdiff(r));
     if (!m_text.empty()) {
-        m_poolWaste += m_text[r] & kLenMask;
+        if ((m_text[r] & kLenMask) != kLongLen) m_poolWaste += m_text[r] & kLenMask;
         m_text.erase(m_text.begin() + qptrdiff(r));
     }
     if (!m_blob.empty()) m_blob.erase(m_blob.begin() + qptrdiff(r));
@@ -307,18 +308,41 @@ void Column::setNull(int row)
     m_null[size_t(row)] = true;
 }
 
+quint64 TextPool::add(QStringView v)
+{
+    const quint64 n = quint64(v.size());
+    if (m_blocks.empty() || m_blocks.back().fill + n > m_blocks.back().size) {
+        quint64 size = m_blocks.empty() ? 1024 : std::min<quint64>(m_blocks.back().size * 2, quint64(kMaxText));
+        if (size < n) size = n;
+        Block b;
+        b.data.reset(new char16_t[size]);
+        b.size = size;
+        m_capacity += size;
+        m_blocks.push_back(std::move(b));
+    }
+    Block &b = m_blocks.back();
+    const quint64 off = b.fill;
+    if (n > 0) std::memcpy(b.data.get() + off, v.utf16(), n * 2);
+    b.fill += n;
+    m_used += n;
+    return (quint64(m_blocks.size() - 1) << (kLenBits + kOffsetBits)) | (off << kLenBits) | n;
+}
+
+void TextPool::clear()
+{
+    m_blocks.clear();
+    m_used = m_capacity = 0;
+}
+
 quint64 Column::poolAdd(QStringView v)
 {
-    if (quint64(v.size()) >= kLongLen) {
+    if (v.size() >= TextPool::kMaxText) {
         quint64 key = quint64(m_long.size() + 1);
         while (m_long.contains(int(key))) ++key;
         m_long.insert(int(key), v.toString());
         return (key << kLenBits) | kLongLen;
     }
-    quint64 off = m_pool.size();
-    m_pool.insert(m_pool.end(), reinterpret_cast<const char16_t *>(v.utf16()),
-                  reinterpret_cast<const char16_t *>(v.utf16()) + v.size());
-    return (off << kLenBits) | quint64(v.size());
+    return m_pool.add(v);
 }
 
 QStringView Column::textAt(int row) const
@@ -330,27 +354,24 @@ QStringView Column::textAt(int row) const
         return it == m_long.constEnd() ? QStringView() : QStringView(*it);
     }
     if (len == 0) return QStringView(u"", 0);
-    return QStringView(m_pool.data() + (ref >> kLenBits), qsizetype(len));
+    return m_pool.view(ref);
 }
 
 void Column::setText(int row, QStringView v)
 {
     quint64 &ref = m_text[size_t(row)];
-    m_poolWaste += ref & kLenMask;
+    if ((ref & kLenMask) == kLongLen) m_long.remove(int(ref >> kLenBits));
+    else m_poolWaste += ref & kLenMask;
     ref = poolAdd(v);
     // compact when more than half of the pool is dead
-    if (m_poolWaste > 4096 && m_poolWaste * 2 > m_pool.size()) {
-        std::vector<char16_t> pool;
-        pool.reserve(m_pool.size() - m_poolWaste);
+    if (m_poolWaste > 4096 && m_poolWaste * 2 > m_pool.used()) {
+        TextPool pool;
         for (quint64 &r : m_text) {
             quint64 len = r & kLenMask;
             if (len == kLongLen || len == 0) continue;
-            quint64 off = pool.size();
-            pool.insert(pool.end(), m_pool.begin() + qptrdiff(r >> kLenBits),
-                        m_pool.begin() + qptrdiff((r >> kLenBits) + len));
-            r = (off << kLenBits) | len;
+            r = pool.add(m_pool.view(r));
         }
-        m_pool.swap(pool);
+        m_pool = std::move(pool);
         m_poolWaste = 0;
     }
 }
@@ -386,6 +407,28 @@ void Column::appendStamp(qint64 v)
     m_null.push_back(false);
     if (m_store == Store::Stamp) m_i64.push_back(v);
     else m_i32.push_back(qint32(v));
+}
+
+bool Column::appendFrom(const Column &src, int row, QString *error)
+{
+    if (src.isNull(row)) {
+        appendNull();
+        return true;
+    }
+    if (src.m_store == m_store && m_kind == src.m_kind) {
+        switch (m_store) {
+        case Store::Text: appendText(src.textAt(row)); return true;
+        case Store::Int32: case Store::Int64: appendInt(src.intAt(row)); return true;
+        case Store::Float: appendFloat(src.floatAt(row)); return true;
+        case Store::Bool: appendBool(src.intAt(row) != 0); return true;
+        case Store::Date: case Store::Time: appendStamp(src.intAt(row)); return true;
+        case Store::Stamp: appendStamp(src.stampAt(row)); return true;
+        default: break;
+        }
+    }
+    appendNull();
+    const QVariant v = src.m_store == Store::Decimal ? QVariant(src.decimalText(row)) : src.get(row);
+    return set(size() - 1, v, error);
 }
 
 qint64 Column::intAt(int row) const
@@ -654,7 +697,7 @@ size_t Column::memoryBytes() const
 {
     size_t b = m_null.capacity() / 8 + m_i32.capacity() * 4 + m_i64.capacity() * 8
                + m_f64.capacity() * 8 + m_bool.capacity() + m_text.capacity() * 8
-               + m_pool.capacity() * 2;
+               + m_pool.bytes();
     for (const QString &s : m_long) b += size_t(s.capacity()) * 2;
     for (const QByteArray &a : m_blob) b += size_t(a.capacity()) + sizeof(QByteArray);
     return b;

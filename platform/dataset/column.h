@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ombrix::dataset {
@@ -44,6 +45,34 @@ inline qint64 stamp(const QDate &d, const QTime &t)
 inline QDate stampDate(qint64 s) { return QDate::fromJulianDay(s / kMsPerDay); }
 inline QTime stampTime(qint64 s) { return QTime::fromMSecsSinceStartOfDay(int(s % kMsPerDay)); }
 } // namespace datetime
+
+// Texts of a column, kept in blocks so that growing never moves them. A text is
+// referred to by (block, offset, length) packed in 64 bits.
+class TextPool {
+public:
+    static constexpr int kOffsetBits = 20;  // block size up to 1M characters
+    static constexpr int kLenBits = 24;
+    static constexpr qsizetype kMaxText = qsizetype(1) << kOffsetBits;
+    quint64 add(QStringView v);  // v.size() <= kMaxText
+    QStringView view(quint64 ref) const
+    {
+        const quint64 len = ref & ((quint64(1) << kLenBits) - 1);
+        const quint64 off = (ref >> kLenBits) & ((quint64(1) << kOffsetBits) - 1);
+        const quint64 blk = ref >> (kLenBits + kOffsetBits);
+        return QStringView(m_blocks[size_t(blk)].data.get() + off, qsizetype(len));
+    }
+    size_t used() const { return m_used; }
+    size_t bytes() const { return m_capacity * 2; }
+    void clear();
+
+private:
+    struct Block {
+        std::unique_ptr<char16_t[]> data;
+        quint64 size = 0, fill = 0;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_used = 0, m_capacity = 0;
+};
 
 class Column {
 public:
@@ -84,6 +113,9 @@ public:
     void appendBool(bool v);
     void appendText(QStringView v);
     void appendStamp(qint64 v);  // Date: julian day; Time: ms; Stamp: ms stamp
+    // Appends the value of another column's cell, converted to this kind; false
+    // (a null appended) when it cannot be taken.
+    bool appendFrom(const Column &src, int row, QString *error = nullptr);
 
     // Bytes held by this column (capacity of its vectors and pool).
     size_t memoryBytes() const;
@@ -107,7 +139,7 @@ private:
     std::vector<double> m_f64;
     std::vector<quint8> m_bool;
     std::vector<quint64> m_text;     // offset << 24 | length
-    std::vector<char16_t> m_pool;
+    TextPool m_pool;
     size_t m_poolWaste = 0;
     QHash<int, QString> m_long;      // texts of 16M characters or more
     std::vector<QByteArray> m_blob;

@@ -92,6 +92,17 @@ Field fieldFromDeclared(const QString &name, const QString &declaredIn)
     return f;
 }
 
+void loadLocalTable(Dataset &ds, const QString &path, bool keepFields)
+{
+    LocalTable t;
+    t.setFileName(path);
+    t.open();
+    ds.close();
+    if (keepFields) ds.copyFrom(t, true);
+    else ds.takeData(t);
+    ds.open();
+}
+
 // ---- the table ---------------------------------------------------------------------
 
 LocalTable::LocalTable(QObject *parent) : Dataset(parent) {}
@@ -326,11 +337,17 @@ void LocalTable::readStructure()
 void LocalTable::loadRows()
 {
     clearRows();
-    m_sqlRowId.clear();
+    qint64 count = 0;
+    {
+        sqlite::Statement cnt(m_db, QStringLiteral("SELECT count(*) FROM %1").arg(sqlite::quoteIdent(baseName())));
+        if (cnt.step()) count = sqlite3_column_int64(cnt.get(), 0);
+    }
+    reserveRows(int(std::min<qint64>(count, 1 << 30)));
     QStringList cols;
     for (int f = 0; f < fieldCount(); ++f) cols << sqlite::quoteIdent(field(f).name);
     sqlite::Statement st(m_db, QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(u", "), sqlite::quoteIdent(baseName())));
     std::vector<qint64> rowids;
+    rowids.reserve(size_t(count));
     std::vector<Column *> columns;
     for (int f = 0; f < fieldCount(); ++f) columns.push_back(&storage(f));
     while (st.step()) {
@@ -338,7 +355,8 @@ void LocalTable::loadRows()
         for (int f = 0; f < int(columns.size()); ++f) sqlite::readInto(st.get(), f + 1, *columns[size_t(f)]);
     }
     commitAppendedRows();
-    for (size_t r = 0; r < rowids.size(); ++r) m_sqlRowId.insert(rowBookmark(int(r)), rowids[r]);
+    // the records' bookmarks are their SQLite row ids
+    for (size_t r = 0; r < rowids.size(); ++r) setRowBookmark(int(r), rowids[r]);
 }
 
 void LocalTable::open()
@@ -383,11 +401,8 @@ void LocalTable::close()
 void LocalTable::refresh()
 {
     if (!isActive()) return;
+    // rows are re-read; the record is found again by its row id (its bookmark)
     Bookmark b = bookmark();
-    QVariantList key;
-    // rows are re-read, so the record is found again by its SQLite rowid
-    qint64 rowid = m_sqlRowId.value(b, -1);
-    QString index = indexName();
     disableControls();
     try {
         loadRows();
@@ -397,14 +412,7 @@ void LocalTable::refresh()
     }
     enableControls();
     refreshView();
-    if (rowid >= 0) {
-        for (auto it = m_sqlRowId.constBegin(); it != m_sqlRowId.constEnd(); ++it) {
-            if (it.value() == rowid) {
-                gotoBookmark(it.key());
-                break;
-            }
-        }
-    }
+    if (b >= 0) gotoBookmark(b);
 }
 
 bool LocalTable::setFilterText(const QString &text, QString *error)
@@ -538,9 +546,9 @@ void LocalTable::writeRow(int row, bool insert)
     sqlite::Statement st(m_db, sql);
     int k = 1;
     for (int f : fields) sqlite::bindCell(st.get(), k++, *this, row, f);
-    if (!insert) sqlite3_bind_int64(st.get(), k, m_sqlRowId.value(rowBookmark(row), -1));
+    if (!insert) sqlite3_bind_int64(st.get(), k, rowBookmark(row));
     st.exec();
-    if (insert) m_sqlRowId.insert(rowBookmark(row), sqlite3_last_insert_rowid(m_db));
+    if (insert) setRowBookmark(row, sqlite3_last_insert_rowid(m_db));
 }
 
 void LocalTable::deleteRecord()
@@ -550,9 +558,7 @@ void LocalTable::deleteRecord()
     if (beforeDelete) beforeDelete(*this);
     int row = currentRow();
     Bookmark b = rowBookmark(row);
-    sqlite::run(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sqlite::quoteIdent(baseName())),
-                {m_sqlRowId.value(b, -1)});
-    m_sqlRowId.remove(b);
+    sqlite::run(m_db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sqlite::quoteIdent(baseName())), {b});
     deleteRow(row);
     if (afterDelete) afterDelete(*this);
 }
