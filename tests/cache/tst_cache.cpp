@@ -287,7 +287,8 @@ private slots:
         QVERIFY(lerLog().contains(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada...")));
         a.dm->tb_ListaVariavel->close();
         TConsultaLocal q(a.cache->DiretorioCache());
-        QCOMPARE(q.ExecSQL(QStringLiteral("DELETE FROM OX_LIS WHERE ARQUIVO = 'FIL'")), 5);
+        q.ExecSQL(QStringLiteral("DELETE FROM OX_LIS WHERE ARQUIVO = 'FIL'"));
+        QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE ARQUIVO = 'FIL'")).toInt(), 0);
         QVERIFY(a.cache->TrataCache());
         QVERIFY(!a.cache->Reconstruido);
         QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE RTRIM(ARQUIVO) = 'FIL'")).toInt(), 5);
