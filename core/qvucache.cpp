@@ -405,10 +405,50 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     m.da_ListaVariavel->Fecha();
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
     TSelectDominios r = MontaSelectDominios(Dialeto, linhas);
+    try {
+        m.da_ListaVariavel->SQL = SQLListasDesconhecidas(Prefixo);
+        m.da_ListaVariavel->Abre();
+        Dataset &u = m.da_ListaVariavel->Dados();
+        for (int l = 0; l < u.rowCount(); ++l)
+            r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): tabela da lista desconhecida")
+                               .arg(u.text(l, 2).trimmed(), u.text(l, 0).trimmed(), u.text(l, 1).trimmed());
+        m.da_ListaVariavel->Fecha();
+    } catch (const std::exception &e) {
+        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - ") + mensagemDe(e), true, true);
+    }
+    ValidaListas(r);
     for (const QString &i : r.Ignoradas)
         GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Lista variavel ignorada: ") + i, true, true);
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Fim"));
     return r;
+}
+
+void TCacheMetadados::ValidaListas(TSelectDominios &Select)
+{
+    if (Select.Partes.isEmpty())
+        return;
+    auto roda = [this](const QString &sql) {
+        m.qr_Select->SQL = sql;
+        m.qr_Select->Parametros.clear();
+        m.qr_Select->Abre();
+        m.qr_Select->Fecha();
+    };
+    try {
+        roda(Select.Contagem);
+        return;
+    } catch (const std::exception &) {
+    }
+    QList<TParteDominios> boas;
+    for (const TParteDominios &p : std::as_const(Select.Partes)) {
+        try {
+            roda(p.Contagem);
+            boas << p;
+        } catch (const std::exception &e) {
+            Select.Ignoradas << p.Arquivo.trimmed() + QStringLiteral(": ") + mensagemDe(e);
+        }
+    }
+    Select.Partes = boas;
+    UneSelectDominios(Dialeto, Select);
 }
 
 bool TCacheMetadados::CarregueModeloEstrela()

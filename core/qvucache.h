@@ -67,6 +67,9 @@ public:
     void CriaBaseLocal(const QString &Arquivo, const QString &SQL, ombrix::dataset::LocalTable *Tabela);
     void CriaBaseLista(bool Forcar);
     TSelectDominios _Obtem_SELECT_DOMINIOS();
+    // Runs the count statement on the server; when it fails, each list alone, and the
+    // lists that fail are logged and left out (a broken list does not stop the login).
+    void ValidaListas(TSelectDominios &Select);
     // Oracle only: regenerates the star-model rows of the server's OX_DOM in one
     // transaction. False (logged, rolled back) on failure.
     bool CarregueModeloEstrela();

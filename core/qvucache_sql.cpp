@@ -254,7 +254,6 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
     DialetoTemporario guarda(Dialeto);
     TSelectDominios r;
     QString ultima;
-    bool primeira = true;
     bool algumaVista = false;
     for (const TLinhaListaVariavel &l : Linhas) {
         if (algumaVista && l.ARQLIS == ultima)
@@ -283,10 +282,23 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
                          + QStringLiteral("' '");
         if (!l.FILBAS.trimmed().isEmpty())
             origem += QStringLiteral(" AND ") + removeSemCaixa(l.FILBAS, rtrim(l.ARQLIS) + QLatin1Char('.'));
+        r.Partes << TParteDominios{l.ARQLIS, QStringLiteral("select ") + lista + origem,
+                                   QStringLiteral("select CAST('") + l.ARQLIS + QStringLiteral("'")
+                                       + QStringLiteral(" AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW ") + origem};
+    }
+    UneSelectDominios(Dialeto, r);
+    return r;
+}
+
+void UneSelectDominios(int Dialeto, TSelectDominios &r)
+{
+    r.Lista.clear();
+    r.Contagem.clear();
+    bool primeira = true;
+    for (const TParteDominios &p : std::as_const(r.Partes)) {
         const QString uniao = primeira ? QString() : QStringLiteral("union all ");
-        r.Lista += uniao + QStringLiteral("select ") + lista + origem + CRLF;
-        r.Contagem += uniao + QStringLiteral("select CAST('") + l.ARQLIS + QStringLiteral("'")
-                      + QStringLiteral(" AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW ") + origem + CRLF;
+        r.Lista += uniao + p.Lista + CRLF;
+        r.Contagem += uniao + p.Contagem + CRLF;
         primeira = false;
     }
     if (primeira) {
@@ -297,7 +309,13 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
         if (Dialeto == dlPostgreSQL)
             r.Lista += QStringLiteral(" ORDER BY ARQUIVO, NOME, CODIGO");
     }
-    return r;
+}
+
+QString SQLListasDesconhecidas(const QString &Prefixo)
+{
+    return QStringLiteral("SELECT LAY.CODTAB, LAY.NOMCPO, LAY.ARQLIS FROM ") + Prefixo + QStringLiteral("OX_LAY LAY") + CRLF
+           + QStringLiteral(" WHERE LAY.TIPFIL = 'V'") + CRLF + QStringLiteral("   AND (LAY.ARQLIS IS NULL OR LAY.ARQLIS NOT IN (SELECT ARQ.CODTAB FROM ")
+           + Prefixo + QStringLiteral("OX_ARQ ARQ))");
 }
 
 QString SQLGeradorEstrela(const QString &Prefixo)

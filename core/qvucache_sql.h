@@ -44,9 +44,15 @@ QString SQLListasVariaveis(const QString &Prefixo);
 struct TLinhaListaVariavel {
     QString CODTAB, NOMCPO, ARQLIS, DESLIS, CODLIS, PATH, TIPDAD, FILBAS;
 };
+struct TParteDominios {
+    QString Arquivo;   // the list table's code (ARQLIS)
+    QString Lista;     // its SELECT of ARQUIVO, NOME, CODIGO (without "union all")
+    QString Contagem;  // its SELECT of ARQUIVO, QTDROW
+};
 struct TSelectDominios {
     QString Lista;     // rows ARQUIVO, NOME, CODIGO of every list
     QString Contagem;  // rows ARQUIVO, QTDROW per list
+    QList<TParteDominios> Partes;
     QStringList Ignoradas;  // lists left out, with the reason (logged by the caller)
 };
 // The key expression of a list for the dialect: ";" + the key columns joined by ";" + ";".
@@ -54,6 +60,10 @@ struct TSelectDominios {
 QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CODLIS);
 // The list and count statements for the rows (ordered by ARQLIS, CODTAB).
 TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel> &Linhas);
+// Joins the parts again ("union all" from the second on; the no-list statements when empty).
+void UneSelectDominios(int Dialeto, TSelectDominios &Select);
+// Value-list columns whose list table is not in OX_ARQ (logged and left out).
+QString SQLListasDesconhecidas(const QString &Prefixo);
 
 // Star model of Oracle: the generating query, the delete and the insert of the union.
 QString SQLGeradorEstrela(const QString &Prefixo);

@@ -274,6 +274,42 @@ private slots:
         QVERIFY(p.exec(vazio.Contagem));
     }
 
+    // A list whose table is missing, or whose code OX_ARQ does not know, is logged and
+    // left out; the other lists still load.
+    void listaQuebradaIgnorada_data() { servidores_data(); }
+    void listaQuebradaIgnorada()
+    {
+        QFETCH(int, servidor);
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(Server(servidor), base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        QList<TLinhaListaVariavel> linhas = {
+            {"CLI", "CODFIL", "FIL", "FIL.NOMFIL", "FIL.CODFIL = CLI.CODFIL", "FILIAIS", "N", ""},
+            {"PED", "CODXXX", "NAO", "NAO.NOME", "NAO.COD = PED.CODXXX", "NAO_EXISTE", "N", ""},
+        };
+        TSelectDominios sel = MontaSelectDominios(a.cache->Dialeto, linhas);
+        a.cache->ValidaListas(sel);
+        QCOMPARE(sel.Partes.size(), 1);
+        QCOMPARE(sel.Ignoradas.size(), 1);
+        QVERIFY(sel.Ignoradas[0].startsWith(QStringLiteral("NAO: ")));
+        QSqlDatabase db = QSqlDatabase::database(a.conexao);
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sel.Lista), qPrintable(q.lastError().text()));
+
+        // a value-list column of an unknown list table, seen inside a transaction only
+        QVERIFY(db.transaction());
+        QSqlQuery ins(db);
+        QVERIFY2(ins.exec(QStringLiteral("INSERT INTO OX_LAY (CODTAB, NOMCPO, TIPFIL, ARQLIS, CODLIS, DESLIS) "
+                                         "VALUES ('CLI', 'ZZTEST', 'V', 'ZZZ', 'ZZZ.A = CLI.ZZTEST', 'ZZZ.B')")),
+                 qPrintable(ins.lastError().text()));
+        const TSelectDominios todas = a.cache->_Obtem_SELECT_DOMINIOS();
+        QVERIFY(db.rollback());
+        QVERIFY(todas.Ignoradas.contains(QStringLiteral("ZZZ (tabela CLI, campo ZZTEST): tabela da lista desconhecida")));
+        QCOMPARE(todas.Partes.size(), 3);
+        QVERIFY(lerLog().contains(QStringLiteral("_Obtem_SELECT_DOMINIOS - Lista variavel ignorada: ZZZ")));
+    }
+
     // The value lists are reloaded only when the counts differ.
     void listasRecarregadasPelaContagem()
     {
