@@ -333,6 +333,39 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("CriaBaseLista - Carregando lista variavel...")));
     }
 
+    // The star model is regenerated only when the load date changed, and the new date is
+    // kept after it ran (Oracle's path, run here on PostgreSQL, where its statements also run).
+    void modeloEstrelaPelaDataDeCarga()
+    {
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(Server::PostgreSQL, base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        QVERIFY(a.cache->TrataCache());
+        a.cache->Dialeto = dlOracle;
+        const auto execucoesEstrela = [] { return lerLog().count(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio")); };
+        const int antes = execucoesEstrela();
+        QVERIFY(a.cache->TrataCache());
+        QVERIFY(!a.cache->Reconstruido);
+        QCOMPARE(execucoesEstrela(), antes);
+        a.dm->tb_IDF->close();
+        {
+            LocalTable idf;
+            idf.setFileName(a.cache->DiretorioCache() + QStringLiteral("/OX_IDF.DAT"));
+            idf.open();
+            idf.first();
+            idf.edit();
+            idf.setFieldValue(QStringLiteral("DATCAR"), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+            idf.post();
+        }
+        QVERIFY(a.cache->TrataCache());
+        QVERIFY(!a.cache->Reconstruido);
+        QCOMPARE(execucoesEstrela(), antes + 1);
+        QVERIFY(a.cache->TrataCache());
+        QCOMPARE(execucoesEstrela(), antes + 1);
+        DefineDialeto(dlPostgreSQL);
+    }
+
     // Without batch move the rows are copied one by one: same contents.
     void copiaLinhaALinha()
     {
