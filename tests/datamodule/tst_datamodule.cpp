@@ -3,6 +3,7 @@
 // with their handlers, and the task list on the servers.
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
+#include "core/qvucache_local.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tabelas.h"
@@ -12,6 +13,7 @@
 #include "tests/common/testdb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -291,6 +293,31 @@ private slots:
         prop.post();
         QVERIFY(prop.state() == LocalTable::State::Browse);
         QCOMPARE(prop.fieldValue(QStringLiteral("PP_TIPFIL")).toString(), QStringLiteral("I"));
+    }
+
+    // After a viewer package, the list, relation and domain tables go back to the cache.
+    void tabelasLocaisDepoisDoPacote()
+    {
+        QTemporaryDir base;
+        TdmLogoAppForm dm;
+        TCacheMetadados cache(dm);
+        cache.PastaBase = base.path();
+        cache.UsuarioLogado = QStringLiteral("ANA");
+        QVERIFY(QDir().mkpath(cache.DiretorioCache()));
+        TConsultaLocal q(cache.DiretorioCache());
+        for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM"})
+            q.ExecSQL(QStringLiteral("CREATE TABLE \"%1\" (CODIGO CHAR(10))").arg(QLatin1String(t)));
+        cache.PrepareTabelaColunas();
+        dm.tb_TodosCampos->setFileName(base.path() + QStringLiteral("/PACOTE/OX_COL_PACOTE.DAT"));
+        dm.tb_Relaciona->setFileName(base.path() + QStringLiteral("/PACOTE/OX_SQL.DAT"));
+        cache.AbraTabelasLocais();
+        QVERIFY(dm.tb_Relaciona->isActive());
+        QCOMPARE(QFileInfo(dm.tb_Relaciona->fileName()).absoluteFilePath(),
+                 QFileInfo(cache.DiretorioCache() + QStringLiteral("/OX_SQL.DAT")).absoluteFilePath());
+        QVERIFY(dm.tb_ListaVariavel->isActive());
+        QVERIFY(dm.tb_Dominios->isActive());
+        QCOMPARE(dm.tb_TodosCampos->baseName(), QStringLiteral("OX_COL"));
+        QVERIFY(dm.tb_TodosCampos->isActive());
     }
 
     // The task list on the sample dictionary: active tasks by run time, with their owners.
