@@ -123,14 +123,10 @@ void TstUCompact::umArquivoByteExato()
     c.FilesNovoNome << "A=A";
     const QString arq = dir.filePath("um.QVD");
     QVERIFY(c.CompactarArquivos(arq));
-    const QByteArray esperado = QByteArray::fromHex(
-        "515644ff0000ffaa464c0000000077010500000000a0000000831822580100000000f0cd114c0600"
-        "412e545854000b3132333435363738393000043030330000" "00f861616103");
-    // The Part's vector, byte by byte (the unpacked size is 10 = 0x0a).
+    // The published vector of this archive, field by field.
     QByteArray vetor = QByteArray::fromHex(
         "515644ff0000ffaa464c00000000770105000000" "0a000000" "83182258" "01000000" "f0cd114c" "0600"
         "412e54585400" "0b31323334353637383930" "00" "0430303300" "0000" "f861616103");
-    Q_UNUSED(esperado);
     QCOMPARE(vetor.size(), 68);
     QCOMPARE(leia(arq), vetor);
     // CRC-32 of the standard check text.
