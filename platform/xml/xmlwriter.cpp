@@ -1,5 +1,6 @@
 #include "platform/xml/xmlwriter.h"
 
+#include "platform/xml/cp1252.h"
 #include "platform/xml/xmltree.h"
 
 #include <QList>
@@ -9,7 +10,7 @@ namespace ombrix::xml {
 
 namespace {
 
-enum class Tipo { Latin1, Utf8, Outro };
+enum class Tipo { Latin1, Utf8, Cp1252, Outro };
 
 struct Codificador {
     QString nome;
@@ -26,6 +27,9 @@ struct Codificador {
         } else if (u == QLatin1String("UTF-8") || u == QLatin1String("UTF8") || n.isEmpty()) {
             nome = n.isEmpty() ? QStringLiteral("UTF-8") : n;
             tipo = Tipo::Utf8;
+        } else if (u == QLatin1String("WINDOWS-1252") || u == QLatin1String("CP1252")) {
+            nome = n;
+            tipo = Tipo::Cp1252;
         } else if (QStringEncoder(n.toLatin1().constData()).isValid()) {
             nome = n;
             tipo = Tipo::Outro;
@@ -47,7 +51,15 @@ struct Codificador {
         case Tipo::Utf8:
             saida.append(QString::fromUcs4(&cp, 1).toUtf8());
             return true;
+        case Tipo::Cp1252: {
+            const auto b = CodifiqueCp1252(QString::fromUcs4(&cp, 1));
+            if (!b)
+                return false;
+            saida.append(*b);
+            return true;
+        }
         case Tipo::Outro: {
+            // A fresh encoder per character: the error flag of Qt's encoder does not reset.
             QStringEncoder enc(nome.toLatin1().constData(), QStringConverter::Flag::Stateless);
             const QByteArray b = enc.encode(QString::fromUcs4(&cp, 1));
             if (enc.hasError())
@@ -93,7 +105,9 @@ void escrevaNo(const XNode *no, const Codificador &cod, int nivel, QByteArray &s
 {
     const QByteArray recuo(nivel * 2, ' ');
     QByteArray nome;
-    escape(no->name(), cod, nome);
+    for (const char32_t cp : no->name().toUcs4())
+        if (!cod.codifique(cp, nome))
+            nome.append('_'); // element names are the formats' own ASCII names
     saida.append(recuo).append('<').append(nome);
     if (no->hasChildElements()) {
         saida.append(">\r\n");

@@ -53,6 +53,7 @@ void TstXmlTree::idaEVolta_data()
     QTest::newRow("latin1 fora do latin1") << "ISO-8859-1" << dificil;
     QTest::newRow("utf8") << "UTF-8" << dificil;
     QTest::newRow("windows-1252") << "windows-1252" << dificil;
+    QTest::newRow("iso-8859-15") << "ISO-8859-15" << dificil;
     QTest::newRow("so brancos") << "ISO-8859-1" << "   ";
     QTest::newRow("so CR LF") << "ISO-8859-1" << "\r\n";
     QTest::newRow("branco nas pontas") << "UTF-8" << "  x  ";
