@@ -77,6 +77,21 @@ QStringList CarregueLinhasV1(const QByteArray &bytes)
     return linhas;
 }
 
+QString RegistroFinalV1(const QStringList &linhas)
+{
+    qint64 soma = 0;
+    for (const QString &l : linhas)
+        soma += l.size() + 2;
+    // The record's own length depends on the digits of the size it holds.
+    for (qint64 n = soma;;) {
+        const QString fim = QStringLiteral("99;%1").arg(n);
+        const qint64 total = soma + fim.size() + 2;
+        if (total == n)
+            return fim;
+        n = total;
+    }
+}
+
 namespace {
 
 // Fields of a record from position 4 (after "NN;").

@@ -96,6 +96,10 @@ enum class ResultadoV1 {
 // break adds no empty line.
 QStringList CarregueLinhasV1(const QByteArray &bytes);
 
+// The end record ("99;" + size) that closes these lines: every line, the end record
+// included, counted with its CR LF.
+QString RegistroFinalV1(const QStringList &linhas);
+
 ResultadoV1 LeiaFormatoV1(const QStringList &linhas, const OpcoesLeituraV1 &opcoes, FormatoV1 &saida,
                           QString *mensagem = nullptr);
 

@@ -519,20 +519,28 @@ TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
     return Leitura::Ok;
 }
 
+bool TCompactFile::abraArquivo(QFile &arq)
+{
+    if (!arq.open(QIODevice::ReadOnly))
+        return falhe(TextoNaoEncontrado());
+    char h[6];
+    if (!leiaExato(arq, h, 4) || memcmp(h, Magica, 4) != 0)
+        return falhe(TextoInvalido());
+    if (!leiaExato(arq, h + 4, 2))
+        return falhe(textoTruncado());
+    const quint16 extra = qFromLittleEndian<quint16>(h + 4);
+    if (arq.pos() + extra > arq.size())
+        return falhe(textoTruncado());
+    return arq.seek(arq.pos() + extra);
+}
+
 bool TCompactFile::ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas)
 {
     m_erro.clear();
     Entradas.clear();
     QFile arq(Arquivo);
-    if (!arq.open(QIODevice::ReadOnly))
-        return falhe(TextoNaoEncontrado());
-    char h[6];
-    if (!leiaExato(arq, h, 6) || memcmp(h, Magica, 4) != 0)
-        return falhe(TextoInvalido());
-    const quint16 extra = qFromLittleEndian<quint16>(h + 4);
-    if (arq.pos() + extra > arq.size())
-        return falhe(textoTruncado());
-    arq.seek(arq.pos() + extra);
+    if (!abraArquivo(arq))
+        return false;
     for (;;) {
         Entrada e;
         const Leitura l = leiaCabecalho(arq, e);
@@ -557,25 +565,11 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
     FilesExtractOrigem.clear();
 
     QFile arq(Arquivo);
-    if (!arq.open(QIODevice::ReadOnly))
-        return falhe(TextoNaoEncontrado());
-    char magica[4];
-    if (!leiaExato(arq, magica, 4) || memcmp(magica, Magica, 4) != 0)
-        return falhe(TextoInvalido());
+    if (!abraArquivo(arq))
+        return false;
 
     inicieExecucao();
     QHash<QString, QString> temporarios; // stored base name (upper case) -> temporary base
-    char t[2];
-    if (!leiaExato(arq, t, 2)) {
-        termineExecucao();
-        return falhe(textoTruncado());
-    }
-    const quint16 extra = qFromLittleEndian<quint16>(t);
-    if (arq.pos() + extra > arq.size()) {
-        termineExecucao();
-        return falhe(textoTruncado());
-    }
-    arq.seek(arq.pos() + extra);
 
     QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
     QByteArray saidaBuf;

@@ -126,6 +126,7 @@ private:
     void termineExecucao();
     void avance();
     bool falhe(const QString &mensagem);
+    bool abraArquivo(QFile &arq);
     Leitura leiaCabecalho(QFile &arq, Entrada &e);
 
     ProgressoCompactacao *m_progresso = nullptr;

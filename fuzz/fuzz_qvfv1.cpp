@@ -17,18 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (corrigeTamanho) {
         if (!linhas.isEmpty() && linhas.last().startsWith(QLatin1String("99")))
             linhas.removeLast();
-        qint64 soma = 0;
-        for (const QString &l : linhas)
-            soma += l.size() + 2;
-        qint64 n = soma;
-        for (;;) {
-            const QString fim = QStringLiteral("99;%1").arg(n);
-            if (soma + fim.size() + 2 == n) {
-                linhas << fim;
-                break;
-            }
-            n = soma + fim.size() + 2;
-        }
+        linhas << RegistroFinalV1(linhas);
     }
     OpcoesLeituraV1 op;
     op.doPacote = doPacote;

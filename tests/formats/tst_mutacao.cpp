@@ -118,6 +118,7 @@ void TstMutacao::arquivos()
         bons << leia(dir.filePath("bom.QVD"));
     }
 
+    const QList<QByteArray> originais = original.values();
     const QString base = dir.filePath("m");
     QElapsedTimer t;
     t.start();
@@ -136,9 +137,8 @@ void TstMutacao::arquivos()
         for (int i = 0; i < c.FilesExtractDestino.size(); ++i) {
             const QString &d = c.FilesExtractDestino[i];
             QVERIFY2(d.startsWith(base + "/alvo/") && !d.mid(base.size() + 6).contains('/'), qPrintable(d));
-            const auto it = original.constFind(c.FilesExtractOrigem[i]);
-            if (it != original.constEnd() && !c.CriarAquivoTMP)
-                QCOMPARE(leia(d), it.value());
+            // A mutated name may still be a good entry; its bytes must be one of the originals.
+            QVERIFY(originais.contains(leia(d)));
         }
         QList<TCompactFile::Entrada> lista;
         const bool listou = c.ListarArquivos(base + "/x.QVD", lista);
@@ -166,18 +166,7 @@ void TstMutacao::formatosV1()
         if (g.bounded(2) && !linhas.isEmpty()) {
             // Fix the size so that the records behind the checks are read too.
             linhas.removeLast();
-            qint64 soma = 0;
-            for (const QString &l : linhas)
-                soma += l.size() + 2;
-            qint64 n = soma;
-            for (QString fim;;) {
-                fim = QStringLiteral("99;%1").arg(n);
-                if (soma + fim.size() + 2 == n) {
-                    linhas << fim;
-                    break;
-                }
-                n = soma + fim.size() + 2;
-            }
+            linhas << RegistroFinalV1(linhas);
         }
         FormatoV1 f;
         f.titulo = QStringLiteral("antes");

@@ -8,21 +8,13 @@
 
 namespace {
 
-// Appends the end record with the right size (every line counted with its CR LF).
+// Appends the end record, with the size off by `ajuste`.
 QStringList comFim(QStringList linhas, int ajuste = 0)
 {
-    qint64 soma = 0;
-    for (const QString &l : linhas)
-        soma += l.size() + 2;
-    qint64 n = soma;
-    QString ultima;
-    for (;;) {
-        ultima = QStringLiteral("99;%1").arg(n + ajuste);
-        if (soma + ultima.size() + 2 == n)
-            break;
-        n = soma + ultima.size() + 2;
-    }
-    linhas << ultima;
+    QString fim = RegistroFinalV1(linhas);
+    if (ajuste)
+        fim = QStringLiteral("99;%1").arg(fim.mid(3).toLongLong() + ajuste);
+    linhas << fim;
     return linhas;
 }
 
