@@ -158,6 +158,11 @@ bool XDocument::carregueArquivo(const QString &caminho, QString *erro)
             *erro = f.errorString();
         return false;
     }
+    if (f.size() > TamanhoMaximoArquivo) {
+        if (erro)
+            *erro = QStringLiteral("Arquivo XML grande demais (%1 bytes).").arg(f.size());
+        return false;
+    }
     return carregue(f.readAll(), erro);
 }
 

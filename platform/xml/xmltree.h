@@ -63,6 +63,8 @@ class XDocument {
 public:
     // Nesting deeper than this is refused (the formats need fewer than 20 levels).
     static constexpr int ProfundidadeMaxima = 256;
+    // Files larger than this are refused before they are read (formats hold a few MB).
+    static constexpr qint64 TamanhoMaximoArquivo = 64 * 1024 * 1024;
 
     XDocument();
     ~XDocument();

@@ -180,6 +180,13 @@ void TstXmlTree::irmaosEArquivo()
     QString erro;
     QVERIFY(!lido.carregueArquivo(dir.filePath("nao-existe.QVF"), &erro));
     QVERIFY(!erro.isEmpty());
+    // An oversized file is refused before it is read (the file is sparse: nothing is written).
+    QFile grande(dir.filePath("grande.QVF"));
+    QVERIFY(grande.open(QIODevice::WriteOnly) && grande.resize(XDocument::TamanhoMaximoArquivo + 1));
+    grande.close();
+    QVERIFY(!lido.carregueArquivo(grande.fileName(), &erro));
+    QVERIFY(erro.startsWith(QStringLiteral("Arquivo XML grande demais")));
+    QCOMPARE(lido.salve(), doc.salve());
 }
 
 QTEST_GUILESS_MAIN(TstXmlTree)
