@@ -323,12 +323,14 @@ QString TCompactFile::NomeArmazenado(const QString &caminho) const
     const QString arquivo = partePropria(caminho);
     QString base, extensao;
     separeExtensao(arquivo, base, extensao);
+    QString nome = caminho;
     for (const QString &par : FilesNovoNome) {
         const qsizetype igual = par.indexOf(QLatin1Char('='));
-        if (igual >= 0 && par.left(igual).compare(base, Qt::CaseInsensitive) == 0)
-            return par.mid(igual + 1) + extensao;
+        if (igual >= 0 && par.left(igual).compare(base, Qt::CaseInsensitive) == 0) {
+            nome = par.mid(igual + 1) + extensao;
+            break;
+        }
     }
-    QString nome = caminho;
     const qsizetype doisPontos = nome.indexOf(QLatin1Char(':'));
     if (doisPontos >= 0)
         nome = nome.mid(doisPontos + 2);

@@ -246,6 +246,7 @@ void TstUCompact::nomesArmazenados_data()
     QTest::newRow("drive C") << "C:\\TEMP\\a.DAT" << QStringList{"b=c"} << "TEMP\\a.DAT";
     QTest::newRow("sem dois pontos") << "TEMP\\a.DAT" << QStringList{} << "TEMP\\a.DAT";
     QTest::newRow("caminho absoluto daqui") << "/tmp/p/a.DAT" << QStringList{} << "tmp/p/a.DAT";
+    QTest::newRow("novo nome com drive") << "/tmp/a.DAT" << QStringList{"a=X:\\b"} << "b.DAT";
 }
 
 void TstUCompact::nomesArmazenados()
