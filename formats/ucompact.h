@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QDateTime;
 class QFile;
-class QIODevice;
 
 // Receives the progress of a run. Avance() is called once per file.
 class ProgressoCompactacao {
@@ -116,7 +116,7 @@ public:
     // Building blocks, exposed for tests and tools.
     static QByteArray CompactePreditor(const QByteArray &dados);
     static QByteArray DescompactePreditor(const QByteArray &compactado);
-    static quint32 DataDos(const class QDateTime &quando);
+    static quint32 DataDos(const QDateTime &quando);
 
 private:
     struct Estado;

@@ -530,6 +530,19 @@ void TstUCompact::compactacaoComFalhas()
     QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
     QVERIFY(!info[0].endsWith("|"));
 
+    // A file whose sizes would not fit the 32-bit fields is left out before it is read
+    // (the file is sparse: nothing is written to the disk).
+    info.clear();
+    QFile enorme(dir.filePath("enorme.DAT"));
+    QVERIFY(enorme.open(QIODevice::WriteOnly) && enorme.resize(qint64(5) << 30));
+    enorme.close();
+    c.Files = {enorme.fileName()};
+    c.FilesNovoNome.clear();
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QCOMPARE(info, QStringList({"enorme.DAT|Arquivo grande demais para o pacote."}));
+    QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
+    QVERIFY(lista.isEmpty());
+
     // Unknown methods and unwritable targets fail and leave no archive behind.
     QVERIFY(!c.CompactarArquivosMetodo(2, dir.filePath("m.QVD")));
     QVERIFY(!QFile::exists(dir.filePath("m.QVD")));
