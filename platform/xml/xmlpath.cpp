@@ -29,10 +29,12 @@ QString ObtemValorChave(const QString &Chave, const XNode *No, bool Interno)
     if (barra >= 0) {
         if (!Interno)
             registre(QStringLiteral("ObtemValorChave - No: ") + Chave);
+        const QString resto = Chave.mid(barra + 1);
         const XNode *filho = No->firstChild(Chave.left(barra));
         if (filho)
-            return ObtemValorChave(Chave.mid(barra + 1), filho, true);
-        registre(QStringLiteral("ObtemValorChave - No: ") + Chave + QStringLiteral(" nao encontrado"));
+            return ObtemValorChave(resto, filho, true);
+        // The line names the path that remained to be walked below the missing element.
+        registre(QStringLiteral("ObtemValorChave - No: ") + resto + QStringLiteral(" nao encontrado"));
         return QString();
     }
     const XNode *filho = No->firstChild(Chave);

@@ -71,7 +71,7 @@ void TstXmlPath::linhasDeLog()
                                  "ObtemValorChave - Chave = VISAOSELECIONADA Result = V1"}));
     m_log.clear();
     ObtemValorChave("CUBO|NADA|X", m_doc.root());
-    QCOMPARE(m_log, QStringList({"ObtemValorChave - No: CUBO|NADA|X", "ObtemValorChave - No: NADA|X nao encontrado"}));
+    QCOMPARE(m_log, QStringList({"ObtemValorChave - No: CUBO|NADA|X", "ObtemValorChave - No: X nao encontrado"}));
     m_log.clear();
     ObtemValorChave("CUBO|VISOES|NADA", m_doc.root());
     QCOMPARE(m_log.last(), QStringLiteral("ObtemValorChave - Chave = NADA nao encontrada"));
