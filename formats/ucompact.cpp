@@ -93,31 +93,42 @@ class Decodificador {
 public:
     void decodifique(const uchar *p, qsizetype n, QByteArray &saida)
     {
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + 8 * n + 8); // at most eight bytes per packed byte
+        uchar *o = reinterpret_cast<uchar *>(saida.data()) + inicio;
+        uchar *const base = o;
         qsizetype i = 0;
         for (;;) {
             if (!m_temFlag) {
                 if (i >= n)
-                    return;
+                    break;
                 m_flag = p[i++];
                 m_temFlag = true;
                 m_k = 0;
             }
+            bool falta = false;
             while (m_k < 8) {
                 uchar c;
+                uchar &previsto = m_ctx.tabela[size_t(m_ctx.indice())];
                 if (m_flag & (1u << m_k)) {
-                    c = m_ctx.tabela[size_t(m_ctx.indice())];
+                    c = previsto;
                 } else {
-                    if (i >= n)
-                        return; // the literal comes with the next block, or never
+                    if (i >= n) {
+                        falta = true; // the literal comes with the next block, or never
+                        break;
+                    }
                     c = p[i++];
-                    m_ctx.tabela[size_t(m_ctx.indice())] = c;
+                    previsto = c;
                 }
-                saida.append(char(c));
+                *o++ = c;
                 m_ctx.passe(c);
                 ++m_k;
             }
+            if (falta)
+                break;
             m_temFlag = false;
         }
+        saida.resize(inicio + (o - base));
     }
 
 private:
@@ -640,7 +651,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             if (n <= 0)
                 break;
             restante -= n;
-            saidaBuf.clear();
+            saidaBuf.resize(0);
             if (e.metodo == MetodoArmazenado)
                 saidaBuf.append(bloco.constData(), n);
             else if (e.metodo == MetodoPreditor)
