@@ -105,7 +105,19 @@ TEnderecoBanco InterpretaEndereco(const QString &Endereco)
 
 QString DigestoMD5(const QString &Texto)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(Texto.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    // The user administration writes the digest of the password's Windows-1252 bytes; a
+    // text outside that code page is digested as UTF-8.
+    QByteArray bytes;
+    bytes.reserve(Texto.size());
+    for (const QChar c : Texto) {
+        const int codigo = ombrix::texto::codigoAnsi(c);
+        if (codigo <= 0) {
+            bytes = Texto.toUtf8();
+            break;
+        }
+        bytes.append(static_cast<char>(codigo));
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 bool EhRecusaDeLogin(const QString &MensagemErro)
@@ -303,13 +315,11 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
 
     // Credentials
     const bool mysql = e.Tipo == QLatin1String("MySQL");
-    // PostgreSQL role names are case-sensitive like MySQL's: the typed case is kept there.
-    const bool mantemCaixa = mysql || e.Tipo == QLatin1String("PostgreSQL");
     if (m_plugin && m_plugin->Utilizavel()) {
         m_plugin->ObtemUsuario(e.UsuarioSistema, e.SenhaSistema, &m_usuarioBanco, &m_senhaBanco);
         GravaLog(QStringLiteral("TrataSenha - **** Obtendo usuario de conexao da DLL QVCustom.dll ****"));
     } else {
-        m_usuarioBanco = mantemCaixa ? e.UsuarioBanco : e.UsuarioBanco.toUpper();
+        m_usuarioBanco = mysql ? e.UsuarioBanco : e.UsuarioBanco.toUpper();
         m_senhaBanco = e.SenhaBanco;
     }
     m_endereco = e.Endereco;

@@ -43,7 +43,8 @@ struct TEnderecoBanco {
 };
 TEnderecoBanco InterpretaEndereco(const QString &Endereco);
 
-// The MD5 digest of the text's UTF-8 bytes, as 32 upper-case hexadecimal digits.
+// The MD5 digest of the text's Windows-1252 bytes (the user table's peer format), as 32
+// upper-case hexadecimal digits.
 QString DigestoMD5(const QString &Texto);
 // True when a connection error says that the server refused the user or password.
 bool EhRecusaDeLogin(const QString &MensagemErro);
