@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -154,8 +155,12 @@ int ExecutaEstacao(int argc, char *argv[])
         }
     }
 
-    if (EhCliente())
+    if (EhCliente()) {
+        // Without a window manager "maximised" means nothing: take the screen as well.
+        if (const QScreen *tela = principal->screen())
+            principal->setGeometry(tela->availableGeometry());
         principal->showMaximized();
+    }
     else
         principal->show();
 
