@@ -1,5 +1,6 @@
 #include "core/qvufnger_log.h"
 
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 
@@ -17,18 +18,6 @@ QString g_arquivoLog;
 bool g_primeiraGravacao = true;
 QString g_versaoWindows;
 QMutex g_mutex; // the query worker thread also writes lines
-
-QString pastaDoLog()
-{
-    QString dir = ombrix::paths::privateTempDir();
-    if (!dir.isEmpty())
-        return dir;
-    // No usable temporary folder: fall back to a private folder under the cache.
-    const QString alt = ombrix::paths::cacheDir() + QStringLiteral("tmp");
-    if (ombrix::paths::ensurePrivateDir(alt))
-        return alt + QLatin1Char('/');
-    return {};
-}
 
 QString nomeBase()
 {
@@ -59,7 +48,7 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
         return;
     QMutexLocker trava(&g_mutex);
     if (g_arquivoLog.isEmpty()) {
-        const QString dir = pastaDoLog();
+        const QString dir = DiretorioTemporario();
         if (dir.isEmpty())
             return;
         g_arquivoLog = dir + nomeBase() + QStringLiteral(".lbi");

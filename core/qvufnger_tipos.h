@@ -24,3 +24,23 @@ struct TFlags {
 };
 
 extern TFlags puFlags;
+
+// The workstation's machine-level settings, read from section "GERAL" of the
+// configuration file by LeiaConfiguracoes (core/qvuconfig.h). Every routine reads them
+// from here, not from the file.
+struct TConfiguracoes {
+    QString UsuarioKill;              // kill-session account, in clear (stored scrambled)
+    QString SenhaKill;                // its password, in clear (stored scrambled)
+    QString Schema;                   // schema prefix: "SCHEMA" + "." or empty
+    bool WTS = false;                 // terminal-server use (per-user files)
+    bool CheckNT = true;              // "CHECKNT"
+    bool UsaBTM = true;               // "USABTM": local tables filled by batch move
+    bool CacheLocal = false;          // "CACHE_LOCAL"
+    bool CompactaUsandoSegur = true;  // "COMPACTA_USANDO_SEGUR": archive encrypted
+    bool UsaFormatoData = false;      // "USA_FORMATO_DATA"
+    QString FormatoData;              // "FORMATO_DATA", e.g. "DD/MM/YYYY"
+    bool LembrarSenha = false;        // "LEMBRAR_SENHA"
+    bool LogarAutomaticamente = false;// "LOGAR_AUTOMATICAMENTE"
+};
+
+extern TConfiguracoes puConfiguracoes;

@@ -14,6 +14,15 @@ namespace {
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+void addOnce(QStringList &list, const QString &name)
+{
+    for (const QString &s : std::as_const(list)) {
+        if (sameName(s, name))
+            return;
+    }
+    list << name;
+}
+
 QString trimBlanks(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -62,6 +71,13 @@ IniFile::~IniFile()
 {
     if (m_modified)
         UpdateFile();
+}
+
+void IniFile::Reload()
+{
+    m_modified = false;
+    m_error.clear();
+    load();
 }
 
 void IniFile::load()
@@ -253,11 +269,7 @@ QStringList IniFile::ReadSections() const
     for (const Line &l : m_lines) {
         if (l.kind != Kind::Section)
             continue;
-        bool seen = false;
-        for (const QString &s : std::as_const(out))
-            seen = seen || sameName(s, l.name);
-        if (!seen)
-            out << l.name;
+        addOnce(out, l.name);
     }
     return out;
 }
@@ -270,11 +282,7 @@ QStringList IniFile::ReadSection(const QString &section) const
         if (l.kind == Kind::Section) {
             inside = sameName(l.name, section);
         } else if (inside && l.kind == Kind::Key) {
-            bool seen = false;
-            for (const QString &k : std::as_const(out))
-                seen = seen || sameName(k, l.name);
-            if (!seen)
-                out << l.name;
+            addOnce(out, l.name);
         }
     }
     return out;
@@ -337,11 +345,14 @@ bool IniFile::UpdateFile(QString *error)
     const QFileInfo fi(m_fileName);
     if (!QDir().mkpath(fi.absolutePath()))
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
+    // A new private file is readable by its owner only; an existing file keeps the
+    // permissions its owner gave it.
+    const bool newPrivate = m_private && !fi.exists();
     QSaveFile f(m_fileName);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (m_private)
+    if (newPrivate)
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = serialize();
     if (f.write(data) != data.size()) {
@@ -351,7 +362,7 @@ bool IniFile::UpdateFile(QString *error)
     }
     if (!f.commit())
         return fail(f.errorString());
-    if (m_private)
+    if (newPrivate)
         QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_modified = false;
     m_error.clear();

@@ -35,7 +35,8 @@ public:
     QString fileName() const { return m_fileName; }
     QString errorString() const { return m_error; }
 
-    // Files that hold secrets (scrambled passwords) are saved readable by the owner only.
+    // Files that hold secrets (scrambled passwords): a new file is created readable by the
+    // owner only (an existing file keeps the permissions its owner gave it).
     void setPrivate(bool on) { m_private = on; }
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
@@ -59,6 +60,8 @@ public:
     // Saves pending changes; true when there was nothing to save or the save worked.
     bool UpdateFile(QString *error = nullptr);
     bool isModified() const { return m_modified; }
+    // Drops pending changes and reads the file again.
+    void Reload();
 
     // Reads an integer the way the original platform does: decimal with an optional sign,
     // or hexadecimal written "$1F" or "0x1F". False when the text is no such number.
