@@ -2,7 +2,9 @@
 #include "core/qvfmain.h"
 
 #include "core/qvfmain_inicio.h"
+#include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
@@ -44,11 +46,7 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
             AposLogin();
     };
     AposLogin = [this] { AposLoginPadrao(); };
-    PrefixoSchema = [this] {
-        ombrix::IniFile ini(m_arquivoConfiguracao);
-        const QString s = ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("SCHEMA")).trimmed();
-        return s.isEmpty() ? QString() : s + QLatin1Char('.');
-    };
+    PrefixoSchema = [] { return puConfiguracoes.Schema; };
     CriaComponentes();
     ConectaEventosLogin();
     FormCreate();
@@ -63,7 +61,8 @@ TfrmLogoAppForm::~TfrmLogoAppForm()
 
 void TfrmLogoAppForm::EscolheArquivos()
 {
-    const QString ini = ombrix::paths::programIniPath();
+    DefineArquivoConfiguracao(QString());
+    const QString ini = ::ArquivoConfiguracao();
     m_arquivoConfiguracao = ini;
     m_arquivoConexao = TAutenticacaoDB::NomeArquivoConexao();
     if (EhCliente()) {
@@ -73,6 +72,7 @@ void TfrmLogoAppForm::EscolheArquivos()
         for (const QString &pasta : {ombrix::paths::programDir(), ombrix::paths::configDir()})
             if (QFileInfo::exists(pasta + iniUsuario)) {
                 m_arquivoConfiguracao = pasta + iniUsuario;
+                DefineArquivoConfiguracao(m_arquivoConfiguracao);
                 break;
             }
         const QString chaveUsuario = NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), usuario);
@@ -231,7 +231,7 @@ void TfrmLogoAppForm::InicieQuorvia()
     tbAvancar->setEnabled(true);
     MenuAvanca->setEnabled(true);
 
-    m_pastaTemporaria = ombrix::paths::privateTempDir();
+    m_pastaTemporaria = ::PastaTemporaria();
     imAjuda->setVisible(EhCliente());
     logInicio(QStringLiteral("InicieQuorvia - Variaveis inicializadas"));
 

@@ -139,7 +139,7 @@ bool TfrmLogoAppForm::TrataSenha()
     e.CamposBancoVisiveis = CamposBancoVisiveis();
 
     // The Oracle-only optimiser hint follows the kind being connected.
-    ck_Regra->setVisible(TipoBanco(e.Tipo).Dialeto == DialetoOracle);
+    ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == dlOracle);
 
     m_sessao->DefinePrefixo(PrefixoSchema ? PrefixoSchema() : QString());
     m_sessao->Ganchos.GravaConexao = [this] {

@@ -1,6 +1,7 @@
 #include "core/qvusessao.h"
 
 #include "core/qvufnger_cripto.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -56,21 +57,6 @@ QString chaveODBC(const QString &v)
     return QLatin1Char('{') + t + QLatin1Char('}');
 }
 } // namespace
-
-TTipoBanco TipoBanco(const QString &Tipo)
-{
-    if (Tipo == QLatin1String("Oracle"))
-        return {DialetoOracle, QStringLiteral("QOCI")};
-    if (Tipo == QLatin1String("InterBase"))
-        return {DialetoInterBase, QStringLiteral("QIBASE")};
-    if (Tipo == QLatin1String("PostgreSQL"))
-        return {DialetoPostgreSQL, QStringLiteral("QPSQL")};
-    if (Tipo == QLatin1String("SQL Server"))
-        return {DialetoSQLServer, QStringLiteral("QODBC")};
-    if (Tipo == QLatin1String("MySQL"))
-        return {DialetoMySQL, QStringLiteral("QMYSQL")};
-    return {DialetoOutro, QString()};
-}
 
 TEnderecoBanco InterpretaEndereco(const QString &Endereco)
 {
@@ -130,13 +116,6 @@ bool EhRecusaDeLogin(const QString &MensagemErro)
         if (m.contains(QString::fromUtf8(t)))
             return true;
     return false;
-}
-
-QString LiteralSQL(const QString &Texto)
-{
-    QString t = Texto;
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
 // ---------------------------------------------------------------------------
@@ -242,18 +221,19 @@ TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, int 
     return r;
 }
 
-bool TSessaoBanco::abreConexao(const TTipoBanco &tipo, const TEnderecoBanco &end, QString *erro)
+bool TSessaoBanco::abreConexao(int dialeto, const TEnderecoBanco &end, QString *erro)
 {
     Desconecta();
     if (QSqlDatabase::contains(m_nomeConexao))
         QSqlDatabase::removeDatabase(m_nomeConexao);
-    QSqlDatabase db = QSqlDatabase::addDatabase(tipo.Driver, m_nomeConexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(DriverQtDialeto(dialeto), m_nomeConexao);
     db.setUserName(m_usuarioBanco);
     db.setPassword(m_senhaBanco);
     // "ENABLE BCD=FALSE": numbers come as doubles.
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (tipo.Dialeto == DialetoSQLServer) {
-        QString cs = QStringLiteral("DRIVER={FreeTDS};SERVER=") + chaveODBC(end.Host);
+    if (dialeto == dlSQLServer) {
+        QString cs = QStringLiteral("DRIVER=") + chaveODBC(QString::fromUtf8(DialetoSQL(dialeto).DriverOdbc)) +
+                     QStringLiteral(";SERVER=") + chaveODBC(end.Host);
         if (end.Porta > 0)
             cs += QStringLiteral(";PORT=") + QString::number(end.Porta);
         if (!end.Banco.isEmpty())
@@ -265,12 +245,18 @@ bool TSessaoBanco::abreConexao(const TTipoBanco &tipo, const TEnderecoBanco &end
             db.setPort(end.Porta);
         db.setDatabaseName(end.Banco);
     }
-    if (tipo.Dialeto == DialetoInterBase)
+    if (dialeto == dlInterBase)
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")); // "SQL DIALECT=3" is the driver's own
     if (!db.open()) {
         if (erro)
             *erro = db.lastError().text();
         return false;
+    }
+    // Session settings the dialect's fragments rely on.
+    for (const QString &c : ComandosSessao(dialeto)) {
+        QSqlQuery q(db);
+        if (!q.exec(c))
+            GravaLog(QStringLiteral("TrataSenha - Erro ao preparar a sessao: ") + q.lastError().text());
     }
     return true;
 }
@@ -324,23 +310,21 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     }
     m_endereco = e.Endereco;
 
-    const TTipoBanco tipo = TipoBanco(e.Tipo);
-    if (tipo.Driver.isEmpty())
+    const int dialeto = DialetoDoTipoBanco(e.Tipo);
+    if (dialeto == dlOutro)
         return recusa(TResultadoLogin::TipoDesconhecido,
                       QStringLiteral("Tipo de banco de dados desconhecido: \"%1\".").arg(e.Tipo), 0);
-    if (!QSqlDatabase::isDriverAvailable(tipo.Driver))
-        return recusa(TResultadoLogin::DriverAusente,
-                      QStringLiteral("O acesso ao banco de dados %1 não está disponível neste computador: "
-                                     "o driver %2 do Qt não está instalado.")
-                          .arg(e.Tipo, tipo.Driver),
-                      0);
-    m_dialeto = tipo.Dialeto;
-    m_computador = ombrix::paths::computerName().trimmed();
+    QString erroDriver;
+    if (!DriverDisponivel(dialeto, &erroDriver))
+        return recusa(TResultadoLogin::DriverAusente, erroDriver, 0);
+    m_dialeto = dialeto;
+    DefineDialeto(dialeto);
+    m_computador = NomeComputador();
     m_flagServidor = EhServidor() ? QStringLiteral("T") : QStringLiteral("F");
     m_usuarioLogado = mysql ? e.UsuarioSistema : e.UsuarioSistema.toUpper();
 
     QString erro;
-    if (!abreConexao(tipo, InterpretaEndereco(e.Endereco), &erro)) {
+    if (!abreConexao(dialeto, InterpretaEndereco(e.Endereco), &erro)) {
         m_mostrarCamposBanco = true;
         if (EhRecusaDeLogin(erro))
             return recusa(TResultadoLogin::ConexaoRecusada,
@@ -400,7 +384,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
                                (m_digesto ? QStringLiteral(",CSENHA,QualDono() AS QUALDONO") : QStringLiteral(",SENHA")) +
                                CRLF + QStringLiteral("  FROM ") + m_prefixo + QStringLiteral("OX_USU") + CRLF +
                                QStringLiteral(" WHERE APEUSU = ");
-        GravaLog(inicio + LiteralSQL(e.UsuarioSistema.toUpper()), false);
+        GravaLog(inicio + LiteralTextoSQL(e.UsuarioSistema.toUpper()), false);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!q.prepare(inicio + QStringLiteral(":APEUSU")))
@@ -474,22 +458,22 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
 QString TSessaoBanco::TabelaTmpUID(int Dialeto)
 {
     // SQL Server keeps session tables under a "#" name.
-    return Dialeto == DialetoSQLServer ? QStringLiteral("#TMP_UID") : QStringLiteral("TMP_UID");
+    return Dialeto == dlSQLServer ? QStringLiteral("#TMP_UID") : QStringLiteral("TMP_UID");
 }
 
 QStringList TSessaoBanco::ComandosTmpUID(int Dialeto)
 {
     // {existence check (empty: create unconditionally), create statement}
     switch (Dialeto) {
-    case DialetoPostgreSQL:
-    case DialetoMySQL:
+    case dlPostgreSQL:
+    case dlMySQL:
         return {QString(), QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS TMP_UID (CODUID NUMERIC, APEUSU "
                                           "VARCHAR(10), ASSINS VARCHAR(1) DEFAULT 'T' )")};
-    case DialetoInterBase:
+    case dlInterBase:
         return {QStringLiteral("SELECT COUNT(*) AS C FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_UID'"),
                 QStringLiteral("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID NUMERIC(18,0), APEUSU VARCHAR(10), "
                                "ASSINS VARCHAR(1) DEFAULT 'T') ON COMMIT PRESERVE ROWS")};
-    case DialetoSQLServer:
+    case dlSQLServer:
         return {QStringLiteral("SELECT CASE WHEN OBJECT_ID('tempdb..#TMP_UID') IS NULL THEN 0 ELSE 1 END AS C"),
                 QStringLiteral("CREATE TABLE #TMP_UID (CODUID NUMERIC, APEUSU VARCHAR(10), ASSINS VARCHAR(1) DEFAULT 'T')")};
     default:

@@ -19,22 +19,12 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+
+#include "core/qvufnger_dialeto.h"
 #include <functional>
 #include <memory>
 
 class QLibrary;
-
-// Dialect codes shared by the whole workstation.
-enum : int { DialetoOracle = 0, DialetoInterBase = 1, DialetoSQLServer = 2, DialetoPostgreSQL = 3,
-             DialetoMySQL = 4, DialetoOutro = 5 };
-
-struct TTipoBanco {
-    int Dialeto = DialetoOutro;
-    QString Driver; // Qt driver name; empty for an unknown kind
-};
-// The kind text of the login page ("Oracle", "PostgreSQL", "InterBase", "SQL Server",
-// "MySQL", compared exactly) to its dialect code and Qt driver.
-TTipoBanco TipoBanco(const QString &Tipo);
 
 struct TEnderecoBanco {
     QString Host;
@@ -48,8 +38,6 @@ TEnderecoBanco InterpretaEndereco(const QString &Endereco);
 QString DigestoMD5(const QString &Texto);
 // True when a connection error says that the server refused the user or password.
 bool EhRecusaDeLogin(const QString &MensagemErro);
-// A text as an SQL string literal (apostrophes doubled), for texts that are logged.
-QString LiteralSQL(const QString &Texto);
 
 // The optional customer plug-in "libQVCustom.so", loaded from the program's folder by
 // absolute path. Its export, with the C calling convention:
@@ -197,7 +185,7 @@ public:
 
 private:
     TResultadoLogin recusa(TResultadoLogin r, const QString &msg, int tipo, const QString &titulo = {});
-    bool abreConexao(const TTipoBanco &tipo, const TEnderecoBanco &end, QString *erro);
+    bool abreConexao(int dialeto, const TEnderecoBanco &end, QString *erro);
     bool confereSenha(const QSqlRecord &linha, const TEntradaLogin &e) const;
 
     QString m_nomeConexao;
@@ -207,7 +195,7 @@ private:
     int m_tipoMensagem = 0;
     bool m_mostrarCamposBanco = false;
 
-    int m_dialeto = DialetoOracle;
+    int m_dialeto = dlOracle;
     QString m_usuarioLogado, m_usuarioBanco, m_senhaBanco, m_endereco, m_computador, m_flagServidor;
     bool m_digesto = false, m_usaQVB = false, m_ediQVB = false, m_ageQVB = false;
     QString m_pastaFormatos, m_filUsu, m_codUsu, m_nomeEmpresa, m_logo, m_versaoServidor;

@@ -1,7 +1,9 @@
 #include "editions/workstation/estacao.h"
 
 #include "core/qvfmain.h"
-#include "core/qvufnger_cripto.h"
+#include "core/qvfcfini.h"
+#include "core/qvuconfig.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
@@ -34,15 +36,6 @@ void caixaErro(const QString &texto, const QString &titulo)
     ombrix::interaction().messageBox(nullptr, req);
 }
 
-bool leiaPadrao()
-{
-    // Until the configuration reader is linked in: the kill-session account must be set.
-    ombrix::IniFile ini(ombrix::paths::programIniPath());
-    bool ok1 = false, ok2 = false;
-    const QString u = Descriptograr(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("USUARIO_KILL")), &ok1);
-    const QString s = Descriptograr(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("SENHA_KILL")), &ok2);
-    return ok1 && ok2 && !u.trimmed().isEmpty() && !s.trimmed().isEmpty();
-}
 } // namespace
 
 TNomesEdicao NomesEdicao()
@@ -84,7 +77,11 @@ void RegistraCriacao(const QString &Classe, std::function<void(QWidget *)> Cria)
 
 TConfiguracaoInicial &ConfiguracaoInicial()
 {
-    static TConfiguracaoInicial c{leiaPadrao, [](QWidget *) { return false; }};
+    static TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
+                                  [](QWidget *principal) {
+                                      TfrmConfigFileIni dialogo(principal);
+                                      return dialogo.exec() == QDialog::Accepted;
+                                  }};
     return c;
 }
 
@@ -94,7 +91,7 @@ int ExecutaEstacao(int argc, char *argv[])
     const TNomesEdicao nomes = NomesEdicao();
 
     // 1. Default printer
-    if (ombrix::interaction().defaultPrinterName().isEmpty()) {
+    if (!ExisteImpressora()) {
         caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
                                  "novamente. \r\n\r\nA aplicação será encerrada."),
                   QStringLiteral("Erro"));

@@ -165,10 +165,6 @@ void TstLogin::endereco()
 
 void TstLogin::puros()
 {
-    QCOMPARE(TipoBanco(QStringLiteral("PostgreSQL")).Dialeto, 3);
-    QCOMPARE(TipoBanco(QStringLiteral("InterBase")).Driver, QStringLiteral("QIBASE"));
-    QCOMPARE(TipoBanco(QStringLiteral("SQL Server")).Dialeto, 2);
-    QCOMPARE(TipoBanco(QStringLiteral("mysql")).Dialeto, 5); // compared exactly
     QCOMPARE(DigestoMD5(QStringLiteral("abc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     QCOMPARE(DigestoMD5(QStringLiteral("ç")), QString::fromLatin1(QCryptographicHash::hash("\xE7", QCryptographicHash::Md5).toHex().toUpper()));
     QVERIFY(EhRecusaDeLogin(QStringLiteral("FATAL:  password authentication failed for user \"X\" QPSQL: Unable to connect")));
@@ -178,9 +174,8 @@ void TstLogin::puros()
     QVERIFY(EhRecusaDeLogin(QStringLiteral("Login failed for user 'sa'.")));
     QVERIFY(!EhRecusaDeLogin(QStringLiteral("could not connect to server: Connection refused")));
     // The session table: Oracle keeps its own statements, SQL Server a "#" table.
-    QVERIFY(TSessaoBanco::ComandosTmpUID(DialetoOracle).at(1).startsWith(QLatin1String("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID Number")));
-    QCOMPARE(TSessaoBanco::TabelaTmpUID(DialetoSQLServer), QStringLiteral("#TMP_UID"));
-    QCOMPARE(LiteralSQL(QStringLiteral("d'Água")), QStringLiteral("'d''Água'"));
+    QVERIFY(TSessaoBanco::ComandosTmpUID(dlOracle).at(1).startsWith(QLatin1String("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID Number")));
+    QCOMPARE(TSessaoBanco::TabelaTmpUID(dlSQLServer), QStringLiteral("#TMP_UID"));
 }
 
 void TstLogin::login_data()
