@@ -67,7 +67,7 @@ void TfrmLogoAppForm::EscolheArquivos()
     m_arquivoConexao = TAutenticacaoDB::NomeArquivoConexao();
     if (EhCliente()) {
         // Per-user files of the client edition, when they exist.
-        const QString usuario = ombrix::paths::systemUserName();
+        const QString usuario = ObtemUsuarioWindows();
         const QString iniUsuario = NomeArquivoPorUsuario(QFileInfo(ini).fileName(), usuario);
         for (const QString &pasta : {ombrix::paths::programDir(), ombrix::paths::configDir()})
             if (QFileInfo::exists(pasta + iniUsuario)) {
