@@ -33,7 +33,18 @@ TfrmLogoAppForm *frmLogoAppForm = nullptr;
 
 namespace {
 void logInicio(const QString &t) { GravaLog(t, true, true); }
+
+QList<std::function<void(TfrmLogoAppForm &)>> &extensoes()
+{
+    static QList<std::function<void(TfrmLogoAppForm &)>> l;
+    return l;
+}
 } // namespace
+
+void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao)
+{
+    extensoes().append(std::move(Extensao));
+}
 
 TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     : QMainWindow(parent), m_sessao(std::make_unique<TSessaoBanco>()), m_plugin(std::make_unique<TPluginCliente>())
@@ -104,6 +115,8 @@ void TfrmLogoAppForm::FormCreate()
     cb_BancoDadosChange();
     lb_AtivaLog->setText(QStringLiteral("Ativar arquivo de log: (") + QDir::toNativeSeparators(m_pastaTemporaria) +
                          ombrix::paths::programBaseName() + QStringLiteral(".lbi)"));
+    for (const auto &extensao : extensoes())
+        extensao(*this);
     logInicio(QStringLiteral("FormCreate - Fim"));
 }
 

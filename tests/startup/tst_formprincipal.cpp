@@ -78,7 +78,14 @@ void TstFormPrincipal::componentes()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
+    int extensoes = 0;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([&extensoes](TfrmLogoAppForm &f) {
+        // Runs after the start-up routine: the login page is already set.
+        if (f.PagPassos->currentIndex() == TfrmLogoAppForm::pgSenha)
+            ++extensoes;
+    });
     TfrmLogoAppForm f;
+    QCOMPARE(extensoes, 1);
     const QStringList paginas{"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
                               "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
                               "FichaReport", "FichaDecisor", "FichaAbreFormato", "FichaExecutaFormato", "FichaABC"};
