@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 TfrmLogoAppForm *frmLogoAppForm = nullptr;
 
@@ -65,6 +66,11 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
 
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {
+    // The run tree goes with the form: the message unit must not keep its nodes.
+    if (NoRaizAtual && NoRaizAtual->treeWidget() == TreeViewServer)
+        NoRaizAtual = nullptr;
+    if (NoGrupoAtual && NoGrupoAtual->treeWidget() == TreeViewServer)
+        NoGrupoAtual = nullptr;
     m_plugin->Libera();
     if (frmLogoAppForm == this)
         frmLogoAppForm = nullptr;
