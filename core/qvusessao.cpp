@@ -464,6 +464,10 @@ QString TSessaoBanco::TabelaTmpUID(int Dialeto)
 QStringList TSessaoBanco::ComandosTmpUID(int Dialeto)
 {
     // {existence check (empty: create unconditionally), create statement}
+    // The classic text for the other dialects is Oracle's (USER_TABLES, VARCHAR2). MariaDB
+    // takes PostgreSQL's session table; Firebird keeps one global temporary table whose
+    // rows belong to the connection (looked up in RDB$RELATIONS); SQL Server gets a "#"
+    // table, which lives as long as the session.
     switch (Dialeto) {
     case dlPostgreSQL:
     case dlMySQL:
