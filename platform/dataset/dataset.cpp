@@ -110,10 +110,10 @@ void Dataset::removeField(const QString &name)
         m_indexes.removeAt(k);
     }
     m_orderCacheName.clear();
-    // filters and indexes that named it are dropped with it
+    // the filter is compiled again (field positions moved); one that named the field goes
     if (m_filterExpr) {
-        m_filterExpr.reset();
-        m_filterText.clear();
+        m_filterExpr = FilterExpression::compile(m_filterText, *this, nullptr);
+        if (!m_filterExpr) m_filterText.clear();
     }
     m_ranks.clear();
     touchData();

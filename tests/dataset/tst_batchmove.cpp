@@ -8,6 +8,18 @@ using namespace ombrix::dataset;
 
 Q_DECLARE_METATYPE(ombrix::dataset::FieldKind)
 
+namespace {
+// A new table at path holding the stored fields of the source only.
+void copyDataFields(Dataset &src, LocalTable &t, const QString &path)
+{
+    t.setFileName(path);
+    BatchMoveOptions opts;
+    opts.withCalculated = false;
+    CreateTableBatchMove(src, t, opts);
+    BatchMove(src, t, true);
+}
+} // namespace
+
 class TstBatchMove : public QObject {
     Q_OBJECT
 private slots:
@@ -132,11 +144,7 @@ void TstBatchMove::roundTripOfAwkwardValues()
     QCOMPARE(t.value(0, "EXPRES1").toString(), QStringLiteral("d'Ávila!"));
     // calculated fields left out on request
     LocalTable d;
-    d.setFileName(m_dir.filePath("SODADOS.DAT"));
-    BatchMoveOptions opts;
-    opts.withCalculated = false;
-    CreateTableBatchMove(src, d, opts);
-    BatchMove(src, d, true);
+    copyDataFields(src, d, m_dir.filePath("SODADOS.DAT"));
     d.open();
     QCOMPARE(d.fieldCount(), 6);
     QCOMPARE(d.recordCount(), rows.size());
@@ -213,11 +221,7 @@ void TstBatchMove::resultSavedAndReadBack()
     }
     grid.open();
     LocalTable t;
-    t.setFileName(m_dir.filePath("GRID.DAT"));
-    BatchMoveOptions opts;
-    opts.withCalculated = false;
-    CreateTableBatchMove(grid, t, opts);
-    BatchMove(grid, t, true);
+    copyDataFields(grid, t, m_dir.filePath("GRID.DAT"));
 
     Dataset back;  // a fresh result dataset takes the table's fields
     loadLocalTable(back, t.fileName());

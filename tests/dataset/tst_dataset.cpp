@@ -557,12 +557,20 @@ void TstDataset::rowsKeptAcrossCloseAndFieldChanges()
     QCOMPARE(ds.recordCount(), 6);
     QCOMPARE(ds.value(5, "EXPRES1").toInt(), 18);
     QCOMPARE(ds.value(5, "NOME").toString(), QStringLiteral("banana"));
+    // a filter over other fields survives the change of calculated fields
+    QVERIFY(ds.setFilterText("COD > 4"));
+    ds.setFiltered(true);
     ds.removeField("EXPRES1");
     QCOMPARE(ds.fieldCount(), 6);
+    QCOMPARE(ds.recordCount(), 2);
+    ds.removeField("COD");  // one that named the removed field goes with it
+    QVERIFY(ds.filterText().isEmpty());
+    QCOMPARE(ds.recordCount(), 6);
+    ds.setFiltered(false);
     QCOMPARE(ds.rowCount(), 6);
     ds.clearRows();
     QCOMPARE(ds.recordCount(), 0);
-    QCOMPARE(ds.fieldCount(), 6);
+    QCOMPARE(ds.fieldCount(), 5);
 }
 
 void TstDataset::eventsFireInOrder()
