@@ -1,5 +1,6 @@
 #include "core/qvusessao.h"
 
+#include "core/qvucache_sql.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -544,13 +545,7 @@ void TSessaoBanco::PublicaImpressoras(const QStringList &Impressoras)
 bool TSessaoBanco::LeVersaoServidor()
 {
     m_erroVersao.clear();
-    const QString sql =
-        (m_digesto ? QStringLiteral("SELECT IDF.VERMET, CFG.NOMEMP, IDF.DATCAR, DFIL.IMGFIL") + CRLF + QStringLiteral("  FROM ") +
-                         m_prefixo + QStringLiteral("OX_IDF IDF ") + CRLF + QStringLiteral("  LEFT JOIN ") + m_prefixo +
-                         QStringLiteral("TD_FIL DFIL ON (IDF.CODLOJ = DFIL.CODFIL)")
-                   : QStringLiteral("SELECT IDF.VERMET, CFG.NOMEMP, IDF.DATCAR, CFG.IMGFIL") + CRLF + QStringLiteral("  FROM ") +
-                         m_prefixo + QStringLiteral("OX_IDF IDF ")) +
-        CRLF + QStringLiteral("       ,") + m_prefixo + QStringLiteral("OX_CFG CFG");
+    const QString sql = SQLVersaoServidor(m_prefixo, m_digesto);
     GravaLog(sql, false);
     QSqlQuery q(Conexao());
     q.setForwardOnly(true);

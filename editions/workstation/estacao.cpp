@@ -1,7 +1,9 @@
 #include "editions/workstation/estacao.h"
 
 #include "core/qvfmain.h"
+#include "core/qvdmain.h"
 #include "core/qvfcfini.h"
+#include "core/qvfmain_cache.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -9,6 +11,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "output/qvuexporte.h"
 #include "platform/singleinstance/singleinstance.h"
 
 #include <QApplication>
@@ -171,6 +174,9 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
 int ExecutaEstacao(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    RegistraCriacao(QStringLiteral("TdmLogoAppForm"), [](QWidget *) { new TdmLogoAppForm(qApp); });
+    RegistraCacheMetadados();
+    DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = 0;
     std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);

@@ -1,0 +1,94 @@
+#include "core/qvfmain_cache.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvucache.h"
+#include "core/qvufnger_tipos.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <memory>
+
+namespace {
+
+std::function<void(ombrix::dataset::Dataset &, const QString &)> &exporteLinhaALinha()
+{
+    static std::function<void(ombrix::dataset::Dataset &, const QString &)> f;
+    return f;
+}
+
+// One cache per main form, kept as a child object of the form.
+class GuardaCache : public QObject
+{
+public:
+    explicit GuardaCache(TfrmLogoAppForm &Form, TdmLogoAppForm &Modulo) : QObject(&Form), cache(Modulo)
+    {
+        setObjectName(QStringLiteral("CacheMetadados"));
+    }
+    TCacheMetadados cache;
+};
+
+GuardaCache *guarda(TfrmLogoAppForm &Form) { return Form.findChild<GuardaCache *>(QStringLiteral("CacheMetadados"), Qt::FindDirectChildrenOnly); }
+
+TCacheMetadados &cacheDoForm(TfrmLogoAppForm &Form)
+{
+    if (GuardaCache *g = guarda(Form))
+        return g->cache;
+    TdmLogoAppForm *dm = dmLogoAppForm ? dmLogoAppForm : new TdmLogoAppForm(&Form);
+    return (new GuardaCache(Form, *dm))->cache;
+}
+
+} // namespace
+
+void DefineExporteLinhaALinha(std::function<void(ombrix::dataset::Dataset &, const QString &)> Exporte)
+{
+    exporteLinhaALinha() = std::move(Exporte);
+}
+
+TCacheMetadados *CacheMetadados(TfrmLogoAppForm &Form)
+{
+    GuardaCache *g = guarda(Form);
+    return g ? &g->cache : nullptr;
+}
+
+void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
+{
+    TfrmLogoAppForm *f = &Form;
+    Form.Sessao().Ganchos.AtualizaCache = [f] {
+        TCacheMetadados &c = cacheDoForm(*f);
+        TSessaoBanco &s = f->Sessao();
+        if (dmLogoAppForm) {
+            dmLogoAppForm->NomeConexao = s.NomeConexao();
+            dmLogoAppForm->DBGeralAfterConnect();
+        }
+        c.Dialeto = s.Dialeto();
+        c.Prefixo = f->PrefixoSchema ? f->PrefixoSchema() : puConfiguracoes.Schema;
+        c.UsuarioLogado = s.UsuarioLogado();
+        c.PastaBase = f->PastaCache();
+        c.Digesto = s.EsquemaDigesto();
+        c.UsaBatchMove = puConfiguracoes.UsaBTM;
+        c.Endereco = s.Endereco();
+        c.ExporteTabelaLocal = exporteLinhaALinha();
+        c.Status = [f](int Tag, const QString &Texto) {
+            if (!f->StatusBar)
+                return;
+            f->StatusBar->setProperty("Tag", Tag);
+            // busy: shown; done: shown again only with the server edition's single border
+            if (Tag == 1 || EhServidor())
+                f->StatusBar->show();
+            if (f->StatusPainel1)
+                f->StatusPainel1->setText(Texto);
+        };
+        return c.TrataCache();
+    };
+    Form.Sessao().Ganchos.PreparaTabelaColunas = [f] { cacheDoForm(*f).PrepareTabelaColunas(); };
+}
+
+void RegistraCacheMetadados()
+{
+    static bool registrado = false;
+    if (registrado)
+        return;
+    registrado = true;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate(LigaCacheAoFormPrincipal);
+}

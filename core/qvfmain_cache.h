@@ -1,0 +1,26 @@
+#pragma once
+// The main form's part of the local metadata cache: the login's cache and OX_COL steps
+// (TSessaoBanco::Ganchos) run the cache of core/qvucache.h over the main data module.
+#include "platform/dataset/dataset.h"
+
+#include <QString>
+#include <functional>
+
+class TfrmLogoAppForm;
+class TCacheMetadados;
+
+// Fills the login hooks AtualizaCache and PreparaTabelaColunas of the form's session.
+// The main data module (dmLogoAppForm) is created first at start-up; when it does not
+// exist yet, one owned by the form is made.
+void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form);
+
+// Registers LigaCacheAoFormPrincipal as a creation step of the main form (once).
+void RegistraCacheMetadados();
+
+// The row-by-row copy that the cache uses when batch move is off (the program installs
+// ExecuteExporteParaTabelaLocal of output/qvuexporte.h); without one, batch move is used.
+void DefineExporteLinhaALinha(std::function<void(ombrix::dataset::Dataset &, const QString &)> Exporte);
+
+// The cache of the last login of the form (null before the first), for the routines that
+// reopen its tables (AbraTabelasLocais) and read the company name.
+TCacheMetadados *CacheMetadados(TfrmLogoAppForm &Form);

@@ -1,0 +1,79 @@
+// The login of the main form fills the cache and OX_COL on each server, and the next
+// login reuses the cache.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvucache.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+class TstLoginCache : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+    }
+
+    void loginPreencheEReusa_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void loginPreencheEReusa()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        if (!ombrix::test::serverConfigured(s)) {
+            if (ombrix::test::serversRequired())
+                QFAIL("servidor não configurado");
+            QSKIP("servidor de teste não configurado");
+        }
+        // a home of its own: the cache is per user, so each server starts without one
+        QTemporaryDir casa;
+        qputenv("OMBRIX_HOME", casa.path().toUtf8());
+        ombrix::TestResponder resposta;
+        const auto p = ombrix::test::serverParams(s);
+        const QString tipo = s == Server::PostgreSQL ? QStringLiteral("PostgreSQL")
+                             : s == Server::MariaDB  ? QStringLiteral("MySQL")
+                                                     : QStringLiteral("InterBase");
+        const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), tipo, endereco, p.user, p.password, true};
+
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        TCacheMetadados *cache = CacheMetadados(form);
+        QVERIFY(cache);
+        QVERIFY(cache->Reconstruido);
+        QCOMPARE(dm.NomeConexao, form.Sessao().NomeConexao());
+        QVERIFY(cache->DiretorioCache().startsWith(form.PastaCache()));
+        QVERIFY(QFile::exists(cache->DiretorioCache() + QStringLiteral("/OX_COL.DAT")));
+        QVERIFY(dm.tb_LayOut->isActive());
+        QCOMPARE(cache->RepEmpresa, QStringLiteral("Comercial Aurora Ltda."));
+        QVERIFY(resposta.messages.isEmpty());
+
+        form.Sessao().Desconecta();
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(!CacheMetadados(form)->Reconstruido);
+        QVERIFY(dm.tb_Tabelas->isActive());
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstLoginCache)
+#include "tst_logincache.moc"
