@@ -394,6 +394,7 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     GravaLog(m.da_ListaVariavel->SQL, false);
     m.da_ListaVariavel->Abre();
     Dataset &d = m.da_ListaVariavel->Dados();
+    textoDeBlobs(d);
     QList<TLinhaListaVariavel> linhas;
     auto texto = [&d](int r, const char *campo) {
         const int f = d.fieldIndex(QString::fromLatin1(campo));
