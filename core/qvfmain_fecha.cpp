@@ -1,5 +1,7 @@
 #include "core/qvfmain_fecha.h"
 
+#include "core/qvfcfini.h"
+#include "core/qvfmain.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
@@ -8,9 +10,16 @@
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 
 namespace {
 
@@ -213,4 +222,110 @@ void TFechamento::salvaConfiguracoes(const TEstadoFechamento &e)
     } catch (const std::exception &x) {
         logFecha(QStringLiteral("Erro ao salvar configuracoes iniciais: ") + QString::fromUtf8(x.what()));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The main form's side
+
+namespace {
+
+// Runs an action when the watched widget is clicked (labels have no click signal).
+class CliqueWidget : public QObject
+{
+public:
+    CliqueWidget(QWidget *alvo, std::function<void()> acao) : QObject(alvo), m_acao(std::move(acao))
+    {
+        alvo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::MouseButtonRelease && obj == parent() && m_acao)
+            m_acao();
+        return false;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
+
+} // namespace
+
+void TfrmLogoAppForm::ConectaEventosFechamento()
+{
+    // "Sair" of the menu, of the server tool bar and of the notification-area menu.
+    disconnect(MenuSair, &QAction::triggered, this, &QWidget::close);
+    disconnect(mi_Fechar, &QAction::triggered, this, &QWidget::close);
+    disconnect(bt_Sair, &QPushButton::clicked, this, &QWidget::close);
+    connect(MenuSair, &QAction::triggered, this, [this] { MenuSairClick(); });
+    connect(mi_Fechar, &QAction::triggered, this, [this] { bt_SairClick(); });
+    connect(bt_Sair, &QPushButton::clicked, this, [this] { bt_SairClick(); });
+    // The preference items are checkable actions: a click inverts the mark by itself.
+    connect(ck_AtivaLog, &QCheckBox::clicked, this, [this] { ck_AtivaLogClick(); });
+    new CliqueWidget(lb_AtivaLog, [this] { lb_AtivaLogClick(); });
+    connect(mnConfiguracao, &QAction::triggered, this, [this] { mnConfiguracaoClick(); });
+    m_sessao->Ganchos.LePreferencias = [this] { LePreferencias(); };
+
+    Fechamento.DefineFechando = [this](bool f) { DefineFechando(f); };
+    Fechamento.Passos[TPassoFechamento::LiberaBiblioteca] = [this] { m_plugin->Libera(); };
+}
+
+bool TfrmLogoAppForm::FormCloseQuery()
+{
+    TEstadoFechamento e;
+    e.JanelaOculta = !isVisible();
+    e.Conectado = m_sessao->Conectado();
+    e.PaginaLogin = PagPassos->currentIndex() == pgSenha;
+    e.Usuario = m_sessao->UsuarioLogado();
+    e.SenhaSistema = ed_SenhaUsuSis->text();
+    e.Preferencias.MnCancelarConsultas = MnCancelarConsultas->isChecked();
+    e.Preferencias.MnTotaisColVirtual = MnTotaisColVirtual->isChecked();
+    e.Preferencias.MnDiferenciar = MnDiferenciar->isChecked();
+    e.Caption = windowTitle();
+    e.TituloMensagem = m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem;
+    Fechamento.ArquivoIni = m_arquivoConfiguracao;
+    // The form's own list of the run's files joins the unit-wide one that the close empties.
+    ::ListaArquivosExtraidos += ListaArquivosExtraidos;
+    ListaArquivosExtraidos.clear();
+    return Fechamento.FormCloseQuery(e);
+}
+
+void TfrmLogoAppForm::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmLogoAppForm::MenuSairClick() { close(); }
+
+void TfrmLogoAppForm::bt_SairClick() { close(); }
+
+void TfrmLogoAppForm::MnCancelarConsultasClick() { MnCancelarConsultas->toggle(); }
+
+void TfrmLogoAppForm::MnDiferenciarClick() { MnDiferenciar->toggle(); }
+
+void TfrmLogoAppForm::ck_AtivaLogClick() { puFlags.LogAtivo = ck_AtivaLog->isChecked(); }
+
+void TfrmLogoAppForm::lb_AtivaLogClick()
+{
+    ck_AtivaLog->toggle();
+    ck_AtivaLogClick();
+}
+
+void TfrmLogoAppForm::mnConfiguracaoClick()
+{
+    TfrmConfigFileIni f(this);
+    f.exec();
+}
+
+void TfrmLogoAppForm::LePreferencias()
+{
+    const ombrix::IniFile ini(m_arquivoConfiguracao);
+    const TPreferenciasUsuario p = LePreferenciasUsuario(ini, m_sessao->UsuarioLogado());
+    MnCancelarConsultas->setChecked(p.MnCancelarConsultas);
+    MnTotaisColVirtual->setChecked(p.MnTotaisColVirtual);
+    MnDiferenciar->setChecked(p.MnDiferenciar);
 }

@@ -506,6 +506,7 @@ QString AbreQueryThread(const QSqlDatabase &Conexao, Dataset &DataSet, const QSt
         if (!Painel) {
             form.exec();
         } else {
+            const QPointer<QWidget> painel(Painel);
             QToolButton *bt = form.bt_Cancel.data();
             bt->setAutoRaise(true);
             const int altura = bt->height();
@@ -519,7 +520,8 @@ QString AbreQueryThread(const QSqlDatabase &Conexao, Dataset &DataSet, const QSt
                 QObject::connect(&form, &TfrmThreadQueryOpen::Terminado, &espera, &QEventLoop::quit);
                 espera.exec();
             }
-            Painel->hide();
+            if (painel)
+                painel->hide();
         }
 
         TThreadQueryOpen *t = form.Thread();
