@@ -48,13 +48,20 @@ private:
         timer->start();
     }
 
-    struct Kill {
-        QString usuario, senha;
-    };
-    Kill contaKill()
+    // Runs `sql` through the thread in the test cancel mode and clicks Cancel once the
+    // statement sleeps on the server; returns the result text.
+    QString rodaClicandoCancelar(const QSqlDatabase &db, Dataset &ds, const QString &sql, bool *clicou,
+                                 const QString &senhaKill = QString())
     {
-        const auto p = ombrix::test::serverParams(Server::PostgreSQL, true);
-        return {p.user, p.password};
+        const auto kill = ombrix::test::serverParams(Server::PostgreSQL, true);
+        *clicou = false;
+        clicaCancelarQuandoRodando(db, clicou);
+        QString res = QStringLiteral("x");
+        TOpcoesConsultaThread op;
+        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
+        AbreQueryThread(db, ds, sql, QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr,
+                        senhaKill.isNull() ? kill.password : senhaKill, kill.user, op);
+        return res;
     }
 
 private slots:
@@ -185,17 +192,11 @@ private slots:
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_cancela"));
         ombrix::TestResponder resp;
         resp.messageAnswers = {QMessageBox::Yes};
-        const Kill k = contaKill();
         Dataset ds;
         bool clicou = false;
-        clicaCancelarQuandoRodando(db, &clicou);
         QElapsedTimer t;
         t.start();
-        QString res;
-        TOpcoesConsultaThread op;
-        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, QStringLiteral("SELECT pg_sleep(30)"), QStringLiteral("OMBRIX"), res, dlPostgreSQL,
-                        nullptr, k.senha, k.usuario, op);
+        const QString res = rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(30)"), &clicou);
         QVERIFY(clicou);
         QCOMPARE(res, TextoConsultaCancelada());
         QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
@@ -214,15 +215,10 @@ private slots:
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_nao"));
         ombrix::TestResponder resp;
         resp.messageAnswers = {QMessageBox::No};
-        const Kill k = contaKill();
         Dataset ds;
         bool clicou = false;
-        clicaCancelarQuandoRodando(db, &clicou);
-        QString res = QStringLiteral("x");
-        TOpcoesConsultaThread op;
-        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA, 7 AS COLUNA1"),
-                        QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr, k.senha, k.usuario, op);
+        const QString res =
+            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA, 7 AS COLUNA1"), &clicou);
         QVERIFY(clicou);
         QCOMPARE(resp.messages.size(), 1);
         QCOMPARE(res, QString());
@@ -238,16 +234,12 @@ private slots:
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_recusa"));
         ombrix::TestResponder resp;
         resp.messageAnswers = {QMessageBox::Yes, QMessageBox::Ok};
-        const Kill k = contaKill();
         const QString senhaErrada = QStringLiteral("SenhaErrada#123");
+        const QString usuarioKill = ombrix::test::serverParams(Server::PostgreSQL, true).user;
         Dataset ds;
         bool clicou = false;
-        clicaCancelarQuandoRodando(db, &clicou);
-        QString res = QStringLiteral("x");
-        TOpcoesConsultaThread op;
-        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, QStringLiteral("SELECT pg_sleep(2) AS ESPERA"), QStringLiteral("OMBRIX"), res,
-                        dlPostgreSQL, nullptr, senhaErrada, k.usuario, op);
+        const QString res =
+            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(2) AS ESPERA"), &clicou, senhaErrada);
         QVERIFY(clicou);
         QCOMPARE(res, QString());
         QVERIFY(ds.isActive());
@@ -257,7 +249,7 @@ private slots:
         QCOMPARE(aviso.title, QStringLiteral("Consultando banco de dados..."));
         QVERIFY2(aviso.text.startsWith(QStringLiteral("Não foi possível cancelar a consulta!")), qPrintable(aviso.text));
         QVERIFY(!aviso.text.contains(senhaErrada));
-        QVERIFY(!aviso.text.contains(k.usuario, Qt::CaseInsensitive));
+        QVERIFY(!aviso.text.contains(usuarioKill, Qt::CaseInsensitive));
     }
 
     // Dravik: the form stays hidden, Cancel sits on the panel while the call runs, and the
