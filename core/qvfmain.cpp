@@ -28,12 +28,24 @@
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 TfrmLogoAppForm *frmLogoAppForm = nullptr;
 
 namespace {
 void logInicio(const QString &t) { GravaLog(t, true, true); }
+
+QList<std::function<void(TfrmLogoAppForm &)>> &extensoes()
+{
+    static QList<std::function<void(TfrmLogoAppForm &)>> l;
+    return l;
+}
 } // namespace
+
+void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao)
+{
+    extensoes().append(std::move(Extensao));
+}
 
 TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     : QMainWindow(parent), m_sessao(std::make_unique<TSessaoBanco>()), m_plugin(std::make_unique<TPluginCliente>())
@@ -55,6 +67,11 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
 
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {
+    // The run tree goes with the form: the message unit must not keep its nodes.
+    if (NoRaizAtual && NoRaizAtual->treeWidget() == TreeViewServer)
+        NoRaizAtual = nullptr;
+    if (NoGrupoAtual && NoGrupoAtual->treeWidget() == TreeViewServer)
+        NoGrupoAtual = nullptr;
     m_plugin->Libera();
     if (frmLogoAppForm == this)
         frmLogoAppForm = nullptr;
@@ -68,7 +85,7 @@ void TfrmLogoAppForm::EscolheArquivos()
     m_arquivoConexao = TAutenticacaoDB::NomeArquivoConexao();
     if (EhCliente()) {
         // Per-user files of the client edition, when they exist.
-        const QString usuario = ombrix::paths::systemUserName();
+        const QString usuario = ObtemUsuarioWindows();
         const QString iniUsuario = NomeArquivoPorUsuario(QFileInfo(ini).fileName(), usuario);
         for (const QString &pasta : {ombrix::paths::programDir(), ombrix::paths::configDir()})
             if (QFileInfo::exists(pasta + iniUsuario)) {
@@ -105,6 +122,8 @@ void TfrmLogoAppForm::FormCreate()
     cb_BancoDadosChange();
     lb_AtivaLog->setText(QStringLiteral("Ativar arquivo de log: (") + QDir::toNativeSeparators(m_pastaTemporaria) +
                          ombrix::paths::programBaseName() + QStringLiteral(".lbi)"));
+    for (const auto &extensao : extensoes())
+        extensao(*this);
     logInicio(QStringLiteral("FormCreate - Fim"));
 }
 

@@ -90,6 +90,11 @@ public:
     std::function<void()> tbAvancarClick;
     // The schema prefix of the dictionary tables ("X." or empty).
     std::function<QString()> PrefixoSchema;
+    // Steps that other parts of the workstation add to the main form's creation (their
+    // components, such as the archive packer, the cube or the task editor's check-box
+    // menu). They run in registration order at the end of FormCreate.
+    static void RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao);
+
     // Called after a successful login (default: status bar, run tree and server panel).
     std::function<void()> AposLogin;
 

@@ -1,6 +1,7 @@
 #include "core/qvfmain_inicio.h"
 
 #include "core/qvufnger_tipos.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +66,8 @@ TCamposLoginInicio CamposLoginIniciais(const TParametrosInicio &Parametros, cons
     }
     return c;
 }
+
+QString ObtemUsuarioWindows() { return ombrix::paths::systemUserName(); }
 
 QString UsuarioParaArquivo(const QString &Usuario)
 {

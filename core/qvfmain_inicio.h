@@ -47,6 +47,9 @@ struct TCamposLoginInicio {
 TCamposLoginInicio CamposLoginIniciais(const TParametrosInicio &Parametros, const TLoginLembrado &Lembrado,
                                        bool Servidor);
 
+// The name of the logged-on system user (the per-user files of the client edition).
+QString ObtemUsuarioWindows();
+
 // A user name as part of a file name: characters other than letters, digits, ".", "_"
 // and "-" become "_"; upper case.
 QString UsuarioParaArquivo(const QString &Usuario);

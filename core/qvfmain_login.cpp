@@ -62,7 +62,7 @@ void TfrmLogoAppForm::GraveDadosConexao()
     QString arquivo = m_arquivoConexao;
     if (EhCliente() && WTS) {
         // Per-user key file, created as a copy of the shared one first.
-        const QString nome = NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), ombrix::paths::systemUserName());
+        const QString nome = NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), ObtemUsuarioWindows());
         const QString porUsuario = QFileInfo(m_arquivoConexao).absolutePath() + QLatin1Char('/') + nome;
         if (!QFileInfo::exists(porUsuario) && QFileInfo::exists(m_arquivoConexao)) {
             QFile::copy(m_arquivoConexao, porUsuario);

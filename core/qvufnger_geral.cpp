@@ -1,5 +1,7 @@
 #include "core/qvufnger_geral.h"
 
+#include "platform/fmt/formatfloat.h"
+
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -501,55 +503,7 @@ double TextoParaNumero(const QString &Texto)
 
 QString NumeroParaTexto(double Valor)
 {
-    if (std::isnan(Valor))
-        return QStringLiteral("NAN");
-    if (std::isinf(Valor))
-        return Valor > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (Valor == 0.0)
-        return QStringLiteral("0");
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, Valor, std::chars_format::scientific, 14);
-    const std::string sci(buf, res.ptr);
-    // "-d.ddddddddddddde+XX"
-    const bool negativo = sci.front() == '-';
-    const size_t posE = sci.find('e');
-    std::string digitos;
-    for (size_t k = negativo ? 1 : 0; k < posE; ++k)
-        if (sci[k] != '.')
-            digitos += sci[k];
-    const int exp = std::atoi(sci.c_str() + posE + 1);
-    while (digitos.size() > 1 && digitos.back() == '0')
-        digitos.pop_back();
-
-    std::string r;
-    if (negativo)
-        r += '-';
-    if (exp > 14 || exp < -4) {
-        r += digitos[0];
-        if (digitos.size() > 1) {
-            r += ',';
-            r.append(digitos, 1, std::string::npos);
-        }
-        r += 'E';
-        if (exp < 0)
-            r += '-';
-        r += std::to_string(std::abs(exp));
-    } else if (exp >= 0) {
-        const size_t inteiros = size_t(exp) + 1;
-        if (digitos.size() <= inteiros) {
-            r += digitos;
-            r.append(inteiros - digitos.size(), '0');
-        } else {
-            r.append(digitos, 0, inteiros);
-            r += ',';
-            r.append(digitos, inteiros, std::string::npos);
-        }
-    } else {
-        r += "0,";
-        r.append(size_t(-exp - 1), '0');
-        r += digitos;
-    }
-    return QString::fromLatin1(r.data(), qsizetype(r.size()));
+    return ombrix::fmt::FloatToStrGeneral(Valor, 15);
 }
 
 int TextoParaInteiro(const QString &Texto)

@@ -4,7 +4,7 @@
     build_sql.py --server postgresql|mariadb|firebird|oracle|sqlserver --generation A|B
 
 The script is the dictionary schema of the server (<server>/schema.sql), the
-user table of the password generation (A: OX_USU.SENHA, scrambled; B:
+password column of the generation (A: OX_USU.SENHA, scrambled; B:
 OX_USU.CSENHA, MD5 digests), the sample company's tables and every row of
 the sample, dictionary included. The rows come from this file alone, so all
 servers hold the same data. Nothing here is random: the same run gives the
@@ -34,8 +34,8 @@ SECTORS = ["Comercial", "Financeiro"]
 
 # The text scrambler's two fixed rearrangements (Criptograr). They must be the
 # same as the suite's own: stored SENHA values depend on them.
-SCRAMBLE_P1 = (4, 1, 5, 0, 3, 2)   # output digit i = input digit P1[i]
-SCRAMBLE_P2 = (1, 2, 0)            # order in which the three pairs are emitted
+SCRAMBLE_P1 = (3, 0, 5, 1, 4, 2)   # output digit i = input digit P1[i]
+SCRAMBLE_P2 = (2, 0, 1)            # order in which the three pairs are emitted
 
 
 def criptograr(text):
@@ -227,7 +227,9 @@ DICT_TABLES = [
     ("PED", "Pedidos de Venda", "PEDIDOS", "T", None, "NUMPED", "T", "Pedidos de venda.\nUm pedido por cliente e filial."),
     ("ITE", "Itens de Pedido", "ITENS", "T", None, "NUMPED,NUMITE", "T", None),
     ("EST", "Estoque", "ESTOQUE", "F", None, "CODFIL,CODPRO", "F", None),
-    ("MET", "Metas de Venda", "TP0001", "T", None, "CODFIL,ANOMES", "F", None),
+    # Described only in TP_LAY, which the workstation reads on Oracle and
+    # PostgreSQL: not offered as a starting table.
+    ("MET", "Metas de Venda", "TP0001", "F", None, "CODFIL,ANOMES", "F", None),
 ]
 
 GROUPS = {
@@ -478,6 +480,18 @@ def inserts(table, columns, rows, server):
     return "".join(head + ", ".join(literal(v, server) for v in row) + ");\n" for row in rows)
 
 
+def password_column(server, generation):
+    """The column of OX_USU that tells the password generation apart."""
+    if generation == "A":
+        column = "SENHA VARCHAR2(200)" if server == "oracle" else "SENHA VARCHAR(200)"
+    else:
+        # Firebird: a CHAR(n) of UTF8 comes back padded to 4n bytes.
+        column = "CSENHA VARCHAR(32)" if server == "firebird" else "CSENHA CHAR(32)"
+    if server == "oracle":
+        return "ALTER TABLE OX_USU ADD (%s);\n" % column
+    return "ALTER TABLE OX_USU ADD %s;\n" % column
+
+
 def read(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
@@ -491,7 +505,7 @@ def build(server, generation):
     if server == "oracle":
         parts.append("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS';\n")
     parts.append(read(os.path.join(HERE, server, "schema.sql")))
-    parts.append(read(os.path.join(HERE, server, "ox_usu_senha.sql" if generation == "A" else "ox_usu_csenha.sql")))
+    parts.append(password_column(server, generation))
     if generation == "B":
         parts.append(read(os.path.join(HERE, server, "cargapersonalizado.sql")))
     parts.append("\n-- Sample company\n")

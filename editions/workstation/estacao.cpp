@@ -85,48 +85,50 @@ TConfiguracaoInicial &ConfiguracaoInicial()
     return c;
 }
 
-int ExecutaEstacao(int argc, char *argv[])
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida)
 {
-    QApplication app(argc, argv);
     const TNomesEdicao nomes = NomesEdicao();
+    *CodigoSaida = 0;
 
     // 1. Default printer
     if (!ExisteImpressora()) {
         caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
                                  "novamente. \r\n\r\nA aplicação será encerrada."),
                   QStringLiteral("Erro"));
-        return 1;
+        *CodigoSaida = 1;
+        return nullptr;
     }
 
     // 2-4. One instance per user
     ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
     const QString arquivoChave = ombrix::paths::configDir() + nomes.ChaveUsuario;
-    ombrix::SingleInstance instancia(nomes.Trava);
-    if (!instancia.tryLock()) {
+    if (!Instancia.tryLock()) {
         if (EhCliente())
             logProjeto(QStringLiteral("Project - Ombrix BI ja foi carregado em memoria"));
         const int handle = ombrix::IniFile(arquivoChave).ReadInteger(nomes.Secao, QStringLiteral("Handle"), 0);
         // A lock held with nobody answering counts as no handle stored.
-        if (handle == 0 || !instancia.activateRunning())
+        if (handle == 0 || !Instancia.activateRunning())
             caixaErro(nomes.ErroInstancia, nomes.TituloErroInstancia);
-        return 0;
+        return nullptr;
     }
-    instancia.listen();
-
+    Instancia.listen();
 
     // 5. Forms and data modules, in the edition's order
-    TfrmLogoAppForm *principal = nullptr;
+    std::unique_ptr<TfrmLogoAppForm> principal;
     for (const QString &classe : nomes.Ordem) {
+        const bool ehPrincipal = classe == QLatin1String("TfrmLogoAppForm");
+        const auto cria = criacoes().value(classe);
+        if (!ehPrincipal && !cria)
+            continue; // not part of this build yet
         const QString linha = LinhaLogCriacao(classe);
         if (!linha.isEmpty())
             logProjeto(linha);
-        if (classe == QLatin1String("TfrmLogoAppForm")) {
-            principal = new TfrmLogoAppForm;
-            principal->setAttribute(Qt::WA_DeleteOnClose, false);
-            QObject::connect(&instancia, &ombrix::SingleInstance::activationRequested, principal,
+        if (ehPrincipal) {
+            principal = std::make_unique<TfrmLogoAppForm>();
+            QObject::connect(&Instancia, &ombrix::SingleInstance::activationRequested, principal.get(),
                              &TfrmLogoAppForm::RestaureJanela);
-        } else if (const auto cria = criacoes().value(classe)) {
-            cria(principal);
+        } else {
+            cria(principal.get());
         }
     }
 
@@ -144,11 +146,10 @@ int ExecutaEstacao(int argc, char *argv[])
             logProjeto(QStringLiteral("Project - Criando form de configuracoes INI"));
             logProjeto(QStringLiteral("Project - ShowModal em form de configuracoes INI"));
         }
-        if (!ConfiguracaoInicial().Dialogo(principal)) {
+        if (!ConfiguracaoInicial().Dialogo(principal.get())) {
             if (EhCliente())
                 logProjeto(QStringLiteral("Project - Cancelar configuracoes INI e fechar Ombrix BI"));
-            delete principal;
-            return 0;
+            return nullptr;
         }
     }
 
@@ -157,16 +158,24 @@ int ExecutaEstacao(int argc, char *argv[])
         if (const QScreen *tela = principal->screen())
             principal->setGeometry(tela->availableGeometry());
         principal->showMaximized();
-    }
-    else
+    } else {
         principal->show();
+    }
 
     // 8. Automatic login
     if (principal->LoginAutomatico())
         principal->PulePrimeiraPagina();
+    return principal;
+}
 
+int ExecutaEstacao(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ombrix::SingleInstance instancia(NomesEdicao().Trava);
+    int codigo = 0;
+    std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
+    if (!principal)
+        return codigo;
     // 9. Message loop
-    const int r = app.exec();
-    delete principal;
-    return r;
+    return app.exec();
 }

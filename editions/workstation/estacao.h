@@ -6,11 +6,21 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TfrmLogoAppForm;
+namespace ombrix {
+class SingleInstance;
+}
 
 // Runs the edition set by DefineEdicao. Returns the process's exit code.
 int ExecutaEstacao(int argc, char *argv[]);
+
+// The start-up steps before the message loop, in a running application: the main form
+// when the program goes on, else null with the exit code in *CodigoSaida. The instance
+// guard stays with the caller for the program's life.
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida);
 
 // The fixed names of one edition's program block.
 struct TNomesEdicao {

@@ -5,7 +5,6 @@
 -- Long texts are VARCHAR(MAX). Relations (OX_SQL.NUMSEQ), sectors and tasks
 -- are numbered by identity columns; the dictionary import fills OX_SQL with
 -- SET IDENTITY_INSERT.
--- OX_USU comes from ox_usu_senha.sql or ox_usu_csenha.sql.
 
 -- ---------------------------------------------------------------- dictionary
 CREATE TABLE OX_ARQ (
@@ -234,6 +233,27 @@ CREATE TABLE OY_PLAY (
 );
 
 -- ------------------------------------------------------------ users, sectors
+-- Users. The password column depends on the generation of the database
+-- (added by build_sql.py, see README.md): SENHA VARCHAR(200) holds the
+-- scrambled upper-cased password, or CSENHA CHAR(32) its MD5 digest.
+CREATE TABLE OX_USU (
+    FILUSU VARCHAR(10) NOT NULL,
+    CODUSU VARCHAR(10) NOT NULL,
+    APEUSU VARCHAR(30),
+    NOMUSU VARCHAR(60),
+    USAQVB CHAR(1),
+    EDIQVB CHAR(1),
+    AGEQVB CHAR(1),
+    USAQVC CHAR(1),
+    PATQVB VARCHAR(254),
+    E_MAIL VARCHAR(254),
+    FILSUP VARCHAR(10),
+    CODSUP VARCHAR(10),
+    CODSET INTEGER,
+    CONSTRAINT OX_USU_PK PRIMARY KEY (FILUSU, CODUSU)
+);
+CREATE INDEX OX_USU_APEUSU ON OX_USU (APEUSU);
+
 CREATE TABLE TD_SET (
     CODTAB INT IDENTITY(1,1) NOT NULL,
     DESSET VARCHAR(60),

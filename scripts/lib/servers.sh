@@ -8,7 +8,10 @@
 # Starts PostgreSQL 15, MariaDB 10.11, Firebird 3 and an SMTP sink on free
 # ports of 127.0.0.1, owned by this shell (no systemd), loads the sample
 # database (sample/) into each server and exports the environment that
-# tests/common/testdb.h reads. Without server names (or with
+# tests/common/testdb.h reads. Each server holds the sample twice: the newer
+# password generation (OX_USU.CSENHA) in OMBRIX_{PG,MY,FB}_DB and the older
+# one (OX_USU.SENHA) in OMBRIX_{PG,MY,FB}_DB_A. <rundir>/env.sh repeats the
+# exports for another shell. Without server names (or with
 # OMBRIX_SERVERS="pg my fb smtp") everything starts; the demo passes "pg".
 # ombrix_stop_servers stops what was started, by the process ids recorded in
 # <rundir>/*.pid.
@@ -55,24 +58,46 @@ _ombrix_as() {
     fi
 }
 
-# A folder the service user owns (mode 0700). When root and the folder's
-# parents are not traversable by that user, the folder goes under /tmp and a
-# symbolic link stands in its place.
+# Waits (at most 30 s) until "$@" succeeds while the process of <pidfile>
+# lives; otherwise shows <log> and fails.
+_ombrix_wait_ready() {
+    local pidfile=$1 what=$2 log=$3 i
+    shift 3
+    for i in $(seq 300); do
+        "$@" >/dev/null 2>&1 && return 0
+        kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+        sleep 0.1
+    done
+    _ombrix_err "$what não respondeu:"
+    cat "$log" >&2
+    return 1
+}
+
+_ombrix_port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# A folder the service user owns (mode 0700), holding the server's data and
+# socket. It goes under /tmp, with a symbolic link in its place, when the
+# service user cannot traverse the parents (root running the server as
+# postgres or mysql), or when the path is too long for a socket name or holds
+# blanks (the servers' command lines take it unquoted).
 _ombrix_service_dir() {
-    local user=$1 dir=$2
-    if [ "$(id -u)" = 0 ]; then
-        mkdir -p "$(dirname "$dir")"
-        if ! runuser -u "$user" -- test -x "$(dirname "$dir")"; then
-            local tmp
-            tmp=$(mktemp -d "/tmp/ombrix-$user.XXXXXX") || return 1
-            ln -sfn "$tmp" "$dir"
-            dir=$tmp
-        else
-            mkdir -p "$dir"
-        fi
-        chown "$user:" "$dir"
+    local user=$1 dir=$2 away=0
+    mkdir -p "$(dirname "$dir")"
+    if [ ${#dir} -gt 80 ] || [[ $dir =~ [[:space:]] ]]; then
+        away=1
+    elif [ "$(id -u)" = 0 ] && ! runuser -u "$user" -- test -x "$(dirname "$dir")"; then
+        away=1
+    fi
+    if [ $away = 1 ]; then
+        local tmp
+        tmp=$(mktemp -d "/tmp/ombrix-$user.XXXXXX") || return 1
+        ln -sfn "$tmp" "$dir"
+        dir=$tmp
     else
         mkdir -p "$dir"
+    fi
+    if [ "$(id -u)" = 0 ]; then
+        chown "$user:" "$dir"
     fi
     chmod 700 "$dir"
 }
@@ -83,7 +108,7 @@ _ombrix_check_tools() {
     [[ $want == *" my "* ]] && { command -v mariadbd >/dev/null && command -v mariadb-install-db >/dev/null || missing+=(mariadb-server); }
     [[ $want == *" my "* ]] && { command -v mariadb >/dev/null || missing+=(mariadb-client); }
     [[ $want == *" fb "* ]] && { [ -x /usr/sbin/firebird ] && [ -d "$OMBRIX_FB_LIB/plugins" ] || missing+=(firebird3.0-server); }
-    [[ $want == *" fb "* ]] && { command -v isql-fb >/dev/null || missing+=(firebird3.0-utils); }
+    [[ $want == *" fb "* ]] && { command -v isql-fb >/dev/null && command -v gfix >/dev/null || missing+=(firebird3.0-utils); }
     [[ $want == *" smtp "* ]] && { "$OMBRIX_PY" -c "import aiosmtpd" 2>/dev/null || missing+=(python3-aiosmtpd); }
     "$OMBRIX_PY" -c "pass" 2>/dev/null || missing+=(python3)
     if [ ${#missing[@]} -gt 0 ]; then
@@ -208,14 +233,8 @@ _ombrix_my_start() {
         </dev/null >"$run/my-server.log" 2>&1 &
     echo $! > "$run/my.pid"
     echo "$dir/my.sock" > "$run/my.sock"
-    local i
-    for i in $(seq 300); do
-        mariadb --no-defaults -S "$dir/my.sock" -u"$(_ombrix_my_admin)" -e "SELECT 1" >/dev/null 2>&1 && return 0
-        kill -0 "$(cat "$run/my.pid")" 2>/dev/null || break
-        sleep 0.1
-    done
-    _ombrix_err "MariaDB não respondeu:"; cat "$run/my-server.log" "$dir/error.log" >&2 2>/dev/null
-    return 1
+    _ombrix_wait_ready "$run/my.pid" MariaDB "$dir/error.log" \
+        mariadb --no-defaults -S "$dir/my.sock" -u"$(_ombrix_my_admin)" -e "SELECT 1"
 }
 
 # The administrator reached through the socket: root, or our own user name
@@ -296,14 +315,7 @@ EOF
     ) &
     echo $! > "$run/fb.pid"
     echo "$dir" > "$run/fb.dir"
-    local i
-    for i in $(seq 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        kill -0 "$(cat "$run/fb.pid")" 2>/dev/null || break
-        sleep 0.05
-    done
-    _ombrix_err "Firebird não respondeu:"; cat "$run/fb-server.log" >&2
-    return 1
+    _ombrix_wait_ready "$run/fb.pid" Firebird "$run/fb-server.log" _ombrix_port_open "$port"
 }
 
 _ombrix_fb_load() {
@@ -314,14 +326,17 @@ _ombrix_fb_load() {
     for db in "$OMBRIX_SAMPLE_DB:B" "${OMBRIX_SAMPLE_DB}_a:A"; do
         gen=${db#*:}; db=${db%:*}
         path="$dir/$db.fdb"
-        {
-            echo "SET SQL DIALECT 3;"
-            echo "CREATE DATABASE '127.0.0.1/$port:$path' USER '$OMBRIX_DB_USER' PASSWORD '$esc_u' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;"
-            _ombrix_sample_sql firebird "$gen"
-        } > "$run/fb-$db.sql" || return 1
-        # Only the client library's default settings are needed here.
-        env -u FIREBIRD -u FIREBIRD_LOCK -u FIREBIRD_TMP isql-fb -q -b -ch UTF8 \
-            -i "$run/fb-$db.sql" >"$run/fb-$db.log" 2>&1 \
+        _ombrix_sample_sql firebird "$gen" > "$run/fb-$db.sql" || return 1
+        # Only the client library's default settings are needed here. Writes
+        # are not forced to disk: a throwaway database, loaded ten times faster.
+        (
+            unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
+            echo "CREATE DATABASE '127.0.0.1/$port:$path' USER '$OMBRIX_DB_USER' PASSWORD '$esc_u' PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8;" \
+                | isql-fb -q -b &&
+            gfix -write async -user "$OMBRIX_DB_USER" -password "$OMBRIX_DB_PASSWORD" "127.0.0.1/$port:$path" &&
+            isql-fb -q -b -ch UTF8 -user "$OMBRIX_DB_USER" -password "$OMBRIX_DB_PASSWORD" \
+                -i "$run/fb-$db.sql" "127.0.0.1/$port:$path"
+        ) >"$run/fb-$db.log" 2>&1 \
             || { _ombrix_err "Firebird: falha ao carregar o banco de exemplo $db:"; cat "$run/fb-$db.log" >&2; return 1; }
         echo "$path" > "$run/fb-$db.path"
     done
@@ -334,14 +349,7 @@ _ombrix_smtp_start() {
     "$OMBRIX_PY" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
         </dev/null >"$run/smtp.log" 2>&1 &
     echo $! > "$run/smtp.pid"
-    local i
-    for i in $(seq 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-        kill -0 "$(cat "$run/smtp.pid")" 2>/dev/null || break
-        sleep 0.05
-    done
-    _ombrix_err "o receptor SMTP não respondeu:"; cat "$run/smtp.log" >&2
-    return 1
+    _ombrix_wait_ready "$run/smtp.pid" "O receptor SMTP" "$run/smtp.log" _ombrix_port_open "$port"
 }
 
 # The sample database for one server and one password generation (A: SENHA,
@@ -367,6 +375,18 @@ _ombrix_bring_up() {
     return $rc
 }
 
+# Removes the data folders that had to live under /tmp (see
+# _ombrix_service_dir) and the links that stood for them.
+_ombrix_remove_moved() {
+    local run=$1 sub target
+    for sub in pg my; do
+        [ -L "$run/$sub" ] || continue
+        target=$(readlink -f "$run/$sub")
+        case $target in /tmp/ombrix-postgres.*|/tmp/ombrix-mysql.*) rm -rf "$target" ;; esac
+        rm -f "$run/$sub"
+    done
+}
+
 ombrix_start_servers() {
     local run=${1:?uso: ombrix_start_servers <pasta> [pg] [my] [fb] [smtp]}
     shift
@@ -387,9 +407,9 @@ ombrix_start_servers() {
     run=$(cd "$run" && pwd)
     # Leftovers of an earlier run in the same folder.
     _ombrix_stop_recorded "$run"
+    _ombrix_remove_moved "$run"
     local sub
     for sub in pg my fb smtp; do
-        [ -L "$run/$sub" ] && rm -rf "$(readlink -f "$run/$sub")"
         rm -rf "${run:?}/$sub"
     done
     rm -f "$run"/*.status "$run"/*.out "$run"/*.log "$run"/*.sql "$run"/*.sock "$run"/*.dir "$run"/*.path
@@ -442,16 +462,7 @@ ombrix_stop_servers() {
     local run=${1:-${OMBRIX_RUN_DIR:-}}
     [ -n "$run" ] && [ -d "$run" ] || return 0
     _ombrix_stop_recorded "$run"
-    local sub
-    for sub in pg my; do
-        # Data folders that had to live under /tmp (see _ombrix_service_dir).
-        if [ -L "$run/$sub" ]; then
-            local target
-            target=$(readlink -f "$run/$sub")
-            case $target in /tmp/ombrix-*) rm -rf "$target" ;; esac
-            rm -f "$run/$sub"
-        fi
-    done
+    _ombrix_remove_moved "$run"
     unset OMBRIX_PG_PORT OMBRIX_MY_PORT OMBRIX_FB_PORT OMBRIX_SMTP_PORT
     return 0
 }

@@ -47,19 +47,22 @@ class Connection
 public:
     Connection(Server s, Generation g, const QString &name) : name_(name)
     {
-        ombrix::test::ServerParams p = ombrix::test::serverParams(s);
-        if (g == Generation::A)
-            p.database = qEnvironmentVariable(genADatabaseVar(s).toUtf8().constData());
-        QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, name_);
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setDatabaseName(p.database);
-        db.setUserName(p.user);
-        db.setPassword(p.password);
-        if (s == Server::Firebird)
-            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open())
-            error_ = ombrix::test::serverName(s) + QStringLiteral(": ") + db.lastError().text();
+        if (g == Generation::B) {
+            ombrix::test::openServer(s, name_, &error_);
+            return;
+        }
+        // The older generation: the same server and account, another database.
+        {
+            const QString probe = name_ + QStringLiteral("_b");
+            QSqlDatabase b = ombrix::test::openServer(s, probe, &error_);
+            if (b.isOpen()) {
+                QSqlDatabase a = QSqlDatabase::cloneDatabase(b, name_);
+                a.setDatabaseName(qEnvironmentVariable(genADatabaseVar(s).toUtf8().constData()));
+                if (!a.open())
+                    error_ = ombrix::test::serverName(s) + QStringLiteral(": ") + a.lastError().text();
+            }
+        }
+        QSqlDatabase::removeDatabase(name_ + QStringLiteral("_b"));
     }
     ~Connection() { QSqlDatabase::removeDatabase(name_); }
     QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }

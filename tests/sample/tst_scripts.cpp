@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -26,11 +27,17 @@ QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-QString scriptOf(const QString &server, bool olderGeneration)
+QString schemaOf(const QString &server) { return readFile(sampleDir() + "/" + server + "/schema.sql"); }
+
+// The whole sample script of one server and password generation.
+QString builtScript(const QString &server, const QString &generation)
 {
-    const QString dir = sampleDir() + QLatin1Char('/') + server + QLatin1Char('/');
-    return readFile(dir + "schema.sql") + QLatin1Char('\n')
-           + readFile(dir + (olderGeneration ? "ox_usu_senha.sql" : "ox_usu_csenha.sql"));
+    QProcess py;
+    const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    py.start(python, {sampleDir() + "/build_sql.py", "--server", server, "--generation", generation});
+    if (!py.waitForFinished(30000) || py.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(py.readAllStandardOutput());
 }
 
 // Splits a column list at the commas outside parentheses.
@@ -86,6 +93,12 @@ QMap<QString, QStringList> tablesOf(const QString &script)
         }
         tables[table] = columns;
     }
+    static const QRegularExpression added(QStringLiteral(R"(ALTER\s+TABLE\s+(\w+)\s+ADD\s+\(?\s*(\w+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (auto it = added.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        tables[m.captured(1).toUpper()] << m.captured(2).toUpper();
+    }
     return tables;
 }
 
@@ -116,8 +129,8 @@ void TstScripts::everyTableEverywhere_data()
 void TstScripts::everyTableEverywhere()
 {
     QFETCH(QString, server);
-    const auto reference = tablesOf(scriptOf(QStringLiteral("postgresql"), false));
-    const auto tables = tablesOf(scriptOf(server, false));
+    const auto reference = tablesOf(schemaOf(QStringLiteral("postgresql")));
+    const auto tables = tablesOf(schemaOf(server));
     for (const QString &t : kTables) {
         QVERIFY2(tables.contains(t), qPrintable(server + ": falta a tabela " + t));
         QCOMPARE(tables.value(t), reference.value(t));
@@ -129,20 +142,27 @@ void TstScripts::everyTableEverywhere()
 
 void TstScripts::passwordGenerations_data() { everyTableEverywhere_data(); }
 
-// Generation A keeps SENHA, generation B CSENHA; nothing else differs.
+// The whole script of each generation: A adds SENHA to OX_USU, B CSENHA;
+// nothing else differs, and the generated script still holds every table.
 void TstScripts::passwordGenerations()
 {
     QFETCH(QString, server);
-    const QStringList older = tablesOf(scriptOf(server, true)).value("OX_USU");
-    const QStringList newer = tablesOf(scriptOf(server, false)).value("OX_USU");
-    QVERIFY(older.contains("SENHA") && !older.contains("CSENHA"));
-    QVERIFY(newer.contains("CSENHA") && !newer.contains("SENHA"));
-    QStringList a = older, b = newer;
-    a.removeAll("SENHA");
-    b.removeAll("CSENHA");
-    QCOMPARE(a, b);
-    QCOMPARE(a, QStringList({"FILUSU", "CODUSU", "APEUSU", "NOMUSU", "USAQVB", "EDIQVB", "AGEQVB", "USAQVC",
-                             "PATQVB", "E_MAIL", "FILSUP", "CODSUP", "CODSET"}));
+    const QString a = builtScript(server, "A");
+    const QString b = builtScript(server, "B");
+    QVERIFY2(!a.isEmpty() && !b.isEmpty(), "build_sql.py falhou");
+    const auto older = tablesOf(a);
+    const auto newer = tablesOf(b);
+    const QStringList base = {"FILUSU", "CODUSU", "APEUSU", "NOMUSU", "USAQVB", "EDIQVB", "AGEQVB", "USAQVC",
+                              "PATQVB", "E_MAIL", "FILSUP", "CODSUP", "CODSET"};
+    QCOMPARE(older.value("OX_USU"), base + QStringList{"SENHA"});
+    QCOMPARE(newer.value("OX_USU"), base + QStringList{"CSENHA"});
+    for (const QString &t : kTables)
+        QVERIFY2(older.contains(t) && newer.contains(t), qPrintable(t));
+    // The sample company and its rows, in both.
+    for (const QString &t : QStringList{"FILIAIS", "CLIENTES", "PRODUTOS", "PEDIDOS", "ITENS", "ESTOQUE", "TP0001"})
+        QVERIFY2(older.contains(t) && newer.contains(t), qPrintable(t));
+    QCOMPARE(a.count(QStringLiteral("INSERT INTO ")), b.count(QStringLiteral("INSERT INTO ")));
+    QVERIFY(b.count(QStringLiteral("INSERT INTO ITENS ")) == 445);
 }
 
 void TstScripts::objects_data()
@@ -173,7 +193,7 @@ void TstScripts::objects()
 {
     QFETCH(QString, server);
     QFETCH(QStringList, objects);
-    const QString script = scriptOf(server, false);
+    const QString script = schemaOf(server);
     const QString hook = readFile(sampleDir() + "/" + server + "/cargapersonalizado.sql");
     for (const QString &o : objects) {
         QStringList words;

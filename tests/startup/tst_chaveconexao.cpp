@@ -1,10 +1,13 @@
 // The connection-key file and the login page it fills.
 #include "core/qvfmain.h"
+#include "core/qvfmain_inicio.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvujsonutil.h"
+#include "platform/inifile.h"
 #include "platform/interaction.h"
+#include "platform/paths.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -27,6 +30,7 @@ private slots:
     void arquivoPrivado();
     void paginaLoginCarregada();
     void paginaLoginEstragada();
+    void arquivosPorUsuario();
 
 private:
     static void gravaJson(const QString &arquivo, const QByteArray &json, bool duasLinhas = false);
@@ -200,6 +204,36 @@ void TstChaveConexao::paginaLoginEstragada()
     QCOMPARE(form.cb_BancoDados->currentIndex(), -1);
     form.CarregueDadosConexao();
     QCOMPARE(r.messages.size(), 1);
+}
+
+void TstChaveConexao::arquivosPorUsuario()
+{
+    // Client edition with per-user files switched on: the key file of the login is the
+    // user's own, made from the shared one; the next start uses it.
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    QDir().mkpath(m_dir->path() + QStringLiteral("/config"));
+    {
+        ombrix::IniFile ini(ombrix::paths::programIniPath());
+        ini.WriteBool(QStringLiteral("GERAL"), QStringLiteral("WTS"), true);
+        QVERIFY(ini.UpdateFile());
+    }
+    const QString compartilhado = TAutenticacaoDB::NomeArquivoConexao();
+    TAutenticacaoDB::SalvaConexao(QStringLiteral("MySQL"), QStringLiteral("h/d"), QStringLiteral("u"), QStringLiteral("p"),
+                                  compartilhado);
+    const QString proprio = m_dir->path() + QStringLiteral("/config/") +
+                            NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), ObtemUsuarioWindows());
+    {
+        TfrmLogoAppForm f;
+        QCOMPARE(f.ArquivoConexao(), compartilhado);
+        f.ed_NomeUsuDB->setText(QStringLiteral("outro"));
+        f.GraveDadosConexao();
+    }
+    QCOMPARE(TAutenticacaoDB::CarregaConexao(compartilhado).user, QStringLiteral("u"));
+    QCOMPARE(TAutenticacaoDB::CarregaConexao(proprio).user, QStringLiteral("outro"));
+    TfrmLogoAppForm f;
+    QCOMPARE(f.ArquivoConexao(), proprio);
+    QCOMPARE(f.ed_NomeUsuDB->text(), QStringLiteral("outro"));
 }
 
 QTEST_MAIN(TstChaveConexao)

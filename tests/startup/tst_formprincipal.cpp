@@ -78,7 +78,14 @@ void TstFormPrincipal::componentes()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
+    int extensoes = 0;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([&extensoes](TfrmLogoAppForm &f) {
+        // Runs after the start-up routine: the login page is already set.
+        if (f.PagPassos->currentIndex() == TfrmLogoAppForm::pgSenha)
+            ++extensoes;
+    });
     TfrmLogoAppForm f;
+    QCOMPARE(extensoes, 1);
     const QStringList paginas{"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
                               "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
                               "FichaReport", "FichaDecisor", "FichaAbreFormato", "FichaExecutaFormato", "FichaABC"};
@@ -212,12 +219,18 @@ void TstFormPrincipal::loginLembradoEAutomatico()
 
 void TstFormPrincipal::loginAutomaticoCliente()
 {
+    if (!servidorPronto()) {
+        if (ombrix::test::serversRequired())
+            QFAIL("servidor não configurado");
+        QSKIP("servidor de teste não configurado");
+    }
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
     gravaIni({{"USER NAME", "ANA"}, {"LEMBRAR_SENHA", "1"}, {"PASSWORD", Criptograr(QStringLiteral("Ana#2026"))}});
-    gravaChave(QStringLiteral("x"));
+    gravaChave(ombrix::test::serverParams(ombrix::test::Server::PostgreSQL).password);
     TfrmLogoAppForm f;
-    // Both users filled: the login page is passed; without the system password it stays.
+    // Both users filled: the login page is passed; without the system password (never
+    // remembered in this edition) it stays, silently, with the focus on the password.
     QCOMPARE(f.ed_SenhaUsuSis->text(), QString());
     QVERIFY(f.LoginAutomatico());
     f.show();
@@ -226,6 +239,13 @@ void TstFormPrincipal::loginAutomaticoCliente()
     QVERIFY(r.messages.isEmpty());
     QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgSenha));
     QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuSis);
+    // Enter in the password field confirms the page.
+    QTest::keyClicks(f.ed_SenhaUsuSis, QStringLiteral("Ana#2026"));
+    QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
+    QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
+    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgAbreFormato));
+    QCOMPARE(f.Sessao().FlagServidor(), QStringLiteral("F"));
+    QCOMPARE(f.Fundo->currentWidget(), f.PanelFundo);
 }
 
 void TstFormPrincipal::bancoRecusa()

@@ -1,7 +1,6 @@
 // Login on the real servers (PostgreSQL, MariaDB, Firebird), in both password generations:
 // the sample database "ombrix" keeps MD5 digests in OX_USU.CSENHA, "ombrix_a" scrambled
 // passwords in OX_USU.SENHA.
-#include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "platform/interaction.h"
@@ -103,39 +102,6 @@ void TstLogin::initTestCase()
 {
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OMBRIX_HOME", m_home->path().toUtf8());
-    // The scrambled generation stores Criptograr of the upper-cased passwords. Where the
-    // sample was loaded with other rearrangements than the suite's scrambler, its rows are
-    // rewritten with the suite's own, so that the login is tested and not the loader.
-    const QList<QPair<QString, QString>> senhas{{QStringLiteral("OMBRIX"), QStringLiteral("ombrix")},
-                                                {QStringLiteral("ANA"), QStringLiteral("Ana#2026")},
-                                                {QStringLiteral("BETO"), QStringLiteral("beto123")},
-                                                {QStringLiteral("CARLA"), QStringLiteral("carla")}};
-    for (Server s : ombrix::test::allServers()) {
-        if (!servidorPronto(s))
-            continue;
-        const QString nome = QStringLiteral("ajuste%1").arg(int(s));
-        {
-            QSqlDatabase admin = abreAdmin(s, true, nome);
-            QSqlQuery q(admin);
-            for (const auto &[usuario, senha] : senhas) {
-                q.prepare(QStringLiteral("SELECT SENHA FROM OX_USU WHERE APEUSU = :U"));
-                q.bindValue(QStringLiteral(":U"), usuario);
-                if (!q.exec() || !q.next())
-                    continue;
-                const QString certo = Criptograr(senha.toUpper());
-                if (q.value(0).toString().trimmed() == certo)
-                    continue;
-                qWarning("%s: OX_USU.SENHA de %s não foi gravada com o embaralhador da suíte; regravada",
-                         qPrintable(ombrix::test::serverName(s)), qPrintable(usuario));
-                QSqlQuery u(admin);
-                u.prepare(QStringLiteral("UPDATE OX_USU SET SENHA = :S WHERE APEUSU = :U"));
-                u.bindValue(QStringLiteral(":S"), certo);
-                u.bindValue(QStringLiteral(":U"), usuario);
-                QVERIFY2(u.exec(), qPrintable(u.lastError().text()));
-            }
-        }
-        QSqlDatabase::removeDatabase(nome);
-    }
 }
 
 void TstLogin::endereco_data()
