@@ -409,6 +409,28 @@ void Column::appendStamp(qint64 v)
     else m_i32.push_back(qint32(v));
 }
 
+bool Column::appendFrom(const Column &src, int row, QString *error)
+{
+    if (src.isNull(row)) {
+        appendNull();
+        return true;
+    }
+    if (src.m_store == m_store && m_kind == src.m_kind) {
+        switch (m_store) {
+        case Store::Text: appendText(src.textAt(row)); return true;
+        case Store::Int32: case Store::Int64: appendInt(src.intAt(row)); return true;
+        case Store::Float: appendFloat(src.floatAt(row)); return true;
+        case Store::Bool: appendBool(src.intAt(row) != 0); return true;
+        case Store::Date: case Store::Time: appendStamp(src.intAt(row)); return true;
+        case Store::Stamp: appendStamp(src.stampAt(row)); return true;
+        default: break;
+        }
+    }
+    appendNull();
+    const QVariant v = src.m_store == Store::Decimal ? QVariant(src.decimalText(row)) : src.get(row);
+    return set(size() - 1, v, error);
+}
+
 qint64 Column::intAt(int row) const
 {
     switch (m_store) {

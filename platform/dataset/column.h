@@ -113,6 +113,9 @@ public:
     void appendBool(bool v);
     void appendText(QStringView v);
     void appendStamp(qint64 v);  // Date: julian day; Time: ms; Stamp: ms stamp
+    // Appends the value of another column's cell, converted to this kind; false
+    // (a null appended) when it cannot be taken.
+    bool appendFrom(const Column &src, int row, QString *error = nullptr);
 
     // Bytes held by this column (capacity of its vectors and pool).
     size_t memoryBytes() const;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ombrix::dataset {
 
@@ -109,10 +110,10 @@ void Dataset::removeField(const QString &name)
         m_indexes.removeAt(k);
     }
     m_orderCacheName.clear();
-    // filters and indexes that named it are dropped with it
+    // the filter is compiled again (field positions moved); one that named the field goes
     if (m_filterExpr) {
-        m_filterExpr.reset();
-        m_filterText.clear();
+        m_filterExpr = FilterExpression::compile(m_filterText, *this, nullptr);
+        if (!m_filterExpr) m_filterText.clear();
     }
     m_ranks.clear();
     touchData();
@@ -153,7 +154,7 @@ void Dataset::clearFields()
     m_indexName.clear();
     m_orderCacheName.clear();
     m_ranks.clear();
-    touchData();
+    touchData(false);
     emitReset();
 }
 
@@ -206,7 +207,7 @@ void Dataset::deleteRow(int row)
         if (c) c->removeAt(row);
     m_rowIds.erase(m_rowIds.begin() + row);
     --m_rowCount;
-    touchData();
+    touchData(false);
     ensureView();
     // stay at the same view position (the next record), or the last one
     int pos = m_cur;
@@ -225,7 +226,7 @@ void Dataset::clearRows()
     m_rowCount = 0;
     m_cur = -1;
     m_eof = m_bof = true;
-    touchData();
+    touchData(false);
     emitReset();
 }
 
@@ -271,8 +272,11 @@ void Dataset::setValue(int row, int field, const QVariant &v)
     if (!c->set(row, v, &err))
         throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(field)].name, err));
     touchData();
-    if (m_disabled == 0) emit rowChanged(row);
-    else m_pendingReset = true;
+    // with an order or a filter the record may move or leave the view
+    const bool viewMayChange = !m_indexName.isEmpty() || (m_filtered && (m_filterExpr || onFilterRecord));
+    if (m_disabled > 0) m_pendingReset = true;
+    else if (viewMayChange) emit viewReset();
+    else emit rowChanged(row);
 }
 
 QString Dataset::text(int row, int field) const
@@ -354,6 +358,81 @@ size_t Dataset::memoryBytes() const
     return b;
 }
 
+// ---- whole data ----------------------------------------------------------------------
+
+void Dataset::takeData(Dataset &from)
+{
+    if (&from == this) return;
+    const bool wasActive = m_active;
+    m_fields = std::move(from.m_fields);
+    m_columns = std::move(from.m_columns);
+    m_rowIds = std::move(from.m_rowIds);
+    m_rowCount = from.m_rowCount;
+    m_nextRowId = std::max(m_nextRowId, from.m_nextRowId);
+    from.m_fields.clear();
+    from.m_columns.clear();
+    from.m_rowIds.clear();
+    from.m_rowCount = 0;
+    from.m_calcCols.clear();
+    from.touchData(false);
+    from.emitReset();
+    m_calcCols.clear();
+    m_filterExpr.reset();
+    m_filterText.clear();
+    m_indexes.clear();
+    m_indexName.clear();
+    m_rangeOn = false;
+    m_ranks.clear();
+    m_orderCacheName.clear();
+    touchData(false);
+    if (wasActive) refreshView();
+    else emitReset();
+}
+
+void Dataset::copyFrom(const Dataset &source, bool keepFields, bool copyCalculated)
+{
+    if (&source == this) return;
+    std::vector<int> srcOf;  // per target field: source field or -1
+    if (!keepFields) {
+        clearFields();
+        for (int f = 0; f < source.fieldCount(); ++f) {
+            Field fd = source.field(f);
+            if (fd.calculated && !copyCalculated) continue;
+            fd.calculated = false;
+            fd.calculator = nullptr;
+            addField(fd);
+            srcOf.push_back(f);
+        }
+    } else {
+        clearRows();
+        for (int f = 0; f < fieldCount(); ++f) {
+            int s = m_fields[size_t(f)].calculated ? -1 : source.fieldIndex(m_fields[size_t(f)].name);
+            if (s >= 0 && source.field(s).calculated && !copyCalculated) s = -1;
+            srcOf.push_back(s);
+        }
+    }
+    const int n = source.recordCount();
+    reserveRows(n);
+    QString err;
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column *c = m_columns[size_t(f)].get();
+        if (!c) continue;
+        const int s = srcOf[size_t(f)];
+        for (int p = 0; p < n; ++p) {
+            if (s < 0) {
+                c->appendNull();
+                continue;
+            }
+            int r = 0;
+            const Column &sc = source.cell(source.rowAt(p), s, &r);
+            if (!c->appendFrom(sc, r, &err))
+                throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
+        }
+    }
+    commitAppendedRows();
+    if (m_active) refreshView();
+}
+
 // ---- open / close ------------------------------------------------------------------
 
 void Dataset::open()
@@ -385,9 +464,14 @@ void Dataset::close()
 
 // ---- view --------------------------------------------------------------------------
 
-void Dataset::touchData()
+void Dataset::touchData(bool keepCurrent)
 {
     ++m_version;
+    // the current record stays current when the view is rebuilt (a new order or a filter
+    // may move it); rebuilds that change the rows themselves place the cursor on their own
+    if (m_viewValid && keepCurrent && m_keepRow < 0 && m_cur >= 0 && m_cur < int(m_view.size()))
+        m_keepRow = m_view[size_t(m_cur)];
+    if (!keepCurrent) m_keepRow = -1;
     m_viewValid = false;
     m_posMapValid = false;
 }
@@ -467,7 +551,28 @@ std::vector<Dataset::KeyPart> Dataset::keyParts(const IndexDef &def) const
         bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
         p.null.resize(size_t(m_rowCount));
         const Column *c = m_columns[size_t(f)].get();
-        if (!c || c->store() == Column::Store::Float
+        if (!c && isTextKind(m_fields[size_t(f)].kind)) {
+            // a calculated text: its values are computed once and ranked by the collation
+            std::vector<QString> texts(static_cast<size_t>(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) {
+                int cr = 0;
+                const Column &cc = cell(r, f, &cr);
+                p.null[size_t(r)] = cc.isNull(cr);
+                if (!p.null[size_t(r)]) texts[size_t(r)] = cc.textAt(cr).toString();
+            }
+            std::vector<int> order(static_cast<size_t>(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) order[size_t(r)] = r;
+            const TextCollation &coll = TextCollation::get(ci);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return coll.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
+            });
+            p.i.assign(size_t(m_rowCount), 0);
+            qint64 rank = 0;
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k > 0 && coll.compare(texts[size_t(order[k - 1])], texts[size_t(order[k])]) != 0) ++rank;
+                p.i[size_t(order[k])] = rank;
+            }
+        } else if (!c || c->store() == Column::Store::Float
             || (c->store() == Column::Store::Decimal && c->decimalTextMode())) {
             p.isDouble = true;
             p.d.resize(size_t(m_rowCount));
@@ -504,6 +609,49 @@ std::vector<int> Dataset::sortedRows(const IndexDef &def) const
     std::vector<KeyPart> parts = keyParts(def);
     std::vector<int> rows(static_cast<size_t>(m_rowCount));
     for (int r = 0; r < m_rowCount; ++r) rows[size_t(r)] = r;
+
+    // Integer-like keys whose ranges fit in 64 bits together are packed into one number
+    // per row (nulls and directions folded in), then sorted with the row as tie-break.
+    bool packable = !parts.empty();
+    int bitsTotal = 0;
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const KeyPart &p : parts) {
+        if (p.isDouble) { packable = false; break; }
+        qint64 mn = std::numeric_limits<qint64>::max(), mx = std::numeric_limits<qint64>::min();
+        for (int r = 0; r < m_rowCount; ++r) {
+            if (p.null[size_t(r)]) continue;
+            mn = std::min(mn, p.i[size_t(r)]);
+            mx = std::max(mx, p.i[size_t(r)]);
+        }
+        if (mn > mx) mn = mx = 0;
+        if (mx - mn < 0 || mx - mn > (qint64(1) << 40)) { packable = false; break; }
+        quint64 span = quint64(mx - mn) + 2;  // values plus the null code
+        int bits = 1;
+        while (bits < 64 && (quint64(1) << bits) < span) ++bits;
+        bitsTotal += bits;
+        ranges.emplace_back(mn, mx);
+    }
+    if (packable && bitsTotal <= 64) {
+        std::vector<std::pair<quint64, int>> keyed(static_cast<size_t>(m_rowCount));
+        for (int r = 0; r < m_rowCount; ++r) {
+            quint64 key = 0;
+            for (size_t k = 0; k < parts.size(); ++k) {
+                const KeyPart &p = parts[k];
+                const qint64 mn = ranges[k].first, mx = ranges[k].second;
+                quint64 span = quint64(mx - mn) + 2;
+                int bits = 1;
+                while (bits < 64 && (quint64(1) << bits) < span) ++bits;
+                quint64 code;
+                if (p.desc) code = p.null[size_t(r)] ? quint64(mx - mn) + 1 : quint64(mx - p.i[size_t(r)]);
+                else code = p.null[size_t(r)] ? 0 : quint64(p.i[size_t(r)] - mn) + 1;
+                key = bits >= 64 ? code : (key << bits) | code;
+            }
+            keyed[size_t(r)] = {key, r};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (int r = 0; r < m_rowCount; ++r) rows[size_t(r)] = keyed[size_t(r)].second;
+        return rows;
+    }
     std::stable_sort(rows.begin(), rows.end(), [&parts](int a, int b) {
         for (const KeyPart &p : parts) {
             bool na = p.null[size_t(a)], nb = p.null[size_t(b)];
@@ -561,6 +709,14 @@ void Dataset::ensureView() const
         int row = order ? (*order)[k] : int(k);
         if (!filtering || rowPassesFilter(row)) m_view.push_back(row);
     }
+    if (m_keepRow >= 0) {
+        int keep = m_keepRow;
+        m_keepRow = -1;
+        auto it = std::find(m_view.begin(), m_view.end(), keep);
+        if (it != m_view.end()) m_cur = int(it - m_view.begin());
+    }
+    if (m_cur >= int(m_view.size())) m_cur = int(m_view.size()) - 1;
+    if (m_cur < 0 && !m_view.empty() && m_active) m_cur = 0;
 }
 
 int Dataset::recordCount() const
@@ -921,10 +1077,9 @@ bool Dataset::findKey(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    auto it = std::partition_point(m_view.begin(), m_view.end(),
-                                   [&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
-    if (it == m_view.end() || compareRowToKey(*it, *def, key, false) != 0) return false;
-    moveTo(int(it - m_view.begin()));
+    const int pos = lowerBound(m_view, *def, key);
+    if (pos >= int(m_view.size()) || compareRowToKey(m_view[size_t(pos)], *def, key, false) != 0) return false;
+    moveTo(pos);
     m_bof = m_eof = false;
     return true;
 }
@@ -934,9 +1089,7 @@ void Dataset::findNearest(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    auto it = std::partition_point(m_view.begin(), m_view.end(),
-                                   [&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
-    moveTo(int(std::min<qptrdiff>(it - m_view.begin(), qptrdiff(m_view.size()) - 1)));
+    moveTo(std::min(lowerBound(m_view, *def, key), int(m_view.size()) - 1));
     m_bof = m_eof = false;
 }
 

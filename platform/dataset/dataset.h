@@ -82,6 +82,16 @@ public:
     const Column &cell(int row, int field, int *columnRow) const;
     quint64 dataVersion() const { return m_version; }
 
+    // ---- whole data -----------------------------------------------------------------
+    // Moves the fields and rows of `from` into this dataset (replacing its own; `from`
+    // is left empty). Cheap: a worker thread can fill a dataset and hand it over.
+    void takeData(Dataset &from);
+    // Copies the records of the source's view: with keepFields, into this dataset's
+    // stored fields of the same names (converted to their kinds); otherwise the
+    // source's stored fields replace this dataset's fields. Calculated fields of the
+    // source are copied as stored values when copyCalculated is set.
+    void copyFrom(const Dataset &source, bool keepFields = false, bool copyCalculated = false);
+
     // ---- open / close -----------------------------------------------------------
     // Closing keeps the rows and the fields; open() shows them again.
     virtual void open();
@@ -209,7 +219,7 @@ private:
     };
     struct KeyPart;
 
-    void touchData();  // data changed: views, ranks, aggregates and calc values go stale
+    void touchData(bool keepCurrent = true);  // data changed: views, ranks, aggregates and calc values go stale
     void touchView();  // order, range or filter changed
     void ensureView() const;
     void ensureCalc(int row) const;
@@ -255,7 +265,8 @@ private:
     mutable quint64 m_ranksVersion = 0;
 
     // cursor
-    int m_cur = -1;  // view position
+    mutable int m_cur = -1;  // view position
+    mutable int m_keepRow = -1;  // physical row to stay on when the view is rebuilt
     bool m_eof = true, m_bof = true;
     int m_disabled = 0;
     bool m_pendingReset = false;

@@ -281,20 +281,29 @@ struct Not : Node {
     }
 };
 
-struct Compare : Node {
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge } op = Eq;
+// Two operands; a null operand makes the result null.
+struct Binary : Node {
     NodeP a, b;
-    void eval(const Dataset &ds, int row, Val &out) const override
+    bool operands(const Dataset &ds, int row, Val &x, Val &y, Val &out) const
     {
-        Val x, y;
         a->eval(ds, row, x);
         b->eval(ds, row, y);
-        out.type = Val::Bool;
         if (x.type == Val::Null || y.type == Val::Null) {
             out.type = Val::Null;
             out.b = false;
-            return;
+            return false;
         }
+        return true;
+    }
+};
+
+struct Compare : Binary {
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge } op = Eq;
+    void eval(const Dataset &ds, int row, Val &out) const override
+    {
+        Val x, y;
+        if (!operands(ds, row, x, y, out)) return;
+        out.type = Val::Bool;
         int c = compareVals(x, y, op != Eq && op != Ne);
         if (c == 2) {
             out.b = op == Ne;
@@ -311,19 +320,12 @@ struct Compare : Node {
     }
 };
 
-struct Like : Node {
+struct Like : Binary {
     bool negate = false;
-    NodeP a, b;
     void eval(const Dataset &ds, int row, Val &out) const override
     {
         Val x, y;
-        a->eval(ds, row, x);
-        b->eval(ds, row, y);
-        if (x.type == Val::Null || y.type == Val::Null) {
-            out.type = Val::Null;
-            out.b = false;
-            return;
-        }
+        if (!operands(ds, row, x, y, out)) return;
         if (x.type != Val::Str) x.setOwned(valText(x));
         if (y.type != Val::Str) y.setOwned(valText(y));
         out.type = Val::Bool;
@@ -371,18 +373,12 @@ struct In : Node {
     }
 };
 
-struct Arith : Node {
+struct Arith : Binary {
     QChar op;
-    NodeP a, b;
     void eval(const Dataset &ds, int row, Val &out) const override
     {
         Val x, y;
-        a->eval(ds, row, x);
-        b->eval(ds, row, y);
-        if (x.type == Val::Null || y.type == Val::Null) {
-            out.type = Val::Null;
-            return;
-        }
+        if (!operands(ds, row, x, y, out)) return;
         if (op == u'+' && (x.type == Val::Str || y.type == Val::Str)) {
             out.setOwned(valText(x) + valText(y));
             return;
@@ -635,32 +631,21 @@ private:
         fail(QStringLiteral("caractere inválido '%1'").arg(c));
     }
 
-    NodeP parseOr()
+    NodeP parseLogic(const char *keyword, bool isAnd, NodeP (Parser::*next)())
     {
-        NodeP left = parseAnd();
-        while (isKeyword("or")) {
+        NodeP left = (this->*next)();
+        while (isKeyword(keyword)) {
             advance();
             auto n = std::make_unique<AndOr>();
-            n->isAnd = false;
+            n->isAnd = isAnd;
             n->a = std::move(left);
-            n->b = parseAnd();
+            n->b = (this->*next)();
             left = std::move(n);
         }
         return left;
     }
-
-    NodeP parseAnd()
-    {
-        NodeP left = parseNot();
-        while (isKeyword("and")) {
-            advance();
-            auto n = std::make_unique<AndOr>();
-            n->a = std::move(left);
-            n->b = parseNot();
-            left = std::move(n);
-        }
-        return left;
-    }
+    NodeP parseOr() { return parseLogic("or", false, &Parser::parseAnd); }
+    NodeP parseAnd() { return parseLogic("and", true, &Parser::parseNot); }
 
     NodeP parseNot()
     {
@@ -784,33 +769,22 @@ private:
         advance();
     }
 
-    NodeP parseAdd()
+    // Left-associative arithmetic levels: + - over * / over unary.
+    NodeP parseArith(const char16_t *op1, const char16_t *op2, NodeP (Parser::*next)())
     {
-        NodeP left = parseMul();
-        while (m_tok.kind == Token::Op && (m_tok.text == u"+" || m_tok.text == u"-")) {
+        NodeP left = (this->*next)();
+        while (m_tok.kind == Token::Op && (m_tok.text == op1 || m_tok.text == op2)) {
             auto n = std::make_unique<Arith>();
             n->op = m_tok.text[0];
             advance();
             n->a = std::move(left);
-            n->b = parseMul();
+            n->b = (this->*next)();
             left = std::move(n);
         }
         return left;
     }
-
-    NodeP parseMul()
-    {
-        NodeP left = parseUnary();
-        while (m_tok.kind == Token::Op && (m_tok.text == u"*" || m_tok.text == u"/")) {
-            auto n = std::make_unique<Arith>();
-            n->op = m_tok.text[0];
-            advance();
-            n->a = std::move(left);
-            n->b = parseUnary();
-            left = std::move(n);
-        }
-        return left;
-    }
+    NodeP parseAdd() { return parseArith(u"+", u"-", &Parser::parseMul); }
+    NodeP parseMul() { return parseArith(u"*", u"/", &Parser::parseUnary); }
 
     NodeP parseUnary()
     {

@@ -92,6 +92,17 @@ Field fieldFromDeclared(const QString &name, const QString &declaredIn)
     return f;
 }
 
+void loadLocalTable(Dataset &ds, const QString &path, bool keepFields)
+{
+    LocalTable t;
+    t.setFileName(path);
+    t.open();
+    ds.close();
+    if (keepFields) ds.copyFrom(t, true);
+    else ds.takeData(t);
+    ds.open();
+}
+
 // ---- the table ---------------------------------------------------------------------
 
 LocalTable::LocalTable(QObject *parent) : Dataset(parent) {}

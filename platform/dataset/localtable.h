@@ -23,6 +23,11 @@ namespace ombrix::dataset {
 QString declaredType(const Field &f);
 Field fieldFromDeclared(const QString &name, const QString &declared);
 
+// Fills a dataset with a local table's fields and rows (keepFields: its own fields
+// are kept, with their display settings and calculated fields, and filled by name),
+// and opens it. Throws DatasetError for a missing or foreign file.
+void loadLocalTable(Dataset &ds, const QString &path, bool keepFields = false);
+
 class LocalTable : public Dataset {
     Q_OBJECT
 public:

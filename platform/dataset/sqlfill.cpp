@@ -1,11 +1,27 @@
 #include "platform/dataset/sqlfill.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 namespace ombrix::dataset {
 
-Field fieldFromSql(const QSqlField &f)
+namespace {
+// Whether a column that the driver hands as a double is an exact decimal on the server.
+bool isExactDecimal(const QSqlField &f, const QString &driver)
+{
+    const int t = f.typeID();
+    if (driver == u"QPSQL") return t == 1700;                       // NUMERIC
+    if (driver == u"QMYSQL" || driver == u"QMARIADB") return t == 246 || t == 0;  // NEWDECIMAL, DECIMAL
+    if (driver == u"QIBASE") {
+        const int base = t & ~1;
+        return (base == 500 || base == 496 || base == 580) && f.precision() > 0;  // scaled SHORT/LONG/INT64
+    }
+    return f.precision() > 0;
+}
+} // namespace
+
+Field fieldFromSql(const QSqlField &f, const QString &driver)
 {
     Field out;
     out.name = f.name();
@@ -23,11 +39,10 @@ Field fieldFromSql(const QSqlField &f)
         out.kind = FieldKind::LargeInt;
         break;
     case QMetaType::Double: case QMetaType::Float:
-        // NUMERIC/DECIMAL report their scale; floating types report none
-        if (prec > 0) {
+        if (isExactDecimal(f, driver)) {
             out.kind = FieldKind::FMTBcd;
-            out.size = len > 0 ? len : 18;
-            out.decimals = prec;
+            out.size = len > 0 ? len : 0;
+            out.decimals = prec > 0 ? prec : 0;
         } else {
             out.kind = FieldKind::Float;
         }
@@ -50,6 +65,15 @@ Field fieldFromSql(const QSqlField &f)
 
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 {
+    QString driverName;
+    if (const QSqlDriver *d = query.driver()) {
+        switch (d->dbmsType()) {
+        case QSqlDriver::PostgreSQL: driverName = QStringLiteral("QPSQL"); break;
+        case QSqlDriver::MySqlServer: driverName = QStringLiteral("QMYSQL"); break;
+        case QSqlDriver::Interbase: driverName = QStringLiteral("QIBASE"); break;
+        default: break;
+        }
+    }
     if (!query.isActive()) throw DatasetError(QStringLiteral("Consulta não executada"));
     const QSqlRecord rec = query.record();
     const int n = rec.count();
@@ -57,7 +81,7 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     if (!keepFields) {
         ds.clearFields();
         for (int i = 0; i < n; ++i) {
-            Field f = fieldFromSql(rec.field(i));
+            Field f = fieldFromSql(rec.field(i), driverName);
             // duplicate names (a join without aliases) get a suffix, as the field list needs unique names
             QString base = f.name.isEmpty() ? QStringLiteral("COLUNA") : f.name;
             f.name = base;
@@ -78,7 +102,6 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     }
     ds.disableControls();
     try {
-        std::vector<bool> seenValue(size_t(n), false);
         QString err;
         while (query.next()) {
             int row = ds.appendRow();
@@ -87,20 +110,6 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
                 if (f < 0) continue;
                 QVariant v = query.value(i);
                 if (v.isNull()) continue;
-                Column &c = ds.storage(f);
-                // a floating field whose driver hands exact texts (HighPrecision on an
-                // unconstrained NUMERIC) becomes an exact decimal at its first value
-                if (!seenValue[size_t(i)] && c.store() == Column::Store::Float
-                    && v.typeId() == QMetaType::QString && !keepFields) {
-                    Field fd = ds.field(f);
-                    fd.kind = FieldKind::FMTBcd;
-                    fd.size = 0;
-                    fd.decimals = 0;
-                    ds.removeField(fd.name);
-                    ds.addField(fd);
-                    ds.moveField(ds.fieldCount() - 1, f);
-                }
-                seenValue[size_t(i)] = true;
                 Column &col = ds.storage(f);
                 if (!col.set(row, v, &err))
                     throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(f).name, err));

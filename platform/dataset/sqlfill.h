@@ -16,8 +16,9 @@
 
 namespace ombrix::dataset {
 
-// The dataset field that a server column becomes.
-Field fieldFromSql(const QSqlField &f);
+// The dataset field that a server column becomes. The driver name tells exact
+// decimals (PostgreSQL NUMERIC, MySQL DECIMAL, InterBase scaled integers) from floats.
+Field fieldFromSql(const QSqlField &f, const QString &driverName = QString());
 
 // Replaces the fields and rows of `ds` with the result of an executed query and
 // opens it. With keepFields, the existing fields are kept and filled by name

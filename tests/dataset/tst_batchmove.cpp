@@ -8,6 +8,18 @@ using namespace ombrix::dataset;
 
 Q_DECLARE_METATYPE(ombrix::dataset::FieldKind)
 
+namespace {
+// A new table at path holding the stored fields of the source only.
+void copyDataFields(Dataset &src, LocalTable &t, const QString &path)
+{
+    t.setFileName(path);
+    BatchMoveOptions opts;
+    opts.withCalculated = false;
+    CreateTableBatchMove(src, t, opts);
+    BatchMove(src, t, true);
+}
+} // namespace
+
 class TstBatchMove : public QObject {
     Q_OBJECT
 private slots:
@@ -16,6 +28,7 @@ private slots:
     void roundTripOfAwkwardValues();
     void copiesTheViewAndKeepsTheCursor();
     void replacesOursRefusesForeign();
+    void resultSavedAndReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -131,11 +144,7 @@ void TstBatchMove::roundTripOfAwkwardValues()
     QCOMPARE(t.value(0, "EXPRES1").toString(), QStringLiteral("d'Ávila!"));
     // calculated fields left out on request
     LocalTable d;
-    d.setFileName(m_dir.filePath("SODADOS.DAT"));
-    BatchMoveOptions opts;
-    opts.withCalculated = false;
-    CreateTableBatchMove(src, d, opts);
-    BatchMove(src, d, true);
+    copyDataFields(src, d, m_dir.filePath("SODADOS.DAT"));
     d.open();
     QCOMPARE(d.fieldCount(), 6);
     QCOMPARE(d.recordCount(), rows.size());
@@ -191,6 +200,60 @@ void TstBatchMove::replacesOursRefusesForeign()
     QVERIFY_THROWS_EXCEPTION(DatasetError, CreateTableBatchMove(src, x));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("dados de outro programa"));
+}
+
+// The result set written to a table file and read back into a result dataset, as a
+// viewer package carries it: with its own fields kept, or with the table's fields.
+void TstBatchMove::resultSavedAndReadBack()
+{
+    Dataset grid;
+    grid.addField(Field("COLUNA1", FieldKind::String, 20));
+    grid.addField(Field("COLUNA2", FieldKind::FMTBcd, 15, 2));
+    Field e("EXPRES1", FieldKind::Float);
+    e.calculated = true;
+    e.calculator = [](const Dataset &d, int row) { return QVariant(d.asFloat(row, 1) * 2); };
+    grid.addField(e);
+    const QList<QVariantList> rows = {{"Norte", "10.25"}, {"Sul", "-3.10"}, {QVariant(), "0.01"}};
+    for (const QVariantList &r : rows) {
+        int row = grid.appendRow();
+        grid.setValue(row, 0, r[0]);
+        grid.setValue(row, 1, r[1]);
+    }
+    grid.open();
+    LocalTable t;
+    copyDataFields(grid, t, m_dir.filePath("GRID.DAT"));
+
+    Dataset back;  // a fresh result dataset takes the table's fields
+    loadLocalTable(back, t.fileName());
+    QVERIFY(back.isActive());
+    QCOMPARE(back.fieldNames(), QStringList({"COLUNA1", "COLUNA2"}));
+    QCOMPARE(back.field(1).kind, FieldKind::Float);  // FMTBcd became Float by the rules
+    QCOMPARE(back.value(1, "COLUNA2").toDouble(), -3.1);
+
+    grid.close();
+    grid.field(1).displayLabel = "Valor";
+    grid.clearRows();
+    loadLocalTable(grid, t.fileName(), true);  // keeps its fields: FMTBcd, label, calculated
+    QCOMPARE(grid.recordCount(), 3);
+    QCOMPARE(grid.field(1).kind, FieldKind::FMTBcd);
+    QCOMPARE(grid.field(1).displayLabel, QStringLiteral("Valor"));
+    QCOMPARE(grid.decimalText(0, 1), QStringLiteral("10.25"));
+    QCOMPARE(grid.value(1, "EXPRES1").toDouble(), -6.2);
+    QVERIFY(grid.isNull(2, 0));
+
+    // takeData moves everything at once; the source is left empty
+    Dataset worker;
+    worker.copyFrom(grid, false, true);
+    QCOMPARE(worker.fieldCount(), 3);
+    QVERIFY(!worker.field(2).calculated);
+    QCOMPARE(worker.value(0, 2).toDouble(), 20.5);
+    Dataset gui;
+    gui.open();
+    gui.takeData(worker);
+    QCOMPARE(gui.recordCount(), 3);
+    QCOMPARE(worker.fieldCount(), 0);
+    QCOMPARE(worker.rowCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(DatasetError, loadLocalTable(gui, m_dir.filePath("NAOEXISTE.DAT")));
 }
 
 QTEST_GUILESS_MAIN(TstBatchMove)

@@ -191,6 +191,12 @@ void TstDataset::cursorWalksTheView()
     QCOMPARE(codesByCursor(ds), QList<int>({4, 6, 2, 1, 5, 3}));
     ds.setRecNo(1);
     QCOMPARE(ds.fieldValue("COD").toInt(), 4);
+    // an edit that moves the record in the order keeps it current
+    ds.setFieldValue("PRECO", 0.1);
+    QCOMPARE(ds.fieldValue("COD").toInt(), 4);
+    QCOMPARE(ds.recNo(), 5);
+    ds.setFieldValue("PRECO", 10.0);
+    QCOMPARE(ds.recNo(), 1);
     // an empty view: eof and bof at once, recNo 0
     ds.setFilterText("COD > 100");
     ds.setFiltered(true);
@@ -343,6 +349,11 @@ void TstDataset::filterText_data()
     QTest::newRow("junção CR LF and") << "COD > 1\r\nand COD < 4" << QList<int>{2, 3};
     QTest::newRow("aspas dobradas") << "NOME <> 'it''s'" << QList<int>{1, 2, 3, 4, 6};
     QTest::newRow("extract") << "extract(month from DATA) * 100 + extract(day from DATA) = 229" << QList<int>{3};
+    QTest::newRow("horas do resultado")
+        << "(extract(hour from QUANDO) * 100 + extract(minute from QUANDO)  >= '0830') AND "
+           "(extract(hour from QUANDO) * 100 + extract(minute from QUANDO)  <= '1200')"
+        << QList<int>{2, 3};
+    QTest::newRow("data e hora regional") << "QUANDO >= '10/02/2024 08:30:00'" << QList<int>{2, 3};
     QTest::newRow("funções") << "lower(trim(NOME)) = 'ábaco' or year(DATA) = 2023" << QList<int>{2, 5};
 }
 
@@ -352,6 +363,12 @@ void TstDataset::filterText()
     QFETCH(QList<int>, codes);
     Dataset ds;
     fill(ds, sample());
+    ds.addField(Field("QUANDO", FieldKind::DateTime));
+    const QList<QDateTime> when = {QDateTime(QDate(2024, 2, 10), QTime(8, 29, 59)),
+                                   QDateTime(QDate(2024, 2, 10), QTime(8, 30)),
+                                   QDateTime(QDate(2024, 2, 11), QTime(12, 0, 59)),
+                                   QDateTime(QDate(2024, 2, 9), QTime(12, 1)), QDateTime(), QDateTime()};
+    for (int r = 0; r < when.size(); ++r) ds.setValue(r, "QUANDO", when[r].isValid() ? QVariant(when[r]) : QVariant());
     QString err;
     QVERIFY2(ds.setFilterText(filter, &err), qPrintable(err));
     QCOMPARE(ds.recordCount(), 6);  // not applied until filtered is on
@@ -492,6 +509,10 @@ void TstDataset::calcHandlerReplacesStandardPass()
     ds.onCalcFields = [](Dataset &d, int row) { d.setCalcValue("C", d.value(row, "NOME").toString().toUpper()); };
     QCOMPARE(ds.value(0, "C").toString(), QStringLiteral("BANANA"));
     QCOMPARE(ds.value(1, "C").toString(), QStringLiteral("ÁBACO"));
+    // an index over a calculated text orders by its values
+    ds.addIndex({"C", {"C"}, {}, {}, false, false, false});
+    ds.setIndexName("C");
+    QCOMPARE(codesInView(ds), QList<int>({5, 4, 3, 2, 1, 6}));
     QVERIFY_THROWS_EXCEPTION(DatasetError, ds.setCalcValue("C", "fora"));
 }
 
@@ -536,12 +557,20 @@ void TstDataset::rowsKeptAcrossCloseAndFieldChanges()
     QCOMPARE(ds.recordCount(), 6);
     QCOMPARE(ds.value(5, "EXPRES1").toInt(), 18);
     QCOMPARE(ds.value(5, "NOME").toString(), QStringLiteral("banana"));
+    // a filter over other fields survives the change of calculated fields
+    QVERIFY(ds.setFilterText("COD > 4"));
+    ds.setFiltered(true);
     ds.removeField("EXPRES1");
     QCOMPARE(ds.fieldCount(), 6);
+    QCOMPARE(ds.recordCount(), 2);
+    ds.removeField("COD");  // one that named the removed field goes with it
+    QVERIFY(ds.filterText().isEmpty());
+    QCOMPARE(ds.recordCount(), 6);
+    ds.setFiltered(false);
     QCOMPARE(ds.rowCount(), 6);
     ds.clearRows();
     QCOMPARE(ds.recordCount(), 0);
-    QCOMPARE(ds.fieldCount(), 6);
+    QCOMPARE(ds.fieldCount(), 5);
 }
 
 void TstDataset::eventsFireInOrder()

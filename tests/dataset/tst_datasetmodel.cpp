@@ -98,11 +98,18 @@ void TstDatasetModel::followsTheDatasetUnderTheTester()
     ds.addIndex({"D", {"COLUNA1"}, {"COLUNA1"}, {}, false, false, false});
     ds.setIndexName("D");
     QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("Sul"));
-    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
-    ds.setValue(ds.rowAt(2), 0, "Centro");  // Leste, last in the view
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    ds.setValue(ds.rowAt(2), 0, "Centro");  // Leste, last in the view; with an order it may move
+    QCOMPARE(resets.count(), 1);
     QCOMPARE(m.data(m.index(2, 0)).toString(), QStringLiteral("Centro"));
+    ds.setValue(ds.rowAt(2), 0, "Zona");  // now it moves to the top
+    QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("Zona"));
+    ds.setIndexName("");
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    ds.setValue(1, 0, "Oeste");  // natural order: only that row changes
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(m.data(m.index(1, 0)).toString(), QStringLiteral("Oeste"));
     ds.setFilterText("COLUNA2 > 0");
     ds.setFiltered(true);
     QCOMPARE(m.rowCount(), 1);
