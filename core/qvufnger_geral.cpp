@@ -25,10 +25,6 @@
 #include <cstdlib>
 #include <vector>
 
-EConvertError::EConvertError(const QString &mensagem)
-    : std::runtime_error(mensagem.toStdString())
-{
-}
 
 EIdUnicoInvalido::EIdUnicoInvalido(const QString &mensagem)
     : std::runtime_error(mensagem.toStdString())

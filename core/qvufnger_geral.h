@@ -23,15 +23,17 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/xml/erros.h"
+
 class QFont;
 class QWidget;
 
 // Raised by the conversions on a text they cannot read. The message is meant for the user.
-class EConvertError : public std::runtime_error
+// It is the same conversion error the saved-format readers raise, so one handler serves both.
+class EConvertError : public ombrix::ErroConversao
 {
 public:
-    explicit EConvertError(const QString &mensagem);
-    QString mensagem() const { return QString::fromUtf8(what()); }
+    using ombrix::ErroConversao::ErroConversao;
 };
 
 // Raised by the unique-key routines when the dictionary does not describe a table's key.
