@@ -489,10 +489,13 @@ QString AbreQueryThread(const QSqlDatabase &Conexao, Dataset &DataSet, const QSt
     Resultado.clear();
     {
         TfrmThreadQueryOpen form;
-        frmThreadQueryOpen = &form;
+        // A call made while another waits (the server's timer runs in the wait loop) gives
+        // the form reference back when it ends.
         struct Limpa {
-            ~Limpa() { frmThreadQueryOpen = nullptr; }
+            TfrmThreadQueryOpen *anterior = frmThreadQueryOpen;
+            ~Limpa() { frmThreadQueryOpen = anterior; }
         } limpa;
+        frmThreadQueryOpen = &form;
         form.ConexaoQuery = Conexao.connectionName();
         form.UsuarioBanco = UsuarioBanco;
         form.TipoServidor = TipoServidor;
