@@ -42,6 +42,18 @@ function(ombrix_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+  # Tests that use the shared sample database run one at a time: several of them write
+  # the same rows (printer list, session table, task rows).
+  foreach(src ${A_SOURCES})
+    get_filename_component(src_abs ${src} ABSOLUTE)
+    if(EXISTS ${src_abs})
+      file(READ ${src_abs} text)
+      if(text MATCHES "tests/common/testdb.h")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ombrix_sample_db)
+        break()
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # ombrix_glob_tests(<prefix> LIBS ...): one test per tst_*.cpp in this folder.

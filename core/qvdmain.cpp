@@ -7,7 +7,6 @@
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
-#include "platform/dataset/datasetlog.h"
 #include "platform/dataset/sqlfill.h"
 
 #include <QPlainTextEdit>
@@ -133,7 +132,6 @@ TdmLogoAppForm::TdmLogoAppForm(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmLogoAppForm"));
     dmLogoAppForm = this;
-    setDatasetLog([](const QString &m, bool o, bool f) { GravaLog(m, o, f); });
 
     qr_SQLGrid = dados(QStringLiteral("qr_SQLGrid"));
     qr_SqlEXP = new TQueryServidor(QStringLiteral("qr_SqlEXP"), this, qr_SQLGrid);

@@ -61,6 +61,7 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     PrefixoSchema = [] { return puConfiguracoes.Schema; };
     CriaComponentes();
     ConectaEventosLogin();
+    ConectaEventosFechamento();
     FormCreate();
 }
 

@@ -3,6 +3,7 @@
 // in the folder of the subsystem that owns them (qvfmain.cpp start-up, qvfmain_ui.cpp
 // component tree, qvfmain_login.cpp login page, later qvfmain_*.cpp of other folders).
 // Every component carries its name as objectName.
+#include "core/qvfmain_fecha.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvusessao.h"
 
@@ -69,6 +70,19 @@ public:
 
     // Brings the window back when a second start asks for it.
     void RestaureJanela();
+
+    // Closing and preferences (qvfmain_fecha.cpp). Other parts of the workstation register
+    // their clean-up steps in Fechamento.Passos.
+    TFechamento Fechamento;
+    bool FormCloseQuery();
+    void MenuSairClick();
+    void bt_SairClick();
+    void MnCancelarConsultasClick();
+    void MnDiferenciarClick();
+    void ck_AtivaLogClick();
+    void lb_AtivaLogClick();
+    void mnConfiguracaoClick();
+    void LePreferencias();
 
     // Seams filled by the wizard: page change and the advance step. The defaults show the
     // page and, on the login page, run TrataSenha.
@@ -168,6 +182,7 @@ public:
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CriaComponentes();
@@ -175,6 +190,7 @@ private:
     void CriaMenus();
     void CriaBarras();
     void ConectaEventosLogin();
+    void ConectaEventosFechamento();
     void AplicaLayoutServidor();
     void AplicaLayoutCliente();
     void EscolheArquivos();

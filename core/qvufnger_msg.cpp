@@ -35,16 +35,18 @@ int imagemDoTipo(int tipo)
     }
 }
 
-// A tree node that is gone (its tree was cleared) must not be reused.
-bool aindaNaArvore(QTreeWidgetItem *item, QTreeWidget *arvore)
+// The current root and group are also followed as persistent indexes: a node that is gone
+// (its tree cleared or destroyed) is forgotten instead of being dereferenced.
+QPersistentModelIndex g_indiceRaiz;
+QPersistentModelIndex g_indiceGrupo;
+
+QTreeWidgetItem *noValido(QTreeWidgetItem *item, const QPersistentModelIndex &indice, QTreeWidget *arvore)
 {
-    if (!item || !arvore)
-        return false;
-    QTreeWidgetItem *topo = item;
-    while (topo->parent())
-        topo = topo->parent();
-    return arvore->indexOfTopLevelItem(topo) >= 0;
+    if (!item || !indice.isValid() || indice.model() != arvore->model())
+        return nullptr;
+    return arvore->itemFromIndex(indice) == item ? item : nullptr;
 }
+
 } // namespace
 
 void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor) { g_provedorImagens = std::move(provedor); }
@@ -71,15 +73,14 @@ QTreeWidgetItem *IncluiMsgLog(int Tipo, const QString &Mensagem, QTreeWidget *Ar
 {
     if (!Arvore)
         return nullptr;
-    if (!aindaNaArvore(NoRaizAtual, Arvore))
-        NoRaizAtual = nullptr;
-    if (!aindaNaArvore(NoGrupoAtual, Arvore))
-        NoGrupoAtual = nullptr;
+    NoRaizAtual = noValido(NoRaizAtual, g_indiceRaiz, Arvore);
+    NoGrupoAtual = noValido(NoGrupoAtual, g_indiceGrupo, Arvore);
 
     if (Raiz) {
         auto *item = new QTreeWidgetItem(Arvore, QStringList{Mensagem});
         marcaImagem(item, 28);
         NoRaizAtual = item;
+        g_indiceRaiz = Arvore->indexFromItem(item);
         return nullptr;
     }
     if (Tipo == -1) {
@@ -87,6 +88,7 @@ QTreeWidgetItem *IncluiMsgLog(int Tipo, const QString &Mensagem, QTreeWidget *Ar
                                             : new QTreeWidgetItem(Arvore, QStringList{Mensagem});
         marcaImagem(item, -1);
         NoGrupoAtual = item;
+        g_indiceGrupo = Arvore->indexFromItem(item);
         return item;
     }
     QTreeWidgetItem *item = NoGrupoAtual ? new QTreeWidgetItem(NoGrupoAtual, QStringList{Mensagem})

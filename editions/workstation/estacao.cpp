@@ -8,7 +8,9 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/dataset/datasetlog.h"
 #include "platform/inifile.h"
+#include "platform/xml/xmlpath.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "output/qvuexporte.h"
@@ -174,6 +176,9 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
 int ExecutaEstacao(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The lower layers write their lines through the program's diagnostic log.
+    ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
+    DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
     RegistraCriacao(QStringLiteral("TdmLogoAppForm"), [](QWidget *) { new TdmLogoAppForm(qApp); });
     RegistraCacheMetadados();
     DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });

@@ -103,6 +103,24 @@ private slots:
         QVERIFY(!ErroRegistrado);
     }
 
+    void arvoreLimpaOuDestruida()
+    {
+        QTreeWidget arvore;
+        IncluiMsgLog(0, QStringLiteral("Tarefa"), &arvore, true);
+        IncluiMsgLog(-1, QStringLiteral("Grupo"), &arvore, false);
+        arvore.clear();
+        IncluiMsgLog(2, QStringLiteral("depois de limpar"), &arvore, false);
+        QCOMPARE(arvore.topLevelItemCount(), 1);
+        QCOMPARE(arvore.topLevelItem(0)->text(0), QStringLiteral("depois de limpar"));
+        {
+            QTreeWidget outra;
+            IncluiMsgLog(0, QStringLiteral("Tarefa"), &outra, true);
+            IncluiMsgLog(-1, QStringLiteral("Grupo"), &outra, false);
+        }
+        IncluiMsgLog(2, QStringLiteral("em outra arvore"), &arvore, false);
+        QCOMPARE(arvore.topLevelItemCount(), 2);
+    }
+
     void clienteSempreMostraCaixa()
     {
         DefineEdicao(TEdicao::OmbrixBI);

@@ -27,10 +27,11 @@ Run startServers(const QString &folder, const QString &sampleRoot, const QString
     // After the start, the recorded servers are stopped and any that still
     // lives is named.
     const QString script = QStringLiteral(
-        "source \"$1/scripts/lib/servers.sh\"; OMBRIX_ROOT_DIR=\"$2\"; "
+        // Never touch the servers of the run that started this test.
+        "unset OMBRIX_RUN_DIR; source \"$1/scripts/lib/servers.sh\"; OMBRIX_ROOT_DIR=\"$2\"; "
         "ombrix_start_servers \"$3/run\" $4; rc=$?; "
         "pids=$(cat \"$3\"/run/*.pid 2>/dev/null); echo \"servidores gravados: $pids\"; "
-        "ombrix_stop_servers; for p in $pids; do kill -0 $p 2>/dev/null && echo \"AINDA VIVO $p\"; done; "
+        "ombrix_stop_servers \"$3/run\"; for p in $pids; do kill -0 $p 2>/dev/null && echo \"AINDA VIVO $p\"; done; "
         "exit $rc");
     bash.start(QStringLiteral("bash"), {"-c", script, "bash", repoDir(), sampleRoot, folder, servers});
     Run r;
