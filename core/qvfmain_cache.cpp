@@ -2,6 +2,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvfmain_fecha.h"
 #include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 
@@ -84,11 +85,36 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
     Form.Sessao().Ganchos.PreparaTabelaColunas = [f] { cacheDoForm(*f).PrepareTabelaColunas(); };
 }
 
+void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
+{
+    auto junta = [&Form](TPassoFechamento p, std::function<void(TdmLogoAppForm &)> f) {
+        std::function<void()> anterior = Form.Fechamento.Passos[p];
+        Form.Fechamento.Passos[p] = [anterior, f] {
+            if (anterior)
+                anterior();
+            if (dmLogoAppForm)
+                f(*dmLogoAppForm);
+        };
+    };
+    junta(TPassoFechamento::FechaResultado, [](TdmLogoAppForm &dm) { dm.qr_SQLGrid->close(); });
+    junta(TPassoFechamento::DesligaControles, [](TdmLogoAppForm &dm) { dm.qr_SQLGrid->disableControls(); });
+    junta(TPassoFechamento::FechaTabelas, [](TdmLogoAppForm &dm) {
+        dm.tb_Temp->close();
+        for (ombrix::dataset::Dataset *d : dm.findChildren<ombrix::dataset::Dataset *>())
+            d->close();
+        for (TQueryServidor *q : dm.findChildren<TQueryServidor *>())
+            q->Fecha();
+    });
+}
+
 void RegistraCacheMetadados()
 {
     static bool registrado = false;
     if (registrado)
         return;
     registrado = true;
-    TfrmLogoAppForm::RegistraExtensaoFormCreate(LigaCacheAoFormPrincipal);
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+        LigaCacheAoFormPrincipal(f);
+        LigaModuloDadosAoFechamento(f);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The main form's part of the local metadata cache: the login's cache and OX_COL steps
-// (TSessaoBanco::Ganchos) run the cache of core/qvucache.h over the main data module.
+// The main form's part of the main data module and of the local metadata cache: the
+// login's cache and OX_COL steps (TSessaoBanco::Ganchos) run the cache of core/qvucache.h
+// over the main data module, and the closing steps close its datasets.
 #include "platform/dataset/dataset.h"
 
 #include <QString>
@@ -14,7 +15,12 @@ class TCacheMetadados;
 // exist yet, one owned by the form is made.
 void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form);
 
-// Registers LigaCacheAoFormPrincipal as a creation step of the main form (once).
+// Fills the closing steps of the form that belong to the main data module: close the
+// result set, detach it from its controls, close the local tables and every open dataset
+// of the module (a step set before is kept and runs first).
+void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form);
+
+// Registers both as a creation step of the main form (once).
 void RegistraCacheMetadados();
 
 // The row-by-row copy that the cache uses when batch move is off (the program installs

@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
+#include "core/qvfmain_fecha.h"
 #include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -72,6 +73,14 @@ private slots:
         QVERIFY(!CacheMetadados(form)->Reconstruido);
         QVERIFY(dm.tb_Tabelas->isActive());
         form.Sessao().Desconecta();
+
+        // closing: the result set and every table of the module are closed
+        dm.qr_SQLGrid->open();
+        form.Fechamento.Passos[TPassoFechamento::FechaResultado]();
+        QVERIFY(!dm.qr_SQLGrid->isActive());
+        form.Fechamento.Passos[TPassoFechamento::FechaTabelas]();
+        for (const auto *t : dm.findChildren<ombrix::dataset::Dataset *>())
+            QVERIFY2(!t->isActive(), qPrintable(t->objectName()));
     }
 };
 
