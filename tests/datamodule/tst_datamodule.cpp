@@ -48,6 +48,13 @@ void monta(Dataset &d, const QList<Field> &campos, int linhas)
         }
     }
 }
+// A cache of user ANA in a folder of its own.
+bool preparaPasta(TCacheMetadados &cache, const QString &base)
+{
+    cache.PastaBase = base;
+    cache.UsuarioLogado = QStringLiteral("ANA");
+    return QDir().mkpath(cache.DiretorioCache());
+}
 } // namespace
 
 class TstDataModule : public QObject
@@ -231,9 +238,7 @@ private slots:
         QTemporaryDir base;
         TdmLogoAppForm dm;
         TCacheMetadados cache(dm);
-        cache.PastaBase = base.path();
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        QVERIFY(QDir().mkpath(cache.DiretorioCache()));
+        QVERIFY(preparaPasta(cache, base.path()));
         cache.PrepareTabelaColunas();
         cache.AbraTabelasLocais();
         QVERIFY(dm.tb_TodosCampos->isActive());
@@ -301,9 +306,7 @@ private slots:
         QTemporaryDir base;
         TdmLogoAppForm dm;
         TCacheMetadados cache(dm);
-        cache.PastaBase = base.path();
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        QVERIFY(QDir().mkpath(cache.DiretorioCache()));
+        QVERIFY(preparaPasta(cache, base.path()));
         TConsultaLocal q(cache.DiretorioCache());
         for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM"})
             q.ExecSQL(QStringLiteral("CREATE TABLE \"%1\" (CODIGO CHAR(10))").arg(QLatin1String(t)));
