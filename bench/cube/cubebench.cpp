@@ -1,0 +1,161 @@
+// Times the cube engine on deterministic generated rows and prints a table
+// that a later run can compare. Usage:
+//   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick]
+#include "bench/cube/cubegen.h"
+#include "cube/xhcells.h"
+#include "cube/xhpivotcube.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <functional>
+
+using namespace ombrix::cube;
+using namespace ombrix::cube::bench;
+
+namespace {
+
+double procStatusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray k(key);
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(k))
+            return line.mid(k.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Row {
+    QString id, what;
+    qint64 rows;
+    double ms, engineMb, peakMb;
+};
+std::vector<Row> table;
+
+void print()
+{
+    std::printf("\n| id | what | rows | ms | rows/s | engine MB | peak RSS MB |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    for (const Row &r : table)
+        std::printf("| %s | %s | %lld | %.1f | %.0f | %.1f | %.1f |\n", qPrintable(r.id), qPrintable(r.what),
+                    r.rows, r.ms, r.ms > 0 ? r.rows / (r.ms / 1000.0) : 0.0, r.engineMb, r.peakMb);
+    std::fflush(stdout);
+}
+
+std::unique_ptr<TPivotCube> makeCube(RowSource &src, const GenOptions &o)
+{
+    auto cube = std::make_unique<TPivotCube>();
+    TPivotCubeOptions opt;
+    opt.ShowProgressBar = false;
+    opt.LookupHasntTheValue = lvIgnoreSumValue;
+    cube->SetOptions(opt);
+    cube->SetDataSet(&src);
+    cube->SyncDimensionMap();
+    for (const QString &d : dimensionNames(o))
+        cube->SetFieldAsDimension(d, dgRow);
+    for (const QString &s : summaryNames(o))
+        cube->SetFieldAsSummary(s);
+    return cube;
+}
+
+// Builds and records one line; returns the cube for later scenarios.
+std::unique_ptr<TPivotCube> timeBuild(const QString &id, const GenOptions &o, RowSource &src)
+{
+    auto cube = makeCube(src, o);
+    resetPeak();
+    const double before = procStatusMb("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    cube->SetActive(true);
+    const double ms = t.nsecsElapsed() / 1e6;
+    const double after = procStatusMb("VmRSS:");
+    table.push_back({id, QStringLiteral("build %1 dims x %2 sums%3").arg(cube->DimensionCount())
+                             .arg(cube->SummaryCount()).arg(o.wide ? QStringLiteral(", 262144 text members") : QString()),
+                     src.rowCount(), ms, after - before, procStatusMb("VmHWM:")});
+    return cube;
+}
+
+void timeGroup(const QString &id, TPivotCube &cube, const std::vector<int> &dims)
+{
+    std::vector<TCellDimension> cd;
+    std::uint64_t mult = 1;
+    for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+        cd.insert(cd.begin(), TCellDimension{*it, mult, nullptr});
+        mult *= std::uint64_t(cube.Dimensions(*it)->MemberCount() + 1);
+    }
+    resetPeak();
+    const double before = procStatusMb("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    const TCellSet cells = AggregateFacts(*cube.FactTable(), cd);
+    const double ms = t.nsecsElapsed() / 1e6;
+    QStringList names;
+    for (int d : dims)
+        names << cube.Dimensions(d)->FieldName;
+    table.push_back({id, QStringLiteral("group by %1 (%2 cells)").arg(names.join(QLatin1Char(','))).arg(cells.Count()),
+                     cube.FactTable()->Count(), ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:")});
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    GenOptions o;
+    QString csv, wideCsv;
+    bool quick = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QLatin1String("--rows")) o.rows = next().toLongLong();
+        else if (a == QLatin1String("--dims")) o.dims = next().toInt();
+        else if (a == QLatin1String("--sums")) o.sums = next().toInt();
+        else if (a == QLatin1String("--seed")) o.seed = next().toULongLong();
+        else if (a == QLatin1String("--csv")) csv = next();
+        else if (a == QLatin1String("--wide-csv")) wideCsv = next();
+        else if (a == QLatin1String("--quick")) quick = true;
+        else {
+            std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
+                                 "[--csv FILE] [--wide-csv FILE] [--quick]\n");
+            return 2;
+        }
+    }
+    if (quick)
+        o.rows = std::min<qint64>(o.rows, 100000);
+    std::printf("cubebench: rows %lld, dims %d, sums %d, seed %llu\n", o.rows, o.dims, o.sums,
+                (unsigned long long)o.seed);
+
+    auto rows = generateRows(o);
+    if (!csv.isEmpty() && !writeCsv(*rows, csv))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(csv));
+    std::printf("source rows in memory: %.1f MB RSS\n", procStatusMb("VmRSS:"));
+    {
+        auto cube = timeBuild(QStringLiteral("B1"), o, *rows);
+        timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
+        timeGroup(QStringLiteral("G2"), *cube, {0});
+        if (cube->DimensionCount() >= 8)
+            timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
+    }
+    rows.reset();
+
+    GenOptions w = o;
+    w.wide = true;
+    w.sums = 1;
+    auto wide = generateRows(w);
+    if (!wideCsv.isEmpty() && !writeCsv(*wide, wideCsv))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(wideCsv));
+    timeBuild(QStringLiteral("B7"), w, *wide);
+    print();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Base cells: the fact table aggregated by a set of dimensions into cells whose
+// key packs one digit per dimension (mixed radix).
+#include "cube/xhsummaryarray.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ombrix::cube {
+
+class TFactTable;
+
+struct TCellDimension {
+    int Dimension = 0;                  // cube dimension index
+    std::uint64_t Multiplier = 1;       // key weight of its digit
+    // Digit per member position (node index); a negative digit drops the fact.
+    // Empty: the position itself is the digit.
+    const std::vector<int> *DigitOfPosition = nullptr;
+};
+
+// Per cell (ascending signed key): one sum per summary and the record count.
+struct TCellSet {
+    std::shared_ptr<std::vector<std::int64_t>> Keys = std::make_shared<std::vector<std::int64_t>>();
+    std::vector<std::vector<double>> Sums;   // [summary][cell]
+    std::vector<std::int32_t> Counts;        // [cell]
+    int Count() const { return int(Keys->size()); }
+    int IndexOf(std::int64_t key) const;
+};
+
+// Aggregates every fact (in fact order, so sums are added in the same order
+// as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
+// to every key (the total digits of the dimensions not listed).
+TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
+                        std::int64_t keyOffset = 0);
+
+} // namespace ombrix::cube
