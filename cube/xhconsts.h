@@ -67,7 +67,14 @@ class ELookupHasntTheValueError : public XhError { using XhError::XhError; };
 class EUserCanceledError : public XhError { using XhError::XhError; };
 class EArrayError : public XhError { using XhError::XhError; };
 class EStreamError : public XhError { using XhError::XhError; };
-class EParseError : public XhError { using XhError::XhError; };
+class EParseError : public XhError {
+public:
+    // `caret`: position (from 1) in the formula as typed where the editor puts its caret.
+    explicit EParseError(QString message, int caret = -1) : XhError(std::move(message)), m_caret(caret) {}
+    int caret() const { return m_caret; }
+private:
+    int m_caret;
+};
 
 // Text member identity: Unicode case-folded equality, accents significant.
 QString textKey(const QString &s);
