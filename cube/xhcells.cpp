@@ -14,8 +14,10 @@ int TCellSet::IndexOf(std::int64_t key) const
 }
 
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
-                        std::int64_t keyOffset)
+                        std::int64_t keyOffset, std::vector<std::int32_t> *recordCells)
 {
+    if (recordCells)
+        recordCells->assign(size_t(facts.Count()), -1);
     const qint64 n = facts.Count();
     const int ns = facts.SummaryCount();
     const size_t nd = dims.size();
@@ -63,6 +65,8 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
             lastSlot = slot;
         }
         counts[size_t(slot)] += 1;
+        if (recordCells)
+            (*recordCells)[size_t(r)] = slot;
         double *out = sums.data() + size_t(slot) * size_t(ns);
         for (int s = 0; s < ns; ++s)
             out[s] += vals[size_t(s)][r];
@@ -71,6 +75,14 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&](std::int32_t a, std::int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    if (recordCells) {
+        std::vector<std::int32_t> rank(order.size());
+        for (size_t p = 0; p < order.size(); ++p)
+            rank[size_t(order[p])] = std::int32_t(p);
+        for (std::int32_t &c : *recordCells)
+            if (c >= 0)
+                c = rank[size_t(c)];
+    }
     TCellSet cells;
     cells.Keys->resize(keys.size());
     cells.Counts.resize(keys.size());

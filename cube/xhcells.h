@@ -31,7 +31,8 @@ struct TCellSet {
 // Aggregates every fact (in fact order, so sums are added in the same order
 // as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
 // to every key (the total digits of the dimensions not listed).
+// With `recordCells`, each record's cell index in the result (-1 when dropped).
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
-                        std::int64_t keyOffset = 0);
+                        std::int64_t keyOffset = 0, std::vector<std::int32_t> *recordCells = nullptr);
 
 } // namespace ombrix::cube

@@ -261,7 +261,8 @@ void TGridInfo::SummariesChanged(bool rebuildStates)
                     m_settings.Delete(i);
             m_settings.Renumber();
         }
-        m_activeValid = false;
+        // The cells depend on the cube's summaries, not on the settings: the
+        // recompute that follows keeps them when the active list is unchanged.
     }
     EndUpdate(0);
 }
@@ -422,7 +423,8 @@ void TGridInfo::computeBaseCells()
     }
     for (size_t i = 0; i < m_pageMaps.size(); ++i)
         dims.push_back({m_pageDimsFiltered[i], 0, &m_pageMaps[i]});
-    m_base = AggregateFacts(*m_cube->FactTable(), dims);
+    m_base = AggregateFacts(*m_cube->FactTable(), dims, 0, &m_recordCell);
+    m_valueOrder.clear();
     m_baseValid = true;
 }
 
@@ -606,19 +608,30 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
     return m_masks.emplace(mask, std::move(out)).first->second;
 }
 
-const std::vector<std::int32_t> &TGridInfo::valueOrder(int summary)
+const TGridInfo::ValueOrder &TGridInfo::valueOrder(int summary)
 {
     auto it = m_valueOrder.find(summary);
     if (it != m_valueOrder.end())
         return it->second;
+    // Ascending values, equal values in fact order (the order of the value tree).
     const TFactTable &f = *m_cube->FactTable();
-    TTwoPassDataArray values;
     const double *v = f.ValueColumn(summary);
+    std::vector<std::pair<double, std::int32_t>> pairs;
+    pairs.reserve(size_t(f.Count()));
     for (qint64 r = 0; r < f.Count(); ++r)
-        values.Add(std::int32_t(r), v[r]);
-    std::vector<std::int32_t> order;
-    values.FillRowOrder(order);
-    return m_valueOrder.emplace(summary, std::move(order)).first->second;
+        if (m_recordCell[size_t(r)] >= 0)
+            pairs.emplace_back(v[r], std::int32_t(r));
+    std::sort(pairs.begin(), pairs.end());
+    ValueOrder o;
+    o.rows.reserve(pairs.size());
+    o.values.reserve(pairs.size());
+    o.cells.reserve(pairs.size());
+    for (const auto &[value, row] : pairs) {
+        o.rows.push_back(row);
+        o.values.push_back(value);
+        o.cells.push_back(m_recordCell[size_t(row)]);
+    }
+    return m_valueOrder.emplace(summary, std::move(o)).first->second;
 }
 
 const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool median)
@@ -642,41 +655,31 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
         const double mean = t.Counts[size_t(c)] ? t.Sums[size_t(summary)][size_t(c)] / t.Counts[size_t(c)] : 0.0;
         helpers.emplace_back(t.Counts[size_t(c)], custom, OnCalcAggregateFunction, mean);
     }
-    // Every fact that reaches a cell of the mask: its own cell and its ancestors' cells.
-    const TFactTable &f = *m_cube->FactTable();
+    // Each visible base cell reaches its own cell of the mask and the cells of
+    // its ancestors in the multi-level dimensions the mask keeps.
     const size_t na = m_active.size();
-    std::vector<const std::int32_t *> cols(na);
-    for (size_t i = 0; i < na; ++i)
-        cols[i] = f.MemberColumn(m_active[i]);
-    std::vector<const std::int32_t *> pageCols;
-    for (int d : m_pageDimsFiltered)
-        pageCols.push_back(f.MemberColumn(d));
-    const double *vals = f.ValueColumn(summary);
     std::vector<int> chainDims;
     for (size_t i = 0; i < na; ++i)
         if (!((mask >> i) & 1u) && multiLevel(int(i)))
             chainDims.push_back(int(i));
+    std::vector<std::int32_t> start(size_t(m_base.Count()) + 1, 0), targets;
     std::vector<int> digits(na);
     std::vector<std::vector<int>> chains(chainDims.size());
-    auto visit = [&](std::int32_t r) {
-        for (size_t p = 0; p < pageCols.size(); ++p)
-            if (m_pageMaps[p][size_t(pageCols[p][r])] < 0)
-                return;
-        std::uint64_t key = 0;
+    for (int b = 0; b < m_base.Count(); ++b) {
+        start[size_t(b)] = std::int32_t(targets.size());
+        const std::uint64_t key = std::uint64_t((*m_base.Keys)[size_t(b)]);
+        bool hidden = false;
+        std::uint64_t projected = 0;
         for (size_t i = 0; i < na; ++i) {
-            const int node = m_digitMaps[i][size_t(cols[i][r])];
-            if (node < 0 || !m_states[m_active[i]]->NodeVisible(node))
-                return;
-            digits[i] = node;
-            const int n = m_states[m_active[i]]->NodeCount();
-            key += std::uint64_t((mask >> i) & 1u ? n : node) * m_mult[i];
+            const TDimensionState *s = m_states[m_active[i]];
+            const int n = s->NodeCount();
+            digits[i] = int((key / m_mult[i]) % std::uint64_t(n + 1));
+            if (!s->NodeVisible(digits[i]))
+                hidden = true;
+            projected += std::uint64_t((mask >> i) & 1u ? n : digits[i]) * m_mult[i];
         }
-        if (chainDims.empty()) {
-            const std::int32_t slot = index.Find(std::int64_t(key));
-            if (slot >= 0)
-                helpers[size_t(slot)].Add(r, vals[r]);
-            return;
-        }
+        if (hidden)
+            continue;
         for (size_t k = 0; k < chainDims.size(); ++k) {
             chains[k].clear();
             const TDimensionState *s = m_states[m_active[size_t(chainDims[k])]];
@@ -685,14 +688,14 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
         }
         std::vector<size_t> pick(chainDims.size(), 0);
         for (;;) {
-            std::uint64_t k2 = key;
+            std::uint64_t k2 = projected;
             for (size_t j = 0; j < chainDims.size(); ++j) {
                 const size_t di = size_t(chainDims[j]);
                 k2 = k2 - std::uint64_t(digits[di]) * m_mult[di] + std::uint64_t(chains[j][pick[j]]) * m_mult[di];
             }
             const std::int32_t slot = index.Find(std::int64_t(k2));
             if (slot >= 0)
-                helpers[size_t(slot)].Add(r, vals[r]);
+                targets.push_back(slot);
             size_t k = chainDims.size();
             bool done = true;
             while (k > 0) {
@@ -706,13 +709,21 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
             if (done)
                 break;
         }
+    }
+    start[size_t(m_base.Count())] = std::int32_t(targets.size());
+    auto feed = [&](std::int32_t row, std::int32_t cell, double value) {
+        for (std::int32_t k = start[size_t(cell)]; k < start[size_t(cell) + 1]; ++k)
+            helpers[size_t(targets[size_t(k)])].Add(row, value);
     };
     if (median) {
-        for (std::int32_t r : valueOrder(summary))
-            visit(r);
+        const ValueOrder &o = valueOrder(summary);
+        for (size_t i = 0; i < o.rows.size(); ++i)
+            feed(o.rows[i], o.cells[i], o.values[i]);
     } else {
-        for (qint64 r = 0; r < f.Count(); ++r)
-            visit(std::int32_t(r));
+        const double *vals = m_cube->FactTable()->ValueColumn(summary);
+        for (size_t r = 0; r < m_recordCell.size(); ++r)
+            if (m_recordCell[r] >= 0)
+                feed(std::int32_t(r), m_recordCell[r], vals[r]);
     }
     st.results.resize(size_t(t.Count()));
     for (int c = 0; c < t.Count(); ++c)

@@ -243,6 +243,10 @@ public:
     std::vector<TOpenDimNode> CaptureOpenNodes(bool columns) const;
 
 private:
+    struct ValueOrder {
+        std::vector<std::int32_t> rows, cells;
+        std::vector<double> values;
+    };
     struct Stats {
         bool valueOrder = false;
         std::vector<TTwoPassResults> results;
@@ -271,7 +275,7 @@ private:
     void computeRollups();
     const TCellSet &totals(std::uint32_t mask);
     const Stats &stats(int summary, std::uint32_t mask, bool median);
-    const std::vector<std::int32_t> &valueOrder(int summary);
+    const ValueOrder &valueOrder(int summary);
     std::uint64_t keyOf(const std::vector<int> &digits, std::uint32_t &mask) const;
     bool hiddenDigit(const std::vector<int> &digits) const;
     bool multiLevel(int digitIndex) const;
@@ -315,7 +319,8 @@ private:
     std::vector<int> m_pageDimsFiltered;
     std::map<std::uint32_t, TCellSet> m_masks;
     std::map<std::pair<int, std::uint32_t>, Stats> m_stats;
-    std::map<int, std::vector<std::int32_t>> m_valueOrder;
+    std::map<int, ValueOrder> m_valueOrder;
+    std::vector<std::int32_t> m_recordCell;   // base cell of every fact, -1 when dropped
     std::map<std::tuple<std::uint32_t, int, int>, std::map<std::int64_t, double>> m_corr;
     std::map<const TSummaryInfo *, std::unique_ptr<TFormulaParser>> m_parsers;
     std::map<const TSummaryInfo *, bool> m_badFormula;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -230,30 +231,20 @@ TFactTable::TFactTable(int dimensionCount, int summaryCount)
 {
 }
 
-void TFactTable::reserve(qint64 n)
+void TFactTable::resizeRecords(qint64 n)
 {
-    for (auto &c : m_members)
-        c.reserve(size_t(n));
-    for (auto &c : m_values)
-        c.reserve(size_t(n));
-}
-
-qint64 TFactTable::append()
-{
-    for (auto &c : m_members)
-        c.push_back(0);
-    for (auto &c : m_values)
-        c.push_back(0.0);
-    return m_count++;
-}
-
-void TFactTable::dropLast()
-{
-    for (auto &c : m_members)
-        c.pop_back();
-    for (auto &c : m_values)
-        c.pop_back();
-    --m_count;
+    const bool shrink = !m_members.empty() ? qint64(m_members[0].size()) > n
+                                           : (!m_values.empty() && qint64(m_values[0].size()) > n);
+    for (auto &c : m_members) {
+        c.resize(size_t(n), 0);
+        if (shrink)
+            c.shrink_to_fit();
+    }
+    for (auto &c : m_values) {
+        c.resize(size_t(n), 0.0);
+        if (shrink)
+            c.shrink_to_fit();
+    }
 }
 
 size_t TFactTable::MemoryBytes() const
@@ -696,6 +687,26 @@ namespace {
 struct TextMembers {
     QHash<QString, int> exact;
     QHash<QString, int> folded;
+    // Recently seen texts by the address of their characters. An entry holds
+    // a reference to its text, so the address cannot be reused for another
+    // text while it is cached; texts that do not own their characters are
+    // never cached.
+    struct Recent {
+        QString text;
+        int pos = -1;
+    };
+    std::array<Recent, 64> recent;
+    static size_t slotOf(const QString &s) { return (quintptr(s.constData()) >> 4) & 63; }
+    int findRecent(const QString &s) const
+    {
+        const Recent &r = recent[slotOf(s)];
+        return r.pos >= 0 && r.text.constData() == s.constData() && r.text.size() == s.size() ? r.pos : -1;
+    }
+    void remember(const QString &s, int pos)
+    {
+        if (!s.isEmpty() && s.capacity() > 0)
+            recent[slotOf(s)] = {s, pos};
+    }
 };
 
 struct DimReader {
@@ -813,11 +824,11 @@ void TCustomPivotCube::readFactTable()
         m_facts = std::make_unique<TFactTable>(nd, ns);
         TFactTable &facts = *m_facts;
         const qint64 rows = src.rowCount();
-        facts.reserve(rows);
+        facts.resizeRecords(rows);
         const bool ignoreMissing = m_options.LookupHasntTheValue == lvIgnoreSumValue;
 
         for (qint64 row = 0; row < rows; ++row) {
-            const qint64 rec = facts.append();
+            const qint64 rec = facts.m_count;
             bool dropped = false;
             for (int d = 0; d < nd && !dropped; ++d) {
                 DimReader &r = readers[size_t(d)];
@@ -839,9 +850,13 @@ void TCustomPivotCube::readFactTable()
                 }
                 case TMemberKeyKind::Text: {
                     const QString text = src.displayText(row, r.col);
+                    pos = r.texts.findRecent(text);
+                    if (pos >= 0)
+                        break;
                     auto it = r.texts.exact.constFind(text);
                     if (it != r.texts.exact.constEnd()) {
                         pos = it.value();
+                        r.texts.remember(text, pos);
                     } else {
                         const QString folded = text.toCaseFolded();
                         auto jt = r.texts.folded.constFind(folded);
@@ -854,6 +869,7 @@ void TCustomPivotCube::readFactTable()
                             r.texts.folded.insert(folded, pos);
                         }
                         r.texts.exact.insert(text, pos);
+                        r.texts.remember(text, pos);
                     }
                     break;
                 }
@@ -950,7 +966,6 @@ void TCustomPivotCube::readFactTable()
                                 if (!rv.empty() && rv.back().second == rec)
                                     rv.pop_back();
                             }
-                            facts.dropLast();
                             dropped = true;
                             continue;
                         }
@@ -970,12 +985,15 @@ void TCustomPivotCube::readFactTable()
                 }
                 facts.m_members[size_t(d)][size_t(rec)] = pos;
             }
-            if (!dropped)
+            if (!dropped) {
                 for (int s = 0; s < ns; ++s)
                     facts.m_values[size_t(s)][size_t(rec)] = src.asFloat(row, sumCols[size_t(s)]);
+                ++facts.m_count;
+            }
             if (m_progressRunning && (row + 1) % 500 == 0)
                 progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
         }
+        facts.resizeRecords(facts.m_count);
         for (DimReader &r : readers) {
             TDimension &dim = *r.dim;
             if (r.kind == TMemberKeyKind::Lookup) {

@@ -195,9 +195,7 @@ public:
 
 private:
     friend class TCustomPivotCube;
-    void reserve(qint64 n);
-    qint64 append();
-    void dropLast();
+    void resizeRecords(qint64 n);
     std::vector<std::vector<std::int32_t>> m_members;
     std::vector<std::vector<double>> m_values;
     qint64 m_count = 0;

@@ -3,6 +3,7 @@
 //   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick]
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
+#include "cube/xhgridinfo.h"
 #include "cube/xhpivotcube.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,62 @@ void timeGroup(const QString &id, TPivotCube &cube, const std::vector<int> &dims
                      cube.FactTable()->Count(), ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:")});
 }
 
+// Times one step of the layout model.
+void timeStep(const QString &id, const QString &what, qint64 rows, const std::function<void()> &step)
+{
+    resetPeak();
+    const double before = procStatusMb("VmRSS:");
+    QElapsedTimer t;
+    t.start();
+    step();
+    const double ms = t.nsecsElapsed() / 1e6;
+    table.push_back({id, what, rows, ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:")});
+}
+
+void timePivot(TPivotCube &cube)
+{
+    const qint64 n = cube.FactTable()->Count();
+    TGridInfo grid;
+    // Rows state, product; columns month; the others on pages.
+    for (int d = 0; d < cube.DimensionCount(); ++d) {
+        TDimSum *item = cube.DimensionMap().Items(cube.Dimensions(d)->MapIndex);
+        const QString f = item->BaseFieldName;
+        item->DimGroup = f == QLatin1String("state") || f == QLatin1String("product") ? dgRow
+                       : f == QLatin1String("month") ? dgCol : dgPage;
+    }
+    cube.SetActive(false);
+    cube.SetActive(true);
+    timeStep(QStringLiteral("B2"), QStringLiteral("pivot rows state,product cols month, %1 sums").arg(cube.SummaryCount()), n,
+             [&] { grid.SetCube(&cube); });
+    std::printf("B2: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
+    timeStep(QStringLiteral("B2x"), QStringLiteral("expand state fully"), n,
+             [&] { grid.ExpandAll(grid.DimStates().FindByName(QStringLiteral("state"))); });
+    std::printf("B2x: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
+    TSummaryInfo *s0 = grid.SummarySettings().FindByFieldName(QStringLiteral("S0"));
+    timeStep(QStringLiteral("B4"), QStringLiteral("+ variance and median of S0 (expanded)"), n, [&] {
+        s0->Functions[stVariance].Sub[0].Visible = true;
+        s0->Functions[stMedian].Sub[0].Visible = true;
+        grid.SummariesChanged(false);
+    });
+    timeStep(QStringLiteral("B5"), QStringLiteral("+ formula \"S0\"/\"S1\" (expanded)"), n, [&] {
+        grid.SummarySettings().AddCalculated(QStringLiteral("Razao"), QStringLiteral("\"S0\"/\"S1\""));
+    });
+    timeStep(QStringLiteral("B6"), QStringLiteral("+ rank by column, % by row of S0 (expanded)"), n, [&] {
+        s0->Functions[stSum].Sub[2].Visible = true;
+        s0->Functions[stSum].Sub[3].Visible = true;
+        grid.SummariesChanged(false);
+    });
+    timeStep(QStringLiteral("B3"), QStringLiteral("page filter: hide half of customer"), n, [&] {
+        TDimensionState *st = grid.DimStates().FindByName(QStringLiteral("customer"));
+        if (!st)
+            return;
+        for (int i = 0; i < st->NodeCount(); i += 2)
+            st->SetNodeVisible(i, false);
+        st->ApplyMemberChange(true);
+    });
+    std::printf("B3: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -146,6 +203,8 @@ int main(int argc, char **argv)
         timeGroup(QStringLiteral("G2"), *cube, {0});
         if (cube->DimensionCount() >= 8)
             timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
+        if (cube->DimensionCount() >= 5)
+            timePivot(*cube);
     }
     rows.reset();
 
