@@ -1857,6 +1857,133 @@ void TGridInfo::ApplyMemberChange(TDimensionState &state, bool asPage)
     }
 }
 
+// --- member commands -------------------------------------------------------------------------------
+
+std::vector<TLabelNode *> TGridInfo::labelSiblings(TLabelNode *label, bool inColumns) const
+{
+    std::vector<TLabelNode *> out;
+    const TLabelNode *self = label->Node < 0 && label->Parent ? label->Parent : label;
+    const TLabelNodes &level = self->Parent ? self->Parent->Children : (inColumns ? m_colTree : m_rowTree);
+    for (const auto &l : level)
+        out.push_back(l.get());
+    return out;
+}
+
+bool TGridInfo::inGroup(const TLabelNode *label) const
+{
+    for (const TLabelNode *l = label; l; l = l->Parent)
+        if (l->Node >= 0 && l->State->Node(l->Node)->Group)
+            return true;
+    return false;
+}
+
+void TGridInfo::HideFollowingSiblings(TLabelNode *label, bool inColumns)
+{
+    if (!label)
+        return;
+    const TLabelNode *self = label->Node < 0 && label->Parent ? label->Parent : label;
+    TDimensionState *st = self->State;
+    bool after = false;
+    for (TLabelNode *l : labelSiblings(label, inColumns)) {
+        if (l == self) {
+            after = true;
+            continue;
+        }
+        if (after && l->Node >= 0 && l->State == st)
+            st->HideSubtree(l->Node);
+    }
+    st->ApplyMemberChange(false);
+}
+
+void TGridInfo::HideAllExcept(TLabelNode *label, bool inColumns)
+{
+    if (!label)
+        return;
+    const TLabelNode *self = label->Node < 0 && label->Parent ? label->Parent : label;
+    TDimensionState *st = self->State;
+    for (TLabelNode *l : labelSiblings(label, inColumns))
+        if (l != self && l->Node >= 0 && l->State == st)
+            st->HideSubtree(l->Node);
+    st->ApplyMemberChange(false);
+}
+
+void TGridInfo::GroupFollowingSiblings(TLabelNode *label, bool inColumns, int group)
+{
+    if (!label)
+        return;
+    const TLabelNode *self = label->Node < 0 && label->Parent ? label->Parent : label;
+    TDimensionState *st = self->State;
+    std::vector<TDimMember *> members;
+    bool after = false;
+    for (TLabelNode *l : labelSiblings(label, inColumns)) {
+        if (l == self) {
+            after = true;
+            continue;
+        }
+        if (after && l->Node >= 0 && l->State == st && !inGroup(l))
+            members.push_back(st->Node(l->Node));
+    }
+    bool moved = false;
+    for (TDimMember *m : members)
+        moved = st->MoveToGroup(m, group) || moved;
+    if (moved) {
+        st->ReindexNodes(false);
+        st->ApplyMemberChange(true);
+    }
+}
+
+void TGridInfo::MoveLabelToGroup(TLabelNode *label, int group)
+{
+    if (!label || label->Node < 0 || inGroup(label))
+        return;
+    TDimensionState *st = label->State;
+    if (st->MoveToGroup(label->Node, group)) {
+        st->ReindexNodes(false);
+        st->ApplyMemberChange(true);
+    }
+}
+
+// --- colour range ------------------------------------------------------------------------------------
+
+void TGridInfo::BuildColourRange(int row, int dataColumn)
+{
+    m_colour = TColoredCells();
+    const int per = DataColumnsPerLeaf();
+    if (per == 0 || row < 0 || row >= RowLeafCount() || dataColumn < 0 || dataColumn >= DataColumnCount())
+        return;
+    const int entry = dataColumn % per, leaf = dataColumn / per;
+    const int sub = m_entries[size_t(entry)].SubFunction;
+    bool first = true;
+    auto take = [&](int r, int c) {
+        double v = 0;
+        if (!GetDataCellValue(r, c, v))
+            return;
+        m_colour.Cells.emplace_back(r, c);
+        m_colour.Min = first ? v : std::min(m_colour.Min, v);
+        m_colour.Max = first ? v : std::max(m_colour.Max, v);
+        first = false;
+    };
+    if (sub == 1 || sub == 3 || sub == 5 || sub == 7) {
+        for (const std::vector<int> &g : siblingGroups(m_colLeaves))
+            if (std::find(g.begin(), g.end(), leaf) != g.end())
+                for (int k : g)
+                    take(row, k * per + entry);
+    } else {
+        for (const std::vector<int> &g : siblingGroups(m_rowLeaves))
+            if (std::find(g.begin(), g.end(), row) != g.end())
+                for (int k : g)
+                    take(k, dataColumn);
+    }
+}
+
+int TGridInfo::ColourRangeIndex(int row, int dataColumn) const
+{
+    for (size_t i = 0; i < m_colour.Cells.size(); ++i)
+        if (m_colour.Cells[i] == std::make_pair(row, dataColumn))
+            return int(i);
+    return -1;
+}
+
 // --- pivot states -----------------------------------------------------------------------------------
 
 void TPivotStates::Capture(TPivotState &state, TGridInfo &model) const

@@ -228,6 +228,22 @@ public:
     // The facts of a cell as rows: the summary value, then one text per plain dimension.
     std::unique_ptr<MemoryRowSource> FactDataSetOfCell(int row, int dataColumn, std::vector<qint64> *records = nullptr) const;
 
+    // --- member commands on a label (its siblings: the labels with the same parent,
+    // or the top level of its area; a total label stands for its parent) -----------
+    void HideFollowingSiblings(TLabelNode *label, bool inColumns);
+    void HideAllExcept(TLabelNode *label, bool inColumns);
+    void GroupFollowingSiblings(TLabelNode *label, bool inColumns, int group);
+    void MoveLabelToGroup(TLabelNode *label, int group);
+
+    // --- colour range of the grid's colour scale ----------------------------------------
+    struct TColoredCells {
+        std::vector<std::pair<int, int>> Cells;   // (row, data column)
+        double Min = 0, Max = 0;
+    };
+    void BuildColourRange(int row, int dataColumn);
+    int ColourRangeIndex(int row, int dataColumn) const;
+    const TColoredCells &ColourRange() const { return m_colour; }
+
     // --- member changes (dimension-state owner) ---------------------------------------
     void DimStateChanged(TDimensionState &state, int code) override;
     std::optional<int> CompareDimensionMembers(const TDimensionState &s, int a, int b) override;
@@ -336,6 +352,10 @@ private:
     TValueSortData m_sort;
     TSubLevelNodeType m_depth = ltSubFunction;
     bool m_wordWrap = false;
+
+    TColoredCells m_colour;
+    std::vector<TLabelNode *> labelSiblings(TLabelNode *label, bool inColumns) const;
+    bool inGroup(const TLabelNode *label) const;
 
     TPivotStates m_pivotStates;
     QString m_currentState;

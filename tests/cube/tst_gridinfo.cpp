@@ -104,6 +104,7 @@ private slots:
     void limits();
     void hiddenMembers();
     void calculatedSummaries();
+    void memberCommands();
     void namedViews();
 };
 
@@ -531,6 +532,40 @@ void TstGridInfo::calculatedSummaries()
     } catch (const XhError &e) {
         QCOMPARE(e.message(), QString("Muitas funções calculadas"));
     }
+}
+
+void TstGridInfo::memberCommands()
+{
+    Small s({"R"}, {{"a", 1}, {"b", 2}, {"c", 4}, {"d", 8}}, {dgRow});
+    s.grid.HideFollowingSiblings(s.rowLabel("b"), false);
+    QCOMPARE(s.rowCaptions(), (QStringList{"a", "b", "Total"}));
+    QCOMPARE(s.column(0), (QStringList{"1", "2", "3"}));
+    TDimensionState *st = s.grid.DimState(0);
+    for (int i = 0; i < st->NodeCount(); ++i)
+        st->SetNodeVisible(i, true);
+    st->ApplyMemberChange(false);
+    s.grid.HideAllExcept(s.rowLabel("c"), false);
+    QCOMPARE(s.rowCaptions(), (QStringList{"c", "Total"}));
+    for (int i = 0; i < st->NodeCount(); ++i)
+        st->SetNodeVisible(i, true);
+    st->ApplyMemberChange(false);
+    s.codes.clear();
+    s.grid.GroupFollowingSiblings(s.rowLabel("b"), false, 0);
+    QCOMPARE(s.codes, QList<int>{8});
+    QCOMPARE(s.rowCaptions(), (QStringList{"a", "b", "Outros", "Total"}));
+    QCOMPARE(s.column(0), (QStringList{"1", "2", "12", "15"}));
+    s.grid.ExpandAll(st);
+    s.grid.MoveLabelToGroup(s.rowLabel("c"), 0);   // already in a group: nothing
+    QCOMPARE(s.rowCaptions(), (QStringList{"a", "b", "Outros/c", "Outros/d", "Outros/Total", "Total"}));
+    s.grid.MoveLabelToGroup(s.rowLabel("a"), 0);
+    s.grid.ExpandAll(st);
+    QCOMPARE(s.rowCaptions(), (QStringList{"b", "Outros/c", "Outros/d", "Outros/a", "Outros/Total", "Total"}));
+    // The colour range of the values down the top level.
+    s.grid.BuildColourRange(0, 0);
+    QCOMPARE(s.grid.ColourRange().Min, 2.0);
+    QCOMPARE(s.grid.ColourRange().Max, 13.0);
+    QCOMPARE(s.grid.ColourRangeIndex(0, 0), 0);
+    QCOMPARE(s.grid.ColourRangeIndex(1, 0), -1);
 }
 
 void TstGridInfo::namedViews()
