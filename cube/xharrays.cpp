@@ -2,8 +2,6 @@
 
 #include "cube/xhconsts.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <cmath>
 #include <cstring>
 
@@ -359,20 +357,9 @@ void TRecordArray::moveDown(int index)
 
 // --- TStringArray ------------------------------------------------------------
 
-static const QCollator &caseInsensitiveCollator()
-{
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        return col;
-    }();
-    return c;
-}
-
 int TStringArray::CompareValues(const QString &a, const QString &b)
 {
-    const int c = caseInsensitiveCollator().compare(a, b);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    return localeCompare(a, b, false);
 }
 
 void TStringArray::reallocate(int capacity)
@@ -416,25 +403,8 @@ void TStringArray::Insert(int i, const QString &v)
 
 bool TStringArray::Find(const QString &v, int &index) const
 {
-    int lo = 0, hi = m_count - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = CompareValues(m_items[size_t(mid)], v);
-        if (c < 0)
-            lo = mid + 1;
-        else if (c > 0)
-            hi = mid - 1;
-        else {
-            int at = mid;
-            if (m_duplicates == dupAccept)
-                while (at > 0 && CompareValues(m_items[size_t(at - 1)], v) == 0)
-                    --at;
-            index = at;
-            return true;
-        }
-    }
-    index = lo;
-    return false;
+    return xhBisect(m_count, m_duplicates == dupAccept,
+                    [&](int i) { return CompareValues(m_items[size_t(i)], v); }, index);
 }
 
 int TStringArray::Add(const QString &v) { return AddObject(v, nullptr); }

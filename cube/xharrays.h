@@ -46,6 +46,33 @@ void xhQuickSort(int L, int R, Cmp &&cmp, Exch &&exchange)
     } while (I < R);
 }
 
+// Bisection over `count` sorted items; `cmpAt(i)` compares item i with the
+// sought value. With `firstOfEquals` a hit is moved back to the first equal
+// item. Not found: `index` is the insertion point.
+template <class CmpAt>
+bool xhBisect(int count, bool firstOfEquals, CmpAt &&cmpAt, int &index)
+{
+    int lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = cmpAt(mid);
+        if (c < 0) {
+            lo = mid + 1;
+        } else if (c > 0) {
+            hi = mid - 1;
+        } else {
+            int at = mid;
+            if (firstOfEquals)
+                while (at > 0 && cmpAt(at - 1) == 0)
+                    --at;
+            index = at;
+            return true;
+        }
+    }
+    index = lo;
+    return false;
+}
+
 class TBaseArray : public TStreamedObject {
 public:
     using TCompare = std::function<int(TBaseArray &, int, int)>;
@@ -119,25 +146,8 @@ public:
     // Bisection; with dupAccept the first of equal items.
     bool Find(T v, int &index) const
     {
-        int lo = 0, hi = m_count - 1;
-        while (lo <= hi) {
-            const int mid = (lo + hi) / 2;
-            const int c = Derived::CompareValues(m_items[size_t(mid)], v);
-            if (c < 0)
-                lo = mid + 1;
-            else if (c > 0)
-                hi = mid - 1;
-            else {
-                int at = mid;
-                if (m_duplicates == dupAccept)
-                    while (at > 0 && Derived::CompareValues(m_items[size_t(at - 1)], v) == 0)
-                        --at;
-                index = at;
-                return true;
-            }
-        }
-        index = lo;
-        return false;
+        return xhBisect(m_count, m_duplicates == dupAccept,
+                        [&](int i) { return Derived::CompareValues(m_items[size_t(i)], v); }, index);
     }
     int Add(T v)
     {

@@ -13,6 +13,52 @@ int TCellSet::IndexOf(std::int64_t key) const
     return it != Keys->end() && *it == key ? int(it - Keys->begin()) : -1;
 }
 
+TCellAccumulator::TCellAccumulator(int summaries, size_t expected) : m_ns(summaries), m_index(expected) {}
+
+std::int32_t TCellAccumulator::Slot(std::int64_t key)
+{
+    bool created = false;
+    const std::int32_t slot = m_index.FindOrAdd(key, created);
+    if (created) {
+        m_keys.push_back(key);
+        m_counts.push_back(0);
+        m_sums.resize(m_sums.size() + size_t(m_ns), 0.0);
+    }
+    return slot;
+}
+
+void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
+{
+    m_counts[size_t(slot)] += from.Counts[size_t(c)];
+    double *out = SumsOf(slot);
+    for (int s = 0; s < m_ns; ++s)
+        out[s] += from.Sums[size_t(s)][size_t(c)];
+}
+
+TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
+{
+    std::vector<std::int32_t> order(m_keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::int32_t a, std::int32_t b) { return m_keys[size_t(a)] < m_keys[size_t(b)]; });
+    TCellSet cells;
+    cells.Keys->resize(m_keys.size());
+    cells.Counts.resize(m_keys.size());
+    cells.Sums.assign(size_t(m_ns), std::vector<double>(m_keys.size()));
+    if (rank)
+        rank->assign(m_keys.size(), 0);
+    for (size_t p = 0; p < order.size(); ++p) {
+        const size_t slot = size_t(order[p]);
+        (*cells.Keys)[p] = m_keys[slot];
+        cells.Counts[p] = m_counts[slot];
+        for (int s = 0; s < m_ns; ++s)
+            cells.Sums[size_t(s)][p] = m_sums[slot * size_t(m_ns) + size_t(s)];
+        if (rank)
+            (*rank)[slot] = std::int32_t(p);
+    }
+    return cells;
+}
+
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
                         std::int64_t keyOffset, std::vector<std::int32_t> *recordCells)
 {
@@ -28,10 +74,7 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     for (int s = 0; s < ns; ++s)
         vals[size_t(s)] = facts.ValueColumn(s);
 
-    TKeyIndex index(1024);
-    std::vector<std::int64_t> keys;
-    std::vector<double> sums;   // slot-major: slot * ns + s
-    std::vector<std::int32_t> counts;
+    TCellAccumulator acc(ns);
     std::int64_t lastKey = 0;
     std::int32_t lastSlot = -1;
     for (qint64 r = 0; r < n; ++r) {
@@ -50,50 +93,23 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
         }
         if (drop)
             continue;
-        std::int32_t slot;
-        if (lastSlot >= 0 && std::int64_t(key) == lastKey) {
-            slot = lastSlot;
-        } else {
-            bool created = false;
-            slot = index.FindOrAdd(std::int64_t(key), created);
-            if (created) {
-                keys.push_back(std::int64_t(key));
-                counts.push_back(0);
-                sums.resize(sums.size() + size_t(ns), 0.0);
-            }
+        if (lastSlot < 0 || std::int64_t(key) != lastKey) {
+            lastSlot = acc.Slot(std::int64_t(key));
             lastKey = std::int64_t(key);
-            lastSlot = slot;
         }
-        counts[size_t(slot)] += 1;
-        if (recordCells)
-            (*recordCells)[size_t(r)] = slot;
-        double *out = sums.data() + size_t(slot) * size_t(ns);
+        acc.CountOf(lastSlot) += 1;
+        double *out = acc.SumsOf(lastSlot);
         for (int s = 0; s < ns; ++s)
             out[s] += vals[size_t(s)][r];
+        if (recordCells)
+            (*recordCells)[size_t(r)] = lastSlot;
     }
-    std::vector<std::int32_t> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](std::int32_t a, std::int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    if (recordCells) {
-        std::vector<std::int32_t> rank(order.size());
-        for (size_t p = 0; p < order.size(); ++p)
-            rank[size_t(order[p])] = std::int32_t(p);
+    std::vector<std::int32_t> rank;
+    TCellSet cells = acc.Finish(recordCells ? &rank : nullptr);
+    if (recordCells)
         for (std::int32_t &c : *recordCells)
             if (c >= 0)
                 c = rank[size_t(c)];
-    }
-    TCellSet cells;
-    cells.Keys->resize(keys.size());
-    cells.Counts.resize(keys.size());
-    cells.Sums.assign(size_t(ns), std::vector<double>(keys.size()));
-    for (size_t p = 0; p < order.size(); ++p) {
-        const size_t slot = size_t(order[p]);
-        (*cells.Keys)[p] = keys[slot];
-        cells.Counts[p] = counts[slot];
-        for (int s = 0; s < ns; ++s)
-            cells.Sums[size_t(s)][p] = sums[slot * size_t(ns) + size_t(s)];
-    }
     return cells;
 }
 

@@ -28,6 +28,25 @@ struct TCellSet {
     int IndexOf(std::int64_t key) const;
 };
 
+// Cells gathered by key in arrival order; Finish sorts them by key.
+class TCellAccumulator {
+public:
+    explicit TCellAccumulator(int summaries, size_t expected = 1024);
+    std::int32_t Slot(std::int64_t key);   // the key's slot, a new empty one when absent
+    std::int32_t &CountOf(std::int32_t slot) { return m_counts[size_t(slot)]; }
+    double *SumsOf(std::int32_t slot) { return m_sums.data() + size_t(slot) * size_t(m_ns); }
+    // Adds cell `c` of `from` to `slot`.
+    void AddCell(std::int32_t slot, const TCellSet &from, int c);
+    // The cells in ascending key order; `rank` receives the position of every slot.
+    TCellSet Finish(std::vector<std::int32_t> *rank = nullptr);
+private:
+    int m_ns;
+    TKeyIndex m_index;
+    std::vector<std::int64_t> m_keys;
+    std::vector<double> m_sums;   // slot-major
+    std::vector<std::int32_t> m_counts;
+};
+
 // Aggregates every fact (in fact order, so sums are added in the same order
 // as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
 // to every key (the total digits of the dimensions not listed).

@@ -1,6 +1,8 @@
 #include "cube/xhconsts.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <cmath>
 
 namespace ombrix::cube {
@@ -93,6 +95,19 @@ bool textKeyEquals(const QString &a, const QString &b)
     return a.toCaseFolded() == b.toCaseFolded();
 }
 size_t textKeyHash(const QString &s, size_t seed) { return qHash(s.toCaseFolded(), seed); }
+
+int localeCompare(const QString &a, const QString &b, bool caseSensitive)
+{
+    static const auto make = [](Qt::CaseSensitivity cs) {
+        QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        col.setCaseSensitivity(cs);
+        return col;
+    };
+    static const QCollator sensitive = make(Qt::CaseSensitive);
+    static const QCollator insensitive = make(Qt::CaseInsensitive);
+    const int c = (caseSensitive ? sensitive : insensitive).compare(a, b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
 
 QString formatMessage(const char *pattern, const QStringList &args)
 {

@@ -81,6 +81,9 @@ QString textKey(const QString &s);
 bool textKeyEquals(const QString &a, const QString &b);
 size_t textKeyHash(const QString &s, size_t seed = 0);
 
+// Locale-aware comparison as a Portuguese reader expects (-1, 0, 1).
+int localeCompare(const QString &a, const QString &b, bool caseSensitive);
+
 // printf-like filling of the message tables ("%s", "%d", "%x").
 QString formatMessage(const char *pattern, const QStringList &args);
 

@@ -3,21 +3,9 @@
 #include "cube/xharrays.h"
 #include "cube/xhpivotcube.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <algorithm>
 
 namespace ombrix::cube {
-
-static const QCollator &nameCollator()
-{
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        col.setCaseSensitivity(Qt::CaseSensitive);
-        return col;
-    }();
-    return c;
-}
 
 QString TDimensionState::FieldName() const { return m_dim ? m_dim->FieldName : QString(); }
 
@@ -197,10 +185,10 @@ void TDimensionState::SortDisplayOrder()
             };
             break;
         case dsNameAsc:
-            cmp = [&](int a, int b) { return nameCollator().compare(m_flat[size_t(a)]->Caption, m_flat[size_t(b)]->Caption); };
+            cmp = [&](int a, int b) { return localeCompare(m_flat[size_t(a)]->Caption, m_flat[size_t(b)]->Caption, true); };
             break;
         case dsNameDesc:
-            cmp = [&](int a, int b) { return nameCollator().compare(m_flat[size_t(b)]->Caption, m_flat[size_t(a)]->Caption); };
+            cmp = [&](int a, int b) { return localeCompare(m_flat[size_t(b)]->Caption, m_flat[size_t(a)]->Caption, true); };
             break;
         case dsCustom:
             if (!m_owner || !m_owner->CompareDimensionMembers(*this, 0, 0).has_value())

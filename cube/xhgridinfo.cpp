@@ -2,8 +2,6 @@
 
 #include "cube/xharrays.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -17,15 +15,7 @@ const QString CapacityMessage = QStringLiteral(
 const QString TooManyMessage = QStringLiteral(
     "Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid.");
 
-int caseInsensitiveCompare(const QString &a, const QString &b)
-{
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        return col;
-    }();
-    return c.compare(a, b);
-}
+int caseInsensitiveCompare(const QString &a, const QString &b) { return localeCompare(a, b, false); }
 
 } // namespace
 
@@ -234,6 +224,27 @@ void TGridInfo::syncSettings()
     m_settings.Renumber();
 }
 
+void TGridInfo::pairSummaryStates()
+{
+    // One state per cube summary, paired with the settings item of its field;
+    // items of summaries no longer in the cube go.
+    for (int s = 0; s < m_cube->SummaryCount(); ++s) {
+        const TSummary *sum = m_cube->Summaries(s);
+        TSummaryInfo *item = m_settings.FindByFieldName(sum->FieldName);
+        if (!item || item->IsCalculated()) {
+            item = m_settings.Add();
+            item->FieldName = sum->FieldName;
+            item->DisplayName = sum->DisplayName.isEmpty() ? sum->FieldName : sum->DisplayName;
+        }
+        item->SummaryIndex = s;
+        item->DimensionMapIndex = sum->MapIndex;
+    }
+    for (int i = m_settings.Count() - 1; i >= 0; --i)
+        if (!m_settings.Items(i)->IsCalculated() && m_settings.Items(i)->SummaryIndex < 0)
+            m_settings.Delete(i);
+    m_settings.Renumber();
+}
+
 void TGridInfo::SummariesChanged(bool rebuildStates)
 {
     BeginUpdate();
@@ -245,21 +256,7 @@ void TGridInfo::SummariesChanged(bool rebuildStates)
             if (!m_settings.Items(i)->IsCalculated())
                 m_settings.Items(i)->SummaryIndex = -1;
         if (usable) {
-            for (int s = 0; s < m_cube->SummaryCount(); ++s) {
-                const TSummary *sum = m_cube->Summaries(s);
-                TSummaryInfo *item = m_settings.FindByFieldName(sum->FieldName);
-                if (!item || item->IsCalculated()) {
-                    item = m_settings.Add();
-                    item->FieldName = sum->FieldName;
-                    item->DisplayName = sum->DisplayName.isEmpty() ? sum->FieldName : sum->DisplayName;
-                }
-                item->SummaryIndex = s;
-                item->DimensionMapIndex = sum->MapIndex;
-            }
-            for (int i = m_settings.Count() - 1; i >= 0; --i)
-                if (!m_settings.Items(i)->IsCalculated() && m_settings.Items(i)->SummaryIndex < 0)
-                    m_settings.Delete(i);
-            m_settings.Renumber();
+            pairSummaryStates();
         }
         // The cells depend on the cube's summaries, not on the settings: the
         // recompute that follows keeps them when the active list is unchanged.
@@ -298,27 +295,10 @@ void TGridInfo::Rebuild()
             std::stable_sort(m_pages.begin(), m_pages.end(), byMap);
             m_parsers.clear();
             m_badFormula.clear();
-            const bool saved = m_updates > 0;
-            (void)saved;
-            // Pair the summary states with the settings.
             for (int i = 0; i < m_settings.Count(); ++i)
                 if (!m_settings.Items(i)->IsCalculated())
                     m_settings.Items(i)->SummaryIndex = -1;
-            for (int s = 0; s < m_cube->SummaryCount(); ++s) {
-                const TSummary *sum = m_cube->Summaries(s);
-                TSummaryInfo *item = m_settings.FindByFieldName(sum->FieldName);
-                if (!item || item->IsCalculated()) {
-                    item = m_settings.Add();
-                    item->FieldName = sum->FieldName;
-                    item->DisplayName = sum->DisplayName.isEmpty() ? sum->FieldName : sum->DisplayName;
-                }
-                item->SummaryIndex = s;
-                item->DimensionMapIndex = sum->MapIndex;
-            }
-            for (int i = m_settings.Count() - 1; i >= 0; --i)
-                if (!m_settings.Items(i)->IsCalculated() && m_settings.Items(i)->SummaryIndex < 0)
-                    m_settings.Delete(i);
-            m_settings.Renumber();
+            pairSummaryStates();
             m_activeValid = false;
             m_pageFilterChanged = true;
         }
@@ -428,89 +408,75 @@ void TGridInfo::computeBaseCells()
     m_baseValid = true;
 }
 
+void TGridInfo::forEachAncestorKey(std::uint64_t key, const std::vector<int> &digits, const std::vector<int> &dims,
+                                   bool skipSelf, const std::function<void(std::uint64_t)> &f) const
+{
+    std::vector<std::vector<int>> chains(dims.size());
+    for (size_t k = 0; k < dims.size(); ++k) {
+        const TDimensionState *st = m_states[m_active[size_t(dims[k])]];
+        for (int n = digits[size_t(dims[k])]; n >= 0 && n < st->NodeCount(); n = st->ParentNode(n))
+            chains[k].push_back(n);
+    }
+    std::vector<size_t> pick(dims.size(), 0);
+    for (;;) {
+        const bool self = std::all_of(pick.begin(), pick.end(), [](size_t p) { return p == 0; });
+        if (!(skipSelf && self)) {
+            std::uint64_t k2 = key;
+            for (size_t j = 0; j < dims.size(); ++j) {
+                const size_t di = size_t(dims[j]);
+                k2 = k2 - std::uint64_t(digits[di]) * m_mult[di] + std::uint64_t(chains[j][pick[j]]) * m_mult[di];
+            }
+            f(k2);
+        }
+        size_t k = dims.size();
+        bool done = true;
+        while (k > 0) {
+            --k;
+            if (++pick[k] < chains[k].size()) {
+                done = false;
+                break;
+            }
+            pick[k] = 0;
+        }
+        if (done)
+            break;
+    }
+}
+
+void TGridInfo::decodeKey(std::uint64_t key, std::vector<int> &digits) const
+{
+    for (size_t i = 0; i < m_active.size(); ++i) {
+        const int n = m_states[m_active[i]]->NodeCount();
+        digits[i] = int((key / m_mult[i]) % std::uint64_t(n + 1));
+    }
+}
+
 void TGridInfo::computeRollups()
 {
     if (m_rollupValid)
         return;
-    m_rollup = TCellSet();
     const int ns = m_cube->SummaryCount();
     std::vector<int> multi;
     for (size_t i = 0; i < m_active.size(); ++i)
         if (multiLevel(int(i)))
             multi.push_back(int(i));
+    TCellAccumulator acc(ns);
     if (!multi.empty()) {
-        TKeyIndex index(1024);
-        std::vector<std::int64_t> keys;
-        std::vector<double> sums;
-        std::vector<std::int32_t> counts;
         std::vector<int> digits(m_active.size());
         for (int c = 0; c < m_base.Count(); ++c) {
             const std::uint64_t key = std::uint64_t((*m_base.Keys)[size_t(c)]);
+            decodeKey(key, digits);
             bool visible = true;
-            for (size_t i = 0; i < m_active.size(); ++i) {
-                const int n = m_states[m_active[i]]->NodeCount();
-                digits[i] = int((key / m_mult[i]) % std::uint64_t(n + 1));
-                if (digits[i] < n && !m_states[m_active[i]]->NodeVisible(digits[i]))
-                    visible = false;
-            }
+            for (size_t i = 0; i < m_active.size() && visible; ++i)
+                visible = m_states[m_active[i]]->NodeVisible(digits[i]);
             if (!visible)
                 continue;
             // Every combination of the node or its ancestors in the multi-level dimensions.
-            std::vector<std::vector<int>> chains(multi.size());
-            for (size_t k = 0; k < multi.size(); ++k) {
-                const TDimensionState *st = m_states[m_active[size_t(multi[k])]];
-                for (int n = digits[size_t(multi[k])]; n >= 0 && n < st->NodeCount(); n = st->ParentNode(n))
-                    chains[k].push_back(n);
-            }
-            std::vector<size_t> pick(multi.size(), 0);
-            for (;;) {
-                // advance (skip the base cell itself, all picks 0)
-                size_t k = multi.size();
-                while (k > 0) {
-                    --k;
-                    if (++pick[k] < chains[k].size() && !chains[k].empty())
-                        break;
-                    pick[k] = 0;
-                    if (k == 0) {
-                        k = SIZE_MAX;
-                        break;
-                    }
-                }
-                if (k == SIZE_MAX)
-                    break;
-                std::uint64_t rkey = key;
-                for (size_t j = 0; j < multi.size(); ++j) {
-                    const size_t di = size_t(multi[j]);
-                    rkey = rkey - std::uint64_t(digits[di]) * m_mult[di]
-                        + std::uint64_t(chains[j][pick[j]]) * m_mult[di];
-                }
-                bool created = false;
-                const std::int32_t slot = index.FindOrAdd(std::int64_t(rkey), created);
-                if (created) {
-                    keys.push_back(std::int64_t(rkey));
-                    counts.push_back(0);
-                    sums.resize(sums.size() + size_t(ns), 0.0);
-                }
-                counts[size_t(slot)] += m_base.Counts[size_t(c)];
-                for (int s = 0; s < ns; ++s)
-                    sums[size_t(slot) * size_t(ns) + size_t(s)] += m_base.Sums[size_t(s)][size_t(c)];
-            }
+            forEachAncestorKey(key, digits, multi, true,
+                               [&](std::uint64_t k) { acc.AddCell(acc.Slot(std::int64_t(k)), m_base, c); });
         }
-        std::vector<std::int32_t> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-        m_rollup.Keys->resize(keys.size());
-        m_rollup.Counts.resize(keys.size());
-        m_rollup.Sums.assign(size_t(ns), std::vector<double>(keys.size()));
-        for (size_t p = 0; p < order.size(); ++p) {
-            (*m_rollup.Keys)[p] = keys[size_t(order[p])];
-            m_rollup.Counts[p] = counts[size_t(order[p])];
-            for (int s = 0; s < ns; ++s)
-                m_rollup.Sums[size_t(s)][p] = sums[size_t(order[p]) * size_t(ns) + size_t(s)];
-        }
-    } else {
-        m_rollup.Sums.assign(size_t(ns), {});
     }
+    m_rollup = acc.Finish();
     m_rollupValid = true;
 }
 
@@ -532,33 +498,16 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
             source = &cells;
             sourceMask = m;
         }
-    TKeyIndex index(1024);
-    std::vector<std::int64_t> keys;
-    std::vector<double> sums;
-    std::vector<std::int32_t> counts;
+    TCellAccumulator acc(ns);
     std::vector<int> digits(na);
-    auto decode = [&](std::uint64_t key) {
-        for (size_t i = 0; i < na; ++i) {
-            const int n = m_states[m_active[i]]->NodeCount();
-            digits[i] = int((key / m_mult[i]) % std::uint64_t(n + 1));
-        }
-    };
+    auto decode = [&](std::uint64_t key) { decodeKey(key, digits); };
     auto add = [&](const TCellSet &from, int c) {
         std::uint64_t key = 0;
         for (size_t i = 0; i < na; ++i) {
             const int n = m_states[m_active[i]]->NodeCount();
             key += std::uint64_t((mask >> i) & 1u ? n : digits[i]) * m_mult[i];
         }
-        bool created = false;
-        const std::int32_t slot = index.FindOrAdd(std::int64_t(key), created);
-        if (created) {
-            keys.push_back(std::int64_t(key));
-            counts.push_back(0);
-            sums.resize(sums.size() + size_t(ns), 0.0);
-        }
-        counts[size_t(slot)] += from.Counts[size_t(c)];
-        for (int s = 0; s < ns; ++s)
-            sums[size_t(slot) * size_t(ns) + size_t(s)] += from.Sums[size_t(s)][size_t(c)];
+        acc.AddCell(acc.Slot(std::int64_t(key)), from, c);
     };
     auto parentInside = [&](std::uint32_t bits) {
         for (size_t i = 0; i < na; ++i) {
@@ -592,19 +541,7 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
                 add(m_base, c);
         }
     }
-    std::vector<std::int32_t> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    TCellSet out;
-    out.Keys->resize(keys.size());
-    out.Counts.resize(keys.size());
-    out.Sums.assign(size_t(ns), std::vector<double>(keys.size()));
-    for (size_t p = 0; p < order.size(); ++p) {
-        (*out.Keys)[p] = keys[size_t(order[p])];
-        out.Counts[p] = counts[size_t(order[p])];
-        for (int s = 0; s < ns; ++s)
-            out.Sums[size_t(s)][p] = sums[size_t(order[p]) * size_t(ns) + size_t(s)];
-    }
+    TCellSet out = acc.Finish();
     return m_masks.emplace(mask, std::move(out)).first->second;
 }
 
@@ -664,51 +601,24 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
             chainDims.push_back(int(i));
     std::vector<std::int32_t> start(size_t(m_base.Count()) + 1, 0), targets;
     std::vector<int> digits(na);
-    std::vector<std::vector<int>> chains(chainDims.size());
     for (int b = 0; b < m_base.Count(); ++b) {
         start[size_t(b)] = std::int32_t(targets.size());
-        const std::uint64_t key = std::uint64_t((*m_base.Keys)[size_t(b)]);
+        decodeKey(std::uint64_t((*m_base.Keys)[size_t(b)]), digits);
         bool hidden = false;
         std::uint64_t projected = 0;
         for (size_t i = 0; i < na; ++i) {
             const TDimensionState *s = m_states[m_active[i]];
-            const int n = s->NodeCount();
-            digits[i] = int((key / m_mult[i]) % std::uint64_t(n + 1));
             if (!s->NodeVisible(digits[i]))
                 hidden = true;
-            projected += std::uint64_t((mask >> i) & 1u ? n : digits[i]) * m_mult[i];
+            projected += std::uint64_t((mask >> i) & 1u ? s->NodeCount() : digits[i]) * m_mult[i];
         }
         if (hidden)
             continue;
-        for (size_t k = 0; k < chainDims.size(); ++k) {
-            chains[k].clear();
-            const TDimensionState *s = m_states[m_active[size_t(chainDims[k])]];
-            for (int n = digits[size_t(chainDims[k])]; n >= 0; n = s->ParentNode(n))
-                chains[k].push_back(n);
-        }
-        std::vector<size_t> pick(chainDims.size(), 0);
-        for (;;) {
-            std::uint64_t k2 = projected;
-            for (size_t j = 0; j < chainDims.size(); ++j) {
-                const size_t di = size_t(chainDims[j]);
-                k2 = k2 - std::uint64_t(digits[di]) * m_mult[di] + std::uint64_t(chains[j][pick[j]]) * m_mult[di];
-            }
-            const std::int32_t slot = index.Find(std::int64_t(k2));
+        forEachAncestorKey(projected, digits, chainDims, false, [&](std::uint64_t k) {
+            const std::int32_t slot = index.Find(std::int64_t(k));
             if (slot >= 0)
                 targets.push_back(slot);
-            size_t k = chainDims.size();
-            bool done = true;
-            while (k > 0) {
-                --k;
-                if (++pick[k] < chains[k].size()) {
-                    done = false;
-                    break;
-                }
-                pick[k] = 0;
-            }
-            if (done)
-                break;
-        }
+        });
     }
     start[size_t(m_base.Count())] = std::int32_t(targets.size());
     auto feed = [&](std::int32_t row, std::int32_t cell, double value) {
@@ -1054,6 +964,31 @@ void TGridInfo::buildLevel(bool columns, TLabelNode *parent, int areaPos, int pa
         make(-1);
 }
 
+void TGridInfo::expandLabel(bool columns, TLabelNode *l, bool intoMemberLevels)
+{
+    if (intoMemberLevels) {
+        // A member level keeps the dimension's area position.
+        buildLevel(columns, l, l->AreaPosition, l->Node, l->Level + 1);
+        l->NextButton = false;
+        l->ExpandedLevels = true;
+    } else {
+        buildLevel(columns, l, l->AreaPosition + 1, -1, 1);
+        l->LevelButton = false;
+        l->ExpandedNext = true;
+    }
+}
+
+bool TGridInfo::expandableArea(const TDimensionState *state, bool &columns) const
+{
+    if (!state)
+        return false;
+    const int dim = state->DimIndex();
+    columns = std::find(m_cols.begin(), m_cols.end(), dim) != m_cols.end();
+    const std::vector<int> &list = area(columns);
+    auto pos = std::find(list.begin(), list.end(), dim);
+    return pos != list.end() && !(pos + 1 == list.end() && state->DeepestLevel() <= 1);
+}
+
 void TGridInfo::ExpandNode(TLabelNode *node, bool inColumns, bool intoMemberLevels)
 {
     if (!node || node->IsExpanded())
@@ -1061,16 +996,7 @@ void TGridInfo::ExpandNode(TLabelNode *node, bool inColumns, bool intoMemberLeve
     if (intoMemberLevels ? !node->LevelButton : !node->NextButton)
         return;
     BeginUpdate();
-    if (intoMemberLevels) {
-        buildLevel(inColumns, node, node->AreaPosition, node->Node, node->Level + 1);
-        // A member level keeps the dimension's area position.
-        node->NextButton = false;
-        node->ExpandedLevels = true;
-    } else {
-        buildLevel(inColumns, node, node->AreaPosition + 1, -1, 1);
-        node->LevelButton = false;
-        node->ExpandedNext = true;
-    }
+    expandLabel(inColumns, node, intoMemberLevels);
     EndUpdate(3);
     if (OnExpandDimValue)
         OnExpandDimValue(node->Dim, 1, node->Node);
@@ -1091,26 +1017,18 @@ void TGridInfo::CollapseNode(TLabelNode *node, bool inColumns)
 
 void TGridInfo::ExpandAll(TDimensionState *state)
 {
-    if (!state)
+    bool columns = false;
+    if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    const bool columns = std::find(m_cols.begin(), m_cols.end(), dim) != m_cols.end();
-    const std::vector<int> &list = area(columns);
-    auto pos = std::find(list.begin(), list.end(), dim);
-    if (pos == list.end() || (pos + 1 == list.end() && state->DeepestLevel() <= 1))
-        return;
     BeginUpdate();
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto &l : nodes) {
             if (l->Dim == dim && l->Node >= 0 && !l->IsExpanded()) {
                 if (l->LevelButton) {
-                    buildLevel(columns, l.get(), l->AreaPosition, l->Node, l->Level + 1);
-                    l->NextButton = false;
-                    l->ExpandedLevels = true;
+                    expandLabel(columns, l.get(), true);
                 } else if (l->NextButton) {
-                    buildLevel(columns, l.get(), l->AreaPosition + 1, -1, 1);
-                    l->LevelButton = false;
-                    l->ExpandedNext = true;
+                    expandLabel(columns, l.get(), false);
                 }
             }
             walk(l->Children);
@@ -1122,14 +1040,10 @@ void TGridInfo::ExpandAll(TDimensionState *state)
 
 void TGridInfo::CollapseAll(TDimensionState *state)
 {
-    if (!state)
+    bool columns = false;
+    if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    const bool columns = std::find(m_cols.begin(), m_cols.end(), dim) != m_cols.end();
-    const std::vector<int> &list = area(columns);
-    auto pos = std::find(list.begin(), list.end(), dim);
-    if (pos == list.end() || (pos + 1 == list.end() && state->DeepestLevel() <= 1))
-        return;
     BeginUpdate();
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
@@ -1176,13 +1090,9 @@ void TGridInfo::replayOpen(bool columns, TLabelNodes &nodes, const std::vector<T
                 continue;
             if (!l->IsExpanded()) {
                 if (o.MemberLevels && l->LevelButton) {
-                    buildLevel(columns, l.get(), l->AreaPosition, l->Node, l->Level + 1);
-                    l->NextButton = false;
-                    l->ExpandedLevels = true;
+                    expandLabel(columns, l.get(), true);
                 } else if (!o.MemberLevels && l->NextButton) {
-                    buildLevel(columns, l.get(), l->AreaPosition + 1, -1, 1);
-                    l->LevelButton = false;
-                    l->ExpandedNext = true;
+                    expandLabel(columns, l.get(), false);
                 }
             }
             replayOpen(columns, l->Children, o.Children);

@@ -285,10 +285,14 @@ private:
     void doWork(int code);
     void clearAll();
     void syncSettings();
+    void pairSummaryStates();
     void dropValueCaches(bool base);
     bool buildActiveList();
     void computeBaseCells();
     void computeRollups();
+    void decodeKey(std::uint64_t key, std::vector<int> &digits) const;
+    void forEachAncestorKey(std::uint64_t key, const std::vector<int> &digits, const std::vector<int> &dims,
+                            bool skipSelf, const std::function<void(std::uint64_t)> &f) const;
     const TCellSet &totals(std::uint32_t mask);
     const Stats &stats(int summary, std::uint32_t mask, bool median);
     const ValueOrder &valueOrder(int summary);
@@ -301,6 +305,8 @@ private:
     const std::vector<int> &area(bool columns) const { return columns ? m_cols : m_rows; }
     void buildLevel(bool columns, TLabelNode *parent, int areaPos, int parentNode, int level);
     void setButtons(bool columns, TLabelNode *l);
+    void expandLabel(bool columns, TLabelNode *l, bool intoMemberLevels);
+    bool expandableArea(const TDimensionState *state, bool &columns) const;
     void pathDigits(const TLabelNode *l, std::vector<int> &digits) const;
     void replayOpen(bool columns, TLabelNodes &nodes, const std::vector<TOpenDimNode> &open);
     void captureOpen(const TLabelNodes &nodes, std::vector<TOpenDimNode> &out) const;

@@ -145,17 +145,7 @@ void MemoryRowSource::setText(qint64 row, int col, const QString &v)
 
 void MemoryRowSource::setDate(qint64 row, int col, const QDate &v)
 {
-    Col &c = m_cols[size_t(col)];
-    ensureRow(c, row);
-    if (!v.isValid()) {
-        c.null[size_t(row)] = 1;
-        return;
-    }
-    c.null[size_t(row)] = 0;
-    if (c.store == Store::DateTime)
-        c.i[size_t(row)] = QDateTime(v, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    else
-        setText(row, col, dateDisplayText(v));
+    setDateTime(row, col, v.isValid() ? QDateTime(v, QTime(0, 0), Qt::UTC) : QDateTime());
 }
 
 void MemoryRowSource::setDateTime(qint64 row, int col, const QDateTime &v)

@@ -52,24 +52,25 @@ struct Small {
         }
         return out;
     }
+    QString cell(int r, int c) const
+    {
+        double v = 0;
+        return grid.GetDataCellValue(r, c, v) ? QString::number(v) : QString("-");
+    }
     // Values of one data column down the rows ("-" for no value).
     QStringList column(int dataColumn) const
     {
         QStringList out;
-        for (int r = 0; r < grid.RowLeafCount(); ++r) {
-            double v = 0;
-            out << (grid.GetDataCellValue(r, dataColumn, v) ? QString::number(v) : QString("-"));
-        }
+        for (int r = 0; r < grid.RowLeafCount(); ++r)
+            out << cell(r, dataColumn);
         return out;
     }
     // Values of one row across the data columns.
     QStringList row(int r) const
     {
         QStringList out;
-        for (int c = 0; c < grid.DataColumnCount(); ++c) {
-            double v = 0;
-            out << (grid.GetDataCellValue(r, c, v) ? QString::number(v) : QString("-"));
-        }
+        for (int c = 0; c < grid.DataColumnCount(); ++c)
+            out << cell(r, c);
         return out;
     }
     TLabelNode *rowLabel(const QString &caption) const
