@@ -106,6 +106,7 @@ private slots:
     void hiddenMembers();
     void calculatedSummaries();
     void memberCommands();
+    void parentMemberFactsAndMedianAfterVariance();
     void namedViews();
 };
 
@@ -567,6 +568,66 @@ void TstGridInfo::memberCommands()
     QCOMPARE(s.grid.ColourRange().Max, 13.0);
     QCOMPARE(s.grid.ColourRangeIndex(0, 0), 0);
     QCOMPARE(s.grid.ColourRangeIndex(1, 0), -1);
+}
+
+void TstGridInfo::parentMemberFactsAndMedianAfterVariance()
+{
+    // Lookup hierarchy 10 > 20, 10 > 30; facts on 20, 30 and on the parent 10 itself.
+    MemoryRowSource lookup;
+    lookup.addColumn("ID", ftInteger);
+    lookup.addColumn("NOME", ftString);
+    lookup.addColumn("PAI", ftInteger);
+    lookup.appendRow({10, "Dez", QVariant()});
+    lookup.appendRow({20, "Vinte", 10});
+    lookup.appendRow({30, "Trinta", 10});
+    MemoryRowSource src;
+    src.addColumn("K", ftInteger);
+    src.addColumn("V", ftFloat);
+    for (const auto &r : QList<QVariantList>{{20, 1.0}, {20, 2.0}, {30, 10.0}, {10, 100.0}, {20, 3.0}})
+        src.appendRow(r);
+    TPivotCube cube;
+    TPivotCubeOptions o;
+    o.ShowProgressBar = false;
+    cube.SetOptions(o);
+    cube.SetDataSet(&src);
+    cube.SyncDimensionMap();
+    TDimSum *k = cube.SetFieldAsDimension("K", dgRow);
+    k->SetLookupDataSet(&lookup);
+    k->ID_Field = "ID";
+    k->ParentID_Field = "PAI";
+    k->SetDefaultAttribute("NOME");
+    cube.SetFieldAsSummary("V");
+    cube.SetActive(true);
+    TGridInfo grid;
+    grid.SetCube(&cube);
+    TSummaryInfo *v = grid.SummarySettings().FindByFieldName("V");
+    v->Functions[stCount].SetVisible(true);
+    v->Functions[stVariance].SetVisible(true);
+    grid.SummariesChanged(false);
+    grid.ExpandAll(grid.DimState(0));
+    QStringList rows;
+    for (int r = 0; r < grid.RowLeafCount(); ++r) {
+        QStringList parts;
+        for (const TLabelNode *l = grid.RowLeaf(r); l; l = l->Parent)
+            parts.prepend(grid.LabelCaption(l));
+        rows << parts.join("/");
+    }
+    QCOMPARE(rows, (QStringList{"Dez/Vinte", "Dez/Trinta", "Dez/Total", "Total"}));
+    double sum = 0, count = 0, var = 0;
+    QVERIFY(grid.GetDataCellValue(2, 0, sum));
+    QVERIFY(grid.GetDataCellValue(2, 1, count));
+    QCOMPARE(sum, 16.0);     // the fact on Dez itself is counted nowhere
+    QCOMPARE(count, 4.0);
+    QVERIFY(grid.GetDataCellValue(2, 2, var));
+    QVERIFY(std::fabs(var - 50.0 / 3) < 1e-12);   // 1, 2, 3, 10
+    // The median asked after the variance uses the values in order.
+    v->Functions[stMedian].SetVisible(true);
+    grid.SummariesChanged(false);
+    double median = 0;
+    QVERIFY(grid.GetDataCellValue(2, 3, median));
+    QCOMPARE(median, 2.5);
+    QVERIFY(grid.GetDataCellValue(0, 3, median));
+    QCOMPARE(median, 2.0);
 }
 
 void TstGridInfo::namedViews()
