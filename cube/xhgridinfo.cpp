@@ -83,6 +83,16 @@ void TGridInfo::CubeChanged(int code, TCustomPivotCube *)
     Rebuild();
 }
 
+void TGridInfo::CubeDestroyed(TCustomPivotCube *cube)
+{
+    if (cube != m_cube)
+        return;
+    m_cube = nullptr;
+    clearAll();
+    m_pivotStates.Clear();
+    m_currentState.clear();
+}
+
 void TGridInfo::BeginUpdate() { ++m_updates; }
 
 void TGridInfo::EndUpdate(int code)

@@ -140,6 +140,7 @@ public:
     void SetCube(TPivotCube *cube);
     TPivotCube *Cube() const { return m_cube; }
     void CubeChanged(int code, TCustomPivotCube *cube) override;
+    void CubeDestroyed(TCustomPivotCube *cube) override;
     void BeginUpdate();
     void EndUpdate(int code);
     // The update message: called once per outermost EndUpdate with its code (and with 9 from SetCube).

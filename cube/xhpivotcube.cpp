@@ -3,6 +3,7 @@
 #include "cube/xharrays.h"
 
 #include <QHash>
+#include <sys/mman.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -226,6 +227,23 @@ int TDimension::FindTextKey(const QString &key, bool caseSensitive) const
 
 // --- fact table ------------------------------------------------------------------
 
+void *allocateLargeBlock(size_t bytes)
+{
+    constexpr size_t Huge = size_t(2) << 20;
+    void *p = nullptr;
+    if (bytes >= Huge) {
+        const size_t rounded = (bytes + Huge - 1) / Huge * Huge;
+        p = std::aligned_alloc(Huge, rounded);
+        if (p)
+            madvise(p, rounded, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
 TFactTable::TFactTable(int dimensionCount, int summaryCount)
     : m_members(size_t(dimensionCount)), m_values(size_t(summaryCount))
 {
@@ -264,6 +282,9 @@ TCustomPivotCube::TCustomPivotCube() = default;
 TCustomPivotCube::~TCustomPivotCube()
 {
     m_destroying = true;
+    const auto listeners = m_listeners;
+    for (ICubeListener *l : listeners)
+        l->CubeDestroyed(this);
     if (m_dataSet)
         m_dataSet->close();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -179,6 +180,28 @@ private:
     std::vector<Attribute> m_attributes; // sorted by name
 };
 
+// Allocator for the large fact columns: blocks of 2 MB and more are aligned
+// and offered to the kernel as huge pages, which saves most page faults when
+// a million-row table is first filled.
+template <class T>
+struct TLargeBlockAllocator {
+    using value_type = T;
+    TLargeBlockAllocator() = default;
+    template <class U>
+    TLargeBlockAllocator(const TLargeBlockAllocator<U> &) {}
+    T *allocate(size_t n);
+    void deallocate(T *p, size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const TLargeBlockAllocator<U> &) const { return true; }
+};
+void *allocateLargeBlock(size_t bytes);
+
+template <class T>
+T *TLargeBlockAllocator<T>::allocate(size_t n)
+{
+    return static_cast<T *>(allocateLargeBlock(n * sizeof(T)));
+}
+
 // Fact table: per record the member position of every dimension and the value
 // of every summary (held column by column).
 class TFactTable {
@@ -196,8 +219,8 @@ public:
 private:
     friend class TCustomPivotCube;
     void resizeRecords(qint64 n);
-    std::vector<std::vector<std::int32_t>> m_members;
-    std::vector<std::vector<double>> m_values;
+    std::vector<std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>>> m_members;
+    std::vector<std::vector<double, TLargeBlockAllocator<double>>> m_values;
     qint64 m_count = 0;
 };
 
@@ -206,6 +229,8 @@ class ICubeListener {
 public:
     virtual ~ICubeListener() = default;
     virtual void CubeChanged(int code, TCustomPivotCube *cube) = 0;
+    // The cube is going away: forget it.
+    virtual void CubeDestroyed(TCustomPivotCube *cube) { (void)cube; }
 };
 
 // Build progress: title, then texts; returning false from Step cancels.

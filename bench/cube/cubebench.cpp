@@ -1,6 +1,7 @@
 // Times the cube engine on deterministic generated rows and prints a table
 // that a later run can compare. Usage:
-//   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick]
+//   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N]
+// Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
 #include "cube/xhgridinfo.h"
@@ -69,20 +70,33 @@ std::unique_ptr<TPivotCube> makeCube(RowSource &src, const GenOptions &o)
     return cube;
 }
 
-// Builds and records one line; returns the cube for later scenarios.
+int repeats = 3;
+
+// Builds `repeats` times and records the best time (the figures of a shared
+// machine vary); memory is that of the first build. Returns the last cube.
 std::unique_ptr<TPivotCube> timeBuild(const QString &id, const GenOptions &o, RowSource &src)
 {
-    auto cube = makeCube(src, o);
-    resetPeak();
-    const double before = procStatusMb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
-    cube->SetActive(true);
-    const double ms = t.nsecsElapsed() / 1e6;
-    const double after = procStatusMb("VmRSS:");
-    table.push_back({id, QStringLiteral("build %1 dims x %2 sums%3").arg(cube->DimensionCount())
-                             .arg(cube->SummaryCount()).arg(o.wide ? QStringLiteral(", 262144 text members") : QString()),
-                     src.rowCount(), ms, after - before, procStatusMb("VmHWM:")});
+    std::unique_ptr<TPivotCube> cube;
+    double best = 0, engineMb = 0, peakMb = 0;
+    for (int rep = 0; rep < std::max(1, repeats); ++rep) {
+        cube.reset();
+        cube = makeCube(src, o);
+        resetPeak();
+        const double before = procStatusMb("VmRSS:");
+        QElapsedTimer t;
+        t.start();
+        cube->SetActive(true);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (rep == 0) {
+            engineMb = procStatusMb("VmRSS:") - before;
+            peakMb = procStatusMb("VmHWM:");
+        }
+        best = rep == 0 ? ms : std::min(best, ms);
+    }
+    table.push_back({id, QStringLiteral("build %1 dims x %2 sums%3 (best of %4)").arg(cube->DimensionCount())
+                             .arg(cube->SummaryCount()).arg(o.wide ? QStringLiteral(", 262144 text members") : QString())
+                             .arg(std::max(1, repeats)),
+                     src.rowCount(), best, engineMb, peakMb});
     return cube;
 }
 
@@ -182,9 +196,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--csv")) csv = next();
         else if (a == QLatin1String("--wide-csv")) wideCsv = next();
         else if (a == QLatin1String("--quick")) quick = true;
+        else if (a == QLatin1String("--repeat")) repeats = next().toInt();
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N]\n");
             return 2;
         }
     }

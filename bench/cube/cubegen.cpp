@@ -1,6 +1,7 @@
 #include "bench/cube/cubegen.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -163,7 +164,7 @@ bool writeCsv(const MemoryRowSource &rows, const QString &path, QString *error)
                 continue;
             const TFieldType t = rows.column(c).type;
             if (t == ftFloat)
-                out << QString::number(rows.asFloat(r, c), 'g', 17);
+                out << QString::number(rows.asFloat(r, c), 'g', QLocale::FloatingPointShortest);
             else if (t == ftInteger)
                 out << rows.asInt64(r, c);
             else

@@ -108,6 +108,7 @@ private slots:
     void memberCommands();
     void parentMemberFactsAndMedianAfterVariance();
     void namedViews();
+    void cubeGoesFirst();
 };
 
 void TstGridInfo::totalsAgainstSqlite()
@@ -683,6 +684,26 @@ void TstGridInfo::namedViews()
     QCOMPARE(s.rowCaptions(), rows);
     s.grid.SelectPivotState("Desconhecida");
     QCOMPARE(s.grid.CurrentPivotState(), QString());
+}
+
+void TstGridInfo::cubeGoesFirst()
+{
+    auto cube = std::make_unique<TPivotCube>();
+    MemoryRowSource src;
+    src.addColumn("R", ftString);
+    src.addColumn("V", ftFloat);
+    src.appendRow({"a", 1.0});
+    cube->SetDataSet(&src);
+    cube->SyncDimensionMap();
+    cube->SetFieldAsDimension("R", dgRow);
+    cube->SetFieldAsSummary("V");
+    cube->SetActive(true);
+    TGridInfo grid;
+    grid.SetCube(cube.get());
+    QCOMPARE(grid.RowLeafCount(), 2);
+    cube.reset();   // the model forgets it
+    QVERIFY(!grid.Cube());
+    QCOMPARE(grid.RowLeafCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstGridInfo)

@@ -63,6 +63,7 @@ private slots:
     void membersInFirstAppearanceOrder();
     void factsAndNullSummaries();
     void lookupDimension();
+    void lookupTextKeys();
     void lookupMissingValue();
     void composite();
     void ranges_data();
@@ -179,6 +180,36 @@ void TstPivotCube::lookupDimension()
     QVERIFY(d->Hierarchical());
     QCOMPARE(d->UsedMembers(), (std::vector<int>{1, 2}));   // 40 and 10 never occur in the facts
     QCOMPARE(cube->FactTable()->Member(1, 0), 2);
+}
+
+void TstPivotCube::lookupTextKeys()
+{
+    // Text keys: sorted case-insensitively, facts matched without regard to case.
+    MemoryRowSource lookup;
+    lookup.addColumn("COD", ftString);
+    lookup.addColumn("NOME", ftString);
+    lookup.appendRow({"sp", "São Paulo"});
+    lookup.appendRow({"AM", "Amazonas"});
+    lookup.appendRow({"sp", "Repetida"});   // a repeated key keeps its first row
+    MemoryRowSource src;
+    src.addColumn("UF", ftString);
+    src.addColumn("V", ftFloat);
+    for (const char *uf : {"SP", "am", "sp"})
+        src.appendRow({QString::fromLatin1(uf), 1.0});
+    auto cube = cubeOver(src, {"UF"}, {"V"});
+    QStringList log;
+    cube->OnLog = [&](const QString &line) { log << line; };
+    TDimSum *item = cube->DimensionMap().FindByFieldName("UF");
+    item->SetLookupDataSet(&lookup);
+    item->ID_Field = "COD";
+    item->SetDefaultAttribute("NOME");
+    cube->SetActive(true);
+    const TDimension *d = cube->Dimensions(0);
+    QCOMPARE(captions(d), (QStringList{"Amazonas", QString::fromUtf8("São Paulo")}));
+    QCOMPARE(d->TextKey(1), QString("sp"));
+    QCOMPARE(cube->FactTable()->Member(0, 0), 1);
+    QCOMPARE(cube->FactTable()->Member(1, 0), 0);
+    QCOMPARE(log.size(), 1);
 }
 
 void TstPivotCube::lookupMissingValue()
