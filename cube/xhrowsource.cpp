@@ -247,6 +247,14 @@ QString MemoryRowSource::displayText(qint64 row, int col) const
     return QString();
 }
 
+QDateTime MemoryRowSource::asDateTime(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)] || c.store != Store::DateTime)
+        return QDateTime();
+    return utcDateTime(c.i[size_t(row)]);
+}
+
 QVariant MemoryRowSource::value(qint64 row, int col) const
 {
     const Col &c = m_cols[size_t(col)];

@@ -36,6 +36,7 @@ public:
     virtual double asFloat(qint64 row, int col) const = 0;      // 0 for null
     virtual qint64 asInt64(qint64 row, int col) const = 0;      // 0 for null
     virtual QString displayText(qint64 row, int col) const = 0; // "" for null
+    virtual QDateTime asDateTime(qint64 row, int col) const { (void)row; (void)col; return QDateTime(); }
 
     int indexOfColumn(const QString &name) const;   // case-insensitive, -1 when absent
 };
@@ -69,6 +70,7 @@ public:
     double asFloat(qint64 row, int col) const override;
     qint64 asInt64(qint64 row, int col) const override;
     QString displayText(qint64 row, int col) const override;
+    QDateTime asDateTime(qint64 row, int col) const override;
 
     // Value as QVariant (tests).
     QVariant value(qint64 row, int col) const;

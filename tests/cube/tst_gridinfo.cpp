@@ -525,8 +525,24 @@ void TstGridInfo::calculatedSummaries()
     QCOMPARE(v->Functions[stCount].Sub[0].FormatString, QString("0"));
     QCOMPARE(v->Functions[stSum].Sub[2].FormatString, QString("0"));
     QCOMPARE(v->Functions[stCount].Sub[3].FormatString, QString("0.0\"%\""));
+    // An edited copy: a changed item and a new calculated one.
+    TSummarySettings copy;
+    copy.Assign(set);
+    QCOMPARE(copy.Count(), 1);
+    copy.Items(0)->Functions[stCount].SetVisible(true);
+    TSummaryInfo *added = copy.Add();
+    added->FieldName = added->DisplayName = "Metade";
+    added->DimensionMapIndex = CalculatedMapIndex;
+    added->SetFormula("  \"V\"/2 ");
+    QCOMPARE(added->Formula(), QString("\"V\"/2"));
+    QVERIFY(set.ApplyEditedCopy(copy));
+    QCOMPARE(set.Count(), 2);
+    QVERIFY(set.Items(0)->Functions[stCount].Visible());
+    QCOMPARE(set.Items(1)->SettingsIndex, 1);
     TFunctionDefs defs;
     QCOMPARE(defs.Count(), 11);
+    QCOMPARE(defs.Items(10).DisplayName, QString("Mediana"));
+    QVERIFY(defs.Items(10).UserAllowed);
     for (int i = 11; i < 16; ++i)
         defs.Add();
     try {
