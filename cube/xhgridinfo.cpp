@@ -563,21 +563,16 @@ const TGridInfo::ValueOrder &TGridInfo::valueOrder(int summary)
     // Ascending values, equal values in fact order (the order of the value tree).
     const TFactTable &f = *m_cube->FactTable();
     const double *v = f.ValueColumn(summary);
-    std::vector<std::pair<double, std::int32_t>> pairs;
-    pairs.reserve(size_t(f.Count()));
+    ValueOrder o;
+    o.reserve(size_t(f.Count()));
     for (qint64 r = 0; r < f.Count(); ++r)
         if (m_recordCell[size_t(r)] >= 0)
-            pairs.emplace_back(v[r], std::int32_t(r));
-    std::sort(pairs.begin(), pairs.end());
-    ValueOrder o;
-    o.rows.reserve(pairs.size());
-    o.values.reserve(pairs.size());
-    o.cells.reserve(pairs.size());
-    for (const auto &[value, row] : pairs) {
-        o.rows.push_back(row);
-        o.values.push_back(value);
-        o.cells.push_back(m_recordCell[size_t(row)]);
-    }
+            o.push_back({v[r], std::int32_t(r), m_recordCell[size_t(r)]});
+    std::sort(o.begin(), o.end(), [](const ValueEntry &a, const ValueEntry &b) {
+        if (valueLess(a.value, b.value) || valueLess(b.value, a.value))
+            return valueLess(a.value, b.value);
+        return a.row < b.row;
+    });
     return m_valueOrder.emplace(summary, std::move(o)).first->second;
 }
 
@@ -636,9 +631,8 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
             helpers[size_t(targets[size_t(k)])].Add(row, value);
     };
     if (median) {
-        const ValueOrder &o = valueOrder(summary);
-        for (size_t i = 0; i < o.rows.size(); ++i)
-            feed(o.rows[i], o.cells[i], o.values[i]);
+        for (const ValueEntry &e : valueOrder(summary))
+            feed(e.row, e.cell, e.value);
     } else {
         const double *vals = m_cube->FactTable()->ValueColumn(summary);
         for (size_t r = 0; r < m_recordCell.size(); ++r)

@@ -260,10 +260,13 @@ public:
     std::vector<TOpenDimNode> CaptureOpenNodes(bool columns) const;
 
 private:
-    struct ValueOrder {
-        std::vector<std::int32_t> rows, cells;
-        std::vector<double> values;
+    // The facts of a summary in ascending value order, with their base cells.
+    struct ValueEntry {
+        double value;
+        std::int32_t row;
+        std::int32_t cell;
     };
+    using ValueOrder = std::vector<ValueEntry, TLargeBlockAllocator<ValueEntry>>;
     struct Stats {
         bool valueOrder = false;
         std::vector<TTwoPassResults> results;

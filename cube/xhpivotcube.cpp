@@ -1,6 +1,7 @@
 #include "cube/xhpivotcube.h"
 
 #include "cube/xharrays.h"
+#include "cube/xhsummaryarray.h"
 
 #include <QHash>
 #include <sys/mman.h>
@@ -1039,8 +1040,8 @@ void TCustomPivotCube::buildRanges(TDimension &dim, std::vector<std::pair<double
 {
     // Equal values keep the latest record first, as the sorted insert leaves them.
     std::stable_sort(values.begin(), values.end(), [](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
+        if (valueLess(a.first, b.first) || valueLess(b.first, a.first))
+            return valueLess(a.first, b.first);
         return a.second > b.second;
     });
     const int n = int(values.size());

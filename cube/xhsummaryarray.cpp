@@ -145,7 +145,7 @@ void TTwoPassDataArray::FillRowOrder(std::vector<std::int32_t> &rows) const
     std::vector<std::int32_t> idx(m_items.size());
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](std::int32_t a, std::int32_t b) {
-        return m_items[size_t(a)].value < m_items[size_t(b)].value;
+        return valueLess(m_items[size_t(a)].value, m_items[size_t(b)].value);
     });
     rows.resize(m_items.size());
     for (size_t i = 0; i < idx.size(); ++i)

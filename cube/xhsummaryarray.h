@@ -11,6 +11,13 @@
 
 namespace ombrix::cube {
 
+// Strict order of summary values: numbers ascending, NaN after every number.
+inline bool valueLess(double a, double b)
+{
+    const bool an = a != a, bn = b != b;
+    return an || bn ? (!an && bn) : a < b;
+}
+
 // Open-addressing map from a 64-bit cell key to a dense slot number.
 class TKeyIndex {
 public:
