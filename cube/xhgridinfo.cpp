@@ -1142,13 +1142,12 @@ void TGridInfo::Relayout()
         for (std::uint32_t m : masks)
             meet &= m;
         masks.push_back(meet);
+        // Finest first, so that each coarser mask projects from a cached one.
         std::sort(masks.begin(), masks.end(), [](std::uint32_t a, std::uint32_t b) {
-            return __builtin_popcount(a) > __builtin_popcount(b);
+            return __builtin_popcount(a) < __builtin_popcount(b);
         });
-        // Finer masks first would be computed from the facts; coarser first reuse nothing.
-        // Compute from the finest so that coarser ones project from it.
-        for (auto it = masks.rbegin(); it != masks.rend(); ++it)
-            totals(*it);
+        for (std::uint32_t m : masks)
+            totals(m);
     }
     m_rowTree.clear();
     m_colTree.clear();
