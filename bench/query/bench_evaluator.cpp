@@ -1,0 +1,93 @@
+// Evaluates one compiled expression over a million records and prints the time.
+// The expression has ten operators and two function calls; the goal is under
+// one second on one core.
+
+#include "platform/fmt/formatfloat.h"
+#include "query/qvuexpre.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <vector>
+
+using namespace ombrix::query;
+
+namespace {
+
+// Columns held in vectors with a current row, as a result set would give them.
+class Rows : public TPSEvDataset
+{
+public:
+    explicit Rows(int count)
+    {
+        QRandomGenerator rng(7);
+        const QStringList names = {QStringLiteral("Ana"), QStringLiteral("João Silva"), QStringLiteral("Conceição"),
+                                   QStringLiteral("Zé")};
+        for (int i = 0; i < count; ++i) {
+            quant.push_back(int(rng.bounded(1, 500)));
+            preco.push_back(rng.generateDouble() * 100.0);
+            nome.push_back(names[i % names.size()]);
+        }
+    }
+    QString ComponentName() const override { return QStringLiteral("qr_SQLGrid"); }
+    int FieldIndex(const QString &name) const override
+    {
+        static const QStringList fields = {QStringLiteral("QUANT"), QStringLiteral("PRECO"), QStringLiteral("NOME")};
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    TPSEvFieldType FieldType(int index) const override
+    {
+        return index == 0 ? TPSEvFieldType::Integer : index == 1 ? TPSEvFieldType::Float : TPSEvFieldType::String;
+    }
+    QVariant FieldValue(int index) const override
+    {
+        switch (index) {
+        case 0: return quant[row];
+        case 1: return preco[row];
+        default: return nome[row];
+        }
+    }
+
+    std::vector<int> quant;
+    std::vector<double> preco;
+    std::vector<QString> nome;
+    size_t row = 0;
+};
+
+} // namespace
+
+int main()
+{
+    const int count = 1000000;
+    Rows rows(count);
+    TPSEvDatasetList list{&rows};
+    const QString expression =
+        QStringLiteral("ROUND(QUANT * PRECO + 3) - LENGTH(NOME) * 2 + QUANT / 4 - (PRECO - 1) * 3 > 100");
+
+    QElapsedTimer timer;
+    timer.start();
+    TPSEvaluator ev;
+    ev.Datasets = &list;
+    ev.SetExpression(expression);
+    const qint64 compileNs = timer.nsecsElapsed();
+
+    int trues = 0;
+    TPSEvResult r;
+    timer.restart();
+    for (int i = 0; i < count; ++i) {
+        rows.row = size_t(i);
+        ev.Evaluate(r);
+        trues += r.Kind == ekBoolean && r.BoolValue;
+    }
+    const qint64 ms = timer.elapsed();
+    std::printf("expressao: %s\n", qPrintable(expression));
+    std::printf("compilacao: %.1f us\n", double(compileNs) / 1000.0);
+    std::printf("registros: %d  verdadeiros: %d\n", count, trues);
+    std::printf("avaliacao: %lld ms (%.0f ns por registro) %s\n", static_cast<long long>(ms),
+                double(ms) * 1e6 / count, ms < 1000 ? "OK" : "ACIMA DE 1 s");
+    return 0;
+}

@@ -1,0 +1,312 @@
+// The main form: creation and the start-up routine.
+#include "core/qvfmain.h"
+
+#include "core/qvfmain_inicio.h"
+#include "core/qvuconfig.h"
+#include "core/qvufnger_cripto.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+TfrmLogoAppForm *frmLogoAppForm = nullptr;
+
+namespace {
+void logInicio(const QString &t) { GravaLog(t, true, true); }
+
+QList<std::function<void(TfrmLogoAppForm &)>> &extensoes()
+{
+    static QList<std::function<void(TfrmLogoAppForm &)>> l;
+    return l;
+}
+} // namespace
+
+void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao)
+{
+    extensoes().append(std::move(Extensao));
+}
+
+TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
+    : QMainWindow(parent), m_sessao(std::make_unique<TSessaoBanco>()), m_plugin(std::make_unique<TPluginCliente>())
+{
+    setObjectName(QStringLiteral("frmLogoAppForm"));
+    frmLogoAppForm = this;
+    MudaPagina = [this](int p) { MudaPaginaPadrao(p); };
+    tbAvancarClick = [this] {
+        if (PagPassos->currentIndex() == pgSenha && TrataSenha() && AposLogin)
+            AposLogin();
+    };
+    AposLogin = [this] { AposLoginPadrao(); };
+    PrefixoSchema = [] { return puConfiguracoes.Schema; };
+    CriaComponentes();
+    ConectaEventosLogin();
+    FormCreate();
+}
+
+TfrmLogoAppForm::~TfrmLogoAppForm()
+{
+    // The run tree goes with the form: the message unit must not keep its nodes.
+    if (NoRaizAtual && NoRaizAtual->treeWidget() == TreeViewServer)
+        NoRaizAtual = nullptr;
+    if (NoGrupoAtual && NoGrupoAtual->treeWidget() == TreeViewServer)
+        NoGrupoAtual = nullptr;
+    m_plugin->Libera();
+    if (frmLogoAppForm == this)
+        frmLogoAppForm = nullptr;
+}
+
+void TfrmLogoAppForm::EscolheArquivos()
+{
+    DefineArquivoConfiguracao(QString());
+    const QString ini = ::ArquivoConfiguracao();
+    m_arquivoConfiguracao = ini;
+    m_arquivoConexao = TAutenticacaoDB::NomeArquivoConexao();
+    if (EhCliente()) {
+        // Per-user files of the client edition, when they exist.
+        const QString usuario = ObtemUsuarioWindows();
+        const QString iniUsuario = NomeArquivoPorUsuario(QFileInfo(ini).fileName(), usuario);
+        for (const QString &pasta : {ombrix::paths::programDir(), ombrix::paths::configDir()})
+            if (QFileInfo::exists(pasta + iniUsuario)) {
+                m_arquivoConfiguracao = pasta + iniUsuario;
+                DefineArquivoConfiguracao(m_arquivoConfiguracao);
+                break;
+            }
+        const QString chaveUsuario = NomeArquivoPorUsuario(TAutenticacaoDB::NomeBaseArquivo(), usuario);
+        const QString caminho = TAutenticacaoDB::NomeArquivoConexao(chaveUsuario);
+        if (QFileInfo::exists(caminho))
+            m_arquivoConexao = caminho;
+    }
+}
+
+void TfrmLogoAppForm::FormCreate()
+{
+    logInicio(QStringLiteral("FormCreate - Inicio"));
+    m_tituloProduto = QStringLiteral("OMBRIX Lumera");
+    setWindowTitle(m_tituloProduto);
+    FichaSenhaResize();
+
+    EscolheArquivos();
+    logInicio(QStringLiteral("Nome do arquivo de configuracao: ") + m_arquivoConfiguracao);
+    logInicio(QStringLiteral("Nome do arquivo de conexao: ") + m_arquivoConexao);
+
+    if (EhServidor())
+        AplicaLayoutServidor();
+    else
+        AplicaLayoutCliente();
+
+    logInicio(QStringLiteral("FormCreate - Interface concluida"));
+    logInicio(QStringLiteral("FormCreate - Execute InicieQuorvia "));
+    InicieQuorvia();
+    cb_BancoDadosChange();
+    lb_AtivaLog->setText(QStringLiteral("Ativar arquivo de log: (") + QDir::toNativeSeparators(m_pastaTemporaria) +
+                         ombrix::paths::programBaseName() + QStringLiteral(".lbi)"));
+    for (const auto &extensao : extensoes())
+        extensao(*this);
+    logInicio(QStringLiteral("FormCreate - Fim"));
+}
+
+void TfrmLogoAppForm::AplicaLayoutServidor()
+{
+    setWindowTitle(QStringLiteral("OMBRIX Dravik"));
+    CoolBarBrowse->hide();
+    CoolBarServer->show();
+    for (QMenu *m : {Arquivo1, MenuPagina, Edit1})
+        m->menuAction()->setVisible(false);
+    pmSAC->setVisible(false);
+    im_SenhaQV->hide();
+    im_SenhaQS->show();
+    setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)) |
+                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(370, 445);
+}
+
+void TfrmLogoAppForm::AplicaLayoutCliente()
+{
+    im_SenhaQS->hide();
+    im_SenhaQV->show();
+    CoolBarServer->hide();
+    CoolBarBrowse->show();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmLogoAppForm::FichaSenhaResize()
+{
+    if (!pn_Senha)
+        return;
+    pn_Senha->adjustSize();
+    if (EhServidor()) {
+        pn_Senha->move(3, 8);
+    } else {
+        const QSize f = FichaSenha->size(), p = pn_Senha->size();
+        pn_Senha->move(qMax(0, (f.width() - p.width()) / 2), qMax(0, (f.height() - p.height()) / 2));
+    }
+}
+
+bool TfrmLogoAppForm::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == FichaSenha && (ev->type() == QEvent::Resize || ev->type() == QEvent::Show))
+        FichaSenhaResize();
+    return QMainWindow::eventFilter(obj, ev);
+}
+
+void TfrmLogoAppForm::AjusteFormatosRegionais()
+{
+    // Date separator "/", decimal ",", thousands ".", short date "dd/mm/yyyy".
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void TfrmLogoAppForm::MensagemLocal(const QString &Mensagem, int Tipo)
+{
+    MostraMensagem(Mensagem, m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, Tipo, TreeViewServer, false);
+}
+
+void TfrmLogoAppForm::RestaureJanela()
+{
+    logInicio(QStringLiteral("RestaureJanela - Janela trazida para frente a pedido de outra execucao"));
+    if (isMinimized())
+        showNormal();
+    else if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TfrmLogoAppForm::InicieQuorvia()
+{
+    ombrix::IniFile ini(m_arquivoConfiguracao);
+    const QString geral = QStringLiteral("GERAL");
+
+    logInicio(QStringLiteral("InicieQuorvia - Inicio"));
+    CacheLocal = ini.ReadBool(geral, QStringLiteral("CACHE_LOCAL"), false);
+    logInicio(CacheLocal ? QStringLiteral("InicieQuorvia - CACHE_LOCAL ativado")
+                         : QStringLiteral("InicieQuorvia - CACHE_LOCAL desativado"));
+    QCoreApplication::processEvents();
+
+    // Customer plug-in
+    switch (m_plugin->Carrega()) {
+    case TPluginCliente::Estado::Pronto:
+        logInicio(QStringLiteral("InicieQuorvia - QVCustom.dll carregada na memoria"));
+        break;
+    case TPluginCliente::Estado::SemFuncao:
+        logInicio(QStringLiteral("InicieQuorvia - QVCustom.dll carregada na memoria"));
+        MensagemLocal(QStringLiteral("Função GetUsuario não encontrado na biblioteca QVCustom.dll!"), 2);
+        break;
+    default:
+        break;
+    }
+    m_sessao->DefinePlugin(m_plugin.get());
+
+    logInicio(QStringLiteral("InicieQuorvia - pn_QVServer.SendToBack "));
+    Fundo->setCurrentWidget(PanelFundo);
+
+    logInicio(QStringLiteral("InicieQuorvia - Inicializando variaveis"));
+    ListaArquivosExtraidos.clear();
+    m_fechando = false;
+    m_loginAutomatico = false;
+    m_captionSemArquivo = windowTitle();
+
+    MemoABC->setPlainText(QStringList{
+        QStringLiteral("1. Na Grade: Selecione o nome das colunas as quais deseja formar o ABC"),
+        QStringLiteral("   1.1. Use o botao de Seta para a direita para adcionar esta coluna na lista das colunas selecionadas"),
+        QStringLiteral("   1.2. Use os demais botoes de seta, se desejar retirar uma coluna, retirar todas ou adicionar todas"),
+        QStringLiteral("2. Em Faixas: Defina os percentuais para as faixas ABC"),
+        QStringLiteral("3. Em Apresentar: Escolha quais faixas deseja visualizar"),
+        QStringLiteral("4. Em Classificar por ABC: Ative caso queira visualizar a consulta ordenado por ABC"),
+        QStringLiteral("5. Análisar por: Escolha qual a coluna será analisada")}
+                              .join(QLatin1Char('\n')));
+
+    AjusteFormatosRegionais();
+
+    for (QWidget *w : std::initializer_list<QWidget *>{TbIniciar, tbVoltar})
+        w->setEnabled(false);
+    for (QAction *a : {MenuVoltar, MnCancelarConsultas, MnTotaisColVirtual, MnDiferenciar})
+        a->setEnabled(false);
+    // Only the advance step is open on the login page.
+    for (QToolButton *b : {tbNovo, tbEditar, tbSalvar, tbEmail, bt_Wizard, tbImprimir})
+        b->setEnabled(false);
+    for (QAction *a : {MenuNovo, MenuEditar, MenuSalvar, MenuImprimir})
+        a->setEnabled(false);
+    tbAvancar->setEnabled(true);
+    MenuAvanca->setEnabled(true);
+
+    m_pastaTemporaria = ::PastaTemporaria();
+    imAjuda->setVisible(EhCliente());
+    logInicio(QStringLiteral("InicieQuorvia - Variaveis inicializadas"));
+
+    logInicio(QStringLiteral("InicieQuorvia - Tratando parametros de execucao"));
+    m_pastaFormatos.clear();
+    const TParametrosInicio par = TrataParametros(QCoreApplication::arguments().mid(1), EhServidor());
+    for (const QString &m : par.Invalidos)
+        MensagemLocal(m, 0);
+    if (EhServidor())
+        puFlags.EXIT = par.Exit;
+    m_pastaFormatos = par.PastaFormatos;
+    QCoreApplication::processEvents();
+
+    // The metadata cache lives in the per-user cache folder on this platform.
+    m_pastaCache = ombrix::paths::cacheDir() + QStringLiteral("CACHE");
+    if (EhCliente())
+        logInicio(QStringLiteral("InicieQuorvia - Definindo diretorio cache: ") + m_pastaCache);
+    if (EhCliente() && m_pastaFormatos.isEmpty()) {
+        m_pastaFormatos = ombrix::paths::programDir() + QStringLiteral("Consultas");
+        logInicio(QStringLiteral("InicieQuorvia - Definindo diretorio consultas padrao: ") + m_pastaFormatos);
+    }
+    m_pastaPrograma = ombrix::paths::programDir();
+
+    logInicio(QStringLiteral("InicieQuorvia - Inicializando variaveis e criando lista"));
+    m_tituloMensagem = windowTitle();
+    logInicio(QStringLiteral("InicieQuorvia - Execute MudaPagina"));
+    MudaPagina(pgSenha);
+    logInicio(QStringLiteral("InicieQuorvia - Criando listas"));
+    ed_NomeUsuSis->setProperty("tag", 1);
+
+    // Remembered login
+    WTS = ini.ReadBool(geral, QStringLiteral("WTS"), false);
+    USABTM = ini.ReadBool(geral, QStringLiteral("USABTM"), true);
+    TLoginLembrado lembrado;
+    lembrado.UserName = ini.ReadString(geral, QStringLiteral("USER NAME"));
+    if (EhServidor()) {
+        lembrado.LembrarSenha = ini.ReadBool(geral, QStringLiteral("LEMBRAR_SENHA"), false);
+        lembrado.LogarAutomaticamente = ini.ReadBool(geral, QStringLiteral("LOGAR_AUTOMATICAMENTE"), false);
+        if (lembrado.LembrarSenha) {
+            try {
+                lembrado.Password = Descriptograr(ini.ReadString(geral, QStringLiteral("PASSWORD")));
+            } catch (const std::exception &) {
+                lembrado.Password.clear();
+            }
+        }
+    }
+    const TCamposLoginInicio campos = CamposLoginIniciais(par, lembrado, EhServidor());
+    ed_NomeUsuSis->setText(campos.UsuarioSistema);
+    ed_SenhaUsuSis->setText(campos.SenhaSistema);
+    ed_NomeUsuDB->clear();
+    ed_SenhaUsuDB->clear();
+
+    CarregueDadosConexao();
+    // The server edition passes the login page when so configured; the client edition
+    // when start-up found both the system user and the database user filled.
+    m_loginAutomatico = EhServidor() ? campos.LoginAutomatico
+                                     : !ed_NomeUsuSis->text().isEmpty() && !ed_NomeUsuDB->text().isEmpty();
+    logInicio(QStringLiteral("InicieQuorvia - Fim"));
+}

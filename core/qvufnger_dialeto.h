@@ -1,0 +1,133 @@
+#pragma once
+// SQL text that differs between the database servers.
+//
+// Each dialect code (0 Oracle, 1 InterBase, 2 SQL Server, 3 PostgreSQL, 4 MySQL, 5 other)
+// has one record of pieces, TDialetoSQL; the fragment routines fill the record's pieces
+// with their arguments for the dialect of the current connection (DefineDialeto, set by
+// the login). Statement builders use these routines or the record, never their own tests
+// of the dialect code.
+//
+// The fragment routines only build text. They neither quote nor check their arguments,
+// which are SQL expressions (a column, an expression) or numbers written as text; a
+// literal is passed already quoted (LiteralTextoSQL). Values that come from people, files
+// or the database go to statements as bound parameters; where a statement text is shown,
+// logged or stored, they are written with LiteralTextoSQL / LiteralValorSQL.
+//
+// InterBase is served by Firebird 3, MySQL by MariaDB: where the classic text does not run
+// or gives a wrong result there, the record holds a form that does (see the .cpp).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+enum TCodigoDialeto : int {
+    dlOracle = 0,
+    dlInterBase = 1,
+    dlSQLServer = 2,
+    dlPostgreSQL = 3,
+    dlMySQL = 4,
+    dlOutro = 5,
+};
+
+// The pieces of one dialect. Templates take their arguments as %1, %2, %3 (filled in one
+// pass, so an argument that holds "%2" stays as it is); an empty template means that the
+// dialect has no such fragment.
+struct TDialetoSQL {
+    int Codigo;
+    const char *TipoBanco;   // the database kind as the login offers it ("Oracle", ...)
+    const char *DriverQt;    // Qt SQL driver
+    const char *DriverOdbc;  // ODBC driver named in the connection string (QODBC only)
+
+    const char *Ano;            // %1 date
+    const char *Mes;            // %1 date
+    const char *Dia;            // %1 date
+    const char *Trunc;          // %1 date-time
+    const char *Lpad;           // %1 text, %2 length, %3 fill character (no quotes)
+    const char *Substr;         // %1 text, %2 start (0 or more), %3 count
+    const char *SubstrNegativo; // %1 text, %2 start below 0 (with its sign), %3 count
+    const char *Nvl;            // %1 value, %2 replacement
+    const char *Least;          // %1, %2
+    const char *Instr;          // %1 text, %2 searched text
+    const char *Concat;         // the concatenation operator
+
+    const char *PadraoData;       // value pattern of a date-time literal ("nn" = minutes)
+    const char *ToDate;           // %1 value text
+    const char *ToDateFormatado;  // %1 value text, %2 configured format
+    bool AceitaFormatoData;       // the configured date format ("FORMATO_DATA") applies
+
+    bool DobraBarras;        // backslashes doubled inside literals
+    bool NomesMinusculos;    // unquoted names come back in lower case
+    const char *AspaAbre;    // identifier quotes
+    const char *AspaFecha;
+    const char *ComandosSessao; // statements run once per connection, separated by ";"
+};
+
+// The record of a dialect code (codes outside 0..5 give the record of 5).
+const TDialetoSQL &DialetoSQL(int Codigo);
+// The record of the current connection.
+const TDialetoSQL &DialetoSQL();
+
+// The dialect of the current connection (0 before the first login).
+int DialetoAtual();
+void DefineDialeto(int Codigo);
+// The dialect code of a database kind text ("Oracle", "InterBase", "SQL Server",
+// "PostgreSQL", "MySQL", compared exactly); 5 for anything else.
+int DialetoDoTipoBanco(const QString &TipoBanco);
+
+// The Qt SQL driver of a dialect: QOCI, QIBASE, QODBC (through FreeTDS), QPSQL, QMYSQL;
+// empty for 5.
+QString DriverQtDialeto(int Codigo);
+// True when the driver of the dialect is installed; otherwise `Erro` says so in words for
+// the user.
+bool DriverDisponivel(int Codigo, QString *Erro = nullptr);
+// The statements that each new connection of the dialect runs first, so that the
+// fragments read as intended (date order, concatenation, backslashes in literals).
+QStringList ComandosSessao(int Codigo);
+
+// Result-column name prefixes: "COLUNA", "EXPRES", "PROPOR" (lower case on PostgreSQL
+// unless a viewer package is open); empty until a query is built or a format opened.
+extern QString PrefixoColuna;
+extern QString PrefixoExpressao;
+extern QString PrefixoProporcao;
+// Sets the prefixes as a new query or an opened format needs them.
+void DefinePrefixosColuna(bool PacoteVisualizador = false);
+
+// Fragments for the current dialect.
+QString GetFuncaoYEAR(const QString &x);
+QString GetFuncaoMONTH(const QString &x);
+QString GetFuncaoDAY(const QString &x);
+QString GetFuncaoTRUNC(const QString &x);
+QString GetFuncaoLPAD(const QString &x, const QString &n, const QString &c);
+QString GetFuncaoSUBSTR(const QString &x, const QString &i, const QString &k);
+QString GetFuncaoNVL(const QString &a, const QString &b);
+QString GetFuncaoLEAST(const QString &a, const QString &b);
+QString GetFuncaoINSTR(const QString &x, const QString &s);
+QString GetOperadorConcat();
+QString GetFuncaoTO_DATE(const QDateTime &Valor);
+QString EscapaBarras(const QString &Texto);
+QString AjustaCaixaNome(const QString &Nome);
+
+// The configured date format when it applies to the current dialect ("USA_FORMATO_DATA"
+// on, "FORMATO_DATA" valid and the dialect takes it), else empty.
+QString FormatoDataEmUso();
+// A date format that may reach a literal and an Oracle mask: DD, MM and YY or YYYY, each
+// once, any letter case, joined by "/", "-", "." or blanks.
+bool FormatoDataValido(const QString &Formato);
+// A date-time written with a pattern of d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss (any
+// letter case; "m" is the month, "n" the minute), "..." quoted text and other characters
+// as they are; "/" and ":" are written as they stand, whatever the regional settings.
+QString FormataDataHoraSQL(const QDateTime &Valor, const QString &Padrao);
+
+// Literals and identifiers for statement texts.
+// A text literal: single quotes, inner quotes doubled, nothing else changed.
+QString LiteralTextoSQL(const QString &Texto);
+// Any value: NULL, numbers in C notation, booleans 1/0, dates and date-times through
+// GetFuncaoTO_DATE, everything else as a text literal.
+QString LiteralValorSQL(const QVariant &Valor);
+// A name: unchanged when it is a plain identifier (letters, digits, "_", "$", "#", not
+// starting with a digit), so the server folds its case as usual; otherwise quoted with the
+// dialect's quotes, inner quotes doubled. A dotted name is handled part by part.
+QString IdentificadorSQL(const QString &Nome);
+// The same for an explicit dialect.
+QString LiteralValorSQL(const QVariant &Valor, int Codigo);
+QString IdentificadorSQL(const QString &Nome, int Codigo);

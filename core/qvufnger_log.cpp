@@ -1,0 +1,95 @@
+#include "core/qvufnger_log.h"
+
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSysInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+QString g_arquivoLog;
+bool g_primeiraGravacao = true;
+QString g_versaoWindows;
+QMutex g_mutex; // the query worker thread also writes lines
+
+QString nomeBase()
+{
+    QString n = ombrix::paths::programBaseName();
+    return n.isEmpty() ? QStringLiteral("ombrix") : n;
+}
+} // namespace
+
+QString VersaoSistema() { return QStringLiteral("3.3a - R3"); }
+
+QString VersaoWindows()
+{
+    if (g_versaoWindows.isEmpty()) {
+        QString plataforma = QSysInfo::kernelType();
+        if (!plataforma.isEmpty())
+            plataforma[0] = plataforma[0].toUpper();
+        g_versaoWindows = plataforma + QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(' ')
+                          + QSysInfo::prettyProductName();
+    }
+    return g_versaoWindows;
+}
+
+QString ArquivoLog() { return g_arquivoLog; }
+
+void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
+{
+    if (Ordinaria && !Forcada && !puFlags.LogAtivo)
+        return;
+    QMutexLocker trava(&g_mutex);
+    if (g_arquivoLog.isEmpty()) {
+        const QString dir = DiretorioTemporario();
+        if (dir.isEmpty())
+            return;
+        g_arquivoLog = dir + nomeBase() + QStringLiteral(".lbi");
+    }
+    bool existe;
+    if (g_primeiraGravacao) {
+        g_primeiraGravacao = false;
+        existe = false;
+    } else {
+        existe = QFileInfo::exists(g_arquivoLog);
+    }
+    // Never follow a link planted in place of the log; only the owner reads it.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (existe ? O_APPEND : O_TRUNC);
+    const int fd = ::open(QFile::encodeName(g_arquivoLog).constData(), flags, 0600);
+    if (fd < 0)
+        return;
+    QByteArray linhas;
+    if (!existe)
+        linhas += (QStringLiteral("Versao ") + VersaoSistema() + QLatin1Char(' ') + VersaoWindows()).toUtf8() + "\r\n";
+    if (Ordinaria)
+        linhas += QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss:zzz : ")).toUtf8();
+    linhas += Mensagem.toUtf8();
+    linhas += "\r\n";
+    // Write errors are ignored: the log never interrupts its caller.
+    const char *p = linhas.constData();
+    qsizetype resta = linhas.size();
+    while (resta > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resta));
+        if (n <= 0)
+            break;
+        p += n;
+        resta -= n;
+    }
+    ::close(fd);
+}
+
+namespace ombrix::log {
+void reiniciaParaTeste()
+{
+    QMutexLocker trava(&g_mutex);
+    g_arquivoLog.clear();
+    g_primeiraGravacao = true;
+}
+} // namespace ombrix::log

@@ -1,0 +1,22 @@
+#pragma once
+// The diagnostic log: one plain-text file per program and run, "<program>.lbi" in the
+// private temporary folder. The first line written in a run starts the file anew with
+// the version line; ordinary lines carry a time stamp and are written only while
+// puFlags.LogAtivo is on (or when forced); plain lines (SQL texts, notes) are always
+// written. Writing never fails towards the caller. Never pass a secret to it.
+#include <QString>
+
+void GravaLog(const QString &Mensagem, bool Ordinaria = true, bool Forcada = false);
+
+// "3.3a - R3"
+QString VersaoSistema();
+// The operating system's name and version, computed once.
+QString VersaoWindows();
+
+// Full path of the log file of this run (computed by the first write; empty before).
+QString ArquivoLog();
+
+namespace ombrix::log {
+// Tests only: forget the computed path and start over as at program load.
+void reiniciaParaTeste();
+}

@@ -1,0 +1,9 @@
+// OmbrixBI: the interactive client edition of the workstation.
+#include "core/qvufnger_tipos.h"
+#include "editions/workstation/estacao.h"
+
+int main(int argc, char *argv[])
+{
+    DefineEdicao(TEdicao::OmbrixBI);
+    return ExecutaEstacao(argc, argv);
+}

@@ -1,0 +1,60 @@
+// Writes, for the demo, the connection-key file of the sample database and the program's
+// configuration (kill-session account, the sample user, and for Dravik the remembered
+// password with automatic login), with the suite's own scrambler. Reads the environment
+// that scripts/lib/servers.sh exports; OMBRIX_HOME says where the programs look.
+//   ombrix_demo_prepare ombrixbi|dravik
+#include "core/qvuautenticacaodb.h"
+#include "core/qvufnger_cripto.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr), out(stdout);
+    const QString edicao = app.arguments().value(1).toLower();
+    const bool dravik = edicao == QLatin1String("dravik");
+    const QString porta = qEnvironmentVariable("OMBRIX_PG_PORT");
+    const QString banco = qEnvironmentVariable("OMBRIX_PG_DB", QStringLiteral("ombrix"));
+    if (porta.isEmpty() || qEnvironmentVariable("OMBRIX_HOME").isEmpty()) {
+        err << "ombrix_demo_prepare: OMBRIX_PG_PORT e OMBRIX_HOME precisam estar definidos\n";
+        return 2;
+    }
+    const QString usuarioDemo = qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"));
+    const QString senhaDemo = qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026"));
+    try {
+        ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
+        TAutenticacaoDB::SalvaConexao(QStringLiteral("PostgreSQL"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco),
+                                      qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX")),
+                                      qEnvironmentVariable("OMBRIX_DB_PASSWORD", QStringLiteral("ombrix")));
+        ombrix::IniFile ini(ombrix::paths::configDir() + (dravik ? QStringLiteral("Dravik.Ini") : QStringLiteral("OmbrixBI.Ini")));
+        ini.setPrivate(true);
+        const QString geral = QStringLiteral("GERAL");
+        ini.WriteString(geral, QStringLiteral("USUARIO_KILL"),
+                        Criptograr(qEnvironmentVariable("OMBRIX_DBA_USER", QStringLiteral("SYSDBA"))));
+        ini.WriteString(geral, QStringLiteral("SENHA_KILL"),
+                        Criptograr(qEnvironmentVariable("OMBRIX_DBA_PASSWORD", QStringLiteral("masterkey"))));
+        ini.WriteString(geral, QStringLiteral("USER NAME"), usuarioDemo);
+        if (dravik) {
+            ini.WriteBool(geral, QStringLiteral("LEMBRAR_SENHA"), true);
+            ini.WriteString(geral, QStringLiteral("PASSWORD"), Criptograr(senhaDemo));
+            ini.WriteBool(geral, QStringLiteral("LOGAR_AUTOMATICAMENTE"), true);
+        }
+        QString erro;
+        if (!ini.UpdateFile(&erro)) {
+            err << "ombrix_demo_prepare: " << erro << "\n";
+            return 1;
+        }
+    } catch (const std::exception &e) {
+        err << "ombrix_demo_prepare: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+    if (dravik)
+        out << "Dravik entra sozinho como " << usuarioDemo << ".\n";
+    else
+        out << "Entre com o usuário " << usuarioDemo << " e a senha " << senhaDemo << ".\n";
+    return 0;
+}

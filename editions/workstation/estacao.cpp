@@ -1,0 +1,181 @@
+#include "editions/workstation/estacao.h"
+
+#include "core/qvfmain.h"
+#include "core/qvfcfini.h"
+#include "core/qvuconfig.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/inifile.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+#include "platform/singleinstance/singleinstance.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+QHash<QString, std::function<void(QWidget *)>> &criacoes()
+{
+    static QHash<QString, std::function<void(QWidget *)>> h;
+    return h;
+}
+
+void logProjeto(const QString &t) { GravaLog(t, true, true); }
+
+void caixaErro(const QString &texto, const QString &titulo)
+{
+    ombrix::MessageBoxRequest req;
+    req.text = texto;
+    req.title = titulo;
+    req.icon = QMessageBox::Critical;
+    req.buttons = QMessageBox::Ok;
+    ombrix::interaction().messageBox(nullptr, req);
+}
+
+} // namespace
+
+TNomesEdicao NomesEdicao()
+{
+    if (EhServidor())
+        return {QStringLiteral("OmbrixQuorviaServer"), QStringLiteral("OMBRIXKELD.INI"), QStringLiteral("QuorviaServer"),
+                QStringLiteral("Não foi possível carregar o Quorvia.\r\nFeche um ou mais aplicativos e tente novamente."),
+                QStringLiteral("Quorvia"),
+                {QStringLiteral("TdmLogoAppForm"), QStringLiteral("TfrmLogoAppForm"), QStringLiteral("TfrmImage"),
+                 QStringLiteral("TdmTarefas"), QStringLiteral("TfrmImpressao"), QStringLiteral("TfrmBusca"),
+                 QStringLiteral("TfrmCamposExpr"), QStringLiteral("TfrmDimensoesCUBO"), QStringLiteral("TfrmRelatorioOLAP"),
+                 QStringLiteral("TfrmEMail"), QStringLiteral("TfrmSuporte")}};
+    return {QStringLiteral("OmbrixBI"), QStringLiteral("OMBRIXBI.INI"), QStringLiteral("OmbrixBI"),
+            QStringLiteral("Não foi possível carregar o Ombrix BI.\r\nFeche um ou mais aplicativos e tente novamente."),
+            QStringLiteral("OmbrixBI"),
+            {QStringLiteral("TdmLogoAppForm"), QStringLiteral("TfrmLogoAppForm"), QStringLiteral("TfrmImage"),
+             QStringLiteral("TfrmCamposExpr"), QStringLiteral("TfrmDimensoesCUBO"), QStringLiteral("TfrmRelatorioOLAP"),
+             QStringLiteral("TdmTarefas"), QStringLiteral("TfrmImpressao"), QStringLiteral("TfrmBusca")}};
+}
+
+QString LinhaLogCriacao(const QString &Classe)
+{
+    if (!EhCliente())
+        return {};
+    static const QHash<QString, QString> linhas{
+        {QStringLiteral("TdmLogoAppForm"), QStringLiteral("Project - Criando DataModule")},
+        {QStringLiteral("TfrmLogoAppForm"), QStringLiteral("Project - Criando Form principal")},
+        {QStringLiteral("TfrmImage"), QStringLiteral("Project - Criando Repositorio de imagens")},
+        {QStringLiteral("TfrmCamposExpr"), QStringLiteral("Project - Criando Form de colunas virtuais")},
+        {QStringLiteral("TfrmDimensoesCUBO"), QStringLiteral("Project - Criando Form de colunas com a tela do cubo")},
+        {QStringLiteral("TfrmRelatorioOLAP"), QStringLiteral("Project - Criando Form de preview do relatorio OLAP")},
+        {QStringLiteral("TdmTarefas"), QStringLiteral("Project - Criando DataModule de Tarefas Agendadas")},
+        {QStringLiteral("TfrmImpressao"), QStringLiteral("Project - Criando configuracao de impressao")},
+        {QStringLiteral("TfrmBusca"), QStringLiteral("Project - Criando form de buscas")}};
+    return linhas.value(Classe);
+}
+
+void RegistraCriacao(const QString &Classe, std::function<void(QWidget *)> Cria) { criacoes().insert(Classe, std::move(Cria)); }
+
+TConfiguracaoInicial &ConfiguracaoInicial()
+{
+    static TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
+                                  [](QWidget *principal) {
+                                      TfrmConfigFileIni dialogo(principal);
+                                      return dialogo.exec() == QDialog::Accepted;
+                                  }};
+    return c;
+}
+
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida)
+{
+    const TNomesEdicao nomes = NomesEdicao();
+    *CodigoSaida = 0;
+
+    // 1. Default printer
+    if (!ExisteImpressora()) {
+        caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
+                                 "novamente. \r\n\r\nA aplicação será encerrada."),
+                  QStringLiteral("Erro"));
+        *CodigoSaida = 1;
+        return nullptr;
+    }
+
+    // 2-4. One instance per user
+    ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
+    const QString arquivoChave = ombrix::paths::configDir() + nomes.ChaveUsuario;
+    if (!Instancia.tryLock()) {
+        if (EhCliente())
+            logProjeto(QStringLiteral("Project - Ombrix BI ja foi carregado em memoria"));
+        const int handle = ombrix::IniFile(arquivoChave).ReadInteger(nomes.Secao, QStringLiteral("Handle"), 0);
+        // A lock held with nobody answering counts as no handle stored.
+        if (handle == 0 || !Instancia.activateRunning())
+            caixaErro(nomes.ErroInstancia, nomes.TituloErroInstancia);
+        return nullptr;
+    }
+    Instancia.listen();
+
+    // 5. Forms and data modules, in the edition's order
+    std::unique_ptr<TfrmLogoAppForm> principal;
+    for (const QString &classe : nomes.Ordem) {
+        const bool ehPrincipal = classe == QLatin1String("TfrmLogoAppForm");
+        const auto cria = criacoes().value(classe);
+        if (!ehPrincipal && !cria)
+            continue; // not part of this build yet
+        const QString linha = LinhaLogCriacao(classe);
+        if (!linha.isEmpty())
+            logProjeto(linha);
+        if (ehPrincipal) {
+            principal = std::make_unique<TfrmLogoAppForm>();
+            QObject::connect(&Instancia, &ombrix::SingleInstance::activationRequested, principal.get(),
+                             &TfrmLogoAppForm::RestaureJanela);
+        } else {
+            cria(principal.get());
+        }
+    }
+
+    // 6. Window handles in the per-user key
+    {
+        ombrix::IniFile chave(arquivoChave);
+        chave.WriteInteger(nomes.Secao, QStringLiteral("Handle"), static_cast<int>(QCoreApplication::applicationPid()));
+        chave.WriteString(nomes.Secao, QStringLiteral("Main"), QString::number(principal->winId()));
+        chave.UpdateFile();
+    }
+
+    // 7. Configuration
+    if (!ConfiguracaoInicial().Leia()) {
+        if (EhCliente()) {
+            logProjeto(QStringLiteral("Project - Criando form de configuracoes INI"));
+            logProjeto(QStringLiteral("Project - ShowModal em form de configuracoes INI"));
+        }
+        if (!ConfiguracaoInicial().Dialogo(principal.get())) {
+            if (EhCliente())
+                logProjeto(QStringLiteral("Project - Cancelar configuracoes INI e fechar Ombrix BI"));
+            return nullptr;
+        }
+    }
+
+    if (EhCliente()) {
+        // Without a window manager "maximised" means nothing: take the screen as well.
+        if (const QScreen *tela = principal->screen())
+            principal->setGeometry(tela->availableGeometry());
+        principal->showMaximized();
+    } else {
+        principal->show();
+    }
+
+    // 8. Automatic login
+    if (principal->LoginAutomatico())
+        principal->PulePrimeiraPagina();
+    return principal;
+}
+
+int ExecutaEstacao(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ombrix::SingleInstance instancia(NomesEdicao().Trava);
+    int codigo = 0;
+    std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
+    if (!principal)
+        return codigo;
+    // 9. Message loop
+    return app.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The program block of the workstation editions Dravik and OmbrixBI: default-printer
+// check, single instance per user, creation of the forms in the edition's order, the
+// window handles in the per-user key, the configuration check, the automatic login and
+// the message loop.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TfrmLogoAppForm;
+namespace ombrix {
+class SingleInstance;
+}
+
+// Runs the edition set by DefineEdicao. Returns the process's exit code.
+int ExecutaEstacao(int argc, char *argv[]);
+
+// The start-up steps before the message loop, in a running application: the main form
+// when the program goes on, else null with the exit code in *CodigoSaida. The instance
+// guard stays with the caller for the program's life.
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida);
+
+// The fixed names of one edition's program block.
+struct TNomesEdicao {
+    QString Trava;          // lock and socket of the single instance
+    QString ChaveUsuario;   // per-user key ("registry" ini file)
+    QString Secao;          // its section with "Handle" and "Main"
+    QString ErroInstancia;  // message when the running instance cannot be raised
+    QString TituloErroInstancia;
+    QStringList Ordem;      // classes created, in this order
+};
+TNomesEdicao NomesEdicao();
+
+// The log line written before a class is created (client edition), or empty.
+QString LinhaLogCriacao(const QString &Classe);
+
+// Forms and data modules that other parts of the workstation add: each registers how it
+// is created (the owner is the application; the main form, when it exists, is passed).
+// Classes of the order without a registered creation are skipped.
+void RegistraCriacao(const QString &Classe, std::function<void(QWidget *FormPrincipal)> Cria);
+
+// The configuration check of the start-up: reads the configuration file and answers
+// whether it is complete, and shows the configuration dialog (false: Cancel).
+struct TConfiguracaoInicial {
+    std::function<bool()> Leia;
+    std::function<bool(QWidget *FormPrincipal)> Dialogo;
+};
+TConfiguracaoInicial &ConfiguracaoInicial();

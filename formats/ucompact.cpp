@@ -1,0 +1,716 @@
+#include "formats/ucompact.h"
+
+#include "platform/xml/cp1252.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cstring>
+#include <zlib.h>
+
+ProgressoCompactacao::~ProgressoCompactacao() = default;
+
+namespace {
+
+constexpr char Magica[4] = {'Q', 'V', 'D', char(0xFF)};
+constexpr char Assinatura[4] = {char(0xFF), char(0xAA), char(0x46), char(0x4C)};
+constexpr int TamanhoBloco = 32768;
+constexpr int TamanhoCabecalhoFixo = 32; // signature .. name length
+constexpr int NomeMaximo = 256;          // 255 characters + terminator
+constexpr int ContadoMaximo = 11;
+constexpr int VersaoMaxima = 4;
+// Largest source whose packed form still fits the 32-bit size fields (the predictor
+// adds one flag byte per eight bytes).
+constexpr qint64 TamanhoMaximoFonte = (qint64(0xFFFFFFFFu) / 9) * 8;
+
+// Context of the predictor method; the same rules on both sides.
+struct Preditor {
+    std::array<uchar, 32768> tabela;
+    uchar antigo = 0;
+    uchar anterior = 0;
+
+    Preditor() { reinicie(); }
+    void reinicie()
+    {
+        tabela.fill(0x20);
+        antigo = anterior = 0;
+    }
+    int indice() const { return (int(antigo) << 7) ^ int(anterior); }
+    void passe(uchar c)
+    {
+        antigo = anterior;
+        anterior = c;
+    }
+};
+
+class Codificador {
+public:
+    void codifique(const uchar *p, qsizetype n, QByteArray &saida)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            const uchar c = p[i];
+            uchar &previsto = m_ctx.tabela[size_t(m_ctx.indice())];
+            if (previsto == c) {
+                m_flag |= uchar(1u << m_k);
+            } else {
+                previsto = c;
+                m_literais[m_nLiterais++] = c;
+            }
+            m_ctx.passe(c);
+            if (++m_k == 8)
+                despeje(saida);
+        }
+    }
+    void termine(QByteArray &saida)
+    {
+        if (m_k > 0)
+            despeje(saida);
+    }
+
+private:
+    void despeje(QByteArray &saida)
+    {
+        saida.append(char(m_flag));
+        saida.append(reinterpret_cast<const char *>(m_literais), m_nLiterais);
+        m_flag = 0;
+        m_k = 0;
+        m_nLiterais = 0;
+    }
+    Preditor m_ctx;
+    uchar m_flag = 0;
+    int m_k = 0;
+    uchar m_literais[8] = {};
+    int m_nLiterais = 0;
+};
+
+class Decodificador {
+public:
+    void decodifique(const uchar *p, qsizetype n, QByteArray &saida)
+    {
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + 8 * n + 8); // at most eight bytes per packed byte
+        uchar *o = reinterpret_cast<uchar *>(saida.data()) + inicio;
+        uchar *const base = o;
+        qsizetype i = 0;
+        for (;;) {
+            if (!m_temFlag) {
+                if (i >= n)
+                    break;
+                m_flag = p[i++];
+                m_temFlag = true;
+                m_k = 0;
+            }
+            bool falta = false;
+            while (m_k < 8) {
+                uchar c;
+                uchar &previsto = m_ctx.tabela[size_t(m_ctx.indice())];
+                if (m_flag & (1u << m_k)) {
+                    c = previsto;
+                } else {
+                    if (i >= n) {
+                        falta = true; // the literal comes with the next block, or never
+                        break;
+                    }
+                    c = p[i++];
+                    previsto = c;
+                }
+                *o++ = c;
+                m_ctx.passe(c);
+                ++m_k;
+            }
+            if (falta)
+                break;
+            m_temFlag = false;
+        }
+        saida.resize(inicio + (o - base));
+    }
+
+private:
+    Preditor m_ctx;
+    bool m_temFlag = false;
+    uchar m_flag = 0;
+    int m_k = 0;
+};
+
+void poeU16(QByteArray &b, quint16 v)
+{
+    char t[2];
+    qToLittleEndian(v, t);
+    b.append(t, 2);
+}
+
+void poeU32(QByteArray &b, quint32 v)
+{
+    char t[4];
+    qToLittleEndian(v, t);
+    b.append(t, 4);
+}
+
+QByteArray monteCabecalho(const TCompactFile::Entrada &e, const QByteArray &nome)
+{
+    QByteArray h;
+    h.append(Assinatura, 4);
+    poeU16(h, 0);
+    poeU16(h, 0);
+    h.append(char(0x77));
+    h.append(char(e.metodo));
+    poeU32(h, e.tamanhoCompactado);
+    poeU32(h, e.tamanho);
+    poeU32(h, e.dataDos);
+    poeU32(h, e.quantidadeArquivos);
+    poeU32(h, e.crc);
+    poeU16(h, quint16(nome.size() + 1));
+    h.append(nome).append('\0');
+    h.append(char(11)).append("1234567890", 10).append('\0');
+    h.append(char(4)).append(TCompactFile::Versao, 3).append('\0');
+    poeU16(h, 0);
+    return h;
+}
+
+bool leiaExato(QFile &f, char *destino, qint64 n)
+{
+    return n == 0 || f.read(destino, n) == n;
+}
+
+// The file part of a stored name: after the last "\" or "/".
+QString partePropria(const QString &nome)
+{
+    const qsizetype p = std::max(nome.lastIndexOf(QLatin1Char('\\')), nome.lastIndexOf(QLatin1Char('/')));
+    return nome.mid(p + 1);
+}
+
+// Base name and extension (with its dot) of a file part.
+void separeExtensao(const QString &arquivo, QString &base, QString &extensao)
+{
+    const qsizetype ponto = arquivo.lastIndexOf(QLatin1Char('.'));
+    if (ponto < 0) {
+        base = arquivo;
+        extensao.clear();
+    } else {
+        base = arquivo.left(ponto);
+        extensao = arquivo.mid(ponto);
+    }
+}
+
+// Why a stored name may not be extracted, or empty when it may.
+QString problemaNome(const QString &nome)
+{
+    const QString invalido = QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(nome);
+    if (nome.isEmpty())
+        return invalido;
+    if (nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')))
+        return invalido;
+    if (nome.size() >= 2 && nome[1] == QLatin1Char(':') && nome[0].isLetter())
+        return invalido;
+    for (const QChar c : nome)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return invalido;
+    const auto partes = QStringView(nome).split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    for (const auto &p : partes)
+        if (p == QLatin1String(".."))
+            return invalido;
+    const QString arquivo = partePropria(nome);
+    if (arquivo.isEmpty() || arquivo == QLatin1String(".") || arquivo == QLatin1String(".."))
+        return invalido;
+    return QString();
+}
+
+bool extensaoSegura(const QString &ext)
+{
+    if (ext.isEmpty())
+        return true;
+    if (ext.size() > 16 || ext[0] != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = 1; i < ext.size(); ++i) {
+        const QChar c = ext[i];
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
+
+QString textoTruncado()
+{
+    return QStringLiteral("Pacote danificado: o arquivo termina antes do fim dos dados.");
+}
+
+QString textoTamanhoImpossivel(const QString &nome)
+{
+    return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(nome);
+}
+
+} // namespace
+
+TCompactFile::TCompactFile() = default;
+TCompactFile::~TCompactFile() = default;
+
+QString TCompactFile::TextoNaoEncontrado() { return QStringLiteral("Arquivo não encontrado"); }
+QString TCompactFile::TextoInvalido() { return QStringLiteral("Não é um arquivo válido!"); }
+QString TCompactFile::TextoCrc() { return QStringLiteral("Crc ERROR!!!"); }
+
+QString TCompactFile::TextoVersao(const QString &versao)
+{
+    return QStringLiteral("Este formato foi salvo com uma versão: ") + versao
+        + QStringLiteral(", diferente da atual: ") + QLatin1String(Versao);
+}
+
+QByteArray TCompactFile::CompactePreditor(const QByteArray &dados)
+{
+    Codificador c;
+    QByteArray saida;
+    c.codifique(reinterpret_cast<const uchar *>(dados.constData()), dados.size(), saida);
+    c.termine(saida);
+    return saida;
+}
+
+QByteArray TCompactFile::DescompactePreditor(const QByteArray &compactado)
+{
+    Decodificador d;
+    QByteArray saida;
+    d.decodifique(reinterpret_cast<const uchar *>(compactado.constData()), compactado.size(), saida);
+    return saida;
+}
+
+quint32 TCompactFile::DataDos(const QDateTime &quando)
+{
+    const QDateTime local = quando.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    if (!d.isValid() || d.year() < 1980)
+        return (1u << 21) | (1u << 16); // 01/01/1980 00:00
+    if (d.year() > 2107)
+        return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+    const quint32 data = (quint32(d.year() - 1980) << 9) | (quint32(d.month()) << 5) | quint32(d.day());
+    const quint32 hora = (quint32(t.hour()) << 11) | (quint32(t.minute()) << 5) | quint32(t.second() / 2);
+    return (data << 16) | hora;
+}
+
+void TCompactFile::AbrirJanelaProgresso()
+{
+    if (!MostreProgresso || !m_progresso || m_progressoAberto)
+        return;
+    m_progresso->Abrir(m_passoBase > 1 ? m_passoBase : 0);
+    m_progressoAberto = true;
+}
+
+void TCompactFile::inicieExecucao()
+{
+    AbrirJanelaProgresso();
+    if (OnInicio)
+        OnInicio(this);
+}
+
+void TCompactFile::termineExecucao()
+{
+    if (OnFim)
+        OnFim(this);
+    if (m_progressoAberto) {
+        m_progresso->Fechar();
+        m_progressoAberto = false;
+    }
+}
+
+void TCompactFile::avance()
+{
+    if (m_progressoAberto)
+        m_progresso->Avance();
+}
+
+bool TCompactFile::falhe(const QString &mensagem)
+{
+    if (m_erro.isEmpty())
+        m_erro = mensagem;
+    return false;
+}
+
+QString TCompactFile::NomeArmazenado(const QString &caminho) const
+{
+    const QString arquivo = partePropria(caminho);
+    QString base, extensao;
+    separeExtensao(arquivo, base, extensao);
+    QString nome = caminho;
+    for (const QString &par : FilesNovoNome) {
+        const qsizetype igual = par.indexOf(QLatin1Char('='));
+        if (igual >= 0 && par.left(igual).compare(base, Qt::CaseInsensitive) == 0) {
+            nome = par.mid(igual + 1) + extensao;
+            break;
+        }
+    }
+    const qsizetype doisPontos = nome.indexOf(QLatin1Char(':'));
+    if (doisPontos >= 0)
+        nome = nome.mid(doisPontos + 2);
+    // A path of this system starts at "/": keep the stored name relative.
+    while (nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')))
+        nome.remove(0, 1);
+    return nome;
+}
+
+bool TCompactFile::CompactarArquivos(const QString &Arquivo)
+{
+    return CompactarArquivosMetodo(MetodoPreditor, Arquivo);
+}
+
+bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
+{
+    m_erro.clear();
+    if (Metodo != MetodoArmazenado && Metodo != MetodoPreditor)
+        return falhe(QStringLiteral("Método de compactação desconhecido: %1.").arg(Metodo));
+
+    inicieExecucao();
+    QSaveFile saida(Arquivo);
+    bool ok = saida.open(QIODevice::WriteOnly);
+    if (ok) {
+        QByteArray h(Magica, 4);
+        poeU16(h, 0);
+        ok = saida.write(h) == h.size();
+    }
+    const quint32 quantidade = quint32(Files.size());
+    QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
+    QByteArray pendente;
+    for (qsizetype i = 0; ok && i < Files.size(); ++i) {
+        const QString caminho = Files.at(i);
+        QFile fonte(caminho);
+        QString problema;
+        QByteArray nome;
+        if (!fonte.open(QIODevice::ReadOnly)) {
+            problema = fonte.errorString();
+        } else if (QFileInfo(fonte).isDir()) {
+            problema = QStringLiteral("É uma pasta, não um arquivo.");
+        } else if (fonte.size() > TamanhoMaximoFonte) {
+            problema = QStringLiteral("Arquivo grande demais para o pacote.");
+        } else {
+            const QString armazenado = NomeArmazenado(caminho);
+            const auto cod = CodifiqueCp1252(armazenado);
+            if (!cod || cod->size() >= NomeMaximo || cod->isEmpty())
+                problema = QStringLiteral("O nome \"%1\" não pode ser gravado no pacote.").arg(armazenado);
+            else
+                nome = *cod;
+        }
+        avance();
+        if (OnFileInfo)
+            OnFileInfo(this, caminho, problema);
+        if (!problema.isEmpty())
+            continue;
+
+        Entrada e;
+        e.metodo = Metodo;
+        e.tamanho = quint32(fonte.size());
+        e.dataDos = DataDos(QFileInfo(fonte).lastModified());
+        e.quantidadeArquivos = quantidade;
+        if (MostreProgresso && m_progressoAberto)
+            m_progresso->DefinaMaximo(m_passoBase + int(quantidade) + 1);
+        const qint64 posicao = saida.pos();
+        if (saida.write(monteCabecalho(e, nome)) < 0) {
+            ok = false;
+            break;
+        }
+        uLong crc = crc32(0L, Z_NULL, 0);
+        qint64 compactado = 0;
+        qint64 lidos = 0;
+        Codificador codificador;
+        for (;;) {
+            const qint64 n = fonte.read(bloco.data(), Metodo == MetodoArmazenado ? TamanhoBloco - 1 : TamanhoBloco);
+            if (n < 0) {
+                ok = falhe(QStringLiteral("Erro ao ler \"%1\": %2").arg(caminho, fonte.errorString()));
+                break;
+            }
+            if (n == 0)
+                break;
+            lidos += n;
+            const auto *p = reinterpret_cast<const uchar *>(bloco.constData());
+            crc = crc32(crc, p, uInt(n));
+            if (Metodo == MetodoArmazenado)
+                pendente.append(bloco.constData(), n);
+            else
+                codificador.codifique(p, n, pendente);
+            if (pendente.size() >= TamanhoBloco) {
+                compactado += pendente.size();
+                if (saida.write(pendente) != pendente.size()) {
+                    ok = false;
+                    break;
+                }
+                pendente.clear();
+            }
+        }
+        if (!ok)
+            break;
+        if (Metodo == MetodoPreditor)
+            codificador.termine(pendente);
+        compactado += pendente.size();
+        if (saida.write(pendente) != pendente.size()) {
+            ok = false;
+            break;
+        }
+        pendente.clear();
+        if (lidos != qint64(e.tamanho) || compactado > qint64(0xFFFFFFFFu)) {
+            ok = falhe(QStringLiteral("O arquivo \"%1\" mudou durante a compactação.").arg(caminho));
+            break;
+        }
+        e.tamanhoCompactado = quint32(compactado);
+        e.crc = quint32(crc);
+        const qint64 fim = saida.pos();
+        ok = saida.seek(posicao) && saida.write(monteCabecalho(e, nome)) >= 0 && saida.seek(fim);
+    }
+    if (ok && !saida.commit())
+        ok = false;
+    if (!ok) {
+        falhe(QStringLiteral("Erro ao gravar o pacote \"%1\": %2").arg(Arquivo, saida.errorString()));
+        saida.cancelWriting();
+    }
+    termineExecucao();
+    return ok;
+}
+
+TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
+{
+    const qint64 total = arq.size();
+    if (arq.pos() >= total)
+        return Leitura::Fim;
+    char fixo[TamanhoCabecalhoFixo];
+    if (!leiaExato(arq, fixo, TamanhoCabecalhoFixo))
+        return falhe(textoTruncado()), Leitura::Erro;
+    if (memcmp(fixo, Assinatura, 4) != 0)
+        return falhe(TextoInvalido()), Leitura::Erro;
+    e.metodo = uchar(fixo[9]);
+    e.tamanhoCompactado = qFromLittleEndian<quint32>(fixo + 10);
+    e.tamanho = qFromLittleEndian<quint32>(fixo + 14);
+    e.dataDos = qFromLittleEndian<quint32>(fixo + 18);
+    e.quantidadeArquivos = qFromLittleEndian<quint32>(fixo + 22);
+    e.crc = qFromLittleEndian<quint32>(fixo + 26);
+    const int tamNome = qFromLittleEndian<quint16>(fixo + 30);
+    if (tamNome < 1 || tamNome > NomeMaximo)
+        return falhe(TextoInvalido()), Leitura::Erro;
+    char nome[NomeMaximo];
+    if (!leiaExato(arq, nome, tamNome))
+        return falhe(textoTruncado()), Leitura::Erro;
+    if (nome[tamNome - 1] != '\0')
+        return falhe(TextoInvalido()), Leitura::Erro;
+    e.nome = DecodeCp1252(QByteArrayView(nome, qstrnlen(nome, size_t(tamNome))));
+
+    char campo[16];
+    uchar tam = 0;
+    if (!leiaExato(arq, reinterpret_cast<char *>(&tam), 1))
+        return falhe(textoTruncado()), Leitura::Erro;
+    if (tam > ContadoMaximo)
+        return falhe(TextoInvalido()), Leitura::Erro;
+    if (!leiaExato(arq, campo, tam) || !leiaExato(arq, reinterpret_cast<char *>(&tam), 1))
+        return falhe(textoTruncado()), Leitura::Erro;
+    if (tam > VersaoMaxima)
+        return falhe(TextoInvalido()), Leitura::Erro;
+    if (!leiaExato(arq, campo, tam))
+        return falhe(textoTruncado()), Leitura::Erro;
+    e.versao = QString::fromLatin1(campo, qsizetype(qstrnlen(campo, tam)));
+
+    for (;;) {
+        char t[2];
+        if (!leiaExato(arq, t, 2))
+            return falhe(textoTruncado()), Leitura::Erro;
+        const quint16 extra = qFromLittleEndian<quint16>(t);
+        if (extra == 0)
+            break;
+        if (extra < 2)
+            return falhe(TextoInvalido()), Leitura::Erro;
+        if (arq.pos() + extra - 2 > total)
+            return falhe(textoTruncado()), Leitura::Erro;
+        arq.seek(arq.pos() + extra - 2);
+    }
+    e.posicaoDados = arq.pos();
+    if (e.posicaoDados + qint64(e.tamanhoCompactado) > total)
+        return falhe(textoTruncado()), Leitura::Erro;
+    // Sizes that no packer writes: the stored method keeps the size, the predictor gives
+    // at most eight bytes per packed byte.
+    const bool impossivel = (e.metodo == MetodoArmazenado && e.tamanho != e.tamanhoCompactado)
+        || (e.metodo == MetodoPreditor && qint64(e.tamanho) > 8 * qint64(e.tamanhoCompactado));
+    if (impossivel)
+        return falhe(textoTamanhoImpossivel(e.nome)), Leitura::Erro;
+    return Leitura::Ok;
+}
+
+bool TCompactFile::abraArquivo(QFile &arq)
+{
+    if (!arq.open(QIODevice::ReadOnly))
+        return falhe(TextoNaoEncontrado());
+    char h[6];
+    if (!leiaExato(arq, h, 4) || memcmp(h, Magica, 4) != 0)
+        return falhe(TextoInvalido());
+    if (!leiaExato(arq, h + 4, 2))
+        return falhe(textoTruncado());
+    const quint16 extra = qFromLittleEndian<quint16>(h + 4);
+    if (arq.pos() + extra > arq.size())
+        return falhe(textoTruncado());
+    return arq.seek(arq.pos() + extra);
+}
+
+bool TCompactFile::ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas)
+{
+    m_erro.clear();
+    Entradas.clear();
+    QFile arq(Arquivo);
+    if (!abraArquivo(arq))
+        return false;
+    for (;;) {
+        Entrada e;
+        const Leitura l = leiaCabecalho(arq, e);
+        if (l == Leitura::Fim)
+            return true;
+        if (l == Leitura::Erro)
+            return false;
+        Entradas.append(e);
+        arq.seek(e.posicaoDados + e.tamanhoCompactado);
+    }
+}
+
+bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
+{
+    m_erro.clear();
+    bool resultado = true;
+    QString pasta = Pasta;
+    pasta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    FilesExtractDestino.clear();
+    FilesExtractOrigem.clear();
+
+    QFile arq(Arquivo);
+    if (!abraArquivo(arq))
+        return false;
+
+    inicieExecucao();
+    QHash<QString, QString> temporarios; // stored base name (upper case) -> temporary base
+
+    QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
+    QByteArray saidaBuf;
+    for (;;) {
+        Entrada e;
+        const Leitura l = leiaCabecalho(arq, e);
+        if (l == Leitura::Fim)
+            break;
+        if (l == Leitura::Erro) {
+            resultado = false;
+            break;
+        }
+        if (MostreProgresso && m_progressoAberto)
+            m_progresso->DefinaMaximo(m_passoBase + int(std::min<quint32>(e.quantidadeArquivos, 1000000)) + 1);
+        if (e.versao != QLatin1String(Versao)) {
+            termineExecucao();
+            resultado = falhe(TextoVersao(e.versao));
+            return resultado;
+        }
+        if (const QString p = problemaNome(e.nome); !p.isEmpty()) {
+            resultado = falhe(p);
+            break;
+        }
+        const QString arquivo = partePropria(e.nome);
+        QString destino;
+        if (CriarAquivoTMP) {
+            QString base, extensao;
+            separeExtensao(arquivo, base, extensao);
+            if (!extensaoSegura(extensao)) {
+                resultado = falhe(QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(e.nome));
+                break;
+            }
+            const QString chave = base.toUpper();
+            if (const auto it = temporarios.constFind(chave); it != temporarios.constEnd()) {
+                destino = pasta + it.value() + extensao;
+            } else {
+                destino = GerarNomeTemporario(pasta, extensao);
+                if (destino.isEmpty()) {
+                    resultado = falhe(QStringLiteral("Não foi possível criar um arquivo temporário em \"%1\".").arg(pasta));
+                    break;
+                }
+                QString tb, te;
+                separeExtensao(partePropria(destino), tb, te);
+                temporarios.insert(chave, tb);
+            }
+        } else {
+            destino = pasta + arquivo;
+        }
+        if (QFileInfo(destino).isSymLink()) {
+            resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(destino));
+            break;
+        }
+        QFile saida(destino);
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+            break;
+        }
+        uLong crc = crc32(0L, Z_NULL, 0);
+        qint64 restante = e.tamanhoCompactado;
+        qint64 escritos = 0;
+        bool excedeu = false;
+        bool erroEscrita = false;
+        Decodificador decodificador;
+        while (restante > 0) {
+            const qint64 n = arq.read(bloco.data(), std::min<qint64>(restante, TamanhoBloco));
+            if (n <= 0)
+                break;
+            restante -= n;
+            saidaBuf.resize(0);
+            if (e.metodo == MetodoArmazenado)
+                saidaBuf.append(bloco.constData(), n);
+            else if (e.metodo == MetodoPreditor)
+                decodificador.decodifique(reinterpret_cast<const uchar *>(bloco.constData()), n, saidaBuf);
+            if (escritos + saidaBuf.size() > qint64(e.tamanho)) {
+                excedeu = true;
+                break;
+            }
+            crc = crc32(crc, reinterpret_cast<const uchar *>(saidaBuf.constData()), uInt(saidaBuf.size()));
+            if (saida.write(saidaBuf) != saidaBuf.size()) {
+                erroEscrita = true;
+                break;
+            }
+            escritos += saidaBuf.size();
+        }
+        if (!saida.flush())
+            erroEscrita = true;
+        saida.close();
+        if (erroEscrita) {
+            QFile::remove(destino);
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+            break;
+        }
+        arq.seek(e.posicaoDados + e.tamanhoCompactado);
+        avance();
+        if (!excedeu && restante == 0 && escritos == qint64(e.tamanho) && quint32(crc) == e.crc) {
+            if (OnFileInfo)
+                OnFileInfo(this, arquivo, QString());
+            FilesExtractOrigem.append(arquivo);
+            FilesExtractDestino.append(destino);
+        } else {
+            if (OnFileInfo)
+                OnFileInfo(this, e.nome, TextoCrc());
+            QFile::remove(destino);
+            resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), e.nome));
+        }
+    }
+    termineExecucao();
+    return resultado;
+}
+
+QString TCompactFile::GerarNomeTemporario(const QString &Pasta, const QString &Extensao)
+{
+    QString pasta = Pasta;
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    const QDir dir(pasta.isEmpty() ? QStringLiteral(".") : pasta);
+    auto *gerador = QRandomGenerator::global();
+    for (int tentativa = 0; tentativa < 501; ++tentativa) {
+        const QString base = QStringLiteral("t") + QString::number(gerador->bounded(9999999));
+        if (QFileInfo::exists(pasta + base)
+            || !dir.entryList({base + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty())
+            continue;
+        const QString caminho = pasta + base + Extensao;
+        QFile f(caminho);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return caminho;
+        }
+    }
+    return QString();
+}

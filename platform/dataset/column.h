@@ -1,0 +1,148 @@
+#pragma once
+// Typed storage of one stored field: one vector per kind, a null bit per row,
+// texts in one UTF-16 pool. Used by Dataset; not meant for direct use.
+#include "platform/dataset/field.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ombrix::dataset {
+
+// Exact decimal texts <-> scaled integers.
+namespace decimal {
+// Parses "-123.450", "123,45", "1e3" (exponent only when integral result) into
+// units at `scale`. Returns false when the text is no number, when it has more
+// significant decimals than `scale`, or when it does not fit in 64 bits.
+bool parse(QStringView text, int scale, qint64 *units);
+// Smallest scale that holds the text exactly, or -1 when it is no number.
+int scaleOf(QStringView text);
+QString format(qint64 units, int scale);  // "-123.45" (point, no grouping)
+double toDouble(qint64 units, int scale);
+bool rescale(qint64 units, int from, int to, qint64 *out);  // to >= from
+} // namespace decimal
+
+// Days/milliseconds helpers for the date kinds.
+namespace datetime {
+// Fast ISO reader: "yyyy-mm-dd", "yyyy-mm-dd hh:mm[:ss[.zzz]]", "yyyy-mm-ddThh:mm:ss",
+// "hh:mm[:ss[.zzz]]"; also "dd/mm/yyyy[ hh:mm[:ss]]" (the regional form).
+bool parseDate(QStringView s, QDate *d);
+bool parseTime(QStringView s, QTime *t);
+bool parseDateTime(QStringView s, QDate *d, QTime *t);
+constexpr qint64 kMsPerDay = 86400000;
+inline qint64 stamp(const QDate &d, const QTime &t)
+{
+    return d.toJulianDay() * kMsPerDay + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
+}
+inline QDate stampDate(qint64 s) { return QDate::fromJulianDay(s / kMsPerDay); }
+inline QTime stampTime(qint64 s) { return QTime::fromMSecsSinceStartOfDay(int(s % kMsPerDay)); }
+} // namespace datetime
+
+// Texts of a column, kept in blocks so that growing never moves them. A text is
+// referred to by (block, offset, length) packed in 64 bits.
+class TextPool {
+public:
+    static constexpr int kOffsetBits = 20;  // block size up to 1M characters
+    static constexpr int kLenBits = 24;
+    static constexpr qsizetype kMaxText = qsizetype(1) << kOffsetBits;
+    quint64 add(QStringView v);  // v.size() <= kMaxText
+    QStringView view(quint64 ref) const
+    {
+        const quint64 len = ref & ((quint64(1) << kLenBits) - 1);
+        const quint64 off = (ref >> kLenBits) & ((quint64(1) << kOffsetBits) - 1);
+        const quint64 blk = ref >> (kLenBits + kOffsetBits);
+        return QStringView(m_blocks[size_t(blk)].data.get() + off, qsizetype(len));
+    }
+    size_t used() const { return m_used; }
+    size_t bytes() const { return m_capacity * 2; }
+    void clear();
+
+private:
+    struct Block {
+        std::unique_ptr<char16_t[]> data;
+        quint64 size = 0, fill = 0;
+    };
+    std::vector<Block> m_blocks;
+    size_t m_used = 0, m_capacity = 0;
+};
+
+class Column {
+public:
+    enum class Store { Int32, Int64, Float, Decimal, Bool, Text, Date, Time, Stamp, Blob };
+
+    Column(FieldKind kind, int size, int decimals);
+
+    FieldKind kind() const { return m_kind; }
+    Store store() const { return m_store; }
+    int size() const { return int(m_null.size()); }
+    void reserve(int n);
+    void appendNull();
+    void removeAt(int row);
+    void clear();
+
+    bool isNull(int row) const { return m_null[size_t(row)]; }
+    void setNull(int row);
+
+    // Generic access. set() converts; it returns false (and leaves the cell)
+    // when the value cannot be taken by this kind, with the reason in *error.
+    QVariant get(int row) const;
+    bool set(int row, const QVariant &v, QString *error);
+
+    // Typed access (no allocation). Callers check isNull() first.
+    qint64 intAt(int row) const;       // Int32, Int64, Bool, Date (julian day), Time (ms), Stamp
+    double floatAt(int row) const;     // any numeric store; dates as their stamp
+    QStringView textAt(int row) const; // Text store only
+    qint64 unitsAt(int row) const { return m_i64[size_t(row)]; }  // Decimal (not text mode)
+    bool decimalTextMode() const { return m_decText; }
+    int scale() const { return m_scale; }
+    QString decimalText(int row) const;  // exact text of a Decimal cell
+    qint64 stampAt(int row) const;       // Date, Time, Stamp as ms stamp
+    QByteArray blobAt(int row) const { return m_blob[size_t(row)]; }
+
+    // Fast appends used by the loaders (no conversion checks).
+    void appendInt(qint64 v);
+    void appendFloat(double v);
+    void appendBool(bool v);
+    void appendText(QStringView v);
+    void appendStamp(qint64 v);  // Date: julian day; Time: ms; Stamp: ms stamp
+    // Appends the value of another column's cell, converted to this kind; false
+    // (a null appended) when it cannot be taken.
+    bool appendFrom(const Column &src, int row, QString *error = nullptr);
+
+    // Bytes held by this column (capacity of its vectors and pool).
+    size_t memoryBytes() const;
+
+    // Text pool: appends the characters, returns the packed reference.
+    quint64 poolAdd(QStringView v);
+
+private:
+    void setText(int row, QStringView v);
+    bool setDecimalText(int row, QStringView text, QString *error);
+    void toDecimalTextMode();
+
+    FieldKind m_kind;
+    Store m_store;
+    int m_size = 0;
+    int m_scale = 0;
+    bool m_decText = false;  // decimals beyond 64 bits: kept as exact texts in the pool
+    std::vector<bool> m_null;
+    std::vector<qint32> m_i32;
+    std::vector<qint64> m_i64;
+    std::vector<double> m_f64;
+    std::vector<quint8> m_bool;
+    std::vector<quint64> m_text;     // offset << 24 | length
+    TextPool m_pool;
+    size_t m_poolWaste = 0;
+    QHash<int, QString> m_long;      // texts of 16M characters or more
+    std::vector<QByteArray> m_blob;
+};
+
+} // namespace ombrix::dataset

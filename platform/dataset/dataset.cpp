@@ -1,0 +1,1393 @@
+#include "platform/dataset/dataset.h"
+
+#include "platform/dataset/collation.h"
+#include "platform/dataset/displayformat.h"
+#include "platform/dataset/filterexpr.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ombrix::dataset {
+
+QStringList IndexDef::splitFields(const QString &list)
+{
+    QStringList out;
+    for (const QString &p : list.split(u';', Qt::SkipEmptyParts)) {
+        QString t = p.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::~Dataset() = default;
+
+// ---- fields ----------------------------------------------------------------------
+
+Field &Dataset::field(int i)
+{
+    return m_fields[size_t(i)];
+}
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+int Dataset::fieldIndexOrThrow(const QString &name) const
+{
+    int i = fieldIndex(name);
+    if (i < 0) throw DatasetError(QStringLiteral("Campo '%1' não encontrado em %2").arg(name, objectName()));
+    return i;
+}
+
+const Field *Dataset::findField(const QString &name) const
+{
+    int i = fieldIndex(name);
+    return i < 0 ? nullptr : &m_fields[size_t(i)];
+}
+
+Field *Dataset::findField(const QString &name)
+{
+    int i = fieldIndex(name);
+    return i < 0 ? nullptr : &m_fields[size_t(i)];
+}
+
+const Field &Dataset::fieldByName(const QString &name) const
+{
+    return m_fields[size_t(fieldIndexOrThrow(name))];
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList out;
+    for (const Field &f : m_fields) out << f.name;
+    return out;
+}
+
+int Dataset::addField(const Field &f)
+{
+    if (f.name.isEmpty()) throw DatasetError(QStringLiteral("Campo sem nome"));
+    if (fieldIndex(f.name) >= 0)
+        throw DatasetError(QStringLiteral("Campo '%1' já existe em %2").arg(f.name, objectName()));
+    m_fields.push_back(f);
+    if (f.calculated) {
+        m_columns.emplace_back();
+    } else {
+        auto c = std::make_unique<Column>(f.kind, f.size, f.decimals);
+        c->reserve(m_rowCount);
+        for (int r = 0; r < m_rowCount; ++r) c->appendNull();
+        m_columns.push_back(std::move(c));
+    }
+    m_calcCols.clear();
+    touchData();
+    emitReset();
+    return int(m_fields.size()) - 1;
+}
+
+void Dataset::removeField(const QString &name)
+{
+    int i = fieldIndexOrThrow(name);
+    const QString removed = m_fields[size_t(i)].name;
+    m_fields.erase(m_fields.begin() + i);
+    m_columns.erase(m_columns.begin() + i);
+    m_calcCols.clear();
+    // indexes over it go with it
+    for (int k = m_indexes.size() - 1; k >= 0; --k) {
+        bool uses = false;
+        for (const QString &f : m_indexes[k].fields)
+            uses = uses || f.compare(removed, Qt::CaseInsensitive) == 0;
+        if (!uses) continue;
+        if (m_indexName.compare(m_indexes[k].name, Qt::CaseInsensitive) == 0) {
+            m_indexName.clear();
+            m_rangeOn = false;
+        }
+        m_indexes.removeAt(k);
+    }
+    m_orderCacheName.clear();
+    // the filter is compiled again (field positions moved); one that named the field goes
+    if (m_filterExpr) {
+        m_filterExpr = FilterExpression::compile(m_filterText, *this, nullptr);
+        if (!m_filterExpr) m_filterText.clear();
+    }
+    m_ranks.clear();
+    touchData();
+    emitReset();
+}
+
+void Dataset::moveField(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= fieldCount() || to >= fieldCount()) return;
+    Field f = std::move(m_fields[size_t(from)]);
+    auto c = std::move(m_columns[size_t(from)]);
+    m_fields.erase(m_fields.begin() + from);
+    m_columns.erase(m_columns.begin() + from);
+    m_fields.insert(m_fields.begin() + to, std::move(f));
+    m_columns.insert(m_columns.begin() + to, std::move(c));
+    m_calcCols.clear();
+    if (m_filterExpr) {
+        // field positions are compiled into the filter
+        QString t = m_filterText;
+        m_filterExpr = FilterExpression::compile(t, *this, nullptr);
+    }
+    m_ranks.clear();
+    touchData();
+    emitReset();
+}
+
+void Dataset::clearFields()
+{
+    m_fields.clear();
+    m_columns.clear();
+    m_calcCols.clear();
+    m_rowIds.clear();
+    m_rowCount = 0;
+    m_filterExpr.reset();
+    m_filterText.clear();
+    m_rangeOn = false;
+    m_indexes.clear();
+    m_indexName.clear();
+    m_orderCacheName.clear();
+    m_ranks.clear();
+    touchData(false);
+    emitReset();
+}
+
+// ---- rows ------------------------------------------------------------------------
+
+void Dataset::reserveRows(int n)
+{
+    m_rowIds.reserve(size_t(n));
+    for (auto &c : m_columns)
+        if (c) c->reserve(n);
+}
+
+int Dataset::appendRow()
+{
+    for (auto &c : m_columns)
+        if (c) c->appendNull();
+    m_rowIds.push_back(m_nextRowId++);
+    ++m_rowCount;
+    touchData();
+    emitReset();
+    return m_rowCount - 1;
+}
+
+Column &Dataset::storage(int field)
+{
+    Column *c = m_columns[size_t(field)].get();
+    if (!c) throw DatasetError(QStringLiteral("Campo calculado '%1' não tem dados guardados").arg(m_fields[size_t(field)].name));
+    return *c;
+}
+
+void Dataset::commitAppendedRows()
+{
+    int n = 0;
+    for (auto &c : m_columns)
+        if (c) n = std::max(n, c->size());
+    for (auto &c : m_columns)
+        if (c)
+            while (c->size() < n) c->appendNull();
+    while (int(m_rowIds.size()) < n) m_rowIds.push_back(m_nextRowId++);
+    m_rowCount = n;
+    touchData();
+    emitReset();
+}
+
+void Dataset::deleteRow(int row)
+{
+    if (row < 0 || row >= m_rowCount) return;
+    int curRow = currentRow();
+    for (auto &c : m_columns)
+        if (c) c->removeAt(row);
+    m_rowIds.erase(m_rowIds.begin() + row);
+    --m_rowCount;
+    touchData(false);
+    ensureView();
+    // stay at the same view position (the next record), or the last one
+    int pos = m_cur;
+    if (curRow >= 0 && curRow != row) pos = viewPosOf(curRow > row ? curRow - 1 : curRow);
+    if (pos >= recordCount()) pos = recordCount() - 1;
+    m_cur = pos;
+    m_eof = m_bof = recordCount() == 0;
+    emitReset();
+}
+
+void Dataset::clearRows()
+{
+    for (auto &c : m_columns)
+        if (c) c->clear();
+    m_rowIds.clear();
+    m_rowCount = 0;
+    m_cur = -1;
+    m_eof = m_bof = true;
+    touchData(false);
+    emitReset();
+}
+
+const Column &Dataset::cell(int row, int field, int *columnRow) const
+{
+    const Column *c = m_columns[size_t(field)].get();
+    if (c) {
+        *columnRow = row;
+        return *c;
+    }
+    ensureCalc(row);
+    *columnRow = 0;
+    return *m_calcCols[size_t(field)];
+}
+
+QVariant Dataset::value(int row, int field) const
+{
+    if (row < 0 || row >= m_rowCount || field < 0 || field >= fieldCount()) return QVariant();
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    return c.get(r);
+}
+
+bool Dataset::isNull(int row, int field) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    return c.isNull(r);
+}
+
+void Dataset::setValue(int row, int field, const QVariant &v)
+{
+    if (row < 0 || row >= m_rowCount) throw DatasetError(QStringLiteral("Registro inexistente"));
+    Column *c = m_columns[size_t(field)].get();
+    if (!c) {
+        if (m_inCalc && row == m_calcRow) {
+            storeCalc(field, v);
+            return;
+        }
+        throw DatasetError(QStringLiteral("Campo calculado '%1' não pode ser alterado").arg(m_fields[size_t(field)].name));
+    }
+    QString err;
+    if (!c->set(row, v, &err))
+        throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(field)].name, err));
+    touchData();
+    // with an order or a filter the record may move or leave the view
+    const bool viewMayChange = !m_indexName.isEmpty() || (m_filtered && (m_filterExpr || onFilterRecord));
+    if (m_disabled > 0) m_pendingReset = true;
+    else if (viewMayChange) emit viewReset();
+    else emit rowChanged(row);
+}
+
+QString Dataset::text(int row, int field) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    if (c.isNull(r)) return QString();
+    switch (c.store()) {
+    case Column::Store::Text: return c.textAt(r).toString();
+    case Column::Store::Int32: case Column::Store::Int64: return QString::number(c.intAt(r));
+    case Column::Store::Float: return plainNumber(c.floatAt(r));
+    case Column::Store::Decimal: return c.decimalText(r).replace(u'.', u',');
+    case Column::Store::Bool: return c.intAt(r) ? QStringLiteral("True") : QStringLiteral("False");
+    case Column::Store::Date: return plainDate(QDate::fromJulianDay(c.intAt(r)));
+    case Column::Store::Time: return plainTime(QTime::fromMSecsSinceStartOfDay(int(c.intAt(r))));
+    case Column::Store::Stamp:
+        return plainDateTime(datetime::stampDate(c.stampAt(r)), datetime::stampTime(c.stampAt(r)));
+    case Column::Store::Blob: return QStringLiteral("(BLOB)");
+    }
+    return QString();
+}
+
+QString Dataset::displayText(int row, int field) const
+{
+    const Field &f = m_fields[size_t(field)];
+    if (f.displayFormat.isEmpty()) return text(row, field);
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    if (c.isNull(r)) return QString();
+    switch (c.store()) {
+    case Column::Store::Int32: case Column::Store::Int64: case Column::Store::Float:
+    case Column::Store::Decimal:
+        return formatNumber(f.displayFormat, c.floatAt(r));
+    case Column::Store::Date: return formatDateTime(f.displayFormat, QDate::fromJulianDay(c.intAt(r)), QTime(0, 0));
+    case Column::Store::Time:
+        return formatDateTime(f.displayFormat, QDate(1899, 12, 30), QTime::fromMSecsSinceStartOfDay(int(c.intAt(r))));
+    case Column::Store::Stamp:
+        return formatDateTime(f.displayFormat, datetime::stampDate(c.stampAt(r)), datetime::stampTime(c.stampAt(r)));
+    default: return text(row, field);
+    }
+}
+
+double Dataset::asFloat(int row, int field) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    if (c.isNull(r)) return 0;
+    if (c.store() == Column::Store::Text) return c.textAt(r).toString().replace(u',', u'.').toDouble();
+    return c.floatAt(r);
+}
+
+qint64 Dataset::asInteger(int row, int field) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    if (c.isNull(r)) return 0;
+    if (c.store() == Column::Store::Text) return c.textAt(r).toLongLong();
+    if (c.store() == Column::Store::Float || c.store() == Column::Store::Decimal)
+        return qint64(std::llround(c.floatAt(r)));
+    return c.intAt(r);
+}
+
+QString Dataset::decimalText(int row, int field) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    if (c.isNull(r)) return QString();
+    if (c.store() == Column::Store::Decimal) return c.decimalText(r);
+    if (c.store() == Column::Store::Float)
+        return QString::number(c.floatAt(r), 'g', QLocale::FloatingPointShortest);
+    return text(row, field);
+}
+
+size_t Dataset::memoryBytes() const
+{
+    size_t b = m_rowIds.capacity() * sizeof(qint64) + m_view.capacity() * sizeof(int);
+    for (const auto &c : m_columns)
+        if (c) b += c->memoryBytes();
+    return b;
+}
+
+// ---- whole data ----------------------------------------------------------------------
+
+void Dataset::takeData(Dataset &from)
+{
+    if (&from == this) return;
+    const bool wasActive = m_active;
+    m_fields = std::move(from.m_fields);
+    m_columns = std::move(from.m_columns);
+    m_rowIds = std::move(from.m_rowIds);
+    m_rowCount = from.m_rowCount;
+    m_nextRowId = std::max(m_nextRowId, from.m_nextRowId);
+    from.m_fields.clear();
+    from.m_columns.clear();
+    from.m_rowIds.clear();
+    from.m_rowCount = 0;
+    from.m_calcCols.clear();
+    from.touchData(false);
+    from.emitReset();
+    m_calcCols.clear();
+    m_filterExpr.reset();
+    m_filterText.clear();
+    m_indexes.clear();
+    m_indexName.clear();
+    m_rangeOn = false;
+    m_ranks.clear();
+    m_orderCacheName.clear();
+    touchData(false);
+    if (wasActive) refreshView();
+    else emitReset();
+}
+
+void Dataset::copyFrom(const Dataset &source, bool keepFields, bool copyCalculated)
+{
+    if (&source == this) return;
+    std::vector<int> srcOf;  // per target field: source field or -1
+    if (!keepFields) {
+        clearFields();
+        for (int f = 0; f < source.fieldCount(); ++f) {
+            Field fd = source.field(f);
+            if (fd.calculated && !copyCalculated) continue;
+            fd.calculated = false;
+            fd.calculator = nullptr;
+            addField(fd);
+            srcOf.push_back(f);
+        }
+    } else {
+        clearRows();
+        for (int f = 0; f < fieldCount(); ++f) {
+            int s = m_fields[size_t(f)].calculated ? -1 : source.fieldIndex(m_fields[size_t(f)].name);
+            if (s >= 0 && source.field(s).calculated && !copyCalculated) s = -1;
+            srcOf.push_back(s);
+        }
+    }
+    const int n = source.recordCount();
+    reserveRows(n);
+    QString err;
+    for (int f = 0; f < fieldCount(); ++f) {
+        Column *c = m_columns[size_t(f)].get();
+        if (!c) continue;
+        const int s = srcOf[size_t(f)];
+        for (int p = 0; p < n; ++p) {
+            if (s < 0) {
+                c->appendNull();
+                continue;
+            }
+            int r = 0;
+            const Column &sc = source.cell(source.rowAt(p), s, &r);
+            if (!c->appendFrom(sc, r, &err))
+                throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
+        }
+    }
+    commitAppendedRows();
+    if (m_active) refreshView();
+}
+
+// ---- open / close ------------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (m_active) return;
+    if (beforeOpen) beforeOpen(*this);
+    m_active = true;
+    touchView();
+    ensureView();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    emitReset();
+    if (afterOpen) afterOpen(*this);
+    if (afterScroll) afterScroll(*this);
+}
+
+void Dataset::close()
+{
+    if (!m_active) return;
+    if (beforeClose) beforeClose(*this);
+    m_active = false;
+    m_cur = -1;
+    m_eof = m_bof = true;
+    touchView();
+    emitReset();
+    if (afterClose) afterClose(*this);
+}
+
+// ---- view --------------------------------------------------------------------------
+
+void Dataset::touchData(bool keepCurrent)
+{
+    ++m_version;
+    // the current record stays current when the view is rebuilt (a new order or a filter
+    // may move it); rebuilds that change the rows themselves place the cursor on their own
+    if (m_viewValid && keepCurrent && m_keepRow < 0 && m_cur >= 0 && m_cur < int(m_view.size()))
+        m_keepRow = m_view[size_t(m_cur)];
+    if (!keepCurrent) m_keepRow = -1;
+    m_viewValid = false;
+    m_posMapValid = false;
+}
+
+void Dataset::touchView()
+{
+    m_viewValid = false;
+    m_posMapValid = false;
+    m_aggCache.clear();
+}
+
+struct Dataset::KeyPart {
+    bool isDouble = false;
+    bool desc = false;
+    std::vector<qint64> i;
+    std::vector<double> d;
+    std::vector<quint8> null;
+};
+
+const std::vector<qint32> &Dataset::textRanks(int field, bool ci) const
+{
+    if (m_ranksVersion != m_version) {
+        m_ranks.clear();
+        m_ranksVersion = m_version;
+    }
+    int key = field * 2 + (ci ? 1 : 0);
+    auto it = m_ranks.find(key);
+    if (it != m_ranks.end()) return *it;
+
+    const Column &c = *m_columns[size_t(field)];
+    const int n = c.size();
+    // distinct texts, ordered once by the collation; each row gets its text's rank
+    QHash<QStringView, qint32> ids;
+    ids.reserve(std::min(n, 1 << 20));
+    std::vector<QStringView> distinct;
+    std::vector<qint32> idOfRow(size_t(n), -1);
+    for (int r = 0; r < n; ++r) {
+        if (c.isNull(r)) continue;
+        QStringView s = c.textAt(r);
+        auto f = ids.constFind(s);
+        if (f == ids.constEnd()) {
+            f = ids.insert(s, qint32(distinct.size()));
+            distinct.push_back(s);
+        }
+        idOfRow[size_t(r)] = *f;
+    }
+    const TextCollation &coll = TextCollation::get(ci);
+    std::vector<qint32> order(distinct.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = qint32(k);
+    std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+        return coll.compare(distinct[size_t(a)], distinct[size_t(b)]) < 0;
+    });
+    std::vector<qint32> rankOfId(distinct.size());
+    qint32 rank = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && coll.compare(distinct[size_t(order[k - 1])], distinct[size_t(order[k])]) != 0) ++rank;
+        rankOfId[size_t(order[k])] = rank;
+    }
+    std::vector<qint32> ranks(size_t(n), -1);
+    for (int r = 0; r < n; ++r)
+        if (idOfRow[size_t(r)] >= 0) ranks[size_t(r)] = rankOfId[size_t(idOfRow[size_t(r)])];
+    return *m_ranks.insert(key, std::move(ranks));
+}
+
+std::vector<Dataset::KeyPart> Dataset::keyParts(const IndexDef &def) const
+{
+    std::vector<KeyPart> parts;
+    auto listHas = [](const QStringList &l, const QString &n) {
+        for (const QString &x : l)
+            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (const QString &name : def.fields) {
+        int f = fieldIndexOrThrow(name);
+        KeyPart p;
+        p.desc = def.descending || listHas(def.descFields, name);
+        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
+        p.null.resize(size_t(m_rowCount));
+        const Column *c = m_columns[size_t(f)].get();
+        if (!c && isTextKind(m_fields[size_t(f)].kind)) {
+            // a calculated text: its values are computed once and ranked by the collation
+            std::vector<QString> texts(static_cast<size_t>(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) {
+                int cr = 0;
+                const Column &cc = cell(r, f, &cr);
+                p.null[size_t(r)] = cc.isNull(cr);
+                if (!p.null[size_t(r)]) texts[size_t(r)] = cc.textAt(cr).toString();
+            }
+            std::vector<int> order(static_cast<size_t>(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) order[size_t(r)] = r;
+            const TextCollation &coll = TextCollation::get(ci);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return coll.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
+            });
+            p.i.assign(size_t(m_rowCount), 0);
+            qint64 rank = 0;
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k > 0 && coll.compare(texts[size_t(order[k - 1])], texts[size_t(order[k])]) != 0) ++rank;
+                p.i[size_t(order[k])] = rank;
+            }
+        } else if (!c || c->store() == Column::Store::Float
+            || (c->store() == Column::Store::Decimal && c->decimalTextMode())) {
+            p.isDouble = true;
+            p.d.resize(size_t(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) {
+                int cr = 0;
+                const Column &cc = cell(r, f, &cr);
+                p.null[size_t(r)] = cc.isNull(cr);
+                if (!p.null[size_t(r)]) p.d[size_t(r)] = cc.floatAt(cr);
+            }
+        } else if (c->store() == Column::Store::Text) {
+            const std::vector<qint32> &ranks = textRanks(f, ci);
+            p.i.resize(size_t(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) {
+                p.null[size_t(r)] = c->isNull(r);
+                p.i[size_t(r)] = ranks[size_t(r)];
+            }
+        } else {
+            p.i.resize(size_t(m_rowCount));
+            for (int r = 0; r < m_rowCount; ++r) {
+                p.null[size_t(r)] = c->isNull(r);
+                if (p.null[size_t(r)]) continue;
+                p.i[size_t(r)] = c->store() == Column::Store::Decimal ? c->unitsAt(r)
+                                : c->store() == Column::Store::Blob  ? 0
+                                                                     : c->intAt(r);
+            }
+        }
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+std::vector<int> Dataset::sortedRows(const IndexDef &def) const
+{
+    std::vector<KeyPart> parts = keyParts(def);
+    std::vector<int> rows(static_cast<size_t>(m_rowCount));
+    for (int r = 0; r < m_rowCount; ++r) rows[size_t(r)] = r;
+
+    // Integer-like keys whose ranges fit in 64 bits together are packed into one number
+    // per row (nulls and directions folded in), then sorted with the row as tie-break.
+    bool packable = !parts.empty();
+    int bitsTotal = 0;
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const KeyPart &p : parts) {
+        if (p.isDouble) { packable = false; break; }
+        qint64 mn = std::numeric_limits<qint64>::max(), mx = std::numeric_limits<qint64>::min();
+        for (int r = 0; r < m_rowCount; ++r) {
+            if (p.null[size_t(r)]) continue;
+            mn = std::min(mn, p.i[size_t(r)]);
+            mx = std::max(mx, p.i[size_t(r)]);
+        }
+        if (mn > mx) mn = mx = 0;
+        if (mx - mn < 0 || mx - mn > (qint64(1) << 40)) { packable = false; break; }
+        quint64 span = quint64(mx - mn) + 2;  // values plus the null code
+        int bits = 1;
+        while (bits < 64 && (quint64(1) << bits) < span) ++bits;
+        bitsTotal += bits;
+        ranges.emplace_back(mn, mx);
+    }
+    if (packable && bitsTotal <= 64) {
+        std::vector<std::pair<quint64, int>> keyed(static_cast<size_t>(m_rowCount));
+        for (int r = 0; r < m_rowCount; ++r) {
+            quint64 key = 0;
+            for (size_t k = 0; k < parts.size(); ++k) {
+                const KeyPart &p = parts[k];
+                const qint64 mn = ranges[k].first, mx = ranges[k].second;
+                quint64 span = quint64(mx - mn) + 2;
+                int bits = 1;
+                while (bits < 64 && (quint64(1) << bits) < span) ++bits;
+                quint64 code;
+                if (p.desc) code = p.null[size_t(r)] ? quint64(mx - mn) + 1 : quint64(mx - p.i[size_t(r)]);
+                else code = p.null[size_t(r)] ? 0 : quint64(p.i[size_t(r)] - mn) + 1;
+                key = bits >= 64 ? code : (key << bits) | code;
+            }
+            keyed[size_t(r)] = {key, r};
+        }
+        std::sort(keyed.begin(), keyed.end());
+        for (int r = 0; r < m_rowCount; ++r) rows[size_t(r)] = keyed[size_t(r)].second;
+        return rows;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&parts](int a, int b) {
+        for (const KeyPart &p : parts) {
+            bool na = p.null[size_t(a)], nb = p.null[size_t(b)];
+            int c = 0;
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1);
+            } else if (p.isDouble) {
+                double x = p.d[size_t(a)], y = p.d[size_t(b)];
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                qint64 x = p.i[size_t(a)], y = p.i[size_t(b)];
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0) return p.desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return rows;
+}
+
+bool Dataset::rowPassesFilter(int row) const
+{
+    if (!m_filtered) return true;
+    if (m_filterExpr && !m_filterExpr->matches(*this, row)) return false;
+    if (onFilterRecord && !onFilterRecord(*this, row)) return false;
+    return true;
+}
+
+void Dataset::ensureView() const
+{
+    if (m_viewValid) return;
+    m_viewValid = true;
+    m_posMapValid = false;
+    m_view.clear();
+    if (!m_active) return;
+    const IndexDef *def = m_indexName.isEmpty() ? nullptr : findIndex(m_indexName);
+    const std::vector<int> *order = nullptr;
+    if (def) {
+        if (m_orderCacheName != def->name || m_orderCacheVersion != m_version) {
+            m_orderCache = sortedRows(*def);
+            m_orderCacheName = def->name;
+            m_orderCacheVersion = m_version;
+        }
+        order = &m_orderCache;
+    }
+    size_t lo = 0, hi = size_t(m_rowCount);
+    if (def && m_rangeOn) {
+        lo = size_t(lowerBound(*order, *def, m_rangeStart));
+        hi = size_t(upperBound(*order, *def, m_rangeEnd));
+        if (hi < lo) hi = lo;
+    }
+    bool filtering = m_filtered && (m_filterExpr || onFilterRecord);
+    m_view.reserve(filtering ? 0 : hi - lo);
+    for (size_t k = lo; k < hi; ++k) {
+        int row = order ? (*order)[k] : int(k);
+        if (!filtering || rowPassesFilter(row)) m_view.push_back(row);
+    }
+    if (m_keepRow >= 0) {
+        int keep = m_keepRow;
+        m_keepRow = -1;
+        auto it = std::find(m_view.begin(), m_view.end(), keep);
+        if (it != m_view.end()) m_cur = int(it - m_view.begin());
+    }
+    if (m_cur >= int(m_view.size())) m_cur = int(m_view.size()) - 1;
+    if (m_cur < 0 && !m_view.empty() && m_active) m_cur = 0;
+}
+
+int Dataset::recordCount() const
+{
+    ensureView();
+    return int(m_view.size());
+}
+
+int Dataset::rowAt(int viewPos) const
+{
+    ensureView();
+    if (viewPos < 0 || viewPos >= int(m_view.size())) return -1;
+    return m_view[size_t(viewPos)];
+}
+
+int Dataset::viewPosOf(int row) const
+{
+    ensureView();
+    if (!m_posMapValid) {
+        m_viewPosOfRow.assign(size_t(m_rowCount), -1);
+        for (size_t k = 0; k < m_view.size(); ++k) m_viewPosOfRow[size_t(m_view[k])] = int(k);
+        m_posMapValid = true;
+    }
+    if (row < 0 || row >= int(m_viewPosOfRow.size())) return -1;
+    return m_viewPosOfRow[size_t(row)];
+}
+
+void Dataset::refreshView()
+{
+    int row = currentRow();
+    touchView();
+    ensureView();
+    int pos = row >= 0 ? viewPosOf(row) : -1;
+    if (pos < 0) pos = m_view.empty() ? -1 : 0;
+    m_cur = pos;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.empty();
+    emitReset();
+}
+
+// ---- cursor -------------------------------------------------------------------------
+
+void Dataset::moveTo(int viewPos, bool fireScroll)
+{
+    ensureView();
+    if (fireScroll && beforeScroll) beforeScroll(*this);
+    m_cur = m_view.empty() ? -1 : std::clamp(viewPos, 0, int(m_view.size()) - 1);
+    emitCurrent();
+    if (fireScroll && afterScroll) afterScroll(*this);
+}
+
+void Dataset::first()
+{
+    moveTo(0);
+    m_bof = true;
+    m_eof = recordCount() == 0;
+}
+
+void Dataset::last()
+{
+    moveTo(recordCount() - 1);
+    m_eof = true;
+    m_bof = recordCount() == 0;
+}
+
+void Dataset::next()
+{
+    ensureView();
+    if (m_view.empty() || m_cur >= int(m_view.size()) - 1) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_cur + 1);
+    m_eof = false;
+    m_bof = false;
+}
+
+void Dataset::prior()
+{
+    ensureView();
+    if (m_view.empty() || m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_cur - 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+int Dataset::recNo() const
+{
+    ensureView();
+    return (m_cur < 0 || m_view.empty()) ? 0 : m_cur + 1;
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    moveTo(recNo - 1);
+    m_bof = m_eof = false;
+}
+
+int Dataset::currentRow() const
+{
+    ensureView();
+    if (m_cur < 0 || m_cur >= int(m_view.size())) return -1;
+    return m_view[size_t(m_cur)];
+}
+
+Bookmark Dataset::bookmark() const
+{
+    int r = currentRow();
+    return r < 0 ? -1 : m_rowIds[size_t(r)];
+}
+
+Bookmark Dataset::rowBookmark(int row) const
+{
+    return row >= 0 && row < m_rowCount ? m_rowIds[size_t(row)] : -1;
+}
+
+void Dataset::setRowBookmark(int row, Bookmark id)
+{
+    if (row < 0 || row >= m_rowCount) return;
+    m_rowIds[size_t(row)] = id;
+    if (id >= m_nextRowId) m_nextRowId = id + 1;
+}
+
+int Dataset::rowOfBookmark(Bookmark b) const
+{
+    auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);
+    return b < 0 || it == m_rowIds.end() ? -1 : int(it - m_rowIds.begin());
+}
+
+bool Dataset::bookmarkValid(Bookmark b) const
+{
+    return b >= 0 && std::find(m_rowIds.begin(), m_rowIds.end(), b) != m_rowIds.end();
+}
+
+bool Dataset::gotoBookmark(Bookmark b)
+{
+    auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);
+    if (b < 0 || it == m_rowIds.end()) return false;
+    int pos = viewPosOf(int(it - m_rowIds.begin()));
+    if (pos < 0) return false;
+    moveTo(pos);
+    m_bof = m_eof = false;
+    return true;
+}
+
+int Dataset::compareCellToKey(int row, int field, const QVariant &key, bool ci, bool partial) const
+{
+    int r = 0;
+    const Column &c = cell(row, field, &r);
+    bool cn = c.isNull(r), kn = !key.isValid() || key.isNull();
+    if (cn || kn) return cn == kn ? 0 : (cn ? -1 : 1);
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    switch (c.store()) {
+    case Column::Store::Text: {
+        QString k = key.toString();
+        QStringView v = c.textAt(r);
+        if (partial && v.size() > k.size()) v = v.left(k.size());
+        return TextCollation::get(ci).compare(v, k);
+    }
+    case Column::Store::Date: case Column::Store::Time: case Column::Store::Stamp: {
+        Column tmp(c.kind(), 0, 0);
+        tmp.appendNull();
+        QString err;
+        if (!tmp.set(0, key, &err)) return 1;
+        return cmp(c.stampAt(r), tmp.stampAt(0));
+    }
+    case Column::Store::Bool: {
+        Column tmp(c.kind(), 0, 0);
+        tmp.appendNull();
+        QString err;
+        if (!tmp.set(0, key, &err)) return 1;
+        return cmp(c.intAt(r), tmp.intAt(0));
+    }
+    case Column::Store::Int32: case Column::Store::Int64: {
+        bool ok = false;
+        qint64 k = key.toLongLong(&ok);
+        double kd = key.toString().replace(u',', u'.').toDouble();
+        if (ok) return cmp(c.intAt(r), k);
+        return cmp(double(c.intAt(r)), kd);
+    }
+    default: {
+        double kd = key.typeId() == QMetaType::QString ? key.toString().replace(u',', u'.').toDouble()
+                                                       : key.toDouble();
+        return cmp(c.floatAt(r), kd);
+    }
+    }
+}
+
+int Dataset::compareRowToKey(int row, const IndexDef &def, const QVariantList &key, bool partialLast) const
+{
+    auto listHas = [](const QStringList &l, const QString &n) {
+        for (const QString &x : l)
+            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (int k = 0; k < key.size() && k < def.fields.size(); ++k) {
+        const QString &name = def.fields[k];
+        int f = fieldIndexOrThrow(name);
+        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
+        bool desc = def.descending || listHas(def.descFields, name);
+        int c = compareCellToKey(row, f, key[k], ci, partialLast && k == key.size() - 1);
+        if (c != 0) return desc ? -c : c;
+    }
+    return 0;
+}
+
+int Dataset::lowerBound(const std::vector<int> &order, const IndexDef &def, const QVariantList &key) const
+{
+    auto it = std::partition_point(order.begin(), order.end(),
+                                   [&](int row) { return compareRowToKey(row, def, key, false) < 0; });
+    return int(it - order.begin());
+}
+
+int Dataset::upperBound(const std::vector<int> &order, const IndexDef &def, const QVariantList &key) const
+{
+    auto it = std::partition_point(order.begin(), order.end(),
+                                   [&](int row) { return compareRowToKey(row, def, key, false) <= 0; });
+    return int(it - order.begin());
+}
+
+bool Dataset::locate(const QStringList &fields, const QVariantList &values, LocateOptions opts)
+{
+    std::vector<int> idx;
+    for (const QString &f : fields) idx.push_back(fieldIndexOrThrow(f));
+    ensureView();
+    bool ci = opts.testFlag(LocateCaseInsensitive);
+    bool partial = opts.testFlag(LocatePartialKey);
+    for (size_t p = 0; p < m_view.size(); ++p) {
+        int row = m_view[p];
+        bool ok = true;
+        for (size_t k = 0; k < idx.size() && ok; ++k) {
+            const QVariant &v = k < size_t(values.size()) ? values[int(k)] : QVariant();
+            int r = 0;
+            const Column &c = cell(row, idx[k], &r);
+            if (c.store() == Column::Store::Text && !c.isNull(r) && v.isValid() && !v.isNull()) {
+                QStringView s = c.textAt(r);
+                QString want = v.toString();
+                Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                ok = partial ? s.startsWith(want, cs) : s.compare(want, cs) == 0;
+            } else {
+                ok = compareCellToKey(row, idx[k], v, ci, false) == 0;
+            }
+        }
+        if (ok) {
+            moveTo(int(p));
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Dataset::fieldValue(const QString &field) const
+{
+    int r = currentRow();
+    if (r < 0) return QVariant();
+    return value(r, fieldIndexOrThrow(field));
+}
+
+void Dataset::setFieldValue(const QString &field, const QVariant &v)
+{
+    int r = currentRow();
+    if (r < 0) throw DatasetError(QStringLiteral("Nenhum registro atual em %1").arg(objectName()));
+    setValue(r, fieldIndexOrThrow(field), v);
+}
+
+void Dataset::disableControls()
+{
+    ++m_disabled;
+}
+
+void Dataset::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0) {
+        m_pendingReset = false;
+        emit viewReset();
+        emit currentChanged();
+    }
+}
+
+void Dataset::emitReset()
+{
+    if (m_disabled > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    emit viewReset();
+}
+
+void Dataset::emitCurrent()
+{
+    if (m_disabled == 0) emit currentChanged();
+}
+
+// ---- indexes -----------------------------------------------------------------------
+
+void Dataset::addIndex(const IndexDef &def)
+{
+    for (const QString &f : def.fields) fieldIndexOrThrow(f);
+    for (IndexDef &d : m_indexes) {
+        if (d.name.compare(def.name, Qt::CaseInsensitive) == 0) {
+            d = def;
+            m_orderCacheName.clear();
+            if (m_indexName.compare(def.name, Qt::CaseInsensitive) == 0) refreshView();
+            return;
+        }
+    }
+    m_indexes.push_back(def);
+}
+
+const IndexDef *Dataset::findIndex(const QString &name) const
+{
+    for (const IndexDef &d : m_indexes)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+}
+
+QStringList Dataset::indexNames() const
+{
+    QStringList out;
+    for (const IndexDef &d : m_indexes) out << d.name;
+    return out;
+}
+
+void Dataset::removeIndex(const QString &name)
+{
+    for (int i = 0; i < m_indexes.size(); ++i) {
+        if (m_indexes[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_indexes.removeAt(i);
+            if (m_indexName.compare(name, Qt::CaseInsensitive) == 0) setIndexName(QString());
+            m_orderCacheName.clear();
+            return;
+        }
+    }
+}
+
+void Dataset::clearIndexes()
+{
+    m_indexes.clear();
+    m_orderCacheName.clear();
+    if (!m_indexName.isEmpty()) setIndexName(QString());
+}
+
+void Dataset::setIndexName(const QString &name)
+{
+    if (!name.isEmpty() && !findIndex(name))
+        throw DatasetError(QStringLiteral("Índice '%1' não encontrado em %2").arg(name, objectName()));
+    m_indexName = name.isEmpty() ? QString() : findIndex(name)->name;
+    m_rangeOn = false;
+    refreshView();
+}
+
+bool Dataset::findKey(const QVariantList &key)
+{
+    const IndexDef *def = findIndex(m_indexName);
+    if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
+    ensureView();
+    const int pos = lowerBound(m_view, *def, key);
+    if (pos >= int(m_view.size()) || compareRowToKey(m_view[size_t(pos)], *def, key, false) != 0) return false;
+    moveTo(pos);
+    m_bof = m_eof = false;
+    return true;
+}
+
+void Dataset::findNearest(const QVariantList &key)
+{
+    const IndexDef *def = findIndex(m_indexName);
+    if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
+    ensureView();
+    moveTo(std::min(lowerBound(m_view, *def, key), int(m_view.size()) - 1));
+    m_bof = m_eof = false;
+}
+
+void Dataset::setRange(const QVariantList &start, const QVariantList &end)
+{
+    if (!findIndex(m_indexName)) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
+    m_rangeOn = true;
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    refreshView();
+    if (m_cur > 0) first();
+}
+
+void Dataset::cancelRange()
+{
+    if (!m_rangeOn) return;
+    m_rangeOn = false;
+    refreshView();
+}
+
+bool Dataset::violatesUnique(int row, QString *indexName) const
+{
+    for (const IndexDef &d : m_indexes) {
+        if (!d.unique) continue;
+        QVariantList key;
+        for (const QString &f : d.fields) key << value(row, fieldIndexOrThrow(f));
+        for (int r = 0; r < m_rowCount; ++r) {
+            if (r != row && compareRowToKey(r, d, key, false) == 0) {
+                if (indexName) *indexName = d.name;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- filter -------------------------------------------------------------------------
+
+bool Dataset::setFilterText(const QString &text, QString *error)
+{
+    if (text.trimmed().isEmpty()) {
+        m_filterText.clear();
+        m_filterExpr.reset();
+        if (m_filtered) refreshView();
+        return true;
+    }
+    QString err;
+    auto expr = FilterExpression::compile(text, *this, &err);
+    if (!expr) {
+        if (error) *error = QStringLiteral("Filtro inválido: %1").arg(err);
+        return false;
+    }
+    m_filterText = text;
+    m_filterExpr = expr;
+    if (m_filtered) refreshView();
+    return true;
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (m_filtered == on) {
+        if (on) refreshView();
+        return;
+    }
+    m_filtered = on;
+    refreshView();
+}
+
+// ---- aggregates ---------------------------------------------------------------------
+
+void Dataset::addAggregate(const QString &name, const QString &expression)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(SUM|COUNT|MIN|MAX|AVG)\\s*\\(\\s*([^)\\s]+)\\s*\\)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(expression);
+    if (!m.hasMatch()) throw DatasetError(QStringLiteral("Expressão de agregado inválida: %1").arg(expression));
+    Aggregate a;
+    a.name = name;
+    a.expression = expression;
+    a.function = m.captured(1).toUpper();
+    a.fieldName = m.captured(2);
+    for (Aggregate &x : m_aggregates) {
+        if (x.name.compare(name, Qt::CaseInsensitive) == 0) {
+            x = a;
+            m_aggCache.clear();
+            return;
+        }
+    }
+    m_aggregates.push_back(a);
+}
+
+void Dataset::removeAggregate(const QString &name)
+{
+    for (int i = 0; i < m_aggregates.size(); ++i) {
+        if (m_aggregates[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_aggregates.removeAt(i);
+            m_aggCache.remove(name.toUpper());
+            return;
+        }
+    }
+}
+
+bool Dataset::hasAggregate(const QString &name) const
+{
+    for (const Aggregate &a : m_aggregates)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QStringList Dataset::aggregateNames() const
+{
+    QStringList out;
+    for (const Aggregate &a : m_aggregates) out << a.name;
+    return out;
+}
+
+QString Dataset::aggregateExpression(const QString &name) const
+{
+    for (const Aggregate &a : m_aggregates)
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return a.expression;
+    return QString();
+}
+
+QVariant Dataset::aggregateValue(const QString &name) const
+{
+    if (m_aggVersion != m_version) {
+        m_aggCache.clear();
+        m_aggVersion = m_version;
+    }
+    QString key = name.toUpper();
+    auto it = m_aggCache.constFind(key);
+    if (it != m_aggCache.constEnd()) return *it;
+    for (const Aggregate &a : m_aggregates) {
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0) {
+            QVariant v = computeAggregate(a);
+            m_aggCache.insert(key, v);
+            return v;
+        }
+    }
+    return QVariant();
+}
+
+QVariant Dataset::computeAggregate(const Aggregate &a) const
+{
+    int f = fieldIndex(a.fieldName);
+    if (f < 0 || !m_active) return QVariant();
+    ensureView();
+    const Column *sc = m_columns[size_t(f)].get();
+    qint64 count = 0;
+    if (a.function == u"COUNT") {
+        for (int row : m_view)
+            if (!isNull(row, f)) ++count;
+        return QVariant(count);
+    }
+    if (a.function == u"MIN" || a.function == u"MAX") {
+        bool wantMax = a.function == u"MAX";
+        int best = -1;
+        for (int row : m_view) {
+            if (isNull(row, f)) continue;
+            if (best < 0) { best = row; continue; }
+            int c2 = compareCellToKey(row, f, value(best, f), false, false);
+            if (wantMax ? c2 > 0 : c2 < 0) best = row;
+        }
+        return best < 0 ? QVariant() : value(best, f);
+    }
+    // SUM / AVG: integers and exact decimals add up exactly
+    bool exactInt = sc && (sc->store() == Column::Store::Int32 || sc->store() == Column::Store::Int64
+                           || sc->store() == Column::Store::Bool);
+    bool exactDec = sc && sc->store() == Column::Store::Decimal && !sc->decimalTextMode();
+    __int128 isum = 0;
+    double dsum = 0;
+    for (int row : m_view) {
+        int r = 0;
+        const Column &c = cell(row, f, &r);
+        if (c.isNull(r)) continue;
+        ++count;
+        if (exactInt) isum += c.intAt(r);
+        else if (exactDec) isum += c.unitsAt(r);
+        else if (c.store() == Column::Store::Text) dsum += c.textAt(r).toString().replace(u',', u'.').toDouble();
+        else dsum += c.floatAt(r);
+    }
+    if (count == 0) return QVariant();
+    double total = dsum;
+    if (exactInt) {
+        if (a.function == u"SUM" && isum <= std::numeric_limits<qint64>::max()
+            && isum >= std::numeric_limits<qint64>::min())
+            return QVariant(qlonglong(isum));
+        total = double(isum);
+    } else if (exactDec) {
+        bool neg = isum < 0;
+        unsigned __int128 u = neg ? (unsigned __int128)(-isum) : (unsigned __int128)isum;
+        QString digits;
+        do {
+            digits.prepend(QChar(u'0' + int(u % 10)));
+            u /= 10;
+        } while (u > 0);
+        int scale = sc->scale();
+        if (scale > 0) {
+            if (digits.size() <= scale) digits = QString(scale - digits.size() + 1, u'0') + digits;
+            digits.insert(digits.size() - scale, u'.');
+        }
+        total = (neg ? u'-' + digits : digits).toDouble();
+    }
+    if (a.function == u"AVG") return QVariant(total / double(count));
+    return QVariant(total);
+}
+
+// ---- calculated fields ---------------------------------------------------------------
+
+void Dataset::invalidateCalcFields()
+{
+    m_calcRow = -1;
+    touchData();
+}
+
+void Dataset::ensureCalc(int row) const
+{
+    if (m_calcCols.size() != m_fields.size()) {
+        m_calcCols.clear();
+        for (const Field &f : m_fields) {
+            if (f.calculated) {
+                auto c = std::make_unique<Column>(f.kind, f.size, f.decimals);
+                c->appendNull();
+                m_calcCols.push_back(std::move(c));
+            } else {
+                m_calcCols.emplace_back();
+            }
+        }
+        m_calcRow = -1;
+    }
+    if (m_inCalc && row == m_calcRow) return;  // a calculator reading another calculated field
+    if (row == m_calcRow && m_calcVersion == m_version) return;
+    if (m_inCalc) {
+        // a calculator asks for another record: compute it apart, then come back
+        throw DatasetError(QStringLiteral("Campo calculado lido de outro registro durante o cálculo"));
+    }
+    auto *self = const_cast<Dataset *>(this);
+    for (auto &c : m_calcCols)
+        if (c) c->setNull(0);
+    m_calcRow = row;
+    m_calcVersion = m_version;
+    m_inCalc = true;
+    try {
+        if (onCalcFields) self->onCalcFields(*self, row);
+        else self->standardCalcPass(row);
+    } catch (...) {
+        m_inCalc = false;
+        throw;
+    }
+    m_inCalc = false;
+}
+
+void Dataset::storeCalc(int field, const QVariant &v)
+{
+    Column *c = m_calcCols[size_t(field)].get();
+    if (!c) throw DatasetError(QStringLiteral("Campo '%1' não é calculado").arg(m_fields[size_t(field)].name));
+    QString err;
+    if (!c->set(0, v, &err))
+        throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(field)].name, err));
+}
+
+void Dataset::setCalcValue(int field, const QVariant &v)
+{
+    if (!m_inCalc) throw DatasetError(QStringLiteral("Valor calculado fora do cálculo do registro"));
+    storeCalc(field, v);
+}
+
+// The standard pass: calculated fields in order, then again in reverse order so that
+// fields that read other calculated fields see fresh values. A field whose calculation
+// fails gets 0 and the failure mark in its tag, and the rest of that pass is skipped;
+// a marked field is not calculated again: it gives 0 and ends its pass the same way.
+void Dataset::standardCalcPass(int row)
+{
+    const int n = fieldCount();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < n; ++k) {
+            int i = pass == 0 ? k : n - 1 - k;
+            Field &f = m_fields[size_t(i)];
+            if (!f.calculated || !f.calculator) continue;
+            Column &c = *m_calcCols[size_t(i)];
+            bool failed = f.tag == kCalcFailureTag;
+            if (!failed) {
+                try {
+                    QVariant v = f.calculator(*this, row);
+                    QString err;
+                    if (!c.set(0, v, &err)) failed = true;
+                } catch (...) {
+                    failed = true;
+                }
+            }
+            if (failed) {
+                f.tag = kCalcFailureTag;
+                QString err;
+                if (!c.set(0, QVariant(0), &err)) c.set(0, QVariant(QStringLiteral("0")), &err);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace ombrix::dataset

@@ -1,0 +1,287 @@
+#pragma once
+// The in-memory dataset: typed rows, fields with display attributes, calculated
+// fields, a cursor, named indexes, record filters (callback and filter text),
+// maintained sums and events. See README.md in this folder for the whole API.
+#include "platform/dataset/column.h"
+#include "platform/dataset/field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ombrix::dataset {
+
+class FilterExpression;
+
+// A named index: fields in order, the ones listed in descFields descending,
+// texts compared without case when caseInsensitive (or per field in caseInsFields).
+// Nulls come first in ascending order and last in descending order.
+struct IndexDef {
+    QString name;
+    QStringList fields;
+    QStringList descFields;
+    QStringList caseInsFields;
+    bool caseInsensitive = false;
+    bool descending = false;  // every field descending
+    bool unique = false;
+
+    // Fields written "A;B;C" as the Parts write them.
+    static QStringList splitFields(const QString &list);
+};
+
+enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+using Bookmark = qint64;  // stays valid while its row exists; -1 is no bookmark
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+
+    // ---- fields --------------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const Field &field(int i) const { return m_fields[size_t(i)]; }
+    Field &field(int i);                      // change display attributes freely
+    int fieldIndex(const QString &name) const;  // -1 when absent; names ignore case
+    const Field *findField(const QString &name) const;
+    Field *findField(const QString &name);
+    const Field &fieldByName(const QString &name) const;  // throws DatasetError
+    int addField(const Field &f);  // a stored field gets nulls in the existing rows
+    void removeField(const QString &name);
+    void moveField(int from, int to);  // field order (the grid's column order)
+    void clearFields();                // removes fields and rows
+    QStringList fieldNames() const;
+
+    // ---- rows (physical order) --------------------------------------------------
+    int rowCount() const { return m_rowCount; }
+    void reserveRows(int n);
+    int appendRow();  // a new row of nulls; returns its physical index
+    void deleteRow(int row);
+    void clearRows();  // empties the data, keeps the fields
+    // Values: calculated fields are computed for that row.
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString &field) const { return value(row, fieldIndexOrThrow(field)); }
+    bool isNull(int row, int field) const;
+    void setValue(int row, int field, const QVariant &v);  // throws DatasetError on a bad value
+    void setValue(int row, const QString &field, const QVariant &v) { setValue(row, fieldIndexOrThrow(field), v); }
+    QString text(int row, int field) const;         // plain text (no mask); dates dd/mm/yyyy
+    QString displayText(int row, int field) const;  // with the field's display format
+    double asFloat(int row, int field) const;       // 0 for null
+    qint64 asInteger(int row, int field) const;     // 0 for null
+    QString decimalText(int row, int field) const;  // exact text of a decimal ("123.45")
+    // Typed access for the fast paths (filters, indexes, the cube): the column that
+    // holds a cell and the row inside it (calculated fields: a one-row column).
+    const Column &cell(int row, int field, int *columnRow) const;
+    quint64 dataVersion() const { return m_version; }
+
+    // ---- whole data -----------------------------------------------------------------
+    // Moves the fields and rows of `from` into this dataset (replacing its own; `from`
+    // is left empty). Cheap: a worker thread can fill a dataset and hand it over.
+    void takeData(Dataset &from);
+    // Copies the records of the source's view: with keepFields, into this dataset's
+    // stored fields of the same names (converted to their kinds); otherwise the
+    // source's stored fields replace this dataset's fields. Calculated fields of the
+    // source are copied as stored values when copyCalculated is set.
+    void copyFrom(const Dataset &source, bool keepFields = false, bool copyCalculated = false);
+
+    // ---- open / close -----------------------------------------------------------
+    // Closing keeps the rows and the fields; open() shows them again.
+    virtual void open();
+    virtual void close();
+    bool isActive() const { return m_active; }
+
+    // ---- view: index order, range and filters -----------------------------------
+    int recordCount() const;          // records in the current view
+    int rowAt(int viewPos) const;     // physical row of a view position (0-based)
+    int viewPosOf(int row) const;     // -1 when not in the view
+
+    // ---- cursor -------------------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recNo() const;                // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    int currentRow() const;           // physical row; -1 when none
+    Bookmark bookmark() const;
+    Bookmark rowBookmark(int row) const;  // the bookmark of a physical row
+    int rowOfBookmark(Bookmark b) const;  // -1 when gone
+    bool bookmarkValid(Bookmark b) const;
+    bool gotoBookmark(Bookmark b);    // false when the record is gone or filtered out
+    bool locate(const QStringList &fields, const QVariantList &values, LocateOptions opts = {});
+    bool locate(const QString &field, const QVariant &value, LocateOptions opts = {})
+    {
+        return locate(QStringList{field}, QVariantList{value}, opts);
+    }
+    // Current-record shortcuts.
+    virtual QVariant fieldValue(const QString &field) const;
+    virtual void setFieldValue(const QString &field, const QVariant &v);
+    // Attached views stop following changes until the matching enableControls().
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    // ---- indexes ------------------------------------------------------------------
+    void addIndex(const IndexDef &def);  // replaces a definition of the same name
+    const IndexDef *findIndex(const QString &name) const;
+    QStringList indexNames() const;
+    void removeIndex(const QString &name);
+    void clearIndexes();
+    void setIndexName(const QString &name);  // "" gives the natural order; throws when unknown
+    QString indexName() const { return m_indexName; }
+    // Seek on the current index (the first fields of it when fewer values are given).
+    bool findKey(const QVariantList &key);
+    void findNearest(const QVariantList &key);
+    // Range over the current index: keeps the records whose key lies between the two
+    // (inclusive); missing trailing key values leave those fields open.
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+    bool hasRange() const { return m_rangeOn; }
+    // Unique indexes: true when another row already holds the same key as `row`.
+    bool violatesUnique(int row, QString *indexName = nullptr) const;
+
+    // ---- record filter --------------------------------------------------------------
+    // The filter text uses the language described in README.md; a text that does not
+    // parse is refused: false with the message, and the previous filter stays.
+    virtual bool setFilterText(const QString &text, QString *error = nullptr);
+    QString filterText() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    // Re-reads the view (after an onFilterRecord handler changed its mind).
+    void refreshView();
+
+    // ---- aggregates -----------------------------------------------------------------
+    // expression: "SUM(FIELD)", "COUNT(FIELD)", "MIN(FIELD)", "MAX(FIELD)", "AVG(FIELD)"
+    // over the records of the current view; computed when read.
+    void addAggregate(const QString &name, const QString &expression);
+    void removeAggregate(const QString &name);
+    bool hasAggregate(const QString &name) const;
+    QStringList aggregateNames() const;
+    QString aggregateExpression(const QString &name) const;
+    QVariant aggregateValue(const QString &name) const;  // null when no value
+
+    // ---- calculated fields ----------------------------------------------------------
+    // Inside onCalcFields: stores the value of a calculated field of the record being
+    // calculated; throws DatasetError when the field cannot take it.
+    void setCalcValue(int field, const QVariant &v);
+    void setCalcValue(const QString &field, const QVariant &v) { setCalcValue(fieldIndexOrThrow(field), v); }
+    int calculatingRow() const { return m_inCalc ? m_calcRow : -1; }
+    void invalidateCalcFields();  // forget computed values (after a calculator changed)
+
+    // ---- events ---------------------------------------------------------------------
+    std::function<void(Dataset &)> beforeOpen, afterOpen, beforeClose, afterClose;
+    std::function<void(Dataset &)> beforeScroll, afterScroll;
+    // Replaces the standard calculated-field pass when set (it calls setCalcValue).
+    std::function<void(Dataset &, int row)> onCalcFields;
+    // Record filter callback: false hides the row. Applies while filtered() is on.
+    std::function<bool(const Dataset &, int row)> onFilterRecord;
+
+    // Bytes held by the stored data (columns and row bookkeeping).
+    size_t memoryBytes() const;
+
+    // For the loaders in this library: direct access to the typed column of a stored
+    // field. After appending to every column, call commitAppendedRows().
+    Column &storage(int field);
+    void commitAppendedRows();
+
+    int fieldIndexOrThrow(const QString &name) const;
+
+protected:
+    // For stores whose records carry their own ids (the local tables' row ids):
+    // the bookmark of a row; later new rows get ids above every id given.
+    void setRowBookmark(int row, Bookmark id);
+
+signals:
+    // The view changed as a whole (fields, rows, order, filter, opened, closed).
+    void viewReset();
+    // The values of one physical row changed.
+    void rowChanged(int row);
+    // The cursor moved.
+    void currentChanged();
+
+private:
+    friend class FilterExpression;
+    struct Aggregate {
+        QString name, expression, function;
+        int field = -1;
+        QString fieldName;
+    };
+    struct KeyPart;
+
+    void touchData(bool keepCurrent = true);  // data changed: views, ranks, aggregates and calc values go stale
+    void touchView();  // order, range or filter changed
+    void ensureView() const;
+    void ensureCalc(int row) const;
+    void standardCalcPass(int row);
+    void storeCalc(int field, const QVariant &v);
+    std::vector<int> sortedRows(const IndexDef &def) const;
+    std::vector<KeyPart> keyParts(const IndexDef &def) const;
+    const std::vector<qint32> &textRanks(int field, bool ci) const;
+    int compareCellToKey(int row, int field, const QVariant &key, bool ci, bool partial) const;
+    int compareRowToKey(int row, const IndexDef &def, const QVariantList &key, bool partialLast) const;
+    int lowerBound(const std::vector<int> &order, const IndexDef &def, const QVariantList &key) const;
+    int upperBound(const std::vector<int> &order, const IndexDef &def, const QVariantList &key) const;
+    bool rowPassesFilter(int row) const;
+    void moveTo(int viewPos, bool fireScroll = true);
+    void emitReset();
+    void emitCurrent();
+    QVariant computeAggregate(const Aggregate &a) const;
+
+    std::vector<Field> m_fields;
+    std::vector<std::unique_ptr<Column>> m_columns;  // null for calculated fields
+    std::vector<qint64> m_rowIds;
+    qint64 m_nextRowId = 1;
+    int m_rowCount = 0;
+    bool m_active = false;
+    quint64 m_version = 1;
+
+    // view
+    QVector<IndexDef> m_indexes;
+    QString m_indexName;
+    bool m_rangeOn = false;
+    QVariantList m_rangeStart, m_rangeEnd;
+    QString m_filterText;
+    std::shared_ptr<FilterExpression> m_filterExpr;
+    bool m_filtered = false;
+    mutable bool m_viewValid = false;
+    mutable std::vector<int> m_view;
+    mutable std::vector<int> m_viewPosOfRow;  // built on demand
+    mutable bool m_posMapValid = false;
+    mutable QString m_orderCacheName;
+    mutable quint64 m_orderCacheVersion = 0;
+    mutable std::vector<int> m_orderCache;
+    mutable QHash<int, std::vector<qint32>> m_ranks;
+    mutable quint64 m_ranksVersion = 0;
+
+    // cursor
+    mutable int m_cur = -1;  // view position
+    mutable int m_keepRow = -1;  // physical row to stay on when the view is rebuilt
+    bool m_eof = true, m_bof = true;
+    int m_disabled = 0;
+    bool m_pendingReset = false;
+
+    // calculated fields: values of the one record last calculated
+    mutable int m_calcRow = -1;
+    mutable quint64 m_calcVersion = 0;
+    mutable bool m_inCalc = false;
+    mutable std::vector<std::unique_ptr<Column>> m_calcCols;
+
+    QVector<Aggregate> m_aggregates;
+    mutable QHash<QString, QVariant> m_aggCache;
+    mutable quint64 m_aggVersion = 0;
+};
+
+} // namespace ombrix::dataset
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ombrix::dataset::LocateOptions)

@@ -1,0 +1,139 @@
+#include "platform/dataset/datasetmodel.h"
+
+namespace ombrix::dataset {
+
+DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(parent), m_ds(ds)
+{
+    if (ds) {
+        connect(ds, &Dataset::viewReset, this, &DatasetModel::reload);
+        connect(ds, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
+        connect(ds, &QObject::destroyed, this, &DatasetModel::reload);
+    }
+    reload();
+}
+
+void DatasetModel::setStyleHook(StyleHook hook)
+{
+    m_hook = std::move(hook);
+    m_styleRow = -1;
+    if (m_rows > 0 && !m_columns.empty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
+}
+
+void DatasetModel::setShowHiddenFields(bool on)
+{
+    m_showHidden = on;
+    reload();
+}
+
+void DatasetModel::reload()
+{
+    beginResetModel();
+    m_columns.clear();
+    m_rows = 0;
+    m_styleRow = -1;
+    if (m_ds) {
+        for (int f = 0; f < m_ds->fieldCount(); ++f)
+            if (m_showHidden || m_ds->field(f).visible) m_columns.push_back(f);
+        m_rows = m_ds->isActive() ? m_ds->recordCount() : 0;
+    }
+    endResetModel();
+}
+
+void DatasetModel::onRowChanged(int row)
+{
+    if (!m_ds || m_columns.empty()) return;
+    int pos = m_ds->viewPosOf(row);
+    if (pos < 0 || pos >= m_rows) {
+        reload();
+        return;
+    }
+    m_styleRow = -1;
+    emit dataChanged(index(pos, 0), index(pos, int(m_columns.size()) - 1));
+}
+
+int DatasetModel::fieldAt(int column) const
+{
+    return column >= 0 && column < int(m_columns.size()) ? m_columns[size_t(column)] : -1;
+}
+
+int DatasetModel::columnOfField(int field) const
+{
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c] == field) return int(c);
+    return -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+const CellStyle &DatasetModel::styleOf(int viewPos, int column) const
+{
+    if (viewPos != m_styleRow || column != m_styleCol) {
+        m_style = CellStyle();
+        m_styleRow = viewPos;
+        m_styleCol = column;
+        int row = m_ds->rowAt(viewPos);
+        if (m_hook && row >= 0) m_hook(*m_ds, row, m_columns[size_t(column)], viewPos, m_style);
+    }
+    return m_style;
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_ds || !index.isValid() || index.row() >= m_rows || index.column() >= int(m_columns.size()))
+        return QVariant();
+    int field = m_columns[size_t(index.column())];
+    int row = m_ds->rowAt(index.row());
+    if (row < 0) return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: return m_ds->displayText(row, field);
+    case Qt::EditRole: case ValueRole: return m_ds->value(row, field);
+    case Qt::TextAlignmentRole: return QVariant(int(m_ds->field(field).effectiveAlignment()));
+    case Qt::FontRole: {
+        const CellStyle &s = styleOf(index.row(), index.column());
+        return s.font ? QVariant(*s.font) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const CellStyle &s = styleOf(index.row(), index.column());
+        return s.foreground.isValid() ? QVariant(s.foreground) : QVariant();
+    }
+    case Qt::BackgroundRole: {
+        const CellStyle &s = styleOf(index.row(), index.column());
+        return s.background.isValid() ? QVariant(s.background) : QVariant();
+    }
+    case FieldNameRole: return m_ds->field(field).name;
+    case RowRole: return row;
+    default: return QVariant();
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (!m_ds) return QVariant();
+    if (o == Qt::Horizontal) {
+        if (section < 0 || section >= int(m_columns.size())) return QVariant();
+        const Field &f = m_ds->field(m_columns[size_t(section)]);
+        if (role == Qt::DisplayRole) return f.label();
+        if (role == Qt::TextAlignmentRole) return QVariant(int(f.effectiveAlignment()));
+        if (role == FieldNameRole) return f.name;
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole && section >= 0 && section < m_rows) return section + 1;
+    return QVariant();
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace ombrix::dataset

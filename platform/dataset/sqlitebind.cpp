@@ -1,0 +1,235 @@
+#include "platform/dataset/sqlitebind.h"
+
+#include <sqlite3.h>
+
+namespace ombrix::dataset::sqlite {
+
+namespace {
+[[noreturn]] void fail(sqlite3 *db, const QString &what)
+{
+    throw DatasetError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void bindText(sqlite3_stmt *st, int idx, QStringView s)
+{
+    sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+QByteArray isoDate(const QDate &d)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    return QByteArray(buf);
+}
+
+QByteArray isoTime(const QTime &t)
+{
+    char buf[20];
+    if (t.msec() != 0) snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
+    else snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+    return QByteArray(buf);
+}
+
+void bindLatin1(sqlite3_stmt *st, int idx, const QByteArray &b)
+{
+    sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+QString quoteIdent(const QString &name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+void exec(sqlite3 *db, const QString &sql, bool throwOnError)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : "erro");
+        sqlite3_free(err);
+        if (throwOnError) throw DatasetError(QStringLiteral("%1: %2").arg(sql.left(200), msg));
+    }
+}
+
+void run(sqlite3 *db, const QString &sql, const QVariantList &binds)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < binds.size(); ++i) bindPlain(st.get(), i + 1, binds[i]);
+    st.exec();
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &m_st, nullptr) != SQLITE_OK)
+        fail(db, sql.left(200));
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_st);
+}
+
+bool Statement::step()
+{
+    int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(m_db, QStringLiteral("SQLite"));
+}
+
+void Statement::exec()
+{
+    while (step()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_st);
+    sqlite3_clear_bindings(m_st);
+}
+
+QString Statement::text(int col) const
+{
+    const void *p = sqlite3_column_text16(m_st, col);
+    if (!p) return QString();
+    return QString::fromUtf16(static_cast<const char16_t *>(p), sqlite3_column_bytes16(m_st, col) / 2);
+}
+
+void readInto(sqlite3_stmt *st, int col, Column &c)
+{
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_NULL) {
+        c.appendNull();
+        return;
+    }
+    auto view = [&]() {
+        const void *p = sqlite3_column_text16(st, col);
+        return QStringView(static_cast<const char16_t *>(p), sqlite3_column_bytes16(st, col) / 2);
+    };
+    switch (c.store()) {
+    case Column::Store::Text: c.appendText(view()); return;
+    case Column::Store::Int32: case Column::Store::Int64: c.appendInt(sqlite3_column_int64(st, col)); return;
+    case Column::Store::Float: c.appendFloat(sqlite3_column_double(st, col)); return;
+    case Column::Store::Bool:
+        if (type == SQLITE_TEXT) {
+            QString t = view().trimmed().toString().toUpper();
+            c.appendBool(t == u"T" || t == u"TRUE" || t == u"S" || t == u"1");
+        } else {
+            c.appendBool(sqlite3_column_int64(st, col) != 0);
+        }
+        return;
+    case Column::Store::Date: {
+        QDate d;
+        QTime t;
+        if (datetime::parseDateTime(view(), &d, &t)) c.appendStamp(d.toJulianDay());
+        else c.appendNull();
+        return;
+    }
+    case Column::Store::Time: {
+        QDate d;
+        QTime t;
+        QStringView v = view();
+        if (datetime::parseTime(v, &t) || datetime::parseDateTime(v, &d, &t)) c.appendStamp(t.msecsSinceStartOfDay());
+        else c.appendNull();
+        return;
+    }
+    case Column::Store::Stamp: {
+        QDate d;
+        QTime t;
+        if (datetime::parseDateTime(view(), &d, &t)) c.appendStamp(datetime::stamp(d, t));
+        else c.appendNull();
+        return;
+    }
+    case Column::Store::Decimal: {
+        c.appendNull();
+        QString err;
+        if (type == SQLITE_INTEGER) c.set(c.size() - 1, QVariant(qlonglong(sqlite3_column_int64(st, col))), &err);
+        else if (type == SQLITE_FLOAT) c.set(c.size() - 1, QVariant(sqlite3_column_double(st, col)), &err);
+        else c.set(c.size() - 1, QVariant(view().toString()), &err);
+        return;
+    }
+    case Column::Store::Blob: {
+        c.appendNull();
+        QString err;
+        const char *p = static_cast<const char *>(sqlite3_column_blob(st, col));
+        c.set(c.size() - 1, QVariant(QByteArray(p, sqlite3_column_bytes(st, col))), &err);
+        return;
+    }
+    }
+}
+
+void bindColumn(sqlite3_stmt *st, int idx, const Column &c, int r)
+{
+    if (c.isNull(r)) {
+        sqlite3_bind_null(st, idx);
+        return;
+    }
+    switch (c.store()) {
+    case Column::Store::Text: bindText(st, idx, c.textAt(r)); return;
+    case Column::Store::Int32: case Column::Store::Int64: case Column::Store::Bool:
+        sqlite3_bind_int64(st, idx, c.intAt(r));
+        return;
+    case Column::Store::Float: sqlite3_bind_double(st, idx, c.floatAt(r)); return;
+    case Column::Store::Decimal: bindText(st, idx, c.decimalText(r)); return;
+    case Column::Store::Date: bindLatin1(st, idx, isoDate(QDate::fromJulianDay(c.intAt(r)))); return;
+    case Column::Store::Time: bindLatin1(st, idx, isoTime(QTime::fromMSecsSinceStartOfDay(int(c.intAt(r))))); return;
+    case Column::Store::Stamp: {
+        qint64 s = c.stampAt(r);
+        bindLatin1(st, idx, isoDate(datetime::stampDate(s)) + ' ' + isoTime(datetime::stampTime(s)));
+        return;
+    }
+    case Column::Store::Blob: {
+        QByteArray b = c.blobAt(r);
+        sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void bindCell(sqlite3_stmt *st, int idx, const Dataset &ds, int row, int field)
+{
+    int r = 0;
+    const Column &c = ds.cell(row, field, &r);
+    bindColumn(st, idx, c, r);
+}
+
+void bindVariant(sqlite3_stmt *st, int idx, const Field &target, const QVariant &v)
+{
+    Column c(target.kind, target.size, target.decimals);
+    c.appendNull();
+    QString err;
+    if (!c.set(0, v, &err)) throw DatasetError(QStringLiteral("Campo '%1': %2").arg(target.name, err));
+    bindColumn(st, idx, c, 0);
+}
+
+void bindPlain(sqlite3_stmt *st, int idx, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, idx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int64(st, idx, v.toBool() ? 1 : 0); return;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::Short:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, idx, v.toLongLong());
+        return;
+    case QMetaType::Double: case QMetaType::Float: sqlite3_bind_double(st, idx, v.toDouble()); return;
+    case QMetaType::QDate: bindLatin1(st, idx, isoDate(v.toDate())); return;
+    case QMetaType::QTime: bindLatin1(st, idx, isoTime(v.toTime())); return;
+    case QMetaType::QDateTime:
+        bindLatin1(st, idx, isoDate(v.toDateTime().date()) + ' ' + isoTime(v.toDateTime().time()));
+        return;
+    case QMetaType::QByteArray: {
+        QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: bindText(st, idx, v.toString());
+    }
+}
+
+} // namespace ombrix::dataset::sqlite

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers over the SQLite C API for the local table store (internal).
+#include "platform/dataset/dataset.h"
+
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ombrix::dataset::sqlite {
+
+QString quoteIdent(const QString &name);  // "NAME" with inner quotes doubled
+void exec(sqlite3 *db, const QString &sql, bool throwOnError = true);
+void run(sqlite3 *db, const QString &sql, const QVariantList &binds);
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    bool step();   // true while a row is there; throws on errors
+    void exec();   // runs to the end
+    void reset();
+    QString text(int col) const;
+    sqlite3_stmt *get() const { return m_st; }
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+// Appends the value of result column `col` to a dataset column, converted to its kind.
+void readInto(sqlite3_stmt *st, int col, Column &c);
+// Binds one cell of a dataset (typed, no conversion through texts but for dates and decimals).
+void bindCell(sqlite3_stmt *st, int idx, const Dataset &ds, int row, int field);
+void bindColumn(sqlite3_stmt *st, int idx, const Column &c, int row);
+// Binds a loose value as the target field's kind would hold it; throws DatasetError when it cannot.
+void bindVariant(sqlite3_stmt *st, int idx, const Field &target, const QVariant &v);
+void bindPlain(sqlite3_stmt *st, int idx, const QVariant &v);
+
+} // namespace ombrix::dataset::sqlite

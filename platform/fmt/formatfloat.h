@@ -1,0 +1,65 @@
+#pragma once
+// Number and date-time formatting with the fixed conventions of the workstation:
+// decimal separator ",", thousands separator ".", date separator "/", time
+// separator ":", short date "dd/mm/yyyy", Portuguese day and month names.
+// The results never depend on the machine's locale.
+//
+// Masks follow the classic display-mask syntax of the original platform:
+//   numbers  "0" "#" "." "," "E+" "E-" ";" sections, quoted literals
+//   dates    d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss
+//            z zzz am/pm a/p ampm c t tt "/" ":" quoted literals
+// Any mask is accepted: unknown characters are copied, nothing throws, and
+// the output length is bounded.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+namespace ombrix::fmt {
+
+inline constexpr QChar DecimalSeparator = u',';
+inline constexpr QChar ThousandSeparator = u'.';
+inline constexpr QChar DateSeparator = u'/';
+inline constexpr QChar TimeSeparator = u':';
+inline constexpr const char *ShortDateFormat = "dd/mm/yyyy";
+inline constexpr const char *LongDateFormat = "dddd, d' de 'mmmm' de 'yyyy";
+inline constexpr const char *ShortTimeFormat = "hh:nn";
+inline constexpr const char *LongTimeFormat = "hh:nn:ss";
+
+// Formats value by a numeric display mask, e.g. "###,###,##0.00" gives
+// "1.234.567,89" for 1234567.891. Halves are rounded away from zero on the
+// value's 18 significant decimal digits. An empty mask (or an empty positive
+// section) gives the general format of FloatToStrGeneral.
+QString FormatFloat(const QString &mask, double value);
+
+// The general number format: up to `precision` significant digits, trailing
+// zeros dropped, "," as decimal mark, scientific notation ("1,5E-6", "1E20")
+// when the integer part has more than `precision` digits or the value is
+// below 0,0001 ("1E-5"). 1234.5 gives "1234,5".
+QString FloatToStrGeneral(double value, int precision = 15);
+
+// Formats a date-time by a date pattern.
+QString FormatDateTime(const QString &pattern, const QDateTime &value);
+// The same for a date-time serial (days since 30/12/1899, the fraction being
+// the time of day), the way dates travel through numeric values.
+QString FormatDateTime(const QString &pattern, double serial);
+
+// Date-time serials (days since 30/12/1899; the fraction is the time of day).
+double DateToSerial(const QDate &date);
+double DateTimeToSerial(const QDateTime &value);
+double TimeToSerial(const QTime &time);
+QDate SerialToDate(double serial);
+QTime SerialToTime(double serial);
+QDateTime SerialToDateTime(double serial);
+
+// Portuguese names. dayOfWeek is 1 for Sunday to 7 for Saturday; month 1 to 12.
+// Out-of-range arguments give an empty text.
+QString LongDayName(int dayOfWeek);
+QString ShortDayName(int dayOfWeek);
+QString LongMonthName(int month);
+QString ShortMonthName(int month);
+// 1 for Sunday to 7 for Saturday.
+int DayOfWeekSundayFirst(const QDate &date);
+
+} // namespace ombrix::fmt

@@ -1,0 +1,83 @@
+#pragma once
+// The seams through which the suite talks to a person or to the machine's desk:
+// message boxes, file and folder dialogs, the printer list and the clock.
+// The default responder shows the real dialogs; tests install a TestResponder,
+// which answers from a queue and records what was asked, so nothing waits for a person.
+#include <QDateTime>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ombrix {
+
+struct MessageBoxRequest {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+struct FileDialogRequest {
+    enum Kind { Open, Save, Folder };
+    Kind kind = Open;
+    QString caption;
+    QString dir;
+    QString filter;
+};
+
+class InteractionResponder
+{
+public:
+    virtual ~InteractionResponder();
+    virtual QMessageBox::StandardButton messageBox(QWidget *parent, const MessageBoxRequest &req);
+    // Empty text: the person cancelled.
+    virtual QString fileDialog(QWidget *parent, const FileDialogRequest &req);
+    // The default printer's name; empty when none is set. OMBRIX_DEFAULT_PRINTER names one
+    // for machines without printers (servers producing files, CI, the demo).
+    virtual QString defaultPrinterName();
+    virtual QStringList printerNames();
+    virtual QDateTime now();
+};
+
+// The responder in force (the default one unless a test installed another).
+InteractionResponder &interaction();
+// Installs a responder (not owned); nullptr restores the default.
+void setInteraction(InteractionResponder *responder);
+
+// Convenience wrappers over interaction().
+QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+QDateTime agora();
+
+// For tests: answers from queues, records every request. A message box with no queued
+// answer gets its default button (or the first of Ok, Yes, the lowest one shown).
+class TestResponder : public InteractionResponder
+{
+public:
+    TestResponder();            // installs itself
+    ~TestResponder() override;  // restores the previous responder
+
+    QMessageBox::StandardButton messageBox(QWidget *parent, const MessageBoxRequest &req) override;
+    QString fileDialog(QWidget *parent, const FileDialogRequest &req) override;
+    QString defaultPrinterName() override { return printer; }
+    QStringList printerNames() override { return printers; }
+    QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
+
+    QList<QMessageBox::StandardButton> messageAnswers;   // consumed front first
+    QStringList fileAnswers;                             // consumed front first
+    QList<MessageBoxRequest> messages;                   // what was shown
+    QList<FileDialogRequest> fileRequests;
+    QString printer = QStringLiteral("PDF");
+    QStringList printers{QStringLiteral("PDF")};
+    QDateTime clock;                                     // invalid: the real clock
+
+private:
+    InteractionResponder *previous_ = nullptr;
+};
+
+} // namespace ombrix

@@ -1,0 +1,371 @@
+#pragma once
+// Expression evaluator of calculated columns and record filters.
+//
+// An expression is compiled once (SetExpression) into a queue of elements in
+// prefix order and then evaluated as often as needed (Evaluate), typically
+// once per record, without parsing the text again. Field values come from the
+// datasets of a caller-owned list through the small TPSEvDataset interface.
+//
+// Grammar, loosest first (each level splits at its first operator found at
+// parenthesis depth 0, outside quotes, never at the first or last character):
+//   expression  simple [ ("<"|"<="|">"|">="|"="|"<>"|"~"|"!~") simple ]   one only
+//   simple      term   [ ("+"|"-"|" or ") simple ]    after "-" the signs of the rest swap
+//   term        factor [ ("*"|"/"|" and ") term ]     after "/" "*" and "/" of the rest swap
+//   factor      not f | -f | +f | number | name | name(args) | 'text' | (expr) | [field]
+// Malformed parts compile to error elements (kind 4 when evaluated) and are
+// reported by ErrorPosition/ErrorMessage; a number that passes the character
+// test but does not convert throws TPSEvConvertError from SetExpression.
+//
+// Kept as saved analyses know them (they look odd, they are intended):
+// - one relational operator per level: "1 = 1 or 2 = 3" is an error, write
+//   "(1 = 1) or (2 = 3)";
+// - a blank before a sign leaves an empty operand: "2 + -3" and the argument
+//   " -1" in "COPY(X, 1, -1)" are errors, "2+-3" and "(-3)" are not;
+// - "1E-3" splits at its "-" and raises the conversion error;
+// - "not" negates like "-" ("not 5" is -5) and needs no blank, so a name
+//   beginning with "not" must be written in brackets;
+// - "and"/"or" need blanks around them, evaluate both operands and are the
+//   bitwise operators of integers; IF evaluates both branches;
+// - integer "+", "-", "*" wrap at 32 bits; texts are cut to 255 characters.
+// Differences from the original, on purpose:
+// - inside "[...]" no character is an operator or a separator, so a bracketed
+//   field name may hold "-", "+", "," or ")" as the brackets promise;
+// - texts longer than 255 characters are compiled whole, under MaxLength and
+//   MaxDepth (a crafted text cannot exhaust the stack);
+// - the first malformed part is reported with its position.
+
+#include <QList>
+#include <QString>
+#include <QVarLengthArray>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ombrix::query {
+
+// Longest text a value holds; longer texts are cut wherever they are stored.
+inline constexpr int PSEvMaxString = 255;
+
+enum TPSEvKind : quint8 { ekInteger = 0, ekFloat = 1, ekString = 2, ekBoolean = 3, ekError = 4 };
+
+// One value of the evaluator. Only the member matching Kind is meaningful;
+// dates and times travel as floats (days since 30/12/1899).
+struct TPSEvResult {
+    TPSEvKind Kind = ekError;
+    qint32 IntValue = 0;
+    double FloatValue = 0.0;
+    QString StringValue;
+    bool BoolValue = false;
+
+    void SetInteger(qint32 v) { Kind = ekInteger; IntValue = v; }
+    void SetFloat(double v) { Kind = ekFloat; FloatValue = v; }
+    void SetString(const QString &v);  // cut to PSEvMaxString
+    void SetBoolean(bool v) { Kind = ekBoolean; BoolValue = v; }
+    void SetError() { Kind = ekError; }
+
+    static TPSEvResult Integer(qint32 v) { TPSEvResult r; r.SetInteger(v); return r; }
+    static TPSEvResult Float(double v) { TPSEvResult r; r.SetFloat(v); return r; }
+    static TPSEvResult String(const QString &v) { TPSEvResult r; r.SetString(v); return r; }
+    static TPSEvResult Boolean(bool v) { TPSEvResult r; r.SetBoolean(v); return r; }
+    static TPSEvResult Error() { return TPSEvResult(); }
+};
+
+// The box of one evaluated function argument.
+using TPSEvResultClass = TPSEvResult;
+
+// Raised out of SetExpression for a number that passes the character test but
+// does not convert ("1.2.3", "1E"). Position is 1-based in the expression.
+class TPSEvConvertError : public std::runtime_error
+{
+public:
+    TPSEvConvertError(const QString &message, int position);
+    QString Message;
+    int Position;
+};
+
+// Raised out of Evaluate for the floating-point faults the evaluator does not
+// turn into the error kind: float overflow, SQRT of a negative number, INT,
+// TRUNC, ROUND or DIV of a float beyond the 64-bit integer range.
+class TPSEvFloatError : public std::runtime_error
+{
+public:
+    explicit TPSEvFloatError(const char *what) : std::runtime_error(what) {}
+};
+
+// ---- field access --------------------------------------------------------
+
+// Field types as the evaluator sees them.
+enum class TPSEvFieldType {
+    String,    // kind 2, cut to 255 characters
+    Integer,   // 32-bit, 16-bit, unsigned 16-bit, auto-increment: kind 0
+    Float,     // float, currency, BCD: kind 1
+    Boolean,   // kind 3
+    DateTime,  // date, time, date-time, time stamp: kind 1 (serial)
+    Other      // 64-bit integer, memo, blob, ...: kind 4
+};
+
+// A source of named fields positioned on a current record. The evaluator
+// resolves names once, at compile time, and reads values by index per record.
+class TPSEvDataset
+{
+public:
+    virtual ~TPSEvDataset();
+    // The component name an expression may qualify fields with ("DS.FIELD").
+    virtual QString ComponentName() const = 0;
+    // Index of the field named `name`, compared without regard to case; -1 if none.
+    virtual int FieldIndex(const QString &name) const = 0;
+    virtual TPSEvFieldType FieldType(int index) const = 0;
+    // The value in the current record; a null QVariant for a null field.
+    // DateTime fields may give QDateTime, QDate, QTime or a serial double.
+    virtual QVariant FieldValue(int index) const = 0;
+};
+
+using TPSEvDatasetList = QList<TPSEvDataset *>;
+
+// A dataset of one record held in memory: the field list of the command-line
+// tool, of tests and of callers that evaluate over their own rows.
+class TPSEvRecord : public TPSEvDataset
+{
+public:
+    explicit TPSEvRecord(const QString &componentName = QString());
+    int AddField(const QString &name, TPSEvFieldType type, const QVariant &value = QVariant());
+    void SetValue(int index, const QVariant &value);
+    bool SetValue(const QString &name, const QVariant &value);
+    int FieldCount() const { return int(m_fields.size()); }
+    QString FieldName(int index) const { return m_fields[index].name; }
+
+    QString ComponentName() const override { return m_name; }
+    int FieldIndex(const QString &name) const override;
+    TPSEvFieldType FieldType(int index) const override { return m_fields[index].type; }
+    QVariant FieldValue(int index) const override { return m_fields[index].value; }
+
+private:
+    struct Field {
+        QString name;
+        TPSEvFieldType type;
+        QVariant value;
+    };
+    QString m_name;
+    std::vector<Field> m_fields;
+};
+
+// ---- compiled elements ----------------------------------------------------
+
+class TPSFiFo;
+
+class TPSEvElement
+{
+public:
+    TPSEvElement() = default;
+    virtual ~TPSEvElement();
+    TPSEvElement(const TPSEvElement &) = delete;
+    TPSEvElement &operator=(const TPSEvElement &) = delete;
+    // Computes the element's value, reading its operands from the queue.
+    virtual void GetValue(TPSFiFo &queue, TPSEvResult &result);
+    bool IsArgumentEnd() const { return m_argumentEnd; }
+
+protected:
+    bool m_argumentEnd = false;
+};
+
+enum TPSEvOperator : quint8 {
+    opLess = 0, opLessEqual = 1, opGreater = 2, opGreaterEqual = 3, opEqual = 4, opNotEqual = 5,
+    opLike = 6, opNotLike = 7, opPlus = 8, opMinus = 9, opOr = 10, opMul = 11, opDiv = 12, opAnd = 13
+};
+
+class TPSEvElementOperator : public TPSEvElement
+{
+public:
+    explicit TPSEvElementOperator(TPSEvOperator op) : Operator(op) {}
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    // Combines two operands by the operator (exposed for tests).
+    static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
+    TPSEvOperator Operator;
+};
+
+// Negation of its one operand ("-x", "not x"): integers and floats change
+// sign, booleans invert, anything else gives the error kind.
+class TPSEvElementNegate : public TPSEvElement
+{
+public:
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    static void Negate(TPSEvResult &value);
+};
+
+class TPSEvElementConstant : public TPSEvElement
+{
+public:
+    explicit TPSEvElementConstant(const TPSEvResult &value) : Value(value) {}
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    TPSEvResult Value;
+};
+
+class TPSEvElementString : public TPSEvElement
+{
+public:
+    explicit TPSEvElementString(const QString &text);
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    QString Text;
+};
+
+class TPSEvElementDataField : public TPSEvElement
+{
+public:
+    TPSEvElementDataField(TPSEvDataset *dataset, int fieldIndex);
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    // Converts a field value of the given type into a result.
+    static void ReadValue(TPSEvFieldType type, const QVariant &value, TPSEvResult &result);
+    TPSEvDataset *Dataset;
+    int FieldIndex;
+    TPSEvFieldType Type;
+};
+
+class TPSEvElementError : public TPSEvElement
+{
+public:
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+};
+
+class TPSEvElementArgumentEnd : public TPSEvElement
+{
+public:
+    TPSEvElementArgumentEnd() { m_argumentEnd = true; }
+};
+
+class TPSEvElementFunction : public TPSEvElement
+{
+public:
+    // Reads the arguments up to the argument end, then Compute.
+    void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
+    // The function's own calculation from Arguments; the base gives the error kind.
+    virtual void Compute(TPSEvResult &result);
+    // Evaluated arguments of the running call.
+    QVarLengthArray<TPSEvResultClass, 4> Arguments;
+
+protected:
+    // A "caught" function turns any exception of its calculation into the error kind.
+    bool m_caught = false;
+};
+
+// Ordered list of elements with a read position; owns its elements.
+class TPSFiFo
+{
+public:
+    void Add(std::unique_ptr<TPSEvElement> element) { m_items.push_back(std::move(element)); }
+    void Rewind() { m_pos = 0; }
+    TPSEvElement *Next() { return m_pos < m_items.size() ? m_items[m_pos++].get() : nullptr; }
+    int Count() const { return int(m_items.size()); }
+    TPSEvElement *At(int index) const { return m_items[size_t(index)].get(); }
+
+private:
+    std::vector<std::unique_ptr<TPSEvElement>> m_items;
+    size_t m_pos = 0;
+};
+
+// ---- the evaluator ----------------------------------------------------------
+
+class TPSEvaluator
+{
+public:
+    TPSEvaluator();
+    virtual ~TPSEvaluator();
+    TPSEvaluator(const TPSEvaluator &) = delete;
+    TPSEvaluator &operator=(const TPSEvaluator &) = delete;
+
+    // Datasets whose fields an expression may name, in search order. Owned by
+    // the caller; it must outlive every compilation and evaluation.
+    const TPSEvDatasetList *Datasets = nullptr;
+
+    // Compiles `text` (an empty text compiles as "' '"). Throws
+    // TPSEvConvertError for an unconvertible number; Compiled() is then false.
+    void SetExpression(const QString &text);
+    QString GetExpression() const { return m_expression; }
+    bool Compiled() const { return m_compiled; }
+
+    // Evaluates the compiled expression on the current records; the error
+    // kind when nothing is compiled. May throw TPSEvFloatError.
+    void Evaluate(TPSEvResult &result);
+    TPSEvResult Evaluate();
+
+    // The first malformed part met by the last compilation: 1-based position
+    // in the expression text and a message; 0 and empty when there was none.
+    int ErrorPosition() const { return m_errorPosition; }
+    QString ErrorMessage() const { return m_errorMessage; }
+    bool HasParseError() const { return m_errorPosition > 0; }
+
+    const TPSFiFo *Queue() const { return m_queue.get(); }
+
+    // Limits that keep crafted expressions from exhausting the stack or time.
+    static constexpr int MaxLength = 32768;
+    static constexpr int MaxDepth = 1500;
+
+protected:
+    // Appends a function element, or a field, for a name with the argument
+    // text [argBegin, argEnd) of the working text (argBegin < 0: none).
+    virtual void ResolveName(const QString &name, int namePos, int argBegin, int argEnd, int depth);
+    // Appends a data-field element for a name, or an error element.
+    virtual void ResolveField(const QString &name, int namePos);
+
+private:
+    void CompileExpression(int b, int e, int depth);
+    void CompileSimple(int b, int e, int depth);
+    void CompileTerm(int b, int e, int depth);
+    void CompileChain(int b, int e, int depth, bool additive);
+    void CompileFactor(int b, int e, int depth);
+    void CompileNumber(int b, int e);
+    void CompileCall(int b, int e, int depth);
+    void AddError(int pos, const QString &message);
+    void SwapSigns(int b, int e, QChar x, QChar y);
+    bool TooDeep(int b, int depth);
+
+    std::unique_ptr<TPSFiFo> m_queue;
+    bool m_compiled = false;
+    QString m_expression;
+    QString m_work;  // the text being compiled; sign swaps are made in place
+    int m_errorPosition = 0;
+    QString m_errorMessage;
+};
+
+// ---- function library -------------------------------------------------------
+
+using TPSEvElementClass = TPSEvElementFunction *(*)();
+
+struct TPSLibraryEntry {
+    QString Description;    // call form, "|", description
+    QString ArgumentCodes;  // category digit, then one letter per argument
+    TPSEvElementClass ElementClass = nullptr;
+    QString Name;
+    QString Vendor;
+};
+
+class TPSLibrary
+{
+public:
+    virtual ~TPSLibrary();
+    void AddFunction(TPSEvElementClass elementClass, const QString &name, const QString &description,
+                     const QString &argumentCodes, const QString &vendor);
+    // A new element of the class registered under `name`, or an error element.
+    std::unique_ptr<TPSEvElement> CreateElement(const QString &name) const;
+    // The entry of that name (without regard to case), or nullptr.
+    const TPSLibraryEntry *Find(const QString &name) const;
+    // The entry at a position, or nullptr past the last one.
+    virtual const TPSLibraryEntry *GetEntry(int index) const;
+    int Count() const { return int(m_entries.size()); }
+
+private:
+    std::vector<std::unique_ptr<TPSLibraryEntry>> m_entries;
+};
+
+class TPSFunctionLibrary : public TPSLibrary
+{
+};
+
+// Registers the functions of the evaluator, in their fixed order.
+void RegistraFuncoes(TPSFunctionLibrary &library);
+// The process-wide registry, filled once on first use and only read afterwards.
+const TPSFunctionLibrary &FunctionLibrary();
+// TIME, DATE and AGE read the clock through the interaction seam (ombrix::agora).
+
+} // namespace ombrix::query

@@ -1,0 +1,4 @@
+-- Hook of the installation, run by the dictionary import after loading a new
+-- dictionary. Optional: without it the import warns and goes on. Here it does
+-- nothing.
+CREATE FUNCTION CARGAPERSONALIZADO() RETURNS INT DETERMINISTIC NO SQL RETURN 0;

@@ -1,0 +1,9 @@
+-- Hook of the installation, run by the dictionary import after loading a new
+-- dictionary. Optional: without it the import warns and goes on. Here it does
+-- nothing.
+CREATE FUNCTION dbo.CARGAPERSONALIZADO () RETURNS INT
+AS
+BEGIN
+    RETURN 0;
+END;
+GO

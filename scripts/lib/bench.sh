@@ -1,0 +1,15 @@
+# Runs every benchmark program of a build (build/bench/*/bench_*) and prints its figures.
+# Benchmarks measure; they do not decide whether a run passes: a program that misses one
+# of its limits is reported, never fatal. Needs the servers' environment for the
+# benchmarks that read a database.
+ombrix_run_benches() {
+    local build=$1 b name rc
+    for b in "$build"/bench/*/bench_*; do
+        [ -x "$b" ] && [ -f "$b" ] || continue
+        name=$(basename "$b")
+        echo ">> benchmark $name"
+        rc=0
+        timeout 600 "$b" || rc=$?
+        [ "$rc" = 0 ] || echo ">> benchmark $name: terminou com código $rc (limite não atingido ou erro)"
+    done
+}

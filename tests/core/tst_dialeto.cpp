@@ -1,0 +1,338 @@
+// SQL dialect fragments: the text per dialect, and what the fragments give on the real
+// PostgreSQL, MariaDB and Firebird servers.
+#include "core/qvuconfig.h"
+#include "core/qvufnger_dialeto.h"
+#include "tests/common/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using ombrix::test::Server;
+
+namespace {
+QString call(const QString &routine, const QStringList &a)
+{
+    auto arg = [&](int i) { return i < a.size() ? a[i] : QString(); };
+    if (routine == "YEAR") return GetFuncaoYEAR(arg(0));
+    if (routine == "MONTH") return GetFuncaoMONTH(arg(0));
+    if (routine == "DAY") return GetFuncaoDAY(arg(0));
+    if (routine == "TRUNC") return GetFuncaoTRUNC(arg(0));
+    if (routine == "LPAD") return GetFuncaoLPAD(arg(0), arg(1), arg(2));
+    if (routine == "SUBSTR") return GetFuncaoSUBSTR(arg(0), arg(1), arg(2));
+    if (routine == "NVL") return GetFuncaoNVL(arg(0), arg(1));
+    if (routine == "LEAST") return GetFuncaoLEAST(arg(0), arg(1));
+    if (routine == "INSTR") return GetFuncaoINSTR(arg(0), arg(1));
+    if (routine == "CONCAT") return GetOperadorConcat();
+    if (routine == "ESCAPA") return EscapaBarras(arg(0));
+    qFatal("unknown routine");
+}
+
+const QDateTime Marco(QDate(2024, 3, 5), QTime(13, 14, 15)); // day and month both <= 12
+
+void configuraData(bool usa, const QString &formato)
+{
+    puConfiguracoes.UsaFormatoData = usa;
+    puConfiguracoes.FormatoData = formato;
+}
+} // namespace
+
+class TstDialeto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        DefineDialeto(dlOracle);
+        configuraData(false, {});
+        PrefixoColuna.clear();
+        PrefixoExpressao.clear();
+        PrefixoProporcao.clear();
+    }
+
+    // Oracle and SQL Server are checked as text only; the other rows are also run below.
+    void fragmentText_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        const QStringList x{"T.DATA"};
+        auto row = [](const char *name, const QString &r, int d, const QStringList &a, const QString &e) {
+            QTest::newRow(name) << r << d << a << e;
+        };
+        row("year ora", "YEAR", 0, x, "TO_CHAR( T.DATA,'YYYY')");
+        row("year ib", "YEAR", 1, x, "extract(YEAR FROM T.DATA)");
+        row("year mss", "YEAR", 2, x, "DATEPART(YEAR, T.DATA)");
+        row("year pg", "YEAR", 3, x, "TO_CHAR( T.DATA,'YYYY')");
+        row("year my", "YEAR", 4, x, "extract(YEAR FROM T.DATA)");
+        row("year other", "YEAR", 5, x, "extract(YEAR FROM T.DATA)");
+        row("month ora", "MONTH", 0, x, "TO_CHAR( T.DATA,'MM')");
+        row("month mss", "MONTH", 2, x, "DATEPART(MONTH, T.DATA)");
+        row("month my", "MONTH", 4, x, "EXTRACT(MONTH FROM T.DATA)");
+        row("day pg", "DAY", 3, x, "TO_CHAR( T.DATA,'DD')");
+        row("day mss", "DAY", 2, x, "DATEPART(DAY, T.DATA)");
+        row("day ib", "DAY", 1, x, "EXTRACT(DAY FROM T.DATA)");
+        row("trunc ora", "TRUNC", 0, x, "TRUNC(T.DATA)");
+        // SQL Server: the integer cast rounds afternoon times to the next day.
+        row("trunc mss", "TRUNC", 2, x, "CAST(CAST(T.DATA AS DATE) AS DATETIME)");
+        row("trunc pg", "TRUNC", 3, x, "CAST(T.DATA AS DATE)");
+        row("lpad ora", "LPAD", 0, {"x", "2", "0"}, "LPAD(x, 2, '0')");
+        row("lpad ib", "LPAD", 1, {"x", "2", "0"}, "LPAD(x, 2, '0')"); // Firebird built-in order
+        row("lpad mss", "LPAD", 2, {"x", "2", "0"}, "REPLICATE('0',2-LEN(x))+ CAST(x AS VARCHAR)");
+        row("lpad pg", "LPAD", 3, {"x", "2", "0"}, "CAST(LPAD(x, 2, '0') as VARCHAR(2))");
+        row("lpad other", "LPAD", 5, {"x", "2", "0"}, "LPAD(x, 2, '0')");
+        row("substr ora neg", "SUBSTR", 0, {"x", "-3", "2"}, "SUBSTR(x, -3, 2)");
+        row("substr mss", "SUBSTR", 2, {"x", "2", "3"}, "SUBSTRING(x, 2, 3)");
+        row("substr mss last char", "SUBSTR", 2, {"x", "-1", "1"}, "SUBSTRING(x, LEN(x)-1+1, 1)");
+        row("substr mss column start", "SUBSTR", 2, {"x", "T.INI", "1"}, "SUBSTRING(x, T.INI, 1)");
+        row("substr ib", "SUBSTR", 1, {"x", "2", "3"}, "SUBSTRING(x FROM 2 FOR 3)");
+        row("substr ib last char", "SUBSTR", 1, {"x", "-1", "1"}, "SUBSTRING(x FROM CHAR_LENGTH(x)-1+1 FOR 1)");
+        row("substr ib column start", "SUBSTR", 1, {"x", "T.INI", "1"}, "SUBSTRING(x FROM T.INI FOR 1)");
+        row("substr pg neg", "SUBSTR", 3, {"x", "-3", "2"}, "SUBSTR(x, LENGTH(x)-3+1, 2)");
+        row("substr my neg", "SUBSTR", 4, {"x", "-3", "2"}, "SUBSTR(x, -3, 2)");
+        row("substr other", "SUBSTR", 5, {"x", "1", "2"}, "");
+        row("nvl ora", "NVL", 0, {"a", "b"}, "NVL(a,b)");
+        row("nvl mss", "NVL", 2, {"a", "b"}, "COALESCE(a,b)");
+        row("least ora", "LEAST", 0, {"a", "b"}, "LEAST(a,b)");
+        row("least pg", "LEAST", 3, {"a", "b"}, "LEAST(a,b)");
+        row("least mss", "LEAST", 2, {"a", "b"}, "CASE WHEN a <= b THEN a ELSE b END ");
+        row("instr ora", "INSTR", 0, {"x", "s"}, "INSTR(x,s)");
+        row("instr mss", "INSTR", 2, {"x", "s"}, "CHARINDEX(s,x)");
+        row("instr ib", "INSTR", 1, {"x", "s"}, "POSITION(s IN x)");
+        row("instr pg", "INSTR", 3, {"x", "s"}, "POSITION(s IN x)");
+        row("instr other", "INSTR", 5, {"x", "s"}, "");
+        row("concat mss", "CONCAT", 2, {}, "+");
+        row("concat ora", "CONCAT", 0, {}, "||");
+        // No dialect doubles backslashes: values are bound, literals need no escaping.
+        row("escapa ora", "ESCAPA", 0, {"C:\\temp"}, "C:\\temp");
+        row("escapa pg", "ESCAPA", 3, {"C:\\temp"}, "C:\\temp");
+        row("escapa my", "ESCAPA", 4, {"C:\\temp"}, "C:\\temp");
+        // Arguments are pasted once: a "%2" inside one stays as it is.
+        row("args with percent", "NVL", 3, {"'%2'", "'x'"}, "COALESCE('%2','x')");
+    }
+    void fragmentText()
+    {
+        QFETCH(QString, routine);
+        QFETCH(int, dialect);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        DefineDialeto(dialect);
+        QCOMPARE(call(routine, args), expected);
+    }
+
+    void toDateText_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<bool>("useFormat");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ora") << 0 << false << "" << "TO_DATE('03/05/2024 13:14:15','MM/DD/YYYY HH24:MI:SS')";
+        QTest::newRow("ora dd/mm/yyyy") << 0 << true << "dd/mm/yyyy"
+                                        << "TO_DATE('05/03/2024 13:14:15','dd/mm/yyyy HH24:MI:SS')";
+        QTest::newRow("ora switch off") << 0 << false << "dd/mm/yyyy"
+                                        << "TO_DATE('03/05/2024 13:14:15','MM/DD/YYYY HH24:MI:SS')";
+        QTest::newRow("ora blank format") << 0 << true << "  "
+                                          << "TO_DATE('03/05/2024 13:14:15','MM/DD/YYYY HH24:MI:SS')";
+        QTest::newRow("ora unsafe format") << 0 << true << "DD/MM/YYYY') || X || ('"
+                                           << "TO_DATE('03/05/2024 13:14:15','MM/DD/YYYY HH24:MI:SS')";
+        QTest::newRow("mss") << 2 << false << "" << "CAST('2024-03-05T13:14:15' AS DATETIME)";
+        QTest::newRow("mss dd.mm.yy") << 2 << true << "DD.MM.YY" << "CAST('05.03.24 13:14:15' AS DATETIME)";
+        QTest::newRow("ib") << 1 << false << "" << "CAST('03/05/2024 13:14:15' AS TIMESTAMP)";
+        QTest::newRow("ib ignores format") << 1 << true << "DD/MM/YYYY" << "CAST('03/05/2024 13:14:15' AS TIMESTAMP)";
+        QTest::newRow("pg") << 3 << true << "DD/MM/YYYY" << "CAST('03/05/2024 13:14:15' AS TIMESTAMP)";
+        QTest::newRow("my") << 4 << true << "DD/MM/YYYY" << "CAST('2024/03/05 13:14:15' AS DATETIME)";
+        QTest::newRow("other") << 5 << false << "" << "";
+    }
+    void toDateText()
+    {
+        QFETCH(int, dialect);
+        QFETCH(bool, useFormat);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        DefineDialeto(dialect);
+        configuraData(useFormat, format);
+        QCOMPARE(GetFuncaoTO_DATE(Marco), expected);
+    }
+
+    void dateFormatCheck_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("DD/MM/YYYY") << "DD/MM/YYYY" << true;
+        QTest::newRow("yyyy-mm-dd") << "yyyy-mm-dd" << true;
+        QTest::newRow("MM.DD.YY") << "MM.DD.YY" << true;
+        QTest::newRow("twice DD") << "DD/DD/YYYY" << false;
+        QTest::newRow("names") << "DD/MON/YYYY" << false;
+        QTest::newRow("quote") << "DD/MM/YYYY'" << false;
+        QTest::newRow("time") << "DD/MM/YYYY HH24" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void dateFormatCheck()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, valid);
+        QCOMPARE(FormatoDataValido(format), valid);
+    }
+
+    void prefixesAndNameCase()
+    {
+        DefineDialeto(dlPostgreSQL);
+        QCOMPARE(AjustaCaixaNome("OY_SAC"), QString("oy_sac")); // no prefix yet
+        DefinePrefixosColuna();
+        QCOMPARE(PrefixoColuna, QString("coluna"));
+        QCOMPARE(PrefixoExpressao, QString("expres"));
+        QCOMPARE(PrefixoProporcao, QString("propor"));
+        QCOMPARE(AjustaCaixaNome("COLUNA12"), QString("coluna12"));
+        DefinePrefixosColuna(true); // viewer package
+        QCOMPARE(PrefixoColuna, QString("COLUNA"));
+        QCOMPARE(AjustaCaixaNome("coluna12"), QString("COLUNA12"));
+
+        DefineDialeto(dlMySQL);
+        DefinePrefixosColuna();
+        QCOMPARE(PrefixoProporcao, QString("PROPOR"));
+        PrefixoColuna.clear();
+        QCOMPARE(AjustaCaixaNome("Oy_Sac"), QString("Oy_Sac"));
+    }
+
+    void driversAndKinds()
+    {
+        const QStringList drivers{"QOCI", "QIBASE", "QODBC", "QPSQL", "QMYSQL", ""};
+        const QStringList kinds{"Oracle", "InterBase", "SQL Server", "PostgreSQL", "MySQL"};
+        for (int d = 0; d <= 5; ++d)
+            QCOMPARE(DriverQtDialeto(d), drivers[d]);
+        for (int d = 0; d < 5; ++d)
+            QCOMPARE(DialetoDoTipoBanco(kinds[d]), d);
+        QCOMPARE(DialetoDoTipoBanco("postgresql"), 5); // compared exactly
+        QCOMPARE(QString(DialetoSQL(2).DriverOdbc), QString("FreeTDS"));
+        QCOMPARE(DialetoSQL(42).Codigo, 5);
+        QString erro;
+        QVERIFY(!DriverDisponivel(5, &erro));
+        QVERIFY(!erro.isEmpty());
+        QVERIFY(DriverDisponivel(dlPostgreSQL));
+        if (!QSqlDatabase::isDriverAvailable("QOCI")) { // Debian ships no Oracle plugin
+            erro.clear();
+            QVERIFY(!DriverDisponivel(dlOracle, &erro));
+            QVERIFY(erro.contains("Oracle") && erro.contains("QOCI"));
+        }
+    }
+
+    void literalsAndIdentifiers_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("text") << 3 << QVariant("O'Brien") << "'O''Brien'";
+        QTest::newRow("backslash kept") << 4 << QVariant("C:\\temp") << "'C:\\temp'";
+        QTest::newRow("null") << 3 << QVariant() << "NULL";
+        QTest::newRow("typed null") << 3 << QVariant(QMetaType(QMetaType::QString)) << "NULL";
+        QTest::newRow("int") << 1 << QVariant(-42) << "-42";
+        QTest::newRow("double") << 1 << QVariant(1234.5) << "1234.5";
+        QTest::newRow("bool") << 4 << QVariant(true) << "1";
+        QTest::newRow("date ora") << 0 << QVariant(QDate(2024, 12, 25))
+                                  << "TO_DATE('12/25/2024 00:00:00','MM/DD/YYYY HH24:MI:SS')";
+        QTest::newRow("datetime my") << 4 << QVariant(Marco) << "CAST('2024/03/05 13:14:15' AS DATETIME)";
+    }
+    void literalsAndIdentifiers()
+    {
+        QFETCH(int, dialect);
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(LiteralValorSQL(value, dialect), literal);
+    }
+
+    void identifiers()
+    {
+        QCOMPARE(IdentificadorSQL("CLI.NOME", dlPostgreSQL), QString("CLI.NOME"));
+        QCOMPARE(IdentificadorSQL("OX$1#", dlOracle), QString("OX$1#"));
+        QCOMPARE(IdentificadorSQL("Valor Total", dlPostgreSQL), QString("\"Valor Total\""));
+        QCOMPARE(IdentificadorSQL("a\"b", dlInterBase), QString("\"a\"\"b\""));
+        QCOMPARE(IdentificadorSQL("x]; DROP", dlSQLServer), QString("[x]]; DROP]"));
+        QCOMPARE(IdentificadorSQL("a`b", dlMySQL), QString("`a``b`"));
+        QCOMPARE(IdentificadorSQL("1X", dlMySQL), QString("`1X`"));
+    }
+
+    // ---- the fragments on the real servers ----
+
+    void onServers_data()
+    {
+        QTest::addColumn<int>("server");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void onServers()
+    {
+        QFETCH(int, server);
+        const Server s = Server(server);
+        const QString conn = QStringLiteral("dialeto_") + QString::number(server);
+        {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, conn);
+            const int dialect = ombrix::test::dialectCode(s);
+            DefineDialeto(dialect);
+            QCOMPARE(DriverQtDialeto(dialect), db.driverName());
+            const QString from = s == Server::Firebird ? QStringLiteral(" FROM RDB$DATABASE") : QString();
+
+            QSqlQuery q(db);
+            if (s == Server::PostgreSQL) // as on a server installed with a day-first locale
+                QVERIFY2(q.exec("SET DateStyle TO 'ISO, DMY'"), qPrintable(q.lastError().text()));
+            for (const QString &c : ComandosSessao(dialect))
+                QVERIFY2(q.exec(c), qPrintable(q.lastError().text()));
+
+            auto value = [&](const QString &expr) -> QVariant {
+                QSqlQuery v(db);
+                if (!v.exec(QStringLiteral("SELECT ") + expr + QStringLiteral(" AS V") + from) || !v.next()) {
+                    qWarning("%s: %s", qPrintable(expr), qPrintable(v.lastError().text()));
+                    return QStringLiteral("<erro>");
+                }
+                return v.value(0);
+            };
+
+            // A date-time and a text to work on, written by the fragment under test.
+            const QString ts = GetFuncaoTO_DATE(Marco);
+            QCOMPARE(value(ts).toDateTime(), Marco);
+            configuraData(true, QStringLiteral("DD/MM/YYYY")); // these servers keep their own order
+            QCOMPARE(value(GetFuncaoTO_DATE(Marco)).toDateTime(), Marco);
+            QCOMPARE(value(GetFuncaoTO_DATE(QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59)))).toDateTime(),
+                     QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59)));
+            configuraData(false, {});
+            const QString txt = QStringLiteral("'abcdef'");
+
+            QCOMPARE(value(GetFuncaoYEAR(ts)).toInt(), 2024);
+            QCOMPARE(value(GetFuncaoMONTH(ts)).toInt(), 3);
+            QCOMPARE(value(GetFuncaoDAY(ts)).toInt(), 5);
+            QCOMPARE(value(GetFuncaoTRUNC(ts)).toDate(), QDate(2024, 3, 5));
+            QCOMPARE(QTime(value(GetFuncaoTRUNC(ts)).toDateTime().time()), QTime(0, 0));
+            // The statement builder pads day and month numbers.
+            QCOMPARE(value("CAST(" + GetFuncaoLPAD(GetFuncaoDAY(ts), "2", "0") + " AS VARCHAR(2))").toString(),
+                     QString("05"));
+            QCOMPARE(value(GetFuncaoLPAD("'7'", "3", "0")).toString(), QString("007"));
+            QCOMPARE(value(GetFuncaoSUBSTR(txt, "2", "3")).toString(), QString("bcd"));
+            QCOMPARE(value(GetFuncaoSUBSTR(txt, "-3", "2")).toString(), QString("de"));
+            QCOMPARE(value(GetFuncaoSUBSTR(txt, "-1", "1")).toString(), QString("f"));
+            QCOMPARE(value(GetFuncaoNVL("CAST(NULL AS VARCHAR(5))", "'z'")).toString(), QString("z"));
+            QCOMPARE(value(GetFuncaoNVL("CAST('a' AS VARCHAR(5))", "'z'")).toString(), QString("a"));
+            QCOMPARE(value(GetFuncaoLEAST("3", "7")).toInt(), 3);
+            QCOMPARE(value(GetFuncaoLEAST("9", "2")).toInt(), 2);
+            QCOMPARE(value(GetFuncaoINSTR(txt, "'cd'")).toInt(), 3);
+            QCOMPARE(value(GetFuncaoINSTR(txt, "'zz'")).toInt(), 0);
+            QCOMPARE(value("'a' " + GetOperadorConcat() + " 'b' " + GetOperadorConcat() + " 'c'").toString(),
+                     QString("abc"));
+
+            // Literals and names written out read back unchanged.
+            const QString tricky = QStringLiteral("O'Brien C:\\temp\\novo %_ \"x\" ação");
+            // (Qt's Firebird driver pads CHAR values of a UTF-8 connection to their byte
+            // length, and a literal is CHAR there: read it as VARCHAR.)
+            QCOMPARE(value("CAST(" + LiteralTextoSQL(tricky) + " AS VARCHAR(100))").toString(), tricky);
+            QCOMPARE(value(LiteralValorSQL(QVariant(1234.5))).toDouble(), 1234.5);
+            QSqlQuery n(db);
+            QVERIFY2(n.exec("SELECT 1 AS " + IdentificadorSQL("Valor Total") + from), qPrintable(n.lastError().text()));
+            QCOMPARE(n.record().fieldName(0), QString("Valor Total"));
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDialeto)
+#include "tst_dialeto.moc"

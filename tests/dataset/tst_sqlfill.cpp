@@ -1,0 +1,139 @@
+#include "platform/dataset/sqlfill.h"
+#include "tests/common/testdb.h"
+
+#include <QSqlError>
+#include <QtTest>
+
+using namespace ombrix::dataset;
+using ombrix::test::Server;
+
+Q_DECLARE_METATYPE(ombrix::test::Server)
+
+namespace {
+QString statementFor(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL:
+        return "SELECT CAST('12345678901234.5678' AS NUMERIC(18,4)) AS N1,"
+               " CAST('-123456789012345678901234.123456789' AS NUMERIC(40,9)) AS N2,"
+               " CAST('0.1' AS NUMERIC) AS N3, CAST(0.1 AS DOUBLE PRECISION) AS F,"
+               " CAST('2024-02-29' AS DATE) AS D, CAST('2024-02-29 13:14:15' AS TIMESTAMP) AS T,"
+               " CAST('abc' AS VARCHAR(20)) AS S, CAST(9007199254740993 AS BIGINT) AS L,"
+               " CAST(NULL AS NUMERIC(10,2)) AS NN, CAST(7 AS INTEGER) AS I";
+    case Server::MariaDB:
+        return "SELECT CAST('12345678901234.5678' AS DECIMAL(18,4)) AS N1,"
+               " CAST('-123456789012345678901234.123456789' AS DECIMAL(40,9)) AS N2,"
+               " CAST('0.1' AS DECIMAL(10,1)) AS N3, CAST(0.1 AS DOUBLE) AS F,"
+               " CAST('2024-02-29' AS DATE) AS D, CAST('2024-02-29 13:14:15' AS DATETIME) AS T,"
+               " CAST('abc' AS CHAR(20)) AS S, CAST(9007199254740993 AS SIGNED) AS L,"
+               " CAST(NULL AS DECIMAL(10,2)) AS NN, CAST(7 AS INTEGER) AS I";
+    case Server::Firebird:
+        // Qt's InterBase driver turns scaled integers into doubles before it gives their
+        // text, so Firebird values are exact up to 15 significant digits only
+        return "SELECT CAST('1234567890.1234' AS NUMERIC(18,4)) AS N1,"
+               " CAST('-123456789.345678' AS NUMERIC(18,6)) AS N2,"
+               " CAST('0.1' AS NUMERIC(9,1)) AS N3, CAST(0.1 AS DOUBLE PRECISION) AS F,"
+               " CAST('2024-02-29' AS DATE) AS D, CAST('2024-02-29 13:14:15' AS TIMESTAMP) AS T,"
+               " CAST('abc' AS VARCHAR(20)) AS S, CAST(9007199254740993 AS BIGINT) AS L,"
+               " CAST(NULL AS NUMERIC(10,2)) AS NN, CAST(7 AS INTEGER) AS I FROM RDB$DATABASE";
+    }
+    return {};
+}
+} // namespace
+
+class TstSqlFill : public QObject {
+    Q_OBJECT
+private slots:
+    void serverValuesKeepPrecision_data();
+    void serverValuesKeepPrecision();
+    void sqliteQueryAndKeptFields();
+    void failingStatementReportsServerMessage();
+};
+
+void TstSqlFill::serverValuesKeepPrecision_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("n1");
+    QTest::addColumn<QString>("n2");
+    for (Server s : ombrix::test::allServers()) {
+        bool fb = s == Server::Firebird;
+        QTest::newRow(qPrintable(ombrix::test::serverName(s)))
+            << s << (fb ? QStringLiteral("1234567890.1234") : QStringLiteral("12345678901234.5678"))
+            << (fb ? QStringLiteral("-123456789.345678") : QStringLiteral("-123456789012345678901234.123456789"));
+    }
+}
+
+void TstSqlFill::serverValuesKeepPrecision()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, n1);
+    QFETCH(QString, n2);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill");
+    Dataset ds;
+    openQuery(ds, db, statementFor(server));
+    QVERIFY(ds.isActive());
+    QCOMPARE(ds.recordCount(), 1);
+    QStringList names;
+    for (int f = 0; f < ds.fieldCount(); ++f) names << ds.field(f).name.toUpper();
+    QCOMPARE(names, QStringList({"N1", "N2", "N3", "F", "D", "T", "S", "L", "NN", "I"}));
+    auto f = [&](const char *n) { return ds.fieldIndex(QString::fromLatin1(n)); };
+    QVERIFY(isDecimalKind(ds.field(f("N1")).kind));
+    QCOMPARE(ds.decimalText(0, f("N1")), n1);
+    QCOMPARE(ds.decimalText(0, f("N2")), n2);
+    QVERIFY(ds.decimalText(0, f("N3")).startsWith("0.1"));
+    QCOMPARE(ds.field(f("F")).kind, FieldKind::Float);
+    QCOMPARE(ds.value(0, f("F")).toDouble(), 0.1);
+    QCOMPARE(ds.field(f("D")).kind, FieldKind::Date);
+    QCOMPARE(ds.value(0, f("D")).toDate(), QDate(2024, 2, 29));
+    QCOMPARE(ds.value(0, f("T")).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)));
+    QCOMPARE(ds.value(0, f("S")).toString().trimmed(), QStringLiteral("abc"));
+    QCOMPARE(ds.field(f("L")).kind, FieldKind::LargeInt);
+    QCOMPARE(ds.value(0, f("L")).toLongLong(), 9007199254740993LL);
+    QVERIFY(ds.isNull(0, f("NN")));
+    QVERIFY(isIntegerKind(ds.field(f("I")).kind));
+    // the maintained sum of the exact column stays exact
+    ds.addAggregate("Agg_N1", "SUM(N1)");
+    QCOMPARE(ds.aggregateValue("Agg_N1").toDouble(), n1.toDouble());
+}
+
+void TstSqlFill::sqliteQueryAndKeptFields()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlfill_lite");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("CREATE TABLE T (COD INTEGER, NOME VARCHAR(10), VALOR REAL)"));
+    QVERIFY(q.exec("INSERT INTO T VALUES (1, 'um', 1.5), (2, 'dois', NULL), (3, NULL, 3.25)"));
+    Dataset ds;
+    openQuery(ds, db, "SELECT COD, NOME, VALOR FROM T WHERE COD >= ? ORDER BY COD", {2});
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.fieldValue("NOME").toString(), QStringLiteral("dois"));
+    // a second open keeps the fields (with their display settings and calculated fields)
+    ds.field(0).displayLabel = "Código";
+    Field c("EXPRES1", FieldKind::Integer);
+    c.calculated = true;
+    c.calculator = [](const Dataset &d, int row) { return QVariant(d.value(row, "COD").toInt() * 10); };
+    ds.addField(c);
+    openQuery(ds, db, "SELECT COD, VALOR FROM T", {}, true);
+    QCOMPARE(ds.recordCount(), 3);
+    QCOMPARE(ds.field(0).displayLabel, QStringLiteral("Código"));
+    QVERIFY(ds.isNull(0, ds.fieldIndex("NOME")));
+    QCOMPARE(ds.value(2, "EXPRES1").toInt(), 30);
+}
+
+void TstSqlFill::failingStatementReportsServerMessage()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sqlfill_bad");
+    db.setDatabaseName(":memory:");
+    QVERIFY(db.open());
+    Dataset ds;
+    try {
+        openQuery(ds, db, "SELECT * FROM NAOEXISTE");
+        QFAIL("aceitou uma consulta inválida");
+    } catch (const DatasetError &e) {
+        QVERIFY2(e.message().contains("NAOEXISTE"), qPrintable(e.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstSqlFill)
+#include "tst_sqlfill.moc"

@@ -1,0 +1,130 @@
+#include "platform/fmt/formatfloat.h"
+
+#include <cmath>
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ombrix::fmt;
+
+class TestFormatFloat : public QObject
+{
+    Q_OBJECT
+private slots:
+    void masks_data();
+    void masks();
+    void general_data();
+    void general();
+    void hostileMasksStayBounded();
+};
+
+void TestFormatFloat::masks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QString m = QStringLiteral("###,###,##0.00");
+    QTest::newRow("grouped") << m << 1234567.891 << "1.234.567,89";
+    QTest::newRow("grouped negative") << m << -1234567.891 << "-1.234.567,89";
+    QTest::newRow("grouped zero") << m << 0.0 << "0,00";
+    QTest::newRow("grouped small") << m << 5.5 << "5,50";
+    QTest::newRow("more digits than places") << QStringLiteral("#,##0.00") << 1234567890123.45
+                                             << "1.234.567.890.123,45";
+    QTest::newRow("carry adds a group") << QStringLiteral("#,##0") << 999.5 << "1.000";
+    QTest::newRow("half up") << QStringLiteral("0.00") << 0.125 << "0,13";
+    QTest::newRow("half away from zero") << QStringLiteral("0.00") << -0.125 << "-0,13";
+    QTest::newRow("integer half") << QStringLiteral("0") << 2.5 << "3";
+    QTest::newRow("integer half negative") << QStringLiteral("0") << -2.5 << "-3";
+    QTest::newRow("binary below half") << QStringLiteral("0.00") << 2.675 << "2,67";
+    QTest::newRow("negative rounds to zero") << QStringLiteral("0.00") << -0.001 << "0,00";
+    QTest::newRow("leading zeros") << QStringLiteral("000") << 7.0 << "007";
+    QTest::newRow("zero places grouped") << QStringLiteral("0,000") << 5.0 << "0.005";
+    QTest::newRow("optional decimals") << QStringLiteral("0.##") << 1.5 << "1,5";
+    QTest::newRow("optional decimals whole") << QStringLiteral("0.##") << 1.0 << "1";
+    QTest::newRow("all optional zero") << QStringLiteral("#.##") << 0.0 << "";
+    QTest::newRow("all optional fraction") << QStringLiteral("#.##") << 0.5 << ",5";
+    QTest::newRow("percent literal") << QStringLiteral("##0.00%") << 12.5 << "12,50%";
+    QTest::newRow("literal between digits") << QStringLiteral("00-00") << 1234.0 << "12-34";
+    QTest::newRow("quoted prefix") << QStringLiteral("'R$ '#,##0.00") << 1234.5 << "R$ 1.234,50";
+    QTest::newRow("sign before prefix") << QStringLiteral("'R$ '#,##0.00") << -1234.5 << "-R$ 1.234,50";
+    QTest::newRow("double-quoted suffix") << QStringLiteral("0.0\"%\"") << 45.25 << "45,3%";
+    QTest::newRow("negative section") << QStringLiteral("0.00;(0.00)") << -5.0 << "(5,00)";
+    QTest::newRow("negative section positive") << QStringLiteral("0.00;(0.00)") << 5.0 << "5,00";
+    QTest::newRow("two sections zero") << QStringLiteral("0.00;(0.00)") << 0.0 << "0,00";
+    QTest::newRow("zero section") << QStringLiteral("0.00;-0.00;\"zero\"") << 0.0 << "zero";
+    QTest::newRow("empty negative section") << QStringLiteral("0.00;;'zero'") << -1.0 << "-1,00";
+    QTest::newRow("empty zero section") << QStringLiteral("0.00;(0.00);") << 0.0 << "0,00";
+    QTest::newRow("rounds into zero section") << QStringLiteral("0.0;-0.0;'nada'") << 0.01 << "nada";
+    QTest::newRow("semicolon inside quotes") << QStringLiteral("0'; '0") << 12.0 << "1; 2";
+    QTest::newRow("empty mask") << QString() << 1234.5 << "1234,5";
+    QTest::newRow("empty positive section") << QStringLiteral(";0") << 2.5 << "2,5";
+    QTest::newRow("too many integer digits") << QStringLiteral("0") << 1e20 << "1E20";
+    QTest::newRow("scientific") << QStringLiteral("0.00E+00") << 1234.5 << "1,23E+03";
+    QTest::newRow("scientific negative exponent") << QStringLiteral("0.00E-00") << 0.000123 << "1,23E-04";
+    QTest::newRow("scientific E- positive") << QStringLiteral("0.00E-00") << 1234.5 << "1,23E03";
+    QTest::newRow("scientific zero") << QStringLiteral("0.00E+00") << 0.0 << "0,00E+00";
+    QTest::newRow("unclosed quote") << QStringLiteral("0.00 'abc") << 1.0 << "1,00 abc";
+    QTest::newRow("not a number") << QStringLiteral("0.00") << qQNaN() << "NAN";
+}
+
+void TestFormatFloat::masks()
+{
+    QFETCH(QString, mask);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatFloat(mask, value), expected);
+}
+
+void TestFormatFloat::general_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("decimal comma") << 1234.5 << "1234,5";
+    QTest::newRow("whole") << 3.0 << "3";
+    QTest::newRow("negative") << -2.5 << "-2,5";
+    QTest::newRow("fraction") << 0.1 << "0,1";
+    QTest::newRow("small fixed") << 0.0001 << "0,0001";
+    QTest::newRow("small scientific") << 1.5e-6 << "1,5E-6";
+    QTest::newRow("scientific below 0,0001") << 0.00001 << "1E-5";
+    QTest::newRow("large scientific") << 1e20 << "1E20";
+    QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("sixteen digits") << 1234567890123456.0 << "1,23456789012346E15";
+    QTest::newRow("binary noise hidden") << 0.1 + 0.2 << "0,3";
+    QTest::newRow("zero") << 0.0 << "0";
+}
+
+void TestFormatFloat::general()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FloatToStrGeneral(value), expected);
+}
+
+void TestFormatFloat::hostileMasksStayBounded()
+{
+    const QStringList masks = {QStringLiteral("E+"), QStringLiteral(","), QStringLiteral("."),
+                               QStringLiteral("'"), QStringLiteral(";;;"), QStringLiteral("0E+0000000"),
+                               QStringLiteral("\""), QStringLiteral("#E-#E+0"), QString(5000, u'0'),
+                               QString(5000, u',') + u'0', QStringLiteral("0.") + QString(300, u'#')};
+    for (const QString &mask : masks)
+        for (double v : {0.0, 1.0, -1.0, 1e300, -1e-300, 123.456})
+            QVERIFY(FormatFloat(mask, v).size() < 70000);
+    QCOMPARE(FormatFloat(QString(30, u'0'), 5.0), QString(29, u'0') + u'5');
+
+    // Random masks of the syntax characters, for both formatters.
+    QRandomGenerator rng(4242);
+    const QString alphabet = QStringLiteral("0#.,;Ee+-'\"% dmyhnszatcAMP/:");
+    for (int run = 0; run < 20000; ++run) {
+        QString mask;
+        const int n = int(rng.bounded(1, 25));
+        for (int i = 0; i < n; ++i)
+            mask += alphabet[int(rng.bounded(alphabet.size()))];
+        const double v = (rng.generateDouble() - 0.5) * std::pow(10.0, int(rng.bounded(-12, 25)));
+        QVERIFY(FormatFloat(mask, v).size() < 70000);
+        QVERIFY(FormatDateTime(mask, rng.generateDouble() * 80000.0).size() < 70000);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFormatFloat)
+#include "tst_formatfloat.moc"

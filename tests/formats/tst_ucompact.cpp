@@ -1,0 +1,588 @@
+// The archive packer: exact bytes, round trips, and every damaged or hostile archive
+// reported as a failure, never as success.
+#include "formats/ucompact.h"
+
+#include "arquivoteste.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void grave(const QString &caminho, const QByteArray &dados, const QDateTime &quando = {})
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+    f.close();
+    if (quando.isValid())
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(quando, QFileDevice::FileModificationTime));
+}
+
+QByteArray leia(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QDateTime Quando(QDate(2024, 1, 2), QTime(3, 4, 6));
+
+struct Progresso : ProgressoCompactacao {
+    QStringList chamadas;
+    void Abrir(int m) override { chamadas << QStringLiteral("abrir %1").arg(m); }
+    void DefinaMaximo(int m) override { chamadas << QStringLiteral("maximo %1").arg(m); }
+    void Avance() override { chamadas << QStringLiteral("avance"); }
+    void Fechar() override { chamadas << QStringLiteral("fechar"); }
+};
+
+// Every file below a folder, relative paths.
+QStringList arvore(const QString &pasta)
+{
+    QStringList r;
+    QDir d(pasta);
+    for (const QFileInfo &fi : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        r << fi.fileName();
+        if (fi.isDir() && !fi.isSymLink())
+            for (const QString &s : arvore(fi.filePath()))
+                r << fi.fileName() + "/" + s;
+    }
+    return r;
+}
+
+} // namespace
+
+class TstUCompact : public QObject {
+    Q_OBJECT
+private slots:
+    void preditor_data();
+    void preditor();
+    void arquivoSemArquivos();
+    void umArquivoByteExato();
+    void variosArquivosByteExato();
+    void idaEVolta_data();
+    void idaEVolta();
+    void nomesArmazenados_data();
+    void nomesArmazenados();
+    void nomesTemporariosCompartilhados();
+    void extracaoSemTemporario();
+    void arquivoDanificado_data();
+    void arquivoDanificado();
+    void nomeHostilNaoSaiDaPasta_data();
+    void nomeHostilNaoSaiDaPasta();
+    void versaoDiferenteParaNaEntrada();
+    void crcErradoFalhaEApaga();
+    void progressoEEventos();
+    void compactacaoComFalhas();
+    void listagem();
+    void gerarNomeTemporario();
+};
+
+void TstUCompact::preditor_data()
+{
+    QTest::addColumn<QByteArray>("dados");
+    QTest::addColumn<QByteArray>("compactado");
+    QTest::newRow("dez brancos") << QByteArray(10, ' ') << QByteArray("\xff\x03");
+    QTest::newRow("oito brancos") << QByteArray(8, ' ') << QByteArray("\xff");
+    QTest::newRow("oito zeros") << QByteArray(8, '\0') << QByteArray("\xfe\x00", 2);
+    QTest::newRow("dez a") << QByteArray("aaaaaaaaaa") << QByteArray("\xf8" "aaa" "\x03");
+    QTest::newRow("ABC repetido") << QByteArray("ABCABCABCABC") << QByteArray("\xe0" "ABCAB" "\x0f");
+    QTest::newRow("vazio") << QByteArray() << QByteArray();
+}
+
+void TstUCompact::preditor()
+{
+    QFETCH(QByteArray, dados);
+    QFETCH(QByteArray, compactado);
+    QCOMPARE(TCompactFile::CompactePreditor(dados), compactado);
+    QCOMPARE(TCompactFile::DescompactePreditor(compactado), dados);
+}
+
+void TstUCompact::arquivoSemArquivos()
+{
+    QTemporaryDir dir;
+    TCompactFile c;
+    const QString arq = dir.filePath("vazio.QVD");
+    QVERIFY(c.CompactarArquivos(arq));
+    QCOMPARE(leia(arq), QByteArray("QVD\xff\x00\x00", 6));
+    c.FilesExtractDestino << "antigo";
+    QVERIFY(c.ExtrairArquivos(arq, dir.filePath("saida")));
+    QVERIFY(c.FilesExtractDestino.isEmpty());
+    QVERIFY(c.FilesExtractOrigem.isEmpty());
+}
+
+void TstUCompact::umArquivoByteExato()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("A.TXT"), "aaaaaaaaaa", Quando);
+    TCompactFile c;
+    c.Files << dir.filePath("A.TXT");
+    c.FilesNovoNome << "A=A";
+    const QString arq = dir.filePath("um.QVD");
+    QVERIFY(c.CompactarArquivos(arq));
+    // The published vector of this archive, field by field.
+    QByteArray vetor = QByteArray::fromHex(
+        "515644ff0000ffaa464c00000000770105000000" "0a000000" "83182258" "01000000" "f0cd114c" "0600"
+        "412e54585400" "0b31323334353637383930" "00" "0430303300" "0000" "f861616103");
+    QCOMPARE(vetor.size(), 68);
+    QCOMPARE(leia(arq), vetor);
+    // CRC-32 of the standard check text.
+    grave(dir.filePath("B.TXT"), "123456789");
+    c.Files = {dir.filePath("B.TXT")};
+    QVERIFY(c.CompactarArquivosMetodo(0, arq));
+    QCOMPARE(leia(arq).mid(6 + 26, 4), teste::u32(0xCBF43926));
+}
+
+void TstUCompact::variosArquivosByteExato()
+{
+    // Three files (one empty, one with an accented stored name, one stored whole), built
+    // from the layout rules by hand.
+    QTemporaryDir dir;
+    grave(dir.filePath("t1.DAT"), "ABCABCABCABC", Quando);
+    grave(dir.filePath("vazio.IDX"), "", Quando);
+    grave(dir.filePath("rel.TXT"), QByteArray(10, ' '), Quando);
+    TCompactFile c;
+    c.Files << dir.filePath("t1.DAT") << dir.filePath("vazio.IDX") << dir.filePath("rel.TXT");
+    c.FilesNovoNome << "t1=OX_SQL" << "VAZIO=Índice" << QString::fromUtf8("REL=Relatório Ção");
+    const QString arq = dir.filePath("varios.QVD");
+    QVERIFY(c.CompactarArquivos(arq));
+
+    QByteArray esperado = teste::cabecalhoArquivo();
+    teste::Entrada e;
+    e.quantidade = 3;
+    e.nome = "OX_SQL.DAT";
+    e.dados = QByteArray("\xe0" "ABCAB" "\x0f");
+    e.tamanho = 12;
+    e.crc = teste::crc("ABCABCABCABC");
+    esperado += teste::entrada(e);
+    e.nome = "\xcdndice.IDX";
+    e.dados.clear();
+    e.tamanho = 0;
+    e.crc = 0;
+    esperado += teste::entrada(e);
+    e.nome = "Relat\xf3rio \xc7\xe3o.TXT";
+    e.dados = QByteArray("\xff\x03");
+    e.tamanho = 10;
+    e.crc = teste::crc(QByteArray(10, ' '));
+    esperado += teste::entrada(e);
+    QCOMPARE(leia(arq).toHex(' '), esperado.toHex(' '));
+
+    // The same files stored (method 0).
+    QVERIFY(c.CompactarArquivosMetodo(0, arq));
+    QByteArray armazenado = teste::cabecalhoArquivo();
+    e.metodo = 0;
+    e.nome = "OX_SQL.DAT";
+    e.dados = "ABCABCABCABC";
+    e.tamanho = 12;
+    e.crc = teste::crc(e.dados);
+    armazenado += teste::entrada(e);
+    QCOMPARE(leia(arq).left(armazenado.size()).toHex(' '), armazenado.toHex(' '));
+
+    // And they come back under their stored names.
+    QVERIFY(c.CompactarArquivos(arq));
+    c.CriarAquivoTMP = false;
+    QVERIFY(QDir(dir.path()).mkdir("x"));
+    QVERIFY(c.ExtrairArquivos(arq, dir.filePath("x")));
+    QCOMPARE(c.FilesExtractOrigem, QStringList({"OX_SQL.DAT", QString::fromUtf8("Índice.IDX"),
+                                                QString::fromUtf8("Relatório Ção.TXT")}));
+    QCOMPARE(leia(dir.filePath(QString::fromUtf8("x/Relatório Ção.TXT"))), QByteArray(10, ' '));
+    QCOMPARE(QFileInfo(dir.filePath(QString::fromUtf8("x/Índice.IDX"))).size(), 0);
+}
+
+void TstUCompact::idaEVolta_data()
+{
+    QTest::addColumn<int>("metodo");
+    QTest::addColumn<QByteArray>("dados");
+    QByteArray aleatorio(100 * 1024, Qt::Uninitialized);
+    QRandomGenerator g(42);
+    for (auto &b : aleatorio)
+        b = char(g.bounded(256));
+    QByteArray texto;
+    while (texto.size() < 70000)
+        texto += "SELECT COLUNA1, COLUNA2 FROM CLIENTES WHERE CODIGO = 42;\r\n";
+    for (int m : {0, 1}) {
+        QTest::addRow("vazio m%d", m) << m << QByteArray();
+        QTest::addRow("um byte m%d", m) << m << QByteArray("x");
+        QTest::addRow("oito previstos m%d", m) << m << QByteArray(8, ' ');
+        QTest::addRow("multiplo de 8 m%d", m) << m << QByteArray(64, 'z');
+        QTest::addRow("nao multiplo m%d", m) << m << QByteArray("0123456789abcdefghi");
+        QTest::addRow("aleatorio 100K m%d", m) << m << aleatorio;
+        QTest::addRow("texto maior que um bloco m%d", m) << m << texto;
+        QTest::addRow("bloco exato m%d", m) << m << QByteArray(32768, 'q');
+    }
+}
+
+void TstUCompact::idaEVolta()
+{
+    QFETCH(int, metodo);
+    QFETCH(QByteArray, dados);
+    QTemporaryDir dir;
+    grave(dir.filePath("f.bin"), dados);
+    grave(dir.filePath("g.txt"), "segundo");
+    TCompactFile c;
+    c.Files << dir.filePath("f.bin") << dir.filePath("g.txt");
+    QVERIFY(c.CompactarArquivosMetodo(metodo, dir.filePath("a.QVD")));
+    QVERIFY(QDir(dir.path()).mkdir("saida"));
+    QVERIFY2(c.ExtrairArquivos(dir.filePath("a.QVD"), dir.filePath("saida")), qPrintable(c.MensagemErro()));
+    QCOMPARE(c.FilesExtractOrigem, QStringList({"f.bin", "g.txt"}));
+    QCOMPARE(c.FilesExtractDestino.size(), 2);
+    QVERIFY(c.FilesExtractDestino[0].startsWith(dir.filePath("saida/t")));
+    QVERIFY(c.FilesExtractDestino[0].endsWith(".bin"));
+    QCOMPARE(leia(c.FilesExtractDestino[0]), dados);
+    QCOMPARE(leia(c.FilesExtractDestino[1]), QByteArray("segundo"));
+}
+
+void TstUCompact::nomesArmazenados_data()
+{
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<QStringList>("novos");
+    QTest::addColumn<QString>("armazenado");
+    QTest::newRow("novo nome") << "/tmp/x/t123.DAT" << QStringList{"t123=OX_SQL"} << "OX_SQL.DAT";
+    QTest::newRow("novo nome sem caixa") << "C:\\TEMP\\T123.DAT" << QStringList{"t123=OX_SQL"} << "OX_SQL.DAT";
+    QTest::newRow("drive") << "D:\\x\\y.dat" << QStringList{} << "x\\y.dat";
+    QTest::newRow("drive C") << "C:\\TEMP\\a.DAT" << QStringList{"b=c"} << "TEMP\\a.DAT";
+    QTest::newRow("sem dois pontos") << "TEMP\\a.DAT" << QStringList{} << "TEMP\\a.DAT";
+    QTest::newRow("caminho absoluto daqui") << "/tmp/p/a.DAT" << QStringList{} << "tmp/p/a.DAT";
+    QTest::newRow("novo nome com drive") << "/tmp/a.DAT" << QStringList{"a=X:\\b"} << "b.DAT";
+}
+
+void TstUCompact::nomesArmazenados()
+{
+    QFETCH(QString, caminho);
+    QFETCH(QStringList, novos);
+    QFETCH(QString, armazenado);
+    TCompactFile c;
+    c.FilesNovoNome = novos;
+    QCOMPARE(c.NomeArmazenado(caminho), armazenado);
+}
+
+void TstUCompact::nomesTemporariosCompartilhados()
+{
+    QTemporaryDir dir;
+    QByteArray a = teste::cabecalhoArquivo();
+    for (const QByteArray &nome : {QByteArray("TEMP\\a.DAT"), QByteArray("TEMP\\a.IDX"), QByteArray("b.DAT")}) {
+        teste::Entrada e;
+        e.metodo = 0;
+        e.nome = nome;
+        e.dados = nome;
+        e.tamanho = quint32(nome.size());
+        e.crc = teste::crc(nome);
+        a += teste::entrada(e);
+    }
+    grave(dir.filePath("p.QVD"), a);
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    TCompactFile c;
+    QStringList info;
+    c.OnFileInfo = [&](TCompactFile *, const QString &n, const QString &m) { info << n + "|" + m; };
+    QVERIFY(c.ExtrairArquivos(dir.filePath("p.QVD"), dir.filePath("s")));
+    QCOMPARE(c.FilesExtractOrigem, QStringList({"a.DAT", "a.IDX", "b.DAT"}));
+    QCOMPARE(info, QStringList({"a.DAT|", "a.IDX|", "b.DAT|"}));
+    const QString d0 = QFileInfo(c.FilesExtractDestino[0]).completeBaseName();
+    QVERIFY(QRegularExpression("^t[0-9]+$").match(d0).hasMatch());
+    QCOMPARE(QFileInfo(c.FilesExtractDestino[1]).completeBaseName(), d0);
+    QCOMPARE(QFileInfo(c.FilesExtractDestino[1]).suffix(), QStringLiteral("IDX"));
+    QVERIFY(QFileInfo(c.FilesExtractDestino[2]).completeBaseName() != d0);
+    QCOMPARE(leia(c.FilesExtractDestino[1]), QByteArray("TEMP\\a.IDX"));
+}
+
+void TstUCompact::extracaoSemTemporario()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("x.txt"), "conteudo");
+    TCompactFile c;
+    c.Files << dir.filePath("x.txt");
+    QVERIFY(c.CompactarArquivos(dir.filePath("a.QVD")));
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    c.CriarAquivoTMP = false;
+    // The folder may be given with either separator and with or without a final one.
+    QVERIFY(c.ExtrairArquivos(dir.filePath("a.QVD"), dir.filePath("s")));
+    QCOMPARE(c.FilesExtractDestino, QStringList({dir.filePath("s/x.txt")}));
+    QCOMPARE(leia(dir.filePath("s/x.txt")), QByteArray("conteudo"));
+}
+
+void TstUCompact::arquivoDanificado_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<int>("extraidos");
+
+    teste::Entrada bom;
+    bom.nome = "a.txt";
+    bom.dados = QByteArray("\xf8" "aaa" "\x03");
+    bom.tamanho = 10;
+    bom.crc = teste::crc("aaaaaaaaaa");
+    const QByteArray cab = teste::cabecalhoArquivo();
+    const QByteArray valido = cab + teste::entrada(bom);
+    const QString invalido = TCompactFile::TextoInvalido();
+    const QString truncado = QStringLiteral("Pacote danificado: o arquivo termina antes do fim dos dados.");
+
+    QTest::newRow("magica errada") << QByteArray("PK\x03\x04\0\0", 6) << invalido << 0;
+    QTest::newRow("curto demais") << QByteArray("QV") << invalido << 0;
+    QTest::newRow("sem extra") << QByteArray("QVD\xff", 4) << truncado << 0;
+    QTest::newRow("extra alem do fim") << QByteArray("QVD\xff\xff\x00", 6) << truncado << 0;
+    QTest::newRow("cabecalho truncado") << valido.left(20) << truncado << 0;
+    QTest::newRow("nome truncado") << valido.left(35) << truncado << 0;
+    QTest::newRow("dados truncados") << valido.left(valido.size() - 1) << truncado << 0;
+    QTest::newRow("segunda entrada truncada") << valido + teste::entrada(bom).left(40) << truncado << 1;
+    QTest::newRow("lixo no fim") << valido + "xx" << truncado << 1;
+    QByteArray assinatura = valido;
+    assinatura[6] = 'X';
+    QTest::newRow("assinatura errada") << assinatura << invalido << 0;
+
+    teste::Entrada e = bom;
+    e.dados += QByteArray(100, '\0');
+    QByteArray longo = cab + teste::entrada(e);
+    longo.chop(100); // packed size says 105, 5 bytes are there
+    QTest::newRow("tamanho compactado alem do fim") << longo << truncado << 0;
+    e = bom;
+    e.tamanho = 0xFFFFFFFF;
+    QTest::newRow("tamanho impossivel") << cab + teste::entrada(e)
+                                        << QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"a.txt\".")
+                                        << 0;
+    e = bom;
+    e.metodo = 0;
+    QTest::newRow("armazenado com tamanhos diferentes")
+        << cab + teste::entrada(e) << QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"a.txt\".") << 0;
+    e = bom;
+    e.tamanhoNome = 0;
+    QTest::newRow("nome de tamanho zero") << cab + teste::entrada(e) << invalido << 0;
+    e = bom;
+    e.tamanhoNome = 300;
+    QTest::newRow("nome longo demais") << cab + teste::entrada(e) << invalido << 0;
+    e = bom;
+    e.tamanhoNome = 5; // the terminator falls outside
+    QTest::newRow("nome sem terminador") << cab + teste::entrada(e) << invalido << 0;
+    e = bom;
+    e.versao = "0030";
+    QTest::newRow("versao longa demais") << cab + teste::entrada(e) << invalido << 0;
+    e = bom;
+    e.extras = teste::u16(1);
+    QTest::newRow("bloco extra de tamanho 1") << cab + teste::entrada(e) << invalido << 0;
+    e = bom;
+    e.extras = teste::u16(60000);
+    QTest::newRow("bloco extra alem do fim") << cab + teste::entrada(e) << truncado << 0;
+    e = bom;
+    e.extras = teste::u16(5) + "abc";
+    QTest::newRow("bloco extra pulado") << cab + teste::entrada(e) << QString() << 1;
+}
+
+void TstUCompact::arquivoDanificado()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, mensagem);
+    QFETCH(int, extraidos);
+    QTemporaryDir dir;
+    grave(dir.filePath("d.QVD"), bytes);
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    TCompactFile c;
+    int inicio = 0, fim = 0;
+    c.OnInicio = [&](TCompactFile *) { ++inicio; };
+    c.OnFim = [&](TCompactFile *) { ++fim; };
+    const bool ok = c.ExtrairArquivos(dir.filePath("d.QVD"), dir.filePath("s"));
+    QCOMPARE(ok, mensagem.isEmpty());
+    QCOMPARE(c.MensagemErro(), mensagem);
+    QCOMPARE(c.FilesExtractDestino.size(), extraidos);
+    QCOMPARE(inicio, fim);
+    QCOMPARE(QDir(dir.filePath("s")).entryList(QDir::Files).size(), extraidos);
+    QList<TCompactFile::Entrada> lista;
+    QCOMPARE(c.ListarArquivos(dir.filePath("d.QVD"), lista), mensagem.isEmpty());
+}
+
+void TstUCompact::nomeHostilNaoSaiDaPasta_data()
+{
+    QTest::addColumn<QByteArray>("nome");
+    QTest::addColumn<bool>("comTemporario");
+    for (bool tmp : {true, false}) {
+        const char *s = tmp ? "tmp" : "direto";
+        QTest::addRow("sobe %s", s) << QByteArray("../fora.txt") << tmp;
+        QTest::addRow("sobe no meio %s", s) << QByteArray("a/../../fora.txt") << tmp;
+        QTest::addRow("sobe com barra invertida %s", s) << QByteArray("..\\..\\fora.txt") << tmp;
+        QTest::addRow("absoluto %s", s) << QByteArray("/tmp/fora.txt") << tmp;
+        QTest::addRow("absoluto windows %s", s) << QByteArray("\\fora.txt") << tmp;
+        QTest::addRow("drive %s", s) << QByteArray("C:fora.txt") << tmp;
+        QTest::addRow("ponto ponto %s", s) << QByteArray("..") << tmp;
+        QTest::addRow("pasta vazia %s", s) << QByteArray("sub/") << tmp;
+        QTest::addRow("vazio %s", s) << QByteArray("") << tmp;
+        QTest::addRow("controle %s", s) << QByteArray("a\nb.txt") << tmp;
+    }
+    QTest::newRow("extensao estranha tmp") << QByteArray("a.t*x") << true;
+    QTest::newRow("extensao longa tmp") << QByteArray("a.abcdefghijklmnopqrstuvwxyz") << true;
+}
+
+void TstUCompact::nomeHostilNaoSaiDaPasta()
+{
+    QFETCH(QByteArray, nome);
+    QFETCH(bool, comTemporario);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("alvo/s"));
+    teste::Entrada e;
+    e.metodo = 0;
+    e.nome = nome;
+    e.dados = "x";
+    e.tamanho = 1;
+    e.crc = teste::crc("x");
+    grave(dir.filePath("h.QVD"), teste::cabecalhoArquivo() + teste::entrada(e));
+    TCompactFile c;
+    c.CriarAquivoTMP = comTemporario;
+    QVERIFY(!c.ExtrairArquivos(dir.filePath("h.QVD"), dir.filePath("alvo/s")));
+    QVERIFY(c.MensagemErro().startsWith(QStringLiteral("Nome de arquivo inválido no pacote")));
+    QVERIFY(c.FilesExtractDestino.isEmpty());
+    QCOMPARE(arvore(dir.path()), QStringList({"alvo", "alvo/s", "h.QVD"}));
+}
+
+void TstUCompact::versaoDiferenteParaNaEntrada()
+{
+    QTemporaryDir dir;
+    QByteArray a = teste::cabecalhoArquivo();
+    teste::Entrada e;
+    e.metodo = 0;
+    e.nome = "um.txt";
+    e.dados = "1";
+    e.tamanho = 1;
+    e.crc = teste::crc("1");
+    a += teste::entrada(e);
+    e.nome = "dois.txt";
+    e.versao = "002";
+    a += teste::entrada(e);
+    e.nome = "tres.txt";
+    e.versao = "003";
+    a += teste::entrada(e);
+    grave(dir.filePath("v.QVD"), a);
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    TCompactFile c;
+    QVERIFY(!c.ExtrairArquivos(dir.filePath("v.QVD"), dir.filePath("s")));
+    QCOMPARE(c.MensagemErro(), QStringLiteral("Este formato foi salvo com uma versão: 002, diferente da atual: 003"));
+    QCOMPARE(c.FilesExtractOrigem, QStringList({"um.txt"}));
+    QCOMPARE(QDir(dir.filePath("s")).entryList(QDir::Files).size(), 1); // no file made for the refused entry
+}
+
+void TstUCompact::crcErradoFalhaEApaga()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("a.txt"), "aaaaaaaaaa");
+    grave(dir.filePath("b.txt"), "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+    TCompactFile c;
+    c.Files << dir.filePath("a.txt") << dir.filePath("b.txt");
+    QVERIFY(c.CompactarArquivos(dir.filePath("c.QVD")));
+    QByteArray bytes = leia(dir.filePath("c.QVD"));
+    const int dadosA = 6 + 51 + int(c.NomeArmazenado(dir.filePath("a.txt")).size()) + 1;
+    bytes[dadosA + 1] = 'A'; // a literal of the first entry
+    grave(dir.filePath("c.QVD"), bytes);
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    QStringList info;
+    c.OnFileInfo = [&](TCompactFile *, const QString &, const QString &m) { info << m; };
+    c.CriarAquivoTMP = false;
+    QVERIFY(!c.ExtrairArquivos(dir.filePath("c.QVD"), dir.filePath("s")));
+    QCOMPARE(info, QStringList({"Crc ERROR!!!", ""}));
+    QVERIFY(c.MensagemErro().contains("Crc ERROR!!!"));
+    QCOMPARE(c.FilesExtractOrigem, QStringList({"b.txt"}));
+    QCOMPARE(QDir(dir.filePath("s")).entryList(QDir::Files), QStringList({"b.txt"}));
+}
+
+void TstUCompact::progressoEEventos()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("a.txt"), "a");
+    grave(dir.filePath("b.txt"), "b");
+    Progresso p;
+    TCompactFile c;
+    c.DefinaProgresso(&p);
+    QStringList eventos;
+    c.OnInicio = [&](TCompactFile *) { eventos << "inicio"; };
+    c.OnFim = [&](TCompactFile *) { eventos << "fim"; };
+    c.OnFileInfo = [&](TCompactFile *, const QString &, const QString &) { eventos << "info"; };
+    c.Files << dir.filePath("a.txt") << dir.filePath("b.txt");
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QCOMPARE(eventos, QStringList({"inicio", "info", "info", "fim"}));
+    QCOMPARE(p.chamadas, QStringList({"abrir 0", "avance", "maximo 4", "avance", "maximo 4", "fechar"}));
+
+    p.chamadas.clear();
+    c.MostreProgresso = false;
+    QVERIFY(c.ExtrairArquivos(dir.filePath("p.QVD"), dir.path()));
+    QVERIFY(p.chamadas.isEmpty());
+}
+
+void TstUCompact::compactacaoComFalhas()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("a.txt"), "a");
+    TCompactFile c;
+    QStringList info;
+    c.OnFileInfo = [&](TCompactFile *, const QString &n, const QString &m) { info << QFileInfo(n).fileName() + "|" + m; };
+    c.Files << dir.filePath("nao-existe.txt") << dir.filePath("a.txt");
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QCOMPARE(info.size(), 2);
+    QVERIFY(info[0].startsWith("nao-existe.txt|") && info[0].size() > 16);
+    QCOMPARE(info[1], QStringLiteral("a.txt|"));
+    QList<TCompactFile::Entrada> lista;
+    QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista[0].quantidadeArquivos, 2u); // the count of files given to the run
+
+    // A name that the archive's code page cannot hold is left out and reported.
+    info.clear();
+    grave(dir.filePath("x.txt"), "x");
+    c.Files = {dir.filePath("x.txt")};
+    c.FilesNovoNome = {QString::fromUtf8("x=名前")};
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QVERIFY(!info[0].endsWith("|"));
+
+    // A file whose sizes would not fit the 32-bit fields is left out before it is read
+    // (the file is sparse: nothing is written to the disk).
+    info.clear();
+    QFile enorme(dir.filePath("enorme.DAT"));
+    QVERIFY(enorme.open(QIODevice::WriteOnly) && enorme.resize(qint64(5) << 30));
+    enorme.close();
+    c.Files = {enorme.fileName()};
+    c.FilesNovoNome.clear();
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QCOMPARE(info, QStringList({"enorme.DAT|Arquivo grande demais para o pacote."}));
+    QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
+    QVERIFY(lista.isEmpty());
+
+    // Unknown methods and unwritable targets fail and leave no archive behind.
+    QVERIFY(!c.CompactarArquivosMetodo(2, dir.filePath("m.QVD")));
+    QVERIFY(!QFile::exists(dir.filePath("m.QVD")));
+    QVERIFY(!c.CompactarArquivos(dir.filePath("nao/existe/p.QVD")));
+    QVERIFY(!c.MensagemErro().isEmpty());
+
+    // Missing archive.
+    QVERIFY(!c.ExtrairArquivos(dir.filePath("nenhum.QVD"), dir.path()));
+    QCOMPARE(c.MensagemErro(), QStringLiteral("Arquivo não encontrado"));
+}
+
+void TstUCompact::listagem()
+{
+    QTemporaryDir dir;
+    grave(dir.filePath("a.txt"), "aaaaaaaaaa", Quando);
+    TCompactFile c;
+    c.Files << dir.filePath("a.txt");
+    c.FilesNovoNome << "a=OX_COL";
+    QVERIFY(c.CompactarArquivos(dir.filePath("p.QVD")));
+    QList<TCompactFile::Entrada> lista;
+    QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
+    QCOMPARE(lista.size(), 1);
+    QCOMPARE(lista[0].nome, QStringLiteral("OX_COL.txt"));
+    QCOMPARE(lista[0].tamanho, 10u);
+    QCOMPARE(lista[0].tamanhoCompactado, 5u);
+    QCOMPARE(lista[0].dataDos, 0x58221883u);
+    QCOMPARE(lista[0].versao, QStringLiteral("003"));
+}
+
+void TstUCompact::gerarNomeTemporario()
+{
+    QTemporaryDir dir;
+    const QString p = TCompactFile::GerarNomeTemporario(dir.path(), ".DAT");
+    QVERIFY(QRegularExpression("/t[0-9]{1,7}\\.DAT$").match(p).hasMatch());
+    QVERIFY(QFileInfo(p).exists());
+    QCOMPARE(QFileInfo(p).size(), 0);
+    const QString q = TCompactFile::GerarNomeTemporario(dir.path(), ".DAT");
+    QVERIFY(q != p);
+    QVERIFY(TCompactFile::GerarNomeTemporario(dir.filePath("nao-existe"), ".DAT").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstUCompact)
+#include "tst_ucompact.moc"

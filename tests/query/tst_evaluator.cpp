@@ -1,0 +1,301 @@
+#include "evaltesthelp.h"
+#include "platform/fmt/formatfloat.h"
+#include "platform/interaction.h"
+#include "query/qvuexpre.h"
+
+#include <QTest>
+
+using namespace ombrix::query;
+
+class TestEvaluator : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void expressions_data();
+    void expressions();
+    void parseErrorPositions_data();
+    void parseErrorPositions();
+    void unconvertibleNumberThrows_data();
+    void unconvertibleNumberThrows();
+    void floatFaultsRaise();
+    void compiledOnceEvaluatedPerRecord();
+    void recompileReplacesQueue();
+    void longTextsAreCut();
+
+private:
+    ombrix::TestResponder m_responder;
+    TPSEvRecord m_grid{QStringLiteral("qr_SQLGrid")};
+    TPSEvRecord m_other{QStringLiteral("OUTRO")};
+    TPSEvDatasetList m_list;
+};
+
+void TestEvaluator::initTestCase()
+{
+    m_responder.clock = QDateTime(QDate(2024, 2, 14), QTime(10, 30));
+    m_grid.AddField(QStringLiteral("COLUNA1"), TPSEvFieldType::Integer, 7);
+    m_grid.AddField(QStringLiteral("COLUNA2"), TPSEvFieldType::Float, 2.5);
+    m_grid.AddField(QStringLiteral("COLUNA3"), TPSEvFieldType::String, QStringLiteral("João"));
+    m_grid.AddField(QStringLiteral("DATE"), TPSEvFieldType::String, QStringLiteral("campo"));
+    m_grid.AddField(QStringLiteral("COLUNA 4"), TPSEvFieldType::Integer, 4);
+    m_grid.AddField(QStringLiteral("VALOR-TOTAL (R$)"), TPSEvFieldType::Float, 10.0);
+    m_grid.AddField(QStringLiteral("NULO"), TPSEvFieldType::Integer, QVariant());
+    m_grid.AddField(QStringLiteral("NULOS"), TPSEvFieldType::String, QVariant());
+    m_grid.AddField(QStringLiteral("LOGICO"), TPSEvFieldType::Boolean, true);
+    m_grid.AddField(QStringLiteral("LOGNULO"), TPSEvFieldType::Boolean, QVariant());
+    m_grid.AddField(QStringLiteral("REALNULO"), TPSEvFieldType::Float, QVariant());
+    m_grid.AddField(QStringLiteral("DATANULA"), TPSEvFieldType::DateTime, QVariant());
+    m_grid.AddField(QStringLiteral("DATA"), TPSEvFieldType::DateTime, QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
+    m_grid.AddField(QStringLiteral("GRANDE"), TPSEvFieldType::Other, qint64(1) << 40);
+    m_grid.AddField(QStringLiteral("LONGO"), TPSEvFieldType::String, QString(300, u'x'));
+    m_other.AddField(QStringLiteral("COLUNA1"), TPSEvFieldType::Integer, 100);
+    m_other.AddField(QStringLiteral("SO_OUTRO"), TPSEvFieldType::Integer, 5);
+    m_list = {&m_grid, &m_other};
+}
+
+void TestEvaluator::expressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected");
+    const QList<QPair<const char *, const char *>> rows = {
+        // precedence and associativity
+        {"", "S: "},
+        {"2 + 3 * 4", "I:14"},
+        {"10 - 4 - 3", "I:3"},
+        {"10 - 4 + 3", "I:9"},
+        {"10 - 4 - 3 - 2", "I:1"},
+        {"10 - 4 + 3 - 2", "I:7"},
+        {"12 / 4 / 3", "F:1"},
+        {"100 / 10 * 2", "F:20"},
+        {"2 * 3 / 4", "F:1.5"},
+        {"2 * 3 - 10 / 5", "F:4"},
+        {"7 / 2", "F:3.5"},
+        {"1 + 2.5", "F:3.5"},
+        {"-(2 + 3) * 2", "I:-10"},
+        {"((((1))))", "I:1"},
+        {"6 or 3", "I:7"},
+        {"6 and 3", "I:2"},
+        {"TRUE or FALSE and FALSE", "B:true"},
+        // kinds and comparisons
+        {"5 = 5.0", "B:true"},
+        {"'ab' + 'cd'", "S:abcd"},
+        {"1 + 'a'", "E"},
+        {"TRUE < FALSE", "E"},
+        {"TRUE = TRUE", "B:true"},
+        {"'B' < 'a'", "B:true"},
+        {"'ab' < 'abc'", "B:true"},
+        {"'ação' > 'acao'", "B:true"},
+        {"'João' + ' Silva'", "S:João Silva"},
+        {"'a' = 'A'", "B:false"},
+        {"'it''s'", "S:it''s"},
+        // signs
+        {"-5", "I:-5"},
+        {"- 5", "I:-5"},
+        {"not FALSE", "B:true"},
+        {"NOT TRUE", "B:false"},
+        {"not 5", "I:-5"},
+        {"-'a'", "E"},
+        {"2 + -3", "E"},
+        {"2+-3", "I:-1"},
+        {"2 + (-3)", "I:-1"},
+        {"+4", "I:4"},
+        // numbers
+        {"1,5", "E"},
+        {"1.5", "F:1.5"},
+        {"1.5e3", "F:1500"},
+        {"1234567890", "F:1234567890"},
+        {"123456789", "I:123456789"},
+        {"999999999 * 3", "I:-1294967299"},
+        // patterns
+        {"'abc' ~ 'ab%'", "B:true"},
+        {"'xabcx' ~ '%abc%'", "B:true"},
+        {"'abc' ~ 'abc'", "B:true"},
+        {"'abc' ~ '%bc'", "B:false"},
+        {"'abc' ~ '%'", "B:false"},
+        {"'abc' ~ '%%'", "B:false"},
+        {"'a' ~ 'ab%'", "B:false"},
+        {"'abc' ~ 'a%c'", "B:false"},
+        {"'ABC' ~ 'ab%'", "B:false"},
+        {"'abc' !~ 'x%'", "B:true"},
+        {"10 ~ '1%'", "E"},
+        // malformed input
+        {"1 < 2 < 3", "E"},
+        {"(1 + 2", "E"},
+        {"'abc", "E"},
+        {"F(1", "E"},
+        {"NOSUCHFUNC(1)", "E"},
+        {"[COLUNA1", "E"},
+        {"()", "E"},
+        {"1 +", "E"},
+        {"#", "E"},
+        {"1 = 1 or 2 = 3", "E"},
+        {"(1 = 1) or (2 = 3)", "B:true"},
+        {"TRUE or FALSE", "B:true"},
+        {"TRUE OR FALSE", "B:true"},
+        {"TRUE or(FALSE)", "E"},
+        // division by zero
+        {"10 / 0", "E"},
+        {"10.0 / 0", "E"},
+        {"0 / 0.0", "E"},
+        // fields
+        {"coluna1", "I:7"},
+        {"COLUNA1 * 2", "I:14"},
+        {"COLUNA1 / 2", "F:3.5"},
+        {"COLUNA2 * 2", "F:5"},
+        {"QR_SQLGRID.COLUNA1", "I:7"},
+        {"outro.coluna1", "I:100"},
+        {"SO_OUTRO", "I:5"},
+        {"qr_SQLGrid.SO_OUTRO", "E"},
+        {"X.COLUNA1", "E"},
+        {"COLUNA3 = 'João'", "B:true"},
+        {"[COLUNA 4] + 1", "I:5"},
+        {"[DATE]", "S:campo"},
+        {"[VALOR-TOTAL (R$)] * 2 - 1", "F:19"},
+        {"ROUND([VALOR-TOTAL (R$)] / 4)", "I:2"},
+        {"DATE", "F:45336"},
+        {"NULO + 1", "I:1"},
+        {"NULOS = ''", "B:true"},
+        {"LOGICO and TRUE", "B:true"},
+        {"LOGNULO", "B:false"},
+        {"REALNULO * 2", "F:0"},
+        {"DATETOSTR(DATANULA)", "S:30/12/1899"},
+        {"DATETOSTR(DATA + 1)", "S:01/02/2024"},
+        {"DATA", "F:45322.5"},
+        {"GRANDE", "E"},
+        {"NOSUCHNAME", "E"},
+        {"LENGTH(LONGO)", "I:255"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.first[0] ? r.first : "<empty>") << QString::fromUtf8(r.first) << QString::fromUtf8(r.second);
+}
+
+void TestEvaluator::expressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    TPSEvaluator ev;
+    ev.Datasets = &m_list;
+    ev.SetExpression(expression);
+    QVERIFY(ev.Compiled());
+    QCOMPARE(describe(ev.Evaluate()), expected);
+}
+
+void TestEvaluator::parseErrorPositions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("position");
+    QTest::newRow("open parenthesis") << "(1 + 2" << 1;
+    QTest::newRow("open quote") << "1 + 'abc" << 5;
+    QTest::newRow("unknown function") << "2 + NOSUCH(1)" << 5;
+    QTest::newRow("unknown field") << "COLUNA1 + COLUNA9" << 11;
+    QTest::newRow("missing operand") << "1 * (2 + )" << 9;
+    QTest::newRow("second relational") << "1 < 2 < 3" << 6;
+    QTest::newRow("open bracket") << "[COLUNA1" << 1;
+    QTest::newRow("stray character") << "1 + #" << 5;
+    QTest::newRow("valid") << "COLUNA1 + 1" << 0;
+}
+
+void TestEvaluator::parseErrorPositions()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, position);
+    TPSEvaluator ev;
+    ev.Datasets = &m_list;
+    ev.SetExpression(expression);
+    QCOMPARE(ev.ErrorPosition(), position);
+    QCOMPARE(ev.HasParseError(), position > 0);
+    QCOMPARE(ev.ErrorMessage().isEmpty(), position == 0);
+}
+
+void TestEvaluator::unconvertibleNumberThrows_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("position");
+    QTest::newRow("two points") << "1.2.3" << 1;
+    QTest::newRow("bare exponent") << "1 + 1E" << 5;
+    QTest::newRow("exponent split at its sign") << "1E-3" << 1;
+    QTest::newRow("too large") << "1e999" << 1;
+}
+
+void TestEvaluator::unconvertibleNumberThrows()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, position);
+    TPSEvaluator ev;
+    ev.SetExpression(QStringLiteral("1"));
+    QVERIFY(ev.Compiled());
+    try {
+        ev.SetExpression(expression);
+        QFAIL("no conversion error");
+    } catch (const TPSEvConvertError &e) {
+        QCOMPARE(e.Position, position);
+    }
+    QVERIFY(!ev.Compiled());
+    QCOMPARE(ev.Evaluate().Kind, ekError);
+}
+
+void TestEvaluator::floatFaultsRaise()
+{
+    TPSEvaluator ev;
+    ev.SetExpression(QStringLiteral("1e308 * 10"));
+    QVERIFY_THROWS_EXCEPTION(TPSEvFloatError, ev.Evaluate());
+    ev.SetExpression(QStringLiteral("1e308 + 1e308"));
+    QVERIFY_THROWS_EXCEPTION(TPSEvFloatError, ev.Evaluate());
+    ev.SetExpression(QStringLiteral("1e300 / 0.5 * 1e300"));
+    QVERIFY_THROWS_EXCEPTION(TPSEvFloatError, ev.Evaluate());
+    // The evaluator stays usable after a fault.
+    ev.SetExpression(QStringLiteral("1 + 1"));
+    QCOMPARE(describe(ev.Evaluate()), QStringLiteral("I:2"));
+}
+
+void TestEvaluator::compiledOnceEvaluatedPerRecord()
+{
+    TPSEvRecord row(QStringLiteral("R"));
+    const int a = row.AddField(QStringLiteral("A"), TPSEvFieldType::Integer);
+    const int b = row.AddField(QStringLiteral("B"), TPSEvFieldType::String);
+    TPSEvDatasetList list{&row};
+    TPSEvaluator ev;
+    ev.Datasets = &list;
+    ev.SetExpression(QStringLiteral("IF(A > 2, UPPER(B), B + '!')"));
+    QCOMPARE(ev.GetExpression(), QStringLiteral("IF(A > 2, UPPER(B), B + '!')"));
+    const int elements = ev.Queue()->Count();
+    const QStringList expected = {QStringLiteral("S:x!"), QStringLiteral("S:yy!"), QStringLiteral("S:Z")};
+    for (int i = 0; i < 3; ++i) {
+        row.SetValue(a, i + 1);
+        row.SetValue(b, QString(i + 1, QChar(u'x' + i)));
+        if (i == 2)
+            row.SetValue(b, QStringLiteral("z"));
+        QCOMPARE(describe(ev.Evaluate()), expected[i]);
+    }
+    QCOMPARE(ev.Queue()->Count(), elements);
+}
+
+void TestEvaluator::recompileReplacesQueue()
+{
+    TPSEvaluator ev;
+    QVERIFY(!ev.Compiled());
+    QCOMPARE(ev.Evaluate().Kind, ekError);
+    ev.SetExpression(QStringLiteral("1 + (2"));
+    QVERIFY(ev.HasParseError());
+    ev.SetExpression(QStringLiteral("1 + 2"));
+    QVERIFY(!ev.HasParseError());
+    QCOMPARE(describe(ev.Evaluate()), QStringLiteral("I:3"));
+    // No dataset list: every name is an error.
+    ev.SetExpression(QStringLiteral("COLUNA1"));
+    QCOMPARE(ev.Evaluate().Kind, ekError);
+}
+
+void TestEvaluator::longTextsAreCut()
+{
+    TPSEvaluator ev;
+    const QString a = QStringLiteral("'") + QString(200, u'a') + QStringLiteral("'");
+    ev.SetExpression(a + QStringLiteral(" + ") + a);
+    const TPSEvResult r = ev.Evaluate();
+    QCOMPARE(r.Kind, ekString);
+    QCOMPARE(r.StringValue.size(), 255);
+    ev.SetExpression(QStringLiteral("'") + QString(400, u'b') + QStringLiteral("'"));
+    QCOMPARE(ev.Evaluate().StringValue.size(), 255);
+}
+
+QTEST_GUILESS_MAIN(TestEvaluator)
+#include "tst_evaluator.moc"

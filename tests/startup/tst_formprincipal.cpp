@@ -1,0 +1,276 @@
+// The main form: component tree, the two editions' layouts, the remembered and the
+// automatic login.
+#include "core/qvfmain.h"
+#include "core/qvufnger_cripto.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/inifile.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+#include "tests/common/testdb.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+class TstFormPrincipal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void componentes();
+    void layoutServidor();
+    void layoutCliente();
+    void rotuloEndereco();
+    void loginLembradoEAutomatico();
+    void loginAutomaticoCliente();
+    void bancoRecusa();
+
+private:
+    void gravaIni(const QMap<QString, QString> &valores);
+    static bool servidorPronto();
+    static void gravaChave(const QString &senhaBanco);
+    static void foto(QWidget *w, const QString &nome);
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TstFormPrincipal::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("OMBRIX_HOME", m_home->path().toUtf8());
+    QDir().mkpath(m_home->filePath(QStringLiteral("config")));
+}
+
+void TstFormPrincipal::gravaIni(const QMap<QString, QString> &valores)
+{
+    ombrix::IniFile ini(ombrix::paths::programIniPath());
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        ini.WriteString(QStringLiteral("GERAL"), it.key(), it.value());
+    QVERIFY(ini.UpdateFile());
+}
+
+bool TstFormPrincipal::servidorPronto() { return ombrix::test::serverConfigured(ombrix::test::Server::PostgreSQL); }
+
+void TstFormPrincipal::gravaChave(const QString &senhaBanco)
+{
+    const auto p = ombrix::test::serverParams(ombrix::test::Server::PostgreSQL);
+    TAutenticacaoDB::SalvaConexao(QStringLiteral("PostgreSQL"),
+                                  QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user, senhaBanco);
+}
+
+void TstFormPrincipal::foto(QWidget *w, const QString &nome)
+{
+    const QString pasta = qEnvironmentVariable("OMBRIX_SCREENSHOT_DIR");
+    if (!pasta.isEmpty())
+        w->grab().save(pasta + QLatin1Char('/') + nome + QStringLiteral(".png"));
+}
+
+void TstFormPrincipal::componentes()
+{
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    int extensoes = 0;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([&extensoes](TfrmLogoAppForm &f) {
+        // Runs after the start-up routine: the login page is already set.
+        if (f.PagPassos->currentIndex() == TfrmLogoAppForm::pgSenha)
+            ++extensoes;
+    });
+    TfrmLogoAppForm f;
+    QCOMPARE(extensoes, 1);
+    const QStringList paginas{"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
+                              "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
+                              "FichaReport", "FichaDecisor", "FichaAbreFormato", "FichaExecutaFormato", "FichaABC"};
+    QCOMPARE(f.PagPassos->count(), 16);
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(f.PagPassos->widget(i)->objectName(), paginas.at(i));
+    for (const char *n : {"pn_QVServer", "PageControl1", "gd_TarefasAgendadas", "TreeViewServer", "PanelFundo",
+                          "PanelWizard", "NotebookWizard", "PagPassos", "pn_VantroBI", "pn_Senha", "im_SenhaQS",
+                          "im_SenhaQV", "ed_NomeUsuSis", "ed_SenhaUsuSis", "cb_BancoDados", "lb_BancoDados", "ed_Endereco",
+                          "lb_Endereco", "ed_NomeUsuDB", "ed_SenhaUsuDB", "lb_AutenticaBD", "lb_AutenticaBD2",
+                          "ck_AtivaLog", "lb_AtivaLog", "StatusBar", "CoolBarBrowse", "ToolBar1", "tbAvancar",
+                          "CoolBarServer", "bt_Ok", "bt_Sair", "bt_About", "GaugeServer", "paCancelaThread",
+                          "mn_MainMenu", "PageArvore", "MemoABC"})
+        QVERIFY2(f.findChild<QWidget *>(QLatin1String(n)), n);
+    for (const char *n : {"MenuNovo", "MenuSair", "MenuAvanca", "MnCancelarConsultas", "mnConfiguracao", "imAjuda",
+                          "HelpAboutItem", "pmSAC", "mi_QuorviaServer", "mi_Fechar", "ac_Busca"})
+        QVERIFY2(f.findChild<QAction *>(QLatin1String(n)), n);
+    QCOMPARE(f.cb_BancoDados->count(), 5);
+    QCOMPARE(f.cb_BancoDados->itemText(3), QStringLiteral("SQL Server"));
+    QCOMPARE(f.ed_SenhaUsuSis->echoMode(), QLineEdit::Password);
+    QCOMPARE(f.ed_SenhaUsuDB->echoMode(), QLineEdit::Password);
+    QCOMPARE(f.StatusPainel0->width(), 150);
+    // Tab order: system user, system password, kind, address, database user and password, log switch.
+    QWidget *w = f.ed_NomeUsuSis;
+    for (QWidget *proximo : std::initializer_list<QWidget *>{f.ed_SenhaUsuSis, f.cb_BancoDados, f.ed_Endereco,
+                                                             f.ed_NomeUsuDB, f.ed_SenhaUsuDB, f.ck_AtivaLog}) {
+        QWidget *seguinte = w->nextInFocusChain();
+        while (!(seguinte->focusPolicy() & Qt::TabFocus))
+            seguinte = seguinte->nextInFocusChain();
+        QCOMPARE(seguinte, proximo);
+        w = proximo;
+    }
+    QCOMPARE(f.MemoABC->toPlainText().split(QLatin1Char('\n')).size(), 7);
+    QVERIFY(!f.TbIniciar->isEnabled());
+    QVERIFY(f.tbAvancar->isEnabled());
+    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgSenha));
+}
+
+void TstFormPrincipal::layoutServidor()
+{
+    DefineEdicao(TEdicao::Dravik);
+    ombrix::TestResponder r;
+    TfrmLogoAppForm f;
+    f.show();
+    QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Dravik"));
+    QCOMPARE(f.TituloMensagem(), QStringLiteral("OMBRIX Dravik"));
+    QCOMPARE(f.size(), QSize(370, 445));
+    QVERIFY(f.CoolBarServer->isVisible());
+    QVERIFY(!f.CoolBarBrowse->isVisible());
+    QVERIFY(!f.Arquivo1->menuAction()->isVisible());
+    QVERIFY(!f.pmSAC->isVisible());
+    QVERIFY(f.im_SenhaQS->isVisible());
+    QVERIFY(!f.im_SenhaQV->isVisible());
+    QCOMPARE(f.pn_Senha->pos(), QPoint(3, 8));
+    QVERIFY(f.lb_AtivaLog->text().startsWith(QStringLiteral("Ativar arquivo de log: (")));
+    QVERIFY(f.lb_AtivaLog->text().endsWith(QStringLiteral(".lbi)")));
+    f.ck_AtivaLog->setChecked(true);
+    QVERIFY(puFlags.LogAtivo);
+    f.ck_AtivaLog->setChecked(false);
+    foto(&f, QStringLiteral("dravik-login"));
+}
+
+void TstFormPrincipal::layoutCliente()
+{
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    TfrmLogoAppForm f;
+    f.resize(1000, 700);
+    f.show();
+    QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Lumera"));
+    QVERIFY(f.CoolBarBrowse->isVisible());
+    QVERIFY(!f.CoolBarServer->isVisible());
+    QVERIFY(f.imAjuda->isVisible());
+    QVERIFY(f.im_SenhaQV->isVisible());
+    QVERIFY(f.PastaFormatos().endsWith(QStringLiteral("Consultas")));
+    // Centred on the login page.
+    const QRect p = f.pn_Senha->geometry();
+    QVERIFY(qAbs(p.center().x() - f.FichaSenha->width() / 2) <= 1);
+    foto(&f, QStringLiteral("ombrixbi-login"));
+}
+
+void TstFormPrincipal::rotuloEndereco()
+{
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    TfrmLogoAppForm f;
+    const QList<QPair<QString, QString>> casos{{"Oracle", "Servidor:"},
+                                               {"MySQL", "Servidor:Database:"},
+                                               {"PostgreSQL", "Servidor/Database:"},
+                                               {"InterBase", "Servidor/Database:"}};
+    for (const auto &[tipo, rotulo] : casos) {
+        f.cb_BancoDados->setCurrentText(tipo);
+        QCOMPARE(f.lb_Endereco->text(), rotulo);
+    }
+}
+
+void TstFormPrincipal::loginLembradoEAutomatico()
+{
+    DefineEdicao(TEdicao::Dravik);
+    ombrix::TestResponder r;
+    gravaIni({{"USER NAME", "ANA"},
+              {"LEMBRAR_SENHA", "1"},
+              {"PASSWORD", Criptograr(QStringLiteral("Ana#2026"))},
+              {"LOGAR_AUTOMATICAMENTE", "0"}});
+    {
+        TfrmLogoAppForm f;
+        QCOMPARE(f.ed_NomeUsuSis->text(), QStringLiteral("ANA"));
+        QCOMPARE(f.ed_SenhaUsuSis->text(), QStringLiteral("Ana#2026"));
+        QVERIFY(!f.LoginAutomatico()); // filled fields alone never start it
+    }
+    gravaIni({{"LOGAR_AUTOMATICAMENTE", "1"}});
+    if (!servidorPronto()) {
+        if (ombrix::test::serversRequired())
+            QFAIL("servidor não configurado");
+        QSKIP("servidor de teste não configurado");
+    }
+    gravaChave(ombrix::test::serverParams(ombrix::test::Server::PostgreSQL).password);
+    TfrmLogoAppForm f;
+    QVERIFY(f.LoginAutomatico());
+    QVERIFY(!f.CamposBancoVisiveis());
+    f.show();
+    f.PulePrimeiraPagina();
+    QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
+    QVERIFY(f.Sessao().Conectado());
+    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgAbreFormato));
+    QCOMPARE(f.Fundo->currentWidget(), f.pn_QVServer);
+    QCOMPARE(f.StatusPainel0->text(), QStringLiteral("Usuário: ANA"));
+    QVERIFY(!f.PassagemAutomatica());
+    foto(&f, QStringLiteral("dravik-logado"));
+}
+
+void TstFormPrincipal::loginAutomaticoCliente()
+{
+    if (!servidorPronto()) {
+        if (ombrix::test::serversRequired())
+            QFAIL("servidor não configurado");
+        QSKIP("servidor de teste não configurado");
+    }
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    gravaIni({{"USER NAME", "ANA"}, {"LEMBRAR_SENHA", "1"}, {"PASSWORD", Criptograr(QStringLiteral("Ana#2026"))}});
+    gravaChave(ombrix::test::serverParams(ombrix::test::Server::PostgreSQL).password);
+    TfrmLogoAppForm f;
+    // Both users filled: the login page is passed; without the system password (never
+    // remembered in this edition) it stays, silently, with the focus on the password.
+    QCOMPARE(f.ed_SenhaUsuSis->text(), QString());
+    QVERIFY(f.LoginAutomatico());
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.PulePrimeiraPagina();
+    QVERIFY(r.messages.isEmpty());
+    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgSenha));
+    QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuSis);
+    // Enter in the password field confirms the page.
+    QTest::keyClicks(f.ed_SenhaUsuSis, QStringLiteral("Ana#2026"));
+    QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
+    QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
+    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgAbreFormato));
+    QCOMPARE(f.Sessao().FlagServidor(), QStringLiteral("F"));
+    QCOMPARE(f.Fundo->currentWidget(), f.PanelFundo);
+}
+
+void TstFormPrincipal::bancoRecusa()
+{
+    if (!servidorPronto()) {
+        if (ombrix::test::serversRequired())
+            QFAIL("servidor não configurado");
+        QSKIP("servidor de teste não configurado");
+    }
+    DefineEdicao(TEdicao::OmbrixBI);
+    ombrix::TestResponder r;
+    gravaChave(QStringLiteral("senha errada"));
+    TfrmLogoAppForm f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.ed_NomeUsuSis->setText(QStringLiteral("ANA"));
+    f.ed_SenhaUsuSis->setText(QStringLiteral("Ana#2026"));
+    QVERIFY(!f.TrataSenha());
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages.first().text, QStringLiteral("Dados de conexão incorretos. Verifique o usuário e senha do banco de dados."));
+    QCOMPARE(r.messages.first().icon, QMessageBox::Warning);
+    QVERIFY(f.CamposBancoVisiveis());
+    QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuDB);
+    QCOMPARE(f.ed_SenhaUsuDB->selectedText(), QStringLiteral("senha errada"));
+}
+
+QTEST_MAIN(TstFormPrincipal)
+#include "tst_formprincipal.moc"
