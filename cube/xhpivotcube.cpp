@@ -871,7 +871,12 @@ void TCustomPivotCube::readFactTable()
                     break;
                 }
                 case TMemberKeyKind::Text: {
-                    const QString text = src.displayText(row, r.col);
+                    // A text the source lends is looked up without a copy; it is
+                    // copied only when it becomes a new spelling.
+                    QStringView view;
+                    const bool lent = src.textView(row, r.col, &view);
+                    const QString text = lent ? QString::fromRawData(view.data(), view.size())
+                                              : src.displayText(row, r.col);
                     pos = r.texts.findRecent(text);
                     if (pos >= 0)
                         break;
@@ -882,16 +887,17 @@ void TCustomPivotCube::readFactTable()
                     } else {
                         const QString folded = text.toCaseFolded();
                         auto jt = r.texts.folded.constFind(folded);
+                        const QString owned = lent ? view.toString() : text;
                         if (jt != r.texts.folded.constEnd()) {
                             pos = jt.value();
                         } else {
                             pos = int(dim.m_textKeys.size());
-                            dim.m_textKeys.push_back(text);
+                            dim.m_textKeys.push_back(owned);
                             dim.m_sequence.push_back(pos);
                             r.texts.folded.insert(folded, pos);
                         }
-                        r.texts.exact.insert(text, pos);
-                        r.texts.remember(text, pos);
+                        r.texts.exact.insert(owned, pos);
+                        r.texts.remember(owned, pos);
                     }
                     break;
                 }

@@ -37,6 +37,13 @@ public:
     virtual qint64 asInt64(qint64 row, int col) const = 0;      // 0 for null
     virtual QString displayText(qint64 row, int col) const = 0; // "" for null
     virtual QDateTime asDateTime(qint64 row, int col) const { (void)row; (void)col; return QDateTime(); }
+    // The display text without a copy, when the source can give it (texts kept
+    // as they are shown); the view is valid until the next call.
+    virtual bool textView(qint64 row, int col, QStringView *out) const
+    {
+        (void)row; (void)col; (void)out;
+        return false;
+    }
 
     int indexOfColumn(const QString &name) const;   // case-insensitive, -1 when absent
 };

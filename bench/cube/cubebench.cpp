@@ -1,9 +1,11 @@
 // Times the cube engine on deterministic generated rows and prints a table
 // that a later run can compare. Usage:
-//   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N]
+//   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]
 // Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
+#include "cube/xhdatasetsource.h"
+#include "platform/dataset/dataset.h"
 #include "cube/xhgridinfo.h"
 #include "cube/xhpivotcube.h"
 
@@ -177,6 +179,28 @@ void timePivot(TPivotCube &cube)
     std::printf("B3: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
 }
 
+// The same rows in a dataset of the result store.
+std::unique_ptr<ombrix::dataset::Dataset> toDataset(const MemoryRowSource &rows)
+{
+    using ombrix::dataset::FieldKind;
+    auto ds = std::make_unique<ombrix::dataset::Dataset>();
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        const RowSourceColumn col = rows.column(c);
+        ds->addField(ombrix::dataset::Field(col.name, col.type == ftString ? FieldKind::String
+                                                   : col.type == ftInteger ? FieldKind::Integer : FieldKind::Float,
+                                            col.type == ftString ? 20 : 0));
+    }
+    ds->reserveRows(int(rows.rowCount()));
+    for (qint64 r = 0; r < rows.rowCount(); ++r) {
+        const int row = ds->appendRow();
+        for (int c = 0; c < rows.columnCount(); ++c)
+            if (!rows.isNull(r, c))
+                ds->setValue(row, c, rows.value(r, c));
+    }
+    ds->open();
+    return ds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,7 +208,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     GenOptions o;
     QString csv, wideCsv;
-    bool quick = false;
+    bool quick = false, viaDataset = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -197,9 +221,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--wide-csv")) wideCsv = next();
         else if (a == QLatin1String("--quick")) quick = true;
         else if (a == QLatin1String("--repeat")) repeats = next().toInt();
+        else if (a == QLatin1String("--no-dataset")) viaDataset = false;
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]\n");
             return 2;
         }
     }
@@ -220,6 +245,13 @@ int main(int argc, char **argv)
             timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
         if (cube->DimensionCount() >= 5)
             timePivot(*cube);
+    }
+    if (viaDataset) {
+        auto ds = toDataset(*rows);
+        DatasetRowSource dsrc(*ds);
+        rows.reset();
+        auto cube = timeBuild(QStringLiteral("B1d"), o, dsrc);
+        table.back().what += QStringLiteral(", from a dataset");
     }
     rows.reset();
 
