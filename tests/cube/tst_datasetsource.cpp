@@ -4,9 +4,12 @@
 #include "cube/xhpivotcube.h"
 #include "platform/dataset/dataset.h"
 
+#include "tests/cube/cubetest.h"
+
 #include <QtTest>
 
 using namespace ombrix::cube;
+using namespace ombrix::cube::test;
 using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
 using ombrix::dataset::FieldKind;
@@ -20,13 +23,6 @@ private slots:
 
 namespace {
 
-QStringList captions(const TDimension *d)
-{
-    QStringList out;
-    for (int p = 0; p < d->MemberCount(); ++p)
-        out << d->MemberCaption(p);
-    return out;
-}
 
 } // namespace
 

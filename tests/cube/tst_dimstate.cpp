@@ -2,9 +2,12 @@
 #include "cube/xhdimstate.h"
 #include "cube/xhpivotcube.h"
 
+#include "tests/cube/cubetest.h"
+
 #include <QtTest>
 
 using namespace ombrix::cube;
+using namespace ombrix::cube::test;
 
 namespace {
 
@@ -31,11 +34,7 @@ struct Fixture {
         src.addColumn("V", ftFloat);
         for (const QStringList &r : rows)
             src.appendRow({r[0], r[1], r[2], 1.0});
-        TPivotCubeOptions o;
-        o.ShowProgressBar = false;
-        cube.SetOptions(o);
-        cube.SetDataSet(&src);
-        cube.SyncDimensionMap();
+        bindQuietly(cube, src);
         cube.SetFieldAsDimension("T", dgRow);
         cube.SetFieldAsSummary("V");
         TDimSum *c = cube.DimensionMap().Add();

@@ -6,11 +6,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "tests/cube/cubetest.h"
+
 #include <QtTest>
 #include <cmath>
 #include <map>
 
 using namespace ombrix::cube;
+using namespace ombrix::cube::test;
 using namespace ombrix::cube::bench;
 
 namespace {
@@ -28,11 +31,7 @@ struct Small {
         src.addColumn("V", ftFloat);
         for (const QVariantList &r : rows)
             src.appendRow(r);
-        TPivotCubeOptions o;
-        o.ShowProgressBar = false;
-        cube.SetOptions(o);
-        cube.SetDataSet(&src);
-        cube.SyncDimensionMap();
+        bindQuietly(cube, src);
         for (int i = 0; i < dims.size(); ++i)
             cube.SetFieldAsDimension(dims[i], areas[i]);
         cube.SetFieldAsSummary("V");
@@ -120,11 +119,7 @@ void TstGridInfo::totalsAgainstSqlite()
     o.seed = 11;
     auto rows = generateRows(o);
     TPivotCube cube;
-    TPivotCubeOptions opt;
-    opt.ShowProgressBar = false;
-    cube.SetOptions(opt);
-    cube.SetDataSet(rows.get());
-    cube.SyncDimensionMap();
+    bindQuietly(cube, *rows);
     cube.SetFieldAsDimension("state", dgRow);
     cube.SetFieldAsDimension("product", dgRow);
     cube.SetFieldAsDimension("month", dgCol);
@@ -335,11 +330,7 @@ void TstGridInfo::memberLevelsAndButtons()
     for (const auto &r : QList<QStringList>{{"x", "1", "k"}, {"x", "2", "k"}, {"y", "1", "m"}})
         src.appendRow({r[0], r[1], r[2], 1.0});
     TPivotCube cube;
-    TPivotCubeOptions o;
-    o.ShowProgressBar = false;
-    cube.SetOptions(o);
-    cube.SetDataSet(&src);
-    cube.SyncDimensionMap();
+    bindQuietly(cube, src);
     TDimSum *ab = cube.DimensionMap().Add();
     ab->Composite = true;
     ab->ComposedFields = "A;B";
@@ -457,11 +448,7 @@ void TstGridInfo::limits()
         src.setDouble(r, 4, 1);
     }
     TPivotCube cube;
-    TPivotCubeOptions o;
-    o.ShowProgressBar = false;
-    cube.SetOptions(o);
-    cube.SetDataSet(&src);
-    cube.SyncDimensionMap();
+    bindQuietly(cube, src);
     for (int d = 0; d < 3; ++d)
         cube.SetFieldAsDimension(QString("K%1").arg(d), dgRow);
     cube.SetFieldAsDimension("K3", dgPage);
@@ -603,11 +590,7 @@ void TstGridInfo::parentMemberFactsAndMedianAfterVariance()
     for (const auto &r : QList<QVariantList>{{20, 1.0}, {20, 2.0}, {30, 10.0}, {10, 100.0}, {20, 3.0}})
         src.appendRow(r);
     TPivotCube cube;
-    TPivotCubeOptions o;
-    o.ShowProgressBar = false;
-    cube.SetOptions(o);
-    cube.SetDataSet(&src);
-    cube.SyncDimensionMap();
+    bindQuietly(cube, src);
     TDimSum *k = cube.SetFieldAsDimension("K", dgRow);
     k->SetLookupDataSet(&lookup);
     k->ID_Field = "ID";

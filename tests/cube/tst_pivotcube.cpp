@@ -2,9 +2,12 @@
 // errors, progress and listeners.
 #include "cube/xhpivotcube.h"
 
+#include "tests/cube/cubetest.h"
+
 #include <QtTest>
 
 using namespace ombrix::cube;
+using namespace ombrix::cube::test;
 
 namespace {
 
@@ -46,13 +49,6 @@ std::unique_ptr<TPivotCube> cubeOver(RowSource &src, const QStringList &dims, co
     return cube;
 }
 
-QStringList captions(const TDimension *d)
-{
-    QStringList out;
-    for (int p = 0; p < d->MemberCount(); ++p)
-        out << d->MemberCaption(p);
-    return out;
-}
 
 } // namespace
 
