@@ -511,4 +511,128 @@ void TStringArray::countRead(int n)
     (void)n;  // the object slots follow SetCount
 }
 
+// --- TDatasetArray ----------------------------------------------------------------
+
+char TDatasetArray::StorageCode(int typeCode)
+{
+    switch (typeCode & 0x7F) {
+    case 2: case 3: case 4: case 14: return 3;   // small integer, integer, word, auto-increment
+    case 5: return 5;                            // Boolean
+    case 6: case 8: case 25: return 6;           // float, BCD, large integer
+    case 7: return 7;                            // currency
+    case 9: case 10: case 11: return 11;         // date, time, date-time
+    default: return 1;
+    }
+}
+
+void TDatasetArray::AddField(const QString &name, int typeCode)
+{
+    m_names << name;
+    m_types.push_back(typeCode);
+}
+
+void TDatasetArray::Open()
+{
+    if (m_names.isEmpty())
+        return;
+    m_codes.clear();
+    m_offsets.clear();
+    int offset = 0;
+    for (int t : m_types) {
+        const char code = StorageCode(t);
+        m_codes += QChar(ushort(code));
+        m_offsets.push_back(offset);
+        offset += (code == 6 || code == 7 || code == 11) ? 8 : 4;
+    }
+    m_recordSize = offset;
+    m_records = std::make_unique<TRecordArray>(m_recordSize);
+    m_texts.clear();
+    First();
+}
+
+void TDatasetArray::Append()
+{
+    if (!m_records)
+        return;
+    m_records->AddEmpty();
+    std::memset(m_records->ItemPointer(m_records->Count() - 1), 0, size_t(m_recordSize));
+    m_current = m_records->Count() - 1;
+    m_eof = false;
+}
+
+void TDatasetArray::First()
+{
+    m_current = 0;
+    m_eof = RecordCount() == 0;
+}
+
+void TDatasetArray::GoToRecord(int n)
+{
+    if (n >= 0 && n < RecordCount()) {
+        m_current = n;
+        m_eof = false;
+    }
+}
+
+unsigned char *TDatasetArray::at(int field) const
+{
+    if (!m_records || m_current < 0 || m_current >= m_records->Count())
+        raiseArrayIndexError(m_current);
+    return static_cast<unsigned char *>(m_records->ItemPointer(m_current)) + m_offsets.at(size_t(field));
+}
+
+bool TDatasetArray::GetBoolean(int field) const { return *at(field) != 0; }
+void TDatasetArray::SetBoolean(int field, bool v) { *at(field) = v ? 1 : 0; }
+
+double TDatasetArray::GetCurrency(int field) const
+{
+    std::int64_t units;
+    std::memcpy(&units, at(field), 8);
+    return double(units) / 10000.0;
+}
+
+void TDatasetArray::SetCurrency(int field, double v)
+{
+    const auto units = std::int64_t(std::llround(v * 10000.0));
+    std::memcpy(at(field), &units, 8);
+}
+
+double TDatasetArray::GetDouble(int field) const
+{
+    double v;
+    std::memcpy(&v, at(field), 8);
+    return v;
+}
+
+void TDatasetArray::SetDouble(int field, double v) { std::memcpy(at(field), &v, 8); }
+
+std::int32_t TDatasetArray::GetInteger(int field) const
+{
+    std::int32_t v;
+    std::memcpy(&v, at(field), 4);
+    return v;
+}
+
+void TDatasetArray::SetInteger(int field, std::int32_t v) { std::memcpy(at(field), &v, 4); }
+
+QString TDatasetArray::GetText(int field) const
+{
+    std::int32_t ref;
+    std::memcpy(&ref, at(field), 4);
+    return ref > 0 && size_t(ref) <= m_texts.size() ? m_texts[size_t(ref - 1)] : QString();
+}
+
+void TDatasetArray::SetText(int field, const QString &v)
+{
+    std::int32_t ref;
+    std::memcpy(&ref, at(field), 4);
+    if (ref > 0 && size_t(ref) <= m_texts.size()) {
+        m_texts[size_t(ref - 1)] = v;
+        return;
+    }
+    m_texts.push_back(v);
+    ref = std::int32_t(m_texts.size());
+    std::memcpy(at(field), &ref, 4);
+}
+
 } // namespace ombrix::cube

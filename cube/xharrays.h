@@ -5,6 +5,7 @@
 #include "cube/xhstream.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -332,6 +333,54 @@ protected:
     void countRead(int n) override;
     std::vector<QString> m_items;
     std::vector<void *> m_objects;
+};
+
+// A small in-memory table of typed fields (the cube's key field values).
+// Storage per field by its type code: 3 integer, 5 Boolean, 6 double,
+// 7 currency in ten-thousandths, 11 date-time as a day number, 1 text.
+class TDatasetArray : public TStreamedObject {
+public:
+    // Declares a field; `typeCode` is the source field type ordinal.
+    void AddField(const QString &name, int typeCode);
+    int FieldCount() const { return int(m_names.size()); }
+    QString StorageCodes() const { return m_codes; }
+    int Offset(int field) const { return m_offsets.at(size_t(field)); }
+    int RecordSize() const { return m_recordSize; }
+    int RecordCount() const { return m_records ? m_records->Count() : 0; }
+    int RecNo() const { return m_current; }
+    bool Eof() const { return m_eof; }
+
+    void Open();      // builds the layout; nothing when there are no fields
+    void Append();    // a zeroed record, made current
+    void First();
+    void GoToRecord(int n);
+
+    bool GetBoolean(int field) const;
+    void SetBoolean(int field, bool v);
+    double GetCurrency(int field) const;
+    void SetCurrency(int field, double v);
+    double GetDouble(int field) const;
+    void SetDouble(int field, double v);
+    double GetDateTime(int field) const { return GetDouble(field); }
+    void SetDateTime(int field, double v) { SetDouble(field, v); }
+    std::int32_t GetInteger(int field) const;
+    void SetInteger(int field, std::int32_t v);
+    QString GetText(int field) const;
+    void SetText(int field, const QString &v);
+
+    static char StorageCode(int typeCode);
+
+private:
+    unsigned char *at(int field) const;
+    QStringList m_names;
+    std::vector<int> m_types;
+    QString m_codes;
+    std::vector<int> m_offsets;
+    int m_recordSize = 0;
+    std::unique_ptr<TRecordArray> m_records;
+    int m_current = -1;
+    bool m_eof = true;
+    std::vector<QString> m_texts;   // text cells hold an index into this list (+1; 0 = empty)
 };
 
 } // namespace ombrix::cube

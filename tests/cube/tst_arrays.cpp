@@ -22,6 +22,7 @@ private slots:
     void readerSkipsUnknownProperty();
     void sortedFlagFalseValue();
     void badTagAndBadBlock();
+    void datasetArray();
 };
 
 void TstArrays::growth()
@@ -265,6 +266,44 @@ void TstArrays::badTagAndBadBlock()
     TMemoryStream bin(b.data());
     TInt64Array k;
     QVERIFY_THROWS_EXCEPTION(EStreamError, k.ReadFromStream(bin));
+}
+
+void TstArrays::datasetArray()
+{
+    TDatasetArray d;
+    d.Open();   // no fields: nothing
+    QCOMPARE(d.RecordSize(), 0);
+    d.AddField("ID", 3);        // integer
+    d.AddField("ATIVO", 5);     // Boolean
+    d.AddField("VALOR", 7);     // currency
+    d.AddField("NOME", 1);      // text
+    d.AddField("DATA", 11);     // date-time
+    d.AddField("PRECO", 6);     // float
+    d.Open();
+    QCOMPARE(d.StorageCodes(), QString(QChar(3)) + QChar(5) + QChar(7) + QChar(1) + QChar(11) + QChar(6));
+    QCOMPARE(d.Offset(2), 8);
+    QCOMPARE(d.Offset(5), 28);
+    QCOMPARE(d.RecordSize(), 36);
+    QVERIFY(d.Eof());
+    d.Append();
+    d.SetInteger(0, 42);
+    d.SetBoolean(1, true);
+    d.SetCurrency(2, 12.3456);
+    d.SetText(3, QString::fromUtf8("ação"));
+    d.SetDateTime(4, 45000.5);
+    d.Append();
+    d.SetText(3, "b");
+    d.GoToRecord(0);
+    QCOMPARE(d.GetInteger(0), 42);
+    QVERIFY(d.GetBoolean(1));
+    QCOMPARE(d.GetCurrency(2), 12.3456);
+    QCOMPARE(d.GetText(3), QString::fromUtf8("ação"));
+    QCOMPARE(d.GetDateTime(4), 45000.5);
+    d.GoToRecord(5);   // out of range: stays
+    QCOMPARE(d.RecNo(), 0);
+    d.GoToRecord(1);
+    QCOMPARE(d.GetText(3), QString("b"));
+    QCOMPARE(d.GetInteger(0), 0);
 }
 
 QTEST_GUILESS_MAIN(TstArrays)
