@@ -1117,6 +1117,9 @@ void TGridInfo::Relayout()
         m_subNodes.clear();
         return;
     }
+    // Formulas are parsed once per layout cycle.
+    m_parsers.clear();
+    m_badFormula.clear();
     std::vector<TOpenDimNode> rowOpen, colOpen;
     if (m_replayOpen) {
         rowOpen = m_rowOpenCopy;

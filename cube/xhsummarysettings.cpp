@@ -159,8 +159,11 @@ bool TSummarySettings::ApplyEditedCopy(const TSummarySettings &copy)
             changed = true;
         }
     }
-    if (changed)
+    if (changed) {
         Renumber();
+        if (m_model)
+            m_model->SummariesChanged(true);
+    }
     return changed;
 }
 
