@@ -1,0 +1,57 @@
+#pragma once
+// Base cells: the fact table aggregated by a set of dimensions into cells whose
+// key packs one digit per dimension (mixed radix).
+#include "cube/xhsummaryarray.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ombrix::cube {
+
+class TFactTable;
+
+struct TCellDimension {
+    int Dimension = 0;                  // cube dimension index
+    std::uint64_t Multiplier = 1;       // key weight of its digit
+    // Digit per member position (node index); a negative digit drops the fact.
+    // Empty: the position itself is the digit.
+    const std::vector<int> *DigitOfPosition = nullptr;
+};
+
+// Per cell (ascending signed key): one sum per summary and the record count.
+struct TCellSet {
+    std::shared_ptr<std::vector<std::int64_t>> Keys = std::make_shared<std::vector<std::int64_t>>();
+    std::vector<std::vector<double>> Sums;   // [summary][cell]
+    std::vector<std::int32_t> Counts;        // [cell]
+    int Count() const { return int(Keys->size()); }
+    int IndexOf(std::int64_t key) const;
+};
+
+// Cells gathered by key in arrival order; Finish sorts them by key.
+class TCellAccumulator {
+public:
+    explicit TCellAccumulator(int summaries, size_t expected = 1024);
+    std::int32_t Slot(std::int64_t key);   // the key's slot, a new empty one when absent
+    std::int32_t &CountOf(std::int32_t slot) { return m_counts[size_t(slot)]; }
+    double *SumsOf(std::int32_t slot) { return m_sums.data() + size_t(slot) * size_t(m_ns); }
+    // Adds cell `c` of `from` to `slot`.
+    void AddCell(std::int32_t slot, const TCellSet &from, int c);
+    // The cells in ascending key order; `rank` receives the position of every slot.
+    TCellSet Finish(std::vector<std::int32_t> *rank = nullptr);
+private:
+    int m_ns;
+    TKeyIndex m_index;
+    std::vector<std::int64_t> m_keys;
+    std::vector<double> m_sums;   // slot-major
+    std::vector<std::int32_t> m_counts;
+};
+
+// Aggregates every fact (in fact order, so sums are added in the same order
+// as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
+// to every key (the total digits of the dimensions not listed).
+// With `recordCells`, each record's cell index in the result (-1 when dropped).
+TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
+                        std::int64_t keyOffset = 0, std::vector<std::int32_t> *recordCells = nullptr);
+
+} // namespace ombrix::cube

@@ -1,0 +1,1117 @@
+#include "cube/xhpivotcube.h"
+
+#include "cube/xharrays.h"
+#include "cube/xhsummaryarray.h"
+
+#include <QHash>
+#include <sys/mman.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace ombrix::cube {
+
+// --- dimension map -------------------------------------------------------------
+
+void TDimCollectionItem::SetLookupDataSet(RowSource *ds)
+{
+    LookupDataSet = ds;
+    if (!ds) {
+        ID_Field.clear();
+        Name_Field.clear();
+    }
+}
+
+void TDimSum::SetLookupDataSet(RowSource *ds)
+{
+    m_lookup = ds;
+    if (!ds) {
+        ID_Field.clear();
+        ParentID_Field.clear();
+        m_defaultAttribute.clear();
+        Attributes.clear();
+    }
+}
+
+void TDimSum::SetDefaultAttribute(const QString &name)
+{
+    if (name == m_defaultAttribute)
+        return;
+    m_defaultAttribute = name;
+    if (name.isEmpty())
+        return;
+    int pos = 1;
+    while (pos <= Attributes.size())
+        if (NextListItem(Attributes, pos) == name)
+            return;
+    Attributes = Attributes.isEmpty() ? name : name + QStringLiteral("; ") + Attributes;
+}
+
+int TDimSum::Index() const { return m_owner->IndexOf(this); }
+
+void TDimSum::SetIndex(int index)
+{
+    const int from = Index();
+    if (from >= 0)
+        m_owner->Move(from, std::clamp(index, 0, m_owner->Count() - 1));
+}
+
+void TDimSum::MoveBeforeUnknown()
+{
+    const int unknown = m_owner->FirstUnknownIndex();
+    SetIndex(unknown >= 0 ? unknown : m_owner->Count() - 1);
+}
+
+TDimSum *TDimSums::Add()
+{
+    m_items.push_back(std::make_unique<TDimSum>(this));
+    return m_items.back().get();
+}
+
+void TDimSums::Delete(int i) { m_items.erase(m_items.begin() + i); }
+
+int TDimSums::IndexOf(const TDimSum *item) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[size_t(i)].get() == item)
+            return i;
+    return -1;
+}
+
+void TDimSums::Move(int from, int to)
+{
+    if (from == to)
+        return;
+    auto item = std::move(m_items[size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(item));
+}
+
+void TDimSums::NormalizeComposedFields()
+{
+    for (auto &item : m_items) {
+        if (!item->Composite || item->ComposedFields.trimmed().isEmpty())
+            continue;
+        QStringList names;
+        for (const QString &part : item->ComposedFields.split(QLatin1Char(';'))) {
+            const QString name = part.trimmed();
+            if (TDimSum *f = FindByFieldName(name))
+                names << f->BaseFieldName;
+        }
+        item->ComposedFields = names.join(QStringLiteral("; "));
+        item->BaseFieldName = item->ComposedFields;
+    }
+}
+
+int TDimSums::IndexOfField(const QString &name, TFieldType type) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[size_t(i)]->BaseFieldType == type && textKeyEquals(m_items[size_t(i)]->BaseFieldName, name))
+            return i;
+    return -1;
+}
+
+TDimSum *TDimSums::FindByFieldName(const QString &name) const
+{
+    for (const auto &item : m_items)
+        if (!item->Composite && !item->EnableTransformation && textKeyEquals(item->BaseFieldName, name))
+            return item.get();
+    return nullptr;
+}
+
+TDimSum *TDimSums::FindSummaryItem(const QString &name) const
+{
+    for (const auto &item : m_items)
+        if (item->DimSumType == dsSummary && textKeyEquals(item->BaseFieldName, name))
+            return item.get();
+    return nullptr;
+}
+
+int TDimSums::DimensionCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [](const auto &i) { return i->DimSumType == dsDimension; }));
+}
+
+int TDimSums::SummaryCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [](const auto &i) { return i->DimSumType == dsSummary; }));
+}
+
+int TDimSums::FirstUnknownIndex() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[size_t(i)]->DimSumType == dsUnknown)
+            return i;
+    return -1;
+}
+
+// --- dimension -------------------------------------------------------------------
+
+qint64 TDimension::IntegerKey(int position) const
+{
+    if (position >= 0 && size_t(position) < m_intKeys.size())
+        return m_intKeys[size_t(position)];
+    return position;
+}
+
+QString TDimension::TextKey(int position) const
+{
+    if (position >= 0 && size_t(position) < m_textKeys.size())
+        return m_textKeys[size_t(position)];
+    return QString();
+}
+
+int TDimension::Parent(int position) const
+{
+    if (position >= 0 && size_t(position) < m_parents.size())
+        return m_parents[size_t(position)];
+    return -1;
+}
+
+QStringList TDimension::AttributeNames() const
+{
+    QStringList out;
+    for (const auto &a : m_attributes)
+        out << a.name;
+    return out;
+}
+
+const std::vector<QString> *TDimension::AttributeValues(const QString &name) const
+{
+    for (const auto &a : m_attributes)
+        if (TStringArray::CompareValues(a.name, name) == 0)
+            return &a.values;
+    return nullptr;
+}
+
+TDimension::Attribute &TDimension::attribute(const QString &name)
+{
+    auto it = std::lower_bound(m_attributes.begin(), m_attributes.end(), name,
+                               [](const Attribute &a, const QString &n) {
+                                   return TStringArray::CompareValues(a.name, n) < 0;
+                               });
+    if (it != m_attributes.end() && TStringArray::CompareValues(it->name, name) == 0)
+        return *it;
+    return *m_attributes.insert(it, Attribute{name, {}});
+}
+
+QString TDimension::MemberCaption(int position, const QString &attributeName) const
+{
+    if (const auto *values = AttributeValues(attributeName))
+        if (!values->empty() && position >= 0 && size_t(position) < values->size())
+            return (*values)[size_t(position)];
+    if (m_textKeyFlag)
+        return TextKey(position);
+    return QString::number(IntegerKey(position));
+}
+
+int TDimension::FindIntegerKey(qint64 key) const
+{
+    for (size_t i = 0; i < m_intKeys.size(); ++i)
+        if (m_intKeys[i] == key)
+            return int(i);
+    if (m_intKeys.empty() && key >= 0 && key < MemberCount())
+        return int(key);
+    return -1;
+}
+
+int TDimension::FindTextKey(const QString &key, bool caseSensitive) const
+{
+    for (size_t i = 0; i < m_textKeys.size(); ++i)
+        if (caseSensitive ? m_textKeys[i] == key : textKeyEquals(m_textKeys[i], key))
+            return int(i);
+    return -1;
+}
+
+// --- fact table ------------------------------------------------------------------
+
+void *allocateLargeBlock(size_t bytes)
+{
+    constexpr size_t Huge = size_t(2) << 20;
+    void *p = nullptr;
+    if (bytes >= Huge) {
+        const size_t rounded = (bytes + Huge - 1) / Huge * Huge;
+        p = std::aligned_alloc(Huge, rounded);
+        if (p)
+            madvise(p, rounded, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+TFactTable::TFactTable(int dimensionCount, int summaryCount)
+    : m_members(size_t(dimensionCount)), m_values(size_t(summaryCount))
+{
+}
+
+void TFactTable::resizeRecords(qint64 n)
+{
+    const bool shrink = !m_members.empty() ? qint64(m_members[0].size()) > n
+                                           : (!m_values.empty() && qint64(m_values[0].size()) > n);
+    for (auto &c : m_members) {
+        c.resize(size_t(n), 0);
+        if (shrink)
+            c.shrink_to_fit();
+    }
+    for (auto &c : m_values) {
+        c.resize(size_t(n), 0.0);
+        if (shrink)
+            c.shrink_to_fit();
+    }
+}
+
+size_t TFactTable::MemoryBytes() const
+{
+    size_t n = 0;
+    for (const auto &c : m_members)
+        n += c.capacity() * sizeof(std::int32_t);
+    for (const auto &c : m_values)
+        n += c.capacity() * sizeof(double);
+    return n;
+}
+
+// --- cube ---------------------------------------------------------------------------
+
+TCustomPivotCube::TCustomPivotCube() = default;
+
+TCustomPivotCube::~TCustomPivotCube()
+{
+    m_destroying = true;
+    const auto listeners = m_listeners;
+    for (ICubeListener *l : listeners)
+        l->CubeDestroyed(this);
+    if (m_dataSet)
+        m_dataSet->close();
+}
+
+void TCustomPivotCube::raiseCode(int code)
+{
+    m_errorCode = code;
+    throw ECubeError(CubeMessage(code));
+}
+
+void TCustomPivotCube::SetDataSet(RowSource *ds)
+{
+    if (ds == m_dataSet)
+        return;
+    m_dataSet = ds;
+    SetActive(false);
+    NotifyListeners(2);
+}
+
+void TCustomPivotCube::SetOptions(const TPivotCubeOptions &o)
+{
+    m_options.ShowProgressBar = o.ShowProgressBar;
+    if (!m_active)
+        m_options.LookupHasntTheValue = o.LookupHasntTheValue;
+}
+
+void TCustomPivotCube::freeLists()
+{
+    m_dimensions.clear();
+    m_summaries.clear();
+}
+
+void TCustomPivotCube::SetActive(bool value)
+{
+    if (value == m_active)
+        return;
+    if (value) {
+        if (BeforeOpen)
+            BeforeOpen(this);
+        freeLists();
+        try {
+            if (m_options.ShowProgressBar && m_progress) {
+                m_progress->Begin(ProgressTitle);
+                m_progressRunning = true;
+                try {
+                    buildCube();
+                } catch (const XhError &e) {
+                    m_progressRunning = false;
+                    m_progress->End();
+                    throw ECubeError(e.message());
+                }
+                m_progressRunning = false;
+                m_progress->End();
+            } else {
+                if (OnBusy)
+                    OnBusy(true);
+                try {
+                    buildCube();
+                } catch (...) {
+                    if (OnBusy)
+                        OnBusy(false);
+                    throw;
+                }
+                if (OnBusy)
+                    OnBusy(false);
+            }
+            m_active = true;
+        } catch (...) {
+            m_active = false;
+            freeLists();
+            throw;
+        }
+        if (AfterOpen)
+            AfterOpen(this);
+    } else {
+        if (BeforeClose && !m_destroying)
+            BeforeClose(this);
+        m_active = false;
+        freeLists();
+        if (AfterClose && !m_destroying)
+            AfterClose(this);
+    }
+    NotifyListeners(2);
+}
+
+void TCustomPivotCube::AddListener(ICubeListener *listener)
+{
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+    listener->CubeChanged(2, this);
+}
+
+void TCustomPivotCube::RemoveListener(ICubeListener *listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void TCustomPivotCube::NotifyListeners(int code)
+{
+    if (m_destroying)
+        return;
+    const auto listeners = m_listeners;
+    for (ICubeListener *l : listeners)
+        l->CubeChanged(code, this);
+}
+
+void TCustomPivotCube::progressStep(const QString &text)
+{
+    if (m_progressRunning && !m_progress->Step(text))
+        throw EUserCanceledError(QStringLiteral("Processo terminado pelo usuário"));
+}
+
+QString TCustomPivotCube::GetDimensionName(int index) const
+{
+    return index >= 0 && index < DimensionCount() ? m_dimensions[size_t(index)]->DisplayName : QString();
+}
+
+QString TCustomPivotCube::GetDimensionFieldName(int index) const
+{
+    return index >= 0 && index < DimensionCount() ? m_dimensions[size_t(index)]->FieldName : QString();
+}
+
+TDimSum *TCustomPivotCube::SetFieldAsDimension(const QString &fieldName, TDimGroup area)
+{
+    TDimSum *item = m_map.FindByFieldName(fieldName);
+    if (!item)
+        return nullptr;
+    item->DimSumType = dsDimension;
+    item->DimGroup = area;
+    item->TotalAppearance = taLast;
+    item->MoveBeforeUnknown();
+    return item;
+}
+
+TDimSum *TCustomPivotCube::SetFieldAsSummary(const QString &fieldName)
+{
+    TDimSum *item = m_map.FindByFieldName(fieldName);
+    if (!item)
+        return nullptr;
+    item->DimSumType = dsSummary;
+    item->TotalAppearance = taLast;
+    item->MoveBeforeUnknown();
+    return item;
+}
+
+QString TCustomPivotCube::KeyFieldTypes() const
+{
+    QString out;
+    int pos = 1;
+    while (pos <= KeyFields.size()) {
+        const QString name = NextListItem(KeyFields, pos);
+        const TDimSum *item = m_map.FindByFieldName(name);
+        out += QChar(ushort(item ? item->BaseFieldType : 0));
+    }
+    return out;
+}
+
+void TCustomPivotCube::openDataSet()
+{
+    if (!m_dataSet)
+        raiseCode(cmNoDataSet);
+    if (m_dataSet->isOpen())
+        return;
+    QString error;
+    if (!m_dataSet->open(&error)) {
+        m_errorCode = cmCannotConnect;
+        throw ECubeError(QStringLiteral("Erro na abertura da fonte de dados: \r\n") + error);
+    }
+    if (!m_dataSet->isOpen()) {
+        m_errorCode = cmCannotConnect;
+        throw ECubeError(CubeMessage(cmCannotConnect));
+    }
+}
+
+bool TCustomPivotCube::refreshSourceFields()
+{
+    if (OnBusy)
+        OnBusy(true);
+    const bool wasOpen = m_dataSet->isOpen();
+    bool ok = true;
+    try {
+        openDataSet();
+        m_sourceFields.Clear();
+        for (int c = 0; c < m_dataSet->columnCount(); ++c) {
+            const RowSourceColumn col = m_dataSet->column(c);
+            m_sourceFields.Add(col.name, col.label.isEmpty() ? col.name : col.label, col.type);
+        }
+        m_errorCode = cmOk;
+    } catch (const XhError &) {
+        m_errorCode = cmNoConnection;
+        ok = false;
+    }
+    if (!wasOpen && m_dataSet->isOpen())
+        m_dataSet->close();
+    if (OnBusy)
+        OnBusy(false);
+    return ok;
+}
+
+bool TCustomPivotCube::SyncDimensionMap()
+{
+    if (!m_dataSet)
+        raiseCode(cmNoDataSet);
+    if (!refreshSourceFields())
+        return false;
+    for (int i = m_map.Count() - 1; i >= 0; --i) {
+        const TDimSum *item = m_map.Items(i);
+        if (!item->Composite && m_sourceFields.IndexOf(item->BaseFieldName, item->BaseFieldType) < 0
+            && m_sourceFields.IndexOf(item->BaseFieldName, item->BaseFieldType == ftString ? ftMemo : item->BaseFieldType) < 0)
+            m_map.Delete(i);
+    }
+    for (int f = 0; f < m_sourceFields.Count(); ++f) {
+        const TSourceField &sf = m_sourceFields.Items(f);
+        const TFieldType type = sf.DataType == ftMemo ? ftString : sf.DataType;
+        if (m_map.IndexOfField(sf.FieldName, type) >= 0)
+            continue;
+        TDimSum *item = m_map.Add();
+        item->BaseFieldName = sf.FieldName;
+        item->DisplayName = sf.DisplayName;
+        item->BaseFieldType = type;
+    }
+    m_map.NormalizeComposedFields();
+    return true;
+}
+
+void TCustomPivotCube::buildCube()
+{
+    createDimensionObjects();
+    for (size_t d = 0; d < m_dimensions.size(); ++d) {
+        TDimension &dim = *m_dimensions[d];
+        TDimSum &item = *m_map.Items(dim.MapIndex);
+        if (item.LookupDataSet())
+            readDimensionLookup(dim, item);
+    }
+    readFactTable();
+    for (const auto &dim : m_dimensions) {
+        const int count = dim->MemberCount();
+        if (count > MaxDimensionMembers)
+            throw ELookupHasntTheValueError(
+                QStringLiteral("A dimensão \"%1\" tem muitos membros (%2).\r\nDiminua a contagem de membros")
+                    .arg(dim->DisplayName).arg(count));
+    }
+}
+
+void TCustomPivotCube::createDimensionObjects()
+{
+    m_errorCode = cmOk;
+    if (m_map.Count() == 0)
+        raiseCode(cmNoMap);
+    if (m_map.DimensionCount() == 0)
+        raiseCode(cmNoDimension);
+    if (m_map.SummaryCount() == 0)
+        raiseCode(cmNoSummary);
+    for (int i = 0; i < m_map.Count(); ++i) {
+        const TDimSum &item = *m_map.Items(i);
+        if (item.Composite && item.ComposedFields.trimmed().isEmpty())
+            continue;
+        if (item.DimSumType == dsUnknown)
+            continue;
+        TDimensionOrSummary *obj;
+        if (item.DimSumType == dsDimension) {
+            auto dim = std::make_unique<TDimension>();
+            dim->m_textKeyFlag = isTextFieldType(item.BaseFieldType);
+            dim->m_area = item.DimGroup;
+            dim->m_totalAppearance = item.TotalAppearance;
+            dim->m_defaultAttribute = item.DefaultAttribute();
+            dim->m_sortType = item.SortType;
+            dim->m_transformation = item.EnableTransformation;
+            dim->m_rangeCount = item.SeriesMemberCount;
+            dim->m_transformMethod = item.TransformMethod;
+            if (item.Composite)
+                dim->m_components = item.DimCollection;
+            obj = dim.get();
+            m_dimensions.push_back(std::move(dim));
+        } else {
+            auto sum = std::make_unique<TSummary>();
+            obj = sum.get();
+            m_summaries.push_back(std::move(sum));
+        }
+        obj->MapIndex = i;
+        obj->FieldName = item.BaseFieldName;
+        obj->DisplayName = item.DisplayName;
+        obj->Composite = item.Composite;
+        obj->ComposedFields = item.ComposedFields;
+    }
+}
+
+void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
+{
+    RowSource *ds = item.LookupDataSet();
+    const bool wasOpen = ds->isOpen();
+    if (!wasOpen) {
+        QString error;
+        if (!ds->open(&error) || !ds->isOpen()) {
+            m_errorCode = cmLookupOpen;
+            throw ECubeError(error.isEmpty() ? CubeMessage(cmLookupOpen) : error);
+        }
+    }
+    struct Restore {
+        RowSource *ds;
+        bool wasOpen;
+        ~Restore() { if (!wasOpen) ds->close(); }
+    } restore{ds, wasOpen};
+
+    if (ds->rowCount() == 0) {
+        m_errorCode = cmLookupEmpty;
+        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {ds->sourceName()}));
+    }
+    const int idCol = item.ID_Field.isEmpty() ? -1 : ds->indexOfColumn(item.ID_Field);
+    if (idCol < 0) {
+        m_errorCode = cmLookupWrongField;
+        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {ds->sourceName(), item.ID_Field}));
+    }
+    // Attribute fields, the default one becoming the caption list.
+    QStringList attrNames;
+    int pos = 1;
+    while (pos <= item.Attributes.size()) {
+        const QString name = NextListItem(item.Attributes, pos);
+        if (!name.isEmpty())
+            attrNames << name;
+    }
+    std::vector<int> attrCols;
+    for (const QString &name : attrNames) {
+        const int c = ds->indexOfColumn(name);
+        if (c < 0) {
+            m_errorCode = cmLookupRead;
+            throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+        }
+        attrCols.push_back(c);
+    }
+    const int parentCol = item.ParentID_Field.isEmpty() ? -1 : ds->indexOfColumn(item.ParentID_Field);
+
+    // Members in sorted key order; a key met again keeps its first row.
+    const qint64 rows = ds->rowCount();
+    std::vector<qint64> order(static_cast<size_t>(rows));
+    for (qint64 r = 0; r < rows; ++r)
+        order[size_t(r)] = r;
+    const bool text = dim.m_textKeyFlag;
+    std::vector<QString> textKeys;
+    std::vector<qint64> intKeys;
+    if (text) {
+        textKeys.resize(size_t(rows));
+        for (qint64 r = 0; r < rows; ++r)
+            textKeys[size_t(r)] = ds->displayText(r, idCol);
+        std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
+            return TStringArray::CompareValues(textKeys[size_t(a)], textKeys[size_t(b)]) < 0;
+        });
+    } else {
+        intKeys.resize(size_t(rows));
+        for (qint64 r = 0; r < rows; ++r)
+            intKeys[size_t(r)] = ds->asInt64(r, idCol);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qint64 a, qint64 b) { return intKeys[size_t(a)] < intKeys[size_t(b)]; });
+    }
+    std::vector<qint64> kept;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const qint64 r = order[i];
+        if (!kept.empty()) {
+            const qint64 prev = kept.back();
+            const bool same = text ? TStringArray::CompareValues(textKeys[size_t(prev)], textKeys[size_t(r)]) == 0
+                                   : intKeys[size_t(prev)] == intKeys[size_t(r)];
+            if (same) {
+                if (OnLog)
+                    OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
+                              .arg(ds->sourceName(), ds->displayText(r, idCol)));
+                continue;
+            }
+        }
+        kept.push_back(r);
+    }
+    dim.m_attributes.clear();
+    for (const QString &name : attrNames)
+        dim.attribute(name);
+    dim.m_intKeys.clear();
+    dim.m_textKeys.clear();
+    dim.m_sequence.clear();
+    std::vector<qint64> parentKeys;
+    std::vector<QString> parentTexts;
+    for (qint64 r : kept) {
+        if (text)
+            dim.m_textKeys.push_back(textKeys[size_t(r)]);
+        else
+            dim.m_intKeys.push_back(intKeys[size_t(r)]);
+        dim.m_sequence.push_back(int(r));
+        for (int a = 0; a < attrNames.size(); ++a)
+            dim.attribute(attrNames[a]).values.push_back(ds->displayText(r, attrCols[size_t(a)]));
+        if (parentCol >= 0) {
+            if (text)
+                parentTexts.push_back(ds->displayText(r, parentCol));
+            else
+                parentKeys.push_back(ds->asInt64(r, parentCol));
+        }
+    }
+    if (text)
+        dim.m_intKeys.clear();
+    if (parentCol >= 0) {
+        dim.m_parents.assign(kept.size(), -1);
+        if (text) {
+            QHash<QString, int> at;
+            for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
+                at.insert(textKey(dim.m_textKeys[p]), int(p));
+            for (size_t p = 0; p < parentTexts.size(); ++p)
+                dim.m_parents[p] = at.value(textKey(parentTexts[p]), -1);
+        } else {
+            QHash<qint64, int> at;
+            for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
+                at.insert(dim.m_intKeys[p], int(p));
+            for (size_t p = 0; p < parentKeys.size(); ++p)
+                dim.m_parents[p] = at.value(parentKeys[p], -1);
+        }
+        dim.m_hierarchical = true;
+    }
+    dim.m_hasLookup = true;
+}
+
+// --- reading the facts ------------------------------------------------------------
+
+namespace {
+
+// Hash of text members: exact spellings first, then the case-folded identity.
+struct TextMembers {
+    QHash<QString, int> exact;
+    QHash<QString, int> folded;
+    // Recently seen texts by the address of their characters. An entry holds
+    // a reference to its text, so the address cannot be reused for another
+    // text while it is cached; texts that do not own their characters are
+    // never cached.
+    struct Recent {
+        QString text;
+        int pos = -1;
+    };
+    std::array<Recent, 64> recent;
+    static size_t slotOf(const QString &s) { return (quintptr(s.constData()) >> 4) & 63; }
+    int findRecent(const QString &s) const
+    {
+        const Recent &r = recent[slotOf(s)];
+        return r.pos >= 0 && r.text.constData() == s.constData() && r.text.size() == s.size() ? r.pos : -1;
+    }
+    void remember(const QString &s, int pos)
+    {
+        if (!s.isEmpty() && s.capacity() > 0)
+            recent[slotOf(s)] = {s, pos};
+    }
+};
+
+struct DimReader {
+    TDimension *dim = nullptr;
+    TMemberKeyKind kind = TMemberKeyKind::Integer;
+    int col = -1;
+    std::vector<int> cols;               // composite
+    std::int32_t *out = nullptr;
+    QHash<qint64, int> ints;
+    QHash<quint64, int> floats;
+    TextMembers texts;
+    QHash<QString, int> display;
+    std::vector<std::pair<double, qint64>> rangeValues;
+    std::vector<char> used;              // lookup
+    QHash<QString, int> lookupText;      // lookup: exact spelling -> position
+};
+
+quint64 doubleBits(double v)
+{
+    if (v == 0.0)
+        v = 0.0;   // one member for 0 and -0
+    quint64 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+QString floatCaption(double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18)
+        return QString::number(qint64(v));
+    return formatG(v);
+}
+
+} // namespace
+
+void TCustomPivotCube::readFactTable()
+{
+    if (m_summaries.empty())
+        raiseCode(cmNoSummary);
+    if (m_dimensions.empty())
+        raiseCode(cmNoDimension);
+    m_facts.reset();
+    if (!m_dataSet)
+        raiseCode(cmNoDataSet);
+    if (!m_dataSet->isOpen()) {
+        try {
+            openDataSet();
+        } catch (const XhError &) {
+            raiseCode(cmNoConnection);
+        }
+    }
+    try {
+        RowSource &src = *m_dataSet;
+        if (m_progressRunning)
+            progressStep(QStringLiteral("Lendo tabela factível..."));
+        auto columnOf = [&](const QString &name) {
+            const int c = src.indexOfColumn(name);
+            if (c < 0)
+                throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+            return c;
+        };
+        const int nd = int(m_dimensions.size());
+        const int ns = int(m_summaries.size());
+        std::vector<DimReader> readers(static_cast<size_t>(nd));
+        for (int d = 0; d < nd; ++d) {
+            DimReader &r = readers[size_t(d)];
+            TDimension &dim = *m_dimensions[size_t(d)];
+            r.dim = &dim;
+            const TDimSum &item = *m_map.Items(dim.MapIndex);
+            if (!dim.Composite)
+                r.col = columnOf(dim.FieldName);
+            if (dim.m_transformation) {
+                r.kind = TMemberKeyKind::Ranges;
+            } else if (dim.m_hasLookup) {
+                r.kind = TMemberKeyKind::Lookup;
+                r.used.assign(size_t(dim.MemberCount()), 0);
+                for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
+                    r.lookupText.insert(dim.m_textKeys[p], int(p));
+                for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
+                    r.ints.insert(dim.m_intKeys[p], int(p));
+            } else if (dim.Composite) {
+                r.kind = TMemberKeyKind::Composite;
+                const QStringList names = dim.ComposedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+                for (const QString &n : names)
+                    r.cols.push_back(columnOf(n.trimmed()));
+                dim.m_textKeyFlag = true;
+            } else if (dim.m_textKeyFlag) {
+                r.kind = TMemberKeyKind::Text;
+            } else if (isIntegerFieldType(item.BaseFieldType)) {
+                r.kind = TMemberKeyKind::Integer;
+            } else if (isFloatFieldType(item.BaseFieldType)) {
+                r.kind = TMemberKeyKind::Float;
+            } else {
+                r.kind = TMemberKeyKind::Display;
+            }
+            dim.m_kind = r.kind;
+            if (r.kind != TMemberKeyKind::Lookup) {
+                dim.m_intKeys.clear();
+                dim.m_textKeys.clear();
+                dim.m_sequence.clear();
+                dim.m_parents.clear();
+                dim.m_attributes.clear();
+            }
+            if (r.kind == TMemberKeyKind::Ranges || r.kind == TMemberKeyKind::Composite
+                || r.kind == TMemberKeyKind::Text || r.kind == TMemberKeyKind::Float
+                || r.kind == TMemberKeyKind::Display) {
+                dim.m_defaultAttribute = TDimension::DefaultAttributeName;
+                dim.attribute(TDimension::DefaultAttributeName);
+            }
+        }
+        std::vector<int> sumCols(static_cast<size_t>(ns));
+        for (int s = 0; s < ns; ++s)
+            sumCols[size_t(s)] = columnOf(m_summaries[size_t(s)]->FieldName);
+
+        m_facts = std::make_unique<TFactTable>(nd, ns);
+        TFactTable &facts = *m_facts;
+        const qint64 rows = src.rowCount();
+        facts.resizeRecords(rows);
+        const bool ignoreMissing = m_options.LookupHasntTheValue == lvIgnoreSumValue;
+
+        for (qint64 row = 0; row < rows; ++row) {
+            const qint64 rec = facts.m_count;
+            bool dropped = false;
+            for (int d = 0; d < nd && !dropped; ++d) {
+                DimReader &r = readers[size_t(d)];
+                TDimension &dim = *r.dim;
+                int pos = 0;
+                switch (r.kind) {
+                case TMemberKeyKind::Integer: {
+                    const qint64 key = src.asInt64(row, r.col);
+                    auto it = r.ints.constFind(key);
+                    if (it != r.ints.constEnd()) {
+                        pos = it.value();
+                    } else {
+                        pos = int(dim.m_intKeys.size());
+                        dim.m_intKeys.push_back(key);
+                        dim.m_sequence.push_back(pos);
+                        r.ints.insert(key, pos);
+                    }
+                    break;
+                }
+                case TMemberKeyKind::Text: {
+                    // A text the source lends is looked up without a copy; it is
+                    // copied only when it becomes a new spelling.
+                    QStringView view;
+                    const bool lent = src.textView(row, r.col, &view);
+                    const QString text = lent ? QString::fromRawData(view.data(), view.size())
+                                              : src.displayText(row, r.col);
+                    pos = r.texts.findRecent(text);
+                    if (pos >= 0)
+                        break;
+                    auto it = r.texts.exact.constFind(text);
+                    if (it != r.texts.exact.constEnd()) {
+                        pos = it.value();
+                        r.texts.remember(text, pos);
+                    } else {
+                        const QString folded = text.toCaseFolded();
+                        auto jt = r.texts.folded.constFind(folded);
+                        const QString owned = lent ? view.toString() : text;
+                        if (jt != r.texts.folded.constEnd()) {
+                            pos = jt.value();
+                        } else {
+                            pos = int(dim.m_textKeys.size());
+                            dim.m_textKeys.push_back(owned);
+                            dim.m_sequence.push_back(pos);
+                            r.texts.folded.insert(folded, pos);
+                        }
+                        r.texts.exact.insert(owned, pos);
+                        r.texts.remember(owned, pos);
+                    }
+                    break;
+                }
+                case TMemberKeyKind::Float: {
+                    const double v = src.asFloat(row, r.col);
+                    const quint64 bits = doubleBits(v);
+                    auto it = r.floats.constFind(bits);
+                    if (it != r.floats.constEnd()) {
+                        pos = it.value();
+                    } else {
+                        pos = int(dim.m_sequence.size());
+                        dim.m_sequence.push_back(pos);
+                        dim.attribute(TDimension::DefaultAttributeName).values.push_back(floatCaption(v));
+                        r.floats.insert(bits, pos);
+                    }
+                    break;
+                }
+                case TMemberKeyKind::Display: {
+                    const QString text = src.displayText(row, r.col);
+                    auto it = r.display.constFind(text);
+                    if (it != r.display.constEnd()) {
+                        pos = it.value();
+                    } else {
+                        pos = int(dim.m_sequence.size());
+                        dim.m_sequence.push_back(pos);
+                        dim.attribute(TDimension::DefaultAttributeName).values.push_back(text);
+                        r.display.insert(text, pos);
+                    }
+                    break;
+                }
+                case TMemberKeyKind::Composite: {
+                    QString joined;
+                    int parent = -1;
+                    for (size_t k = 0; k < r.cols.size(); ++k) {
+                        const QString part = src.displayText(row, r.cols[k]);
+                        joined = k == 0 ? part : joined + QLatin1Char(';') + part;
+                        auto it = r.texts.exact.constFind(joined);
+                        int p;
+                        if (it != r.texts.exact.constEnd()) {
+                            p = it.value();
+                        } else {
+                            const QString folded = joined.toCaseFolded();
+                            auto jt = r.texts.folded.constFind(folded);
+                            if (jt != r.texts.folded.constEnd()) {
+                                p = jt.value();
+                            } else {
+                                p = int(dim.m_textKeys.size());
+                                dim.m_textKeys.push_back(joined);
+                                dim.m_sequence.push_back(p);
+                                dim.m_parents.push_back(parent);
+                                dim.attribute(TDimension::DefaultAttributeName).values.push_back(part);
+                                r.texts.folded.insert(folded, p);
+                            }
+                            r.texts.exact.insert(joined, p);
+                        }
+                        parent = p;
+                    }
+                    pos = parent;
+                    break;
+                }
+                case TMemberKeyKind::Lookup: {
+                    int p = -1;
+                    QString shown;
+                    if (dim.m_textKeyFlag) {
+                        const QString key = src.displayText(row, r.col);
+                        auto it = r.lookupText.constFind(key);
+                        if (it != r.lookupText.constEnd()) {
+                            p = it.value();
+                        } else {
+                            int lo = 0, hi = int(dim.m_textKeys.size()) - 1;
+                            while (lo <= hi && p < 0) {
+                                const int mid = (lo + hi) / 2;
+                                const int c = TStringArray::CompareValues(dim.m_textKeys[size_t(mid)], key);
+                                if (c < 0)
+                                    lo = mid + 1;
+                                else if (c > 0)
+                                    hi = mid - 1;
+                                else
+                                    p = mid;
+                            }
+                            if (p >= 0)
+                                r.lookupText.insert(key, p);
+                        }
+                        shown = key;
+                    } else {
+                        const qint64 key = src.asInt64(row, r.col);
+                        p = r.ints.value(key, -1);
+                        shown = QString::number(key);
+                    }
+                    if (p < 0) {
+                        if (ignoreMissing) {
+                            for (int e = 0; e < d; ++e) {
+                                auto &rv = readers[size_t(e)].rangeValues;
+                                if (!rv.empty() && rv.back().second == rec)
+                                    rv.pop_back();
+                            }
+                            dropped = true;
+                            continue;
+                        }
+                        throw ELookupHasntTheValueError(
+                            QStringLiteral("Uma tabela de dimensão não tem o valor da tabela factível. \r\n"
+                                           "Dimensão: %1\r\nValor da Dimensão: %2")
+                                .arg(dim.DisplayName, shown));
+                    }
+                    r.used[size_t(p)] = 1;
+                    pos = p;
+                    break;
+                }
+                case TMemberKeyKind::Ranges:
+                    r.rangeValues.emplace_back(src.asFloat(row, r.col), rec);
+                    pos = 0;
+                    break;
+                }
+                facts.m_members[size_t(d)][size_t(rec)] = pos;
+            }
+            if (!dropped) {
+                for (int s = 0; s < ns; ++s)
+                    facts.m_values[size_t(s)][size_t(rec)] = src.asFloat(row, sumCols[size_t(s)]);
+                ++facts.m_count;
+            }
+            if (m_progressRunning && (row + 1) % 500 == 0)
+                progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
+        }
+        facts.resizeRecords(facts.m_count);
+        for (DimReader &r : readers) {
+            TDimension &dim = *r.dim;
+            if (r.kind == TMemberKeyKind::Lookup) {
+                dim.m_used.clear();
+                for (size_t p = 0; p < r.used.size(); ++p)
+                    if (r.used[p])
+                        dim.m_used.push_back(int(p));
+            } else if (r.kind == TMemberKeyKind::Composite) {
+                dim.m_hierarchical = true;
+            }
+        }
+        for (DimReader &r : readers)
+            if (r.kind == TMemberKeyKind::Ranges)
+                buildRanges(*r.dim, r.rangeValues);
+    } catch (...) {
+        m_errorCode = cmReadingFacts;
+        throw;
+    }
+}
+
+void TCustomPivotCube::buildRanges(TDimension &dim, std::vector<std::pair<double, qint64>> &values)
+{
+    // Equal values keep the latest record first, as the sorted insert leaves them.
+    std::stable_sort(values.begin(), values.end(), [](const auto &a, const auto &b) {
+        if (valueLess(a.first, b.first) || valueLess(b.first, a.first))
+            return valueLess(a.first, b.first);
+        return a.second > b.second;
+    });
+    const int n = int(values.size());
+    const int c = dim.m_rangeCount;
+    auto &captions = dim.attribute(TDimension::DefaultAttributeName).values;
+    captions.clear();
+    dim.m_sequence.clear();
+    dim.m_intKeys.clear();
+    if (n == 0)
+        return;
+    const double minV = values.front().first;
+    const double maxV = values.back().first;
+    const int dimIndex = int(std::find_if(m_dimensions.begin(), m_dimensions.end(),
+                                          [&](const auto &p) { return p.get() == &dim; })
+                             - m_dimensions.begin());
+    auto &members = m_facts->m_members[size_t(dimIndex)];
+    if (c < 2) {
+        for (const auto &v : values)
+            members[size_t(v.second)] = 0;
+        dim.m_sequence.push_back(0);
+        dim.m_intKeys.push_back(0);
+        captions.push_back(formatG(minV) + QStringLiteral(" <= X <= ") + formatG(maxV));
+        return;
+    }
+    std::vector<int> bounds;
+    if (dim.m_transformMethod == tmEqualRange) {
+        const double step = (maxV - minV) / c;
+        double e = minV + step;
+        for (int j = 0; j < c - 1; ++j) {
+            int b = int(std::lower_bound(values.begin(), values.end(), e,
+                                         [](const auto &v, double x) { return v.first < x; })
+                        - values.begin());
+            bounds.push_back(std::min(b, n - 1));
+            e += step;
+        }
+    } else {
+        const double step = double(n) / c;
+        double e = step;
+        for (int j = 0; j < c - 1; ++j) {
+            bounds.push_back(std::min(int(std::nearbyint(e)), n - 1));
+            e += step;
+        }
+    }
+    int prev = -1;
+    for (int j = 0; j < c - 1; ++j) {
+        for (int k = prev + 1; k <= bounds[size_t(j)]; ++k)
+            members[size_t(values[size_t(k)].second)] = j;
+        prev = std::max(prev, bounds[size_t(j)]);
+    }
+    for (int k = prev + 1; k < n; ++k)
+        members[size_t(values[size_t(k)].second)] = c - 1;
+    for (int j = 0; j < c; ++j) {
+        dim.m_sequence.push_back(j);
+        dim.m_intKeys.push_back(j);
+        QString caption;
+        if (j == 0)
+            caption = formatG(minV) + QStringLiteral(" <= X <= ") + formatG(values[size_t(bounds[0])].first);
+        else if (j == c - 1)
+            caption = formatG(values[size_t(bounds[size_t(j - 1)])].first) + QStringLiteral(" <= X <= ") + formatG(maxV);
+        else
+            caption = formatG(values[size_t(bounds[size_t(j - 1)])].first) + QStringLiteral(" < X <= ")
+                + formatG(values[size_t(bounds[size_t(j)])].first);
+        captions.push_back(caption);
+    }
+}
+
+} // namespace ombrix::cube

@@ -1,0 +1,275 @@
+#include "cube/xhrowsource.h"
+
+#include "cube/xhconsts.h"
+
+#include <cmath>
+
+namespace ombrix::cube {
+
+namespace {
+constexpr qint64 JulianDay18991230 = 2415019;
+}
+
+int RowSource::indexOfColumn(const QString &name) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (textKeyEquals(column(c).name, name))
+            return c;
+    return -1;
+}
+
+QString dateDisplayText(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString dateTimeDisplayText(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return QString();
+    if (dt.time() == QTime(0, 0))
+        return dateDisplayText(dt.date());
+    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+int MemoryRowSource::addColumn(const QString &name, TFieldType type, const QString &label)
+{
+    Col c;
+    c.info = {name, type, label.isEmpty() ? name : label};
+    if (isTextFieldType(type))
+        c.store = Store::Text;
+    else if (isIntegerFieldType(type))
+        c.store = Store::Integer;
+    else if (isDateTimeFieldType(type))
+        c.store = Store::DateTime;
+    else if (isFloatFieldType(type))
+        c.store = Store::Number;
+    else
+        c.store = Store::Text;
+    m_cols.push_back(std::move(c));
+    return int(m_cols.size()) - 1;
+}
+
+void MemoryRowSource::reserve(qint64 rows)
+{
+    for (Col &c : m_cols) {
+        c.null.reserve(size_t(rows));
+        switch (c.store) {
+        case Store::Number: c.d.reserve(size_t(rows)); break;
+        case Store::Integer: case Store::DateTime: c.i.reserve(size_t(rows)); break;
+        case Store::Text: c.code.reserve(size_t(rows)); break;
+        }
+    }
+}
+
+void MemoryRowSource::ensureRow(Col &c, qint64 row)
+{
+    const size_t need = size_t(row) + 1;
+    if (c.null.size() < need) {
+        c.null.resize(need, 1);
+        switch (c.store) {
+        case Store::Number: c.d.resize(need, 0.0); break;
+        case Store::Integer: case Store::DateTime: c.i.resize(need, 0); break;
+        case Store::Text: c.code.resize(need, -1); break;
+        }
+    }
+    if (row + 1 > m_rows)
+        m_rows = row + 1;
+}
+
+void MemoryRowSource::resizeRows(qint64 rows)
+{
+    for (Col &c : m_cols)
+        if (rows > 0)
+            ensureRow(c, rows - 1);
+    m_rows = std::max(m_rows, rows);
+}
+
+void MemoryRowSource::setNull(qint64 row, int col)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    c.null[size_t(row)] = 1;
+}
+
+void MemoryRowSource::setDouble(qint64 row, int col, double v)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    c.null[size_t(row)] = 0;
+    switch (c.store) {
+    case Store::Number: c.d[size_t(row)] = v; break;
+    case Store::Integer: c.i[size_t(row)] = qint64(std::llround(v)); break;
+    case Store::Text: c.null[size_t(row)] = 1; setText(row, col, QString::number(v, 'g', 15)); break;
+    case Store::DateTime: c.i[size_t(row)] = qint64(v); break;
+    }
+}
+
+void MemoryRowSource::setInt(qint64 row, int col, qint64 v)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    c.null[size_t(row)] = 0;
+    switch (c.store) {
+    case Store::Number: c.d[size_t(row)] = double(v); break;
+    case Store::Integer: case Store::DateTime: c.i[size_t(row)] = v; break;
+    case Store::Text: setText(row, col, QString::number(v)); break;
+    }
+}
+
+void MemoryRowSource::setText(qint64 row, int col, const QString &v)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    if (c.store != Store::Text) {
+        bool ok = false;
+        const double d = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok)
+            setDouble(row, col, d);
+        else
+            c.null[size_t(row)] = 1;
+        return;
+    }
+    c.null[size_t(row)] = 0;
+    auto it = c.textIndex.constFind(v);
+    std::int32_t code;
+    if (it == c.textIndex.constEnd()) {
+        code = std::int32_t(c.texts.size());
+        c.texts.push_back(v);
+        c.textIndex.insert(v, code);
+    } else {
+        code = it.value();
+    }
+    c.code[size_t(row)] = code;
+}
+
+void MemoryRowSource::setDate(qint64 row, int col, const QDate &v)
+{
+    setDateTime(row, col, v.isValid() ? QDateTime(v, QTime(0, 0), Qt::UTC) : QDateTime());
+}
+
+void MemoryRowSource::setDateTime(qint64 row, int col, const QDateTime &v)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    if (!v.isValid()) {
+        c.null[size_t(row)] = 1;
+        return;
+    }
+    c.null[size_t(row)] = 0;
+    if (c.store == Store::DateTime)
+        c.i[size_t(row)] = QDateTime(v.date(), v.time(), Qt::UTC).toMSecsSinceEpoch();
+    else
+        setText(row, col, dateTimeDisplayText(v));
+}
+
+void MemoryRowSource::appendRow(const QVariantList &values)
+{
+    const qint64 row = m_rows;
+    for (int col = 0; col < columnCount(); ++col) {
+        const QVariant v = col < values.size() ? values.at(col) : QVariant();
+        if (!v.isValid() || v.isNull()) {
+            setNull(row, col);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QDate: setDate(row, col, v.toDate()); break;
+        case QMetaType::QDateTime: setDateTime(row, col, v.toDateTime()); break;
+        case QMetaType::QString: setText(row, col, v.toString()); break;
+        case QMetaType::Double: case QMetaType::Float: setDouble(row, col, v.toDouble()); break;
+        case QMetaType::Bool: setInt(row, col, v.toBool() ? 1 : 0); break;
+        default: setInt(row, col, v.toLongLong()); break;
+        }
+    }
+    m_rows = row + 1;
+}
+
+bool MemoryRowSource::isNull(qint64 row, int col) const
+{
+    return m_cols[size_t(col)].null[size_t(row)] != 0;
+}
+
+static QDateTime utcDateTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+
+double MemoryRowSource::asFloat(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return 0.0;
+    switch (c.store) {
+    case Store::Number: return c.d[size_t(row)];
+    case Store::Integer: return double(c.i[size_t(row)]);
+    case Store::DateTime: {
+        const QDateTime dt = utcDateTime(c.i[size_t(row)]);
+        return double(dt.date().toJulianDay() - JulianDay18991230)
+            + dt.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    case Store::Text: {
+        bool ok = false;
+        const double d = QString(c.texts[size_t(c.code[size_t(row)])])
+                             .replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    }
+    return 0.0;
+}
+
+qint64 MemoryRowSource::asInt64(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return 0;
+    switch (c.store) {
+    case Store::Integer: return c.i[size_t(row)];
+    case Store::Number: return qint64(std::nearbyint(c.d[size_t(row)]));
+    default: return qint64(asFloat(row, col));
+    }
+}
+
+QString MemoryRowSource::displayText(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return QString();
+    switch (c.store) {
+    case Store::Text: return c.texts[size_t(c.code[size_t(row)])];
+    case Store::Integer: return QString::number(c.i[size_t(row)]);
+    case Store::Number: return formatG(c.d[size_t(row)]);
+    case Store::DateTime: {
+        const QDateTime dt = utcDateTime(c.i[size_t(row)]);
+        if (c.info.type == ftDate)
+            return dateDisplayText(dt.date());
+        if (c.info.type == ftTime)
+            return dt.time().toString(QStringLiteral("HH:mm:ss"));
+        return dateTimeDisplayText(dt);
+    }
+    }
+    return QString();
+}
+
+QDateTime MemoryRowSource::asDateTime(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)] || c.store != Store::DateTime)
+        return QDateTime();
+    return utcDateTime(c.i[size_t(row)]);
+}
+
+QVariant MemoryRowSource::value(qint64 row, int col) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.null[size_t(row)])
+        return QVariant();
+    switch (c.store) {
+    case Store::Text: return displayText(row, col);
+    case Store::Integer: return c.i[size_t(row)];
+    case Store::Number: return c.d[size_t(row)];
+    case Store::DateTime: {
+        const QDateTime dt = utcDateTime(c.i[size_t(row)]);
+        return c.info.type == ftDate ? QVariant(dt.date()) : QVariant(dt);
+    }
+    }
+    return QVariant();
+}
+
+} // namespace ombrix::cube

@@ -1,0 +1,155 @@
+// The cube's grouped sums and counts against SQLite GROUP BY on the same rows.
+#include "bench/cube/cubegen.h"
+#include "cube/xhcells.h"
+#include "cube/xhpivotcube.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace ombrix::cube;
+using namespace ombrix::cube::bench;
+
+class TstDifferential : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void memberCounts();
+    void groupedSumsAndCounts_data();
+    void groupedSumsAndCounts();
+
+private:
+    GenOptions m_opt;
+    std::unique_ptr<MemoryRowSource> m_rows;
+    std::unique_ptr<TPivotCube> m_cube;
+    QSqlDatabase m_db;
+};
+
+void TstDifferential::initTestCase()
+{
+    m_opt.rows = 20000;
+    m_opt.dims = 8;
+    m_opt.sums = 3;
+    m_opt.seed = 7;
+    m_rows = generateRows(m_opt);
+    m_cube = std::make_unique<TPivotCube>();
+    TPivotCubeOptions opt;
+    opt.ShowProgressBar = false;
+    m_cube->SetOptions(opt);
+    m_cube->SetDataSet(m_rows.get());
+    QVERIFY(m_cube->SyncDimensionMap());
+    for (const QString &d : dimensionNames(m_opt))
+        QVERIFY(m_cube->SetFieldAsDimension(d, dgRow));
+    for (const QString &s : summaryNames(m_opt))
+        QVERIFY(m_cube->SetFieldAsSummary(s));
+    m_cube->SetActive(true);
+    QVERIFY(m_cube->Active());
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("diff"));
+    m_db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(m_db.open());
+    QSqlQuery q(m_db);
+    QStringList cols;
+    for (int c = 0; c < m_rows->columnCount(); ++c)
+        cols << m_rows->column(c).name
+                    + (m_rows->column(c).type == ftString ? QStringLiteral(" TEXT")
+                       : m_rows->column(c).type == ftInteger ? QStringLiteral(" INTEGER") : QStringLiteral(" REAL"));
+    QVERIFY2(q.exec(QStringLiteral("CREATE TABLE f (%1)").arg(cols.join(QLatin1Char(',')))), qPrintable(q.lastError().text()));
+    QVERIFY(m_db.transaction());
+    QStringList marks;
+    for (int c = 0; c < m_rows->columnCount(); ++c)
+        marks << QStringLiteral("?");
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO f VALUES (%1)").arg(marks.join(QLatin1Char(',')))));
+    for (qint64 r = 0; r < m_rows->rowCount(); ++r) {
+        for (int c = 0; c < m_rows->columnCount(); ++c)
+            q.bindValue(c, m_rows->value(r, c));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    QVERIFY(m_db.commit());
+}
+
+void TstDifferential::cleanupTestCase()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("diff"));
+}
+
+void TstDifferential::memberCounts()
+{
+    for (int d = 0; d < m_cube->DimensionCount(); ++d) {
+        const TDimension *dim = m_cube->Dimensions(d);
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT %1) FROM f").arg(dim->FieldName)));
+        QVERIFY(q.next());
+        QCOMPARE(dim->MemberCount(), q.value(0).toInt());
+        // First-appearance order: the rows' first occurrences in row order.
+        QVERIFY(q.exec(QStringLiteral("SELECT %1 FROM f GROUP BY %1 ORDER BY MIN(rowid) LIMIT 20").arg(dim->FieldName)));
+        int p = 0;
+        while (q.next())
+            QCOMPARE(dim->MemberCaption(p++), q.value(0).toString());
+    }
+}
+
+void TstDifferential::groupedSumsAndCounts_data()
+{
+    QTest::addColumn<QList<int>>("dims");
+    QTest::newRow("month") << QList<int>{0};
+    QTest::newRow("state,product,month") << QList<int>{2, 3, 0};
+    QTest::newRow("region,customer") << QList<int>{1, 4};
+    QTest::newRow("item,seller") << QList<int>{5, 7};
+    QTest::newRow("all eight") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+void TstDifferential::groupedSumsAndCounts()
+{
+    QFETCH(QList<int>, dims);
+    std::vector<TCellDimension> cd;
+    std::vector<std::uint64_t> mults(size_t(dims.size()));
+    std::uint64_t m = 1;
+    for (int i = int(dims.size()) - 1; i >= 0; --i) {
+        mults[size_t(i)] = m;
+        m *= std::uint64_t(m_cube->Dimensions(dims[i])->MemberCount() + 1);
+    }
+    for (int i = 0; i < dims.size(); ++i)
+        cd.push_back({dims[i], mults[size_t(i)], nullptr});
+    const TCellSet cells = AggregateFacts(*m_cube->FactTable(), cd);
+
+    // Captions -> position per dimension, to find each SQL group's cell.
+    std::vector<QHash<QString, int>> pos(size_t(dims.size()));
+    QStringList names;
+    for (int i = 0; i < dims.size(); ++i) {
+        const TDimension *dim = m_cube->Dimensions(dims[i]);
+        names << dim->FieldName;
+        for (int p = 0; p < dim->MemberCount(); ++p)
+            pos[size_t(i)].insert(dim->MemberCaption(p), p);
+    }
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("SELECT %1, COUNT(*), TOTAL(S0), TOTAL(S1), TOTAL(S2) FROM f GROUP BY %1")
+                       .arg(names.join(QLatin1Char(',')))));
+    int groups = 0;
+    while (q.next()) {
+        ++groups;
+        std::uint64_t key = 0;
+        for (int i = 0; i < dims.size(); ++i) {
+            const QString caption = q.value(i).toString();
+            QVERIFY2(pos[size_t(i)].contains(caption), qPrintable(caption));
+            key += std::uint64_t(pos[size_t(i)].value(caption)) * mults[size_t(i)];
+        }
+        const int at = cells.IndexOf(std::int64_t(key));
+        QVERIFY(at >= 0);
+        QCOMPARE(cells.Counts[size_t(at)], q.value(dims.size()).toInt());
+        for (int s = 0; s < 3; ++s) {
+            const double want = q.value(dims.size() + 1 + s).toDouble();
+            const double got = cells.Sums[size_t(s)][size_t(at)];
+            QVERIFY2(std::fabs(got - want) <= 1e-9 * std::max(1.0, std::fabs(want)),
+                     qPrintable(QStringLiteral("%1 vs %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+        }
+    }
+    QCOMPARE(cells.Count(), groups);
+}
+
+QTEST_GUILESS_MAIN(TstDifferential)
+#include "tst_differential.moc"
