@@ -4,7 +4,7 @@
 # benchmarks that read a database.
 ombrix_run_benches() {
     local build=$1 b name rc
-    for b in "$build"/bench/*/bench_*; do
+    for b in "$build"/bench/*/bench_* "$build"/bench/*/*bench; do
         [ -x "$b" ] && [ -f "$b" ] || continue
         name=$(basename "$b")
         echo ">> benchmark $name"
