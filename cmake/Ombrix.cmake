@@ -65,3 +65,16 @@ function(ombrix_glob_tests prefix)
     ombrix_add_test(${prefix}_${n} SOURCES ${f} LIBS ${A_LIBS} LABELS ${prefix} ${A_LABELS})
   endforeach()
 endfunction()
+
+# ombrix_add_subfolders([EXCEPT name...]): adds every sub-folder of this folder that has a
+# CMakeLists.txt.
+function(ombrix_add_subfolders)
+  cmake_parse_arguments(A "" "" "EXCEPT" ${ARGN})
+  file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(d ${subdirs})
+    get_filename_component(n ${d} NAME)
+    if(IS_DIRECTORY ${d} AND EXISTS ${d}/CMakeLists.txt AND NOT n IN_LIST A_EXCEPT)
+      add_subdirectory(${n})
+    endif()
+  endforeach()
+endfunction()
