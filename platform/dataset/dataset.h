@@ -29,7 +29,7 @@ struct IndexDef {
     bool descending = false;  // every field descending
     bool unique = false;
 
-    // Fields written "A;B;C" as the Parts write them.
+    // Fields written "A;B;C", as the workstation writes field lists.
     static QStringList splitFields(const QString &list);
 };
 

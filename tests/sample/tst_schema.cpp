@@ -421,7 +421,7 @@ void TstSchema::helperFunctions()
     }
 }
 
-// Rows that later Parts write, inside a transaction that is rolled back.
+// Rows that the later subsystems write, inside a transaction that is rolled back.
 void TstSchema::writesOfLaterParts()
 {
     QFETCH(Server, server);
