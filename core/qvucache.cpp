@@ -40,33 +40,6 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
     return rtrim(d.text(linha, f));
 }
 
-// Text BLOBs of the dictionary (Firebird's BLOB SUB_TYPE TEXT arrives as bytes) become
-// memo fields holding their text; the dictionary holds no binary data.
-void textoDeBlobs(Dataset &d)
-{
-    for (int f = 0; f < d.fieldCount(); ++f) {
-        if (d.field(f).kind != FieldKind::Blob)
-            continue;
-        const QString nome = d.field(f).name;
-        QStringList textos;
-        QList<bool> nulos;
-        for (int r = 0; r < d.rowCount(); ++r) {
-            nulos << d.isNull(r, f);
-            textos << QString::fromUtf8(d.value(r, f).toByteArray());
-        }
-        const bool ativo = d.isActive();
-        d.close();
-        d.removeField(nome);
-        const int novo = d.addField(Field(nome, FieldKind::Memo));
-        for (int r = 0; r < d.rowCount(); ++r)
-            if (!nulos[r])
-                d.setValue(r, novo, textos[r]);
-        d.moveField(novo, f);
-        if (ativo)
-            d.open();
-    }
-}
-
 QString mensagemDe(const std::exception &e)
 {
     if (auto *d = dynamic_cast<const DatasetError *>(&e))
@@ -300,7 +273,6 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
     GravaLog(QStringLiteral("CriaBaseLocal - ") + m.da_BaseOrigem->SQL, false);
     m.BatchMove.Source = nullptr;
     m.da_BaseOrigem->Abre();
-    textoDeBlobs(*m.qr_BaseOrigem);
     GravaLog(QStringLiteral("CriaBaseLocal - Tabela BaseOrigem aberta com sucesso"));
 
     const QString destino = caminho(Arquivo);
@@ -394,7 +366,6 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     GravaLog(m.da_ListaVariavel->SQL, false);
     m.da_ListaVariavel->Abre();
     Dataset &d = m.da_ListaVariavel->Dados();
-    textoDeBlobs(d);
     QList<TLinhaListaVariavel> linhas;
     auto texto = [&d](int r, const char *campo) {
         const int f = d.fieldIndex(QString::fromLatin1(campo));

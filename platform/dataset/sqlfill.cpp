@@ -1,5 +1,7 @@
 #include "platform/dataset/sqlfill.h"
 
+#include <QStringDecoder>
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -63,6 +65,42 @@ Field fieldFromSql(const QSqlField &f, const QString &driver)
     return out;
 }
 
+namespace {
+// Firebird's text BLOBs (BLOB SUB_TYPE TEXT) reach us as bytes: the driver does not say
+// which sub-type a column has. A BLOB column whose every value is UTF-8 text without NUL
+// bytes is a text column and becomes a memo; pictures and other binary data never pass.
+void textBlobsToMemo(Dataset &ds)
+{
+    for (int f = 0; f < ds.fieldCount(); ++f) {
+        if (ds.field(f).kind != FieldKind::Blob)
+            continue;
+        QStringList texts;
+        QList<bool> nulls;
+        bool text = true;
+        for (int r = 0; r < ds.rowCount() && text; ++r) {
+            const bool isNull = ds.isNull(r, f);
+            nulls << isNull;
+            const QByteArray bytes = isNull ? QByteArray() : ds.value(r, f).toByteArray();
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            QString s = utf8(bytes);
+            text = !utf8.hasError() && !bytes.contains('\0');
+            texts << s;
+        }
+        if (!text)
+            continue;
+        Field memo = ds.field(f);
+        memo.kind = FieldKind::Memo;
+        memo.size = 0;
+        ds.removeField(memo.name);
+        const int added = ds.addField(memo);
+        for (int r = 0; r < ds.rowCount(); ++r)
+            if (!nulls[r])
+                ds.setValue(r, added, texts[r]);
+        ds.moveField(added, f);
+    }
+}
+} // namespace
+
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 {
     QString driverName;
@@ -121,6 +159,8 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     }
     ds.commitAppendedRows();
     ds.enableControls();
+    if (driverName == QLatin1String("QIBASE") && !keepFields)
+        textBlobsToMemo(ds);
     ds.open();
 }
 

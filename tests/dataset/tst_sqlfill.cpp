@@ -48,6 +48,7 @@ private slots:
     void serverValuesKeepPrecision();
     void sqliteQueryAndKeptFields();
     void failingStatementReportsServerMessage();
+    void firebirdTextBlobsAreMemos();
 };
 
 void TstSqlFill::serverValuesKeepPrecision_data()
@@ -133,6 +134,23 @@ void TstSqlFill::failingStatementReportsServerMessage()
     } catch (const DatasetError &e) {
         QVERIFY2(e.message().contains("NAOEXISTE"), qPrintable(e.message()));
     }
+}
+
+
+// Firebird hands text BLOBs over as bytes: they become memos, binary ones stay BLOBs.
+void TstSqlFill::firebirdTextBlobsAreMemos()
+{
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::Firebird, "sqlfillblob");
+    Dataset ds;
+    openQuery(ds, db,
+              "SELECT CAST('Observação' AS BLOB SUB_TYPE TEXT) AS TXT, CAST(NULL AS BLOB SUB_TYPE TEXT) AS VAZIO,"
+              " CAST(x'00FFD8' AS BLOB SUB_TYPE BINARY) AS BIN FROM RDB$DATABASE");
+    QCOMPARE(ds.field(0).kind, FieldKind::Memo);
+    QCOMPARE(ds.value(0, 0).toString(), QStringLiteral("Observação"));
+    QCOMPARE(ds.field(1).kind, FieldKind::Memo);
+    QVERIFY(ds.isNull(0, 1));
+    QCOMPARE(ds.field(2).kind, FieldKind::Blob);
+    QCOMPARE(ds.value(0, 2).toByteArray(), QByteArray("\x00\xFF\xD8", 3));
 }
 
 QTEST_GUILESS_MAIN(TstSqlFill)
