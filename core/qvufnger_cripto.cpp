@@ -1,5 +1,7 @@
 #include "core/qvufnger_cripto.h"
 
+#include "platform/xml/cp1252.h"
+
 #include <array>
 
 namespace {
@@ -10,12 +12,6 @@ namespace {
 //   OrdemPares[k]:  which of the three two-digit pairs is emitted k-th.
 constexpr std::array<int, 6> Permutacao1{3, 0, 5, 1, 4, 2};
 constexpr std::array<int, 3> OrdemPares{2, 0, 1};
-
-// Windows-1252 codes 0x80..0x9F; the undefined ones keep their own number.
-constexpr std::array<char16_t, 32> Cp1252Alto{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 const char *const DigitosHex = "0123456789ABCDEF";
 
@@ -46,21 +42,13 @@ namespace ombrix::texto {
 
 int codigoAnsi(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (size_t i = 0; i < Cp1252Alto.size(); ++i) {
-        if (Cp1252Alto[i] == u)
-            return int(0x80 + i);
-    }
-    return 0;
+    const int b = ByteCp1252(c);
+    return b < 0 ? 0 : b;
 }
 
 QChar caractereAnsi(int codigo)
 {
-    if (codigo >= 0x80 && codigo <= 0x9F)
-        return QChar(Cp1252Alto[size_t(codigo - 0x80)]);
-    return QChar(char16_t(codigo & 0xFF));
+    return CaractereCp1252(uchar(codigo & 0xFF));
 }
 
 } // namespace ombrix::texto

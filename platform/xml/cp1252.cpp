@@ -11,14 +11,28 @@ constexpr char16_t Tabela80[32] = {
 
 } // namespace
 
+int ByteCp1252(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int k = 0; k < 32; ++k)
+        if (Tabela80[k] == u)
+            return 0x80 + k;
+    return -1;
+}
+
+QChar CaractereCp1252(uchar b)
+{
+    return (b >= 0x80 && b <= 0x9F) ? QChar(Tabela80[b - 0x80]) : QChar(b);
+}
+
 QString DecodeCp1252(QByteArrayView bytes)
 {
     QString s(bytes.size(), Qt::Uninitialized);
     QChar *d = s.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = uchar(bytes[i]);
-        d[i] = (b >= 0x80 && b <= 0x9F) ? QChar(Tabela80[b - 0x80]) : QChar(b);
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = CaractereCp1252(uchar(bytes[i]));
     return s;
 }
 
@@ -27,20 +41,10 @@ std::optional<QByteArray> CodifiqueCp1252(const QString &texto)
     QByteArray saida;
     saida.reserve(texto.size());
     for (const QChar c : texto) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            saida.append(char(u));
-            continue;
-        }
-        int achado = -1;
-        for (int k = 0; k < 32; ++k)
-            if (Tabela80[k] == u) {
-                achado = k;
-                break;
-            }
-        if (achado < 0)
+        const int b = ByteCp1252(c);
+        if (b < 0)
             return std::nullopt;
-        saida.append(char(0x80 + achado));
+        saida.append(char(b));
     }
     return saida;
 }

@@ -10,3 +10,8 @@
 QString DecodeCp1252(QByteArrayView bytes);
 // nullopt when a character has no byte in the code page.
 std::optional<QByteArray> CodifiqueCp1252(const QString &texto);
+
+// One character: its byte, or -1 when the code page has none.
+int ByteCp1252(QChar c);
+// One byte: its character.
+QChar CaractereCp1252(uchar b);
