@@ -80,7 +80,10 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
             if (f->StatusPainel1)
                 f->StatusPainel1->setText(Texto);
         };
-        return c.TrataCache();
+        const bool ok = c.TrataCache();
+        if (ok)
+            s.DefineDadosVersao(c.VersaoServidor, c.RepEmpresa, c.DataCargaServidor, c.LogoEmpresa);
+        return ok;
     };
     Form.Sessao().Ganchos.PreparaTabelaColunas = [f] { cacheDoForm(*f).PrepareTabelaColunas(); };
 }

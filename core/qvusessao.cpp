@@ -428,16 +428,21 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     if (m_digesto)
         SetUsuarioTmpUID(e.UsuarioSistema.toUpper());
 
-    // Dictionary version and cache
-    GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
-    if (!LeVersaoServidor()) {
-        Desconecta();
-        return recusa(TResultadoLogin::FalhaCache,
-                      QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + m_erroVersao, 0, e.Endereco);
-    }
-    if (Ganchos.AtualizaCache && !Ganchos.AtualizaCache()) {
-        Desconecta();
-        return recusa(TResultadoLogin::FalhaCache, {}, 0);
+    // Dictionary version and cache: the cache reads the server's version itself and hands
+    // it back (DefineDadosVersao); without a cache the session reads it.
+    if (Ganchos.AtualizaCache) {
+        if (!Ganchos.AtualizaCache()) {
+            Desconecta();
+            return recusa(TResultadoLogin::FalhaCache, {}, 0);
+        }
+    } else {
+        GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
+        if (!LeVersaoServidor()) {
+            Desconecta();
+            return recusa(TResultadoLogin::FalhaCache,
+                          QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + m_erroVersao, 0,
+                          e.Endereco);
+        }
     }
     if (Ganchos.PreparaTabelaColunas)
         Ganchos.PreparaTabelaColunas();
@@ -540,6 +545,15 @@ void TSessaoBanco::PublicaImpressoras(const QStringList &Impressoras)
         ok = db.commit();
     if (!ok)
         db.rollback();
+}
+
+void TSessaoBanco::DefineDadosVersao(const QString &Versao, const QString &Empresa, const QVariant &DataCarga,
+                                     const QString &Logo)
+{
+    m_versaoServidor = Versao;
+    m_nomeEmpresa = Empresa;
+    m_datCar = DataCarga;
+    m_logo = ombrix::paths::fromStoredPath(Logo);
 }
 
 bool TSessaoBanco::LeVersaoServidor()

@@ -182,6 +182,10 @@ public:
     QString LogoEmpresa() const { return m_logo; }
     QString VersaoServidor() const { return m_versaoServidor; }
     QVariant DataCargaServidor() const { return m_datCar; }
+    // The dictionary version, company name, load date and logo path that the metadata
+    // cache read from the server.
+    void DefineDadosVersao(const QString &Versao, const QString &Empresa, const QVariant &DataCarga,
+                           const QString &Logo);
 
 private:
     TResultadoLogin recusa(TResultadoLogin r, const QString &msg, int tipo, const QString &titulo = {});

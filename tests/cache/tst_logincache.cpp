@@ -66,6 +66,10 @@ private slots:
         QVERIFY(QFile::exists(cache->DiretorioCache() + QStringLiteral("/OX_COL.DAT")));
         QVERIFY(dm.tb_LayOut->isActive());
         QCOMPARE(cache->RepEmpresa, QStringLiteral("Comercial Aurora Ltda."));
+        // the session keeps what the cache read: the version is read once per login
+        QCOMPARE(form.Sessao().NomeEmpresa(), cache->RepEmpresa);
+        QVERIFY(!form.Sessao().VersaoServidor().isEmpty());
+        QCOMPARE(form.Sessao().VersaoServidor(), cache->VersaoServidor);
         QVERIFY(resposta.messages.isEmpty());
 
         form.Sessao().Desconecta();
