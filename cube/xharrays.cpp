@@ -193,7 +193,9 @@ void TBaseArray::ReadFromStream(TMemoryStream &s)
         case 271: m_sorted = s.ReadBooleanValue(); break;
         case 276:
             count = s.ReadIntegerValue();
-            if (count < 0 || count > m_maxCount)
+            // Every item takes at least one byte of the stream: a larger count
+            // is damage, refused before anything is allocated for it.
+            if (count < 0 || count > m_maxCount || count > s.Remaining())
                 throw EStreamError(QStringLiteral("Valor da propriedade inválida"));
             countRead(count);
             break;
@@ -320,7 +322,7 @@ void TStreamedObjectArray::ReadFromStream(TMemoryStream &s)
             return;
         if (tag == 276) {
             count = s.ReadIntegerValue();
-            if (count < 0)
+            if (count < 0 || count > s.Remaining())
                 throw EStreamError(QStringLiteral("Valor da propriedade inválida"));
         } else if (tag == 281) {
             Clear();

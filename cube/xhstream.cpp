@@ -237,7 +237,7 @@ void WriteObjectValue(TMemoryStream &s, std::uint16_t tag, const TStreamedObject
     object->WriteToStream(s);
 }
 
-void ReadObjectValue(TMemoryStream &s, TStreamedObject &object)
+void ReadObjectValue(TMemoryStream &s, const std::function<void(TMemoryStream &)> &readBody)
 {
     std::uint8_t t = 0;
     s.Read(&t, 1);
@@ -245,7 +245,20 @@ void ReadObjectValue(TMemoryStream &s, TStreamedObject &object)
         throw valueError();
     std::uint32_t len = 0;
     s.Read(&len, 4);
-    object.ReadFromStream(s);
+    len = qFromLittleEndian(len);
+    // Stream input may come from elsewhere: the stored length must fit what is left.
+    if (qint64(len) > s.Remaining())
+        throw valueError();
+    const qint64 end = s.Position() + qint64(len);
+    readBody(s);
+    if (s.Position() > end)
+        throw valueError();
+    s.Seek(end);
+}
+
+void ReadObjectValue(TMemoryStream &s, TStreamedObject &object)
+{
+    ReadObjectValue(s, [&](TMemoryStream &in) { object.ReadFromStream(in); });
 }
 
 int ObjectValueSize(const TStreamedObject *object)

@@ -3,6 +3,7 @@
 // values (little-endian), and the base class of the objects that use it.
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 namespace ombrix::cube {
 
@@ -14,6 +15,7 @@ public:
     qint64 Position() const { return m_pos; }
     void Seek(qint64 pos) { m_pos = pos; }
     qint64 Size() const { return m_data.size(); }
+    qint64 Remaining() const { return m_data.size() - m_pos; }
 
     void Write(const void *p, qint64 n);
     void Read(void *p, qint64 n);   // raises the value error past the end
@@ -60,6 +62,9 @@ public:
 // The object as a value of type 19 after `tag`; nothing when absent or empty.
 void WriteObjectValue(TMemoryStream &s, std::uint16_t tag, const TStreamedObject *object);
 void ReadObjectValue(TMemoryStream &s, TStreamedObject &object);
+// Reads a value of type 19 whose body `readBody` takes in; the body must end
+// within the stored length (the rest of that length is passed over).
+void ReadObjectValue(TMemoryStream &s, const std::function<void(TMemoryStream &)> &readBody);
 int ObjectValueSize(const TStreamedObject *object);
 
 } // namespace ombrix::cube

@@ -1,0 +1,611 @@
+#include "cube/xhstreamed.h"
+
+#include "cube/xharrays.h"
+#include "cube/xhconsts.h"
+
+#include <QtEndian>
+
+namespace ombrix::cube {
+
+namespace {
+
+[[noreturn]] void raiseValueError()
+{
+    throw EStreamError(QStringLiteral("Valor da propriedade inválida"));
+}
+
+template <class F>
+int sizeOfWrite(F &&write)
+{
+    TMemoryStream t;
+    write(t);
+    return int(t.Size());
+}
+
+// Reads the section opened by `block`: `property(tag)` reads the value of a
+// tag it knows and returns true; any other tag's value is passed over.
+template <class F>
+void readSection(TMemoryStream &s, std::uint16_t block, F &&property)
+{
+    s.ReadTag(block);
+    const std::uint16_t close = std::uint16_t(block + 255);
+    for (;;) {
+        const std::uint16_t tag = s.ReadTagAny();
+        if (tag == close)
+            return;
+        if (!property(tag))
+            s.SkipValue();
+    }
+}
+
+// A property whose value is an object (type 19); nothing when the body is empty.
+template <class F>
+void writeObjectProperty(TMemoryStream &s, std::uint16_t tag, F &&body)
+{
+    TMemoryStream t;
+    body(t);
+    if (t.Size() == 0)
+        return;
+    s.WriteTag(tag);
+    const std::uint8_t type = 19;
+    const auto len = qToLittleEndian(std::uint32_t(t.Size()));
+    s.Write(&type, 1);
+    s.Write(&len, 4);
+    s.Write(t.data().constData(), t.Size());
+}
+
+void writeString(TMemoryStream &s, std::uint16_t tag, const QString &v)
+{
+    s.WriteTag(tag);
+    s.WriteStringValue(v.toUtf8());
+}
+
+void writeBoolean(TMemoryStream &s, std::uint16_t tag, bool v)
+{
+    s.WriteTag(tag);
+    s.WriteBooleanValue(v);
+}
+
+void writeInteger(TMemoryStream &s, std::uint16_t tag, std::int64_t v)
+{
+    s.WriteTag(tag);
+    s.WriteInt64Value(v);
+}
+
+void writeEnum(TMemoryStream &s, std::uint16_t tag, int v)
+{
+    s.WriteTag(tag);
+    s.WriteByteValue(std::uint8_t(v));
+}
+
+QString readString(TMemoryStream &s) { return QString::fromUtf8(s.ReadStringValue()); }
+
+std::int32_t readInt32(TMemoryStream &s)
+{
+    const std::int64_t v = s.ReadInt64Value();
+    if (v < INT32_MIN || v > INT32_MAX)
+        raiseValueError();
+    return std::int32_t(v);
+}
+
+// An enumeration stored as a byte; a value outside 0..count-1 is damage.
+template <class E>
+E readEnum(TMemoryStream &s, int count)
+{
+    const int v = s.ReadByteValue();
+    if (v >= count)
+        raiseValueError();
+    return E(v);
+}
+
+void writeTextList(TMemoryStream &s, std::uint16_t tag, const QStringList &list)
+{
+    TStringArray a;
+    for (const QString &t : list)
+        a.Add(t);
+    WriteObjectValue(s, tag, &a);
+}
+
+QStringList readTextList(TMemoryStream &s)
+{
+    TStringArray a;
+    ReadObjectValue(s, a);
+    QStringList out;
+    out.reserve(a.Count());
+    for (int i = 0; i < a.Count(); ++i)
+        out << a.GetItem(i);
+    return out;
+}
+
+// Object lists: open 256, 276 count, 281 the items back to back, close 511;
+// an empty list writes nothing.
+template <class Item, class WriteItem>
+void writeList(TMemoryStream &s, const std::vector<Item> &items, WriteItem &&writeItem)
+{
+    if (items.empty())
+        return;
+    s.WriteTag(sbArray);
+    s.WriteTag(sbArray + 20);
+    s.WriteIntegerValue(std::int32_t(items.size()));
+    s.WriteTag(sbArray + 25);
+    for (const Item &item : items)
+        writeItem(s, item);
+    s.WriteTag(sbArray + 255);
+}
+
+// Reads a list when one starts here; anything else means an empty list.
+template <class Item, class ReadItem>
+void readList(TMemoryStream &s, std::vector<Item> &out, ReadItem &&readItem)
+{
+    out.clear();
+    if (s.Remaining() == 0)
+        return;
+    const qint64 at = s.Position();
+    const std::uint16_t first = s.ReadTagAny();
+    s.Seek(at);
+    if (first != sbArray)
+        return;
+    int count = 0;
+    readSection(s, sbArray, [&](std::uint16_t tag) {
+        if (tag == sbArray + 20) {
+            count = s.ReadIntegerValue();
+            // Every item takes bytes of its own: a count beyond them is damage.
+            if (count < 0 || count > s.Remaining())
+                raiseValueError();
+            return true;
+        }
+        if (tag == sbArray + 25) {
+            out.clear();
+            for (int i = 0; i < count; ++i) {
+                Item item{};
+                readItem(s, item);
+                out.push_back(std::move(item));
+            }
+            return true;
+        }
+        return false;
+    });
+}
+
+// --- open label nodes ----------------------------------------------------------
+
+void writeOpenNodes(TMemoryStream &s, const std::vector<TOpenDimNode> &list);
+
+void writeOpenNode(TMemoryStream &s, const TOpenDimNode &n)
+{
+    s.WriteTag(sbOpenDimNode);
+    writeObjectProperty(s, sbOpenDimNode + 5, [&](TMemoryStream &t) { writeOpenNodes(t, n.Children); });
+    writeInteger(s, sbOpenDimNode + 10, n.Member);
+    writeInteger(s, sbOpenDimNode + 15, n.Offset);
+    writeInteger(s, sbOpenDimNode + 20, n.Dim);
+    writeBoolean(s, sbOpenDimNode + 25, n.MemberLevels);
+    s.WriteTag(sbOpenDimNode + 255);
+}
+
+void writeOpenNodes(TMemoryStream &s, const std::vector<TOpenDimNode> &list)
+{
+    writeList(s, list, writeOpenNode);
+}
+
+void readOpenNodes(TMemoryStream &s, std::vector<TOpenDimNode> &list, int depth);
+
+void readOpenNode(TMemoryStream &s, TOpenDimNode &n, int depth)
+{
+    if (depth > MaxStreamedNesting)
+        raiseValueError();
+    n = TOpenDimNode();
+    readSection(s, sbOpenDimNode, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbOpenDimNode + 5:
+            ReadObjectValue(s, [&](TMemoryStream &in) { readOpenNodes(in, n.Children, depth + 1); });
+            return true;
+        case sbOpenDimNode + 10: n.Member = readInt32(s); return true;
+        case sbOpenDimNode + 15: n.Offset = readInt32(s); return true;
+        case sbOpenDimNode + 20: n.Dim = readInt32(s); return true;
+        case sbOpenDimNode + 25: n.MemberLevels = s.ReadBooleanValue(); return true;
+        default: return false;
+        }
+    });
+}
+
+void readOpenNodes(TMemoryStream &s, std::vector<TOpenDimNode> &list, int depth)
+{
+    readList(s, list, [depth](TMemoryStream &in, TOpenDimNode &n) { readOpenNode(in, n, depth); });
+}
+
+// --- saved members ------------------------------------------------------------
+
+void writeSaveMembers(TMemoryStream &s, const TStreamedDimState &d)
+{
+    writeList(s, d.Members, [](TMemoryStream &t, const TSaveMember &m) { WriteToStream(t, m); });
+    s.WriteTag(sbSaveMembers);
+    writeBoolean(s, sbSaveMembers + 5, d.TextKeys);
+    s.WriteTag(sbSaveMembers + 255);
+}
+
+void readSaveMembers(TMemoryStream &s, TStreamedDimState &d)
+{
+    readList(s, d.Members, [](TMemoryStream &in, TSaveMember &m) { ReadFromStream(in, m); });
+    d.TextKeys = false;
+    readSection(s, sbSaveMembers, [&](std::uint16_t tag) {
+        if (tag != sbSaveMembers + 5)
+            return false;
+        d.TextKeys = s.ReadBooleanValue();
+        return true;
+    });
+}
+
+} // namespace
+
+// --- TSaveMember ----------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TSaveMember &m)
+{
+    s.WriteTag(sbSaveMember);
+    writeInteger(s, sbSaveMember + 5, m.Key);
+    writeString(s, sbSaveMember + 10, m.TextKey);
+    writeBoolean(s, sbSaveMember + 15, m.Group);
+    writeString(s, sbSaveMember + 20, m.Caption);
+    writeInteger(s, sbSaveMember + 25, m.GroupIndex);
+    writeBoolean(s, sbSaveMember + 30, m.Hidden);
+    writeBoolean(s, sbSaveMember + 35, m.InGroup);
+    writeInteger(s, sbSaveMember + 40, m.Further);
+    s.WriteTag(sbSaveMember + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TSaveMember &m)
+{
+    m = TSaveMember();
+    readSection(s, sbSaveMember, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbSaveMember + 5: m.Key = s.ReadInt64Value(); return true;
+        case sbSaveMember + 10: m.TextKey = readString(s); return true;
+        case sbSaveMember + 15: m.Group = s.ReadBooleanValue(); return true;
+        case sbSaveMember + 20: m.Caption = readString(s); return true;
+        case sbSaveMember + 25: m.GroupIndex = readInt32(s); return true;
+        case sbSaveMember + 30: m.Hidden = s.ReadBooleanValue(); return true;
+        case sbSaveMember + 35: m.InGroup = s.ReadBooleanValue(); return true;
+        case sbSaveMember + 40: m.Further = readInt32(s); return true;
+        default: return false;
+        }
+    });
+}
+
+int StreamSize(const TSaveMember &m)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, m); });
+}
+
+// --- TStreamedDimState ------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TStreamedDimState &d)
+{
+    s.WriteTag(sbDimState);
+    writeString(s, sbDimState + 5, d.FieldName);
+    writeString(s, sbDimState + 10, d.DisplayName);
+    writeEnum(s, sbDimState + 15, d.SortType);
+    writeEnum(s, sbDimState + 20, d.Area);
+    writeInteger(s, sbDimState + 25, std::int64_t(d.Multiplier));
+    writeEnum(s, sbDimState + 30, d.TotalAppearance);
+    writeString(s, sbDimState + 35, d.AttributeName);
+    writeObjectProperty(s, sbDimState + 40, [&](TMemoryStream &t) { writeSaveMembers(t, d); });
+    s.WriteTag(sbDimState + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TStreamedDimState &d)
+{
+    d = TStreamedDimState();
+    readSection(s, sbDimState, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbDimState + 5: d.FieldName = readString(s); return true;
+        case sbDimState + 10: d.DisplayName = readString(s); return true;
+        case sbDimState + 15: d.SortType = readEnum<TDimSortType>(s, 4); return true;
+        case sbDimState + 20: d.Area = readEnum<TDimGroup>(s, 4); return true;
+        case sbDimState + 25: d.Multiplier = std::uint64_t(s.ReadInt64Value()); return true;
+        case sbDimState + 30: d.TotalAppearance = readEnum<TTotalAppearance>(s, 3); return true;
+        case sbDimState + 35: d.AttributeName = readString(s); return true;
+        case sbDimState + 40:
+            ReadObjectValue(s, [&](TMemoryStream &in) { readSaveMembers(in, d); });
+            return true;
+        default: return false;
+        }
+    });
+}
+
+int StreamSize(const TStreamedDimState &d)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
+}
+
+void WriteToStream(TMemoryStream &s, const std::vector<TStreamedDimState> &list)
+{
+    writeList(s, list, [](TMemoryStream &t, const TStreamedDimState &d) { WriteToStream(t, d); });
+}
+
+void ReadFromStream(TMemoryStream &s, std::vector<TStreamedDimState> &list)
+{
+    readList(s, list, [](TMemoryStream &in, TStreamedDimState &d) { ReadFromStream(in, d); });
+}
+
+int StreamSize(const std::vector<TStreamedDimState> &list)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, list); });
+}
+
+// --- TOpenDimNode -------------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TOpenDimNode &n) { writeOpenNode(s, n); }
+void ReadFromStream(TMemoryStream &s, TOpenDimNode &n) { readOpenNode(s, n, 0); }
+int StreamSize(const TOpenDimNode &n)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { writeOpenNode(t, n); });
+}
+
+void WriteToStream(TMemoryStream &s, const std::vector<TOpenDimNode> &list) { writeOpenNodes(s, list); }
+void ReadFromStream(TMemoryStream &s, std::vector<TOpenDimNode> &list) { readOpenNodes(s, list, 0); }
+int StreamSize(const std::vector<TOpenDimNode> &list)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { writeOpenNodes(t, list); });
+}
+
+// --- summary settings -----------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TSubFunctionInfo &f)
+{
+    s.WriteTag(sbSubFunction);
+    writeBoolean(s, sbSubFunction + 5, f.Visible);
+    writeString(s, sbSubFunction + 10, f.FormatString);
+    writeEnum(s, sbSubFunction + 15, f.Alignment);
+    s.WriteTag(sbSubFunction + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TSubFunctionInfo &f)
+{
+    f = TSubFunctionInfo();
+    readSection(s, sbSubFunction, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbSubFunction + 5: f.Visible = s.ReadBooleanValue(); return true;
+        case sbSubFunction + 10: f.FormatString = readString(s); return true;
+        case sbSubFunction + 15: f.Alignment = readEnum<TAlignment>(s, 3); return true;
+        default: return false;
+        }
+    });
+}
+
+int StreamSize(const TSubFunctionInfo &f)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, f); });
+}
+
+void WriteToStream(TMemoryStream &s, const TFunctionInfo &f)
+{
+    const std::vector<TSubFunctionInfo> items(f.Sub.begin(), f.Sub.end());
+    writeList(s, items, [](TMemoryStream &t, const TSubFunctionInfo &i) { WriteToStream(t, i); });
+}
+
+// Items beyond the nine are passed over; missing ones keep their defaults.
+void ReadFromStream(TMemoryStream &s, TFunctionInfo &f)
+{
+    std::vector<TSubFunctionInfo> items;
+    readList(s, items, [](TMemoryStream &in, TSubFunctionInfo &i) { ReadFromStream(in, i); });
+    f = TFunctionInfo();
+    for (size_t i = 0; i < items.size() && i < f.Sub.size(); ++i)
+        f.Sub[i] = items[i];
+}
+
+int StreamSize(const TFunctionInfo &f)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, f); });
+}
+
+void WriteToStream(TMemoryStream &s, const TStreamedSumInfo &i)
+{
+    const std::vector<TFunctionInfo> functions(i.Functions.begin(), i.Functions.end());
+    writeList(s, functions, [](TMemoryStream &t, const TFunctionInfo &f) { WriteToStream(t, f); });
+    s.WriteTag(sbSumInfo);
+    writeBoolean(s, sbSumInfo + 5, i.Calculated);
+    if (i.Calculated)
+        writeString(s, sbSumInfo + 10, i.Formula);
+    else
+        writeString(s, sbSumInfo + 15, i.FieldName);
+    writeString(s, sbSumInfo + 20, i.DisplayName);
+    s.WriteTag(sbSumInfo + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TStreamedSumInfo &i)
+{
+    i = TStreamedSumInfo();
+    std::vector<TFunctionInfo> functions;
+    readList(s, functions, [](TMemoryStream &in, TFunctionInfo &f) { ReadFromStream(in, f); });
+    for (size_t k = 0; k < functions.size() && k < i.Functions.size(); ++k)
+        i.Functions[k] = functions[k];
+    readSection(s, sbSumInfo, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbSumInfo + 5: i.Calculated = s.ReadBooleanValue(); return true;
+        case sbSumInfo + 10: i.Formula = readString(s); return true;
+        case sbSumInfo + 15: i.FieldName = readString(s); return true;
+        case sbSumInfo + 20: i.DisplayName = readString(s); return true;
+        default: return false;
+        }
+    });
+}
+
+int StreamSize(const TStreamedSumInfo &i)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, i); });
+}
+
+void WriteToStream(TMemoryStream &s, const std::vector<TStreamedSumInfo> &list)
+{
+    writeList(s, list, [](TMemoryStream &t, const TStreamedSumInfo &i) { WriteToStream(t, i); });
+}
+
+void ReadFromStream(TMemoryStream &s, std::vector<TStreamedSumInfo> &list)
+{
+    readList(s, list, [](TMemoryStream &in, TStreamedSumInfo &i) { ReadFromStream(in, i); });
+}
+
+int StreamSize(const std::vector<TStreamedSumInfo> &list)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, list); });
+}
+
+// --- pivot states -------------------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TPivotState &p)
+{
+    s.WriteTag(sbPivotState);
+    writeTextList(s, sbPivotState + 5, p.RowNames);
+    writeTextList(s, sbPivotState + 10, p.ColumnNames);
+    if (p.HasRowOpen)
+        writeObjectProperty(s, sbPivotState + 15, [&](TMemoryStream &t) { writeOpenNodes(t, p.RowOpen); });
+    if (p.HasColumnOpen)
+        writeObjectProperty(s, sbPivotState + 20, [&](TMemoryStream &t) { writeOpenNodes(t, p.ColumnOpen); });
+    writeObjectProperty(s, sbPivotState + 25, [&](TMemoryStream &t) { WriteToStream(t, p.DimStates); });
+    if (p.HasSettings)
+        writeObjectProperty(s, sbPivotState + 30, [&](TMemoryStream &t) { WriteToStream(t, p.Settings); });
+    s.WriteTag(sbPivotState + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TPivotState &p)
+{
+    p = TPivotState();
+    readSection(s, sbPivotState, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbPivotState + 5: p.RowNames = readTextList(s); return true;
+        case sbPivotState + 10: p.ColumnNames = readTextList(s); return true;
+        case sbPivotState + 15:
+            ReadObjectValue(s, [&](TMemoryStream &in) { readOpenNodes(in, p.RowOpen, 0); });
+            p.HasRowOpen = true;
+            return true;
+        case sbPivotState + 20:
+            ReadObjectValue(s, [&](TMemoryStream &in) { readOpenNodes(in, p.ColumnOpen, 0); });
+            p.HasColumnOpen = true;
+            return true;
+        case sbPivotState + 25:
+            ReadObjectValue(s, [&](TMemoryStream &in) { ReadFromStream(in, p.DimStates); });
+            return true;
+        case sbPivotState + 30:
+            ReadObjectValue(s, [&](TMemoryStream &in) { ReadFromStream(in, p.Settings); });
+            p.HasSettings = true;
+            return true;
+        default: return false;
+        }
+    });
+}
+
+int StreamSize(const TPivotState &p)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, p); });
+}
+
+void WriteToStream(TMemoryStream &s, const TPivotStates &states)
+{
+    if (states.Count() == 0)
+        return;
+    std::vector<const TPivotState *> items;
+    QStringList names;
+    for (int i = 0; i < states.Count(); ++i) {
+        items.push_back(states.Items(i));
+        names << states.Name(i);
+    }
+    writeList(s, items, [](TMemoryStream &t, const TPivotState *p) { WriteToStream(t, *p); });
+    s.WriteTag(sbPivotStateNames);
+    writeTextList(s, sbPivotStateNames + 5, names);
+    s.WriteTag(sbPivotStateNames + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TPivotStates &states)
+{
+    std::vector<TPivotState> items;
+    readList(s, items, [](TMemoryStream &in, TPivotState &p) { ReadFromStream(in, p); });
+    QStringList names;
+    if (!items.empty()) {
+        readSection(s, sbPivotStateNames, [&](std::uint16_t tag) {
+            if (tag != sbPivotStateNames + 5)
+                return false;
+            names = readTextList(s);
+            return true;
+        });
+        // Every state has its name: a list that does not match is damage.
+        if (names.size() != qsizetype(items.size()))
+            raiseValueError();
+    }
+    states.Clear();
+    for (size_t i = 0; i < items.size(); ++i)
+        *states.Add(names.at(qsizetype(i))) = std::move(items[i]);
+}
+
+int StreamSize(const TPivotStates &states)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, states); });
+}
+
+// --- dimension map items ----------------------------------------------------------------------
+
+void WriteToStream(TMemoryStream &s, const TDimensionOrSummary &d)
+{
+    s.WriteTag(sbDimensionOrSummary);
+    writeInteger(s, sbDimensionOrSummary + 5, d.MapIndex);
+    writeString(s, sbDimensionOrSummary + 10, d.FieldName);
+    writeString(s, sbDimensionOrSummary + 15, d.DisplayName);
+    writeBoolean(s, sbDimensionOrSummary + 20, d.Composite);
+    writeString(s, sbDimensionOrSummary + 25, d.ComposedFields);
+    s.WriteTag(sbDimensionOrSummary + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TDimensionOrSummary &d)
+{
+    int mapIndex = -1;
+    QString field, display, composed;
+    bool composite = false;
+    readSection(s, sbDimensionOrSummary, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbDimensionOrSummary + 5: mapIndex = readInt32(s); return true;
+        case sbDimensionOrSummary + 10: field = readString(s); return true;
+        case sbDimensionOrSummary + 15: display = readString(s); return true;
+        case sbDimensionOrSummary + 20: composite = s.ReadBooleanValue(); return true;
+        case sbDimensionOrSummary + 25: composed = readString(s); return true;
+        default: return false;
+        }
+    });
+    d.MapIndex = mapIndex;
+    d.FieldName = field;
+    d.DisplayName = display;
+    d.Composite = composite;
+    d.ComposedFields = composed;
+}
+
+int StreamSize(const TDimensionOrSummary &d)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
+}
+
+void WriteToStream(TMemoryStream &s, const TDimCollectionItem &c)
+{
+    s.WriteTag(sbDimComponent);
+    writeString(s, sbDimComponent + 5, c.FieldName);
+    writeString(s, sbDimComponent + 10, c.FormatString);
+    s.WriteTag(sbDimComponent + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TDimCollectionItem &c)
+{
+    QString field, format;
+    readSection(s, sbDimComponent, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbDimComponent + 5: field = readString(s); return true;
+        case sbDimComponent + 10: format = readString(s); return true;
+        default: return false;
+        }
+    });
+    c.FieldName = field;
+    c.FormatString = format;
+}
+
+int StreamSize(const TDimCollectionItem &c)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, c); });
+}
+
+} // namespace ombrix::cube
