@@ -343,6 +343,8 @@ public:
     // Declares a field; `typeCode` is the source field type ordinal.
     void AddField(const QString &name, int typeCode);
     int FieldCount() const { return int(m_names.size()); }
+    QString FieldName(int field) const { return m_names.at(field); }
+    int FieldType(int field) const { return m_types.at(size_t(field)); }
     QString StorageCodes() const { return m_codes; }
     int Offset(int field) const { return m_offsets.at(size_t(field)); }
     int RecordSize() const { return m_recordSize; }

@@ -1737,6 +1737,62 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactDataSetOfCell(int row, int dataC
     return ds;
 }
 
+// A date-time serial (days since 30/12/1899) as the date-time it stands for.
+static QDateTime serialDateTime(double serial)
+{
+    const double day = std::floor(serial);
+    const auto ms = qint64(std::llround((serial - day) * 86400000.0));
+    const QDate date = QDate::fromJulianDay(qint64(day) + 2415019);
+    return QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(ms);
+}
+
+std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColumn, std::vector<qint64> *records) const
+{
+    TKeySet *keys = m_cube ? m_cube->KeySet() : nullptr;
+    if (!keys || keys->FieldCount() == 0)
+        return nullptr;
+    int si = 0, sub = 0, fn = 0;
+    if (!GetColumnSummary(dataColumn, si, sub, fn))
+        return nullptr;
+    const TSummaryInfo *item = m_settings.FindBySettingsIndex(si);
+    if (!item || item->IsCalculated())
+        return nullptr;
+    const std::vector<qint64> recs = FactRecordsOfCell(row, dataColumn);
+    if (recs.empty())
+        return nullptr;
+    auto ds = std::make_unique<MemoryRowSource>();
+    const int nk = keys->FieldCount();
+    for (int k = 0; k < nk; ++k)
+        ds->addColumn(keys->FieldName(k), TFieldType(keys->FieldType(k)));
+    const int valueColumn = ds->addColumn(item->FieldName, ftFloat, item->DisplayName);
+    const TFactTable &f = *m_cube->FactTable();
+    // The key set is read through its cursor, which is put back afterwards.
+    TKeySet &cursor = *keys;
+    const int savedRecord = cursor.RecNo();
+    ds->resizeRows(qint64(recs.size()));
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const qint64 r = recs[i], out = qint64(i);
+        ds->setDouble(out, valueColumn, f.Value(r, item->SummaryIndex));
+        if (r >= cursor.RecordCount())
+            continue;
+        cursor.GoToRecord(int(r));
+        for (int k = 0; k < nk; ++k) {
+            switch (TDatasetArray::StorageCode(keys->FieldType(k))) {
+            case 3: ds->setInt(out, k, cursor.GetInteger(k)); break;
+            case 5: ds->setInt(out, k, cursor.GetBoolean(k) ? 1 : 0); break;
+            case 6: ds->setDouble(out, k, cursor.GetDouble(k)); break;
+            case 7: ds->setDouble(out, k, cursor.GetCurrency(k)); break;
+            case 11: ds->setDateTime(out, k, serialDateTime(cursor.GetDateTime(k))); break;
+            default: ds->setText(out, k, cursor.GetText(k)); break;
+            }
+        }
+    }
+    cursor.GoToRecord(savedRecord);
+    if (records)
+        *records = recs;
+    return ds;
+}
+
 // --- member changes -------------------------------------------------------------------------------
 
 void TGridInfo::DimStateChanged(TDimensionState &, int code)

@@ -228,6 +228,11 @@ public:
     std::vector<qint64> FactRecordsOfCell(int row, int dataColumn) const;
     // The facts of a cell as rows: the summary value, then one text per plain dimension.
     std::unique_ptr<MemoryRowSource> FactDataSetOfCell(int row, int dataColumn, std::vector<qint64> *records = nullptr) const;
+    // The key values of the facts of a cell: one field per key field of the cube
+    // (name and type from its key set), then a real field named like the summary
+    // holding the fact value. None without key fields, for a calculated summary
+    // or a cell without facts.
+    std::unique_ptr<MemoryRowSource> FactKeysOfCell(int row, int dataColumn, std::vector<qint64> *records = nullptr) const;
 
     // --- member commands on a label (its siblings: the labels with the same parent,
     // or the top level of its area; a total label stands for its parent) -----------

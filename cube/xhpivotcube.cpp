@@ -764,6 +764,24 @@ QString floatCaption(double v)
 
 } // namespace
 
+static void recordKeys(TKeySet &keys, const RowSource &src, qint64 row, const std::vector<int> &cols,
+                       const std::vector<char> &codes)
+{
+    keys.Append();
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const int f = int(k), c = cols[k];
+        if (codes[k] == 0 || src.isNull(row, c))
+            continue;
+        switch (codes[k]) {
+        case 3: keys.SetInteger(f, std::int32_t(src.asInt64(row, c))); break;
+        case 5: keys.SetBoolean(f, src.asInt64(row, c) != 0); break;
+        case 6: case 11: keys.SetDouble(f, src.asFloat(row, c)); break;
+        case 7: keys.SetCurrency(f, src.asFloat(row, c)); break;
+        default: keys.SetText(f, src.displayText(row, c)); break;
+        }
+    }
+}
+
 void TCustomPivotCube::readFactTable()
 {
     if (m_summaries.empty())
@@ -771,6 +789,7 @@ void TCustomPivotCube::readFactTable()
     if (m_dimensions.empty())
         raiseCode(cmNoDimension);
     m_facts.reset();
+    m_keySet.reset();
     if (!m_dataSet)
         raiseCode(cmNoDataSet);
     if (!m_dataSet->isOpen()) {
@@ -842,6 +861,27 @@ void TCustomPivotCube::readFactTable()
         std::vector<int> sumCols(static_cast<size_t>(ns));
         for (int s = 0; s < ns; ++s)
             sumCols[size_t(s)] = columnOf(m_summaries[size_t(s)]->FieldName);
+
+        // The key set: one field per name of KeyFields, typed as its source field.
+        std::vector<int> keyCols;
+        std::vector<char> keyCodes;
+        if (!KeyFields.trimmed().isEmpty()) {
+            m_keySet = std::make_unique<TKeySet>();
+            int at = 1;
+            while (at <= KeyFields.size()) {
+                const QString name = NextListItem(KeyFields, at);
+                if (name.isEmpty())
+                    continue;
+                const int c = columnOf(name);
+                const TFieldType t = src.column(c).type;
+                m_keySet->AddField(src.column(c).name, t);
+                keyCols.push_back(c);
+                // Text values are kept only for text fields (code 1 also covers blobs).
+                keyCodes.push_back(TDatasetArray::StorageCode(t) == 1 && !isTextFieldType(t)
+                                       ? 0 : TDatasetArray::StorageCode(t));
+            }
+            m_keySet->Open();
+        }
 
         m_facts = std::make_unique<TFactTable>(nd, ns);
         TFactTable &facts = *m_facts;
@@ -1017,6 +1057,10 @@ void TCustomPivotCube::readFactTable()
                 for (int s = 0; s < ns; ++s)
                     facts.m_values[size_t(s)][size_t(rec)] = src.asFloat(row, sumCols[size_t(s)]);
                 ++facts.m_count;
+                // Keys of dropped rows are not kept, so that key records stay
+                // under the fact record numbers.
+                if (!keyCols.empty())
+                    recordKeys(*m_keySet, src, row, keyCols, keyCodes);
             }
             if (m_progressRunning && (row + 1) % 500 == 0)
                 progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));

@@ -1,6 +1,7 @@
 #pragma once
 // The cube component: turns the rows of an open source into dimensions with
 // members, summaries and a fact table (one record per source row).
+#include "cube/xharrays.h"
 #include "cube/xhconsts.h"
 #include "cube/xhrowsource.h"
 #include "cube/xhsrcflds.h"
@@ -224,6 +225,11 @@ private:
     qint64 m_count = 0;
 };
 
+// The values of the key fields (KeyFields) of every fact record, under the
+// fact table's record numbers. Fields of types other than text, integer,
+// Boolean, real, currency and date-time keep empty values.
+class TKeySet : public TDatasetArray {};
+
 // A pivot layout model that follows the cube (change code 2).
 class ICubeListener {
 public:
@@ -274,6 +280,9 @@ public:
     TDimension *Dimensions(int i) const { return m_dimensions.at(size_t(i)).get(); }
     TSummary *Summaries(int i) const { return m_summaries.at(size_t(i)).get(); }
     const TFactTable *FactTable() const { return m_facts.get(); }
+    // None when the cube has no key fields or was never built.
+    const TKeySet *KeySet() const { return m_keySet.get(); }
+    TKeySet *KeySet() { return m_keySet.get(); }
 
     void AddListener(ICubeListener *listener);
     void RemoveListener(ICubeListener *listener);
@@ -311,6 +320,7 @@ private:
     std::vector<ICubeListener *> m_listeners;
     bool m_destroying = false;
     std::unique_ptr<TFactTable> m_facts;
+    std::unique_ptr<TKeySet> m_keySet;
     std::vector<std::unique_ptr<TDimension>> m_dimensions;
     std::vector<std::unique_ptr<TSummary>> m_summaries;
     ICubeProgress *m_progress = nullptr;

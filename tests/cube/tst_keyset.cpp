@@ -1,0 +1,167 @@
+// Key fields of the cube: their types, the key set kept per fact record and
+// the key values of the facts of a cell.
+#include "cube/xhgridinfo.h"
+#include "cube/xhpivotcube.h"
+#include "tests/cube/cubetest.h"
+
+#include <QtTest>
+
+using namespace ombrix::cube;
+using namespace ombrix::cube::test;
+
+namespace {
+
+QString codes(std::initializer_list<int> list)
+{
+    QString out;
+    for (int c : list)
+        out += QChar(ushort(c));
+    return out;
+}
+
+void fillSales(MemoryRowSource &src)
+{
+    src.addColumn("R", ftString);
+    src.addColumn("ID", ftInteger);
+    src.addColumn("COD", ftString);
+    src.addColumn("DT", ftDate);
+    src.addColumn("OK", ftBoolean);
+    src.addColumn("PRECO", ftCurrency);
+    src.addColumn("V", ftFloat);
+    src.appendRow({"a", 10, "X-1", QDate(2024, 1, 31), true, 1.2345, 5.0});
+    src.appendRow({"b", 20, "Y-2", QDate(1999, 12, 31), false, 2.5, 7.0});
+    src.appendRow({"a", 30, QVariant(), QDate(2024, 2, 29), true, -3.75, 11.0});
+}
+
+} // namespace
+
+class TstKeySet : public QObject {
+    Q_OBJECT
+private slots:
+    void keyFieldTypes();
+    void keySetFollowsTheFacts();
+    void droppedRowsKeepKeysAligned();
+    void factKeysOfCell();
+};
+
+void TstKeySet::keyFieldTypes()
+{
+    MemoryRowSource src;
+    fillSales(src);
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    cube.KeyFields = "ID; DT;NADA;OK";
+    QCOMPARE(cube.KeyFieldTypes(), codes({3, 9, 0, 5}));
+    cube.KeyFields.clear();
+    QCOMPARE(cube.KeyFieldTypes(), QString());
+}
+
+void TstKeySet::keySetFollowsTheFacts()
+{
+    MemoryRowSource src;
+    fillSales(src);
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    cube.SetFieldAsDimension("R", dgRow);
+    cube.SetFieldAsSummary("V");
+    cube.SetActive(true);
+    QVERIFY(!cube.KeySet());   // no key fields
+
+    cube.SetActive(false);
+    cube.KeyFields = "ID;COD;DT;OK;PRECO";
+    cube.SetActive(true);
+    TKeySet *keys = cube.KeySet();
+    QVERIFY(keys);
+    QCOMPARE(keys->FieldCount(), 5);
+    QCOMPARE(keys->StorageCodes(), codes({3, 1, 11, 5, 7}));
+    QCOMPARE(qint64(keys->RecordCount()), cube.FactTable()->Count());
+    keys->GoToRecord(2);
+    QCOMPARE(keys->GetInteger(0), 30);
+    QCOMPARE(keys->GetText(1), QString());   // null text
+    QCOMPARE(keys->GetDateTime(2), double(QDate(1899, 12, 30).daysTo(QDate(2024, 2, 29))));
+    QVERIFY(keys->GetBoolean(3));
+    QCOMPARE(keys->GetCurrency(4), -3.75);
+    keys->GoToRecord(0);
+    QCOMPARE(keys->GetText(1), QString("X-1"));
+    QCOMPARE(keys->GetCurrency(4), 1.2345);
+
+    // A key field the source does not have stops the build.
+    cube.SetActive(false);
+    cube.KeyFields = "ID;NADA";
+    QVERIFY_THROWS_EXCEPTION(ECubeError, cube.SetActive(true));
+    QVERIFY(!cube.Active());
+}
+
+// Rows dropped for a missing lookup value leave no key record behind.
+void TstKeySet::droppedRowsKeepKeysAligned()
+{
+    MemoryRowSource lookup;
+    lookup.addColumn("ID", ftInteger);
+    lookup.appendRow({1});
+    lookup.appendRow({3});
+    MemoryRowSource src;
+    src.addColumn("K", ftInteger);
+    src.addColumn("N", ftInteger);
+    src.addColumn("V", ftFloat);
+    src.appendRow({1, 100, 1.0});
+    src.appendRow({2, 200, 2.0});
+    src.appendRow({3, 300, 3.0});
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    TPivotCubeOptions o = cube.Options();
+    o.LookupHasntTheValue = lvIgnoreSumValue;
+    cube.SetOptions(o);
+    TDimSum *k = cube.SetFieldAsDimension("K", dgRow);
+    k->SetLookupDataSet(&lookup);
+    k->ID_Field = "ID";
+    cube.SetFieldAsSummary("V");
+    cube.KeyFields = "N";
+    cube.SetActive(true);
+    QCOMPARE(cube.FactTable()->Count(), qint64(2));
+    TKeySet *keys = cube.KeySet();
+    QCOMPARE(keys->RecordCount(), 2);
+    keys->GoToRecord(1);
+    QCOMPARE(keys->GetInteger(0), 300);
+    QCOMPARE(cube.FactTable()->Value(1, 0), 3.0);
+}
+
+void TstKeySet::factKeysOfCell()
+{
+    MemoryRowSource src;
+    fillSales(src);
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    cube.SetFieldAsDimension("R", dgRow);
+    cube.SetFieldAsSummary("V");
+    cube.SetActive(true);
+    TGridInfo grid;
+    grid.SetCube(&cube);
+    QVERIFY(!grid.FactKeysOfCell(0, 0));   // no key fields
+
+    cube.SetActive(false);
+    cube.KeyFields = "ID;COD;DT;OK;PRECO";
+    cube.SetActive(true);
+    QCOMPARE(grid.RowLeafCount(), 3);   // a, b, Total
+    std::vector<qint64> records;
+    auto ds = grid.FactKeysOfCell(0, 0, &records);   // the facts of "a"
+    QVERIFY(ds);
+    QCOMPARE(records, (std::vector<qint64>{0, 2}));
+    QCOMPARE(ds->columnCount(), 6);
+    QCOMPARE(ds->column(0).name, QString("ID"));
+    QCOMPARE(ds->column(2).type, ftDate);
+    QCOMPARE(ds->column(5).name, QString("V"));
+    QCOMPARE(ds->rowCount(), qint64(2));
+    QCOMPARE(ds->value(0, 0).toLongLong(), 10);
+    QCOMPARE(ds->value(0, 1).toString(), QString("X-1"));
+    QCOMPARE(ds->asDateTime(0, 2).date(), QDate(2024, 1, 31));
+    QCOMPARE(ds->asInt64(0, 3), 1);
+    QCOMPARE(ds->asFloat(0, 4), 1.2345);
+    QCOMPARE(ds->asFloat(0, 5), 5.0);
+    QCOMPARE(ds->asInt64(1, 0), 30);
+    QCOMPARE(ds->asFloat(1, 5), 11.0);
+    QCOMPARE(grid.FactKeysOfCell(2, 0)->rowCount(), qint64(3));   // the total
+    QVERIFY(!grid.FactKeysOfCell(-1, 0));
+}
+
+QTEST_GUILESS_MAIN(TstKeySet)
+#include "tst_keyset.moc"
