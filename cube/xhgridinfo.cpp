@@ -1704,15 +1704,22 @@ std::vector<qint64> TGridInfo::FactRecordsOfCell(int row, int dataColumn) const
     return out;
 }
 
-std::unique_ptr<MemoryRowSource> TGridInfo::FactDataSetOfCell(int row, int dataColumn, std::vector<qint64> *records) const
+std::vector<qint64> TGridInfo::sourceFactsOfCell(int row, int dataColumn, const TSummaryInfo *&item) const
 {
     int si = 0, sub = 0, fn = 0;
+    item = nullptr;
     if (!GetColumnSummary(dataColumn, si, sub, fn))
-        return nullptr;
-    const TSummaryInfo *item = m_settings.FindBySettingsIndex(si);
+        return {};
+    item = m_settings.FindBySettingsIndex(si);
     if (!item || item->IsCalculated())
-        return nullptr;
-    const std::vector<qint64> recs = FactRecordsOfCell(row, dataColumn);
+        return {};
+    return FactRecordsOfCell(row, dataColumn);
+}
+
+std::unique_ptr<MemoryRowSource> TGridInfo::FactDataSetOfCell(int row, int dataColumn, std::vector<qint64> *records) const
+{
+    const TSummaryInfo *item = nullptr;
+    const std::vector<qint64> recs = sourceFactsOfCell(row, dataColumn, item);
     if (recs.empty())
         return nullptr;
     auto ds = std::make_unique<MemoryRowSource>();
@@ -1751,13 +1758,8 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColu
     TKeySet *keys = m_cube ? m_cube->KeySet() : nullptr;
     if (!keys || keys->FieldCount() == 0)
         return nullptr;
-    int si = 0, sub = 0, fn = 0;
-    if (!GetColumnSummary(dataColumn, si, sub, fn))
-        return nullptr;
-    const TSummaryInfo *item = m_settings.FindBySettingsIndex(si);
-    if (!item || item->IsCalculated())
-        return nullptr;
-    const std::vector<qint64> recs = FactRecordsOfCell(row, dataColumn);
+    const TSummaryInfo *item = nullptr;
+    const std::vector<qint64> recs = sourceFactsOfCell(row, dataColumn, item);
     if (recs.empty())
         return nullptr;
     auto ds = std::make_unique<MemoryRowSource>();

@@ -319,6 +319,9 @@ private:
     void pathDigits(const TLabelNode *l, std::vector<int> &digits) const;
     void replayOpen(bool columns, TLabelNodes &nodes, const std::vector<TOpenDimNode> &open);
     void captureOpen(const TLabelNodes &nodes, std::vector<TOpenDimNode> &out) const;
+    // The fact records of a cell whose data column shows a source summary (`item`);
+    // empty for a calculated summary or a cell outside the grid.
+    std::vector<qint64> sourceFactsOfCell(int row, int dataColumn, const TSummaryInfo *&item) const;
     void sortSiblings(bool columns, TLabelNodes &nodes, const std::function<int(const TLabelNode *, const TLabelNode *)> &cmp);
     int memberOrder(const TLabelNode *a, const TLabelNode *b) const;
     void collectLeaves(bool columns);

@@ -33,6 +33,26 @@ void fillSales(MemoryRowSource &src)
     src.appendRow({"a", 30, QVariant(), QDate(2024, 2, 29), true, -3.75, 11.0});
 }
 
+// Sales by R (rows), summed V, built without key fields.
+struct Sales {
+    MemoryRowSource src;
+    TPivotCube cube;
+    Sales()
+    {
+        fillSales(src);
+        bindQuietly(cube, src);
+        cube.SetFieldAsDimension("R", dgRow);
+        cube.SetFieldAsSummary("V");
+        cube.SetActive(true);
+    }
+    void rebuild(const QString &keyFields)
+    {
+        cube.SetActive(false);
+        cube.KeyFields = keyFields;
+        cube.SetActive(true);
+    }
+};
+
 } // namespace
 
 class TstKeySet : public QObject {
@@ -58,18 +78,11 @@ void TstKeySet::keyFieldTypes()
 
 void TstKeySet::keySetFollowsTheFacts()
 {
-    MemoryRowSource src;
-    fillSales(src);
-    TPivotCube cube;
-    bindQuietly(cube, src);
-    cube.SetFieldAsDimension("R", dgRow);
-    cube.SetFieldAsSummary("V");
-    cube.SetActive(true);
+    Sales s;
+    TPivotCube &cube = s.cube;
     QVERIFY(!cube.KeySet());   // no key fields
 
-    cube.SetActive(false);
-    cube.KeyFields = "ID;COD;DT;OK;PRECO";
-    cube.SetActive(true);
+    s.rebuild("ID;COD;DT;OK;PRECO");
     TKeySet *keys = cube.KeySet();
     QVERIFY(keys);
     QCOMPARE(keys->FieldCount(), 5);
@@ -86,9 +99,7 @@ void TstKeySet::keySetFollowsTheFacts()
     QCOMPARE(keys->GetCurrency(4), 1.2345);
 
     // A key field the source does not have stops the build.
-    cube.SetActive(false);
-    cube.KeyFields = "ID;NADA";
-    QVERIFY_THROWS_EXCEPTION(ECubeError, cube.SetActive(true));
+    QVERIFY_THROWS_EXCEPTION(ECubeError, s.rebuild("ID;NADA"));
     QVERIFY(!cube.Active());
 }
 
@@ -127,20 +138,13 @@ void TstKeySet::droppedRowsKeepKeysAligned()
 
 void TstKeySet::factKeysOfCell()
 {
-    MemoryRowSource src;
-    fillSales(src);
-    TPivotCube cube;
-    bindQuietly(cube, src);
-    cube.SetFieldAsDimension("R", dgRow);
-    cube.SetFieldAsSummary("V");
-    cube.SetActive(true);
+    Sales s;
+    TPivotCube &cube = s.cube;
     TGridInfo grid;
     grid.SetCube(&cube);
     QVERIFY(!grid.FactKeysOfCell(0, 0));   // no key fields
 
-    cube.SetActive(false);
-    cube.KeyFields = "ID;COD;DT;OK;PRECO";
-    cube.SetActive(true);
+    s.rebuild("ID;COD;DT;OK;PRECO");
     QCOMPARE(grid.RowLeafCount(), 3);   // a, b, Total
     std::vector<qint64> records;
     auto ds = grid.FactKeysOfCell(0, 0, &records);   // the facts of "a"
