@@ -107,6 +107,10 @@ public:
 
 class TSummary : public TDimensionOrSummary {};
 
+class TFactTable;
+// Stream sections of a fact table (see cube/xhstreamed.h).
+void ReadFromStream(TMemoryStream &s, TFactTable &t);
+
 // How the members of a dimension are keyed while reading the facts.
 enum class TMemberKeyKind {
     Integer,    // 64-bit integer value
@@ -219,6 +223,7 @@ public:
 
 private:
     friend class TCustomPivotCube;
+    friend void ReadFromStream(TMemoryStream &s, TFactTable &t);
     void resizeRecords(qint64 n);
     std::vector<std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>>> m_members;
     std::vector<std::vector<double, TLargeBlockAllocator<double>>> m_values;

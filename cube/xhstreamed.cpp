@@ -608,4 +608,107 @@ int StreamSize(const TDimCollectionItem &c)
     return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, c); });
 }
 
+// --- fact table ------------------------------------------------------------------------------------
+
+namespace {
+constexpr int MaxStreamedColumns = 65535;   // dimensions or summaries of one fact table
+}
+
+void WriteToStream(TMemoryStream &s, const TFactTable &t)
+{
+    const int nd = t.DimensionCount(), ns = t.SummaryCount();
+    const int itemSize = nd * 4 + ns * 8;
+    const qint64 count = t.Count();
+    if (count > 0) {
+        if (itemSize <= 0 || count > 2147483647 / itemSize)
+            raiseValueError();
+        QByteArray block(qsizetype(count * itemSize), Qt::Uninitialized);
+        char *p = block.data();
+        for (qint64 r = 0; r < count; ++r) {
+            for (int d = 0; d < nd; ++d, p += 4)
+                qToLittleEndian(t.Member(r, d), p);
+            for (int v = 0; v < ns; ++v, p += 8)
+                qToLittleEndian(t.Value(r, v), p);
+        }
+        s.WriteTag(sbArray);
+        s.WriteTag(sbArray + 5);
+        s.WriteIntegerValue(itemSize);
+        s.WriteTag(sbArray + 10);
+        s.WriteByteValue(dupAccept);
+        s.WriteTag(sbArray + 20);
+        s.WriteIntegerValue(std::int32_t(count));
+        s.WriteTag(sbArray + 25);
+        s.WriteBinaryValue(block.constData(), std::uint32_t(block.size()));
+        s.WriteTag(sbArray + 255);
+    }
+    s.WriteTag(sbFactTable);
+    writeInteger(s, sbFactTable + 5, nd);
+    writeInteger(s, sbFactTable + 10, ns);
+    s.WriteTag(sbFactTable + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TFactTable &t)
+{
+    int itemSize = -1, count = 0;
+    QByteArray block;
+    if (s.Remaining() >= 2) {
+        const qint64 at = s.Position();
+        const std::uint16_t first = s.ReadTagAny();
+        s.Seek(at);
+        if (first == sbArray) {
+            readSection(s, sbArray, [&](std::uint16_t tag) {
+                switch (tag) {
+                case sbArray + 5: itemSize = s.ReadIntegerValue(); return true;
+                case sbArray + 20:
+                    count = s.ReadIntegerValue();
+                    if (count < 0 || count > s.Remaining())
+                        raiseValueError();
+                    return true;
+                case sbArray + 25: block = s.ReadBinaryValue(); return true;
+                default: return false;
+                }
+            });
+        }
+    }
+    int nd = -1, ns = -1;
+    readSection(s, sbFactTable, [&](std::uint16_t tag) {
+        if (tag == sbFactTable + 5) {
+            nd = readInt32(s);
+            return true;
+        }
+        if (tag == sbFactTable + 10) {
+            ns = readInt32(s);
+            return true;
+        }
+        return false;
+    });
+    // The record layout must be the one the counts give, and the block must
+    // hold exactly the records.
+    if (nd < 0 || ns < 0 || nd > MaxStreamedColumns || ns > MaxStreamedColumns)
+        raiseValueError();
+    const qint64 size = qint64(nd) * 4 + qint64(ns) * 8;
+    if (count > 0 && (itemSize != size || qint64(block.size()) != qint64(count) * size))
+        raiseValueError();
+    if (count == 0 && !block.isEmpty())
+        raiseValueError();
+    TFactTable read(nd, ns);
+    read.resizeRecords(count);
+    const char *p = block.constData();
+    for (qint64 r = 0; r < count; ++r) {
+        for (int d = 0; d < nd; ++d, p += 4)
+            read.m_members[size_t(d)][size_t(r)] = qFromLittleEndian<std::int32_t>(p);
+        for (int v = 0; v < ns; ++v, p += 8)
+            read.m_values[size_t(v)][size_t(r)] = qFromLittleEndian<double>(p);
+    }
+    read.m_count = count;
+    t.m_members = std::move(read.m_members);
+    t.m_values = std::move(read.m_values);
+    t.m_count = count;
+}
+
+int StreamSize(const TFactTable &t)
+{
+    return sizeOfWrite([&](TMemoryStream &o) { WriteToStream(o, t); });
+}
+
 } // namespace ombrix::cube

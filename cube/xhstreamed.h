@@ -104,6 +104,13 @@ void WriteToStream(TMemoryStream &s, const TDimCollectionItem &c);
 void ReadFromStream(TMemoryStream &s, TDimCollectionItem &c);
 int StreamSize(const TDimCollectionItem &c);
 
+// A fact table: its records as a record array (member positions as 32-bit
+// integers, then summary values as doubles), then section 3840 with the
+// dimension and summary counts. Writing a table of more records than a record
+// array holds raises EStreamError.
+void WriteToStream(TMemoryStream &s, const TFactTable &t);
+int StreamSize(const TFactTable &t);
+
 // Whole-object helpers for callers that keep the bytes.
 template <class T>
 QByteArray StreamBytes(const T &object)

@@ -2,12 +2,14 @@
 // hold, saved dimension states, open label nodes, dimension-map items.
 #include "cube/xhconsts.h"
 #include "cube/xhstreamed.h"
+#include "tests/cube/cubetest.h"
 
 #include <QtEndian>
 #include <QtTest>
 #include <functional>
 
 using namespace ombrix::cube;
+using namespace ombrix::cube::test;
 
 namespace {
 
@@ -212,6 +214,44 @@ Case caseNamed(const QString &name)
             return a.FieldName == b.FieldName && a.FormatString == b.FormatString;
         });
     }
+    if (name == QLatin1String("fact table")) {
+        // A cube of two dimensions and two summaries over four rows.
+        struct Built {
+            MemoryRowSource src;
+            TPivotCube cube;
+        };
+        auto b = std::make_shared<Built>();
+        b->src.addColumn("A", ftString);
+        b->src.addColumn("B", ftInteger);
+        b->src.addColumn("V", ftFloat);
+        b->src.addColumn("W", ftFloat);
+        b->src.appendRow({"x", 1, 1.5, -2.0});
+        b->src.appendRow({"y", 70000, 1e300, 0.1});
+        b->src.appendRow({"x", 1, QVariant(), 3.0});
+        b->src.appendRow({"z", -5, 4.0, 5.0});
+        bindQuietly(b->cube, b->src);
+        b->cube.SetFieldAsDimension("A", dgRow);
+        b->cube.SetFieldAsDimension("B", dgCol);
+        b->cube.SetFieldAsSummary("V");
+        b->cube.SetFieldAsSummary("W");
+        b->cube.SetActive(true);
+        Case c;
+        c.bytes = StreamBytes(*b->cube.FactTable());
+        c.size = StreamSize(*b->cube.FactTable());
+        c.readBack = [b](TMemoryStream &s) {
+            const TFactTable &f = *b->cube.FactTable();
+            TFactTable copy(0, 0);
+            ReadFromStream(s, copy);
+            if (copy.Count() != f.Count() || copy.DimensionCount() != 2 || copy.SummaryCount() != 2)
+                return false;
+            for (qint64 r = 0; r < f.Count(); ++r)
+                for (int k = 0; k < 2; ++k)
+                    if (copy.Member(r, k) != f.Member(r, k) || copy.Value(r, k) != f.Value(r, k))
+                        return false;
+            return true;
+        };
+        return c;
+    }
     // the named states
     Case c;
     TPivotStates states;
@@ -288,7 +328,7 @@ void TstStreamSections::roundTrip_data()
 {
     QTest::addColumn<QString>("kind");
     for (const char *k : {"saved member", "dimension state", "open nodes", "summary item", "pivot state",
-                          "named states", "dimension", "dimension component"})
+                          "named states", "dimension", "dimension component", "fact table"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -373,6 +413,14 @@ void TstStreamSections::damagedInputIsRefused_data()
         deep = std::move(parent);
     }
     QTest::newRow("deep nesting") << StreamBytes(deep);
+    // A fact record block that does not match the counts of its table.
+    TFactTable facts(1, 1);
+    QByteArray table = StreamBytes(facts);
+    QTest::newRow("empty fact table, huge counts")
+        << tag(3840) + tag(3845) + QByteArray::fromHex("06ffffff7f") + tag(3850) + QByteArray::fromHex("0401") + tag(4095);
+    QTest::newRow("fact block of another layout")
+        << tag(256) + tag(261) + QByteArray::fromHex("0410") + tag(276) + QByteArray::fromHex("0401") + tag(281)
+               + QByteArray::fromHex("1210000000") + QByteArray(16, '\0') + tag(511) + table;
     // A wrong opening tag.
     QTest::newRow("wrong section") << tag(2049) + tag(2303);
 }
@@ -394,6 +442,9 @@ void TstStreamSections::damagedInputIsRefused()
         } else if (open == 2560) {
             TSaveMember m;
             ReadFromStream(s, m);
+        } else if (open == 3840 || open == 256) {
+            TFactTable f(0, 0);
+            ReadFromStream(s, f);
         } else if (open == 3072) {
             TStreamedDimState d;
             ReadFromStream(s, d);
