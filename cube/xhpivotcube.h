@@ -108,8 +108,11 @@ public:
 class TSummary : public TDimensionOrSummary {};
 
 class TFactTable;
-// Stream sections of a fact table (see cube/xhstreamed.h).
+class TDimension;
+// Stream sections of a fact table and of a dimension (see cube/xhstreamed.h).
 void ReadFromStream(TMemoryStream &s, TFactTable &t);
+void WriteToStream(TMemoryStream &s, const TDimension &d);
+void ReadFromStream(TMemoryStream &s, TDimension &d);
 
 // How the members of a dimension are keyed while reading the facts.
 enum class TMemberKeyKind {
@@ -158,6 +161,8 @@ public:
 
 private:
     friend class TCustomPivotCube;
+    friend void WriteToStream(TMemoryStream &s, const TDimension &d);
+    friend void ReadFromStream(TMemoryStream &s, TDimension &d);
     struct Attribute {
         QString name;
         std::vector<QString> values;

@@ -4,6 +4,8 @@
 #include "cube/xhconsts.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <numeric>
 
 namespace ombrix::cube {
 
@@ -709,6 +711,193 @@ void ReadFromStream(TMemoryStream &s, TFactTable &t)
 int StreamSize(const TFactTable &t)
 {
     return sizeOfWrite([&](TMemoryStream &o) { WriteToStream(o, t); });
+}
+
+// --- dimension ---------------------------------------------------------------------------------------
+
+namespace {
+
+void writeIntegers(TMemoryStream &s, std::uint16_t tag, const std::vector<int> &v)
+{
+    TIntegerArray a;
+    for (int x : v)
+        a.Add(x);
+    WriteObjectValue(s, tag, &a);
+}
+
+std::vector<int> readIntegers(TMemoryStream &s)
+{
+    TIntegerArray a;
+    ReadObjectValue(s, a);
+    return std::vector<int>(a.data(), a.data() + a.Count());
+}
+
+// Every value of `v` must be a member position (or -1 where `rootAllowed`).
+void checkPositions(const std::vector<int> &v, int count, bool rootAllowed)
+{
+    for (int p : v)
+        if (p >= count || p < (rootAllowed ? -1 : 0))
+            raiseValueError();
+}
+
+void checkLength(size_t length, int count)
+{
+    if (length != 0 && length != size_t(count))
+        raiseValueError();
+}
+
+} // namespace
+
+void WriteToStream(TMemoryStream &s, const TDimension &d)
+{
+    WriteToStream(s, static_cast<const TDimensionOrSummary &>(d));
+    s.WriteTag(sbDimension);
+    writeObjectProperty(s, sbDimension + 5, [&](TMemoryStream &t) {
+        if (d.m_attributes.empty())
+            return;
+        QStringList names;
+        std::vector<QStringList> values;
+        for (const auto &a : d.m_attributes) {
+            names << a.name;
+            values.emplace_back(QStringList(a.values.begin(), a.values.end()));
+        }
+        t.WriteTag(sbAttributeList);
+        writeTextList(t, sbAttributeList + 5, names);
+        writeObjectProperty(t, sbAttributeList + 10, [&](TMemoryStream &u) {
+            writeList(u, values, [](TMemoryStream &w, const QStringList &list) {
+                TStringArray a;
+                for (const QString &x : list)
+                    a.Add(x);
+                a.WriteToStream(w);
+            });
+        });
+        t.WriteTag(sbAttributeList + 255);
+    });
+    writeIntegers(s, sbDimension + 10, d.m_parents);
+    writeTextList(s, sbDimension + 15, QStringList(d.m_textKeys.begin(), d.m_textKeys.end()));
+    if (!d.m_textKeyFlag) {
+        TInt64Array keys;
+        for (qint64 k : d.m_intKeys)
+            keys.Add(k);
+        WriteObjectValue(s, sbDimension + 20, &keys);
+    }
+    writeBoolean(s, sbDimension + 25, d.m_textKeyFlag);
+    writeBoolean(s, sbDimension + 30, d.m_hierarchical);
+    writeEnum(s, sbDimension + 35, d.m_area);
+    writeBoolean(s, sbDimension + 40, d.m_hasLookup);
+    writeIntegers(s, sbDimension + 45, d.m_used);
+    writeEnum(s, sbDimension + 50, d.m_totalAppearance);
+    writeObjectProperty(s, sbDimension + 55, [&](TMemoryStream &t) {
+        writeList(t, d.m_components, [](TMemoryStream &u, const TDimCollectionItem &c) { WriteToStream(u, c); });
+    });
+    writeString(s, sbDimension + 65, d.m_defaultAttribute);
+    writeIntegers(s, sbDimension + 70, d.m_sequence);
+    writeEnum(s, sbDimension + 75, d.m_sortType);
+    writeBoolean(s, sbDimension + 80, d.m_transformation);
+    writeInteger(s, sbDimension + 85, d.m_rangeCount);
+    writeEnum(s, sbDimension + 90, d.m_transformMethod);
+    s.WriteTag(sbDimension + 255);
+}
+
+void ReadFromStream(TMemoryStream &s, TDimension &d)
+{
+    TDimension r;
+    ReadFromStream(s, static_cast<TDimensionOrSummary &>(r));
+    QStringList textKeys;
+    readSection(s, sbDimension, [&](std::uint16_t tag) {
+        switch (tag) {
+        case sbDimension + 5:
+            ReadObjectValue(s, [&](TMemoryStream &in) {
+                QStringList names;
+                std::vector<QStringList> values;
+                readSection(in, sbAttributeList, [&](std::uint16_t t) {
+                    if (t == sbAttributeList + 5) {
+                        names = readTextList(in);
+                        return true;
+                    }
+                    if (t == sbAttributeList + 10) {
+                        ReadObjectValue(in, [&](TMemoryStream &v) {
+                            readList(v, values, [](TMemoryStream &w, QStringList &list) {
+                                list.clear();
+                                if (w.Remaining() >= 2 && qFromLittleEndian<std::uint16_t>(
+                                        w.data().constData() + w.Position()) == sbArray) {
+                                    TStringArray a;
+                                    a.ReadFromStream(w);
+                                    for (int i = 0; i < a.Count(); ++i)
+                                        list << a.GetItem(i);
+                                }
+                            });
+                        });
+                        return true;
+                    }
+                    return false;
+                });
+                if (size_t(names.size()) != values.size())
+                    raiseValueError();
+                r.m_attributes.clear();
+                for (qsizetype i = 0; i < names.size(); ++i)
+                    r.m_attributes.push_back({names[i], std::vector<QString>(values[size_t(i)].begin(),
+                                                                             values[size_t(i)].end())});
+                std::sort(r.m_attributes.begin(), r.m_attributes.end(),
+                          [](const auto &a, const auto &b) { return TStringArray::CompareValues(a.name, b.name) < 0; });
+            });
+            return true;
+        case sbDimension + 10: r.m_parents = readIntegers(s); return true;
+        case sbDimension + 15: textKeys = readTextList(s); return true;
+        case sbDimension + 20: {
+            TInt64Array keys;
+            ReadObjectValue(s, keys);
+            r.m_intKeys.assign(keys.data(), keys.data() + keys.Count());
+            return true;
+        }
+        case sbDimension + 25: r.m_textKeyFlag = s.ReadBooleanValue(); return true;
+        case sbDimension + 30: r.m_hierarchical = s.ReadBooleanValue(); return true;
+        case sbDimension + 35: r.m_area = readEnum<TDimGroup>(s, 4); return true;
+        case sbDimension + 40: r.m_hasLookup = s.ReadBooleanValue(); return true;
+        case sbDimension + 45: r.m_used = readIntegers(s); return true;
+        case sbDimension + 50: r.m_totalAppearance = readEnum<TTotalAppearance>(s, 3); return true;
+        case sbDimension + 55:
+            ReadObjectValue(s, [&](TMemoryStream &in) {
+                readList(in, r.m_components, [](TMemoryStream &u, TDimCollectionItem &c) { ReadFromStream(u, c); });
+            });
+            return true;
+        case sbDimension + 65: r.m_defaultAttribute = readString(s); return true;
+        case sbDimension + 70: r.m_sequence = readIntegers(s); return true;
+        case sbDimension + 75: r.m_sortType = readEnum<TDimSortType>(s, 4); return true;
+        case sbDimension + 80: r.m_transformation = s.ReadBooleanValue(); return true;
+        case sbDimension + 85: r.m_rangeCount = readInt32(s); return true;
+        case sbDimension + 90: r.m_transformMethod = readEnum<TTransformMethod>(s, 2); return true;
+        default: return false;
+        }
+    });
+    r.m_textKeys.assign(textKeys.begin(), textKeys.end());
+    const int n = r.MemberCount();
+    // Lists parallel to the members must have their length; positions must exist.
+    checkLength(r.m_parents.size(), n);
+    checkLength(r.m_textKeys.size(), n);
+    checkLength(r.m_intKeys.size(), n);
+    for (const auto &a : r.m_attributes)
+        checkLength(a.values.size(), n);
+    checkPositions(r.m_parents, n, true);
+    checkPositions(r.m_used, n, false);
+    if (r.m_rangeCount < 0)
+        raiseValueError();
+    if (r.m_textKeyFlag) {
+        // Text members are keyed by their positions.
+        r.m_intKeys.resize(r.m_textKeys.size());
+        std::iota(r.m_intKeys.begin(), r.m_intKeys.end(), qint64(0));
+    }
+    r.m_kind = r.m_transformation ? TMemberKeyKind::Ranges
+        : r.m_hasLookup           ? TMemberKeyKind::Lookup
+        : r.Composite             ? TMemberKeyKind::Composite
+        : r.m_textKeyFlag         ? TMemberKeyKind::Text
+                                  : TMemberKeyKind::Integer;
+    d = r;
+}
+
+int StreamSize(const TDimension &d)
+{
+    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
 }
 
 } // namespace ombrix::cube

@@ -111,6 +111,13 @@ int StreamSize(const TDimCollectionItem &c);
 void WriteToStream(TMemoryStream &s, const TFactTable &t);
 int StreamSize(const TFactTable &t);
 
+// A dimension: its dimension-or-summary section, then section 1024 with its
+// attribute list (section 512), keys, parents, sequence, used members, composed
+// field lookups and settings. The member lists must agree with the member count
+// (the sequence list); a reader refuses lists that do not. The attribute value
+// lists are expected all empty or all filled (an empty text list writes nothing).
+int StreamSize(const TDimension &d);
+
 // Whole-object helpers for callers that keep the bytes.
 template <class T>
 QByteArray StreamBytes(const T &object)

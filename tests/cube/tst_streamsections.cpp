@@ -177,6 +177,32 @@ Case makeCase(const T &original, Eq eq)
     return c;
 }
 
+// A cube of two dimensions (text, integer) and two summaries over four rows.
+struct Built {
+    MemoryRowSource src;
+    TPivotCube cube;
+};
+
+std::shared_ptr<Built> builtCube()
+{
+    auto b = std::make_shared<Built>();
+    b->src.addColumn("A", ftString);
+    b->src.addColumn("B", ftInteger);
+    b->src.addColumn("V", ftFloat);
+    b->src.addColumn("W", ftFloat);
+    b->src.appendRow({"x", 1, 1.5, -2.0});
+    b->src.appendRow({"y", 70000, 1e300, 0.1});
+    b->src.appendRow({"x", 1, QVariant(), 3.0});
+    b->src.appendRow({"z", -5, 4.0, 5.0});
+    bindQuietly(b->cube, b->src);
+    b->cube.SetFieldAsDimension("A", dgRow);
+    b->cube.SetFieldAsDimension("B", dgCol);
+    b->cube.SetFieldAsSummary("V");
+    b->cube.SetFieldAsSummary("W");
+    b->cube.SetActive(true);
+    return b;
+}
+
 Case caseNamed(const QString &name)
 {
     if (name == QLatin1String("saved member"))
@@ -214,27 +240,31 @@ Case caseNamed(const QString &name)
             return a.FieldName == b.FieldName && a.FormatString == b.FormatString;
         });
     }
-    if (name == QLatin1String("fact table")) {
-        // A cube of two dimensions and two summaries over four rows.
-        struct Built {
-            MemoryRowSource src;
-            TPivotCube cube;
+    if (name.endsWith(QLatin1String("dimension")) && name != QLatin1String("dimension")) {
+        auto b = builtCube();
+        const TDimension &d = *b->cube.Dimensions(name.startsWith(QLatin1String("text")) ? 0 : 1);
+        Case c;
+        c.bytes = StreamBytes(d);
+        c.size = StreamSize(d);
+        c.readBack = [b, &d](TMemoryStream &s) {
+            TDimension copy;
+            ReadFromStream(s, copy);
+            if (copy.MapIndex != d.MapIndex || copy.FieldName != d.FieldName || copy.MemberCount() != d.MemberCount()
+                || copy.HasTextKeys() != d.HasTextKeys() || copy.KeyKind() != d.KeyKind() || copy.Area() != d.Area()
+                || copy.SortType() != d.SortType() || copy.TotalAppearance() != d.TotalAppearance()
+                || copy.DefaultAttribute() != d.DefaultAttribute() || copy.AttributeNames() != d.AttributeNames()
+                || captions(&copy) != captions(&d))
+                return false;
+            for (int p = 0; p < d.MemberCount(); ++p)
+                if (copy.IntegerKey(p) != d.IntegerKey(p) || copy.TextKey(p) != d.TextKey(p)
+                    || copy.Sequence(p) != d.Sequence(p) || copy.Parent(p) != d.Parent(p))
+                    return false;
+            return true;
         };
-        auto b = std::make_shared<Built>();
-        b->src.addColumn("A", ftString);
-        b->src.addColumn("B", ftInteger);
-        b->src.addColumn("V", ftFloat);
-        b->src.addColumn("W", ftFloat);
-        b->src.appendRow({"x", 1, 1.5, -2.0});
-        b->src.appendRow({"y", 70000, 1e300, 0.1});
-        b->src.appendRow({"x", 1, QVariant(), 3.0});
-        b->src.appendRow({"z", -5, 4.0, 5.0});
-        bindQuietly(b->cube, b->src);
-        b->cube.SetFieldAsDimension("A", dgRow);
-        b->cube.SetFieldAsDimension("B", dgCol);
-        b->cube.SetFieldAsSummary("V");
-        b->cube.SetFieldAsSummary("W");
-        b->cube.SetActive(true);
+        return c;
+    }
+    if (name == QLatin1String("fact table")) {
+        auto b = builtCube();
         Case c;
         c.bytes = StreamBytes(*b->cube.FactTable());
         c.size = StreamSize(*b->cube.FactTable());
@@ -328,7 +358,7 @@ void TstStreamSections::roundTrip_data()
 {
     QTest::addColumn<QString>("kind");
     for (const char *k : {"saved member", "dimension state", "open nodes", "summary item", "pivot state",
-                          "named states", "dimension", "dimension component", "fact table"})
+                          "named states", "dimension", "dimension component", "fact table", "text dimension", "integer dimension"})
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -421,6 +451,20 @@ void TstStreamSections::damagedInputIsRefused_data()
     QTest::newRow("fact block of another layout")
         << tag(256) + tag(261) + QByteArray::fromHex("0410") + tag(276) + QByteArray::fromHex("0401") + tag(281)
                + QByteArray::fromHex("1210000000") + QByteArray(16, '\0') + tag(511) + table;
+    // A dimension whose parent list names a member it does not have.
+    {
+        TIntegerArray parents, sequence;
+        parents.Add(5);
+        sequence.Add(0);
+        TMemoryStream d;
+        d.WriteTag(768);
+        d.WriteTag(1023);
+        d.WriteTag(1024);
+        WriteObjectValue(d, 1034, &parents);
+        WriteObjectValue(d, 1094, &sequence);
+        d.WriteTag(1279);
+        QTest::newRow("parent beyond the members") << d.data();
+    }
     // A wrong opening tag.
     QTest::newRow("wrong section") << tag(2049) + tag(2303);
 }
@@ -442,6 +486,9 @@ void TstStreamSections::damagedInputIsRefused()
         } else if (open == 2560) {
             TSaveMember m;
             ReadFromStream(s, m);
+        } else if (open == 768) {
+            TDimension d;
+            ReadFromStream(s, d);
         } else if (open == 3840 || open == 256) {
             TFactTable f(0, 0);
             ReadFromStream(s, f);
