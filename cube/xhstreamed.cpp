@@ -16,14 +16,6 @@ namespace {
     throw EStreamError(QStringLiteral("Valor da propriedade inválida"));
 }
 
-template <class F>
-int sizeOfWrite(F &&write)
-{
-    TMemoryStream t;
-    write(t);
-    return int(t.Size());
-}
-
 // Reads the section opened by `block`: `property(tag)` reads the value of a
 // tag it knows and returns true; any other tag's value is passed over.
 template <class F>
@@ -169,6 +161,19 @@ void readList(TMemoryStream &s, std::vector<Item> &out, ReadItem &&readItem)
     });
 }
 
+// Lists of items that stream themselves.
+template <class Item>
+void writeItemList(TMemoryStream &s, const std::vector<Item> &items)
+{
+    writeList(s, items, [](TMemoryStream &t, const Item &item) { WriteToStream(t, item); });
+}
+
+template <class Item>
+void readItemList(TMemoryStream &s, std::vector<Item> &items)
+{
+    readList(s, items, [](TMemoryStream &in, Item &item) { ReadFromStream(in, item); });
+}
+
 // --- open label nodes ----------------------------------------------------------
 
 void writeOpenNodes(TMemoryStream &s, const std::vector<TOpenDimNode> &list);
@@ -219,7 +224,7 @@ void readOpenNodes(TMemoryStream &s, std::vector<TOpenDimNode> &list, int depth)
 
 void writeSaveMembers(TMemoryStream &s, const TStreamedDimState &d)
 {
-    writeList(s, d.Members, [](TMemoryStream &t, const TSaveMember &m) { WriteToStream(t, m); });
+    writeItemList(s, d.Members);
     s.WriteTag(sbSaveMembers);
     writeBoolean(s, sbSaveMembers + 5, d.TextKeys);
     s.WriteTag(sbSaveMembers + 255);
@@ -227,7 +232,7 @@ void writeSaveMembers(TMemoryStream &s, const TStreamedDimState &d)
 
 void readSaveMembers(TMemoryStream &s, TStreamedDimState &d)
 {
-    readList(s, d.Members, [](TMemoryStream &in, TSaveMember &m) { ReadFromStream(in, m); });
+    readItemList(s, d.Members);
     d.TextKeys = false;
     readSection(s, sbSaveMembers, [&](std::uint16_t tag) {
         if (tag != sbSaveMembers + 5)
@@ -273,11 +278,6 @@ void ReadFromStream(TMemoryStream &s, TSaveMember &m)
     });
 }
 
-int StreamSize(const TSaveMember &m)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, m); });
-}
-
 // --- TStreamedDimState ------------------------------------------------------------
 
 void WriteToStream(TMemoryStream &s, const TStreamedDimState &d)
@@ -314,42 +314,15 @@ void ReadFromStream(TMemoryStream &s, TStreamedDimState &d)
     });
 }
 
-int StreamSize(const TStreamedDimState &d)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
-}
-
-void WriteToStream(TMemoryStream &s, const std::vector<TStreamedDimState> &list)
-{
-    writeList(s, list, [](TMemoryStream &t, const TStreamedDimState &d) { WriteToStream(t, d); });
-}
-
-void ReadFromStream(TMemoryStream &s, std::vector<TStreamedDimState> &list)
-{
-    readList(s, list, [](TMemoryStream &in, TStreamedDimState &d) { ReadFromStream(in, d); });
-}
-
-int StreamSize(const std::vector<TStreamedDimState> &list)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, list); });
-}
+void WriteToStream(TMemoryStream &s, const std::vector<TStreamedDimState> &list) { writeItemList(s, list); }
+void ReadFromStream(TMemoryStream &s, std::vector<TStreamedDimState> &list) { readItemList(s, list); }
 
 // --- TOpenDimNode -------------------------------------------------------------------
 
 void WriteToStream(TMemoryStream &s, const TOpenDimNode &n) { writeOpenNode(s, n); }
 void ReadFromStream(TMemoryStream &s, TOpenDimNode &n) { readOpenNode(s, n, 0); }
-int StreamSize(const TOpenDimNode &n)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { writeOpenNode(t, n); });
-}
-
 void WriteToStream(TMemoryStream &s, const std::vector<TOpenDimNode> &list) { writeOpenNodes(s, list); }
 void ReadFromStream(TMemoryStream &s, std::vector<TOpenDimNode> &list) { readOpenNodes(s, list, 0); }
-int StreamSize(const std::vector<TOpenDimNode> &list)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { writeOpenNodes(t, list); });
-}
-
 // --- summary settings -----------------------------------------------------------------
 
 void WriteToStream(TMemoryStream &s, const TSubFunctionInfo &f)
@@ -374,36 +347,26 @@ void ReadFromStream(TMemoryStream &s, TSubFunctionInfo &f)
     });
 }
 
-int StreamSize(const TSubFunctionInfo &f)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, f); });
-}
-
 void WriteToStream(TMemoryStream &s, const TFunctionInfo &f)
 {
     const std::vector<TSubFunctionInfo> items(f.Sub.begin(), f.Sub.end());
-    writeList(s, items, [](TMemoryStream &t, const TSubFunctionInfo &i) { WriteToStream(t, i); });
+    writeItemList(s, items);
 }
 
 // Items beyond the nine are passed over; missing ones keep their defaults.
 void ReadFromStream(TMemoryStream &s, TFunctionInfo &f)
 {
     std::vector<TSubFunctionInfo> items;
-    readList(s, items, [](TMemoryStream &in, TSubFunctionInfo &i) { ReadFromStream(in, i); });
+    readItemList(s, items);
     f = TFunctionInfo();
     for (size_t i = 0; i < items.size() && i < f.Sub.size(); ++i)
         f.Sub[i] = items[i];
 }
 
-int StreamSize(const TFunctionInfo &f)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, f); });
-}
-
 void WriteToStream(TMemoryStream &s, const TStreamedSumInfo &i)
 {
     const std::vector<TFunctionInfo> functions(i.Functions.begin(), i.Functions.end());
-    writeList(s, functions, [](TMemoryStream &t, const TFunctionInfo &f) { WriteToStream(t, f); });
+    writeItemList(s, functions);
     s.WriteTag(sbSumInfo);
     writeBoolean(s, sbSumInfo + 5, i.Calculated);
     if (i.Calculated)
@@ -418,7 +381,7 @@ void ReadFromStream(TMemoryStream &s, TStreamedSumInfo &i)
 {
     i = TStreamedSumInfo();
     std::vector<TFunctionInfo> functions;
-    readList(s, functions, [](TMemoryStream &in, TFunctionInfo &f) { ReadFromStream(in, f); });
+    readItemList(s, functions);
     for (size_t k = 0; k < functions.size() && k < i.Functions.size(); ++k)
         i.Functions[k] = functions[k];
     readSection(s, sbSumInfo, [&](std::uint16_t tag) {
@@ -432,25 +395,8 @@ void ReadFromStream(TMemoryStream &s, TStreamedSumInfo &i)
     });
 }
 
-int StreamSize(const TStreamedSumInfo &i)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, i); });
-}
-
-void WriteToStream(TMemoryStream &s, const std::vector<TStreamedSumInfo> &list)
-{
-    writeList(s, list, [](TMemoryStream &t, const TStreamedSumInfo &i) { WriteToStream(t, i); });
-}
-
-void ReadFromStream(TMemoryStream &s, std::vector<TStreamedSumInfo> &list)
-{
-    readList(s, list, [](TMemoryStream &in, TStreamedSumInfo &i) { ReadFromStream(in, i); });
-}
-
-int StreamSize(const std::vector<TStreamedSumInfo> &list)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, list); });
-}
+void WriteToStream(TMemoryStream &s, const std::vector<TStreamedSumInfo> &list) { writeItemList(s, list); }
+void ReadFromStream(TMemoryStream &s, std::vector<TStreamedSumInfo> &list) { readItemList(s, list); }
 
 // --- pivot states -------------------------------------------------------------------------
 
@@ -496,11 +442,6 @@ void ReadFromStream(TMemoryStream &s, TPivotState &p)
     });
 }
 
-int StreamSize(const TPivotState &p)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, p); });
-}
-
 void WriteToStream(TMemoryStream &s, const TPivotStates &states)
 {
     if (states.Count() == 0)
@@ -520,7 +461,7 @@ void WriteToStream(TMemoryStream &s, const TPivotStates &states)
 void ReadFromStream(TMemoryStream &s, TPivotStates &states)
 {
     std::vector<TPivotState> items;
-    readList(s, items, [](TMemoryStream &in, TPivotState &p) { ReadFromStream(in, p); });
+    readItemList(s, items);
     QStringList names;
     if (!items.empty()) {
         readSection(s, sbPivotStateNames, [&](std::uint16_t tag) {
@@ -536,11 +477,6 @@ void ReadFromStream(TMemoryStream &s, TPivotStates &states)
     states.Clear();
     for (size_t i = 0; i < items.size(); ++i)
         *states.Add(names.at(qsizetype(i))) = std::move(items[i]);
-}
-
-int StreamSize(const TPivotStates &states)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, states); });
 }
 
 // --- dimension map items ----------------------------------------------------------------------
@@ -578,11 +514,6 @@ void ReadFromStream(TMemoryStream &s, TDimensionOrSummary &d)
     d.ComposedFields = composed;
 }
 
-int StreamSize(const TDimensionOrSummary &d)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
-}
-
 void WriteToStream(TMemoryStream &s, const TDimCollectionItem &c)
 {
     s.WriteTag(sbDimComponent);
@@ -603,11 +534,6 @@ void ReadFromStream(TMemoryStream &s, TDimCollectionItem &c)
     });
     c.FieldName = field;
     c.FormatString = format;
-}
-
-int StreamSize(const TDimCollectionItem &c)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, c); });
 }
 
 // --- fact table ------------------------------------------------------------------------------------
@@ -708,11 +634,6 @@ void ReadFromStream(TMemoryStream &s, TFactTable &t)
     t.m_count = count;
 }
 
-int StreamSize(const TFactTable &t)
-{
-    return sizeOfWrite([&](TMemoryStream &o) { WriteToStream(o, t); });
-}
-
 // --- dimension ---------------------------------------------------------------------------------------
 
 namespace {
@@ -788,7 +709,7 @@ void WriteToStream(TMemoryStream &s, const TDimension &d)
     writeIntegers(s, sbDimension + 45, d.m_used);
     writeEnum(s, sbDimension + 50, d.m_totalAppearance);
     writeObjectProperty(s, sbDimension + 55, [&](TMemoryStream &t) {
-        writeList(t, d.m_components, [](TMemoryStream &u, const TDimCollectionItem &c) { WriteToStream(u, c); });
+        writeItemList(t, d.m_components);
     });
     writeString(s, sbDimension + 65, d.m_defaultAttribute);
     writeIntegers(s, sbDimension + 70, d.m_sequence);
@@ -858,7 +779,7 @@ void ReadFromStream(TMemoryStream &s, TDimension &d)
         case sbDimension + 50: r.m_totalAppearance = readEnum<TTotalAppearance>(s, 3); return true;
         case sbDimension + 55:
             ReadObjectValue(s, [&](TMemoryStream &in) {
-                readList(in, r.m_components, [](TMemoryStream &u, TDimCollectionItem &c) { ReadFromStream(u, c); });
+                readItemList(in, r.m_components);
             });
             return true;
         case sbDimension + 65: r.m_defaultAttribute = readString(s); return true;
@@ -893,11 +814,6 @@ void ReadFromStream(TMemoryStream &s, TDimension &d)
         : r.m_textKeyFlag         ? TMemberKeyKind::Text
                                   : TMemberKeyKind::Integer;
     d = r;
-}
-
-int StreamSize(const TDimension &d)
-{
-    return sizeOfWrite([&](TMemoryStream &t) { WriteToStream(t, d); });
 }
 
 } // namespace ombrix::cube
