@@ -1,5 +1,7 @@
 #include "core/qvufnger_dialeto.h"
 
+#include "platform/fmt/formatfloat.h"
+
 #include "core/qvuconfig.h"
 
 #include <QRegularExpression>
@@ -259,40 +261,7 @@ bool FormatoDataValido(const QString &Formato)
 
 QString FormataDataHoraSQL(const QDateTime &Valor, const QString &Padrao)
 {
-    const QDate d = Valor.date();
-    const QTime t = Valor.time();
-    auto dois = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    QString out;
-    for (qsizetype i = 0; i < Padrao.size();) {
-        const QChar c = Padrao[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype fim = Padrao.indexOf(c, i + 1);
-            const qsizetype ate = fim < 0 ? Padrao.size() : fim;
-            out += Padrao.mid(i + 1, ate - i - 1);
-            i = ate + 1;
-            continue;
-        }
-        const QChar l = c.toLower();
-        qsizetype n = 1;
-        while (i + n < Padrao.size() && Padrao[i + n].toLower() == l)
-            ++n;
-        if (l == QLatin1Char('y'))
-            out += n >= 3 ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) : dois(d.year() % 100);
-        else if (l == QLatin1Char('m'))
-            out += n >= 2 ? dois(d.month()) : QString::number(d.month());
-        else if (l == QLatin1Char('d'))
-            out += n >= 2 ? dois(d.day()) : QString::number(d.day());
-        else if (l == QLatin1Char('h'))
-            out += n >= 2 ? dois(t.hour()) : QString::number(t.hour());
-        else if (l == QLatin1Char('n'))
-            out += n >= 2 ? dois(t.minute()) : QString::number(t.minute());
-        else if (l == QLatin1Char('s'))
-            out += n >= 2 ? dois(t.second()) : QString::number(t.second());
-        else
-            out += Padrao.mid(i, n);
-        i += n;
-    }
-    return out;
+    return ombrix::fmt::FormatDateTime(Padrao, Valor);
 }
 
 QString LiteralTextoSQL(const QString &Texto)
