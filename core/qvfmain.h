@@ -5,6 +5,7 @@
 // Every component carries its name as objectName.
 #include "core/qvfmain_fecha.h"
 #include "core/qvuautenticacaodb.h"
+#include "core/qvucontexto.h"
 #include "core/qvusessao.h"
 
 #include <QMainWindow>
@@ -97,6 +98,11 @@ public:
 
     // Called after a successful login (default: status bar, run tree and server panel).
     std::function<void()> AposLogin;
+
+    // The session context of the running program: filled by the login, handed to the
+    // statement builders, the cache, the query runner and the pages.
+    TContextoSessao &Contexto() { return m_contexto; }
+    const TContextoSessao &Contexto() const { return m_contexto; }
 
     // State read by other parts of the workstation.
     TSessaoBanco &Sessao() { return *m_sessao; }
@@ -197,6 +203,7 @@ private:
     void MudaPaginaPadrao(int Pagina);
     void AposLoginPadrao();
 
+    TContextoSessao m_contexto;
     std::unique_ptr<TSessaoBanco> m_sessao;
     std::unique_ptr<TPluginCliente> m_plugin;
     TDadosConexao m_dadosConexao;

@@ -282,6 +282,19 @@ private:
     mutable quint64 m_aggVersion = 0;
 };
 
+// Holds the attached views still for one scope: disableControls() now, the matching
+// enableControls() when the scope ends, also when something throws.
+class ControlsGuard {
+public:
+    explicit ControlsGuard(Dataset &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsGuard() { m_ds.enableControls(); }
+    ControlsGuard(const ControlsGuard &) = delete;
+    ControlsGuard &operator=(const ControlsGuard &) = delete;
+
+private:
+    Dataset &m_ds;
+};
+
 } // namespace ombrix::dataset
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(ombrix::dataset::LocateOptions)

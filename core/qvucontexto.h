@@ -1,0 +1,37 @@
+#pragma once
+// What a login decides, as one value: the dialect, the schema prefix, the result-column
+// prefixes, the program switches, the edition and the message sink. Statement builders,
+// the cache, the query runner and the pages receive it; none of them reads a global
+// dialect. Two contexts can live in one process (tests build SQL for every dialect side
+// by side).
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvumensageiro.h"
+
+#include <QString>
+
+// Result-column name prefixes: "COLUNA", "EXPRES", "PROPOR" (lower case on PostgreSQL
+// unless a viewer package is open); empty until a query is built or a format opened.
+struct TPrefixosColuna {
+    QString Coluna;
+    QString Expressao;
+    QString Proporcao;
+};
+
+struct TContextoSessao {
+    // The dialect record of the connection (never null; the record of "other" before a login).
+    const TDialetoSQL *Dialeto = &DialetoSQL(5);
+    // Schema prefix of the dictionary tables: "SCHEMA." or empty.
+    QString Schema;
+    // The configured date format for literals when it applies ("USA_FORMATO_DATA" on,
+    // "FORMATO_DATA" valid and taken by the dialect), else empty.
+    QString FormatoData;
+    TPrefixosColuna Prefixos;
+    TEdicao Edicao = TEdicao::OmbrixBI;
+    // Program switches of the running program (log on, changes held, ...): shared, not copied.
+    TFlags *Flags = nullptr;
+    // Where logic reports (never null once a program runs; tests install their own).
+    TMensageiro *Mensagens = nullptr;
+
+    const TDialetoSQL &dialeto() const { return *Dialeto; }
+};
