@@ -1,6 +1,8 @@
-// The cancellable query: statement texts, the Cancel's place on a panel, and the worker
-// on the real PostgreSQL server (open, error, cancel, refused cancel, panel mode).
+// The cancellable query: statement texts, the Cancel's place on a panel, the runner on the
+// real servers (open, error, cancel, refused cancel) and the wait form and panel that
+// observe it.
 #include "core/qvfthred.h"
+#include "core/qvuexecconsulta.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/dataset/dataset.h"
@@ -8,60 +10,135 @@
 #include "tests/common/testdb.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+using ombrix::TipoErro;
 using ombrix::dataset::Dataset;
 using ombrix::test::Server;
+
+namespace {
+
+// A message sink that records what logic tells it.
+class MensageiroGravador : public TMensageiro
+{
+public:
+    struct Item {
+        TTipoMensagem tipo;
+        QString texto, titulo;
+    };
+    QList<Item> itens;
+    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo) override
+    {
+        itens.append({Tipo, Texto, Titulo});
+        return true;
+    }
+};
+
+// A request on `db` for the sample database's owner, with the administrator as the kill
+// account and the test cancel mode.
+TPedidoConsulta pedido(const QSqlDatabase &db, int dialeto, const QString &sql, TMensageiro *mensagens = nullptr)
+{
+    TPedidoConsulta p;
+    p.Conexao = db;
+    p.Sql = sql;
+    p.Contexto.Dialeto = &DialetoSQL(dialeto);
+    p.Contexto.Mensagens = mensagens;
+    p.UsuarioBanco = QStringLiteral("OMBRIX");
+    const auto kill = ombrix::test::serverParams(Server::PostgreSQL, true);
+    p.UsuarioKill = kill.user;
+    p.SenhaKill = kill.password;
+    p.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
+    return p;
+}
+
+bool existeDialogo()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(w))
+            return true;
+    return false;
+}
+
+} // namespace
 
 class TstThread : public QObject
 {
     Q_OBJECT
 
 private:
-    // Clicks Cancel once the worker's statement sleeps on the server (pg_stat_activity).
-    void clicaCancelarQuandoRodando(const QSqlDatabase &db, bool *clicou)
+    bool m_cancelarVisivel = false;
+
+    // Calls `cancela` once the worker's statement (session `pid()`) sleeps on the server
+    // (pg_stat_activity).
+    void cancelaQuandoRodando(const QSqlDatabase &db, std::function<QString()> pid, std::function<void()> cancela,
+                              bool *cancelou)
     {
         auto *timer = new QTimer(this);
         timer->setInterval(30);
         connect(timer, &QTimer::timeout, this, [=]() {
-            if (!frmThreadQueryOpen || !frmThreadQueryOpen->Thread())
-                return;
-            const QString pid = frmThreadQueryOpen->Thread()->IdSessao();
-            if (pid.isEmpty())
+            const QString id = pid();
+            if (id.isEmpty())
                 return;
             QSqlQuery q(db);
             q.prepare(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ? AND state = 'active' "
                                      "AND wait_event = 'PgSleep'"));
-            q.addBindValue(pid.toInt());
+            q.addBindValue(id.toInt());
             if (!q.exec() || !q.next())
                 return;
             timer->stop();
             timer->deleteLater();
-            *clicou = true;
-            frmThreadQueryOpen->bt_Cancel->click();
+            *cancelou = true;
+            cancela();
         });
         timer->start();
     }
 
-    // Runs `sql` through the thread in the test cancel mode and clicks Cancel once the
-    // statement sleeps on the server; returns the result text.
+    // Runs `sql` through the blocking call in the test cancel mode and clicks the wait
+    // form's Cancel once the statement sleeps on the server; returns the result text.
     QString rodaClicandoCancelar(const QSqlDatabase &db, Dataset &ds, const QString &sql, bool *clicou,
                                  const QString &senhaKill = QString())
     {
-        const auto kill = ombrix::test::serverParams(Server::PostgreSQL, true);
         *clicou = false;
-        clicaCancelarQuandoRodando(db, clicou);
-        QString res = QStringLiteral("x");
-        TOpcoesConsultaThread op;
-        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, sql, QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr,
-                        senhaKill.isNull() ? kill.password : senhaKill, kill.user, op);
-        return res;
+        m_cancelarVisivel = false;
+        cancelaQuandoRodando(
+            db,
+            []() {
+                return frmThreadQueryOpen && frmThreadQueryOpen->Executor()
+                           ? frmThreadQueryOpen->Executor()->idSessao()
+                           : QString();
+            },
+            [this]() {
+                m_cancelarVisivel = !frmThreadQueryOpen->bt_Cancel->isHidden();
+                frmThreadQueryOpen->bt_Cancel->click();
+            },
+            clicou);
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, sql);
+        if (!senhaKill.isNull())
+            p.SenhaKill = senhaKill;
+        return AbreQueryThread(ds, p);
+    }
+
+    // Waits until the server has no session `pid` any more.
+    static bool sessaoEncerrada(const QSqlDatabase &db, const QString &pid)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"));
+            q.addBindValue(pid.toInt());
+            if (q.exec() && q.next() && q.value(0).toInt() == 0)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
     }
 
 private slots:
@@ -134,7 +211,7 @@ private slots:
     }
 
     // The worker opens the result; the after-open handler runs once, on the GUI thread,
-    // with the Cancel hidden (PostgreSQL offers none).
+    // after the wait form has closed, with the Cancel hidden (PostgreSQL offers none).
     void abreNoPostgreSQL()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_abre"));
@@ -148,14 +225,12 @@ private slots:
             cancelOculto = frmThreadQueryOpen && frmThreadQueryOpen->bt_Cancel->isHidden();
             formVisivel = frmThreadQueryOpen && frmThreadQueryOpen->isVisible();
         };
-        QString res = QStringLiteral("x");
-        const QString r = AbreQueryThread(db, ds,
-                                          QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
-                                                         "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"),
-                                          QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr, QString(), QString(),
-                                          TOpcoesConsultaThread{{100}, TModoCancelamento::Padrao, {}, nullptr});
-        QCOMPARE(r, QString());
-        QCOMPARE(res, QString());
+        TPedidoConsulta p = pedido(db, dlPostgreSQL,
+                                   QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
+                                                  "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"));
+        p.Parametros = {100};
+        p.ModoCancelamento = TModoCancelamento::Padrao;
+        QCOMPARE(AbreQueryThread(ds, p), QString());
         QCOMPARE(aberturas, 1);
         QVERIFY(threadGui);
         QVERIFY(cancelOculto);
@@ -175,12 +250,9 @@ private slots:
         Dataset ds;
         int aberturas = 0;
         ds.afterOpen = [&](Dataset &) { ++aberturas; };
-        QString res;
-        AbreQueryThread(db, ds, QStringLiteral("SELEC 1"), QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr,
-                        QString(), QString());
+        const QString res = AbreQueryThread(ds, pedido(db, dlPostgreSQL, QStringLiteral("SELEC 1")));
         QVERIFY2(res.contains(QStringLiteral("syntax error")), qPrintable(res));
         QVERIFY(res != TextoConsultaCancelada());
-        QCOMPARE(ResultadoQueryThread, res);
         QCOMPARE(aberturas, 0);
         QVERIFY(!ds.isActive());
     }
@@ -198,6 +270,7 @@ private slots:
         t.start();
         const QString res = rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(30)"), &clicou);
         QVERIFY(clicou);
+        QVERIFY(m_cancelarVisivel); // the test mode offers Cancel on PostgreSQL
         QCOMPARE(res, TextoConsultaCancelada());
         QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(resp.messages.size(), 1);
@@ -228,7 +301,8 @@ private slots:
     }
 
     // A kill that cannot be done is reported (without the account's secrets) and the
-    // statement is neither stopped nor reported as cancelled.
+    // statement is neither stopped nor reported as cancelled. The blocking call's sink
+    // shows a box when the session has none.
     void killRecusadoEhInformado()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_recusa"));
@@ -252,8 +326,192 @@ private slots:
         QVERIFY(!aviso.text.contains(usuarioKill, Qt::CaseInsensitive));
     }
 
-    // Dravik: the form stays hidden, Cancel sits on the panel while the call runs, and the
-    // panel is hidden again afterwards.
+    // The runner on every server: start returns at once, the rows arrive in the target
+    // (after-open once, on the GUI thread) or in a handed-over dataset, and the worker
+    // read its own session id.
+    void executorTermina_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("comDestino");
+        const QString pg = QStringLiteral("SELECT g AS COLUNA1 FROM generate_series(1, 30) g WHERE g > ? ORDER BY g");
+        const QString my = QStringLiteral("SELECT seq AS COLUNA1 FROM seq_1_to_30 WHERE seq > ? ORDER BY seq");
+        const QString fb = QStringLiteral("WITH RECURSIVE G (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                                          "SELECT N + 1 FROM G WHERE N < 30) SELECT N AS COLUNA1 FROM G "
+                                          "WHERE N > ? ORDER BY N");
+        QTest::newRow("postgresql destino") << Server::PostgreSQL << pg << true;
+        QTest::newRow("postgresql entregue") << Server::PostgreSQL << pg << false;
+        QTest::newRow("mariadb destino") << Server::MariaDB << my << true;
+        QTest::newRow("firebird destino") << Server::Firebird << fb << true;
+    }
+    void executorTermina()
+    {
+        QFETCH(Server, servidor);
+        QFETCH(QString, sql);
+        QFETCH(bool, comDestino);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QString::fromLatin1(QTest::currentDataTag()));
+        Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        int aberturas = 0;
+        bool threadGui = false;
+        ds.afterOpen = [&](Dataset &) {
+            ++aberturas;
+            threadGui = QThread::currentThread() == qApp->thread();
+        };
+        TPedidoConsulta p = pedido(db, ombrix::test::dialectCode(servidor), sql);
+        p.Parametros = {10};
+        p.Destino = comDestino ? &ds : nullptr;
+        TExecutorConsulta executor;
+        QSignalSpy conectado(&executor, &TExecutorConsulta::conectado);
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        TResultadoConsulta resultado;
+        int fins = 0;
+        connect(&executor, &TExecutorConsulta::finished, this, [&](const TResultadoConsulta &r) {
+            ++fins;
+            resultado = r;
+        });
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        QVERIFY(executor.start(p));
+        QVERIFY(executor.emExecucao());
+        QVERIFY(!executor.start(p)); // one query at a time
+        QVERIFY(terminou.wait(30000));
+        QCOMPARE(falhou.count(), 0);
+        QCOMPARE(fins, 1);
+        QVERIFY(!executor.emExecucao());
+        QCOMPARE(conectado.count(), 1);
+        QVERIFY(IdSessaoValido(conectado.at(0).at(0).toString()));
+        if (comDestino) {
+            QCOMPARE(resultado.DataSet, &ds);
+            QVERIFY(!resultado.Entregue);
+            QCOMPARE(aberturas, 1);
+            QVERIFY(threadGui);
+        } else {
+            QVERIFY(resultado.Entregue);
+            QCOMPARE(resultado.DataSet, resultado.Entregue.get());
+            QCOMPARE(resultado.DataSet->thread(), qApp->thread());
+            QCOMPARE(aberturas, 0);
+            QVERIFY(!ds.isActive());
+        }
+        Dataset &linhas = *resultado.DataSet;
+        QVERIFY(linhas.isActive());
+        QCOMPARE(linhas.recordCount(), 20);
+        linhas.first();
+        QCOMPARE(linhas.fieldValue(QStringLiteral("coluna1")).toInt(), 11);
+        // The caller's connection was never the worker's.
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(TextoIdSessao(p.dialeto())) && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY(q.value(0).toString().trimmed() != conectado.at(0).at(0).toString());
+    }
+
+    // A server error comes back as failed, kind Banco, with the server's message.
+    void executorFalha()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_falha"));
+        Dataset ds;
+        int aberturas = 0;
+        ds.afterOpen = [&](Dataset &) { ++aberturas; };
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT * FROM tabela_que_nao_existe"));
+        p.Destino = &ds;
+        TExecutorConsulta executor;
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        QList<ombrix::Erro> erros;
+        connect(&executor, &TExecutorConsulta::failed, this, [&](const ombrix::Erro &e) { erros.append(e); });
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        QVERIFY(executor.start(p));
+        QVERIFY(falhou.wait(30000));
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros.at(0).tipo(), TipoErro::Banco);
+        QVERIFY2(erros.at(0).mensagem().contains(QStringLiteral("tabela_que_nao_existe")),
+                 qPrintable(erros.at(0).mensagem()));
+        QCOMPARE(terminou.count(), 0);
+        QCOMPARE(aberturas, 0);
+        QVERIFY(!ds.isActive());
+    }
+
+    // cancel() asks nothing and kills the worker's own session (the one that runs the
+    // statement, not the caller's); the failure comes back as kind Cancelado.
+    void executorCancela()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_cancela"));
+        ombrix::TestResponder resp;
+        MensageiroGravador sink;
+        Dataset ds;
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(30)"), &sink);
+        p.Destino = &ds;
+        TExecutorConsulta executor;
+        QVERIFY(!executor.cancel()); // nothing runs yet
+        QList<ombrix::Erro> erros;
+        connect(&executor, &TExecutorConsulta::failed, this, [&](const ombrix::Erro &e) { erros.append(e); });
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        bool cancelou = false, aceito = false;
+        QString pid;
+        cancelaQuandoRodando(
+            db, [&]() { return executor.idSessao(); },
+            [&]() {
+                pid = executor.idSessao();
+                aceito = executor.cancel();
+            },
+            &cancelou);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(executor.start(p));
+        QVERIFY(falhou.wait(30000));
+        QVERIFY(cancelou);
+        QVERIFY(aceito);
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros.at(0).tipo(), TipoErro::Cancelado);
+        QCOMPARE(erros.at(0).mensagem(), TextoConsultaCancelada());
+        QCOMPARE(terminou.count(), 0);
+        QCOMPARE(resp.messages.size(), 0);
+        QCOMPARE(sink.itens.size(), 0);
+        QVERIFY(!ds.isActive());
+        QVERIFY(!executor.cancel()); // nothing runs any more
+        QVERIFY(sessaoEncerrada(db, pid));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY(q.value(0).toString() != pid);
+    }
+
+    // A kill that cannot be done goes to the session's sink as a warning (no box), and
+    // the query ends normally.
+    void executorKillRecusadoVaiAoMensageiro()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_recusa"));
+        ombrix::TestResponder resp;
+        MensageiroGravador sink;
+        const QString senhaErrada = QStringLiteral("SenhaErrada#123");
+        Dataset ds;
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA"), &sink);
+        p.SenhaKill = senhaErrada;
+        p.Destino = &ds;
+        TExecutorConsulta executor;
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        bool cancelou = false, aceito = true;
+        cancelaQuandoRodando(db, [&]() { return executor.idSessao(); }, [&]() { aceito = executor.cancel(); },
+                             &cancelou);
+        QVERIFY(executor.start(p));
+        QVERIFY(terminou.wait(30000));
+        QVERIFY(cancelou);
+        QVERIFY(!aceito);
+        QCOMPARE(falhou.count(), 0);
+        QVERIFY(ds.isActive());
+        QCOMPARE(resp.messages.size(), 0);
+        QCOMPARE(sink.itens.size(), 1);
+        QCOMPARE(sink.itens.at(0).tipo, TTipoMensagem::Aviso);
+        QCOMPARE(sink.itens.at(0).titulo, QStringLiteral("Consultando banco de dados..."));
+        const QString texto = sink.itens.at(0).texto;
+        QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível cancelar a consulta!")), qPrintable(texto));
+        QVERIFY(texto.endsWith(QStringLiteral("A consulta continua em execução.")));
+        QVERIFY(!texto.contains(senhaErrada));
+        QVERIFY(!texto.contains(p.UsuarioKill, Qt::CaseInsensitive));
+    }
+
+    // Dravik: no form and no event loop of the runner's own. The test's own loop drives
+    // the query; Cancel sits on the panel while it runs, and the panel is hidden again
+    // afterwards.
     void painelDoServidor()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_painel"));
@@ -265,29 +523,46 @@ private slots:
         painel->hide();
         janela.show();
         Dataset ds;
-        QRect geometria;
-        bool noPainel = false, formOculto = false;
-        ds.afterOpen = [&](Dataset &) {
-            QToolButton *bt = frmThreadQueryOpen->bt_Cancel;
-            noPainel = bt->parentWidget() == painel;
-            geometria = bt->geometry();
-            formOculto = !frmThreadQueryOpen->isVisible();
-        };
-        bool ticou = false;
-        QTimer::singleShot(100, this, [&]() { ticou = true; }); // the event loop runs meanwhile
-        QString res = QStringLiteral("x");
-        TOpcoesConsultaThread op;
-        op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, QStringLiteral("SELECT pg_sleep(0.3) AS ESPERA"), QStringLiteral("OMBRIX"), res,
-                        dlPostgreSQL, painel, QString(), QString(), op);
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(0.3) AS ESPERA"));
+        p.Destino = &ds;
+        TExecutorConsulta executor;
+        const int nivel = QThread::currentThread()->loopLevel();
+        int nivelNoFim = -1;
+        bool dialogoNoFim = true, painelNoFim = false;
+        connect(&executor, &TExecutorConsulta::finished, this, [&]() {
+            nivelNoFim = QThread::currentThread()->loopLevel();
+            dialogoNoFim = existeDialogo();
+            painelNoFim = painel->isVisible();
+        });
+        bool dialogoDurante = false, ticou = false;
+        QTimer tique;
+        connect(&tique, &QTimer::timeout, this, [&]() {
+            ticou = true;
+            dialogoDurante = dialogoDurante || existeDialogo();
+        });
+        tique.start(20);
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        QToolButton *bt = ColocaCancelarNoPainel(painel, &executor);
+        QVERIFY(executor.start(p));
+        // start() came back at once; the button is on the panel while the query runs.
+        QVERIFY(executor.emExecucao());
+        QVERIFY(painel->isVisible());
+        QCOMPARE(bt->parentWidget(), painel);
+        QVERIFY(!bt->isHidden());
+        QCOMPARE(bt->geometry(), QRect(2, 2, 116, 16));
+        QVERIFY(!existeDialogo());
+        QVERIFY(terminou.wait(30000));
+        tique.stop();
         DefineEdicao(TEdicao::OmbrixBI);
-        QCOMPARE(res, QString());
         QVERIFY(ticou);
-        QVERIFY(noPainel);
-        QCOMPARE(geometria, QRect(2, 2, 116, 16));
-        QVERIFY(formOculto);
+        QVERIFY(!dialogoDurante);
+        QVERIFY(!dialogoNoFim);
+        QVERIFY(painelNoFim); // still shown when the result arrives
+        // The spy's wait is the only loop above the test's: the runner added none.
+        QCOMPARE(nivelNoFim, nivel + 1);
+        QVERIFY(ds.isActive());
         QVERIFY(!painel->isVisible());
-        QCOMPARE(painel->findChildren<QToolButton *>().size(), 0);
+        QTRY_COMPARE(painel->findChildren<QToolButton *>().size(), 0);
     }
 };
 

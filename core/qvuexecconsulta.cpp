@@ -1,0 +1,467 @@
+#include "core/qvuexecconsulta.h"
+
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_log.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+using ombrix::Erro;
+using ombrix::TipoErro;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::DatasetError;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString textoErro(const QSqlError &e)
+{
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : t;
+}
+
+// The statement with its bound values written as literals, for the log.
+QString textoParaLog(const TComandoSQL &c, int dialeto)
+{
+    QString r;
+    int k = 0;
+    for (const QChar ch : c.Texto) {
+        if (ch == QLatin1Char('?') && k < c.Parametros.size())
+            r += LiteralValorSQL(c.Parametros.at(k++), dialeto);
+        else
+            r += ch;
+    }
+    return r;
+}
+
+// Moves the fields and rows that the worker read into the caller's dataset (left closed).
+void instalaLinhas(Dataset &destino, Dataset &origem)
+{
+    destino.close();
+    destino.clearFields();
+    for (int i = 0; i < origem.fieldCount(); ++i)
+        destino.addField(origem.field(i));
+    for (int i = 0; i < origem.fieldCount(); ++i)
+        if (!origem.field(i).calculated)
+            destino.storage(i) = std::move(origem.storage(i));
+    destino.commitAppendedRows();
+}
+
+} // namespace
+
+void InstalaLinhasConsulta(Dataset &Destino, Dataset &Origem)
+{
+    try {
+        instalaLinhas(Destino, Origem);
+        Destino.open();
+    } catch (const Erro &e) {
+        Destino.close();
+        throw Erro(e.mensagem(), TipoErro::Dados);
+    } catch (const std::exception &e) {
+        Destino.close();
+        throw Erro(QString::fromUtf8(e.what()), TipoErro::Dados);
+    }
+}
+
+QString TextoConsultaCancelada() { return QStringLiteral("A consulta ao banco de dados foi cancelada!"); }
+
+// ---------------------------------------------------------------------------------------
+// Statement texts
+
+bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo)
+{
+    if (TipoServidor == dlOracle || TipoServidor == dlSQLServer)
+        return true;
+    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == dlPostgreSQL;
+}
+
+QString TextoIdSessao(int TipoServidor)
+{
+    switch (TipoServidor) {
+    case dlOracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
+    case dlInterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    case dlSQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
+    case dlPostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
+    case dlMySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
+    default: return {};
+    }
+}
+
+bool IdSessaoValido(const QString &Id)
+{
+    if (Id.isEmpty() || Id.size() > 18)
+        return false;
+    for (const QChar c : Id)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+TComandoSQL TextoSessaoOracle(const QString &Sid, const QString &UsuarioBanco)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("SELECT SID, SERIAL#, USERNAME") + CRLF + QStringLiteral("  FROM V$SESSION") + CRLF +
+              QStringLiteral(" WHERE (SID = ?)") + CRLF + QStringLiteral("   AND (UPPER(USERNAME) = ?)");
+    c.Parametros = {Sid.toLongLong(), UsuarioBanco.toUpper()};
+    return c;
+}
+
+QString TextoKillOracle(const QString &Sid, const QString &Serial)
+{
+    if (!IdSessaoValido(Sid) || !IdSessaoValido(Serial))
+        return {};
+    return QStringLiteral("ALTER SYSTEM KILL SESSION ") + LiteralTextoSQL(Sid + QStringLiteral(", ") + Serial);
+}
+
+QString TextoKillSQLServer(const QString &Spid)
+{
+    if (!IdSessaoValido(Spid))
+        return {};
+    return QStringLiteral("KILL ") + Spid;
+}
+
+QString TextoCancelaPostgreSQL(const QString &Pid)
+{
+    if (!IdSessaoValido(Pid))
+        return {};
+    return QStringLiteral("SELECT pg_cancel_backend(") + Pid + QStringLiteral(")");
+}
+
+// ---------------------------------------------------------------------------------------
+// Worker
+
+TThreadQueryOpen::TThreadQueryOpen(const TPedidoConsulta &Pedido, const QString &NomeDataSet, QObject *parent)
+    : QThread(parent), m_pedido(Pedido), m_conexaoOrigem(Pedido.Conexao.connectionName()),
+      m_nomeDataSet(NomeDataSet), m_threadDestino(QThread::currentThread())
+{
+    // The worker clones by name; it must not hold the caller's handle on its thread.
+    m_pedido.Conexao = QSqlDatabase();
+    m_pedido.Destino = nullptr;
+}
+
+TThreadQueryOpen::~TThreadQueryOpen()
+{
+    requestInterruption();
+    wait();
+}
+
+QString TThreadQueryOpen::IdSessao() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_id;
+}
+
+bool TThreadQueryOpen::CancelaAntesDeConectar(QString *Id)
+{
+    QMutexLocker l(&m_mutex);
+    if (!m_conectou) {
+        m_canceladoAntes = true;
+        return true;
+    }
+    if (Id)
+        *Id = m_id;
+    return false;
+}
+
+bool TThreadQueryOpen::CanceladoAntesDeConectar() const
+{
+    QMutexLocker l(&m_mutex);
+    return m_canceladoAntes;
+}
+
+std::unique_ptr<Dataset> TThreadQueryOpen::TomaLinhas() { return std::move(m_linhas); }
+
+void TThreadQueryOpen::run()
+{
+    static std::atomic<int> contador{0};
+    const QString nome = QStringLiteral("ombrix_consulta_thread_%1").arg(++contador);
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(m_conexaoOrigem, nome);
+        executa(db);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    // Whatever happened, a cancel that comes now finds the worker done.
+    QMutexLocker l(&m_mutex);
+    m_conectou = true;
+}
+
+void TThreadQueryOpen::executa(QSqlDatabase &db)
+{
+    const int tipo = m_pedido.dialeto();
+    auto conectou = [this](const QString &id) {
+        QMutexLocker l(&m_mutex);
+        m_id = id;
+        m_conectou = true;
+        return !m_canceladoAntes;
+    };
+    if (!db.isValid()) {
+        conectou(QString());
+        m_erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
+        return;
+    }
+    if (!db.open()) {
+        conectou(QString());
+        m_erro = textoErro(db.lastError());
+        return;
+    }
+    for (const QString &cmd : ComandosSessao(tipo)) {
+        QSqlQuery q(db);
+        if (!q.exec(cmd)) {
+            conectou(QString());
+            m_erro = textoErro(q.lastError());
+            return;
+        }
+    }
+    if (m_pedido.PreparaSessao) {
+        QString erro;
+        if (!m_pedido.PreparaSessao(db, &erro)) {
+            conectou(QString());
+            m_erro = erro.isEmpty() ? QStringLiteral("Erro ao preparar a sessão do banco de dados.") : erro;
+            return;
+        }
+    }
+    QString id;
+    const QString sqlId = TextoIdSessao(tipo);
+    if (!sqlId.isEmpty()) {
+        QSqlQuery q(db);
+        if (q.exec(sqlId) && q.next())
+            id = q.value(0).toString().trimmed();
+        else
+            GravaLog(QStringLiteral("ThreadQueryOpen - Sessão não identificada: ") + textoErro(q.lastError()));
+    }
+    if (!conectou(id)) {
+        m_erro = TextoConsultaCancelada();
+        return;
+    }
+    emit Conectado(id);
+
+    GravaLog(QStringLiteral("OpenQuery - Abrindo query: ") + m_nomeDataSet);
+    auto ds = std::make_unique<Dataset>();
+    ds->setObjectName(m_nomeDataSet);
+    try {
+        ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros);
+    } catch (const DatasetError &e) {
+        m_erro = e.message().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.message();
+        return;
+    } catch (const std::exception &e) {
+        m_erro = QString::fromUtf8(e.what());
+        return;
+    }
+    ds->moveToThread(m_threadDestino);
+    m_linhas = std::move(ds);
+}
+
+// ---------------------------------------------------------------------------------------
+// Runner
+
+TExecutorConsulta::TExecutorConsulta(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<TResultadoConsulta>();
+    qRegisterMetaType<ombrix::Erro>();
+}
+
+TExecutorConsulta::~TExecutorConsulta() { delete m_thread; }
+
+bool TExecutorConsulta::start(const TPedidoConsulta &Pedido)
+{
+    if (m_thread)
+        return false;
+    m_pedido = Pedido;
+    m_cancelou = false;
+    m_cancelando = false;
+    const QString nome =
+        !Pedido.NomeDataSet.isEmpty() || !Pedido.Destino ? Pedido.NomeDataSet : Pedido.Destino->objectName();
+    m_thread = new TThreadQueryOpen(Pedido, nome);
+    // Both arrive queued: the worker emits them on its own thread.
+    connect(m_thread, &TThreadQueryOpen::Conectado, this, &TExecutorConsulta::conectado);
+    connect(m_thread, &QThread::finished, this, &TExecutorConsulta::fimThread);
+    m_thread->start(QThread::LowestPriority);
+    emit iniciado();
+    return true;
+}
+
+bool TExecutorConsulta::cancelavel() const
+{
+    return ServidorCancelavel(m_pedido.dialeto(), m_pedido.ModoCancelamento);
+}
+
+QString TExecutorConsulta::idSessao() const { return m_thread ? m_thread->IdSessao() : QString(); }
+
+void TExecutorConsulta::fimThread()
+{
+    if (!m_thread)
+        return;
+    std::unique_ptr<TThreadQueryOpen> t(m_thread);
+    m_thread = nullptr;
+    t->wait();
+    const QString erro = t->Erro();
+    if (!erro.isEmpty()) {
+        if (m_cancelou) {
+            GravaLog(QStringLiteral("ThreadQueryOpen - Mensagem original do KILL SESSION: ") + erro);
+            emit failed(Erro(TextoConsultaCancelada(), TipoErro::Cancelado));
+        } else {
+            emit failed(Erro(erro, TipoErro::Banco));
+        }
+        return;
+    }
+    std::unique_ptr<Dataset> linhas = t->TomaLinhas();
+    t.reset();
+    TResultadoConsulta r;
+    if (!m_pedido.Destino) {
+        r.Entregue = std::shared_ptr<Dataset>(linhas.release());
+        r.DataSet = r.Entregue.get();
+        emit finished(r);
+        return;
+    }
+    try {
+        // The open handlers run here, once, on the runner's thread.
+        InstalaLinhasConsulta(*m_pedido.Destino, *linhas);
+    } catch (const Erro &e) {
+        emit failed(e);
+        return;
+    }
+    r.DataSet = m_pedido.Destino;
+    emit finished(r);
+}
+
+void TExecutorConsulta::avisa(const QString &Texto)
+{
+    GravaLog(QStringLiteral("CancelaConsulta - ") + Texto, true, true);
+    if (TMensageiro *m = m_pedido.Contexto.Mensagens)
+        m->Mensagem(TTipoMensagem::Aviso, Texto, QStringLiteral("Consultando banco de dados..."));
+}
+
+QString TExecutorConsulta::semSegredos(const QString &Texto) const
+{
+    QString t = Texto;
+    if (m_pedido.SenhaKill.size() >= 2)
+        t.replace(m_pedido.SenhaKill, QStringLiteral("***"));
+    if (m_pedido.UsuarioKill.size() >= 2)
+        t.replace(m_pedido.UsuarioKill, QStringLiteral("***"), Qt::CaseInsensitive);
+    return t;
+}
+
+bool TExecutorConsulta::conectaKill(const QString &Nome, QString *Erro)
+{
+    QSqlDatabase k = QSqlDatabase::cloneDatabase(m_pedido.Conexao.connectionName(), Nome);
+    if (!k.isValid()) {
+        *Erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
+        return false;
+    }
+    // dbGeralKill: the same server, the kill-session account.
+    k.setUserName(m_pedido.UsuarioKill);
+    k.setPassword(m_pedido.SenhaKill);
+    if (!k.open()) {
+        *Erro = semSegredos(textoErro(k.lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
+{
+    static std::atomic<int> contador{0};
+    const QString nome = QStringLiteral("ombrix_kill_%1").arg(++contador);
+    const int tipo = m_pedido.dialeto();
+    bool ok = false;
+    {
+        if (!conectaKill(nome, Erro)) {
+            QSqlDatabase::removeDatabase(nome);
+            return false;
+        }
+        QSqlDatabase dbGeralKill = QSqlDatabase::database(nome, false);
+        QSqlQuery quCancela(dbGeralKill);
+        auto falhou = [&]() {
+            *Erro = semSegredos(textoErro(quCancela.lastError()));
+            return false;
+        };
+        auto naoLocalizado = [&](const QString &sql) {
+            GravaLog(QStringLiteral("ERRO: Processo não localizado!"), true, true);
+            if (!sql.isEmpty())
+                GravaLog(sql, false);
+            *Erro = QStringLiteral("Processo não localizado!");
+            return false;
+        };
+        ok = [&]() {
+            if (!IdSessaoValido(Id))
+                return naoLocalizado(QString());
+            switch (tipo) {
+            case dlOracle: {
+                const TComandoSQL c = TextoSessaoOracle(Id, m_pedido.UsuarioBanco);
+                if (!quCancela.prepare(c.Texto))
+                    return falhou();
+                for (const QVariant &v : c.Parametros)
+                    quCancela.addBindValue(v);
+                if (!quCancela.exec())
+                    return falhou();
+                if (!quCancela.next())
+                    return naoLocalizado(textoParaLog(c, dlOracle));
+                const QString serial = quCancela.value(1).toString().trimmed();
+                quCancela.finish();
+                const QString kill = TextoKillOracle(Id, serial);
+                if (kill.isEmpty())
+                    return naoLocalizado(textoParaLog(c, dlOracle));
+                GravaLog(kill, false);
+                if (!quCancela.exec(kill))
+                    return falhou();
+                return true;
+            }
+            case dlSQLServer: {
+                const QString kill = TextoKillSQLServer(Id);
+                GravaLog(kill, false);
+                if (!quCancela.exec(kill))
+                    return falhou();
+                return true;
+            }
+            case dlPostgreSQL: {
+                const QString sql = TextoCancelaPostgreSQL(Id);
+                GravaLog(sql, false);
+                if (!quCancela.exec(sql))
+                    return falhou();
+                if (!quCancela.next() || !quCancela.value(0).toBool())
+                    return naoLocalizado(sql);
+                return true;
+            }
+            default:
+                *Erro = QStringLiteral("Processo não localizado!");
+                return false;
+            }
+        }();
+        quCancela.finish();
+        dbGeralKill.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return ok;
+}
+
+bool TExecutorConsulta::cancel()
+{
+    if (!m_thread || m_cancelando || m_cancelou || !cancelavel())
+        return false;
+    m_cancelando = true;
+    QString id;
+    if (m_thread->CancelaAntesDeConectar(&id)) {
+        // The statement has not started: it will not run.
+        m_cancelou = true;
+        m_cancelando = false;
+        GravaLog(QStringLiteral("CancelaConsulta - Consulta cancelada antes de iniciar"));
+        return true;
+    }
+    QString erro;
+    const bool ok = mataSessao(id, &erro);
+    m_cancelando = false;
+    if (ok) {
+        m_cancelou = true;
+        GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" cancelada"));
+        return true;
+    }
+    avisa(QStringLiteral("Não foi possível cancelar a consulta!") + CRLF + erro + CRLF +
+          QStringLiteral("A consulta continua em execução."));
+    return false;
+}

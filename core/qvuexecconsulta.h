@@ -1,0 +1,217 @@
+#pragma once
+// The asynchronous query runner: TExecutorConsulta opens a result dataset through a worker
+// thread and reports the end by signal. It shows nothing and never waits in an event loop
+// of its own: the caller starts it and goes on in the finished/failed slot. Wait forms and
+// Cancel buttons (core/qvfthred.h) only observe a runner.
+//
+// How it works:
+//  - Qt binds a connection to the thread that opened it, so the worker never touches the
+//    caller's connection: it clones its parameters, opens a connection of its own, runs
+//    the dialect's session statements (ComandosSessao) and the caller's extra set-up,
+//    reads its own session id, runs the statement and fetches every row into a dataset
+//    of its own. When it ends, the runner (on the thread that started it) moves those
+//    rows into the target dataset and opens it there, so the dataset's after-open handler
+//    runs once, on that thread; without a target the worker's dataset itself is handed
+//    over in the result. The caller's connection stays usable all the time; the worker's
+//    connection is dropped when it ends.
+//  - cancel() kills exactly the worker's session, by the id the worker read when it
+//    connected, through a second connection made with the kill-session account: Oracle
+//    "ALTER SYSTEM KILL SESSION" (SERIAL# read from V$SESSION for that SID), SQL Server
+//    "KILL". The blocked statement then fails, and that failure comes back as a
+//    TipoErro::Cancelado error with the text "A consulta ao banco de dados foi
+//    cancelada!". Only a failure that follows a cancel that really reached the server is
+//    reported so; any other error comes back as the server's message (TipoErro::Banco).
+//    Asking the user first is the UI's business, not the runner's.
+//  - A cancel that cannot be done (kill account refused, session not found, kill refused)
+//    is logged and told to the session's message sink as a warning, and the query goes on.
+//  - Only Oracle and SQL Server offer Cancel. For tests, TModoCancelamento::TestePostgreSQL
+//    offers it on PostgreSQL too and cancels the worker's statement with
+//    pg_cancel_backend(pid). Users of the programs never get that mode.
+#include "core/qvucontexto.h"
+#include "platform/erro.h"
+
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace ombrix::dataset {
+class Dataset;
+}
+
+// The result text after a cancel.
+QString TextoConsultaCancelada();
+
+// How a cancel reaches the server.
+enum class TModoCancelamento {
+    Padrao,          // Oracle and SQL Server kill the worker's session; no Cancel elsewhere
+    TestePostgreSQL, // tests only: PostgreSQL cancels the worker's statement as well
+};
+
+// One query for the runner.
+struct TPedidoConsulta {
+    // The connection whose parameters the worker clones (it is never used by the worker).
+    QSqlDatabase Conexao;
+    QString Sql;
+    QVariantList Parametros; // values bound to the statement, in order
+    // The session the query runs for: its dialect picks the session statements and the
+    // kill; its message sink hears of a cancel that could not be done.
+    TContextoSessao Contexto;
+    // The database user of the session (the kill account checks that the session to kill
+    // belongs to it), and the kill-session account, in clear (it reaches neither log nor
+    // message).
+    QString UsuarioBanco;
+    QString UsuarioKill;
+    QString SenhaKill;
+    TModoCancelamento ModoCancelamento = TModoCancelamento::Padrao;
+    // Extra set-up of the worker's own connection, run on the worker after the dialect's
+    // session statements (the login's session table, for instance). It must touch nothing
+    // but the connection it gets; false (with a message) ends the query with that message.
+    std::function<bool(QSqlDatabase &Conexao, QString *Erro)> PreparaSessao;
+    // The dataset that receives the rows (it must outlive the query); none: the worker's
+    // dataset is handed over in the result.
+    ombrix::dataset::Dataset *Destino = nullptr;
+    // The name of the worker's dataset (the log names it); empty: the target's name.
+    QString NomeDataSet;
+
+    int dialeto() const { return Contexto.dialeto().Codigo; }
+};
+
+struct TResultadoConsulta {
+    // The opened dataset: the request's target, or the handed-over one (then owned by
+    // Entregue).
+    ombrix::dataset::Dataset *DataSet = nullptr;
+    std::shared_ptr<ombrix::dataset::Dataset> Entregue;
+};
+Q_DECLARE_METATYPE(TResultadoConsulta)
+Q_DECLARE_METATYPE(ombrix::Erro)
+
+// Moves the fields and rows of a dataset that a worker read into `Destino` and opens it
+// there, so that its open handlers run on the calling thread. On failure `Destino` is left
+// closed and an ombrix::Erro of kind Dados is thrown.
+void InstalaLinhasConsulta(ombrix::dataset::Dataset &Destino, ombrix::dataset::Dataset &Origem);
+
+// ---------------------------------------------------------------------------------------
+// Statement texts, without connections (the cancel step runs these).
+
+// A statement and the values bound to its "?" placeholders.
+struct TComandoSQL {
+    QString Texto;
+    QVariantList Parametros;
+};
+
+// True when the dialect offers Cancel in that mode.
+bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
+// The statement with which a new connection reads its own session id (column ID); empty
+// for an unknown dialect.
+QString TextoIdSessao(int TipoServidor);
+// A session id as the servers give it: digits only (anything else is refused).
+bool IdSessaoValido(const QString &Id);
+// Oracle: the row of V$SESSION of one SID, for the session's database user.
+TComandoSQL TextoSessaoOracle(const QString &Sid, const QString &UsuarioBanco);
+// Oracle: "ALTER SYSTEM KILL SESSION 'sid, serial#'". Empty when an id is not valid.
+QString TextoKillOracle(const QString &Sid, const QString &Serial);
+// SQL Server: "KILL " + the session id. Empty when the id is not valid.
+QString TextoKillSQLServer(const QString &Spid);
+// PostgreSQL (tests): "SELECT pg_cancel_backend(pid)". Empty when the id is not valid.
+QString TextoCancelaPostgreSQL(const QString &Pid);
+
+// ---------------------------------------------------------------------------------------
+
+// The worker thread of one query. It keeps its error as a value; the runner turns it
+// into a signal.
+class TThreadQueryOpen : public QThread
+{
+    Q_OBJECT
+public:
+    TThreadQueryOpen(const TPedidoConsulta &Pedido, const QString &NomeDataSet, QObject *parent = nullptr);
+    ~TThreadQueryOpen() override;
+
+    // The worker's session id once it has connected (empty before).
+    QString IdSessao() const;
+    // Under the same lock as the id: when the worker has no session yet, remembers that
+    // the statement must not run and answers true; otherwise answers false and gives the id.
+    bool CancelaAntesDeConectar(QString *Id);
+    bool CanceladoAntesDeConectar() const;
+
+    // After the worker ended: the error (empty message when the rows are there) and the rows.
+    QString Erro() const { return m_erro; }
+    std::unique_ptr<ombrix::dataset::Dataset> TomaLinhas();
+
+signals:
+    void Conectado(const QString &IdSessao);
+
+protected:
+    void run() override;
+
+private:
+    void executa(QSqlDatabase &db);
+
+    TPedidoConsulta m_pedido;
+    QString m_conexaoOrigem;
+    QString m_nomeDataSet;
+    QThread *m_threadDestino;
+
+    mutable QMutex m_mutex;
+    QString m_id;
+    bool m_conectou = false;
+    bool m_canceladoAntes = false;
+
+    QString m_erro;
+    std::unique_ptr<ombrix::dataset::Dataset> m_linhas;
+};
+
+// The runner. Lives on the thread that starts it (the GUI thread where a target dataset
+// has views); one query at a time.
+class TExecutorConsulta : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TExecutorConsulta(QObject *parent = nullptr);
+    // A running worker is asked to stop and awaited.
+    ~TExecutorConsulta() override;
+
+    // Starts the worker and returns at once. False (and nothing started) while a query runs.
+    bool start(const TPedidoConsulta &Pedido);
+    // Kills the worker's session (no question asked). True when the cancel reached the
+    // server, or the statement had not started yet and will not run; false when nothing
+    // runs, the dialect offers no Cancel, or the kill failed (then reported to the sink).
+    bool cancel();
+
+    bool emExecucao() const { return m_thread != nullptr; }
+    // True when the running (or last) request's dialect offers Cancel.
+    bool cancelavel() const;
+    // The worker's session id once it has connected.
+    QString idSessao() const;
+    const TPedidoConsulta &pedido() const { return m_pedido; }
+
+signals:
+    // A query was started (observers read cancelavel() here).
+    void iniciado();
+    // The worker has its session (id empty when the server did not tell it).
+    void conectado(const QString &IdSessao);
+    // The rows are in the target (opened, its after-open handler run once) or handed over.
+    void finished(const TResultadoConsulta &Resultado);
+    // The query failed (TipoErro::Banco with the server's message, TipoErro::Dados when the
+    // rows could not be installed) or was cancelled (TipoErro::Cancelado).
+    void failed(const ombrix::Erro &Erro);
+
+private:
+    void fimThread();
+    void avisa(const QString &Texto);
+    // Runs the dialect's kill for the worker's session; false with `Erro` filled.
+    bool mataSessao(const QString &Id, QString *Erro);
+    bool conectaKill(const QString &Nome, QString *Erro);
+    // A server message with the kill account's name and password taken out.
+    QString semSegredos(const QString &Texto) const;
+
+    TPedidoConsulta m_pedido;
+    TThreadQueryOpen *m_thread = nullptr;
+    bool m_cancelou = false;
+    bool m_cancelando = false;
+};
