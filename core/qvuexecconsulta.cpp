@@ -388,6 +388,11 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
             *Erro = QStringLiteral("Processo não localizado!");
             return false;
         };
+        // The kill statement goes to the log before it runs.
+        auto executa = [&](const QString &sql) {
+            GravaLog(sql, false);
+            return quCancela.exec(sql);
+        };
         ok = [&]() {
             if (!IdSessaoValido(Id))
                 return naoLocalizado(QString());
@@ -407,22 +412,13 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
                 const QString kill = TextoKillOracle(Id, serial);
                 if (kill.isEmpty())
                     return naoLocalizado(textoParaLog(c, dlOracle));
-                GravaLog(kill, false);
-                if (!quCancela.exec(kill))
-                    return falhou();
-                return true;
+                return executa(kill) || falhou();
             }
-            case dlSQLServer: {
-                const QString kill = TextoKillSQLServer(Id);
-                GravaLog(kill, false);
-                if (!quCancela.exec(kill))
-                    return falhou();
-                return true;
-            }
+            case dlSQLServer:
+                return executa(TextoKillSQLServer(Id)) || falhou();
             case dlPostgreSQL: {
                 const QString sql = TextoCancelaPostgreSQL(Id);
-                GravaLog(sql, false);
-                if (!quCancela.exec(sql))
+                if (!executa(sql))
                     return falhou();
                 if (!quCancela.next() || !quCancela.value(0).toBool())
                     return naoLocalizado(sql);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -472,6 +473,39 @@ private slots:
         QSqlQuery q(db);
         QVERIFY2(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next(), qPrintable(q.lastError().text()));
         QVERIFY(q.value(0).toString() != pid);
+    }
+
+    // A cancel before the worker has its session: the statement never runs, and the
+    // extra session set-up ran on the worker's own connection.
+    void executorCancelaAntesDeConectar()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_antes"));
+        QSemaphore liberado;
+        bool conexaoPropria = false;
+        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(30)"));
+        p.PreparaSessao = [&](QSqlDatabase &c, QString *) {
+            conexaoPropria = c.connectionName() != db.connectionName() && c.isOpen();
+            liberado.acquire();
+            return true;
+        };
+        TExecutorConsulta executor;
+        QList<ombrix::Erro> erros;
+        connect(&executor, &TExecutorConsulta::failed, this, [&](const ombrix::Erro &e) { erros.append(e); });
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        QSignalSpy conectado(&executor, &TExecutorConsulta::conectado);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(executor.start(p));
+        QVERIFY(executor.cancel());
+        QVERIFY(!executor.cancel()); // once is enough
+        liberado.release();
+        QVERIFY(falhou.wait(30000));
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(conexaoPropria);
+        QCOMPARE(conectado.count(), 0);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros.at(0).tipo(), TipoErro::Cancelado);
+        QCOMPARE(erros.at(0).mensagem(), TextoConsultaCancelada());
     }
 
     // A kill that cannot be done goes to the session's sink as a warning (no box), and
