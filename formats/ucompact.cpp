@@ -245,6 +245,13 @@ QString textoTamanhoImpossivel(const QString &nome)
     return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(nome);
 }
 
+QString textoMetodoDesconhecido(int metodo, const QString &nome)
+{
+    return QStringLiteral("Pacote danificado: método de compactação desconhecido (%1) na entrada \"%2\".")
+        .arg(metodo)
+        .arg(nome);
+}
+
 } // namespace
 
 TCompactFile::TCompactFile() = default;
@@ -492,6 +499,8 @@ TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
     if (nome[tamNome - 1] != '\0')
         return falhe(TextoInvalido()), Leitura::Erro;
     e.nome = DecodeCp1252(QByteArrayView(nome, qstrnlen(nome, size_t(tamNome))));
+    if (e.metodo != MetodoArmazenado && e.metodo != MetodoPreditor)
+        return falhe(textoMetodoDesconhecido(e.metodo, e.nome)), Leitura::Erro;
 
     char campo[16];
     uchar tam = 0;
@@ -654,7 +663,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             saidaBuf.resize(0);
             if (e.metodo == MetodoArmazenado)
                 saidaBuf.append(bloco.constData(), n);
-            else if (e.metodo == MetodoPreditor)
+            else
                 decodificador.decodifique(reinterpret_cast<const uchar *>(bloco.constData()), n, saidaBuf);
             if (escritos + saidaBuf.size() > qint64(e.tamanho)) {
                 excedeu = true;

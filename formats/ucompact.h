@@ -92,7 +92,8 @@ public:
     // output is deleted and left out of the lists.
     bool ExtrairArquivos(const QString &Arquivo, const QString &Pasta);
 
-    // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive.
+    // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive
+    // (unknown methods included).
     bool ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas);
 
     // Creates a fresh empty file "t<number><Extensao>" in the folder and returns its path;
