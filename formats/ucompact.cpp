@@ -198,10 +198,20 @@ void separeExtensao(const QString &arquivo, QString &base, QString &extensao)
     }
 }
 
+QString visivel(const QString &texto)
+{
+    return TCompactFile::NomeVisivel(texto);
+}
+
+QString textoNomeInvalido(const QString &nome)
+{
+    return QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(visivel(nome));
+}
+
 // Why a stored name may not be extracted, or empty when it may.
 QString problemaNome(const QString &nome)
 {
-    const QString invalido = QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(nome);
+    const QString invalido = textoNomeInvalido(nome);
     if (nome.isEmpty())
         return invalido;
     if (nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')))
@@ -242,14 +252,14 @@ QString textoTruncado()
 
 QString textoTamanhoImpossivel(const QString &nome)
 {
-    return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(nome);
+    return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(visivel(nome));
 }
 
 QString textoMetodoDesconhecido(int metodo, const QString &nome)
 {
     return QStringLiteral("Pacote danificado: método de compactação desconhecido (%1) na entrada \"%2\".")
         .arg(metodo)
-        .arg(nome);
+        .arg(visivel(nome));
 }
 
 } // namespace
@@ -261,9 +271,24 @@ QString TCompactFile::TextoNaoEncontrado() { return QStringLiteral("Arquivo não
 QString TCompactFile::TextoInvalido() { return QStringLiteral("Não é um arquivo válido!"); }
 QString TCompactFile::TextoCrc() { return QStringLiteral("Crc ERROR!!!"); }
 
+// Characters below 0x20, DEL and the C1 controls (0x80-0x9F) appear as "\x1B", so no
+// control or escape sequence reaches a terminal or a window.
+QString TCompactFile::NomeVisivel(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            r += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
 QString TCompactFile::TextoVersao(const QString &versao)
 {
-    return QStringLiteral("Este formato foi salvo com uma versão: ") + versao
+    return QStringLiteral("Este formato foi salvo com uma versão: ") + visivel(versao)
         + QStringLiteral(", diferente da atual: ") + QLatin1String(Versao);
 }
 
@@ -621,7 +646,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             QString base, extensao;
             separeExtensao(arquivo, base, extensao);
             if (!extensaoSegura(extensao)) {
-                resultado = falhe(QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(e.nome));
+                resultado = falhe(textoNomeInvalido(e.nome));
                 break;
             }
             const QString chave = base.toUpper();
@@ -695,7 +720,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             if (OnFileInfo)
                 OnFileInfo(this, e.nome, TextoCrc());
             QFile::remove(destino);
-            resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), e.nome));
+            resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), visivel(e.nome)));
         }
     }
     termineExecucao();

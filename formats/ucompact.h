@@ -110,6 +110,9 @@ public:
     static QString TextoInvalido();        // "Não é um arquivo válido!"
     static QString TextoVersao(const QString &versao);
     static QString TextoCrc();             // "Crc ERROR!!!"
+    // A stored name (or any text read from an archive) as it may be shown in a message or
+    // printed: control characters (below 0x20, DEL, 0x80-0x9F) are written escaped ("\x1B").
+    static QString NomeVisivel(const QString &texto);
 
     // The stored name of a source path (FilesNovoNome, drive and leading separators dropped).
     QString NomeArmazenado(const QString &caminho) const;

@@ -478,6 +478,31 @@ void TstUCompact::pacoteHostil_data()
             << QStringList({"b.txt"});
     }
 
+    teste::Entrada e = x;
+    e.nome = "\x1b[2J\x1b]0;x\x07.txt";
+    QTest::newRow("nome com sequencia de escape")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Nome de arquivo inválido no pacote: \"\\x1B[2J\\x1B]0;x\\x07.txt\".") << QStringList();
+    e.nome = "a\x7f\r.txt";
+    QTest::newRow("nome com DEL e CR") << cab + teste::entrada(e) << int(Arredor::Nada) << false
+                                       << QStringLiteral("Nome de arquivo inválido no pacote: \"a\\x7F\\x0D.txt\".")
+                                       << QStringList();
+    e.tamanho = 9;
+    QTest::newRow("tamanho impossivel com controle no nome")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"a\\x7F\\x0D.txt\".") << QStringList();
+    e = x;
+    e.nome = "\x1b.txt";
+    e.metodo = 9;
+    QTest::newRow("metodo desconhecido com controle no nome")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Pacote danificado: método de compactação desconhecido (9) na entrada \"\\x1B.txt\".")
+        << QStringList();
+    e = x;
+    e.versao = "\x1b[m";
+    QTest::newRow("versao com controle")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Este formato foi salvo com uma versão: \\x1B[m, diferente da atual: 003") << QStringList();
 }
 
 // Hostile archives: the run fails with its own text (stored names shown with control
