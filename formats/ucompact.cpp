@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <zlib.h>
 
 ProgressoCompactacao::~ProgressoCompactacao() = default;
@@ -262,6 +264,15 @@ QString textoMetodoDesconhecido(int metodo, const QString &nome)
         .arg(visivel(nome));
 }
 
+// The same file on disk (device and inode), whatever the names or links leading to it.
+bool mesmoArquivo(const struct stat &a, const QString &caminho)
+{
+    struct stat b;
+    if (::lstat(QFile::encodeName(caminho).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 TCompactFile::TCompactFile() = default;
@@ -501,7 +512,9 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
 
 TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
 {
-    const qint64 total = arq.size();
+    // The size taken when the archive was opened: the reader never follows a file that
+    // grows or shrinks under it.
+    const qint64 total = m_tamanhoPacote;
     if (arq.pos() >= total)
         return Leitura::Fim;
     char fixo[TamanhoCabecalhoFixo];
@@ -570,13 +583,14 @@ bool TCompactFile::abraArquivo(QFile &arq)
 {
     if (!arq.open(QIODevice::ReadOnly))
         return falhe(TextoNaoEncontrado());
+    m_tamanhoPacote = arq.size();
     char h[6];
     if (!leiaExato(arq, h, 4) || memcmp(h, Magica, 4) != 0)
         return falhe(TextoInvalido());
     if (!leiaExato(arq, h + 4, 2))
         return falhe(textoTruncado());
     const quint16 extra = qFromLittleEndian<quint16>(h + 4);
-    if (arq.pos() + extra > arq.size())
+    if (arq.pos() + extra > m_tamanhoPacote)
         return falhe(textoTruncado());
     return arq.seek(arq.pos() + extra);
 }
@@ -614,6 +628,10 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
     QFile arq(Arquivo);
     if (!abraArquivo(arq))
         return false;
+    // The archive's identity on disk: no output may replace it, whatever name leads to it.
+    struct stat pacote;
+    if (::fstat(arq.handle(), &pacote) != 0)
+        return falhe(QStringLiteral("Erro ao ler \"%1\": %2").arg(Arquivo, QString::fromLocal8Bit(std::strerror(errno))));
 
     inicieExecucao();
     QHash<QString, QString> temporarios; // stored base name (upper case) -> temporary base
@@ -664,6 +682,10 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             }
         } else {
             destino = pasta + arquivo;
+        }
+        if (mesmoArquivo(pacote, destino)) {
+            resultado = falhe(QStringLiteral("O destino \"%1\" é o próprio pacote; a extração foi interrompida.").arg(destino));
+            break;
         }
         if (QFileInfo(destino).isSymLink()) {
             resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(destino));

@@ -137,4 +137,5 @@ private:
     bool m_progressoAberto = false;
     int m_passoBase = 1;
     QString m_erro;
+    qint64 m_tamanhoPacote = 0; // size of the archive being read, taken when it was opened
 };

@@ -462,7 +462,14 @@ void TstUCompact::pacoteHostil_data()
     teste::Entrada b = x;
     b.nome = "b.txt";
     const QByteArray cab = teste::cabecalhoArquivo();
+    const QString proprio = QStringLiteral("O destino \"%1/x.txt\" é o próprio pacote; a extração foi interrompida.");
 
+    QTest::newRow("saida sobre o pacote") << cab + teste::entrada(x) + teste::entrada(b)
+                                          << int(Arredor::PacoteNaPasta) << false << proprio
+                                          << QStringList({"x.txt"});
+    QTest::newRow("saida por elo ao pacote") << cab + teste::entrada(x) + teste::entrada(b)
+                                             << int(Arredor::EloAoPacote) << false << proprio
+                                             << QStringList({"x.txt"});
     for (int metodo : {2, 7, 255}) {
         teste::Entrada e = x;
         e.metodo = metodo;
