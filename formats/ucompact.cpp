@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -272,6 +273,71 @@ bool mesmoArquivo(const struct stat &a, const QString &caminho)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// Writes one entry to a fresh file beside its target and moves it into place only when
+// it is complete. The file is created exclusively (never an existing file, link or
+// symbolic link), so nothing is ever written through a name that already exists; the
+// rename replaces the target's directory entry, not the file it pointed to.
+class SaidaProvisoria {
+public:
+    explicit SaidaProvisoria(const QString &destino) : m_destino(destino)
+    {
+        const QFileInfo fi(destino);
+        const QString pasta = fi.path() + QLatin1Char('/');
+        auto *gerador = QRandomGenerator::global();
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            m_arquivo.setFileName(pasta + QStringLiteral(".~ombrix-") + QString::number(gerador->generate64(), 36)
+                                  + QStringLiteral(".part"));
+            if (m_arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_criado = true;
+                return;
+            }
+            if (!QFileInfo::exists(pasta))
+                break;
+        }
+    }
+    ~SaidaProvisoria() { descarte(); }
+    SaidaProvisoria(const SaidaProvisoria &) = delete;
+    SaidaProvisoria &operator=(const SaidaProvisoria &) = delete;
+
+    bool aberta() const { return m_criado; }
+    QFile &arquivo() { return m_arquivo; }
+
+    // Closes the file and renames it over the target; false (erro) when that failed.
+    bool confirme()
+    {
+        const bool gravado = m_arquivo.flush();
+        m_arquivo.close();
+        if (!gravado || m_arquivo.error() != QFileDevice::NoError)
+            return false;
+        if (std::rename(QFile::encodeName(m_arquivo.fileName()).constData(),
+                        QFile::encodeName(m_destino).constData())
+            != 0) {
+            m_erroRenomear = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_confirmado = true;
+        return true;
+    }
+    QString erroConfirmacao() const { return m_erroRenomear.isEmpty() ? m_arquivo.errorString() : m_erroRenomear; }
+
+    // Drops the partial file (nothing happens after confirme()).
+    void descarte()
+    {
+        if (m_confirmado || !m_criado)
+            return;
+        m_arquivo.close();
+        QFile::remove(m_arquivo.fileName());
+        m_criado = false;
+    }
+
+private:
+    QString m_destino;
+    QFile m_arquivo;
+    QString m_erroRenomear;
+    bool m_confirmado = false;
+    bool m_criado = false;
+};
 
 } // namespace
 
@@ -660,6 +726,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         }
         const QString arquivo = partePropria(e.nome);
         QString destino;
+        QString reservado; // the empty file GerarNomeTemporario made for this entry
         if (CriarAquivoTMP) {
             QString base, extensao;
             separeExtensao(arquivo, base, extensao);
@@ -679,6 +746,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
                 QString tb, te;
                 separeExtensao(partePropria(destino), tb, te);
                 temporarios.insert(chave, tb);
+                reservado = destino;
             }
         } else {
             destino = pasta + arquivo;
@@ -691,11 +759,18 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(destino));
             break;
         }
-        QFile saida(destino);
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+        // A placeholder made for this entry alone goes away with a failed entry.
+        auto descarteReservado = [&] {
+            if (!reservado.isEmpty())
+                QFile::remove(reservado);
+        };
+        SaidaProvisoria provisoria(destino);
+        if (!provisoria.aberta()) {
+            descarteReservado();
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, provisoria.arquivo().errorString()));
             break;
         }
+        QFile &saida = provisoria.arquivo();
         uLong crc = crc32(0L, Z_NULL, 0);
         qint64 restante = e.tamanhoCompactado;
         qint64 escritos = 0;
@@ -723,17 +798,23 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             }
             escritos += saidaBuf.size();
         }
-        if (!saida.flush())
-            erroEscrita = true;
-        saida.close();
         if (erroEscrita) {
-            QFile::remove(destino);
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+            const QString motivo = saida.errorString();
+            provisoria.descarte();
+            descarteReservado();
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
             break;
         }
         arq.seek(e.posicaoDados + e.tamanhoCompactado);
         avance();
         if (!excedeu && restante == 0 && escritos == qint64(e.tamanho) && quint32(crc) == e.crc) {
+            if (!provisoria.confirme()) {
+                const QString motivo = provisoria.erroConfirmacao();
+                provisoria.descarte();
+                descarteReservado();
+                resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
+                break;
+            }
             if (OnFileInfo)
                 OnFileInfo(this, arquivo, QString());
             FilesExtractOrigem.append(arquivo);
@@ -741,7 +822,8 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         } else {
             if (OnFileInfo)
                 OnFileInfo(this, e.nome, TextoCrc());
-            QFile::remove(destino);
+            provisoria.descarte();
+            descarteReservado();
             resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), visivel(e.nome)));
         }
     }

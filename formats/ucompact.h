@@ -86,10 +86,14 @@ public:
     bool CompactarArquivosMetodo(int Metodo, const QString &Arquivo);
 
     // Extracts every entry into the folder. False when the archive is missing, is not an
-    // archive, carries another version, is damaged (CRC, sizes, truncation, unsafe name) or
-    // an output file cannot be written; MensagemErro then holds the first such text.
-    // Entries extracted before a stop stay on disk and in the lists; a damaged entry's
-    // output is deleted and left out of the lists.
+    // archive, carries another version, is damaged (CRC, sizes, truncation, unknown method,
+    // unsafe name), an output would replace the archive itself, or an output file cannot be
+    // written; MensagemErro then holds the first such text (stored names with control
+    // characters shown escaped, "\x1B").
+    // Each entry is written to a fresh file beside its target and renamed into place once
+    // its CRC and size are right: an existing file, hard link or symbolic link at the target
+    // is replaced, never written through. Entries extracted before a stop stay on disk and
+    // in the lists; a damaged entry leaves nothing behind and is left out of the lists.
     bool ExtrairArquivos(const QString &Arquivo, const QString &Pasta);
 
     // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive

@@ -470,6 +470,9 @@ void TstUCompact::pacoteHostil_data()
     QTest::newRow("saida por elo ao pacote") << cab + teste::entrada(x) + teste::entrada(b)
                                              << int(Arredor::EloAoPacote) << false << proprio
                                              << QStringList({"x.txt"});
+    QTest::newRow("elo para fora e substituido, nao escrito")
+        << cab + teste::entrada(x) << int(Arredor::EloParaFora) << false << QString() << QStringList({"x.txt"});
+
     for (int metodo : {2, 7, 255}) {
         teste::Entrada e = x;
         e.metodo = metodo;
