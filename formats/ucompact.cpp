@@ -292,8 +292,8 @@ public:
                 m_criado = true;
                 return;
             }
-            if (!QFileInfo::exists(pasta))
-                break;
+            if (!QFileInfo::exists(m_arquivo.fileName()))
+                break; // not a name already taken: another name will not do better
         }
     }
     ~SaidaProvisoria() { descarte(); }
@@ -303,7 +303,7 @@ public:
     bool aberta() const { return m_criado; }
     QFile &arquivo() { return m_arquivo; }
 
-    // Closes the file and renames it over the target; false (erro) when that failed.
+    // Closes the file and renames it over the target; false (erroConfirmacao) when that failed.
     bool confirme()
     {
         const bool gravado = m_arquivo.flush();

@@ -1,30 +1,16 @@
 // The cube's command-line program, run as a user runs it: usage, named errors, every value
 // column printed, and formulas or fields it cannot use reported instead of blank output.
+#include "tests/common/programa.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Execucao {
-    int codigo = -1;
-    QString saida;
-    QString erros;
-};
-
-Execucao execute(const QString &pasta, const QStringList &args)
+teste::Execucao execute(const QString &pasta, const QStringList &args)
 {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.start(QStringLiteral(OMBRIX_CUBECLI), args);
-    Execucao r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erros = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return teste::execute(QStringLiteral(OMBRIX_CUBECLI), args, pasta);
 }
 
 // Two regions, ten value columns; V10 of "Sul" is 987 (3 + 984).
@@ -44,10 +30,7 @@ private slots:
 
 void TstCubeCli::execucoes_data()
 {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("codigo");
-    QTest::addColumn<QStringList>("naSaida");
-    QTest::addColumn<QStringList>("nosErros");
+    teste::colunasDeExecucao();
 
     const QString dez = "V1,V2,V3,V4,V5,V6,V7,V8,V9,V10";
     QTest::newRow("ajuda") << QStringList{"--help"} << 0
@@ -93,12 +76,10 @@ void TstCubeCli::execucoes()
     QFile f(dir.filePath("d.csv"));
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(Csv) == Csv.size());
     f.close();
-    const Execucao r = execute(dir.path(), args);
-    QCOMPARE(r.codigo, codigo);
-    for (const QString &t : naSaida)
-        QVERIFY2(r.saida.contains(t), qPrintable(t + " em:\n" + r.saida));
-    for (const QString &t : nosErros)
-        QVERIFY2(r.erros.contains(t), qPrintable(t + " em:\n" + r.erros));
+    const teste::Execucao r = execute(dir.path(), args);
+    teste::confira(r, codigo, naSaida, nosErros);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(!r.saida.contains("(todos)") || codigo == 0, qPrintable(r.saida));
     QVERIFY2(!(r.saida + r.erros).contains("usage"), qPrintable(r.erros));
 }

@@ -4,32 +4,18 @@
 
 #include "arquivoteste.h"
 
+#include "tests/common/programa.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Execucao {
-    int codigo = -1;
-    QString saida;
-    QString erros;
-};
-
-Execucao execute(const QString &pasta, const QStringList &args)
+teste::Execucao execute(const QString &pasta, const QStringList &args)
 {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.start(QStringLiteral(OMBRIX_COMPACTAR), args);
-    Execucao r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erros = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return teste::execute(QStringLiteral(OMBRIX_COMPACTAR), args, pasta);
 }
 
 void grave(const QString &caminho, const QByteArray &dados)
@@ -53,10 +39,7 @@ private slots:
 
 void TstCompactar::comandos_data()
 {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("codigo");
-    QTest::addColumn<QStringList>("naSaida");
-    QTest::addColumn<QStringList>("nosErros");
+    teste::colunasDeExecucao();
     QTest::addColumn<bool>("pacoteGravado"); // p.QVD exists afterwards
 
     QTest::newRow("entrada inexistente")
@@ -95,12 +78,10 @@ void TstCompactar::comandos()
     QTemporaryDir dir;
     grave(dir.filePath("a.txt"), "aaaa");
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    const Execucao r = execute(dir.path(), args);
-    QCOMPARE(r.codigo, codigo);
-    for (const QString &t : naSaida)
-        QVERIFY2(r.saida.contains(t), qPrintable(t + " em:\n" + r.saida));
-    for (const QString &t : nosErros)
-        QVERIFY2(r.erros.contains(t), qPrintable(t + " em:\n" + r.erros));
+    const teste::Execucao r = execute(dir.path(), args);
+    teste::confira(r, codigo, naSaida, nosErros);
+    if (QTest::currentTestFailed())
+        return;
     if (codigo != 0)
         QVERIFY2(!r.saida.contains("Arquivo gerado"), qPrintable(r.saida));
     QCOMPARE(QFile::exists(dir.filePath("p.QVD")), pacoteGravado);
@@ -128,7 +109,7 @@ void TstCompactar::renomeacao()
     QFETCH(QString, armazenado);
     QTemporaryDir dir;
     grave(dir.filePath("vendas.DAT"), "dados");
-    const Execucao r = execute(dir.path(), {"compactar", "-n", par, "p.QVD", "vendas.DAT"});
+    const teste::Execucao r = execute(dir.path(), {"compactar", "-n", par, "p.QVD", "vendas.DAT"});
     if (armazenado.isEmpty()) {
         QCOMPARE(r.codigo, 2);
         QVERIFY2(r.erros.contains("-n " + par), qPrintable(r.erros));
@@ -141,7 +122,7 @@ void TstCompactar::renomeacao()
     QVERIFY(c.ListarArquivos(dir.filePath("p.QVD"), lista));
     QCOMPARE(lista.size(), 1);
     QCOMPARE(lista[0].nome, armazenado);
-    const Execucao l = execute(dir.path(), {"listar", "p.QVD"});
+    const teste::Execucao l = execute(dir.path(), {"listar", "p.QVD"});
     QCOMPARE(l.codigo, 0);
     QVERIFY2(l.saida.contains(armazenado), qPrintable(l.saida));
 }
@@ -149,18 +130,13 @@ void TstCompactar::renomeacao()
 void TstCompactar::listagemMostraControlesEscapados()
 {
     QTemporaryDir dir;
-    teste::Entrada e;
-    e.metodo = 0;
-    e.nome = "\x1b]0;titulo\x07\x1b[2J.txt";
-    e.dados = "x";
-    e.tamanho = 1;
-    e.crc = teste::crc("x");
-    grave(dir.filePath("h.QVD"), teste::cabecalhoArquivo() + teste::entrada(e));
-    const Execucao r = execute(dir.path(), {"listar", "h.QVD"});
+    grave(dir.filePath("h.QVD"),
+          teste::cabecalhoArquivo() + teste::entrada(teste::armazenada("\x1b]0;titulo\x07\x1b[2J.txt", "x")));
+    const teste::Execucao r = execute(dir.path(), {"listar", "h.QVD"});
     QCOMPARE(r.codigo, 0);
     QVERIFY2(r.saida.contains("\\x1B]0;titulo\\x07\\x1B[2J.txt"), qPrintable(r.saida));
     QVERIFY(!r.saida.contains(QChar(0x1b)) && !r.saida.contains(QChar(0x07)));
-    const Execucao x = execute(dir.path(), {"extrair", "h.QVD", "s"});
+    const teste::Execucao x = execute(dir.path(), {"extrair", "h.QVD", "s"});
     QCOMPARE(x.codigo, 1);
     QVERIFY(!x.erros.contains(QChar(0x1b)) && !x.erros.contains(QChar(0x07)));
 }

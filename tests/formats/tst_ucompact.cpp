@@ -453,14 +453,8 @@ void TstUCompact::pacoteHostil_data()
     QTest::addColumn<QString>("mensagem"); // %1 stands for the target folder
     QTest::addColumn<QStringList>("arquivos");
 
-    teste::Entrada x;
-    x.metodo = 0;
-    x.nome = "x.txt";
-    x.dados = "novo";
-    x.tamanho = 4;
-    x.crc = teste::crc("novo");
-    teste::Entrada b = x;
-    b.nome = "b.txt";
+    const teste::Entrada x = teste::armazenada("x.txt", "novo");
+    const teste::Entrada b = teste::armazenada("b.txt", "novo");
     const QByteArray cab = teste::cabecalhoArquivo();
     const QString proprio = QStringLiteral("O destino \"%1/x.txt\" é o próprio pacote; a extração foi interrompida.");
 

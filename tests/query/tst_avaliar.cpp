@@ -2,30 +2,18 @@
 // function and describes null fields once; the described null fields behave as described.
 #include "query/qvuexpre.h"
 
-#include <QProcess>
+#include "tests/common/programa.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace ombrix::query;
 
 namespace {
 
-struct Execucao {
-    int codigo = -1;
-    QString saida;
-    QString erros;
-};
-
-Execucao execute(const QStringList &args)
+teste::Execucao execute(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(OMBRIX_AVALIAR), args);
-    Execucao r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.codigo = p.exitCode();
-    r.saida = QString::fromUtf8(p.readAllStandardOutput());
-    r.erros = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return teste::execute(QStringLiteral(OMBRIX_AVALIAR), args);
 }
 
 } // namespace
@@ -42,7 +30,7 @@ private slots:
 void TstAvaliar::ajuda()
 {
     for (const QString &opcao : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-        const Execucao r = execute({opcao});
+        const teste::Execucao r = execute({opcao});
         QCOMPARE(r.codigo, 0);
         for (const char *op : {" = ", "<>", "<=", ">=", " ~ ", "!~", " + ", " - ", " * ", " / ", "AND", "OR", "NOT"})
             QVERIFY2(r.saida.contains(QLatin1String(op)), op);
@@ -61,7 +49,7 @@ void TstAvaliar::ajuda()
 
 void TstAvaliar::semArgumentos()
 {
-    const Execucao r = execute({});
+    const teste::Execucao r = execute({});
     QCOMPARE(r.codigo, 2);
     QVERIFY(r.erros.startsWith("Uso: ombrix_avaliar"));
 }
@@ -81,7 +69,7 @@ void TstAvaliar::camposNulos()
 {
     QFETCH(QString, campo);
     QFETCH(QString, tipo);
-    const Execucao r = execute({"X", campo});
+    const teste::Execucao r = execute({"X", campo});
     QVERIFY2(r.codigo == 0 || r.codigo == 1, qPrintable(r.erros));
     QVERIFY2(r.erros.isEmpty(), qPrintable(r.erros));
     QVERIFY2(r.saida.startsWith("Tipo: " + tipo), qPrintable(r.saida));
