@@ -11,7 +11,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <zlib.h>
 
 ProgressoCompactacao::~ProgressoCompactacao() = default;
@@ -198,10 +201,20 @@ void separeExtensao(const QString &arquivo, QString &base, QString &extensao)
     }
 }
 
+QString visivel(const QString &texto)
+{
+    return TCompactFile::NomeVisivel(texto);
+}
+
+QString textoNomeInvalido(const QString &nome)
+{
+    return QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(visivel(nome));
+}
+
 // Why a stored name may not be extracted, or empty when it may.
 QString problemaNome(const QString &nome)
 {
-    const QString invalido = QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(nome);
+    const QString invalido = textoNomeInvalido(nome);
     if (nome.isEmpty())
         return invalido;
     if (nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')))
@@ -242,8 +255,89 @@ QString textoTruncado()
 
 QString textoTamanhoImpossivel(const QString &nome)
 {
-    return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(nome);
+    return QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"%1\".").arg(visivel(nome));
 }
+
+QString textoMetodoDesconhecido(int metodo, const QString &nome)
+{
+    return QStringLiteral("Pacote danificado: método de compactação desconhecido (%1) na entrada \"%2\".")
+        .arg(metodo)
+        .arg(visivel(nome));
+}
+
+// The same file on disk (device and inode), whatever the names or links leading to it.
+bool mesmoArquivo(const struct stat &a, const QString &caminho)
+{
+    struct stat b;
+    if (::lstat(QFile::encodeName(caminho).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes one entry to a fresh file beside its target and moves it into place only when
+// it is complete. The file is created exclusively (never an existing file, link or
+// symbolic link), so nothing is ever written through a name that already exists; the
+// rename replaces the target's directory entry, not the file it pointed to.
+class SaidaProvisoria {
+public:
+    explicit SaidaProvisoria(const QString &destino) : m_destino(destino)
+    {
+        const QFileInfo fi(destino);
+        const QString pasta = fi.path() + QLatin1Char('/');
+        auto *gerador = QRandomGenerator::global();
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            m_arquivo.setFileName(pasta + QStringLiteral(".~ombrix-") + QString::number(gerador->generate64(), 36)
+                                  + QStringLiteral(".part"));
+            if (m_arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                m_criado = true;
+                return;
+            }
+            if (!QFileInfo::exists(m_arquivo.fileName()))
+                break; // not a name already taken: another name will not do better
+        }
+    }
+    ~SaidaProvisoria() { descarte(); }
+    SaidaProvisoria(const SaidaProvisoria &) = delete;
+    SaidaProvisoria &operator=(const SaidaProvisoria &) = delete;
+
+    bool aberta() const { return m_criado; }
+    QFile &arquivo() { return m_arquivo; }
+
+    // Closes the file and renames it over the target; false (erroConfirmacao) when that failed.
+    bool confirme()
+    {
+        const bool gravado = m_arquivo.flush();
+        m_arquivo.close();
+        if (!gravado || m_arquivo.error() != QFileDevice::NoError)
+            return false;
+        if (std::rename(QFile::encodeName(m_arquivo.fileName()).constData(),
+                        QFile::encodeName(m_destino).constData())
+            != 0) {
+            m_erroRenomear = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_confirmado = true;
+        return true;
+    }
+    QString erroConfirmacao() const { return m_erroRenomear.isEmpty() ? m_arquivo.errorString() : m_erroRenomear; }
+
+    // Drops the partial file (nothing happens after confirme()).
+    void descarte()
+    {
+        if (m_confirmado || !m_criado)
+            return;
+        m_arquivo.close();
+        QFile::remove(m_arquivo.fileName());
+        m_criado = false;
+    }
+
+private:
+    QString m_destino;
+    QFile m_arquivo;
+    QString m_erroRenomear;
+    bool m_confirmado = false;
+    bool m_criado = false;
+};
 
 } // namespace
 
@@ -254,9 +348,24 @@ QString TCompactFile::TextoNaoEncontrado() { return QStringLiteral("Arquivo não
 QString TCompactFile::TextoInvalido() { return QStringLiteral("Não é um arquivo válido!"); }
 QString TCompactFile::TextoCrc() { return QStringLiteral("Crc ERROR!!!"); }
 
+// Characters below 0x20, DEL and the C1 controls (0x80-0x9F) appear as "\x1B", so no
+// control or escape sequence reaches a terminal or a window.
+QString TCompactFile::NomeVisivel(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            r += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
 QString TCompactFile::TextoVersao(const QString &versao)
 {
-    return QStringLiteral("Este formato foi salvo com uma versão: ") + versao
+    return QStringLiteral("Este formato foi salvo com uma versão: ") + visivel(versao)
         + QStringLiteral(", diferente da atual: ") + QLatin1String(Versao);
 }
 
@@ -469,7 +578,9 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
 
 TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
 {
-    const qint64 total = arq.size();
+    // The size taken when the archive was opened: the reader never follows a file that
+    // grows or shrinks under it.
+    const qint64 total = m_tamanhoPacote;
     if (arq.pos() >= total)
         return Leitura::Fim;
     char fixo[TamanhoCabecalhoFixo];
@@ -492,6 +603,8 @@ TCompactFile::Leitura TCompactFile::leiaCabecalho(QFile &arq, Entrada &e)
     if (nome[tamNome - 1] != '\0')
         return falhe(TextoInvalido()), Leitura::Erro;
     e.nome = DecodeCp1252(QByteArrayView(nome, qstrnlen(nome, size_t(tamNome))));
+    if (e.metodo != MetodoArmazenado && e.metodo != MetodoPreditor)
+        return falhe(textoMetodoDesconhecido(e.metodo, e.nome)), Leitura::Erro;
 
     char campo[16];
     uchar tam = 0;
@@ -536,13 +649,14 @@ bool TCompactFile::abraArquivo(QFile &arq)
 {
     if (!arq.open(QIODevice::ReadOnly))
         return falhe(TextoNaoEncontrado());
+    m_tamanhoPacote = arq.size();
     char h[6];
     if (!leiaExato(arq, h, 4) || memcmp(h, Magica, 4) != 0)
         return falhe(TextoInvalido());
     if (!leiaExato(arq, h + 4, 2))
         return falhe(textoTruncado());
     const quint16 extra = qFromLittleEndian<quint16>(h + 4);
-    if (arq.pos() + extra > arq.size())
+    if (arq.pos() + extra > m_tamanhoPacote)
         return falhe(textoTruncado());
     return arq.seek(arq.pos() + extra);
 }
@@ -580,6 +694,10 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
     QFile arq(Arquivo);
     if (!abraArquivo(arq))
         return false;
+    // The archive's identity on disk: no output may replace it, whatever name leads to it.
+    struct stat pacote;
+    if (::fstat(arq.handle(), &pacote) != 0)
+        return falhe(QStringLiteral("Erro ao ler \"%1\": %2").arg(Arquivo, QString::fromLocal8Bit(std::strerror(errno))));
 
     inicieExecucao();
     QHash<QString, QString> temporarios; // stored base name (upper case) -> temporary base
@@ -608,11 +726,12 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         }
         const QString arquivo = partePropria(e.nome);
         QString destino;
+        QString reservado; // the empty file GerarNomeTemporario made for this entry
         if (CriarAquivoTMP) {
             QString base, extensao;
             separeExtensao(arquivo, base, extensao);
             if (!extensaoSegura(extensao)) {
-                resultado = falhe(QStringLiteral("Nome de arquivo inválido no pacote: \"%1\".").arg(e.nome));
+                resultado = falhe(textoNomeInvalido(e.nome));
                 break;
             }
             const QString chave = base.toUpper();
@@ -627,19 +746,31 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
                 QString tb, te;
                 separeExtensao(partePropria(destino), tb, te);
                 temporarios.insert(chave, tb);
+                reservado = destino;
             }
         } else {
             destino = pasta + arquivo;
+        }
+        if (mesmoArquivo(pacote, destino)) {
+            resultado = falhe(QStringLiteral("O destino \"%1\" é o próprio pacote; a extração foi interrompida.").arg(destino));
+            break;
         }
         if (QFileInfo(destino).isSymLink()) {
             resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(destino));
             break;
         }
-        QFile saida(destino);
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+        // A placeholder made for this entry alone goes away with a failed entry.
+        auto descarteReservado = [&] {
+            if (!reservado.isEmpty())
+                QFile::remove(reservado);
+        };
+        SaidaProvisoria provisoria(destino);
+        if (!provisoria.aberta()) {
+            descarteReservado();
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, provisoria.arquivo().errorString()));
             break;
         }
+        QFile &saida = provisoria.arquivo();
         uLong crc = crc32(0L, Z_NULL, 0);
         qint64 restante = e.tamanhoCompactado;
         qint64 escritos = 0;
@@ -654,7 +785,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             saidaBuf.resize(0);
             if (e.metodo == MetodoArmazenado)
                 saidaBuf.append(bloco.constData(), n);
-            else if (e.metodo == MetodoPreditor)
+            else
                 decodificador.decodifique(reinterpret_cast<const uchar *>(bloco.constData()), n, saidaBuf);
             if (escritos + saidaBuf.size() > qint64(e.tamanho)) {
                 excedeu = true;
@@ -667,17 +798,23 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             }
             escritos += saidaBuf.size();
         }
-        if (!saida.flush())
-            erroEscrita = true;
-        saida.close();
         if (erroEscrita) {
-            QFile::remove(destino);
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, saida.errorString()));
+            const QString motivo = saida.errorString();
+            provisoria.descarte();
+            descarteReservado();
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
             break;
         }
         arq.seek(e.posicaoDados + e.tamanhoCompactado);
         avance();
         if (!excedeu && restante == 0 && escritos == qint64(e.tamanho) && quint32(crc) == e.crc) {
+            if (!provisoria.confirme()) {
+                const QString motivo = provisoria.erroConfirmacao();
+                provisoria.descarte();
+                descarteReservado();
+                resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
+                break;
+            }
             if (OnFileInfo)
                 OnFileInfo(this, arquivo, QString());
             FilesExtractOrigem.append(arquivo);
@@ -685,8 +822,9 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         } else {
             if (OnFileInfo)
                 OnFileInfo(this, e.nome, TextoCrc());
-            QFile::remove(destino);
-            resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), e.nome));
+            provisoria.descarte();
+            descarteReservado();
+            resultado = falhe(QStringLiteral("Arquivo danificado no pacote (%1): \"%2\".").arg(TextoCrc(), visivel(e.nome)));
         }
     }
     termineExecucao();

@@ -86,13 +86,18 @@ public:
     bool CompactarArquivosMetodo(int Metodo, const QString &Arquivo);
 
     // Extracts every entry into the folder. False when the archive is missing, is not an
-    // archive, carries another version, is damaged (CRC, sizes, truncation, unsafe name) or
-    // an output file cannot be written; MensagemErro then holds the first such text.
-    // Entries extracted before a stop stay on disk and in the lists; a damaged entry's
-    // output is deleted and left out of the lists.
+    // archive, carries another version, is damaged (CRC, sizes, truncation, unknown method,
+    // unsafe name), an output would replace the archive itself, or an output file cannot be
+    // written; MensagemErro then holds the first such text (stored names with control
+    // characters shown escaped, "\x1B").
+    // Each entry is written to a fresh file beside its target and renamed into place once
+    // its CRC and size are right: an existing file, hard link or symbolic link at the target
+    // is replaced, never written through. Entries extracted before a stop stay on disk and
+    // in the lists; a damaged entry leaves nothing behind and is left out of the lists.
     bool ExtrairArquivos(const QString &Arquivo, const QString &Pasta);
 
-    // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive.
+    // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive
+    // (unknown methods included).
     bool ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas);
 
     // Creates a fresh empty file "t<number><Extensao>" in the folder and returns its path;
@@ -109,6 +114,9 @@ public:
     static QString TextoInvalido();        // "Não é um arquivo válido!"
     static QString TextoVersao(const QString &versao);
     static QString TextoCrc();             // "Crc ERROR!!!"
+    // A stored name (or any text read from an archive) as it may be shown in a message or
+    // printed: control characters (below 0x20, DEL, 0x80-0x9F) are written escaped ("\x1B").
+    static QString NomeVisivel(const QString &texto);
 
     // The stored name of a source path (FilesNovoNome, drive and leading separators dropped).
     QString NomeArmazenado(const QString &caminho) const;
@@ -133,4 +141,5 @@ private:
     bool m_progressoAberto = false;
     int m_passoBase = 1;
     QString m_erro;
+    qint64 m_tamanhoPacote = 0; // size of the archive being read, taken when it was opened
 };

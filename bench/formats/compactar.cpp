@@ -1,9 +1,5 @@
-// The archive packer from the command line.
-//
-//   ombrix_compactar compactar [-m 0|1] [-n base=novo]... ARQUIVO arquivo...
-//   ombrix_compactar listar ARQUIVO
-//   ombrix_compactar extrair [-o] ARQUIVO PASTA     (-o: keep the stored names)
-//   ombrix_compactar medir [MB]                      (times packing and extraction)
+// The archive packer from the command line (the usage text below explains every option).
+// Exit codes: 0 done, 1 a file or the archive failed, 2 the command line is wrong.
 #include "formats/ucompact.h"
 
 #include <QCoreApplication>
@@ -29,15 +25,96 @@ QTextStream &erros()
     return s;
 }
 
+const char *const TextoUso =
+    "Uso:\n"
+    "  ombrix_compactar compactar [-m 0|1] [-n base=novo]... PACOTE arquivo...\n"
+    "      Grava os arquivos no PACOTE (substitui um pacote existente).\n"
+    "      -m 0|1      método: 0 guarda os dados como estão, 1 compacta com o preditor\n"
+    "                  (padrão: 1).\n"
+    "      -n base=novo  guarda o arquivo de nome base \"base\" com o nome \"novo\"; a\n"
+    "                  extensão é sempre a do arquivo (-n vendas=V01 ou -n vendas.DAT=V01.DAT\n"
+    "                  guardam vendas.DAT como V01.DAT). Pode ser repetido. Sem -n, o nome\n"
+    "                  guardado é o caminho completo do arquivo, sem a \"/\" inicial.\n"
+    "  ombrix_compactar listar PACOTE\n"
+    "      Mostra as entradas do PACOTE: tamanho, tamanho compactado, método, data, CRC e nome.\n"
+    "  ombrix_compactar extrair [-o] PACOTE PASTA\n"
+    "      Extrai o PACOTE na PASTA (criada se faltar). Cada arquivo recebe um nome\n"
+    "      temporário novo (t<número>.<extensão>).\n"
+    "      -o          mantém os nomes guardados no pacote (substitui arquivos de mesmo nome).\n"
+    "  ombrix_compactar medir [MB]\n"
+    "      Mede a velocidade de compactação e extração com MB megabytes gerados (padrão: 32).\n"
+    "  ombrix_compactar --help\n"
+    "      Mostra este texto.\n"
+    "Saída: 0 quando tudo deu certo, 1 quando um arquivo ou o pacote falhou, 2 quando a\n"
+    "linha de comando está errada.\n";
+
 int uso()
 {
-    erros() << "Uso:\n"
-               "  ombrix_compactar compactar [-m 0|1] [-n base=novo]... ARQUIVO arquivo...\n"
-               "  ombrix_compactar listar ARQUIVO\n"
-               "  ombrix_compactar extrair [-o] ARQUIVO PASTA\n"
-               "  ombrix_compactar medir [MB]\n";
+    erros() << QString::fromUtf8(TextoUso);
     erros().flush();
     return 2;
+}
+
+// A wrong command line: says what is wrong, then how to call the program.
+int usoErrado(const QString &problema)
+{
+    erros() << "Erro: " << problema << "\n\n";
+    return uso();
+}
+
+// The engine's message, with the archive named when it was not found.
+QString mensagemPacote(const TCompactFile &c, const QString &pacote)
+{
+    if (c.MensagemErro() == TCompactFile::TextoNaoEncontrado())
+        return QStringLiteral("%1: \"%2\"").arg(c.MensagemErro(), pacote);
+    return c.MensagemErro();
+}
+
+void separeExtensao(const QString &nome, QString &base, QString &extensao)
+{
+    const QString arquivo = QFileInfo(nome).fileName();
+    const qsizetype ponto = arquivo.lastIndexOf(QLatin1Char('.'));
+    base = ponto < 0 ? arquivo : arquivo.left(ponto);
+    extensao = ponto < 0 ? QString() : arquivo.mid(ponto);
+}
+
+// Checks one "-n base=novo" against the input files and gives the pair the packer takes
+// (base names without extension); empty with `problema` set when it cannot be used.
+QString renomeacao(const QString &par, const QStringList &arquivos, QString &problema)
+{
+    const qsizetype igual = par.indexOf(QLatin1Char('='));
+    if (igual <= 0 || igual == par.size() - 1) {
+        problema = QStringLiteral("-n %1: use -n base=novo.").arg(par);
+        return QString();
+    }
+    QString base, extBase, novo, extNovo;
+    separeExtensao(par.left(igual), base, extBase);
+    separeExtensao(par.mid(igual + 1), novo, extNovo);
+    if (par.mid(igual + 1).contains(QLatin1Char('/')) || par.mid(igual + 1).contains(QLatin1Char('\\'))) {
+        problema = QStringLiteral("-n %1: o novo nome não pode ter pastas.").arg(par);
+        return QString();
+    }
+    bool achou = false;
+    for (const QString &a : arquivos) {
+        QString b, e;
+        separeExtensao(a, b, e);
+        if (b.compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!extBase.isEmpty() && e.compare(extBase, Qt::CaseInsensitive) != 0)
+            continue;
+        achou = true;
+        // The stored name keeps the file's extension: a new name may repeat it, not change it.
+        if (!extNovo.isEmpty() && e.compare(extNovo, Qt::CaseInsensitive) != 0) {
+            problema = QStringLiteral("-n %1: a extensão de \"%2\" não pode ser trocada; use -n %3=%4%5.")
+                           .arg(par, QFileInfo(a).fileName(), base, novo, e);
+            return QString();
+        }
+    }
+    if (!achou) {
+        problema = QStringLiteral("-n %1: nenhum arquivo a compactar se chama \"%2\".").arg(par, par.left(igual));
+        return QString();
+    }
+    return base + QLatin1Char('=') + novo;
 }
 
 void mostreInfo(TCompactFile &c)
@@ -46,7 +123,7 @@ void mostreInfo(TCompactFile &c)
         if (erro.isEmpty())
             saida() << "  " << nome << "\n";
         else
-            erros() << "  " << nome << ": " << erro << "\n";
+            erros() << "  " << TCompactFile::NomeVisivel(nome) << ": " << erro << "\n";
     };
 }
 
@@ -61,38 +138,80 @@ int compactar(QStringList args)
 {
     TCompactFile c;
     int metodo = TCompactFile::MetodoPreditor;
+    QStringList renomeacoes;
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
         const QString op = args.takeFirst();
+        if (op != QLatin1String("-m") && op != QLatin1String("-n"))
+            return usoErrado(QStringLiteral("opção desconhecida: %1").arg(op));
         if (args.isEmpty())
-            return uso();
-        if (op == QLatin1String("-m"))
-            metodo = args.takeFirst().toInt();
-        else if (op == QLatin1String("-n"))
-            c.FilesNovoNome << args.takeFirst();
-        else
-            return uso();
+            return usoErrado(QStringLiteral("falta o valor de %1.").arg(op));
+        const QString valor = args.takeFirst();
+        if (op == QLatin1String("-m")) {
+            if (valor != QLatin1String("0") && valor != QLatin1String("1"))
+                return usoErrado(QStringLiteral("-m %1: o método é 0 ou 1.").arg(valor));
+            metodo = valor.toInt();
+        } else {
+            renomeacoes << valor;
+        }
     }
-    if (args.size() < 1)
-        return uso();
+    if (args.size() < 2)
+        return usoErrado(args.isEmpty() ? QStringLiteral("faltam o pacote e os arquivos a compactar.")
+                                        : QStringLiteral("faltam os arquivos a compactar."));
     const QString arquivo = args.takeFirst();
-    for (const QString &a : args)
-        c.Files << QFileInfo(a).absoluteFilePath();
-    mostreInfo(c);
+    // Every input is checked before the archive is touched: a missing file is an error,
+    // not an entry quietly left out.
+    QStringList faltando;
+    for (const QString &a : args) {
+        const QFileInfo fi(a);
+        if (!fi.exists())
+            faltando << QStringLiteral("Arquivo não encontrado: \"%1\"").arg(a);
+        else if (!fi.isFile())
+            faltando << QStringLiteral("Não é um arquivo: \"%1\"").arg(a);
+        c.Files << fi.absoluteFilePath();
+    }
+    for (const QString &par : renomeacoes) {
+        QString problema;
+        const QString pronto = renomeacao(par, args, problema);
+        if (pronto.isEmpty())
+            return usoErrado(problema);
+        c.FilesNovoNome << pronto;
+    }
+    if (!faltando.isEmpty()) {
+        for (const QString &f : faltando)
+            erros() << f << "\n";
+        erros() << "Nenhum pacote foi gravado.\n";
+        return 1;
+    }
+    int falhas = 0;
+    c.OnFileInfo = [&falhas](TCompactFile *, const QString &nome, const QString &erro) {
+        if (erro.isEmpty()) {
+            saida() << "  " << nome << "\n";
+        } else {
+            ++falhas;
+            erros() << "  " << nome << ": " << erro << "\n";
+        }
+    };
     const bool ok = c.CompactarArquivosMetodo(metodo, arquivo);
     if (!ok)
         erros() << c.MensagemErro() << "\n";
+    else if (falhas > 0)
+        erros() << "Pacote gravado sem " << falhas << " arquivo(s): " << arquivo << "\n";
     else
         saida() << "Arquivo gerado: " << arquivo << " (" << QFileInfo(arquivo).size() << " bytes)\n";
-    return ok ? 0 : 1;
+    return ok && falhas == 0 ? 0 : 1;
 }
 
 int listar(const QStringList &args)
 {
     if (args.size() != 1)
-        return uso();
+        return usoErrado(QStringLiteral("listar pede só o PACOTE."));
     TCompactFile c;
     QList<TCompactFile::Entrada> lista;
     const bool ok = c.ListarArquivos(args.first(), lista);
+    if (!ok && lista.isEmpty()) {
+        erros() << mensagemPacote(c, args.first()) << "\n";
+        return 1;
+    }
     saida() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                    .arg("Tamanho", 10)
                    .arg("Compactado", 10)
@@ -107,9 +226,9 @@ int listar(const QStringList &args)
                        .arg(e.metodo, 3)
                        .arg(dataDos(e.dataDos), -19)
                        .arg(e.crc, 8, 16, QLatin1Char('0'))
-                       .arg(e.nome);
+                       .arg(TCompactFile::NomeVisivel(e.nome));
     if (!ok)
-        erros() << c.MensagemErro() << "\n";
+        erros() << mensagemPacote(c, args.first()) << "\n";
     return ok ? 0 : 1;
 }
 
@@ -121,14 +240,21 @@ int extrair(QStringList args)
         c.CriarAquivoTMP = false;
     }
     if (args.size() != 2)
-        return uso();
-    QDir().mkpath(args[1]);
+        return usoErrado(QStringLiteral("extrair pede o PACOTE e a PASTA."));
+    if (!QFileInfo::exists(args[0])) {
+        erros() << TCompactFile::TextoNaoEncontrado() << ": \"" << args[0] << "\"\n";
+        return 1;
+    }
+    if (!QDir().mkpath(args[1])) {
+        erros() << "Não foi possível criar a pasta \"" << args[1] << "\".\n";
+        return 1;
+    }
     mostreInfo(c);
     const bool ok = c.ExtrairArquivos(args[0], args[1]);
     for (qsizetype i = 0; i < c.FilesExtractDestino.size(); ++i)
         saida() << c.FilesExtractOrigem[i] << " -> " << c.FilesExtractDestino[i] << "\n";
     if (!ok)
-        erros() << c.MensagemErro() << "\n";
+        erros() << mensagemPacote(c, args[0]) << "\n";
     return ok ? 0 : 1;
 }
 
@@ -199,7 +325,10 @@ int main(int argc, char **argv)
         return uso();
     const QString cmd = args.takeFirst();
     int r;
-    if (cmd == QLatin1String("compactar"))
+    if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || cmd == QLatin1String("ajuda")) {
+        saida() << QString::fromUtf8(TextoUso);
+        r = 0;
+    } else if (cmd == QLatin1String("compactar"))
         r = compactar(args);
     else if (cmd == QLatin1String("listar"))
         r = listar(args);
@@ -208,7 +337,7 @@ int main(int argc, char **argv)
     else if (cmd == QLatin1String("medir"))
         r = medir(args);
     else
-        r = uso();
+        r = usoErrado(QStringLiteral("comando desconhecido: %1").arg(cmd));
     saida().flush();
     erros().flush();
     return r;

@@ -1,5 +1,6 @@
 // Evaluates an expression against one record given on the command line:
 //   ombrix_avaliar "COLUNA1 * 2 + LENGTH(NOME)" COLUNA1=21 NOME=Ana
+// --help prints the usage with the operators and the registered functions (exit 0).
 
 #include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
@@ -16,16 +17,54 @@ namespace {
 
 const char *const Usage =
     "Uso: ombrix_avaliar \"<expressão>\" [CAMPO=valor ...]\n"
+    "     ombrix_avaliar --help\n"
     "Avalia a expressão sobre um registro com os campos informados.\n"
-    "O tipo de um campo pode ser dado após dois-pontos:\n"
+    "\n"
+    "Campos. O tipo de um campo pode ser dado após dois-pontos:\n"
     "  CAMPO:I=10            inteiro\n"
     "  CAMPO:F=2.5           real (ponto ou vírgula decimal)\n"
     "  CAMPO:S=texto         texto\n"
     "  CAMPO:B=true          lógico (true/false)\n"
     "  CAMPO:D=31/12/2024    data, com hora opcional (\"31/12/2024 10:30\")\n"
-    "  CAMPO:N=              nulo do tipo dado antes (ex.: CAMPO:N)\n"
     "Sem tipo: inteiro, real, data dd/mm/aaaa, true/false, ou texto.\n"
-    "O registro se chama REGISTRO (REGISTRO.CAMPO também vale).\n";
+    "Nulos: um tipo com o valor vazio dá um campo nulo desse tipo (CAMPO:I= inteiro nulo,\n"
+    "CAMPO:D= data nula); CAMPO:N é um campo nulo sem tipo. Um nulo é lido como 0 ou como\n"
+    "texto vazio, conforme o tipo. Sem tipo, CAMPO= é um texto vazio.\n"
+    "O registro se chama REGISTRO (REGISTRO.CAMPO também vale); [CAMPO] aceita nomes com\n"
+    "espaços.\n"
+    "\n"
+    "Operadores, do que liga menos ao que liga mais:\n"
+    "  =  <>  <  <=  >  >=   comparação\n"
+    "  ~  !~                 semelhante / não semelhante a um padrão de texto:\n"
+    "                        'abc%' começa com abc, '%abc%' contém abc, sem % é igual\n"
+    "  +  -  OR              soma, subtração (e junção de textos com +), ou lógico\n"
+    "  *  /  AND             multiplicação, divisão, e lógico\n"
+    "  -x  NOT x             troca de sinal, negação lógica\n"
+    "  ( )                   agrupamento; 'texto' entre aspas simples\n"
+    "Operadores do mesmo nível são avaliados da esquerda para a direita.\n"
+    "\n"
+    "Funções registradas:\n";
+
+// The usage: the fixed text, then one line per function of the registry (call form and
+// description, as the function library describes them).
+QString usage()
+{
+    QString text = QString::fromUtf8(Usage);
+    const TPSFunctionLibrary &library = FunctionLibrary();
+    for (int i = 0; i < library.Count(); ++i) {
+        const TPSLibraryEntry *entry = library.GetEntry(i);
+        if (!entry)
+            break;
+        const qsizetype bar = entry->Description.indexOf(u'|');
+        const QString form = bar < 0 ? entry->Name : entry->Description.left(bar).trimmed();
+        const QString description = bar < 0 ? entry->Description.trimmed() : entry->Description.mid(bar + 1).trimmed();
+        text += QStringLiteral("  %1").arg(form.isEmpty() ? entry->Name : form, -28);
+        if (!description.isEmpty())
+            text += QLatin1Char(' ') + description;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
 
 const char *kindName(TPSEvKind k)
 {
@@ -126,9 +165,14 @@ int main(int argc, char **argv)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (argc < 2 || QString::fromLocal8Bit(argv[1]) == QLatin1String("--help")
-        || QString::fromLocal8Bit(argv[1]) == QLatin1String("-h")) {
-        err << QString::fromUtf8(Usage);
+    if (argc >= 2
+        && (QString::fromLocal8Bit(argv[1]) == QLatin1String("--help")
+            || QString::fromLocal8Bit(argv[1]) == QLatin1String("-h"))) {
+        out << usage();
+        return 0;
+    }
+    if (argc < 2) {
+        err << usage();
         return 2;
     }
     const QString expression = QString::fromLocal8Bit(argv[1]);

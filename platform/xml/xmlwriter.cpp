@@ -12,6 +12,20 @@ namespace {
 
 enum class Tipo { Latin1, Utf8, Cp1252, Outro };
 
+// True when Qt knows the encoding and it writes the markup's ASCII characters as the same
+// single bytes, so that the declaration and the tags read back in it. UTF-16, UTF-32 and
+// the like are not: a document in them would mix ASCII markup with wide text.
+bool compativelComAscii(const QString &nome)
+{
+    static const QString amostra = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"\"?>\r\n\t</&#;> ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz-.0123456789");
+    QStringEncoder enc(nome.toLatin1().constData(), QStringConverter::Flag::Stateless);
+    if (!enc.isValid())
+        return false;
+    const QByteArray b = enc.encode(amostra);
+    return !enc.hasError() && b == amostra.toLatin1();
+}
+
 struct Codificador {
     QString nome;
     Tipo tipo = Tipo::Utf8;
@@ -30,7 +44,7 @@ struct Codificador {
         } else if (u == QLatin1String("WINDOWS-1252") || u == QLatin1String("CP1252")) {
             nome = n;
             tipo = Tipo::Cp1252;
-        } else if (QStringEncoder(n.toLatin1().constData()).isValid()) {
+        } else if (compativelComAscii(n)) {
             nome = n;
             tipo = Tipo::Outro;
         } else {

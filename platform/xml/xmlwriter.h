@@ -17,7 +17,8 @@ namespace ombrix::xml {
 class XNode;
 
 // The bytes of a document with that root in that encoding. An encoding that Qt does not
-// know is replaced by UTF-8 (and so declared).
+// know, or one that does not write ASCII as single bytes (UTF-16, UTF-32), is replaced by
+// UTF-8 (and so declared).
 QByteArray EscrevaDocumentoXml(const XNode *raiz, const QString &encoding = QStringLiteral("ISO-8859-1"));
 
 // The escaped form of one text in that encoding, as it appears between tags.

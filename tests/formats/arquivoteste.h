@@ -44,6 +44,18 @@ struct Entrada {
     int tamanhoNome = -1;     // override of the name length field
 };
 
+// A well-formed entry of the stored method holding `dados` under `nome`.
+inline Entrada armazenada(const QByteArray &nome, const QByteArray &dados)
+{
+    Entrada e;
+    e.metodo = 0;
+    e.nome = nome;
+    e.dados = dados;
+    e.tamanho = quint32(dados.size());
+    e.crc = crc(dados);
+    return e;
+}
+
 inline QByteArray entrada(const Entrada &e)
 {
     QByteArray b("\xff\xaa\x46\x4c", 4);

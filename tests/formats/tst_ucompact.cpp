@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 void grave(const QString &caminho, const QByteArray &dados, const QDateTime &quando = {})
@@ -73,6 +75,8 @@ private slots:
     void arquivoDanificado();
     void nomeHostilNaoSaiDaPasta_data();
     void nomeHostilNaoSaiDaPasta();
+    void pacoteHostil_data();
+    void pacoteHostil();
     void versaoDiferenteParaNaEntrada();
     void crcErradoFalhaEApaga();
     void progressoEEventos();
@@ -431,6 +435,134 @@ void TstUCompact::nomeHostilNaoSaiDaPasta()
     QVERIFY(c.MensagemErro().startsWith(QStringLiteral("Nome de arquivo inválido no pacote")));
     QVERIFY(c.FilesExtractDestino.isEmpty());
     QCOMPARE(arvore(dir.path()), QStringList({"alvo", "alvo/s", "h.QVD"}));
+}
+
+// Where the archive and the files around the target folder "s" sit before an extraction.
+enum class Arredor {
+    Nada,            // the archive beside "s"
+    PacoteNaPasta,   // the archive inside "s", under the name of an entry
+    EloAoPacote,     // "s/x.txt" is a hard link to the archive
+    EloParaFora,     // "s/x.txt" is a hard link to "fora.txt" beside "s"
+};
+
+void TstUCompact::pacoteHostil_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("arredor");
+    QTest::addColumn<bool>("comTemporario");
+    QTest::addColumn<QString>("mensagem"); // %1 stands for the target folder
+    QTest::addColumn<QStringList>("arquivos");
+
+    const teste::Entrada x = teste::armazenada("x.txt", "novo");
+    const teste::Entrada b = teste::armazenada("b.txt", "novo");
+    const QByteArray cab = teste::cabecalhoArquivo();
+    const QString proprio = QStringLiteral("O destino \"%1/x.txt\" é o próprio pacote; a extração foi interrompida.");
+
+    QTest::newRow("saida sobre o pacote") << cab + teste::entrada(x) + teste::entrada(b)
+                                          << int(Arredor::PacoteNaPasta) << false << proprio
+                                          << QStringList({"x.txt"});
+    QTest::newRow("saida por elo ao pacote") << cab + teste::entrada(x) + teste::entrada(b)
+                                             << int(Arredor::EloAoPacote) << false << proprio
+                                             << QStringList({"x.txt"});
+    QTest::newRow("elo para fora e substituido, nao escrito")
+        << cab + teste::entrada(x) << int(Arredor::EloParaFora) << false << QString() << QStringList({"x.txt"});
+
+    for (int metodo : {2, 7, 255}) {
+        teste::Entrada e = x;
+        e.metodo = metodo;
+        e.dados.clear();
+        e.tamanho = 0;
+        e.crc = 0;
+        const QString msg = QStringLiteral("Pacote danificado: método de compactação desconhecido (%1) na entrada \"x.txt\".")
+                                .arg(metodo);
+        QTest::addRow("metodo %d vazio", metodo) << cab + teste::entrada(e) << int(Arredor::Nada) << true << msg
+                                                 << QStringList();
+        QTest::addRow("metodo %d depois de uma boa", metodo)
+            << cab + teste::entrada(b) + teste::entrada(e) << int(Arredor::Nada) << false << msg
+            << QStringList({"b.txt"});
+    }
+
+    teste::Entrada e = x;
+    e.nome = "\x1b[2J\x1b]0;x\x07.txt";
+    QTest::newRow("nome com sequencia de escape")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Nome de arquivo inválido no pacote: \"\\x1B[2J\\x1B]0;x\\x07.txt\".") << QStringList();
+    e.nome = "a\x7f\r.txt";
+    QTest::newRow("nome com DEL e CR") << cab + teste::entrada(e) << int(Arredor::Nada) << false
+                                       << QStringLiteral("Nome de arquivo inválido no pacote: \"a\\x7F\\x0D.txt\".")
+                                       << QStringList();
+    e.tamanho = 9;
+    QTest::newRow("tamanho impossivel com controle no nome")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Pacote danificado: tamanhos impossíveis na entrada \"a\\x7F\\x0D.txt\".") << QStringList();
+    e = x;
+    e.nome = "\x1b.txt";
+    e.metodo = 9;
+    QTest::newRow("metodo desconhecido com controle no nome")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Pacote danificado: método de compactação desconhecido (9) na entrada \"\\x1B.txt\".")
+        << QStringList();
+    e = x;
+    e.versao = "\x1b[m";
+    QTest::newRow("versao com controle")
+        << cab + teste::entrada(e) << int(Arredor::Nada) << true
+        << QStringLiteral("Este formato foi salvo com uma versão: \\x1B[m, diferente da atual: 003") << QStringList();
+}
+
+// Hostile archives: the run fails with its own text (stored names shown with control
+// characters escaped), the archive itself is never written, no file outside "s" changes and
+// no partial or temporary file is left in "s".
+void TstUCompact::pacoteHostil()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, arredor);
+    QFETCH(bool, comTemporario);
+    QFETCH(QString, mensagem);
+    QFETCH(QStringList, arquivos);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    const QString s = dir.filePath("s");
+    QString pacote = dir.filePath("p.QVD");
+    grave(dir.filePath("fora.txt"), "segredo");
+    switch (Arredor(arredor)) {
+    case Arredor::Nada:
+        break;
+    case Arredor::PacoteNaPasta:
+        pacote = s + "/x.txt";
+        break;
+    case Arredor::EloAoPacote:
+        grave(pacote, bytes);
+        QCOMPARE(::link(QFile::encodeName(pacote).constData(), QFile::encodeName(s + "/x.txt").constData()), 0);
+        break;
+    case Arredor::EloParaFora:
+        QCOMPARE(::link(QFile::encodeName(dir.filePath("fora.txt")).constData(),
+                        QFile::encodeName(s + "/x.txt").constData()),
+                 0);
+        break;
+    }
+    grave(pacote, bytes);
+
+    TCompactFile c;
+    c.CriarAquivoTMP = comTemporario;
+    const bool ok = c.ExtrairArquivos(pacote, s);
+    QCOMPARE(c.MensagemErro(), mensagem.isEmpty() ? QString() : mensagem.arg(s));
+    QCOMPARE(ok, mensagem.isEmpty());
+    for (const QChar ch : c.MensagemErro())
+        QVERIFY(ch.unicode() >= 0x20 && ch.unicode() != 0x7F);
+    QCOMPARE(leia(pacote), bytes);
+    QCOMPARE(leia(dir.filePath("fora.txt")), QByteArray("segredo"));
+    if (!comTemporario)
+        QCOMPARE(QDir(s).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), arquivos);
+    else
+        QCOMPARE(QDir(s).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), arquivos.size());
+    if (Arredor(arredor) == Arredor::EloParaFora)
+        QCOMPARE(leia(s + "/x.txt"), QByteArray("novo"));
+
+    QList<TCompactFile::Entrada> lista;
+    // The listing refuses, with the same text, what the entry headers alone show to be damaged.
+    const bool danificado = mensagem.startsWith(QStringLiteral("Pacote danificado"));
+    QCOMPARE(c.ListarArquivos(pacote, lista), !danificado);
+    QCOMPARE(c.MensagemErro(), danificado ? mensagem : QString());
 }
 
 void TstUCompact::versaoDiferenteParaNaEntrada()

@@ -4,6 +4,9 @@
 #include "platform/xml/xmltree.h"
 #include "platform/xml/xmlwriter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +21,9 @@ private slots:
     void idaEVolta();
     void escritaExata();
     void encodingDeclaradoMantido();
+    void encodingSemAsciiGravaUtf8_data();
+    void encodingSemAsciiGravaUtf8();
+    void sementesDoFuzzIdaEVolta();
     void malformadoNaoMudaODocumento_data();
     void malformadoNaoMudaODocumento();
     void valorDeElementoComFilhosLevanta();
@@ -114,6 +120,77 @@ void TstXmlTree::encodingDeclaradoMantido()
     QVERIFY(doc.salve().contains("<A>\x80\xe9</A>"));
     QVERIFY(doc.carregue("<R><A>x</A></R>"));
     QCOMPARE(doc.encoding(), QStringLiteral("UTF-8"));
+}
+
+void TstXmlTree::encodingSemAsciiGravaUtf8_data()
+{
+    QTest::addColumn<QByteArray>("lido");      // a document to read, or empty for a new one
+    QTest::addColumn<QString>("encoding");     // the encoding set on a new document
+
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<R>\r\n  <A>Pre\u00e7o \u20ac &amp; x</A>\r\n</R>\r\n");
+    auto utf16 = [&](const char *nome, bool bom, QSysInfo::Endian ordem) {
+        QStringEncoder enc(ordem == QSysInfo::BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(enc.encode(xml.arg(QLatin1String(nome))));
+    };
+    QTest::newRow("lido UTF-16 com BOM") << utf16("UTF-16", true, QSysInfo::LittleEndian) << QString();
+    QTest::newRow("lido UTF-16BE com BOM") << utf16("UTF-16", true, QSysInfo::BigEndian) << QString();
+    QTest::newRow("lido UTF-16LE sem BOM") << utf16("UTF-16LE", false, QSysInfo::LittleEndian) << QString();
+    QStringEncoder enc32(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("lido UTF-32 com BOM") << QByteArray(enc32.encode(xml.arg(QLatin1String("UTF-32")))) << QString();
+    for (const char *nome : {"UTF-16", "utf-16le", "UTF-16BE", "UTF-32", "UTF-32BE"})
+        QTest::addRow("novo %s", nome) << QByteArray() << QString::fromLatin1(nome);
+}
+
+// Encodings whose bytes for "<" and the markup are not ASCII (UTF-16, UTF-32) are written
+// as UTF-8 and so declared: the document reads back unchanged.
+void TstXmlTree::encodingSemAsciiGravaUtf8()
+{
+    QFETCH(QByteArray, lido);
+    QFETCH(QString, encoding);
+    const QString texto = QStringLiteral("Pre\u00e7o \u20ac & x");
+    XDocument doc;
+    QString erro;
+    if (lido.isEmpty()) {
+        doc.setEncoding(encoding);
+        doc.createRoot("R")->appendChild("A", texto);
+    } else {
+        QVERIFY2(doc.carregue(lido, &erro), qPrintable(erro));
+        QCOMPARE(doc.root()->firstChild("A")->text(), texto);
+    }
+    const QByteArray escrito = doc.salve();
+    QVERIFY2(escrito.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"), escrito.constData());
+    XDocument relido;
+    QVERIFY2(relido.carregue(escrito, &erro), qPrintable(erro));
+    QCOMPARE(relido.root()->firstChild("A")->text(), texto);
+    QCOMPARE(relido.salve(), escrito);
+
+    QTemporaryDir dir;
+    QVERIFY(doc.salveArquivo(dir.filePath("d.xml"), &erro));
+    XDocument doArquivo;
+    QVERIFY2(doArquivo.carregueArquivo(dir.filePath("d.xml"), &erro), qPrintable(erro));
+    QCOMPARE(doArquivo.root()->firstChild("A")->text(), texto);
+}
+
+// Every XML seed of the fuzz corpus that reads writes out, reads again to the same
+// document and writes the same bytes again (the fuzz target's own property).
+void TstXmlTree::sementesDoFuzzIdaEVolta()
+{
+    const QDir sementes(QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../fuzz/seeds/xml")));
+    const QStringList arquivos = sementes.entryList(QDir::Files);
+    QVERIFY(arquivos.size() >= 2);
+    for (const QString &nome : arquivos) {
+        QFile f(sementes.filePath(nome));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        XDocument doc;
+        QString erro;
+        if (!doc.carregue(f.readAll(), &erro))
+            continue;
+        const QByteArray escrito = doc.salve();
+        XDocument relido;
+        QVERIFY2(relido.carregue(escrito, &erro), qPrintable(nome + ": " + erro));
+        QCOMPARE(relido.salve(), escrito);
+    }
 }
 
 void TstXmlTree::malformadoNaoMudaODocumento_data()
