@@ -1,5 +1,6 @@
 // Private folders under a permissive umask: every level the suite creates is owner-only,
 // folders that already existed keep their mode.
+#include "platform/inifile.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ private slots:
         QTest::addColumn<QString>("como");
         QTest::newRow("pasta privada") << "ensurePrivateDir";
         QTest::newRow("caminho privado") << "makePrivatePath";
+        QTest::newRow("ini com segredo") << "ini";
         QTest::newRow("pasta do cache") << "cache";
     }
     void pastasCriadasSaoPrivadas()
@@ -52,6 +54,12 @@ private slots:
             QVERIFY2(ombrix::paths::ensurePrivateDir(criadas.last(), &erro), qPrintable(erro));
         } else if (como == QLatin1String("makePrivatePath")) {
             QVERIFY(ombrix::paths::makePrivatePath(criadas.last() + QStringLiteral("/")));
+        } else if (como == QLatin1String("ini")) {
+            ombrix::IniFile ini(criadas.last() + QStringLiteral("/Dravik.Ini"));
+            ini.setPrivate(true);
+            ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("PASSWORD"), QStringLiteral("0A0B"));
+            QVERIFY(ini.UpdateFile());
+            QCOMPARE(modo(ini.fileName()), 0600u);
         } else {
             qputenv("OMBRIX_HOME", (base + QStringLiteral("/a/b")).toUtf8());
             const QString cache = ombrix::paths::cacheDir() + QStringLiteral("CACHE");
