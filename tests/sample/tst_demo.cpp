@@ -1,5 +1,6 @@
 // scripts/demo as a new user meets it, with the package and build tools replaced by
-// stand-ins that record their calls: it builds only the program it starts.
+// stand-ins that record their calls: without a screen it explains how to run it and
+// touches nothing; with one it builds only the program it starts.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,7 +33,9 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("wayland");
         QTest::addColumn<QString>("edition");
-        QTest::addColumn<QString>("build"); // the end of the build call recorded
+        QTest::addColumn<QString>("build"); // the build call recorded; empty: none at all
+        QTest::newRow("sem tela") << "" << "" << "" << "";
+        QTest::newRow("sem tela, dravik") << "" << "" << "dravik" << "";
         QTest::newRow("cliente") << ":77" << "" << "" << "--target OmbrixBI ombrix_demo_prepare";
         QTest::newRow("dravik") << ":77" << "" << "dravik" << "--target Dravik ombrix_demo_prepare";
         QTest::newRow("wayland") << "" << "wayland-9" << "" << "--target OmbrixBI ombrix_demo_prepare";
@@ -79,6 +82,13 @@ private slots:
         const QString calls = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
         QVERIFY2(demo.exitCode() != 0, qPrintable(out));
 
+        if (build.isEmpty()) {
+            QVERIFY2(out.contains(QStringLiteral("nenhuma tela disponível")), qPrintable(out));
+            QVERIFY2(out.contains(QLatin1String("xvfb-run")), qPrintable(out));
+            QVERIFY2(out.contains(QLatin1String("VNC")), qPrintable(out));
+            QVERIFY2(calls.isEmpty(), qPrintable(calls));
+            return;
+        }
         const QStringList lines = calls.split(u'\n', Qt::SkipEmptyParts);
         QStringList builds;
         for (const QString &l : lines)
@@ -86,6 +96,7 @@ private slots:
                 builds << l;
         QCOMPARE(builds.size(), 1);
         QVERIFY2(builds[0].endsWith(build), qPrintable(builds[0]));
+        QVERIFY2(!out.contains(QLatin1String("nenhuma tela")), qPrintable(out));
     }
 };
 
