@@ -1,6 +1,7 @@
 // The main form's login page: the connection-key file, the fields and TrataSenha.
 #include "core/qvfmain.h"
 
+#include "core/qvfmain_bandeja.h"
 #include "core/qvfmain_inicio.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
@@ -112,7 +113,7 @@ void TfrmLogoAppForm::bt_OkClick()
     if (PagPassos->currentIndex() == pgSenha)
         tbAvancarClick();
     else
-        hide();
+        RecolheJanela(*this);
 }
 
 void TfrmLogoAppForm::ed_SenhaUsuSisExit()
