@@ -3,6 +3,7 @@
 
 #include "core/qvfmain_bandeja.h"
 #include "core/qvfmain_inicio.h"
+#include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
@@ -118,8 +119,10 @@ void TfrmLogoAppForm::bt_OkClick()
 
 void TfrmLogoAppForm::ed_SenhaUsuSisExit()
 {
-    if (m_passagemAutomatica)
+    if (m_passagemAutomatica) {
         bt_OkClick();
+        DefinePapelImpressaoPadrao();
+    }
 }
 
 void TfrmLogoAppForm::PulePrimeiraPagina()

@@ -2,6 +2,7 @@
 // automatic login.
 #include "core/qvfmain.h"
 #include "core/qvfmain_bandeja.h"
+#include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
@@ -38,6 +39,7 @@ private slots:
     void loginLembradoEAutomatico();
     void loginAutomaticoCliente();
     void bancoRecusa();
+    void componentesDeOutrosFormularios();
     void okSemAreaNotificacao_data();
     void okSemAreaNotificacao();
 
@@ -276,6 +278,35 @@ void TstFormPrincipal::bancoRecusa()
     QVERIFY(f.CamposBancoVisiveis());
     QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuDB);
     QCOMPARE(f.ed_SenhaUsuDB->selectedText(), QStringLiteral("senha errada"));
+}
+
+// What the creation and the login page set for forms that own them: the crash dialog's
+// captions, the packer's progress window (off in the unattended edition), and the paper
+// that Enter in a password field leaves in the print options.
+void TstFormPrincipal::componentesDeOutrosFormularios()
+{
+    for (const TEdicao edicao : {TEdicao::Dravik, TEdicao::OmbrixBI}) {
+        DefineEdicao(edicao);
+        ombrix::TestResponder r;
+        ComponentesPrincipais() = TComponentesPrincipais{};
+        ComponentesPrincipais().ProgressoCompactacao = edicao == TEdicao::Dravik;
+        TfrmLogoAppForm f;
+        const TTextosRelatorioFalha &t = ComponentesPrincipais().RelatorioFalha;
+        QCOMPARE(t.Continuar, QStringLiteral("Continuar"));
+        QCOMPARE(t.Reiniciar, QStringLiteral("Reiniciar"));
+        QCOMPARE(t.Fechar, QStringLiteral("Fechar"));
+        QCOMPARE(ComponentesPrincipais().ProgressoCompactacao, edicao != TEdicao::Dravik);
+
+        int avancos = 0;
+        f.tbAvancarClick = [&avancos] { ++avancos; };
+        ComponentesPrincipais().PapelImpressao = QStringLiteral("Letter");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.ed_SenhaUsuSis->setFocus();
+        QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
+        QCOMPARE(avancos, 1);
+        QCOMPARE(ComponentesPrincipais().PapelImpressao, QStringLiteral("A4"));
+    }
 }
 
 void TstFormPrincipal::okSemAreaNotificacao_data()
