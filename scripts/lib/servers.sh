@@ -127,23 +127,26 @@ _ombrix_check_tools() {
 # has not reaped yet (a zombie, state Z) no longer runs: it holds no port, file or
 # memory, although "kill -0" still finds it.
 _ombrix_pid_live() {
-    local st
-    st=$(sed -n 's/^.*) \(.\).*$/\1/p' "/proc/$1/stat" 2>/dev/null)
-    [ -n "$st" ] && [ "$st" != Z ] && [ "$st" != X ]
+    local stat
+    { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ -n "$stat" ] && [ "${stat:0:1}" != Z ] && [ "${stat:0:1}" != X ]
 }
 
-# Waits (at most <tenths> tenths of a second) while "<test> <pid>" holds for one of
-# the given processes; false when some still does.
+# Waits (at most <tenths> tenths of a second by the clock, however slowly the loop
+# runs) while "<test> <pid>" holds for one of the given processes; false when some
+# still does.
 _ombrix_wait_pids() {
-    local tenths=$1 test=$2 i pid busy
+    local tenths=$1 test=$2 pid busy end
     shift 2
-    for ((i = 0; i <= tenths; i++)); do
+    end=$(( ${EPOCHREALTIME//[.,]/} / 100000 + tenths ))
+    while :; do
         busy=0
         for pid in "$@"; do "$test" "$pid" && { busy=1; break; }; done
         [ $busy = 0 ] && return 0
-        [ $i -lt "$tenths" ] && sleep 0.1
+        [ $(( ${EPOCHREALTIME//[.,]/} / 100000 )) -ge "$end" ] && return 1
+        sleep 0.1
     done
-    return 1
 }
 
 _ombrix_pid_exists() { [ -e "/proc/$1" ]; }
@@ -180,7 +183,7 @@ _ombrix_stop_recorded() {
         _ombrix_wait_pids 100 _ombrix_pid_live "${pids[@]}" ||
             _ombrix_err "processo que não terminou: ${pids[*]}"
     fi
-    _ombrix_wait_pids 50 _ombrix_pid_exists "${pids[@]}"
+    _ombrix_wait_pids 30 _ombrix_pid_exists "${pids[@]}"
     return 0
 }
 

@@ -122,8 +122,8 @@ void TstServers::stopDoesNotWaitForAnUnreapedServer()
         "unset OMBRIX_RUN_DIR; source \"$1/scripts/lib/servers.sh\"; run=\"$2/run\"; "
         // The parent becomes a sleep that never waits for its child.
         "( python3 -c 'import time; time.sleep(120)' & echo $! > \"$run/smtp.pid\"; exec sleep 120 ) & holder=$!; "
-        "for i in $(seq 100); do [ -s \"$run/smtp.pid\" ] && break; sleep 0.1; done; p=$(cat \"$run/smtp.pid\"); "
-        "for i in $(seq 100); do [ \"$(cat /proc/$p/comm 2>/dev/null)\" = python3 ] && break; sleep 0.1; done; "
+        "for i in $(seq 300); do [ -s \"$run/smtp.pid\" ] && break; sleep 0.1; done; p=$(cat \"$run/smtp.pid\"); "
+        "for i in $(seq 300); do [ \"$(cat /proc/$p/comm 2>/dev/null)\" = python3 ] && break; sleep 0.1; done; "
         "t0=$(date +%s%N); ombrix_stop_servers \"$run\"; t1=$(date +%s%N); "
         "echo \"parada em $(( (t1 - t0) / 1000000 )) ms\"; " LIVE_CHECK
         "kill $holder; exit 0");
