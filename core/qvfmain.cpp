@@ -2,6 +2,7 @@
 #include "core/qvfmain.h"
 
 #include "core/qvfmain_inicio.h"
+#include "core/qvucomponentes.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
@@ -102,6 +103,7 @@ void TfrmLogoAppForm::EscolheArquivos()
 
 void TfrmLogoAppForm::FormCreate()
 {
+    AjustaComponentesFormCreate(EhServidor());
     logInicio(QStringLiteral("FormCreate - Inicio"));
     m_tituloProduto = QStringLiteral("OMBRIX Lumera");
     setWindowTitle(m_tituloProduto);

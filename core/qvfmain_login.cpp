@@ -1,7 +1,9 @@
 // The main form's login page: the connection-key file, the fields and TrataSenha.
 #include "core/qvfmain.h"
 
+#include "core/qvfmain_bandeja.h"
 #include "core/qvfmain_inicio.h"
+#include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
@@ -112,13 +114,15 @@ void TfrmLogoAppForm::bt_OkClick()
     if (PagPassos->currentIndex() == pgSenha)
         tbAvancarClick();
     else
-        hide();
+        RecolheJanela(*this);
 }
 
 void TfrmLogoAppForm::ed_SenhaUsuSisExit()
 {
-    if (m_passagemAutomatica)
+    if (m_passagemAutomatica) {
         bt_OkClick();
+        DefinePapelImpressaoPadrao();
+    }
 }
 
 void TfrmLogoAppForm::PulePrimeiraPagina()

@@ -271,7 +271,9 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
                                                           : QStringLiteral("sem tabela"));
             continue;
         }
-        QString lista = QStringLiteral("'") + l.ARQLIS + QStringLiteral("'") + QStringLiteral(" AS ARQUIVO, ");
+        // The list's code comes from the dictionary: it reaches the text as a literal.
+        const QString arquivo = LiteralTextoSQL(l.ARQLIS);
+        QString lista = arquivo + QStringLiteral(" AS ARQUIVO, ");
         if (Dialeto == dlInterBase)
             lista += descricao + QStringLiteral(" as NOME, ");
         else
@@ -283,7 +285,7 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
         if (!l.FILBAS.trimmed().isEmpty())
             origem += QStringLiteral(" AND ") + removeSemCaixa(l.FILBAS, rtrim(l.ARQLIS) + QLatin1Char('.'));
         r.Partes << TParteDominios{l.ARQLIS, QStringLiteral("select ") + lista + origem,
-                                   QStringLiteral("select CAST('") + l.ARQLIS + QStringLiteral("'")
+                                   QStringLiteral("select CAST(") + arquivo
                                        + QStringLiteral(" AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW ") + origem};
     }
     UneSelectDominios(Dialeto, r);

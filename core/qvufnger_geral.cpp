@@ -530,11 +530,30 @@ int TextoParaInteiro(const QString &Texto)
     return int(v);
 }
 
+namespace {
+
+// Scaling by 10^n leaves the double range for |n| beyond about 308: 10^n becomes infinite
+// (or zero) and the formula gives NaN. Past the point where the scaled fraction is already
+// a whole number the double has no digit left to drop, so the value is kept as it is; a
+// scale that underflows to zero drops the whole fraction, as every negative count does.
+constexpr double inteiroExato = 9007199254740992.0; // 2^53
+
+bool semDigitoADescartar(double fracaoEscalada)
+{
+    return !std::isfinite(fracaoEscalada) || std::abs(fracaoEscalada) >= inteiroExato;
+}
+
+} // namespace
+
 double ArredondaDec(double Valor, int Decimais)
 {
     const double inteiro = std::trunc(Valor);
     const double escala = std::pow(10.0, Decimais);
+    if (escala == 0.0)
+        return inteiro;
     const double fracao = (Valor - inteiro) * escala;
+    if (semDigitoADescartar(fracao))
+        return Valor;
     // A half goes to the even neighbour of the whole value. With decimals, the last digit
     // kept belongs to the fraction, so rounding the scaled fraction decides it; without,
     // the integer part decides, and rounding the fraction alone would send 3.5 to 3.
@@ -548,7 +567,12 @@ double TruncaDec(double Valor, int Decimais)
 {
     const double inteiro = std::trunc(Valor);
     const double escala = std::pow(10.0, Decimais);
-    return inteiro + std::trunc((Valor - inteiro) * escala) / escala;
+    if (escala == 0.0)
+        return inteiro;
+    const double fracao = (Valor - inteiro) * escala;
+    if (semDigitoADescartar(fracao))
+        return Valor;
+    return inteiro + std::trunc(fracao) / escala;
 }
 
 // ---------------------------------------------------------------------------------------

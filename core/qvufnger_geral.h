@@ -180,6 +180,8 @@ int TextoParaInteiro(const QString &Texto);
 // neighbour of the whole value (2.5 -> 2, 3.5 -> 4, 7.125 -> 7.12 with 2 decimals).
 double ArredondaDec(double Valor, int Decimais);
 // Int(x) + Int(Frac(x) * 10^n) / 10^n.
+// Both keep the value when n asks for more digits than a double holds, and give Int(x)
+// when 10^n underflows to zero; neither returns NaN for a finite value.
 double TruncaDec(double Valor, int Decimais);
 
 inline int MesDaData(const QDate &Data) { return Data.month(); }

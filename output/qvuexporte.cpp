@@ -17,7 +17,9 @@ using namespace ombrix::dataset;
 
 namespace {
 
-// The statement of one row as the log shows it, values through the literal quoting.
+// The statement of one row; table and column names arrive quoted, so a result column
+// named like a keyword or holding blanks or quotes stays one identifier. The log shows the
+// same text with the values through the literal quoting.
 QString textoInsert(const QString &Tabela, const QStringList &Colunas, const QStringList &Valores)
 {
     return QStringLiteral("INSERT INTO ") + Tabela + QStringLiteral(" (") + Colunas.join(u',') + QStringLiteral(")")
@@ -68,7 +70,7 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
                 if (Dados.text(linha, f).isEmpty())
                     continue;
                 campos << f;
-                colunas << Dados.field(f).name.toUpper();
+                colunas << sqlite::quoteIdent(Dados.field(f).name.toUpper());
                 marcas << QStringLiteral("?");
             }
             const QString chave = colunas.join(u',');
@@ -83,7 +85,7 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
             if (puFlags.LogAtivo) {
                 for (int f : campos)
                     valores << LiteralValorSQL(Dados.value(linha, f));
-                GravaLog(textoInsert(tabela, colunas, valores));
+                GravaLog(textoInsert(sqlite::quoteIdent(tabela), colunas, valores));
             }
             int k = 1;
             for (int f : campos)

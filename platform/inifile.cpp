@@ -1,4 +1,5 @@
 #include "platform/inifile.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,17 +344,20 @@ bool IniFile::UpdateFile(QString *error)
         return false;
     };
     const QFileInfo fi(m_fileName);
-    if (!QDir().mkpath(fi.absolutePath()))
+    const bool folderMade = m_private ? paths::makePrivatePath(fi.absolutePath()) : QDir().mkpath(fi.absolutePath());
+    if (!folderMade)
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
-    // A new private file is readable by its owner only; an existing file keeps the
-    // permissions its owner gave it.
-    const bool newPrivate = m_private && !fi.exists();
+    // A private file holds a secret: it is made readable by its owner only each time it is
+    // written, also when it existed with wider permissions. Other files keep theirs.
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (m_private && fi.exists() && !QFile::setPermissions(m_fileName, ownerOnly))
+        return fail(QStringLiteral("Não foi possível proteger o arquivo %1").arg(m_fileName));
     QSaveFile f(m_fileName);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (newPrivate)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_private)
+        f.setPermissions(ownerOnly);
     const QByteArray data = serialize();
     if (f.write(data) != data.size()) {
         const QString why = f.errorString();
@@ -362,8 +366,8 @@ bool IniFile::UpdateFile(QString *error)
     }
     if (!f.commit())
         return fail(f.errorString());
-    if (newPrivate)
-        QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_private)
+        QFile::setPermissions(m_fileName, ownerOnly);
     m_modified = false;
     m_error.clear();
     return true;

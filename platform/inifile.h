@@ -35,8 +35,9 @@ public:
     QString fileName() const { return m_fileName; }
     QString errorString() const { return m_error; }
 
-    // Files that hold secrets (scrambled passwords): a new file is created readable by the
-    // owner only (an existing file keeps the permissions its owner gave it).
+    // Files that hold secrets (scrambled passwords): each write leaves the file readable by
+    // its owner only (0600), also an existing file that had wider permissions; folders
+    // created for it are owner-only too.
     void setPrivate(bool on) { m_private = on; }
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue = {}) const;

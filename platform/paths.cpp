@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +27,32 @@ QString appName()
 }
 } // namespace
 
+bool makePrivatePath(const QString &dir)
+{
+    // mkpath would create the missing parents with 0777 less the umask (0777 under umask
+    // 000); each missing level is made here with 0700 instead, which no umask widens.
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    QStringList missing;
+    for (QString p = clean; !p.isEmpty(); p = QFileInfo(p).path()) {
+        struct stat st {};
+        if (stat(QFile::encodeName(p).constData(), &st) == 0)
+            break;
+        missing.prepend(p);
+        if (p == QFileInfo(p).path())
+            break;
+    }
+    for (const QString &p : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(p);
+        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(clean).isDir();
+}
+
 bool ensurePrivateDir(const QString &dir, QString *error)
 {
     const QByteArray native = QFile::encodeName(dir);
-    if (!QDir().mkpath(dir)) {
+    if (!makePrivatePath(dir)) {
         if (error)
             *error = QStringLiteral("Não foi possível criar a pasta %1").arg(dir);
         return false;

@@ -21,7 +21,11 @@ QString configDir();
 QString runtimeDir();
 
 // Checks (and creates when missing) a per-user private folder: mode 0700, owned by us.
+// Missing folders above it are created 0700 as well, whatever the umask.
 bool ensurePrivateDir(const QString &dir, QString *error = nullptr);
+// Creates the missing folders of `dir`, each owner-only (0700) whatever the umask; folders
+// that exist keep their mode. True when `dir` is a folder afterwards.
+bool makePrivatePath(const QString &dir);
 
 // The folder of the running program (with a trailing separator) and its base name
 // without extension ("OmbrixBI").

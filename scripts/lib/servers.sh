@@ -65,7 +65,7 @@ _ombrix_wait_ready() {
     shift 3
     for i in $(seq 300); do
         "$@" >/dev/null 2>&1 && return 0
-        kill -0 "$(cat "$pidfile")" 2>/dev/null || break
+        _ombrix_pid_live "$(cat "$pidfile")" || break
         sleep 0.1
     done
     _ombrix_err "$what não respondeu:"
@@ -123,15 +123,46 @@ _ombrix_check_tools() {
     return 0
 }
 
+# True while the process <pid> runs. A process that has ended but that its parent
+# has not reaped yet (a zombie, state Z) no longer runs: it holds no port, file or
+# memory, although "kill -0" still finds it.
+_ombrix_pid_live() {
+    local stat
+    { read -r stat < "/proc/$1/stat"; } 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ -n "$stat" ] && [ "${stat:0:1}" != Z ] && [ "${stat:0:1}" != X ]
+}
+
+# Waits (at most <tenths> tenths of a second by the clock, however slowly the loop
+# runs) while "<test> <pid>" holds for one of the given processes; false when some
+# still does.
+_ombrix_wait_pids() {
+    local tenths=$1 test=$2 pid busy end
+    shift 2
+    end=$(( ${EPOCHREALTIME//[.,]/} / 100000 + tenths ))
+    while :; do
+        busy=0
+        for pid in "$@"; do "$test" "$pid" && { busy=1; break; }; done
+        [ $busy = 0 ] && return 0
+        [ $(( ${EPOCHREALTIME//[.,]/} / 100000 )) -ge "$end" ] && return 1
+        sleep 0.1
+    done
+}
+
+_ombrix_pid_exists() { [ -e "/proc/$1" ]; }
+
 # Stops the processes recorded in <dir>/*.pid: all are signalled first, then
-# waited for (at most 15 s, then killed).
+# waited for until they have ended (at most 30 s, then killed and waited for
+# again). A server whose starting shell is gone belongs to the system's first
+# process, which may reap it only later: the stop gives that a few seconds, and
+# an ended process that is still unreaped after them counts as stopped.
 _ombrix_stop_recorded() {
     local dir=$1 f pid pids=()
     for f in "$dir"/*.pid; do
         [ -f "$f" ] || continue
         pid=$(head -n1 "$f" 2>/dev/null)
         rm -f "$f"
-        [[ $pid =~ ^[0-9]+$ ]] && kill -0 "$pid" 2>/dev/null || continue
+        [[ $pid =~ ^[0-9]+$ ]] && _ombrix_pid_live "$pid" || continue
         # A recorded id may have been reused since: only our own programs.
         local comm want
         comm=$(cat "/proc/$pid/comm" 2>/dev/null)
@@ -146,14 +177,13 @@ _ombrix_stop_recorded() {
         esac
         pids+=("$pid")
     done
-    local i alive
-    for i in $(seq 150); do
-        alive=0
-        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-        [ $alive = 0 ] && return 0
-        sleep 0.1
-    done
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    [ ${#pids[@]} = 0 ] && return 0
+    if ! _ombrix_wait_pids 300 _ombrix_pid_live "${pids[@]}"; then
+        for pid in "${pids[@]}"; do _ombrix_pid_live "$pid" && kill -KILL "$pid" 2>/dev/null; done
+        _ombrix_wait_pids 100 _ombrix_pid_live "${pids[@]}" ||
+            _ombrix_err "processo que não terminou: ${pids[*]}"
+    fi
+    _ombrix_wait_pids 30 _ombrix_pid_exists "${pids[@]}"
     return 0
 }
 

@@ -102,6 +102,12 @@ private slots:
         QCOMPARE(r.Ignoradas.size(), 1);
         QVERIFY(r.Ignoradas[0].startsWith(QStringLiteral("CLI ")));
         QVERIFY(r.Lista.startsWith(QStringLiteral("select 'FIL'")));
+
+        // a quote in the list's code stays inside its literal
+        const QList<TLinhaListaVariavel> aspas = {{"PED", "CODCLI", "C'L", "C'L.NOMCLI", "C'L.CODCLI = PED.CODCLI", "CLIENTES", "N", ""}};
+        const TSelectDominios q = MontaSelectDominios(dlPostgreSQL, aspas);
+        QVERIFY2(q.Lista.startsWith(QStringLiteral("select 'C''L' AS ARQUIVO, ")), qPrintable(q.Lista));
+        QVERIFY2(q.Contagem.startsWith(QStringLiteral("select CAST('C''L' AS CHARACTER(4)) AS ARQUIVO, ")), qPrintable(q.Contagem));
     }
 
     void semListas_data()

@@ -5,6 +5,7 @@
 #include "output/qvuexporte.h"
 #include "platform/dataset/localtable.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,6 +74,50 @@ private slots:
         QVERIFY(t.isNull(1, 1));
         QVERIFY(t.isNull(2, 0));
         QVERIFY(t.isNull(2, 2));
+    }
+
+    // Result columns named like keywords, with blanks or quotes, or written to close the
+    // column list early, stay one column each, in the statement and in the log.
+    void nomesDeColunaEstranhos_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("espaco") << "VALOR TOTAL";
+        QTest::newRow("palavra reservada") << "ORDER";
+        QTest::newRow("aspas") << "A\"B";
+        QTest::newRow("fecha a lista") << "X) VALUES (1, 2) --";
+        QTest::newRow("minusculas") << "select";
+    }
+    void nomesDeColunaEstranhos()
+    {
+        QFETCH(QString, nome);
+        Dataset d;
+        d.addField(Field("ID", FieldKind::Integer));
+        d.addField(Field(nome, FieldKind::String, 20));
+        for (int i = 1; i <= 2; ++i) {
+            const int r = d.appendRow();
+            d.setValue(r, 0, i);
+            d.setValue(r, 1, QStringLiteral("v%1").arg(i));
+        }
+        d.open();
+        const QString caminho = m_home.path() + QStringLiteral("/ESTRANHO_") + QTest::currentDataTag();
+        QVERIFY(ExecuteExporteParaTabelaLocal(d, caminho));
+
+        LocalTable t;
+        t.setFileName(caminho + QStringLiteral(".DAT"));
+        t.open();
+        QCOMPARE(t.fieldNames(), QStringList({"ID", nome.toUpper()}));
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.value(0, 0).toInt(), 1);
+        QCOMPARE(t.value(1, 1).toString(), QStringLiteral("v2"));
+
+        QFile f(ArquivoLog());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(f.readAll());
+        QString citado = nome.toUpper();
+        citado.replace(u'"', QStringLiteral("\"\""));
+        const QString tabela = QFileInfo(caminho).fileName();
+        QVERIFY2(log.contains(QStringLiteral("INSERT INTO \"%1\" (\"ID\",\"%2\") values (1,'v1')").arg(tabela, citado)),
+                 qPrintable(log.right(600)));
     }
 
     // An error leaves the source where it was and reaches the caller, logged.

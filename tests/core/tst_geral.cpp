@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -265,6 +267,17 @@ private slots:
         QTest::newRow("trunca") << TruncaDec(2.999, 2) << 2.99;
         QTest::newRow("trunca negativo") << TruncaDec(-2.999, 2) << -2.99;
         QTest::newRow("trunca zero casas") << TruncaDec(5.5, 0) << 5.0;
+        QTest::newRow("arredonda 400 casas") << ArredondaDec(1.5, 400) << 1.5;
+        QTest::newRow("arredonda 309 casas") << ArredondaDec(-2.25, 309) << -2.25;
+        QTest::newRow("arredonda 30 casas") << ArredondaDec(1.5, 30) << 1.5;
+        QTest::newRow("arredonda maximo") << ArredondaDec(0.125, INT_MAX) << 0.125;
+        QTest::newRow("arredonda -400 casas") << ArredondaDec(1.5, -400) << 1.0;
+        QTest::newRow("arredonda minimo") << ArredondaDec(-7.75, INT_MIN) << -7.0;
+        QTest::newRow("arredonda minusculo") << ArredondaDec(1e-300, 400) << 1e-300;
+        QTest::newRow("trunca 400 casas") << TruncaDec(1.5, 400) << 1.5;
+        QTest::newRow("trunca maximo") << TruncaDec(-0.125, INT_MAX) << -0.125;
+        QTest::newRow("trunca -400 casas") << TruncaDec(2.75, -400) << 2.0;
+        QTest::newRow("trunca minimo") << TruncaDec(-2.75, INT_MIN) << -2.0;
     }
     void arredondaETrunca()
     {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using ombrix::IniFile;
 
 class TstIniFile : public QObject
@@ -193,6 +195,22 @@ private slots:
         const auto perms = QFile::permissions(path);
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+
+        // An existing file with wider permissions that receives a secret becomes owner-only;
+        // an ordinary file keeps the mode its owner gave it.
+        for (const bool secreto : {true, false}) {
+            const QString existente =
+                writeFile(secreto ? QStringLiteral("lembrado.ini") : QStringLiteral("comum.ini"), "[GERAL]\nUSERNAME=ana\n");
+            QVERIFY(QFile::setPermissions(existente, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                         | QFileDevice::ReadOther));
+            IniFile lembrado(existente);
+            lembrado.setPrivate(secreto);
+            lembrado.WriteString(QStringLiteral("GERAL"), QStringLiteral("PASSWORD"), QStringLiteral("0A0B0C"));
+            QVERIFY(lembrado.UpdateFile());
+            struct stat st {};
+            QCOMPARE(stat(QFile::encodeName(existente).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, secreto ? 0600u : 0644u);
+        }
 
         // A folder where the file should be: the save reports the error and keeps the change.
         const QString blocked = m_dir.filePath(QStringLiteral("isdir.ini"));

@@ -104,6 +104,8 @@ private slots:
     void limits();
     void hiddenMembers();
     void calculatedSummaries();
+    void correlation_data();
+    void correlation();
     void memberCommands();
     void parentMemberFactsAndMedianAfterVariance();
     void namedViews();
@@ -538,6 +540,52 @@ void TstGridInfo::calculatedSummaries()
     } catch (const XhError &e) {
         QCOMPARE(e.message(), QString("Muitas funções calculadas"));
     }
+}
+
+void TstGridInfo::correlation_data()
+{
+    QTest::addColumn<QList<double>>("x");
+    QTest::addColumn<QList<double>>("y");
+    QTest::addColumn<QString>("want");   // at the total row; "-": no value
+    // mean x 2.5, mean y 5; sum dx*dy = 11, sum dx^2 = 5, sum dy^2 = 26: r = 11 / sqrt(130)
+    QTest::newRow("four members") << QList<double>{1, 2, 3, 4} << QList<double>{2, 4, 5, 9}
+                                  << QString::number(11 / std::sqrt(130.0), 'g', 9);
+    QTest::newRow("falling line") << QList<double>{1, 2, 3} << QList<double>{6, 4, 2} << "-1";
+    // sum dx*dy = 1, sum dx^2 = 2, sum dy^2 = 2: r = 0.5
+    QTest::newRow("three members") << QList<double>{1, 2, 3} << QList<double>{1, 3, 2} << "0.5";
+    QTest::newRow("constant y") << QList<double>{1, 2, 3} << QList<double>{5, 5, 5} << "-";
+    QTest::newRow("one member") << QList<double>{1} << QList<double>{2} << "-";
+}
+
+void TstGridInfo::correlation()
+{
+    QFETCH(QList<double>, x);
+    QFETCH(QList<double>, y);
+    QFETCH(QString, want);
+    MemoryRowSource src;
+    src.addColumn("R", ftString);
+    src.addColumn("X", ftFloat);
+    src.addColumn("Y", ftFloat);
+    for (int i = 0; i < x.size(); ++i)
+        src.appendRow({QString(QChar(u'a' + i)), x[i], y[i]});
+    TPivotCube cube;
+    bindQuietly(cube, src);
+    cube.SetFieldAsDimension("R", dgRow);
+    cube.SetFieldAsSummary("X");
+    cube.SetFieldAsSummary("Y");
+    cube.SetActive(true);
+    TGridInfo grid;
+    grid.SetCube(&cube);
+    grid.SummarySettings().AddCalculated("Correlacao", "CORR(\"X\",\"Y\")");
+    QCOMPARE(grid.DataColumnsPerLeaf(), 3);
+    const int total = grid.RowLeafCount() - 1;
+    QCOMPARE(total, int(x.size()));
+    double v = 0;
+    const QString got = grid.GetDataCellValue(total, 2, v) ? QString::number(v, 'g', 9) : QString("-");
+    QCOMPARE(got, want);
+    // A single source row per member: no correlation at the members themselves.
+    for (int r = 0; r < total; ++r)
+        QVERIFY(!grid.GetDataCellValue(r, 2, v));
 }
 
 void TstGridInfo::memberCommands()

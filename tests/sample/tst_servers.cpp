@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Names a recorded process that still runs. An ended process that its parent has not
+// reaped yet (state Z) does not run: it holds no port or file.
+#define LIVE_CHECK                                                                                                    \
+    "st=$(sed -n 's/^.*) \\(.\\).*$/\\1/p' /proc/$p/stat 2>/dev/null); "                                             \
+    "[ -n \"$st\" ] && [ \"$st\" != Z ] && echo \"AINDA VIVO $p ($st)\"; "
+
 namespace {
 
 QString repoDir() { return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../..")); }
@@ -31,7 +37,7 @@ Run startServers(const QString &folder, const QString &sampleRoot, const QString
         "unset OMBRIX_RUN_DIR; source \"$1/scripts/lib/servers.sh\"; OMBRIX_ROOT_DIR=\"$2\"; "
         "ombrix_start_servers \"$3/run\" $4; rc=$?; "
         "pids=$(cat \"$3\"/run/*.pid 2>/dev/null); echo \"servidores gravados: $pids\"; "
-        "ombrix_stop_servers \"$3/run\"; for p in $pids; do kill -0 $p 2>/dev/null && echo \"AINDA VIVO $p\"; done; "
+        "ombrix_stop_servers \"$3/run\"; for p in $pids; do " LIVE_CHECK " done; "
         "exit $rc");
     bash.start(QStringLiteral("bash"), {"-c", script, "bash", repoDir(), sampleRoot, folder, servers});
     Run r;
@@ -67,6 +73,7 @@ class TstServers : public QObject
 private slots:
     void failingScriptStopsWithServerMessage();
     void unknownServerRefused();
+    void stopDoesNotWaitForAnUnreapedServer();
 };
 
 void TstServers::failingScriptStopsWithServerMessage()
@@ -100,6 +107,34 @@ void TstServers::unknownServerRefused()
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.output.contains(QLatin1String("servidor desconhecido: oracle")), qPrintable(r.output));
     QVERIFY(!QDir(tmp.path() + "/run").exists());
+}
+
+// A recorded server whose parent never reaps it stays behind as a zombie once it ends:
+// the stop sees that it has ended instead of waiting for it and killing it.
+void TstServers::stopDoesNotWaitForAnUnreapedServer()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir().mkpath(tmp.path() + "/run"));
+    QProcess bash;
+    bash.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = QStringLiteral(
+        "unset OMBRIX_RUN_DIR; source \"$1/scripts/lib/servers.sh\"; run=\"$2/run\"; "
+        // The parent becomes a sleep that never waits for its child.
+        "( python3 -c 'import time; time.sleep(120)' & echo $! > \"$run/smtp.pid\"; exec sleep 120 ) & holder=$!; "
+        "for i in $(seq 300); do [ -s \"$run/smtp.pid\" ] && break; sleep 0.1; done; p=$(cat \"$run/smtp.pid\"); "
+        "for i in $(seq 300); do [ \"$(cat /proc/$p/comm 2>/dev/null)\" = python3 ] && break; sleep 0.1; done; "
+        "t0=$(date +%s%N); ombrix_stop_servers \"$run\"; t1=$(date +%s%N); "
+        "echo \"parada em $(( (t1 - t0) / 1000000 )) ms\"; " LIVE_CHECK
+        "kill $holder; exit 0");
+    bash.start(QStringLiteral("bash"), {"-c", script, "bash", repoDir(), tmp.path()});
+    QVERIFY(bash.waitForFinished(90000));
+    const QString out = QString::fromUtf8(bash.readAll());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("parada em (\\d+) ms")).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("AINDA VIVO")), qPrintable(out));
+    // Ending takes a moment; waiting out the whole stop time and killing takes far longer.
+    QVERIFY2(m.captured(1).toInt() < 12000, qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TstServers)

@@ -1,6 +1,9 @@
 // The main form: component tree, the two editions' layouts, the remembered and the
 // automatic login.
 #include "core/qvfmain.h"
+#include "core/qvfmain_bandeja.h"
+#include "core/qvucomponentes.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
@@ -15,9 +18,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -34,6 +39,9 @@ private slots:
     void loginLembradoEAutomatico();
     void loginAutomaticoCliente();
     void bancoRecusa();
+    void componentesDeOutrosFormularios();
+    void okSemAreaNotificacao_data();
+    void okSemAreaNotificacao();
 
 private:
     void gravaIni(const QMap<QString, QString> &valores);
@@ -270,6 +278,83 @@ void TstFormPrincipal::bancoRecusa()
     QVERIFY(f.CamposBancoVisiveis());
     QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuDB);
     QCOMPARE(f.ed_SenhaUsuDB->selectedText(), QStringLiteral("senha errada"));
+}
+
+// What the creation and the login page set for forms that own them: the crash dialog's
+// captions, the packer's progress window (off in the unattended edition), and the paper
+// that Enter in a password field leaves in the print options.
+void TstFormPrincipal::componentesDeOutrosFormularios()
+{
+    for (const TEdicao edicao : {TEdicao::Dravik, TEdicao::OmbrixBI}) {
+        DefineEdicao(edicao);
+        ombrix::TestResponder r;
+        ComponentesPrincipais() = TComponentesPrincipais{};
+        ComponentesPrincipais().ProgressoCompactacao = edicao == TEdicao::Dravik;
+        TfrmLogoAppForm f;
+        const TTextosRelatorioFalha &t = ComponentesPrincipais().RelatorioFalha;
+        QCOMPARE(t.Continuar, QStringLiteral("Continuar"));
+        QCOMPARE(t.Reiniciar, QStringLiteral("Reiniciar"));
+        QCOMPARE(t.Fechar, QStringLiteral("Fechar"));
+        QCOMPARE(ComponentesPrincipais().ProgressoCompactacao, edicao != TEdicao::Dravik);
+
+        int avancos = 0;
+        f.tbAvancarClick = [&avancos] { ++avancos; };
+        ComponentesPrincipais().PapelImpressao = QStringLiteral("Letter");
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.ed_SenhaUsuSis->setFocus();
+        QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
+        QCOMPARE(avancos, 1);
+        QCOMPARE(ComponentesPrincipais().PapelImpressao, QStringLiteral("A4"));
+    }
+}
+
+void TstFormPrincipal::okSemAreaNotificacao_data()
+{
+    QTest::addColumn<bool>("area");
+    QTest::addColumn<bool>("icone");
+    QTest::addColumn<bool>("escondida");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("sem area") << false << false << false << "Área de notificação indisponível: janela minimizada";
+    QTest::newRow("area sem icone") << true << false << false << "Ícone da área de notificação ausente: janela minimizada";
+    QTest::newRow("area com icone") << true << true << true << "";
+}
+
+// "Ok" after the login steps the server window aside; it stays reachable unless an icon
+// in the notification area can bring it back.
+void TstFormPrincipal::okSemAreaNotificacao()
+{
+    QFETCH(bool, area);
+    QFETCH(bool, icone);
+    QFETCH(bool, escondida);
+    QFETCH(QString, linha);
+    DefineEdicao(TEdicao::Dravik);
+    ombrix::TestResponder r;
+    ombrix::log::reiniciaParaTeste();
+    DefineConsultaAreaNotificacao([area] { return area; });
+    TfrmLogoAppForm f;
+    if (icone) {
+        QPixmap p(16, 16);
+        p.fill(Qt::blue);
+        auto *i = new QSystemTrayIcon(QIcon(p), &f);
+        i->setVisible(true);
+    }
+    f.show();
+    f.PagPassos->setCurrentIndex(TfrmLogoAppForm::pgAbreFormato);
+    GravaLog(QStringLiteral("okSemAreaNotificacao - inicio"), true, true);
+    f.bt_Ok->click();
+    DefineConsultaAreaNotificacao({});
+    QCOMPARE(f.isHidden(), escondida);
+    if (!escondida)
+        QVERIFY(f.windowState() & Qt::WindowMinimized);
+    QFile log(ArquivoLog());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(log.readAll());
+    const QString depois = texto.mid(texto.lastIndexOf(QStringLiteral("okSemAreaNotificacao - inicio")));
+    if (linha.isEmpty())
+        QVERIFY2(!depois.contains(QStringLiteral("janela minimizada")), qPrintable(depois));
+    else
+        QVERIFY2(depois.contains(linha), qPrintable(depois));
 }
 
 QTEST_MAIN(TstFormPrincipal)

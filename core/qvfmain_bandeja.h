@@ -1,0 +1,18 @@
+#pragma once
+// Where the server edition's window goes when it steps aside ("Ok" after the login): into
+// the notification area when there is one holding our icon, so the icon brings it back.
+// Without that (no notification area on the desktop, or no icon of ours in it) the window
+// stays reachable: it is minimised instead of hidden, and the log says why.
+#include <functional>
+
+class QWidget;
+
+// True when the desktop offers a notification area (QSystemTrayIcon's answer unless
+// replaced). Tests replace the question; an empty function restores the default.
+bool HaAreaNotificacao();
+void DefineConsultaAreaNotificacao(std::function<bool()> Consulta);
+
+// Hides `Janela` when the notification area holds a visible icon owned by it; otherwise
+// minimises it and logs why ("Área de notificação indisponível: janela minimizada", or
+// "Ícone da área de notificação ausente: janela minimizada").
+void RecolheJanela(QWidget &Janela);
