@@ -3,6 +3,7 @@
 #include "cube/xharrays.h"
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <numeric>
 
@@ -70,14 +71,14 @@ void TGridInfo::SetCube(TPivotCube *cube)
         m_cube->RemoveListener(this);
     m_cube = cube;
     if (OnUpdate)
-        OnUpdate(9);
+        OnUpdate(TUpdateCode::CubeSet);
     if (m_cube)
         m_cube->AddListener(this);   // answers with the change message
 }
 
-void TGridInfo::CubeChanged(int code, TCustomPivotCube *)
+void TGridInfo::CubeChanged(TCubeChange code, TCustomPivotCube *)
 {
-    if (code != 2)
+    if (code != TCubeChange::ActiveOrDataSet)
         return;
     syncSettings();
     Rebuild();
@@ -95,16 +96,12 @@ void TGridInfo::CubeDestroyed(TCustomPivotCube *cube)
 
 void TGridInfo::BeginUpdate() { ++m_updates; }
 
-void TGridInfo::EndUpdate(int code)
+void TGridInfo::EndUpdate(TUpdateCode code)
 {
     if (m_updates > 1) {
         --m_updates;
         return;
     }
-    struct Reset {
-        int &counter;
-        ~Reset() { counter = 0; }
-    } reset{m_updates};
     try {
         doWork(code);
     } catch (...) {
@@ -118,29 +115,60 @@ void TGridInfo::EndUpdate(int code)
         OnUpdate(code);
 }
 
-void TGridInfo::doWork(int code)
+void TGridInfo::runUpdate(TUpdateCode code)
+{
+    TUpdateGuard update(*this, code);
+}
+
+void TGridInfo::doWork(TUpdateCode code)
 {
     switch (code) {
-    case 0: case 1: case 6:
+    case TUpdateCode::Recompute:
+    case TUpdateCode::MoveDimension:
+    case TUpdateCode::PivotState:
         Recompute();
         Relayout();
         break;
-    case 2:
+    case TUpdateCode::WordWrap:
         Relabel();
         break;
-    case 3: case 4: case 5: case 7:
+    case TUpdateCode::ExpandNode:
+    case TUpdateCode::RowSort:
+    case TUpdateCode::ColumnSort:
+    case TUpdateCode::ExpandAll:
         Resort();
         break;
-    case 8: case 11:
+    case TUpdateCode::PageMembers:
+    case TUpdateCode::TotalAppearance:
         Relayout();
         break;
-    case 10:
+    case TUpdateCode::DisplayDepth:
         buildValueMatrices();
         buildDataColumns();
         break;
-    default:
+    case TUpdateCode::CubeSet:
         break;
     }
+}
+
+TUpdateGuard::TUpdateGuard(TGridInfo &grid, TUpdateCode code)
+    : m_grid(grid), m_code(code), m_exceptions(std::uncaught_exceptions())
+{
+    m_grid.BeginUpdate();
+}
+
+TUpdateGuard::~TUpdateGuard() noexcept(false)
+{
+    if (std::uncaught_exceptions() > m_exceptions) {
+        // Unwinding: close the bracket, but the exception already on its way is the one
+        // the caller gets.
+        try {
+            m_grid.EndUpdate(m_code);
+        } catch (...) {
+        }
+        return;
+    }
+    m_grid.EndUpdate(m_code);
 }
 
 bool TGridInfo::multiLevel(int digitIndex) const
@@ -257,7 +285,7 @@ void TGridInfo::pairSummaryStates()
 
 void TGridInfo::SummariesChanged(bool rebuildStates)
 {
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::Recompute);
     m_parsers.clear();
     m_badFormula.clear();
     if (rebuildStates) {
@@ -271,52 +299,45 @@ void TGridInfo::SummariesChanged(bool rebuildStates)
         // The cells depend on the cube's summaries, not on the settings: the
         // recompute that follows keeps them when the active list is unchanged.
     }
-    EndUpdate(0);
 }
 
 // --- rebuild, recompute -------------------------------------------------------------------
 
 void TGridInfo::Rebuild()
 {
-    BeginUpdate();
-    try {
-        if (!m_cube || !m_cube->Active() || m_cube->DimensionCount() == 0 || m_cube->SummaryCount() == 0) {
-            clearAll();
-            m_pivotStates.Clear();
-            m_currentState.clear();
-            for (int i = 0; i < m_settings.Count(); ++i)
-                m_settings.Items(i)->SummaryIndex = -1;
-        } else {
-            clearAll();
-            for (int d = 0; d < m_cube->DimensionCount(); ++d) {
-                auto st = std::make_unique<TDimensionState>(this);
-                st->InitFromDimension(d, m_cube->Dimensions(d));
-                switch (st->Area()) {
-                case dgRow: m_rows.push_back(d); break;
-                case dgCol: m_cols.push_back(d); break;
-                case dgPage: m_pages.push_back(d); break;
-                case dgNone: break;
-                }
-                m_states.Items.push_back(std::move(st));
+    TUpdateGuard update(*this, TUpdateCode::Recompute);
+    if (!m_cube || !m_cube->Active() || m_cube->DimensionCount() == 0 || m_cube->SummaryCount() == 0) {
+        clearAll();
+        m_pivotStates.Clear();
+        m_currentState.clear();
+        for (int i = 0; i < m_settings.Count(); ++i)
+            m_settings.Items(i)->SummaryIndex = -1;
+    } else {
+        clearAll();
+        for (int d = 0; d < m_cube->DimensionCount(); ++d) {
+            auto st = std::make_unique<TDimensionState>(this);
+            st->InitFromDimension(d, m_cube->Dimensions(d));
+            switch (st->Area()) {
+            case dgRow: m_rows.push_back(d); break;
+            case dgCol: m_cols.push_back(d); break;
+            case dgPage: m_pages.push_back(d); break;
+            case dgNone: break;
             }
-            auto byMap = [&](int a, int b) { return m_cube->Dimensions(a)->MapIndex < m_cube->Dimensions(b)->MapIndex; };
-            std::stable_sort(m_rows.begin(), m_rows.end(), byMap);
-            std::stable_sort(m_cols.begin(), m_cols.end(), byMap);
-            std::stable_sort(m_pages.begin(), m_pages.end(), byMap);
-            m_parsers.clear();
-            m_badFormula.clear();
-            for (int i = 0; i < m_settings.Count(); ++i)
-                if (!m_settings.Items(i)->IsCalculated())
-                    m_settings.Items(i)->SummaryIndex = -1;
-            pairSummaryStates();
-            m_activeValid = false;
-            m_pageFilterChanged = true;
+            m_states.Items.push_back(std::move(st));
         }
-    } catch (...) {
-        EndUpdate(0);
-        throw;
+        auto byMap = [&](int a, int b) { return m_cube->Dimensions(a)->MapIndex < m_cube->Dimensions(b)->MapIndex; };
+        std::stable_sort(m_rows.begin(), m_rows.end(), byMap);
+        std::stable_sort(m_cols.begin(), m_cols.end(), byMap);
+        std::stable_sort(m_pages.begin(), m_pages.end(), byMap);
+        m_parsers.clear();
+        m_badFormula.clear();
+        for (int i = 0; i < m_settings.Count(); ++i)
+            if (!m_settings.Items(i)->IsCalculated())
+                m_settings.Items(i)->SummaryIndex = -1;
+        pairSummaryStates();
+        m_activeValid = false;
+        m_pageFilterChanged = true;
     }
-    EndUpdate(0);
 }
 
 void TGridInfo::checkCapacity(const std::vector<int> &active) const
@@ -887,14 +908,10 @@ void TGridInfo::MoveDimension(int dim, int area, int position)
         BeforeMoveDim(dim, allow, position, area);
     if (!allow)
         return;
-    BeginUpdate();
-    try {
+    {
+        TUpdateGuard update(*this, TUpdateCode::MoveDimension);
         moveDimension(dim, area, position);
-    } catch (...) {
-        m_updates = 0;
-        throw;
     }
-    EndUpdate(1);
     if (AfterMoveDim)
         AfterMoveDim(dim, position, area);
 }
@@ -999,9 +1016,10 @@ void TGridInfo::ExpandNode(TLabelNode *node, bool inColumns, bool intoMemberLeve
         return;
     if (intoMemberLevels ? !node->LevelButton : !node->NextButton)
         return;
-    BeginUpdate();
-    expandLabel(inColumns, node, intoMemberLevels);
-    EndUpdate(3);
+    {
+        TUpdateGuard update(*this, TUpdateCode::ExpandNode);
+        expandLabel(inColumns, node, intoMemberLevels);
+    }
     if (OnExpandDimValue)
         OnExpandDimValue(node->Dim, 1, node->Node);
 }
@@ -1010,11 +1028,12 @@ void TGridInfo::CollapseNode(TLabelNode *node, bool inColumns)
 {
     if (!node || !node->IsExpanded() || !(node->NextButton || node->LevelButton))
         return;
-    BeginUpdate();
-    node->Children.clear();
-    node->ExpandedNext = node->ExpandedLevels = false;
-    setButtons(inColumns, node);
-    EndUpdate(3);
+    {
+        TUpdateGuard update(*this, TUpdateCode::ExpandNode);
+        node->Children.clear();
+        node->ExpandedNext = node->ExpandedLevels = false;
+        setButtons(inColumns, node);
+    }
     if (OnExpandDimValue)
         OnExpandDimValue(node->Dim, 0, node->Node);
 }
@@ -1025,7 +1044,7 @@ void TGridInfo::ExpandAll(TDimensionState *state)
     if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::ExpandAll);
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto &l : nodes) {
             if (l->Dim == dim && l->Node >= 0 && !l->IsExpanded()) {
@@ -1039,7 +1058,6 @@ void TGridInfo::ExpandAll(TDimensionState *state)
         }
     };
     walk(tree(columns));
-    EndUpdate(7);
 }
 
 void TGridInfo::CollapseAll(TDimensionState *state)
@@ -1048,7 +1066,7 @@ void TGridInfo::CollapseAll(TDimensionState *state)
     if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::ExpandAll);
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
             TLabelNode *l = it->get();
@@ -1061,7 +1079,6 @@ void TGridInfo::CollapseAll(TDimensionState *state)
         }
     };
     walk(tree(columns));
-    EndUpdate(7);
 }
 
 void TGridInfo::captureOpen(const TLabelNodes &nodes, std::vector<TOpenDimNode> &out) const
@@ -1245,8 +1262,7 @@ void TGridInfo::Resort()
 
 void TGridInfo::ApplySort()
 {
-    BeginUpdate();
-    EndUpdate(4);
+    runUpdate(TUpdateCode::RowSort);
 }
 
 void TGridInfo::SetValueSortPath(const TLabelNode *columnLabel)
@@ -1259,15 +1275,13 @@ void TGridInfo::SetValueSortPath(const TLabelNode *columnLabel)
 void TGridInfo::SetWordWrap(bool on)
 {
     m_wordWrap = on;
-    BeginUpdate();
-    EndUpdate(2);
+    runUpdate(TUpdateCode::WordWrap);
 }
 
 void TGridInfo::SetDisplayDepth(TSubLevelNodeType depth)
 {
     m_depth = depth;
-    BeginUpdate();
-    EndUpdate(10);
+    runUpdate(TUpdateCode::DisplayDepth);
 }
 
 void TGridInfo::collectLeaves(bool columns)
@@ -1797,10 +1811,9 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColu
 
 // --- member changes -------------------------------------------------------------------------------
 
-void TGridInfo::DimStateChanged(TDimensionState &, int code)
+void TGridInfo::DimStateChanged(TDimensionState &, TUpdateCode code)
 {
-    BeginUpdate();
-    EndUpdate(code);
+    runUpdate(code);
 }
 
 std::optional<int> TGridInfo::CompareDimensionMembers(const TDimensionState &s, int a, int b)
@@ -1813,7 +1826,7 @@ std::optional<int> TGridInfo::CompareDimensionMembers(const TDimensionState &s, 
 void TGridInfo::ApplyMemberChange(TDimensionState &state, bool asPage)
 {
     if (asPage || state.Area() == dgPage) {
-        BeginUpdate();
+        TUpdateGuard update(*this, TUpdateCode::PageMembers);
         state.UpdateHiddenFlag();
         if (m_activeValid) {
             // Grouping changes node counts: the key layout follows.
@@ -1822,12 +1835,10 @@ void TGridInfo::ApplyMemberChange(TDimensionState &state, bool asPage)
             computeBaseCells();
         }
         m_valueOrder.clear();
-        EndUpdate(8);
     } else {
-        BeginUpdate();
+        TUpdateGuard update(*this, TUpdateCode::MoveDimension);
         dropValueCaches(false);
         state.UpdateHiddenFlag();
-        EndUpdate(1);
     }
 }
 
@@ -2039,79 +2050,80 @@ void TGridInfo::ApplyPivotState(const TPivotState *state)
 {
     if (!state || m_states.Count() == 0)
         return;
-    BeginUpdate();
     std::exception_ptr failure;
-    try {
-        m_rows.clear();
-        m_cols.clear();
-        m_pages.clear();
-        for (const QString &n : state->RowNames)
-            if (TDimensionState *st = m_states.FindByName(n))
-                m_rows.push_back(st->DimIndex());
-        for (const QString &n : state->ColumnNames)
-            if (TDimensionState *st = m_states.FindByName(n))
-                m_cols.push_back(st->DimIndex());
-        std::vector<char> saved(size_t(m_states.Count()), 0);
-        for (const TStreamedDimState &ds : state->DimStates) {
-            TDimensionState *st = m_states.FindByName(ds.FieldName);
-            if (!st)
-                continue;
-            st->ApplyStreamed(ds);
-            saved[size_t(st->DimIndex())] = 1;
-            const int d = st->DimIndex();
-            const bool placed = std::count(m_rows.begin(), m_rows.end(), d) || std::count(m_cols.begin(), m_cols.end(), d);
-            if (!placed)
-                m_pages.push_back(d);
-        }
-        for (int d = 0; d < m_states.Count(); ++d) {
-            TDimensionState *st = m_states[d];
-            if (std::count(m_rows.begin(), m_rows.end(), d))
-                st->SetArea(dgRow);
-            else if (std::count(m_cols.begin(), m_cols.end(), d))
-                st->SetArea(dgCol);
-            else if (saved[size_t(d)])
-                st->SetArea(dgPage);
-            else
-                st->SetArea(dgNone);
-        }
-        if (state->HasSettings) {
-            for (int i = m_settings.Count() - 1; i >= 0; --i)
-                if (m_settings.Items(i)->IsCalculated())
-                    m_settings.Delete(i);
-            for (const TStreamedSumInfo &s : state->Settings) {
-                TSummaryInfo *item = nullptr;
-                if (s.Calculated) {
-                    item = m_settings.Add();
-                    item->DimensionMapIndex = CalculatedMapIndex;
-                    item->FieldName = s.DisplayName;
-                    item->SetFormula(s.Formula);
-                } else {
-                    item = m_settings.FindByFieldName(s.FieldName);
-                    if (!item)
-                        continue;
-                }
-                item->DisplayName = s.DisplayName;
-                item->Functions = s.Functions;
+    {
+        TUpdateGuard update(*this, TUpdateCode::PivotState);
+        try {
+            m_rows.clear();
+            m_cols.clear();
+            m_pages.clear();
+            for (const QString &n : state->RowNames)
+                if (TDimensionState *st = m_states.FindByName(n))
+                    m_rows.push_back(st->DimIndex());
+            for (const QString &n : state->ColumnNames)
+                if (TDimensionState *st = m_states.FindByName(n))
+                    m_cols.push_back(st->DimIndex());
+            std::vector<char> saved(size_t(m_states.Count()), 0);
+            for (const TStreamedDimState &ds : state->DimStates) {
+                TDimensionState *st = m_states.FindByName(ds.FieldName);
+                if (!st)
+                    continue;
+                st->ApplyStreamed(ds);
+                saved[size_t(st->DimIndex())] = 1;
+                const int d = st->DimIndex();
+                const bool placed = std::count(m_rows.begin(), m_rows.end(), d) || std::count(m_cols.begin(), m_cols.end(), d);
+                if (!placed)
+                    m_pages.push_back(d);
             }
-            m_settings.Renumber();
-            m_parsers.clear();
-            m_badFormula.clear();
+            for (int d = 0; d < m_states.Count(); ++d) {
+                TDimensionState *st = m_states[d];
+                if (std::count(m_rows.begin(), m_rows.end(), d))
+                    st->SetArea(dgRow);
+                else if (std::count(m_cols.begin(), m_cols.end(), d))
+                    st->SetArea(dgCol);
+                else if (saved[size_t(d)])
+                    st->SetArea(dgPage);
+                else
+                    st->SetArea(dgNone);
+            }
+            if (state->HasSettings) {
+                for (int i = m_settings.Count() - 1; i >= 0; --i)
+                    if (m_settings.Items(i)->IsCalculated())
+                        m_settings.Delete(i);
+                for (const TStreamedSumInfo &s : state->Settings) {
+                    TSummaryInfo *item = nullptr;
+                    if (s.Calculated) {
+                        item = m_settings.Add();
+                        item->DimensionMapIndex = CalculatedMapIndex;
+                        item->FieldName = s.DisplayName;
+                        item->SetFormula(s.Formula);
+                    } else {
+                        item = m_settings.FindByFieldName(s.FieldName);
+                        if (!item)
+                            continue;
+                    }
+                    item->DisplayName = s.DisplayName;
+                    item->Functions = s.Functions;
+                }
+                m_settings.Renumber();
+                m_parsers.clear();
+                m_badFormula.clear();
+            }
+            m_rowOpenCopy = state->RowOpen;
+            m_colOpenCopy = state->ColumnOpen;
+            m_replayOpen = true;
+            m_rowTree.clear();
+            m_colTree.clear();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        m_rowOpenCopy = state->RowOpen;
-        m_colOpenCopy = state->ColumnOpen;
-        m_replayOpen = true;
-        m_rowTree.clear();
-        m_colTree.clear();
-    } catch (...) {
-        failure = std::current_exception();
+        // The final step always runs.
+        dropValueCaches(false);
+        for (const auto &st : m_states.Items)
+            st->UpdateHiddenFlag();
+        m_activeValid = false;
+        m_pageFilterChanged = true;
     }
-    // The final step always runs.
-    dropValueCaches(false);
-    for (const auto &st : m_states.Items)
-        st->UpdateHiddenFlag();
-    m_activeValid = false;
-    m_pageFilterChanged = true;
-    EndUpdate(6);
     if (failure)
         std::rethrow_exception(failure);
 }

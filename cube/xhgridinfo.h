@@ -139,12 +139,15 @@ public:
     // --- cube and notifications -------------------------------------------------
     void SetCube(TPivotCube *cube);
     TPivotCube *Cube() const { return m_cube; }
-    void CubeChanged(int code, TCustomPivotCube *cube) override;
+    void CubeChanged(TCubeChange code, TCustomPivotCube *cube) override;
     void CubeDestroyed(TCustomPivotCube *cube) override;
+    // An update bracket: the outermost EndUpdate does the work of its code, then sends the
+    // update message, also when the work raises. Prefer TUpdateGuard to pairing them by hand.
     void BeginUpdate();
-    void EndUpdate(int code);
-    // The update message: called once per outermost EndUpdate with its code (and with 9 from SetCube).
-    std::function<void(int code)> OnUpdate;
+    void EndUpdate(TUpdateCode code);
+    // The update message: called once per outermost EndUpdate with its code (and with
+    // CubeSet from SetCube).
+    std::function<void(TUpdateCode code)> OnUpdate;
 
     // --- events of the grid -----------------------------------------------------------
     std::function<void(int dim, bool &allow, int position, int area)> BeforeMoveDim;
@@ -251,7 +254,7 @@ public:
     const TColoredCells &ColourRange() const { return m_colour; }
 
     // --- member changes (dimension-state owner) ---------------------------------------
-    void DimStateChanged(TDimensionState &state, int code) override;
+    void DimStateChanged(TDimensionState &state, TUpdateCode code) override;
     std::optional<int> CompareDimensionMembers(const TDimensionState &s, int a, int b) override;
     void ApplyMemberChange(TDimensionState &state, bool asPage) override;
 
@@ -291,7 +294,9 @@ private:
         std::vector<GridFunction> Functions;
     };
 
-    void doWork(int code);
+    void doWork(TUpdateCode code);
+    // Opens and closes an update bracket: the work of `code` runs now unless a bracket is open.
+    void runUpdate(TUpdateCode code);
     void clearAll();
     void syncSettings();
     void pairSummaryStates();
@@ -379,6 +384,25 @@ private:
     QString m_currentState;
     int m_updates = 0;
     int m_formulaDepth = 0;
+};
+
+// Holds an update bracket of a layout model open for its lifetime: BeginUpdate when made,
+// EndUpdate with its code when it goes. Nested guards keep the code of the outermost one.
+// Leaving the scope normally runs the work of the code, and an error of that work reaches
+// the caller. Leaving it by an exception still closes the bracket (the work is attempted,
+// the counter is reset, the update message goes out once from the outermost bracket), and
+// the first exception goes on.
+class TUpdateGuard {
+public:
+    TUpdateGuard(TGridInfo &grid, TUpdateCode code);
+    ~TUpdateGuard() noexcept(false);
+    TUpdateGuard(const TUpdateGuard &) = delete;
+    TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+private:
+    TGridInfo &m_grid;
+    TUpdateCode m_code;
+    int m_exceptions;
 };
 
 } // namespace ombrix::cube

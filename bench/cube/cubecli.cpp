@@ -141,8 +141,8 @@ int main(int argc, char **argv)
         for (const QString &e : expand)
             if (TDimensionState *st = grid.DimStates().FindByName(e))
                 grid.ExpandAll(st);
-    } catch (const XhError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    } catch (const ombrix::Erro &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.mensagem()));
         return 1;
     }
     QTextStream out(stdout);

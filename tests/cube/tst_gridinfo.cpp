@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 using namespace ombrix::cube;
 using namespace ombrix::cube::test;
@@ -36,7 +37,7 @@ struct Small {
             cube.SetFieldAsDimension(dims[i], areas[i]);
         cube.SetFieldAsSummary("V");
         cube.SetActive(true);
-        grid.OnUpdate = [this](int code) { codes << code; };
+        grid.OnUpdate = [this](TUpdateCode code) { codes << int(code); };
         grid.SetCube(&cube);
     }
     TSummaryInfo *v() { return grid.SummarySettings().FindByFieldName("V"); }
@@ -108,6 +109,8 @@ private slots:
     void parentMemberFactsAndMedianAfterVariance();
     void namedViews();
     void cubeGoesFirst();
+    void updateGuard_data();
+    void updateGuard();
 };
 
 void TstGridInfo::totalsAgainstSqlite()
@@ -343,7 +346,7 @@ void TstGridInfo::memberLevelsAndButtons()
     cube.SetActive(true);
     TGridInfo grid;
     QList<int> codes;
-    grid.OnUpdate = [&](int c) { codes << c; };
+    grid.OnUpdate = [&](TUpdateCode c) { codes << int(c); };
     grid.SetCube(&cube);
     TLabelNode *x = grid.RowTree().front().get();
     QCOMPARE(grid.LabelCaption(x), QString("x"));
@@ -429,13 +432,17 @@ void TstGridInfo::limits()
     row << 1.0;
     Small s(dims, {row}, areas);
     QCOMPARE(s.grid.ActiveDims().size(), size_t(32));
+    s.codes.clear();
     try {
         s.grid.MoveDimension(32, 1, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid."));
+        QCOMPARE(e.mensagem(), QString("Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid."));
     }
     QCOMPARE(s.grid.ActiveDims().size(), size_t(32));
+    // The refused move closed its bracket: one update, and the next change goes through.
+    s.grid.SetWordWrap(true);
+    QCOMPARE(s.codes, (QList<int>{1, 2}));
     // Capacity: four dimensions of 65,536 members would need (n+1)^4 > 2^63 keys.
     MemoryRowSource src;
     for (int d = 0; d < 4; ++d)
@@ -460,7 +467,7 @@ void TstGridInfo::limits()
         grid.MoveDimension(3, 1, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Capacidade do cubo muito extensa. Diminua o número de dimensões ativas ou a capacidade de dimensões."));
+        QCOMPARE(e.mensagem(), QString("Capacidade do cubo muito extensa. Diminua o número de dimensões ativas ou a capacidade de dimensões."));
     }
     QVERIFY(cube.Active());
     QCOMPARE(grid.ColumnDims().size(), size_t(0));
@@ -536,7 +543,7 @@ void TstGridInfo::calculatedSummaries()
         defs.Add();
         QFAIL("no error");
     } catch (const XhError &e) {
-        QCOMPARE(e.message(), QString("Muitas funções calculadas"));
+        QCOMPARE(e.mensagem(), QString("Muitas funções calculadas"));
     }
 }
 
@@ -703,6 +710,50 @@ void TstGridInfo::cubeGoesFirst()
     cube.reset();   // the model forgets it
     QVERIFY(!grid.Cube());
     QCOMPARE(grid.RowLeafCount(), 0);
+}
+
+enum class Lancamento { Nenhum, NoExterno, NoInterno };
+
+void TstGridInfo::updateGuard_data()
+{
+    QTest::addColumn<int>("lancamento");
+    QTest::newRow("nested, no error") << int(Lancamento::Nenhum);
+    QTest::newRow("error in the outer scope") << int(Lancamento::NoExterno);
+    QTest::newRow("error in the nested scope") << int(Lancamento::NoInterno);
+}
+
+void TstGridInfo::updateGuard()
+{
+    QFETCH(int, lancamento);
+    Small s({"R", "S"}, {{"a", "x", 1}, {"b", "y", 2}}, {dgRow, dgRow});
+    const QStringList captions = s.rowCaptions();
+    TLabelNode *a = s.rowLabel("a");
+    QVERIFY(a);
+    s.codes.clear();
+    bool reachedCaller = false;
+    try {
+        TUpdateGuard outer(s.grid, TUpdateCode::ExpandAll);
+        {
+            TUpdateGuard inner(s.grid, TUpdateCode::WordWrap);
+            s.grid.ExpandNode(a, false, false);   // its own bracket nests too
+            if (lancamento == int(Lancamento::NoInterno))
+                throw std::runtime_error("falha");
+        }
+        QVERIFY(s.codes.isEmpty());   // nothing goes out before the outermost bracket closes
+        if (lancamento == int(Lancamento::NoExterno))
+            throw std::runtime_error("falha");
+    } catch (const std::runtime_error &) {
+        reachedCaller = true;
+    }
+    QCOMPARE(reachedCaller, lancamento != int(Lancamento::Nenhum));
+    // One update message, with the outermost code; the expansion was laid out.
+    QCOMPARE(s.codes, QList<int>{7});
+    QVERIFY(a->ExpandedNext);
+    QVERIFY(s.rowCaptions() != captions);
+    // The grid is updatable again: the next bracket does its work at once.
+    s.grid.CollapseNode(a, false);
+    QCOMPARE(s.codes, (QList<int>{7, 3}));
+    QCOMPARE(s.rowCaptions(), captions);
 }
 
 QTEST_GUILESS_MAIN(TstGridInfo)
