@@ -188,9 +188,9 @@ QString TGridInfo::DimensionFieldName(int dim) const
     return m_cube->Dimensions(dim)->FieldName;
 }
 
-int TGridInfo::DimensionAt(int area, int position) const
+int TGridInfo::DimensionAt(TDimGroup area, int position) const
 {
-    const std::vector<int> *list = area == 0 ? &m_rows : area == 1 ? &m_cols : area == 2 ? &m_pages : nullptr;
+    const std::vector<int> *list = area == dgRow ? &m_rows : area == dgCol ? &m_cols : area == dgPage ? &m_pages : nullptr;
     if (!list || position < 0 || size_t(position) >= list->size())
         return UnknownDimension;
     return (*list)[size_t(position)];
@@ -865,10 +865,10 @@ bool TGridInfo::IsEmptyCell(const std::vector<int> &digits)
 
 // --- moving dimensions -----------------------------------------------------------------------
 
-void TGridInfo::moveDimension(int dim, int area, int position)
+void TGridInfo::moveDimension(int dim, TDimGroup area, int position)
 {
     std::vector<int> *lists[3] = {&m_rows, &m_cols, &m_pages};
-    std::vector<int> *target = lists[area];
+    std::vector<int> *target = lists[size_t(area)];
     std::vector<int> *from = nullptr;
     for (auto *l : lists)
         if (std::find(l->begin(), l->end(), dim) != l->end())
@@ -879,7 +879,7 @@ void TGridInfo::moveDimension(int dim, int area, int position)
         target->erase(it);
         target->insert(target->begin() + std::min(position, int(target->size())), dim);
     } else {
-        if ((from == &m_pages || !from) && area != 2) {
+        if ((from == &m_pages || !from) && area != dgPage) {
             std::vector<int> active = m_rows;
             active.insert(active.end(), m_cols.begin(), m_cols.end());
             active.push_back(dim);
@@ -891,14 +891,14 @@ void TGridInfo::moveDimension(int dim, int area, int position)
         if (from == &m_pages || target == &m_pages || !from)
             m_pageFilterChanged = true;
     }
-    m_states[dim]->SetArea(TDimGroup(area));
+    m_states[dim]->SetArea(area);
 }
 
-void TGridInfo::MoveDimension(int dim, int area, int position)
+void TGridInfo::MoveDimension(int dim, TDimGroup area, int position)
 {
-    if (dim < 0 || dim >= m_states.Count() || area < 0 || area > 2)
+    if (dim < 0 || dim >= m_states.Count() || (area != dgRow && area != dgCol && area != dgPage))
         return;
-    const std::vector<int> &target = area == 0 ? m_rows : area == 1 ? m_cols : m_pages;
+    const std::vector<int> &target = area == dgRow ? m_rows : area == dgCol ? m_cols : m_pages;
     auto it = std::find(target.begin(), target.end(), dim);
     const int capped = std::clamp(position, 0, int(target.size()) - (it != target.end() ? 1 : 0));
     if (it != target.end() && int(it - target.begin()) == capped)
@@ -916,7 +916,7 @@ void TGridInfo::MoveDimension(int dim, int area, int position)
         AfterMoveDim(dim, position, area);
 }
 
-void TGridInfo::MoveDimensionAt(int fromArea, int fromPosition, int toArea, int toPosition)
+void TGridInfo::MoveDimensionAt(TDimGroup fromArea, int fromPosition, TDimGroup toArea, int toPosition)
 {
     const int dim = DimensionAt(fromArea, fromPosition);
     if (dim != UnknownDimension)
@@ -1209,7 +1209,7 @@ void TGridInfo::Resort()
             st->SortDisplayOrder();
     auto member = [this](const TLabelNode *a, const TLabelNode *b) { return memberOrder(a, b); };
     sortSiblings(true, m_colTree, member);
-    if (m_sort.Direction == 2) {
+    if (m_sort.Direction == TValueSortDirection::None) {
         sortSiblings(false, m_rowTree, member);
     } else {
         Relabel();
@@ -1232,7 +1232,7 @@ void TGridInfo::Resort()
             std::map<const TLabelNode *, int> rowOf;
             for (int r = 0; r < RowLeafCount(); ++r)
                 rowOf[m_rowLeaves[size_t(r)]] = r;
-            const bool descending = m_sort.Direction == 1;
+            const bool descending = m_sort.Direction == TValueSortDirection::Descending;
             std::function<const TLabelNode *(const TLabelNode *)> leafOf = [&](const TLabelNode *l) {
                 if (!l->IsExpanded() || l->Children.empty())
                     return l;

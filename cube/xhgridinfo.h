@@ -67,12 +67,14 @@ struct TOpenDimNode {
     std::vector<TOpenDimNode> Children;
 };
 
+enum class TValueSortDirection { Ascending = 0, Descending = 1, None = 2 };
+
 struct TValueSortData {
     std::vector<int> ColumnPath;
     int SettingsIndex = 0;
     int SubFunction = 0;
     int Function = 0;
-    int Direction = 2;   // 0 ascending, 1 descending, 2 none
+    TValueSortDirection Direction = TValueSortDirection::None;
 };
 
 // A data column: the (summary, function, sub-function) shown under a column leaf.
@@ -150,8 +152,8 @@ public:
     std::function<void(TUpdateCode code)> OnUpdate;
 
     // --- events of the grid -----------------------------------------------------------
-    std::function<void(int dim, bool &allow, int position, int area)> BeforeMoveDim;
-    std::function<void(int dim, int position, int area)> AfterMoveDim;
+    std::function<void(int dim, bool &allow, int position, TDimGroup area)> BeforeMoveDim;
+    std::function<void(int dim, int position, TDimGroup area)> AfterMoveDim;
     std::function<void(int dim, int expanded, int member)> OnExpandDimValue;
     std::function<int(const TDimensionState &, int, int)> OnCompareDimensionMembers;
     TOnCalcAggregateFunction OnCalcAggregateFunction;
@@ -171,9 +173,9 @@ public:
     const std::vector<int> &ActiveDims() const { return m_active; }
     int DigitIndex(int dim) const;   // position among the active dimensions, -1 when none
     std::uint64_t Multiplier(int digitIndex) const { return m_mult.at(size_t(digitIndex)); }
-    void MoveDimension(int dim, int area, int position);
-    void MoveDimensionAt(int fromArea, int fromPosition, int toArea, int toPosition);
-    int DimensionAt(int area, int position) const;
+    void MoveDimension(int dim, TDimGroup area, int position);
+    void MoveDimensionAt(TDimGroup fromArea, int fromPosition, TDimGroup toArea, int toPosition);
+    int DimensionAt(TDimGroup area, int position) const;
     QString DimensionFieldName(int dim) const;
 
     // --- layout -----------------------------------------------------------------------
@@ -336,7 +338,7 @@ private:
     void deriveSubFunction(int sub, const GridMatrix &value, GridMatrix &out, const GridSummary &gs, int function);
     const GridMatrix *matrixOf(int settingsIndex, int function, int sub) const;
     const TFormulaParser *parserOf(const TSummaryInfo *item);
-    void moveDimension(int dim, int area, int position);
+    void moveDimension(int dim, TDimGroup area, int position);
 
     TPivotCube *m_cube = nullptr;
     TDimensionStates m_states;

@@ -51,7 +51,7 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
 
     GravaLog(QStringLiteral("Exporte - Inicio While"));
     const QString tabela = destino.baseName();
-    TransactionGuard transacao(destino);
+    ombrix::TransactionGuard transacao(destino);
     {
         QHash<QString, std::shared_ptr<sqlite::Statement>> comandos;
         const int n = Dados.recordCount();

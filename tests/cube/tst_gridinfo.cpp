@@ -304,7 +304,7 @@ void TstGridInfo::pagesAndVirtualLeaf()
 {
     Small s({"R", "C"}, {{"a", "x", 1}, {"b", "x", 2}, {"c", "y", 4}}, {dgRow, dgCol});
     // A member without facts after a filter gets no label.
-    s.grid.MoveDimension(0, 2, 0);   // the only row dimension to pages
+    s.grid.MoveDimension(0, dgPage, 0);   // the only row dimension to pages
     QCOMPARE(s.grid.RowLeafCount(), 1);
     QVERIFY(!s.grid.RowLeaf(0));
     QCOMPARE(s.row(0), (QStringList{"3", "4", "7"}));
@@ -317,7 +317,7 @@ void TstGridInfo::pagesAndVirtualLeaf()
     QCOMPARE(s.codes, QList<int>{8});
     QCOMPARE(s.row(0), (QStringList{"1", "4", "5"}));
     // Back on rows: b has no label while hidden.
-    s.grid.MoveDimension(0, 0, 0);
+    s.grid.MoveDimension(0, dgRow, 0);
     QCOMPARE(s.rowCaptions(), (QStringList{"a", "c", "Total"}));
     QCOMPARE(s.column(2), (QStringList{"1", "4", "5"}));
 }
@@ -382,15 +382,15 @@ void TstGridInfo::valueSort()
     vs.SettingsIndex = s.v()->SettingsIndex;
     vs.Function = 0;
     vs.SubFunction = 0;
-    vs.Direction = 1;
+    vs.Direction = TValueSortDirection::Descending;
     s.codes.clear();
     s.grid.ApplySort();
     QCOMPARE(s.codes, QList<int>{4});
     QCOMPARE(s.rowCaptions(), (QStringList{"b", "a", "c", "d", "Total"}));
-    vs.Direction = 0;
+    vs.Direction = TValueSortDirection::Ascending;
     s.grid.ApplySort();
     QCOMPARE(s.rowCaptions(), (QStringList{"d", "c", "a", "b", "Total"}));
-    vs.Direction = 2;
+    vs.Direction = TValueSortDirection::None;
     s.grid.ApplySort();
     QCOMPARE(s.rowCaptions(), (QStringList{"a", "b", "c", "d", "Total"}));
 }
@@ -399,22 +399,22 @@ void TstGridInfo::moves()
 {
     Small s({"R", "C", "P"}, {{"a", "x", "p", 1}}, {dgRow, dgCol, dgPage});
     int before = 0, after = 0;
-    s.grid.BeforeMoveDim = [&](int, bool &, int, int) { ++before; };
-    s.grid.AfterMoveDim = [&](int, int, int) { ++after; };
+    s.grid.BeforeMoveDim = [&](int, bool &, int, TDimGroup) { ++before; };
+    s.grid.AfterMoveDim = [&](int, int, TDimGroup) { ++after; };
     s.codes.clear();
-    s.grid.MoveDimension(0, 0, 0);   // already there
-    s.grid.MoveDimension(0, 0, 5);   // capped to the same place
+    s.grid.MoveDimension(0, dgRow, 0);   // already there
+    s.grid.MoveDimension(0, dgRow, 5);   // capped to the same place
     QCOMPARE(before, 0);
     QVERIFY(s.codes.isEmpty());
-    s.grid.MoveDimensionAt(2, 0, 0, 1);
+    s.grid.MoveDimensionAt(dgPage, 0, dgRow, 1);
     QCOMPARE(s.grid.RowDims(), (std::vector<int>{0, 2}));
     QCOMPARE(s.codes, QList<int>{1});
     QCOMPARE(after, 1);
-    s.grid.BeforeMoveDim = [&](int, bool &allow, int, int) { allow = false; };
-    s.grid.MoveDimension(2, 1, 0);
+    s.grid.BeforeMoveDim = [&](int, bool &allow, int, TDimGroup) { allow = false; };
+    s.grid.MoveDimension(2, dgCol, 0);
     QCOMPARE(s.grid.RowDims(), (std::vector<int>{0, 2}));
-    QCOMPARE(s.grid.DimensionAt(3, 0), UnknownDimension);
-    QCOMPARE(s.grid.DimensionAt(0, 2), UnknownDimension);
+    QCOMPARE(s.grid.DimensionAt(dgNone, 0), UnknownDimension);
+    QCOMPARE(s.grid.DimensionAt(dgRow, 2), UnknownDimension);
     QCOMPARE(s.grid.DimensionFieldName(2), QString("P"));
 }
 
@@ -434,7 +434,7 @@ void TstGridInfo::limits()
     QCOMPARE(s.grid.ActiveDims().size(), size_t(32));
     s.codes.clear();
     try {
-        s.grid.MoveDimension(32, 1, 0);
+        s.grid.MoveDimension(32, dgCol, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
         QCOMPARE(e.mensagem(), QString("Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid."));
@@ -464,7 +464,7 @@ void TstGridInfo::limits()
     TGridInfo grid;
     grid.SetCube(&cube);
     try {
-        grid.MoveDimension(3, 1, 0);
+        grid.MoveDimension(3, dgCol, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
         QCOMPARE(e.mensagem(), QString("Capacidade do cubo muito extensa. Diminua o número de dimensões ativas ou a capacidade de dimensões."));
@@ -643,7 +643,7 @@ void TstGridInfo::namedViews()
             {{"a", "x", "p", 1}, {"a", "y", "q", 2}, {"b", "x", "p", 4}, {"c", "y", "q", 8}},
             {dgRow, dgCol, dgPage});
     s.grid.SummarySettings().AddCalculated("Dobro", "\"V\"*2");
-    s.grid.MoveDimension(2, 0, 1);   // P below R
+    s.grid.MoveDimension(2, dgRow, 1);   // P below R
     s.grid.ExpandNode(s.rowLabel("a"), false, false);
     TDimensionState *r = s.grid.DimState(0);
     r->SetNodeVisible(r->NodeOfPosition(2), false);
@@ -657,8 +657,8 @@ void TstGridInfo::namedViews()
     QCOMPARE(s.grid.CurrentPivotState(), QString("Vendas"));
     // Change everything, then apply the view again.
     s.grid.SummarySettings().RemoveCalculated("Dobro");
-    s.grid.MoveDimension(2, 2, 0);
-    s.grid.MoveDimension(1, 0, 0);
+    s.grid.MoveDimension(2, dgPage, 0);
+    s.grid.MoveDimension(1, dgRow, 0);
     r->SetNodeVisible(r->NodeOfPosition(2), true);
     r->ApplyMemberChange(false);
     QVERIFY(s.rowCaptions() != rows);
