@@ -540,9 +540,9 @@ QString AbreQueryThread(const QSqlDatabase &Conexao, Dataset &DataSet, const QSt
         } else if (std::unique_ptr<Dataset> linhas = t->TomaLinhas()) {
             try {
                 instalaLinhas(DataSet, *linhas);
-            } catch (const std::exception &e) {
+            } catch (const ombrix::Erro &e) {
                 DataSet.close();
-                ResultadoQueryThread = QString::fromUtf8(e.what());
+                ResultadoQueryThread = e.mensagem();
             }
             if (ResultadoQueryThread.isEmpty())
                 DataSet.open(); // the open handlers run here, once, on the GUI thread

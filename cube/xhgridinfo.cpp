@@ -2,6 +2,8 @@
 
 #include "cube/xharrays.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <exception>
 #include <cmath>
@@ -774,15 +776,14 @@ bool TGridInfo::GetSummaryValue(const TSummaryInfo *item, const std::vector<int>
     if (!parser)
         return false;
     ++m_formulaDepth;
+    const auto leave = qScopeGuard([this] { --m_formulaDepth; });
     TFormulaCell cell;
     cell.Value = [&](const TSummaryInfo *s, int f, double &v) { return GetSummaryValue(s, digits, f, v); };
     cell.Correlation = [&](const TSummaryInfo *a, const TSummaryInfo *b, double &v) {
         return !a->IsCalculated() && !b->IsCalculated()
             && GetCorrelation(a->SummaryIndex, b->SummaryIndex, digits, v);
     };
-    const bool ok = parser->Calculate(cell, value);
-    --m_formulaDepth;
-    return ok;
+    return parser->Calculate(cell, value);
 }
 
 bool TGridInfo::GetCorrelation(int a, int b, const std::vector<int> &digits, double &value)

@@ -391,9 +391,9 @@ private:
 // Holds an update bracket of a layout model open for its lifetime: BeginUpdate when made,
 // EndUpdate with its code when it goes. Nested guards keep the code of the outermost one.
 // Leaving the scope normally runs the work of the code, and an error of that work reaches
-// the caller. Leaving it by an exception still closes the bracket (the work is attempted,
-// the counter is reset, the update message goes out once from the outermost bracket), and
-// the first exception goes on.
+// the caller. Leaving it by an exception still closes the bracket (the outermost one
+// attempts the work, resets the counter and sends the update message once), and the first
+// exception goes on.
 class TUpdateGuard {
 public:
     TUpdateGuard(TGridInfo &grid, TUpdateCode code);
