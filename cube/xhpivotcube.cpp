@@ -336,7 +336,7 @@ TCustomPivotCube::~TCustomPivotCube()
         m_dataSet->close();
 }
 
-void TCustomPivotCube::raiseCode(int code)
+void TCustomPivotCube::raiseCode(CubeMessageCode code)
 {
     m_errorCode = code;
     throw ECubeError(CubeMessage(code));

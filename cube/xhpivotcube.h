@@ -310,7 +310,7 @@ public:
     QString KeyFieldTypes() const;
 
 private:
-    void raiseCode(int code);
+    void raiseCode(CubeMessageCode code);
     void buildCube();
     void createDimensionObjects();
     void readDimensionLookup(TDimension &dim, TDimSum &item);
@@ -324,7 +324,7 @@ private:
     RowSource *m_dataSet = nullptr;
     TDimSums m_map;
     TSourceFields m_sourceFields;
-    int m_errorCode = 0;
+    CubeMessageCode m_errorCode = cmOk;
     TPivotCubeOptions m_options;
     bool m_active = false;
     std::vector<ICubeListener *> m_listeners;
