@@ -295,7 +295,7 @@ void TfrmLogoAppForm::InicieQuorvia()
         if (lembrado.LembrarSenha) {
             try {
                 lembrado.Password = Descriptograr(ini.ReadString(geral, QStringLiteral("PASSWORD")));
-            } catch (const std::exception &) {
+            } catch (const ECriptografia &) {
                 lembrado.Password.clear();
             }
         }

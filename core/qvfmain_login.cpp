@@ -32,10 +32,10 @@ void TfrmLogoAppForm::CarregueDadosConexao()
     } catch (const EConexaoArquivo &e) {
         // A damaged file must not block the login page: report it once and go on as if
         // there were none; the next successful login rewrites it.
-        GravaLog(QStringLiteral("CarregueDadosConexao - ") + e.Mensagem(), true, true);
+        GravaLog(QStringLiteral("CarregueDadosConexao - ") + e.mensagem(), true, true);
         if (!m_erroChaveMostrado) {
             m_erroChaveMostrado = true;
-            MostraMensagem(e.Mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, 0);
+            MostraMensagem(e.mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, 0);
         }
         d = TDadosConexao{};
     }
@@ -151,7 +151,7 @@ bool TfrmLogoAppForm::TrataSenha()
             GraveDadosConexao();
             return true;
         } catch (const EConexaoArquivo &err) {
-            GravaLog(QStringLiteral("TrataSenha - ") + err.Mensagem());
+            GravaLog(QStringLiteral("TrataSenha - ") + err.mensagem());
             return false;
         }
     };

@@ -55,8 +55,8 @@ TDadosConexao TAutenticacaoDB::CarregaConexao(const QString &Arquivo)
     QString json;
     try {
         json = Descriptograr(texto);
-    } catch (const std::exception &e) {
-        throw EConexaoArquivo(ErroCarga + QString::fromUtf8(e.what()));
+    } catch (const ECriptografia &e) {
+        throw EConexaoArquivo(ErroCarga + e.mensagem());
     }
     // The unscrambled text holds one 8-bit character per code.
     QJsonParseError erro{};
@@ -89,8 +89,8 @@ void TAutenticacaoDB::SalvaConexao(const QString &Tipo, const QString &Endereco,
     QString embaralhado;
     try {
         embaralhado = Criptograr(json);
-    } catch (const std::exception &e) {
-        throw EConexaoArquivo(ErroGravacao + QString::fromUtf8(e.what()));
+    } catch (const ECriptografia &e) {
+        throw EConexaoArquivo(ErroGravacao + e.mensagem());
     }
     const QString pasta = QFileInfo(caminho).absolutePath();
     if (!QFileInfo::exists(pasta) && !ombrix::paths::ensurePrivateDir(pasta))

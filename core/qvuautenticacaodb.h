@@ -7,8 +7,9 @@
 // in the per-user configuration folder; never the process's current folder, so a file left
 // in a shared working folder cannot point the login at another server. The file holds a
 // password and is written readable by its owner only.
+#include "platform/erro.h"
+
 #include <QString>
-#include <stdexcept>
 
 struct TDadosConexao {
     bool Carregado = false;
@@ -18,16 +19,12 @@ struct TDadosConexao {
     QString pass;
 };
 
-// An error while loading or saving the file; what() is UTF-8.
-class EConexaoArquivo : public std::runtime_error
+// An error while loading or saving the file.
+class EConexaoArquivo : public ombrix::Erro
 {
 public:
     explicit EConexaoArquivo(const QString &Mensagem)
-        : std::runtime_error(Mensagem.toStdString()), m_mensagem(Mensagem) {}
-    QString Mensagem() const { return m_mensagem; }
-
-private:
-    QString m_mensagem;
+        : ombrix::Erro(Mensagem, ombrix::TipoErro::Configuracao) {}
 };
 
 class TAutenticacaoDB

@@ -40,13 +40,6 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
     return rtrim(d.text(linha, f));
 }
 
-QString mensagemDe(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const DatasetError *>(&e))
-        return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TCacheMetadados::TCacheMetadados(TdmLogoAppForm &Modulo) : m(Modulo) {}
@@ -106,9 +99,9 @@ bool TCacheMetadados::TrataCache()
     Reconstruido = false;
     try {
         verificaPasta(false);
-    } catch (const std::exception &e) {
-        GravaLog(QStringLiteral("TrataSenha - ") + mensagemDe(e), true, true);
-        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + mensagemDe(e),
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("TrataSenha - ") + e.mensagem(), true, true);
+        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
                        Endereco, 0);
         return false;
     }
@@ -169,8 +162,8 @@ bool TCacheMetadados::TrataCache()
             GravaLog(QStringLiteral("TrataSenha - Tabelas do Metadados foram abertas com sucesso"));
             return true;
         }
-    } catch (const std::exception &e) {
-        GravaLog(QStringLiteral("TrataSenha - Erro abrindo tabelas do metadados: ") + mensagemDe(e));
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("TrataSenha - Erro abrindo tabelas do metadados: ") + e.mensagem());
         reconstruir = true;
     }
     if (!reconstruir)
@@ -178,11 +171,11 @@ bool TCacheMetadados::TrataCache()
 
     try {
         ReconstroiCache();
-    } catch (const std::exception &e) {
+    } catch (const ombrix::Erro &e) {
         if (Status)
             Status(0, QString());
-        GravaLog(QStringLiteral("TrataSenha - Erro atualizando o cache: ") + mensagemDe(e), true, true);
-        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + mensagemDe(e),
+        GravaLog(QStringLiteral("TrataSenha - Erro atualizando o cache: ") + e.mensagem(), true, true);
+        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
                        Endereco, 0);
         return false;
     }
@@ -343,8 +336,8 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                     GravaLog(linha(c.text(r, fa), QString::number(c.asInteger(r, fq))), false);
             }
             m.qr_Select->Fecha();
-        } catch (const std::exception &e) {
-            GravaLog(QStringLiteral("CriaBaseLista - Erro: ") + mensagemDe(e));
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("CriaBaseLista - Erro: ") + e.mensagem());
             throw;
         }
     }
@@ -385,8 +378,8 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): tabela da lista desconhecida")
                                .arg(u.text(l, 2).trimmed(), u.text(l, 0).trimmed(), u.text(l, 1).trimmed());
         m.da_ListaVariavel->Fecha();
-    } catch (const std::exception &e) {
-        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - ") + mensagemDe(e), true, true);
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - ") + e.mensagem(), true, true);
     }
     ValidaListas(r);
     for (const QString &i : r.Ignoradas)
@@ -408,15 +401,15 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
     try {
         roda(Select.Contagem);
         return;
-    } catch (const std::exception &) {
+    } catch (const ombrix::Erro &) {
     }
     QList<TParteDominios> boas;
     for (const TParteDominios &p : std::as_const(Select.Partes)) {
         try {
             roda(p.Contagem);
             boas << p;
-        } catch (const std::exception &e) {
-            Select.Ignoradas << p.Arquivo.trimmed() + QStringLiteral(": ") + mensagemDe(e);
+        } catch (const ombrix::Erro &e) {
+            Select.Ignoradas << p.Arquivo.trimmed() + QStringLiteral(": ") + e.mensagem();
         }
     }
     Select.Partes = boas;
@@ -451,8 +444,8 @@ bool TCacheMetadados::CarregueModeloEstrela()
         if (emTransacao && !db.commit())
             throw DatasetError(QStringLiteral("Commit recusado"));
         return true;
-    } catch (const std::exception &e) {
-        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Erro: ") + mensagemDe(e), false, true);
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Erro: ") + e.mensagem(), false, true);
         if (emTransacao)
             db.rollback();
         return false;

@@ -246,8 +246,8 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
     ds->setObjectName(m_nomeDataSet);
     try {
         ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros);
-    } catch (const DatasetError &e) {
-        m_erro = e.message().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.message();
+    } catch (const Erro &e) {
+        m_erro = e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
         return;
     } catch (const std::exception &e) {
         m_erro = QString::fromUtf8(e.what());

@@ -54,7 +54,7 @@ QChar caractereAnsi(int codigo)
 } // namespace ombrix::texto
 
 ECriptografia::ECriptografia(const QString &mensagem)
-    : std::runtime_error(mensagem.toStdString())
+    : ombrix::Erro(mensagem, ombrix::TipoErro::Criptografia)
 {
 }
 

@@ -8,16 +8,16 @@
 // by a fixed permutation, and the three two-digit numbers are emitted in a fixed order
 // as upper-case hexadecimal. Equal texts give equal results.
 // Descriptograr undoes it and refuses any text that Criptograr cannot have produced.
+#include "platform/erro.h"
+
 #include <QString>
-#include <stdexcept>
 
 // The failure of Criptograr (a character outside Windows-1252, or the code 0) and of
 // Descriptograr (a text that is not a scrambled value). The message never holds the value.
-class ECriptografia : public std::runtime_error
+class ECriptografia : public ombrix::Erro
 {
 public:
     explicit ECriptografia(const QString &mensagem);
-    QString Mensagem() const { return QString::fromUtf8(what()); }
 };
 
 // Throw ECriptografia on failure.

@@ -27,7 +27,7 @@
 
 
 EIdUnicoInvalido::EIdUnicoInvalido(const QString &mensagem)
-    : std::runtime_error(mensagem.toStdString())
+    : ombrix::Erro(mensagem, ombrix::TipoErro::Configuracao)
 {
 }
 

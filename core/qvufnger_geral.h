@@ -37,11 +37,10 @@ public:
 };
 
 // Raised by the unique-key routines when the dictionary does not describe a table's key.
-class EIdUnicoInvalido : public std::runtime_error
+class EIdUnicoInvalido : public ombrix::Erro
 {
 public:
     explicit EIdUnicoInvalido(const QString &mensagem);
-    QString mensagem() const { return QString::fromUtf8(what()); }
 };
 
 // ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/transactionguard.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -528,7 +529,8 @@ void TSessaoBanco::SetUsuarioTmpUID(const QString &Usuario)
 void TSessaoBanco::PublicaImpressoras(const QStringList &Impressoras)
 {
     QSqlDatabase db = Conexao();
-    if (!db.transaction())
+    ombrix::TransactionGuard transacao(db);
+    if (!transacao.aberta())
         return;
     QSqlQuery q(db);
     bool ok = q.exec(QStringLiteral("DELETE  FROM ") + m_prefixo + QStringLiteral("OX_IMP"));
@@ -542,9 +544,7 @@ void TSessaoBanco::PublicaImpressoras(const QStringList &Impressoras)
         }
     }
     if (ok)
-        ok = db.commit();
-    if (!ok)
-        db.rollback();
+        transacao.commit();
 }
 
 void TSessaoBanco::DefineDadosVersao(const QString &Versao, const QString &Empresa, const QVariant &DataCarga,

@@ -1,10 +1,11 @@
 #pragma once
 // Vocabulary of the cube engine: enumerations, display-text tables, the
 // cube message list and the ";"-separated list helpers.
+#include "platform/erro.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <exception>
 
 namespace ombrix::cube {
 
@@ -18,6 +19,29 @@ enum TFunction {
 enum TDimSortType { dsDatabase, dsNameAsc, dsNameDesc, dsCustom };
 enum TTransformMethod { tmEqualDensity, tmEqualRange };
 enum TxhcColorSchema { xhcHighestIsHot, xhcHighestIsCold };
+
+// What the layout model's outermost EndUpdate does, and the code its update message
+// carries to the grid and the other controls. The values are those the message has always
+// carried.
+enum class TUpdateCode {
+    Recompute = 0,        // rebuild, summary changes: recompute and relayout
+    MoveDimension = 1,    // a dimension moved: recompute and relayout
+    WordWrap = 2,         // relabel
+    ExpandNode = 3,       // one node expanded or collapsed: resort
+    RowSort = 4,          // sort of a row dimension, ApplySort: resort
+    ColumnSort = 5,       // sort of a column dimension: resort
+    PivotState = 6,       // a pivot state applied: recompute and relayout
+    ExpandAll = 7,        // every node of a dimension expanded or collapsed: resort
+    PageMembers = 8,      // member visibility in a page dimension, fact edit: relayout
+    CubeSet = 9,          // another cube: sent without an update bracket, no work
+    DisplayDepth = 10,    // value matrices and data columns
+    TotalAppearance = 11, // total appearance of a dimension: relayout
+};
+
+// The cube's change message to its layout models.
+enum class TCubeChange {
+    ActiveOrDataSet = 2,  // activation or dataset changed
+};
 enum TLookupHasntTheValue { lvIgnoreSumValue, lvException };
 
 constexpr int FunctionCount = 16;
@@ -52,25 +76,31 @@ QString NextListItem(const QString &list, int &position);
 // (case-sensitive, after trimming), or -1.
 int ListItemPosition(const QString &item, const QString &list);
 
-// Base of the engine's exceptions: a Portuguese message.
-class XhError : public std::exception {
+// Base of the engine's exceptions: a Portuguese message and the kind of failure.
+class XhError : public ombrix::Erro {
 public:
-    explicit XhError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    explicit XhError(QString message, ombrix::TipoErro tipo = ombrix::TipoErro::Cubo)
+        : ombrix::Erro(std::move(message), tipo) {}
 };
 class ECubeError : public XhError { using XhError::XhError; };
 class ELookupHasntTheValueError : public XhError { using XhError::XhError; };
-class EUserCanceledError : public XhError { using XhError::XhError; };
+// The build was cancelled from its progress callback.
+class EUserCanceledError : public XhError {
+public:
+    explicit EUserCanceledError(QString message) : XhError(std::move(message), ombrix::TipoErro::Cancelado) {}
+};
 class EArrayError : public XhError { using XhError::XhError; };
-class EStreamError : public XhError { using XhError::XhError; };
+// A saved cube stream that cannot be read back.
+class EStreamError : public XhError {
+public:
+    explicit EStreamError(QString message) : XhError(std::move(message), ombrix::TipoErro::Formato) {}
+};
+// A calculated summary's formula that does not parse.
 class EParseError : public XhError {
 public:
     // `caret`: position (from 1) in the formula as typed where the editor puts its caret.
-    explicit EParseError(QString message, int caret = -1) : XhError(std::move(message)), m_caret(caret) {}
+    explicit EParseError(QString message, int caret = -1)
+        : XhError(std::move(message), ombrix::TipoErro::Expressao), m_caret(caret) {}
     int caret() const { return m_caret; }
 private:
     int m_caret;

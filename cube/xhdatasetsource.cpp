@@ -41,7 +41,7 @@ bool DatasetRowSource::open(QString *error)
         m_ds.open();
     } catch (const dataset::DatasetError &e) {
         if (error)
-            *error = e.message();
+            *error = e.mensagem();
         return false;
     }
     return m_ds.isActive();

@@ -218,7 +218,7 @@ void TDimensionState::SetSortType(TDimSortType t)
     }
     SortDisplayOrder();
     if (m_owner && (m_area == dgRow || m_area == dgCol))
-        m_owner->DimStateChanged(*this, m_area == dgRow ? 4 : 5);
+        m_owner->DimStateChanged(*this, m_area == dgRow ? TUpdateCode::RowSort : TUpdateCode::ColumnSort);
 }
 
 void TDimensionState::SetTotalAppearance(TTotalAppearance t)
@@ -227,7 +227,7 @@ void TDimensionState::SetTotalAppearance(TTotalAppearance t)
         return;
     m_totalAppearance = t;
     if (m_owner)
-        m_owner->DimStateChanged(*this, 11);
+        m_owner->DimStateChanged(*this, TUpdateCode::TotalAppearance);
 }
 
 void TDimensionState::SetAttribute(const QString &name, bool rebuildCaptions)

@@ -36,8 +36,9 @@ public:
 class IDimStateOwner {
 public:
     virtual ~IDimStateOwner() = default;
-    // Update code of the layout model (4 or 5 after a sort, 11 after a total change).
-    virtual void DimStateChanged(TDimensionState &state, int code) = 0;
+    // Update code of the layout model (row or column sort after a sort, total appearance
+    // after a total change).
+    virtual void DimStateChanged(TDimensionState &state, TUpdateCode code) = 0;
     // Custom member order; no value when there is no handler.
     virtual std::optional<int> CompareDimensionMembers(const TDimensionState &, int, int) { return std::nullopt; }
     // After visibility or group changes (pages: recompute base cells).

@@ -2,7 +2,10 @@
 
 #include "cube/xharrays.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <numeric>
 
@@ -70,14 +73,14 @@ void TGridInfo::SetCube(TPivotCube *cube)
         m_cube->RemoveListener(this);
     m_cube = cube;
     if (OnUpdate)
-        OnUpdate(9);
+        OnUpdate(TUpdateCode::CubeSet);
     if (m_cube)
         m_cube->AddListener(this);   // answers with the change message
 }
 
-void TGridInfo::CubeChanged(int code, TCustomPivotCube *)
+void TGridInfo::CubeChanged(TCubeChange code, TCustomPivotCube *)
 {
-    if (code != 2)
+    if (code != TCubeChange::ActiveOrDataSet)
         return;
     syncSettings();
     Rebuild();
@@ -95,16 +98,12 @@ void TGridInfo::CubeDestroyed(TCustomPivotCube *cube)
 
 void TGridInfo::BeginUpdate() { ++m_updates; }
 
-void TGridInfo::EndUpdate(int code)
+void TGridInfo::EndUpdate(TUpdateCode code)
 {
     if (m_updates > 1) {
         --m_updates;
         return;
     }
-    struct Reset {
-        int &counter;
-        ~Reset() { counter = 0; }
-    } reset{m_updates};
     try {
         doWork(code);
     } catch (...) {
@@ -118,29 +117,60 @@ void TGridInfo::EndUpdate(int code)
         OnUpdate(code);
 }
 
-void TGridInfo::doWork(int code)
+void TGridInfo::runUpdate(TUpdateCode code)
+{
+    TUpdateGuard update(*this, code);
+}
+
+void TGridInfo::doWork(TUpdateCode code)
 {
     switch (code) {
-    case 0: case 1: case 6:
+    case TUpdateCode::Recompute:
+    case TUpdateCode::MoveDimension:
+    case TUpdateCode::PivotState:
         Recompute();
         Relayout();
         break;
-    case 2:
+    case TUpdateCode::WordWrap:
         Relabel();
         break;
-    case 3: case 4: case 5: case 7:
+    case TUpdateCode::ExpandNode:
+    case TUpdateCode::RowSort:
+    case TUpdateCode::ColumnSort:
+    case TUpdateCode::ExpandAll:
         Resort();
         break;
-    case 8: case 11:
+    case TUpdateCode::PageMembers:
+    case TUpdateCode::TotalAppearance:
         Relayout();
         break;
-    case 10:
+    case TUpdateCode::DisplayDepth:
         buildValueMatrices();
         buildDataColumns();
         break;
-    default:
+    case TUpdateCode::CubeSet:
         break;
     }
+}
+
+TUpdateGuard::TUpdateGuard(TGridInfo &grid, TUpdateCode code)
+    : m_grid(grid), m_code(code), m_exceptions(std::uncaught_exceptions())
+{
+    m_grid.BeginUpdate();
+}
+
+TUpdateGuard::~TUpdateGuard() noexcept(false)
+{
+    if (std::uncaught_exceptions() > m_exceptions) {
+        // Unwinding: close the bracket, but the exception already on its way is the one
+        // the caller gets.
+        try {
+            m_grid.EndUpdate(m_code);
+        } catch (...) {
+        }
+        return;
+    }
+    m_grid.EndUpdate(m_code);
 }
 
 bool TGridInfo::multiLevel(int digitIndex) const
@@ -160,9 +190,9 @@ QString TGridInfo::DimensionFieldName(int dim) const
     return m_cube->Dimensions(dim)->FieldName;
 }
 
-int TGridInfo::DimensionAt(int area, int position) const
+int TGridInfo::DimensionAt(TDimGroup area, int position) const
 {
-    const std::vector<int> *list = area == 0 ? &m_rows : area == 1 ? &m_cols : area == 2 ? &m_pages : nullptr;
+    const std::vector<int> *list = area == dgRow ? &m_rows : area == dgCol ? &m_cols : area == dgPage ? &m_pages : nullptr;
     if (!list || position < 0 || size_t(position) >= list->size())
         return UnknownDimension;
     return (*list)[size_t(position)];
@@ -257,7 +287,7 @@ void TGridInfo::pairSummaryStates()
 
 void TGridInfo::SummariesChanged(bool rebuildStates)
 {
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::Recompute);
     m_parsers.clear();
     m_badFormula.clear();
     if (rebuildStates) {
@@ -271,52 +301,45 @@ void TGridInfo::SummariesChanged(bool rebuildStates)
         // The cells depend on the cube's summaries, not on the settings: the
         // recompute that follows keeps them when the active list is unchanged.
     }
-    EndUpdate(0);
 }
 
 // --- rebuild, recompute -------------------------------------------------------------------
 
 void TGridInfo::Rebuild()
 {
-    BeginUpdate();
-    try {
-        if (!m_cube || !m_cube->Active() || m_cube->DimensionCount() == 0 || m_cube->SummaryCount() == 0) {
-            clearAll();
-            m_pivotStates.Clear();
-            m_currentState.clear();
-            for (int i = 0; i < m_settings.Count(); ++i)
-                m_settings.Items(i)->SummaryIndex = -1;
-        } else {
-            clearAll();
-            for (int d = 0; d < m_cube->DimensionCount(); ++d) {
-                auto st = std::make_unique<TDimensionState>(this);
-                st->InitFromDimension(d, m_cube->Dimensions(d));
-                switch (st->Area()) {
-                case dgRow: m_rows.push_back(d); break;
-                case dgCol: m_cols.push_back(d); break;
-                case dgPage: m_pages.push_back(d); break;
-                case dgNone: break;
-                }
-                m_states.Items.push_back(std::move(st));
+    TUpdateGuard update(*this, TUpdateCode::Recompute);
+    if (!m_cube || !m_cube->Active() || m_cube->DimensionCount() == 0 || m_cube->SummaryCount() == 0) {
+        clearAll();
+        m_pivotStates.Clear();
+        m_currentState.clear();
+        for (int i = 0; i < m_settings.Count(); ++i)
+            m_settings.Items(i)->SummaryIndex = -1;
+    } else {
+        clearAll();
+        for (int d = 0; d < m_cube->DimensionCount(); ++d) {
+            auto st = std::make_unique<TDimensionState>(this);
+            st->InitFromDimension(d, m_cube->Dimensions(d));
+            switch (st->Area()) {
+            case dgRow: m_rows.push_back(d); break;
+            case dgCol: m_cols.push_back(d); break;
+            case dgPage: m_pages.push_back(d); break;
+            case dgNone: break;
             }
-            auto byMap = [&](int a, int b) { return m_cube->Dimensions(a)->MapIndex < m_cube->Dimensions(b)->MapIndex; };
-            std::stable_sort(m_rows.begin(), m_rows.end(), byMap);
-            std::stable_sort(m_cols.begin(), m_cols.end(), byMap);
-            std::stable_sort(m_pages.begin(), m_pages.end(), byMap);
-            m_parsers.clear();
-            m_badFormula.clear();
-            for (int i = 0; i < m_settings.Count(); ++i)
-                if (!m_settings.Items(i)->IsCalculated())
-                    m_settings.Items(i)->SummaryIndex = -1;
-            pairSummaryStates();
-            m_activeValid = false;
-            m_pageFilterChanged = true;
+            m_states.Items.push_back(std::move(st));
         }
-    } catch (...) {
-        EndUpdate(0);
-        throw;
+        auto byMap = [&](int a, int b) { return m_cube->Dimensions(a)->MapIndex < m_cube->Dimensions(b)->MapIndex; };
+        std::stable_sort(m_rows.begin(), m_rows.end(), byMap);
+        std::stable_sort(m_cols.begin(), m_cols.end(), byMap);
+        std::stable_sort(m_pages.begin(), m_pages.end(), byMap);
+        m_parsers.clear();
+        m_badFormula.clear();
+        for (int i = 0; i < m_settings.Count(); ++i)
+            if (!m_settings.Items(i)->IsCalculated())
+                m_settings.Items(i)->SummaryIndex = -1;
+        pairSummaryStates();
+        m_activeValid = false;
+        m_pageFilterChanged = true;
     }
-    EndUpdate(0);
 }
 
 void TGridInfo::checkCapacity(const std::vector<int> &active) const
@@ -753,15 +776,14 @@ bool TGridInfo::GetSummaryValue(const TSummaryInfo *item, const std::vector<int>
     if (!parser)
         return false;
     ++m_formulaDepth;
+    const auto leave = qScopeGuard([this] { --m_formulaDepth; });
     TFormulaCell cell;
     cell.Value = [&](const TSummaryInfo *s, int f, double &v) { return GetSummaryValue(s, digits, f, v); };
     cell.Correlation = [&](const TSummaryInfo *a, const TSummaryInfo *b, double &v) {
         return !a->IsCalculated() && !b->IsCalculated()
             && GetCorrelation(a->SummaryIndex, b->SummaryIndex, digits, v);
     };
-    const bool ok = parser->Calculate(cell, value);
-    --m_formulaDepth;
-    return ok;
+    return parser->Calculate(cell, value);
 }
 
 bool TGridInfo::GetCorrelation(int a, int b, const std::vector<int> &digits, double &value)
@@ -844,10 +866,10 @@ bool TGridInfo::IsEmptyCell(const std::vector<int> &digits)
 
 // --- moving dimensions -----------------------------------------------------------------------
 
-void TGridInfo::moveDimension(int dim, int area, int position)
+void TGridInfo::moveDimension(int dim, TDimGroup area, int position)
 {
     std::vector<int> *lists[3] = {&m_rows, &m_cols, &m_pages};
-    std::vector<int> *target = lists[area];
+    std::vector<int> *target = lists[size_t(area)];
     std::vector<int> *from = nullptr;
     for (auto *l : lists)
         if (std::find(l->begin(), l->end(), dim) != l->end())
@@ -858,7 +880,7 @@ void TGridInfo::moveDimension(int dim, int area, int position)
         target->erase(it);
         target->insert(target->begin() + std::min(position, int(target->size())), dim);
     } else {
-        if ((from == &m_pages || !from) && area != 2) {
+        if ((from == &m_pages || !from) && area != dgPage) {
             std::vector<int> active = m_rows;
             active.insert(active.end(), m_cols.begin(), m_cols.end());
             active.push_back(dim);
@@ -870,14 +892,14 @@ void TGridInfo::moveDimension(int dim, int area, int position)
         if (from == &m_pages || target == &m_pages || !from)
             m_pageFilterChanged = true;
     }
-    m_states[dim]->SetArea(TDimGroup(area));
+    m_states[dim]->SetArea(area);
 }
 
-void TGridInfo::MoveDimension(int dim, int area, int position)
+void TGridInfo::MoveDimension(int dim, TDimGroup area, int position)
 {
-    if (dim < 0 || dim >= m_states.Count() || area < 0 || area > 2)
+    if (dim < 0 || dim >= m_states.Count() || (area != dgRow && area != dgCol && area != dgPage))
         return;
-    const std::vector<int> &target = area == 0 ? m_rows : area == 1 ? m_cols : m_pages;
+    const std::vector<int> &target = area == dgRow ? m_rows : area == dgCol ? m_cols : m_pages;
     auto it = std::find(target.begin(), target.end(), dim);
     const int capped = std::clamp(position, 0, int(target.size()) - (it != target.end() ? 1 : 0));
     if (it != target.end() && int(it - target.begin()) == capped)
@@ -887,19 +909,15 @@ void TGridInfo::MoveDimension(int dim, int area, int position)
         BeforeMoveDim(dim, allow, position, area);
     if (!allow)
         return;
-    BeginUpdate();
-    try {
+    {
+        TUpdateGuard update(*this, TUpdateCode::MoveDimension);
         moveDimension(dim, area, position);
-    } catch (...) {
-        m_updates = 0;
-        throw;
     }
-    EndUpdate(1);
     if (AfterMoveDim)
         AfterMoveDim(dim, position, area);
 }
 
-void TGridInfo::MoveDimensionAt(int fromArea, int fromPosition, int toArea, int toPosition)
+void TGridInfo::MoveDimensionAt(TDimGroup fromArea, int fromPosition, TDimGroup toArea, int toPosition)
 {
     const int dim = DimensionAt(fromArea, fromPosition);
     if (dim != UnknownDimension)
@@ -999,9 +1017,10 @@ void TGridInfo::ExpandNode(TLabelNode *node, bool inColumns, bool intoMemberLeve
         return;
     if (intoMemberLevels ? !node->LevelButton : !node->NextButton)
         return;
-    BeginUpdate();
-    expandLabel(inColumns, node, intoMemberLevels);
-    EndUpdate(3);
+    {
+        TUpdateGuard update(*this, TUpdateCode::ExpandNode);
+        expandLabel(inColumns, node, intoMemberLevels);
+    }
     if (OnExpandDimValue)
         OnExpandDimValue(node->Dim, 1, node->Node);
 }
@@ -1010,11 +1029,12 @@ void TGridInfo::CollapseNode(TLabelNode *node, bool inColumns)
 {
     if (!node || !node->IsExpanded() || !(node->NextButton || node->LevelButton))
         return;
-    BeginUpdate();
-    node->Children.clear();
-    node->ExpandedNext = node->ExpandedLevels = false;
-    setButtons(inColumns, node);
-    EndUpdate(3);
+    {
+        TUpdateGuard update(*this, TUpdateCode::ExpandNode);
+        node->Children.clear();
+        node->ExpandedNext = node->ExpandedLevels = false;
+        setButtons(inColumns, node);
+    }
     if (OnExpandDimValue)
         OnExpandDimValue(node->Dim, 0, node->Node);
 }
@@ -1025,7 +1045,7 @@ void TGridInfo::ExpandAll(TDimensionState *state)
     if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::ExpandAll);
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto &l : nodes) {
             if (l->Dim == dim && l->Node >= 0 && !l->IsExpanded()) {
@@ -1039,7 +1059,6 @@ void TGridInfo::ExpandAll(TDimensionState *state)
         }
     };
     walk(tree(columns));
-    EndUpdate(7);
 }
 
 void TGridInfo::CollapseAll(TDimensionState *state)
@@ -1048,7 +1067,7 @@ void TGridInfo::CollapseAll(TDimensionState *state)
     if (!expandableArea(state, columns))
         return;
     const int dim = state->DimIndex();
-    BeginUpdate();
+    TUpdateGuard update(*this, TUpdateCode::ExpandAll);
     std::function<void(TLabelNodes &)> walk = [&](TLabelNodes &nodes) {
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
             TLabelNode *l = it->get();
@@ -1061,7 +1080,6 @@ void TGridInfo::CollapseAll(TDimensionState *state)
         }
     };
     walk(tree(columns));
-    EndUpdate(7);
 }
 
 void TGridInfo::captureOpen(const TLabelNodes &nodes, std::vector<TOpenDimNode> &out) const
@@ -1192,7 +1210,7 @@ void TGridInfo::Resort()
             st->SortDisplayOrder();
     auto member = [this](const TLabelNode *a, const TLabelNode *b) { return memberOrder(a, b); };
     sortSiblings(true, m_colTree, member);
-    if (m_sort.Direction == 2) {
+    if (m_sort.Direction == TValueSortDirection::None) {
         sortSiblings(false, m_rowTree, member);
     } else {
         Relabel();
@@ -1215,7 +1233,7 @@ void TGridInfo::Resort()
             std::map<const TLabelNode *, int> rowOf;
             for (int r = 0; r < RowLeafCount(); ++r)
                 rowOf[m_rowLeaves[size_t(r)]] = r;
-            const bool descending = m_sort.Direction == 1;
+            const bool descending = m_sort.Direction == TValueSortDirection::Descending;
             std::function<const TLabelNode *(const TLabelNode *)> leafOf = [&](const TLabelNode *l) {
                 if (!l->IsExpanded() || l->Children.empty())
                     return l;
@@ -1245,8 +1263,7 @@ void TGridInfo::Resort()
 
 void TGridInfo::ApplySort()
 {
-    BeginUpdate();
-    EndUpdate(4);
+    runUpdate(TUpdateCode::RowSort);
 }
 
 void TGridInfo::SetValueSortPath(const TLabelNode *columnLabel)
@@ -1259,15 +1276,13 @@ void TGridInfo::SetValueSortPath(const TLabelNode *columnLabel)
 void TGridInfo::SetWordWrap(bool on)
 {
     m_wordWrap = on;
-    BeginUpdate();
-    EndUpdate(2);
+    runUpdate(TUpdateCode::WordWrap);
 }
 
 void TGridInfo::SetDisplayDepth(TSubLevelNodeType depth)
 {
     m_depth = depth;
-    BeginUpdate();
-    EndUpdate(10);
+    runUpdate(TUpdateCode::DisplayDepth);
 }
 
 void TGridInfo::collectLeaves(bool columns)
@@ -1797,10 +1812,9 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColu
 
 // --- member changes -------------------------------------------------------------------------------
 
-void TGridInfo::DimStateChanged(TDimensionState &, int code)
+void TGridInfo::DimStateChanged(TDimensionState &, TUpdateCode code)
 {
-    BeginUpdate();
-    EndUpdate(code);
+    runUpdate(code);
 }
 
 std::optional<int> TGridInfo::CompareDimensionMembers(const TDimensionState &s, int a, int b)
@@ -1813,7 +1827,7 @@ std::optional<int> TGridInfo::CompareDimensionMembers(const TDimensionState &s, 
 void TGridInfo::ApplyMemberChange(TDimensionState &state, bool asPage)
 {
     if (asPage || state.Area() == dgPage) {
-        BeginUpdate();
+        TUpdateGuard update(*this, TUpdateCode::PageMembers);
         state.UpdateHiddenFlag();
         if (m_activeValid) {
             // Grouping changes node counts: the key layout follows.
@@ -1822,12 +1836,10 @@ void TGridInfo::ApplyMemberChange(TDimensionState &state, bool asPage)
             computeBaseCells();
         }
         m_valueOrder.clear();
-        EndUpdate(8);
     } else {
-        BeginUpdate();
+        TUpdateGuard update(*this, TUpdateCode::MoveDimension);
         dropValueCaches(false);
         state.UpdateHiddenFlag();
-        EndUpdate(1);
     }
 }
 
@@ -2039,79 +2051,80 @@ void TGridInfo::ApplyPivotState(const TPivotState *state)
 {
     if (!state || m_states.Count() == 0)
         return;
-    BeginUpdate();
     std::exception_ptr failure;
-    try {
-        m_rows.clear();
-        m_cols.clear();
-        m_pages.clear();
-        for (const QString &n : state->RowNames)
-            if (TDimensionState *st = m_states.FindByName(n))
-                m_rows.push_back(st->DimIndex());
-        for (const QString &n : state->ColumnNames)
-            if (TDimensionState *st = m_states.FindByName(n))
-                m_cols.push_back(st->DimIndex());
-        std::vector<char> saved(size_t(m_states.Count()), 0);
-        for (const TStreamedDimState &ds : state->DimStates) {
-            TDimensionState *st = m_states.FindByName(ds.FieldName);
-            if (!st)
-                continue;
-            st->ApplyStreamed(ds);
-            saved[size_t(st->DimIndex())] = 1;
-            const int d = st->DimIndex();
-            const bool placed = std::count(m_rows.begin(), m_rows.end(), d) || std::count(m_cols.begin(), m_cols.end(), d);
-            if (!placed)
-                m_pages.push_back(d);
-        }
-        for (int d = 0; d < m_states.Count(); ++d) {
-            TDimensionState *st = m_states[d];
-            if (std::count(m_rows.begin(), m_rows.end(), d))
-                st->SetArea(dgRow);
-            else if (std::count(m_cols.begin(), m_cols.end(), d))
-                st->SetArea(dgCol);
-            else if (saved[size_t(d)])
-                st->SetArea(dgPage);
-            else
-                st->SetArea(dgNone);
-        }
-        if (state->HasSettings) {
-            for (int i = m_settings.Count() - 1; i >= 0; --i)
-                if (m_settings.Items(i)->IsCalculated())
-                    m_settings.Delete(i);
-            for (const TStreamedSumInfo &s : state->Settings) {
-                TSummaryInfo *item = nullptr;
-                if (s.Calculated) {
-                    item = m_settings.Add();
-                    item->DimensionMapIndex = CalculatedMapIndex;
-                    item->FieldName = s.DisplayName;
-                    item->SetFormula(s.Formula);
-                } else {
-                    item = m_settings.FindByFieldName(s.FieldName);
-                    if (!item)
-                        continue;
-                }
-                item->DisplayName = s.DisplayName;
-                item->Functions = s.Functions;
+    {
+        TUpdateGuard update(*this, TUpdateCode::PivotState);
+        try {
+            m_rows.clear();
+            m_cols.clear();
+            m_pages.clear();
+            for (const QString &n : state->RowNames)
+                if (TDimensionState *st = m_states.FindByName(n))
+                    m_rows.push_back(st->DimIndex());
+            for (const QString &n : state->ColumnNames)
+                if (TDimensionState *st = m_states.FindByName(n))
+                    m_cols.push_back(st->DimIndex());
+            std::vector<char> saved(size_t(m_states.Count()), 0);
+            for (const TStreamedDimState &ds : state->DimStates) {
+                TDimensionState *st = m_states.FindByName(ds.FieldName);
+                if (!st)
+                    continue;
+                st->ApplyStreamed(ds);
+                saved[size_t(st->DimIndex())] = 1;
+                const int d = st->DimIndex();
+                const bool placed = std::count(m_rows.begin(), m_rows.end(), d) || std::count(m_cols.begin(), m_cols.end(), d);
+                if (!placed)
+                    m_pages.push_back(d);
             }
-            m_settings.Renumber();
-            m_parsers.clear();
-            m_badFormula.clear();
+            for (int d = 0; d < m_states.Count(); ++d) {
+                TDimensionState *st = m_states[d];
+                if (std::count(m_rows.begin(), m_rows.end(), d))
+                    st->SetArea(dgRow);
+                else if (std::count(m_cols.begin(), m_cols.end(), d))
+                    st->SetArea(dgCol);
+                else if (saved[size_t(d)])
+                    st->SetArea(dgPage);
+                else
+                    st->SetArea(dgNone);
+            }
+            if (state->HasSettings) {
+                for (int i = m_settings.Count() - 1; i >= 0; --i)
+                    if (m_settings.Items(i)->IsCalculated())
+                        m_settings.Delete(i);
+                for (const TStreamedSumInfo &s : state->Settings) {
+                    TSummaryInfo *item = nullptr;
+                    if (s.Calculated) {
+                        item = m_settings.Add();
+                        item->DimensionMapIndex = CalculatedMapIndex;
+                        item->FieldName = s.DisplayName;
+                        item->SetFormula(s.Formula);
+                    } else {
+                        item = m_settings.FindByFieldName(s.FieldName);
+                        if (!item)
+                            continue;
+                    }
+                    item->DisplayName = s.DisplayName;
+                    item->Functions = s.Functions;
+                }
+                m_settings.Renumber();
+                m_parsers.clear();
+                m_badFormula.clear();
+            }
+            m_rowOpenCopy = state->RowOpen;
+            m_colOpenCopy = state->ColumnOpen;
+            m_replayOpen = true;
+            m_rowTree.clear();
+            m_colTree.clear();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        m_rowOpenCopy = state->RowOpen;
-        m_colOpenCopy = state->ColumnOpen;
-        m_replayOpen = true;
-        m_rowTree.clear();
-        m_colTree.clear();
-    } catch (...) {
-        failure = std::current_exception();
+        // The final step always runs.
+        dropValueCaches(false);
+        for (const auto &st : m_states.Items)
+            st->UpdateHiddenFlag();
+        m_activeValid = false;
+        m_pageFilterChanged = true;
     }
-    // The final step always runs.
-    dropValueCaches(false);
-    for (const auto &st : m_states.Items)
-        st->UpdateHiddenFlag();
-    m_activeValid = false;
-    m_pageFilterChanged = true;
-    EndUpdate(6);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -67,12 +67,14 @@ struct TOpenDimNode {
     std::vector<TOpenDimNode> Children;
 };
 
+enum class TValueSortDirection { Ascending = 0, Descending = 1, None = 2 };
+
 struct TValueSortData {
     std::vector<int> ColumnPath;
     int SettingsIndex = 0;
     int SubFunction = 0;
     int Function = 0;
-    int Direction = 2;   // 0 ascending, 1 descending, 2 none
+    TValueSortDirection Direction = TValueSortDirection::None;
 };
 
 // A data column: the (summary, function, sub-function) shown under a column leaf.
@@ -139,16 +141,19 @@ public:
     // --- cube and notifications -------------------------------------------------
     void SetCube(TPivotCube *cube);
     TPivotCube *Cube() const { return m_cube; }
-    void CubeChanged(int code, TCustomPivotCube *cube) override;
+    void CubeChanged(TCubeChange code, TCustomPivotCube *cube) override;
     void CubeDestroyed(TCustomPivotCube *cube) override;
+    // An update bracket: the outermost EndUpdate does the work of its code, then sends the
+    // update message, also when the work raises. Prefer TUpdateGuard to pairing them by hand.
     void BeginUpdate();
-    void EndUpdate(int code);
-    // The update message: called once per outermost EndUpdate with its code (and with 9 from SetCube).
-    std::function<void(int code)> OnUpdate;
+    void EndUpdate(TUpdateCode code);
+    // The update message: called once per outermost EndUpdate with its code (and with
+    // CubeSet from SetCube).
+    std::function<void(TUpdateCode code)> OnUpdate;
 
     // --- events of the grid -----------------------------------------------------------
-    std::function<void(int dim, bool &allow, int position, int area)> BeforeMoveDim;
-    std::function<void(int dim, int position, int area)> AfterMoveDim;
+    std::function<void(int dim, bool &allow, int position, TDimGroup area)> BeforeMoveDim;
+    std::function<void(int dim, int position, TDimGroup area)> AfterMoveDim;
     std::function<void(int dim, int expanded, int member)> OnExpandDimValue;
     std::function<int(const TDimensionState &, int, int)> OnCompareDimensionMembers;
     TOnCalcAggregateFunction OnCalcAggregateFunction;
@@ -168,9 +173,9 @@ public:
     const std::vector<int> &ActiveDims() const { return m_active; }
     int DigitIndex(int dim) const;   // position among the active dimensions, -1 when none
     std::uint64_t Multiplier(int digitIndex) const { return m_mult.at(size_t(digitIndex)); }
-    void MoveDimension(int dim, int area, int position);
-    void MoveDimensionAt(int fromArea, int fromPosition, int toArea, int toPosition);
-    int DimensionAt(int area, int position) const;
+    void MoveDimension(int dim, TDimGroup area, int position);
+    void MoveDimensionAt(TDimGroup fromArea, int fromPosition, TDimGroup toArea, int toPosition);
+    int DimensionAt(TDimGroup area, int position) const;
     QString DimensionFieldName(int dim) const;
 
     // --- layout -----------------------------------------------------------------------
@@ -251,7 +256,7 @@ public:
     const TColoredCells &ColourRange() const { return m_colour; }
 
     // --- member changes (dimension-state owner) ---------------------------------------
-    void DimStateChanged(TDimensionState &state, int code) override;
+    void DimStateChanged(TDimensionState &state, TUpdateCode code) override;
     std::optional<int> CompareDimensionMembers(const TDimensionState &s, int a, int b) override;
     void ApplyMemberChange(TDimensionState &state, bool asPage) override;
 
@@ -291,7 +296,9 @@ private:
         std::vector<GridFunction> Functions;
     };
 
-    void doWork(int code);
+    void doWork(TUpdateCode code);
+    // Opens and closes an update bracket: the work of `code` runs now unless a bracket is open.
+    void runUpdate(TUpdateCode code);
     void clearAll();
     void syncSettings();
     void pairSummaryStates();
@@ -331,7 +338,7 @@ private:
     void deriveSubFunction(int sub, const GridMatrix &value, GridMatrix &out, const GridSummary &gs, int function);
     const GridMatrix *matrixOf(int settingsIndex, int function, int sub) const;
     const TFormulaParser *parserOf(const TSummaryInfo *item);
-    void moveDimension(int dim, int area, int position);
+    void moveDimension(int dim, TDimGroup area, int position);
 
     TPivotCube *m_cube = nullptr;
     TDimensionStates m_states;
@@ -379,6 +386,25 @@ private:
     QString m_currentState;
     int m_updates = 0;
     int m_formulaDepth = 0;
+};
+
+// Holds an update bracket of a layout model open for its lifetime: BeginUpdate when made,
+// EndUpdate with its code when it goes. Nested guards keep the code of the outermost one.
+// Leaving the scope normally runs the work of the code, and an error of that work reaches
+// the caller. Leaving it by an exception still closes the bracket (the outermost one
+// attempts the work, resets the counter and sends the update message once), and the first
+// exception goes on.
+class TUpdateGuard {
+public:
+    TUpdateGuard(TGridInfo &grid, TUpdateCode code);
+    ~TUpdateGuard() noexcept(false);
+    TUpdateGuard(const TUpdateGuard &) = delete;
+    TUpdateGuard &operator=(const TUpdateGuard &) = delete;
+
+private:
+    TGridInfo &m_grid;
+    TUpdateCode m_code;
+    int m_exceptions;
 };
 
 } // namespace ombrix::cube

@@ -12,6 +12,52 @@
 
 namespace ombrix::cube {
 
+namespace {
+
+// Tells the busy handler true for one scope and false when the scope ends.
+class BusyScope {
+public:
+    explicit BusyScope(const std::function<void(bool)> &onBusy) : m_onBusy(onBusy)
+    {
+        if (m_onBusy)
+            m_onBusy(true);
+    }
+    ~BusyScope()
+    {
+        if (m_onBusy)
+            m_onBusy(false);
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    const std::function<void(bool)> &m_onBusy;
+};
+
+// Keeps the build progress shown for one scope: Begin now, End when the scope ends; the
+// running flag lets the build's steps reach it meanwhile.
+class ProgressScope {
+public:
+    ProgressScope(ICubeProgress &progress, bool &running) : m_progress(progress), m_running(running)
+    {
+        m_progress.Begin(TCustomPivotCube::ProgressTitle);
+        m_running = true;
+    }
+    ~ProgressScope()
+    {
+        m_running = false;
+        m_progress.End();
+    }
+    ProgressScope(const ProgressScope &) = delete;
+    ProgressScope &operator=(const ProgressScope &) = delete;
+
+private:
+    ICubeProgress &m_progress;
+    bool &m_running;
+};
+
+} // namespace
+
 // --- dimension map -------------------------------------------------------------
 
 void TDimCollectionItem::SetLookupDataSet(RowSource *ds)
@@ -290,7 +336,7 @@ TCustomPivotCube::~TCustomPivotCube()
         m_dataSet->close();
 }
 
-void TCustomPivotCube::raiseCode(int code)
+void TCustomPivotCube::raiseCode(CubeMessageCode code)
 {
     m_errorCode = code;
     throw ECubeError(CubeMessage(code));
@@ -302,7 +348,7 @@ void TCustomPivotCube::SetDataSet(RowSource *ds)
         return;
     m_dataSet = ds;
     SetActive(false);
-    NotifyListeners(2);
+    NotifyListeners(TCubeChange::ActiveOrDataSet);
 }
 
 void TCustomPivotCube::SetOptions(const TPivotCubeOptions &o)
@@ -328,29 +374,15 @@ void TCustomPivotCube::SetActive(bool value)
         freeLists();
         try {
             if (m_options.ShowProgressBar && m_progress) {
-                m_progress->Begin(ProgressTitle);
-                m_progressRunning = true;
+                ProgressScope progress(*m_progress, m_progressRunning);
                 try {
                     buildCube();
                 } catch (const XhError &e) {
-                    m_progressRunning = false;
-                    m_progress->End();
-                    throw ECubeError(e.message());
+                    throw ECubeError(e.mensagem());
                 }
-                m_progressRunning = false;
-                m_progress->End();
             } else {
-                if (OnBusy)
-                    OnBusy(true);
-                try {
-                    buildCube();
-                } catch (...) {
-                    if (OnBusy)
-                        OnBusy(false);
-                    throw;
-                }
-                if (OnBusy)
-                    OnBusy(false);
+                BusyScope busy(OnBusy);
+                buildCube();
             }
             m_active = true;
         } catch (...) {
@@ -368,14 +400,14 @@ void TCustomPivotCube::SetActive(bool value)
         if (AfterClose && !m_destroying)
             AfterClose(this);
     }
-    NotifyListeners(2);
+    NotifyListeners(TCubeChange::ActiveOrDataSet);
 }
 
 void TCustomPivotCube::AddListener(ICubeListener *listener)
 {
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
-    listener->CubeChanged(2, this);
+    listener->CubeChanged(TCubeChange::ActiveOrDataSet, this);
 }
 
 void TCustomPivotCube::RemoveListener(ICubeListener *listener)
@@ -383,7 +415,7 @@ void TCustomPivotCube::RemoveListener(ICubeListener *listener)
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
-void TCustomPivotCube::NotifyListeners(int code)
+void TCustomPivotCube::NotifyListeners(TCubeChange code)
 {
     if (m_destroying)
         return;
@@ -462,8 +494,7 @@ void TCustomPivotCube::openDataSet()
 
 bool TCustomPivotCube::refreshSourceFields()
 {
-    if (OnBusy)
-        OnBusy(true);
+    BusyScope busy(OnBusy);
     const bool wasOpen = m_dataSet->isOpen();
     bool ok = true;
     try {
@@ -480,8 +511,6 @@ bool TCustomPivotCube::refreshSourceFields()
     }
     if (!wasOpen && m_dataSet->isOpen())
         m_dataSet->close();
-    if (OnBusy)
-        OnBusy(false);
     return ok;
 }
 

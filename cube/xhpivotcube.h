@@ -240,11 +240,11 @@ private:
 // Boolean, real, currency and date-time keep empty values.
 class TKeySet : public TDatasetArray {};
 
-// A pivot layout model that follows the cube (change code 2).
+// A pivot layout model that follows the cube's changes.
 class ICubeListener {
 public:
     virtual ~ICubeListener() = default;
-    virtual void CubeChanged(int code, TCustomPivotCube *cube) = 0;
+    virtual void CubeChanged(TCubeChange code, TCustomPivotCube *cube) = 0;
     // The cube is going away: forget it.
     virtual void CubeDestroyed(TCustomPivotCube *cube) { (void)cube; }
 };
@@ -296,7 +296,7 @@ public:
 
     void AddListener(ICubeListener *listener);
     void RemoveListener(ICubeListener *listener);
-    void NotifyListeners(int code);
+    void NotifyListeners(TCubeChange code);
 
     // Set when a build shows progress (ShowProgressBar); not owned.
     void SetProgress(ICubeProgress *progress) { m_progress = progress; }
@@ -310,7 +310,7 @@ public:
     QString KeyFieldTypes() const;
 
 private:
-    void raiseCode(int code);
+    void raiseCode(CubeMessageCode code);
     void buildCube();
     void createDimensionObjects();
     void readDimensionLookup(TDimension &dim, TDimSum &item);
@@ -324,7 +324,7 @@ private:
     RowSource *m_dataSet = nullptr;
     TDimSums m_map;
     TSourceFields m_sourceFields;
-    int m_errorCode = 0;
+    CubeMessageCode m_errorCode = cmOk;
     TPivotCubeOptions m_options;
     bool m_active = false;
     std::vector<ICubeListener *> m_listeners;

@@ -6,6 +6,7 @@
 #include "platform/dataset/batchmove.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/transactionguard.h"
 
 #include <QFile>
 #include <QHash>
@@ -38,27 +39,22 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
     opcoes.mode = LocalTable::CreateMode::ReplaceForeign;
     CreateTableBatchMove(Dados, destino, opcoes);
 
-    const Bookmark marca = Dados.bookmark();
-    const bool desabilitado = Dados.controlsDisabled();
-    if (!desabilitado)
-        Dados.disableControls();
-    struct Restaura {
+    // The views come back before the record does (the guards go in reverse order).
+    struct VoltaAoRegistro {
         Dataset &d;
         Bookmark marca;
-        bool desabilitado;
-        ~Restaura()
+        ~VoltaAoRegistro()
         {
-            if (!desabilitado)
-                d.enableControls();
             if (marca >= 0)
                 d.gotoBookmark(marca);
         }
-    } restaura{Dados, marca, desabilitado};
+    } volta{Dados, Dados.bookmark()};
+    ControlsGuard parados(Dados);
 
     GravaLog(QStringLiteral("Exporte - Inicio While"));
     const QString tabela = destino.baseName();
-    destino.beginTransaction();
-    try {
+    ombrix::TransactionGuard transacao(destino);
+    {
         QHash<QString, std::shared_ptr<sqlite::Statement>> comandos;
         const int n = Dados.recordCount();
         int escritos = 0;
@@ -95,11 +91,8 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
             ++escritos;
         }
         comandos.clear();
-        destino.commit();
+        transacao.commit();
         GravaLog(QStringLiteral("Exporte - ") + QString::number(escritos) + QStringLiteral(" registros"), false);
-    } catch (...) {
-        destino.rollback();
-        throw;
     }
     GravaLog(QStringLiteral("Exporte - Fim While"));
     destino.close();
@@ -115,8 +108,8 @@ bool Exporte(Dataset &Dados, const QString &Destino, const QSqlDatabase &Banco, 
             throw DatasetError(QStringLiteral("Tipo de exportação não disponível: %1").arg(Tipo));
         exporteLocal(Dados, Destino);
         return true;
-    } catch (const DatasetError &e) {
-        GravaLog(QStringLiteral("Exporte - ") + e.message(), true, true);
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("Exporte - ") + e.mensagem(), true, true);
         throw;
     } catch (const std::exception &e) {
         GravaLog(QStringLiteral("Exporte - ") + QString::fromUtf8(e.what()), true, true);

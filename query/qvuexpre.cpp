@@ -18,7 +18,7 @@ void TPSEvResult::SetString(const QString &v)
 }
 
 TPSEvConvertError::TPSEvConvertError(const QString &message, int position)
-    : std::runtime_error(message.toStdString()), Message(message), Position(position)
+    : ombrix::Erro(message, ombrix::TipoErro::Conversao), Position(position)
 {
 }
 

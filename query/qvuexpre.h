@@ -34,6 +34,8 @@
 //   MaxDepth (a crafted text cannot exhaust the stack);
 // - the first malformed part is reported with its position.
 
+#include "platform/erro.h"
+
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -77,21 +79,21 @@ using TPSEvResultClass = TPSEvResult;
 
 // Raised out of SetExpression for a number that passes the character test but
 // does not convert ("1.2.3", "1E"). Position is 1-based in the expression.
-class TPSEvConvertError : public std::runtime_error
+class TPSEvConvertError : public ombrix::Erro
 {
 public:
     TPSEvConvertError(const QString &message, int position);
-    QString Message;
     int Position;
 };
 
 // Raised out of Evaluate for the floating-point faults the evaluator does not
 // turn into the error kind: float overflow, SQRT of a negative number, INT,
 // TRUNC, ROUND or DIV of a float beyond the 64-bit integer range.
-class TPSEvFloatError : public std::runtime_error
+class TPSEvFloatError : public ombrix::Erro
 {
 public:
-    explicit TPSEvFloatError(const char *what) : std::runtime_error(what) {}
+    explicit TPSEvFloatError(const char *mensagem)
+        : ombrix::Erro(QString::fromUtf8(mensagem), ombrix::TipoErro::Expressao) {}
 };
 
 // ---- field access --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_tipos.h"
 #include "output/qvuexporte.h"
+#include "platform/transactionguard.h"
 #include "tests/common/testdb.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ bool criaDicionario(QSqlDatabase &db)
     for (const char *t : {"OX_ARQ", "OX_LAY", "OX_GRU", "OX_SQL", "OX_DOM", "OX_IDF", "OX_CFG", "TD_FIL", "TP_LAY"})
         if (!executa(db, QStringLiteral("CREATE TABLE %1%2 (LIKE ombrix.%2 INCLUDING ALL)").arg(s, QLatin1String(t))))
             return false;
-    db.transaction();
+    ombrix::TransactionGuard transacao(db);
     QStringList arq, lay, gru, rel, dom;
     for (int l = 0; l < kListas; ++l) {
         const QString n = lista(l);
@@ -102,7 +103,7 @@ bool criaDicionario(QSqlDatabase &db)
               && insereLotes(db, QStringLiteral("INSERT INTO %1OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN, ESTREL)").arg(s), dom)
               && executa(db, QStringLiteral("INSERT INTO %1OX_IDF (CODLOJ, VERMET, VERBAS, DATCAR) VALUES ('001', 7.5, 1, CURRENT_TIMESTAMP)").arg(s))
               && executa(db, QStringLiteral("INSERT INTO %1OX_CFG (NOMEMP) VALUES ('Empresa de Medida')").arg(s));
-    return ok && db.commit();
+    return ok && transacao.commit();
 }
 
 } // namespace

@@ -234,15 +234,15 @@ int main(int argc, char **argv)
             try {
                 TFormulaParser check(item->Formula(), &grid.SummarySettings(), item);
             } catch (const EParseError &e) {
-                return failure(QStringLiteral("fórmula \"%1\" inválida: %2").arg(f, e.message()));
+                return failure(QStringLiteral("fórmula \"%1\" inválida: %2").arg(f, e.mensagem()));
             }
         }
         grid.SummariesChanged(false);
         for (const QString &e : expand)
             if (TDimensionState *st = grid.DimStates().FindByName(e))
                 grid.ExpandAll(st);
-    } catch (const XhError &e) {
-        return failure(e.message());
+    } catch (const ombrix::Erro &e) {
+        return failure(e.mensagem());
     }
     QTextStream out(stdout);
     // Column headers: one line per data column.

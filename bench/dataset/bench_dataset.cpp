@@ -6,6 +6,7 @@
 //   be compared, and exits 1 when a limit is missed.
 //   bench_dataset [rows] [folder]
 #include "platform/dataset/localtable.h"
+#include "platform/transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
                        Field("EMISSAO", FieldKind::Date),  Field("ENTREGA", FieldKind::Date),
                        Field("CLIENTE", FieldKind::String, 20), Field("CIDADE", FieldKind::String, 20)};
         t.createTable();
-        t.beginTransaction();
+        ombrix::TransactionGuard transacao(t);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(t.handle(), "INSERT INTO BENCH VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
         QFile csv(csvPath);
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
                 << d << ',' << cliente << ',' << cidade << '\n';
         }
         sqlite3_finalize(st);
-        t.commit();
+        transacao.commit();
         t.close();
     }
     const double csvBytes = double(QFileInfo(csvPath).size());

@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     try {
         ev.SetExpression(expression);
     } catch (const TPSEvConvertError &e) {
-        showPosition(e.Position, e.Message);
+        showPosition(e.Position, e.mensagem());
         return 2;
     }
     if (ev.HasParseError())
@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     try {
         ev.Evaluate(r);
     } catch (const TPSEvFloatError &e) {
-        err << "Erro de ponto flutuante: " << e.what() << "\n";
+        err << "Erro de ponto flutuante: " << e.mensagem() << "\n";
         return 1;
     }
     out << "Tipo: " << kindName(r.Kind) << "\n";

@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
             err << "ombrix_demo_prepare: " << erro << "\n";
             return 1;
         }
-    } catch (const std::exception &e) {
-        err << "ombrix_demo_prepare: " << QString::fromUtf8(e.what()) << "\n";
+    } catch (const ombrix::Erro &e) {
+        err << "ombrix_demo_prepare: " << e.mensagem() << "\n";
         return 1;
     }
     if (dravik)

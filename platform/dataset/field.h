@@ -1,6 +1,8 @@
 #pragma once
 // Fields of a dataset: name, kind and the display attributes that the grid,
 // the reports and the exports read. See README.md in this folder.
+#include "platform/erro.h"
+
 #include <QString>
 #include <QVariant>
 #include <Qt>
@@ -49,13 +51,9 @@ constexpr qintptr kCalcFailureTag = 999999;
 
 // Raised by dataset and local-table operations that cannot be done
 // (unknown field, value that the field cannot take, a file that is not ours...).
-class DatasetError : public std::runtime_error {
+class DatasetError : public ombrix::Erro {
 public:
-    explicit DatasetError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
+    explicit DatasetError(const QString &message) : ombrix::Erro(message, ombrix::TipoErro::Dados) {}
 };
 
 // Computes the value of a calculated field for one record (physical row).

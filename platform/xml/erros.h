@@ -1,25 +1,22 @@
 #pragma once
 // Exceptions raised by the format text toolkit.
+#include "platform/erro.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace ombrix {
 
 // Base of the toolkit's errors: carries the Portuguese message.
-class ErroFormato : public std::runtime_error {
+class ErroFormato : public Erro {
 public:
-    explicit ErroFormato(const QString &mensagem)
-        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    const QString &mensagem() const { return m_mensagem; }
-
-private:
-    QString m_mensagem;
+    explicit ErroFormato(const QString &mensagem, TipoErro tipo = TipoErro::Formato)
+        : Erro(mensagem, tipo) {}
 };
 
 // A stored text that must be a number (strict integer) and is not.
 class ErroConversao : public ErroFormato {
 public:
-    using ErroFormato::ErroFormato;
+    explicit ErroConversao(const QString &mensagem) : ErroFormato(mensagem, TipoErro::Conversao) {}
 };
 
 // A value read from an element that holds child elements, and similar misuse of the tree.

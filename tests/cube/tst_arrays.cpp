@@ -68,7 +68,7 @@ void TstArrays::sortedAdd()
         QCOMPARE(a.Add(5), index);
         QVERIFY(error.isEmpty());
     } catch (const EArrayError &e) {
-        QCOMPARE(e.message(), error);
+        QCOMPARE(e.mensagem(), error);
     }
     QCOMPARE(a.Count(), count);
 }
@@ -82,7 +82,7 @@ void TstArrays::indexErrors()
         a.GetItem(2);
         QFAIL("no error");
     } catch (const EArrayError &e) {
-        QCOMPARE(e.message(), QString("Índice do Array fora da faixa: 2"));
+        QCOMPARE(e.mensagem(), QString("Índice do Array fora da faixa: 2"));
     }
     a.Insert(2, 7);
     QCOMPARE(a.GetItem(2), 7);
@@ -90,7 +90,7 @@ void TstArrays::indexErrors()
         a.SetCapacity(1);
         QFAIL("no error");
     } catch (const EArrayError &e) {
-        QCOMPARE(e.message(), QString("Índice do Array fora da faixa: 1"));
+        QCOMPARE(e.mensagem(), QString("Índice do Array fora da faixa: 1"));
     }
     a.Delete(0);
     QCOMPARE(a.Count(), 2);
@@ -250,7 +250,7 @@ void TstArrays::badTagAndBadBlock()
         a.ReadFromStream(in);
         QFAIL("no error");
     } catch (const EStreamError &e) {
-        QCOMPARE(e.message(), QString("Stream de dados inválido na posição 0. Tag 100 esperada"));
+        QCOMPARE(e.mensagem(), QString("Stream de dados inválido na posição 0. Tag 100 esperada"));
     }
     // A block whose length does not match the count is refused.
     TMemoryStream b;

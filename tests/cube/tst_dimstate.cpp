@@ -14,7 +14,7 @@ namespace {
 struct Owner : IDimStateOwner {
     QList<int> codes;
     QList<bool> memberChanges;
-    void DimStateChanged(TDimensionState &, int code) override { codes << code; }
+    void DimStateChanged(TDimensionState &, TUpdateCode code) override { codes << int(code); }
     void ApplyMemberChange(TDimensionState &s, bool asPage) override
     {
         memberChanges << asPage;

@@ -139,7 +139,7 @@ void TstFormula::errors()
         TFormulaParser p(formula, &f.settings, f.defining);
         QFAIL("no error");
     } catch (const EParseError &e) {
-        QCOMPARE(e.message(), message);
+        QCOMPARE(e.mensagem(), message);
         if (caret > 0)
             QCOMPARE(e.caret(), caret);
     }

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 using namespace ombrix::cube;
 using namespace ombrix::cube::test;
@@ -36,7 +37,7 @@ struct Small {
             cube.SetFieldAsDimension(dims[i], areas[i]);
         cube.SetFieldAsSummary("V");
         cube.SetActive(true);
-        grid.OnUpdate = [this](int code) { codes << code; };
+        grid.OnUpdate = [this](TUpdateCode code) { codes << int(code); };
         grid.SetCube(&cube);
     }
     TSummaryInfo *v() { return grid.SummarySettings().FindByFieldName("V"); }
@@ -110,6 +111,8 @@ private slots:
     void parentMemberFactsAndMedianAfterVariance();
     void namedViews();
     void cubeGoesFirst();
+    void updateGuard_data();
+    void updateGuard();
 };
 
 void TstGridInfo::totalsAgainstSqlite()
@@ -303,7 +306,7 @@ void TstGridInfo::pagesAndVirtualLeaf()
 {
     Small s({"R", "C"}, {{"a", "x", 1}, {"b", "x", 2}, {"c", "y", 4}}, {dgRow, dgCol});
     // A member without facts after a filter gets no label.
-    s.grid.MoveDimension(0, 2, 0);   // the only row dimension to pages
+    s.grid.MoveDimension(0, dgPage, 0);   // the only row dimension to pages
     QCOMPARE(s.grid.RowLeafCount(), 1);
     QVERIFY(!s.grid.RowLeaf(0));
     QCOMPARE(s.row(0), (QStringList{"3", "4", "7"}));
@@ -316,7 +319,7 @@ void TstGridInfo::pagesAndVirtualLeaf()
     QCOMPARE(s.codes, QList<int>{8});
     QCOMPARE(s.row(0), (QStringList{"1", "4", "5"}));
     // Back on rows: b has no label while hidden.
-    s.grid.MoveDimension(0, 0, 0);
+    s.grid.MoveDimension(0, dgRow, 0);
     QCOMPARE(s.rowCaptions(), (QStringList{"a", "c", "Total"}));
     QCOMPARE(s.column(2), (QStringList{"1", "4", "5"}));
 }
@@ -345,7 +348,7 @@ void TstGridInfo::memberLevelsAndButtons()
     cube.SetActive(true);
     TGridInfo grid;
     QList<int> codes;
-    grid.OnUpdate = [&](int c) { codes << c; };
+    grid.OnUpdate = [&](TUpdateCode c) { codes << int(c); };
     grid.SetCube(&cube);
     TLabelNode *x = grid.RowTree().front().get();
     QCOMPARE(grid.LabelCaption(x), QString("x"));
@@ -381,15 +384,15 @@ void TstGridInfo::valueSort()
     vs.SettingsIndex = s.v()->SettingsIndex;
     vs.Function = 0;
     vs.SubFunction = 0;
-    vs.Direction = 1;
+    vs.Direction = TValueSortDirection::Descending;
     s.codes.clear();
     s.grid.ApplySort();
     QCOMPARE(s.codes, QList<int>{4});
     QCOMPARE(s.rowCaptions(), (QStringList{"b", "a", "c", "d", "Total"}));
-    vs.Direction = 0;
+    vs.Direction = TValueSortDirection::Ascending;
     s.grid.ApplySort();
     QCOMPARE(s.rowCaptions(), (QStringList{"d", "c", "a", "b", "Total"}));
-    vs.Direction = 2;
+    vs.Direction = TValueSortDirection::None;
     s.grid.ApplySort();
     QCOMPARE(s.rowCaptions(), (QStringList{"a", "b", "c", "d", "Total"}));
 }
@@ -398,22 +401,22 @@ void TstGridInfo::moves()
 {
     Small s({"R", "C", "P"}, {{"a", "x", "p", 1}}, {dgRow, dgCol, dgPage});
     int before = 0, after = 0;
-    s.grid.BeforeMoveDim = [&](int, bool &, int, int) { ++before; };
-    s.grid.AfterMoveDim = [&](int, int, int) { ++after; };
+    s.grid.BeforeMoveDim = [&](int, bool &, int, TDimGroup) { ++before; };
+    s.grid.AfterMoveDim = [&](int, int, TDimGroup) { ++after; };
     s.codes.clear();
-    s.grid.MoveDimension(0, 0, 0);   // already there
-    s.grid.MoveDimension(0, 0, 5);   // capped to the same place
+    s.grid.MoveDimension(0, dgRow, 0);   // already there
+    s.grid.MoveDimension(0, dgRow, 5);   // capped to the same place
     QCOMPARE(before, 0);
     QVERIFY(s.codes.isEmpty());
-    s.grid.MoveDimensionAt(2, 0, 0, 1);
+    s.grid.MoveDimensionAt(dgPage, 0, dgRow, 1);
     QCOMPARE(s.grid.RowDims(), (std::vector<int>{0, 2}));
     QCOMPARE(s.codes, QList<int>{1});
     QCOMPARE(after, 1);
-    s.grid.BeforeMoveDim = [&](int, bool &allow, int, int) { allow = false; };
-    s.grid.MoveDimension(2, 1, 0);
+    s.grid.BeforeMoveDim = [&](int, bool &allow, int, TDimGroup) { allow = false; };
+    s.grid.MoveDimension(2, dgCol, 0);
     QCOMPARE(s.grid.RowDims(), (std::vector<int>{0, 2}));
-    QCOMPARE(s.grid.DimensionAt(3, 0), UnknownDimension);
-    QCOMPARE(s.grid.DimensionAt(0, 2), UnknownDimension);
+    QCOMPARE(s.grid.DimensionAt(dgNone, 0), UnknownDimension);
+    QCOMPARE(s.grid.DimensionAt(dgRow, 2), UnknownDimension);
     QCOMPARE(s.grid.DimensionFieldName(2), QString("P"));
 }
 
@@ -431,13 +434,17 @@ void TstGridInfo::limits()
     row << 1.0;
     Small s(dims, {row}, areas);
     QCOMPARE(s.grid.ActiveDims().size(), size_t(32));
+    s.codes.clear();
     try {
-        s.grid.MoveDimension(32, 1, 0);
+        s.grid.MoveDimension(32, dgCol, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid."));
+        QCOMPARE(e.mensagem(), QString("Muitas dimensões definidas. Não pode haver mais de 32 dimensões ativas no grid."));
     }
     QCOMPARE(s.grid.ActiveDims().size(), size_t(32));
+    // The refused move closed its bracket: one update, and the next change goes through.
+    s.grid.SetWordWrap(true);
+    QCOMPARE(s.codes, (QList<int>{1, 2}));
     // Capacity: four dimensions of 65,536 members would need (n+1)^4 > 2^63 keys.
     MemoryRowSource src;
     for (int d = 0; d < 4; ++d)
@@ -459,10 +466,10 @@ void TstGridInfo::limits()
     TGridInfo grid;
     grid.SetCube(&cube);
     try {
-        grid.MoveDimension(3, 1, 0);
+        grid.MoveDimension(3, dgCol, 0);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Capacidade do cubo muito extensa. Diminua o número de dimensões ativas ou a capacidade de dimensões."));
+        QCOMPARE(e.mensagem(), QString("Capacidade do cubo muito extensa. Diminua o número de dimensões ativas ou a capacidade de dimensões."));
     }
     QVERIFY(cube.Active());
     QCOMPARE(grid.ColumnDims().size(), size_t(0));
@@ -538,7 +545,7 @@ void TstGridInfo::calculatedSummaries()
         defs.Add();
         QFAIL("no error");
     } catch (const XhError &e) {
-        QCOMPARE(e.message(), QString("Muitas funções calculadas"));
+        QCOMPARE(e.mensagem(), QString("Muitas funções calculadas"));
     }
 }
 
@@ -684,7 +691,7 @@ void TstGridInfo::namedViews()
             {{"a", "x", "p", 1}, {"a", "y", "q", 2}, {"b", "x", "p", 4}, {"c", "y", "q", 8}},
             {dgRow, dgCol, dgPage});
     s.grid.SummarySettings().AddCalculated("Dobro", "\"V\"*2");
-    s.grid.MoveDimension(2, 0, 1);   // P below R
+    s.grid.MoveDimension(2, dgRow, 1);   // P below R
     s.grid.ExpandNode(s.rowLabel("a"), false, false);
     TDimensionState *r = s.grid.DimState(0);
     r->SetNodeVisible(r->NodeOfPosition(2), false);
@@ -698,8 +705,8 @@ void TstGridInfo::namedViews()
     QCOMPARE(s.grid.CurrentPivotState(), QString("Vendas"));
     // Change everything, then apply the view again.
     s.grid.SummarySettings().RemoveCalculated("Dobro");
-    s.grid.MoveDimension(2, 2, 0);
-    s.grid.MoveDimension(1, 0, 0);
+    s.grid.MoveDimension(2, dgPage, 0);
+    s.grid.MoveDimension(1, dgRow, 0);
     r->SetNodeVisible(r->NodeOfPosition(2), true);
     r->ApplyMemberChange(false);
     QVERIFY(s.rowCaptions() != rows);
@@ -751,6 +758,50 @@ void TstGridInfo::cubeGoesFirst()
     cube.reset();   // the model forgets it
     QVERIFY(!grid.Cube());
     QCOMPARE(grid.RowLeafCount(), 0);
+}
+
+enum class Lancamento { Nenhum, NoExterno, NoInterno };
+
+void TstGridInfo::updateGuard_data()
+{
+    QTest::addColumn<int>("lancamento");
+    QTest::newRow("nested, no error") << int(Lancamento::Nenhum);
+    QTest::newRow("error in the outer scope") << int(Lancamento::NoExterno);
+    QTest::newRow("error in the nested scope") << int(Lancamento::NoInterno);
+}
+
+void TstGridInfo::updateGuard()
+{
+    QFETCH(int, lancamento);
+    Small s({"R", "S"}, {{"a", "x", 1}, {"b", "y", 2}}, {dgRow, dgRow});
+    const QStringList captions = s.rowCaptions();
+    TLabelNode *a = s.rowLabel("a");
+    QVERIFY(a);
+    s.codes.clear();
+    bool reachedCaller = false;
+    try {
+        TUpdateGuard outer(s.grid, TUpdateCode::ExpandAll);
+        {
+            TUpdateGuard inner(s.grid, TUpdateCode::WordWrap);
+            s.grid.ExpandNode(a, false, false);   // its own bracket nests too
+            if (lancamento == int(Lancamento::NoInterno))
+                throw std::runtime_error("falha");
+        }
+        QVERIFY(s.codes.isEmpty());   // nothing goes out before the outermost bracket closes
+        if (lancamento == int(Lancamento::NoExterno))
+            throw std::runtime_error("falha");
+    } catch (const std::runtime_error &) {
+        reachedCaller = true;
+    }
+    QCOMPARE(reachedCaller, lancamento != int(Lancamento::Nenhum));
+    // One update message, with the outermost code; the expansion was laid out.
+    QCOMPARE(s.codes, QList<int>{7});
+    QVERIFY(a->ExpandedNext);
+    QVERIFY(s.rowCaptions() != captions);
+    // The grid is updatable again: the next bracket does its work at once.
+    s.grid.CollapseNode(a, false);
+    QCOMPARE(s.codes, (QList<int>{7, 3}));
+    QCOMPARE(s.rowCaptions(), captions);
 }
 
 QTEST_GUILESS_MAIN(TstGridInfo)

@@ -13,9 +13,9 @@ namespace {
 
 struct Listener : ICubeListener {
     int calls = 0;
-    void CubeChanged(int code, TCustomPivotCube *) override
+    void CubeChanged(TCubeChange code, TCustomPivotCube *) override
     {
-        if (code == 2)
+        if (int(code) == 2)
             ++calls;
     }
 };
@@ -227,7 +227,7 @@ void TstPivotCube::lookupMissingValue()
         cube->SetActive(true);
         QFAIL("no error");
     } catch (const ELookupHasntTheValueError &e) {
-        QCOMPARE(e.message(), QString("Uma tabela de dimensão não tem o valor da tabela factível. \r\n"
+        QCOMPARE(e.mensagem(), QString("Uma tabela de dimensão não tem o valor da tabela factível. \r\n"
                                       "Dimensão: K\r\nValor da Dimensão: 7"));
     }
     QVERIFY(!cube->Active());
@@ -247,7 +247,7 @@ void TstPivotCube::lookupMissingValue()
         cube->SetActive(true);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("A tabela lookup tem um campo errado\r\nFonte Lookup: \r\nCampo: XX"));
+        QCOMPARE(e.mensagem(), QString("A tabela lookup tem um campo errado\r\nFonte Lookup: \r\nCampo: XX"));
         QCOMPARE(cube->ErrorCode(), 9);
     }
     MemoryRowSource empty;
@@ -366,7 +366,7 @@ void TstPivotCube::memberLimit()
                 cube->SetActive(true);
                 QFAIL("no error");
             } catch (const ELookupHasntTheValueError &e) {
-                QCOMPARE(e.message(), QString("A dimensão \"Código\" tem muitos membros (262145).\r\n"
+                QCOMPARE(e.mensagem(), QString("A dimensão \"Código\" tem muitos membros (262145).\r\n"
                                               "Diminua a contagem de membros"));
             }
             QVERIFY(!cube->Active());
@@ -413,7 +413,7 @@ void TstPivotCube::errors()
             cube.SyncDimensionMap();
             QFAIL("no error");
         } catch (const ECubeError &e) {
-            QCOMPARE(e.message(), message);
+            QCOMPARE(e.mensagem(), message);
         }
         cube.DimensionMap().Add()->DimSumType = dsDimension;
         cube.DimensionMap().Add()->DimSumType = dsSummary;
@@ -422,7 +422,7 @@ void TstPivotCube::errors()
         cube.SetActive(true);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), message);
+        QCOMPARE(e.mensagem(), message);
     }
     QCOMPARE(cube.ErrorCode(), code);
     QVERIFY(!cube.Active());
@@ -446,7 +446,7 @@ void TstPivotCube::progressAndCancel()
         cube->SetActive(true);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Processo terminado pelo usuário"));
+        QCOMPARE(e.mensagem(), QString("Processo terminado pelo usuário"));
     }
     QCOMPARE(p.title, QString("Contruindos dados do Cubo..."));
     QCOMPARE(p.texts, (QStringList{"Lendo tabela factível...", "Linhas lidas: 500"}));

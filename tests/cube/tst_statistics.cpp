@@ -71,7 +71,7 @@ void TstStatistics::countMismatch()
         h.GetResults(r);
         QFAIL("no error");
     } catch (const ECubeError &e) {
-        QCOMPARE(e.message(), QString("Erro interno de cálculo"));
+        QCOMPARE(e.mensagem(), QString("Erro interno de cálculo"));
     }
     QCOMPARE(r.Min, 42.0);
     TDoTwoPassHelper empty(0, 0, {}, 0);

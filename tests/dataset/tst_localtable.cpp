@@ -242,7 +242,7 @@ void TstLocalTable::foreignFileIsReportedNeverOverwritten()
         t.open();
         QFAIL("abriu um arquivo alheio");
     } catch (const DatasetError &e) {
-        QVERIFY(e.message().contains("não é uma tabela local do Ombrix"));
+        QVERIFY(e.mensagem().contains("não é uma tabela local do Ombrix"));
     }
     QVERIFY_THROWS_EXCEPTION(DatasetError, t.createTable());
     QVERIFY_THROWS_EXCEPTION(DatasetError, t.deleteTable());

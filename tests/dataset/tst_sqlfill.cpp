@@ -132,7 +132,7 @@ void TstSqlFill::failingStatementReportsServerMessage()
         openQuery(ds, db, "SELECT * FROM NAOEXISTE");
         QFAIL("aceitou uma consulta inválida");
     } catch (const DatasetError &e) {
-        QVERIFY2(e.message().contains("NAOEXISTE"), qPrintable(e.message()));
+        QVERIFY2(e.mensagem().contains("NAOEXISTE"), qPrintable(e.mensagem()));
     }
 }
 

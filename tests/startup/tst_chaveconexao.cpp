@@ -135,7 +135,7 @@ void TstChaveConexao::conteudoEstragado()
         QVERIFY(!d.Carregado);
     } catch (const EConexaoArquivo &e) {
         QVERIFY(erro);
-        QVERIFY(e.Mensagem().startsWith(QStringLiteral("Ocorreu um erro ao carregar os dados de conexão: ")));
+        QVERIFY(e.mensagem().startsWith(QStringLiteral("Ocorreu um erro ao carregar os dados de conexão: ")));
     }
 }
 
