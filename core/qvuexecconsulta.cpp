@@ -246,7 +246,7 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
     ds->setObjectName(m_nomeDataSet);
     try {
         ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros);
-    } catch (const Erro &e) {
+    } catch (const ombrix::Erro &e) {
         m_erro = e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
         return;
     } catch (const std::exception &e) {
