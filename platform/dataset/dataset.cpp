@@ -172,8 +172,9 @@ void Dataset::reserveRows(int n)
 
 int Dataset::appendRow()
 {
+    const int held = m_heldRow;
     const int row = appendHeldRow();
-    m_heldRow = -1;
+    m_heldRow = held;
     if (!m_active) return row;
     if (m_viewValid && signalsOn()) {
         placeRow(row);
@@ -350,12 +351,11 @@ void Dataset::rowValuesChanged(int row, int field)
         else noteQuietChange();
         return;
     }
-    // no view built yet: it is built when next read
-    const bool viewMayChange = m_active && (!m_indexName.isEmpty() || (m_filtered && (m_filterExpr || onFilterRecord)));
+    // no view built to keep: it is built again when next read
     staleView(true);
     m_aggCache.clear();
     if (!signalsOn()) noteQuietChange();
-    else if (viewMayChange) emit viewReset();
+    else if (m_active) emit viewReset();
     else emit rowChanged(row);
 }
 
