@@ -170,21 +170,47 @@ void Dataset::reserveRows(int n)
         if (c) c->reserve(n);
 }
 
+int Dataset::appendRow(const QVariantList &values)
+{
+    const int held = m_heldRow;
+    const int row = appendHeldRow();
+    m_heldRow = held;
+    try {
+        for (int f = 0; f < fieldCount() && f < values.size(); ++f) {
+            if (m_fields[size_t(f)].calculated) continue;
+            QString err;
+            if (!m_columns[size_t(f)]->set(row, values[f], &err))
+                throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
+        }
+    } catch (...) {
+        deleteRow(row);  // never shown
+        throw;
+    }
+    showAppended(row);
+    return row;
+}
+
 int Dataset::appendRow()
 {
     const int held = m_heldRow;
     const int row = appendHeldRow();
     m_heldRow = held;
-    if (!m_active) return row;
+    showAppended(row);
+    return row;
+}
+
+void Dataset::showAppended(int row)
+{
+    if (!m_active) return;
     if (m_viewValid && signalsOn()) {
-        placeRow(row);
-        return row;
+        if (placeRow(row) == Placed::Entered) dropAggregates(-1);
+        return;
     }
     // many rows come together (a batch, or views held still): one rebuild later
     staleView(true);
+    m_aggCache.clear();
     if (signalsOn()) emitReset();
     else noteQuietChange();
-    return row;
 }
 
 int Dataset::appendHeldRow()
@@ -926,11 +952,14 @@ Dataset::Placed Dataset::placeRow(int row)
     }
     // still in the view: in place when its neighbours still surround it
     const int n = m_view.size();
-    if ((from == 0 || viewLess(m_view.at(from - 1), row)) && (from == n - 1 || viewLess(row, m_view.at(from + 1))))
-        return Placed::Stayed;
-    m_view.erase(from);
-    const int to = m_view.partitionPoint([&](int r) { return viewLess(r, row); });
-    m_view.insert(from, row);
+    const bool afterPrev = from == 0 || viewLess(m_view.at(from - 1), row);
+    if (afterPrev && (from == n - 1 || viewLess(row, m_view.at(from + 1)))) return Placed::Stayed;
+    // Searched in the list as it is: the rows before the old place all come before the
+    // record when it moves forward, the rows after it all come after when it moves back,
+    // so counting the record itself with its side keeps the list partitioned.
+    const bool forward = afterPrev;
+    const int p = m_view.partitionPoint([&](int r) { return r == row ? forward : viewLess(r, row); });
+    const int to = forward ? p - 1 : p;
     if (to == from) return Placed::Stayed;
     if (tell) emit rowAboutToBeMoved(from, to);
     m_view.erase(from);

@@ -65,6 +65,9 @@ public:
     int rowCount() const { return m_rowCount; }
     void reserveRows(int n);
     int appendRow();  // a new row of nulls; returns its physical index
+    // A new row with these values (by field position; calculated fields are skipped),
+    // shown in the view once, already in its place. Throws on a bad value, adding nothing.
+    int appendRow(const QVariantList &values);
     void deleteRow(int row);
     void clearRows();  // empties the data, keeps the fields
     // Values: calculated fields are computed for that row.
@@ -255,6 +258,7 @@ private:
     // inserted, removed or moved in the view as its values now ask.
     enum class Placed { Outside, Entered, Left, Stayed };
     Placed placeRow(int row);
+    void showAppended(int row);  // a new row (not held) enters the view
     void rowValuesChanged(int row, int field);  // after a cell of `row` changed (field -1: many)
     bool rowInView(int row) const;
     bool inRange(int row) const;
