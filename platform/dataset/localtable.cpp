@@ -400,11 +400,10 @@ void LocalTable::refresh()
 {
     if (!isActive()) return;
     // rows are re-read; the record is found again by its row id (its bookmark)
+    // one reset for the whole re-read
     Bookmark b = bookmark();
-    {
-        ControlsGuard quiet(*this);
-        loadRows();
-    }
+    UpdateBatch batch(*this);
+    loadRows();
     refreshView();
     if (b >= 0) gotoBookmark(b);
 }
