@@ -661,16 +661,11 @@ const std::vector<qint32> &Dataset::textRanks(int field, bool ci) const
 std::vector<Dataset::KeyPart> Dataset::keyParts(const IndexDef &def) const
 {
     std::vector<KeyPart> parts;
-    auto listHas = [](const QStringList &l, const QString &n) {
-        for (const QString &x : l)
-            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    for (const QString &name : def.fields) {
-        int f = fieldIndexOrThrow(name);
+    for (const KeyField &kf : keyFields(def)) {
+        const int f = kf.field;
+        const bool ci = kf.ci;
         KeyPart p;
-        p.desc = def.descending || listHas(def.descFields, name);
-        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
+        p.desc = kf.desc;
         p.null.resize(size_t(m_rowCount));
         const Column *c = m_columns[size_t(f)].get();
         if (!c && isTextKind(m_fields[size_t(f)].kind)) {
@@ -1196,18 +1191,11 @@ int Dataset::compareCellToKey(int row, int field, const QVariant &key, bool ci, 
 
 int Dataset::compareRowToKey(int row, const IndexDef &def, const QVariantList &key, bool partialLast) const
 {
-    auto listHas = [](const QStringList &l, const QString &n) {
-        for (const QString &x : l)
-            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    for (int k = 0; k < key.size() && k < def.fields.size(); ++k) {
-        const QString &name = def.fields[k];
-        int f = fieldIndexOrThrow(name);
-        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
-        bool desc = def.descending || listHas(def.descFields, name);
-        int c = compareCellToKey(row, f, key[k], ci, partialLast && k == key.size() - 1);
-        if (c != 0) return desc ? -c : c;
+    const std::vector<KeyField> fields = keyFields(def);
+    for (int k = 0; k < key.size() && k < int(fields.size()); ++k) {
+        const KeyField &kf = fields[size_t(k)];
+        const int c = compareCellToKey(row, kf.field, key[k], kf.ci, partialLast && k == key.size() - 1);
+        if (c != 0) return kf.desc ? -c : c;
     }
     return 0;
 }
