@@ -61,19 +61,23 @@ void RowSequence::renumberFrom(size_t orderIndex)
     for (size_t k = orderIndex; k < m_order.size(); ++k) m_rankOf[size_t(m_order[k])] = int(k);
 }
 
+int RowSequence::newBlock()
+{
+    if (!m_freeIds.empty()) {
+        const int id = m_freeIds.back();
+        m_freeIds.pop_back();
+        return id;
+    }
+    m_blocks.emplace_back();
+    m_rankOf.push_back(0);
+    return int(m_blocks.size()) - 1;
+}
+
 void RowSequence::insert(int pos, int row)
 {
     pos = std::clamp(pos, 0, m_size);
     if (m_order.empty()) {
-        int id;
-        if (!m_freeIds.empty()) {
-            id = m_freeIds.back();
-            m_freeIds.pop_back();
-        } else {
-            id = int(m_blocks.size());
-            m_blocks.emplace_back();
-            m_rankOf.push_back(0);
-        }
+        const int id = newBlock();
         m_blocks[size_t(id)].assign(1, row);
         m_order.assign(1, id);
         m_start.assign(1, 0);
@@ -92,15 +96,7 @@ void RowSequence::insert(int pos, int row)
     shiftStarts(k + 1, 1);
     if (b.size() <= kSplit) return;
     // cut the block in two: the second half becomes a new block after it
-    int nid;
-    if (!m_freeIds.empty()) {
-        nid = m_freeIds.back();
-        m_freeIds.pop_back();
-    } else {
-        nid = int(m_blocks.size());
-        m_blocks.emplace_back();
-        m_rankOf.push_back(0);
-    }
+    const int nid = newBlock();
     std::vector<int> &first = m_blocks[size_t(id)];  // the vector of blocks may have grown
     const size_t half = first.size() / 2;
     std::vector<int> &second = m_blocks[size_t(nid)];

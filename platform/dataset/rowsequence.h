@@ -85,6 +85,7 @@ public:
 
 private:
     int blockAt(int pos) const;  // order index of the block holding pos (pos < size)
+    int newBlock();              // an empty block's id (a freed one when there is one)
     void shiftStarts(size_t from, int delta);
     void renumberFrom(size_t orderIndex);
 
