@@ -146,6 +146,8 @@ void Dataset::clearFields()
     m_columns.clear();
     m_calcCols.clear();
     m_rowIds.clear();
+    m_bookmarksValid = false;
+    m_heldRow = -1;
     m_rowCount = 0;
     m_filterExpr.reset();
     m_filterText.clear();
@@ -163,19 +165,78 @@ void Dataset::clearFields()
 void Dataset::reserveRows(int n)
 {
     m_rowIds.reserve(size_t(n));
+    if (m_bookmarksValid) m_rowOfId.reserve(size_t(n));
     for (auto &c : m_columns)
         if (c) c->reserve(n);
 }
 
+int Dataset::appendRow(const QVariantList &values)
+{
+    const int held = m_heldRow;
+    const int row = appendHeldRow();
+    m_heldRow = held;
+    try {
+        for (int f = 0; f < fieldCount() && f < values.size(); ++f) {
+            if (m_fields[size_t(f)].calculated) continue;
+            QString err;
+            if (!m_columns[size_t(f)]->set(row, values[f], &err))
+                throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
+        }
+    } catch (...) {
+        deleteRow(row);  // never shown
+        throw;
+    }
+    showAppended(row);
+    return row;
+}
+
 int Dataset::appendRow()
+{
+    const int held = m_heldRow;
+    const int row = appendHeldRow();
+    m_heldRow = held;
+    showAppended(row);
+    return row;
+}
+
+void Dataset::showAppended(int row)
+{
+    if (!m_active) return;
+    if (m_viewValid && signalsOn()) {
+        if (placeRow(row) == Placed::Entered) dropAggregates(-1);
+        return;
+    }
+    // many rows come together (a batch, or views held still): one rebuild later
+    staleView(true);
+    m_aggCache.clear();
+    if (signalsOn()) emitReset();
+    else noteQuietChange();
+}
+
+int Dataset::appendHeldRow()
 {
     for (auto &c : m_columns)
         if (c) c->appendNull();
-    m_rowIds.push_back(m_nextRowId++);
+    const qint64 id = m_nextRowId++;
+    m_rowIds.push_back(id);
     ++m_rowCount;
-    touchData();
-    emitReset();
-    return m_rowCount - 1;
+    ++m_version;
+    if (m_bookmarksValid) mapBookmark(id, m_rowCount - 1);
+    if (m_viewValid) m_view.rowAppended();
+    m_heldRow = m_rowCount - 1;
+    return m_heldRow;
+}
+
+void Dataset::holdRow(int row)
+{
+    m_heldRow = row >= 0 && row < m_rowCount ? row : -1;
+}
+
+void Dataset::releaseRow()
+{
+    const int row = m_heldRow;
+    m_heldRow = -1;
+    if (row >= 0 && row < m_rowCount) rowValuesChanged(row, -1);
 }
 
 Column &Dataset::storage(int field)
@@ -195,6 +256,7 @@ void Dataset::commitAppendedRows()
             while (c->size() < n) c->appendNull();
     while (int(m_rowIds.size()) < n) m_rowIds.push_back(m_nextRowId++);
     m_rowCount = n;
+    m_bookmarksValid = false;
     touchData();
     emitReset();
 }
@@ -202,20 +264,45 @@ void Dataset::commitAppendedRows()
 void Dataset::deleteRow(int row)
 {
     if (row < 0 || row >= m_rowCount) return;
-    int curRow = currentRow();
+    if (m_heldRow == row) m_heldRow = -1;
+    else if (m_heldRow > row) --m_heldRow;
+    const bool incremental = m_active && m_viewValid;
+    const int curRow = currentRow();
+    const int from = incremental ? m_view.positionOf(row) : -1;
+    const bool tell = from >= 0 && signalsOn();
+    if (tell) emit rowAboutToBeRemoved(from);
+    mapBookmark(m_rowIds[size_t(row)], -1);
     for (auto &c : m_columns)
         if (c) c->removeAt(row);
     m_rowIds.erase(m_rowIds.begin() + row);
     --m_rowCount;
-    touchData(false);
-    ensureView();
-    // stay at the same view position (the next record), or the last one
-    int pos = m_cur;
-    if (curRow >= 0 && curRow != row) pos = viewPosOf(curRow > row ? curRow - 1 : curRow);
-    if (pos >= recordCount()) pos = recordCount() - 1;
-    m_cur = pos;
-    m_eof = m_bof = recordCount() == 0;
-    emitReset();
+    for (int r = row; r < m_rowCount; ++r) mapBookmark(m_rowIds[size_t(r)], r);
+    if (!incremental) {
+        touchData(false);
+        if (!m_active) return;
+        ensureView();
+        // stay at the same view position (the next record), or the last one
+        int pos = m_cur;
+        if (curRow >= 0 && curRow != row) pos = viewPosOf(curRow > row ? curRow - 1 : curRow);
+        if (pos >= recordCount()) pos = recordCount() - 1;
+        m_cur = pos;
+        m_eof = m_bof = recordCount() == 0;
+        emitReset();
+        return;
+    }
+    ++m_version;
+    if (from >= 0) {
+        m_view.erase(from);
+        dropAggregates(-1);
+        // the cursor stays on its record, or on the one that took the deleted one's place
+        if (m_cur > from) --m_cur;
+        if (m_cur >= m_view.size()) m_cur = m_view.size() - 1;
+    }
+    m_view.rowRemoved(row);
+    m_eof = m_bof = m_view.empty();
+    if (tell) emit rowRemoved(from);
+    else if (from >= 0) noteQuietChange();
+    if (curRow == row) emitCurrent();
 }
 
 void Dataset::clearRows()
@@ -223,6 +310,8 @@ void Dataset::clearRows()
     for (auto &c : m_columns)
         if (c) c->clear();
     m_rowIds.clear();
+    m_bookmarksValid = false;
+    m_heldRow = -1;
     m_rowCount = 0;
     m_cur = -1;
     m_eof = m_bof = true;
@@ -260,6 +349,7 @@ bool Dataset::isNull(int row, int field) const
 void Dataset::setValue(int row, int field, const QVariant &v)
 {
     if (row < 0 || row >= m_rowCount) throw DatasetError(QStringLiteral("Registro inexistente"));
+    if (field < 0 || field >= fieldCount()) throw DatasetError(QStringLiteral("Campo inexistente em %1").arg(objectName()));
     Column *c = m_columns[size_t(field)].get();
     if (!c) {
         if (m_inCalc && row == m_calcRow) {
@@ -271,12 +361,34 @@ void Dataset::setValue(int row, int field, const QVariant &v)
     QString err;
     if (!c->set(row, v, &err))
         throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(field)].name, err));
-    touchData();
-    // with an order or a filter the record may move or leave the view
-    const bool viewMayChange = !m_indexName.isEmpty() || (m_filtered && (m_filterExpr || onFilterRecord));
-    if (m_disabled > 0) m_pendingReset = true;
-    else if (viewMayChange) emit viewReset();
+    ++m_version;
+    if (row == m_heldRow) return;  // placed when released
+    rowValuesChanged(row, field);
+}
+
+void Dataset::rowValuesChanged(int row, int field)
+{
+    if (m_active && m_viewValid) {
+        // the view is kept: only this row is placed again
+        const Placed p = placeRow(row);
+        if (p == Placed::Entered || p == Placed::Left) dropAggregates(-1);
+        else if (p == Placed::Stayed) dropAggregates(field);
+        if (signalsOn()) emit rowChanged(row);
+        else noteQuietChange();
+        return;
+    }
+    // no view built to keep: it is built again when next read
+    staleView(true);
+    m_aggCache.clear();
+    if (!signalsOn()) noteQuietChange();
+    else if (m_active) emit viewReset();
     else emit rowChanged(row);
+}
+
+void Dataset::noteQuietChange()
+{
+    if (m_batchDepth > 0) m_batchChanged = true;
+    if (m_disabled > 0) m_pendingReset = true;
 }
 
 QString Dataset::text(int row, int field) const
@@ -352,7 +464,7 @@ QString Dataset::decimalText(int row, int field) const
 
 size_t Dataset::memoryBytes() const
 {
-    size_t b = m_rowIds.capacity() * sizeof(qint64) + m_view.capacity() * sizeof(int);
+    size_t b = m_rowIds.capacity() * sizeof(qint64) + m_view.memoryBytes() + m_rowOfId.capacity() * sizeof(int);
     for (const auto &c : m_columns)
         if (c) b += c->memoryBytes();
     return b;
@@ -373,6 +485,10 @@ void Dataset::takeData(Dataset &from)
     from.m_columns.clear();
     from.m_rowIds.clear();
     from.m_rowCount = 0;
+    from.m_bookmarksValid = false;
+    from.m_heldRow = -1;
+    m_bookmarksValid = false;
+    m_heldRow = -1;
     from.m_calcCols.clear();
     from.touchData(false);
     from.emitReset();
@@ -411,7 +527,9 @@ void Dataset::copyFrom(const Dataset &source, bool keepFields, bool copyCalculat
             srcOf.push_back(s);
         }
     }
-    const int n = source.recordCount();
+    source.ensureView();
+    const std::vector<int> rows = source.m_view.toVector();
+    const int n = int(rows.size());
     reserveRows(n);
     QString err;
     for (int f = 0; f < fieldCount(); ++f) {
@@ -424,7 +542,7 @@ void Dataset::copyFrom(const Dataset &source, bool keepFields, bool copyCalculat
                 continue;
             }
             int r = 0;
-            const Column &sc = source.cell(source.rowAt(p), s, &r);
+            const Column &sc = source.cell(rows[size_t(p)], s, &r);
             if (!c->appendFrom(sc, r, &err))
                 throw DatasetError(QStringLiteral("Campo '%1': %2").arg(m_fields[size_t(f)].name, err));
         }
@@ -467,19 +585,23 @@ void Dataset::close()
 void Dataset::touchData(bool keepCurrent)
 {
     ++m_version;
+    m_aggCache.clear();
+    staleView(keepCurrent);
+}
+
+void Dataset::staleView(bool keepCurrent)
+{
     // the current record stays current when the view is rebuilt (a new order or a filter
     // may move it); rebuilds that change the rows themselves place the cursor on their own
-    if (m_viewValid && keepCurrent && m_keepRow < 0 && m_cur >= 0 && m_cur < int(m_view.size()))
-        m_keepRow = m_view[size_t(m_cur)];
+    if (m_viewValid && keepCurrent && m_keepRow < 0 && m_cur >= 0 && m_cur < m_view.size())
+        m_keepRow = m_view.at(m_cur);
     if (!keepCurrent) m_keepRow = -1;
     m_viewValid = false;
-    m_posMapValid = false;
 }
 
 void Dataset::touchView()
 {
     m_viewValid = false;
-    m_posMapValid = false;
     m_aggCache.clear();
 }
 
@@ -539,16 +661,11 @@ const std::vector<qint32> &Dataset::textRanks(int field, bool ci) const
 std::vector<Dataset::KeyPart> Dataset::keyParts(const IndexDef &def) const
 {
     std::vector<KeyPart> parts;
-    auto listHas = [](const QStringList &l, const QString &n) {
-        for (const QString &x : l)
-            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    for (const QString &name : def.fields) {
-        int f = fieldIndexOrThrow(name);
+    for (const KeyField &kf : keyFields(def)) {
+        const int f = kf.field;
+        const bool ci = kf.ci;
         KeyPart p;
-        p.desc = def.descending || listHas(def.descFields, name);
-        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
+        p.desc = kf.desc;
         p.null.resize(size_t(m_rowCount));
         const Column *c = m_columns[size_t(f)].get();
         if (!c && isTextKind(m_fields[size_t(f)].kind)) {
@@ -684,10 +801,13 @@ void Dataset::ensureView() const
 {
     if (m_viewValid) return;
     m_viewValid = true;
-    m_posMapValid = false;
-    m_view.clear();
-    if (!m_active) return;
+    m_viewKey.clear();
+    if (!m_active) {
+        m_view.assign({}, m_rowCount);
+        return;
+    }
     const IndexDef *def = m_indexName.isEmpty() ? nullptr : findIndex(m_indexName);
+    if (def) m_viewKey = keyFields(*def);
     const std::vector<int> *order = nullptr;
     if (def) {
         if (m_orderCacheName != def->name || m_orderCacheVersion != m_version) {
@@ -704,19 +824,146 @@ void Dataset::ensureView() const
         if (hi < lo) hi = lo;
     }
     bool filtering = m_filtered && (m_filterExpr || onFilterRecord);
-    m_view.reserve(filtering ? 0 : hi - lo);
+    std::vector<int> rows;
+    rows.reserve(filtering ? 0 : hi - lo);
     for (size_t k = lo; k < hi; ++k) {
         int row = order ? (*order)[k] : int(k);
-        if (!filtering || rowPassesFilter(row)) m_view.push_back(row);
+        if (!filtering || rowPassesFilter(row)) rows.push_back(row);
     }
+    m_view.assign(rows, m_rowCount);
     if (m_keepRow >= 0) {
         int keep = m_keepRow;
         m_keepRow = -1;
-        auto it = std::find(m_view.begin(), m_view.end(), keep);
-        if (it != m_view.end()) m_cur = int(it - m_view.begin());
+        const int pos = m_view.positionOf(keep);
+        if (pos >= 0) m_cur = pos;
     }
-    if (m_cur >= int(m_view.size())) m_cur = int(m_view.size()) - 1;
+    if (m_cur >= m_view.size()) m_cur = m_view.size() - 1;
     if (m_cur < 0 && !m_view.empty() && m_active) m_cur = 0;
+}
+
+std::vector<Dataset::KeyField> Dataset::keyFields(const IndexDef &def) const
+{
+    auto listHas = [](const QStringList &l, const QString &n) {
+        for (const QString &x : l)
+            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    std::vector<KeyField> key;
+    for (const QString &name : def.fields)
+        key.push_back({fieldIndexOrThrow(name), def.caseInsensitive || listHas(def.caseInsFields, name),
+                       def.descending || listHas(def.descFields, name)});
+    return key;
+}
+
+// Two rows' cells of one field in index order (the order sortedRows() gives): nulls
+// first, texts by the collation, numbers and dates by value.
+int Dataset::compareCells(int a, int b, int field, bool ci) const
+{
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    const Column *c = m_columns[size_t(field)].get();
+    if (!c) {
+        // a calculated field: one record is calculated at a time, so take a's value first
+        const bool text = isTextKind(m_fields[size_t(field)].kind);
+        int r = 0;
+        const Column &ca = cell(a, field, &r);
+        const bool na = ca.isNull(r);
+        const QString ta = !na && text ? ca.textAt(r).toString() : QString();
+        const double da = !na && !text ? ca.floatAt(r) : 0.0;
+        const Column &cb = cell(b, field, &r);
+        const bool nb = cb.isNull(r);
+        if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+        if (text) return TextCollation::get(ci).compare(ta, cb.textAt(r));
+        return cmp(da, cb.floatAt(r));
+    }
+    const bool na = c->isNull(a), nb = c->isNull(b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    switch (c->store()) {
+    case Column::Store::Text: return TextCollation::get(ci).compare(c->textAt(a), c->textAt(b));
+    case Column::Store::Float: return cmp(c->floatAt(a), c->floatAt(b));
+    case Column::Store::Decimal:
+        return c->decimalTextMode() ? cmp(c->floatAt(a), c->floatAt(b)) : cmp(c->unitsAt(a), c->unitsAt(b));
+    case Column::Store::Blob: return 0;
+    default: return cmp(c->intAt(a), c->intAt(b));
+    }
+}
+
+int Dataset::compareRowsOn(int a, int b, const std::vector<KeyField> &key) const
+{
+    for (const KeyField &k : key) {
+        const int c = compareCells(a, b, k.field, k.ci);
+        if (c != 0) return k.desc ? -c : c;
+    }
+    return 0;
+}
+
+// The view's order: the index's key, equal keys in physical order.
+bool Dataset::viewLess(int a, int b) const
+{
+    if (!m_viewKey.empty()) {
+        const int c = compareRowsOn(a, b, m_viewKey);
+        if (c != 0) return c < 0;
+    }
+    return a < b;
+}
+
+bool Dataset::inRange(int row) const
+{
+    if (!m_rangeOn) return true;
+    const IndexDef *def = findIndex(m_indexName);
+    if (!def) return true;
+    return compareRowToKey(row, *def, m_rangeStart, false) >= 0 && compareRowToKey(row, *def, m_rangeEnd, false) <= 0;
+}
+
+bool Dataset::rowInView(int row) const
+{
+    return m_active && inRange(row) && rowPassesFilter(row);
+}
+
+Dataset::Placed Dataset::placeRow(int row)
+{
+    const int from = m_view.positionOf(row);
+    const bool in = rowInView(row);
+    const bool tell = signalsOn();
+    if (from < 0 && !in) return Placed::Outside;
+    const int curRow = m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1;
+    if (from < 0) {
+        const int to = m_view.partitionPoint([&](int r) { return viewLess(r, row); });
+        if (tell) emit rowAboutToBeInserted(to);
+        m_view.insert(to, row);
+        if (m_cur >= to) ++m_cur;  // the cursor stays on its record
+        if (m_cur < 0) m_cur = 0;
+        if (tell) emit rowInserted(to);
+        return Placed::Entered;
+    }
+    if (!in) {
+        if (tell) emit rowAboutToBeRemoved(from);
+        m_view.erase(from);
+        // the cursor stays on its record, or on the one that took this one's place
+        if (m_cur > from) --m_cur;
+        if (m_cur >= m_view.size()) m_cur = m_view.size() - 1;
+        if (tell) emit rowRemoved(from);
+        if (curRow == row) emitCurrent();
+        return Placed::Left;
+    }
+    // still in the view: in place when its neighbours still surround it
+    const int n = m_view.size();
+    const bool afterPrev = from == 0 || viewLess(m_view.at(from - 1), row);
+    if (afterPrev && (from == n - 1 || viewLess(row, m_view.at(from + 1)))) return Placed::Stayed;
+    // Searched in the list as it is: the rows before the old place all come before the
+    // record when it moves forward, the rows after it all come after when it moves back,
+    // so counting the record itself with its side keeps the list partitioned.
+    const bool forward = afterPrev;
+    const int p = m_view.partitionPoint([&](int r) { return r == row ? forward : viewLess(r, row); });
+    const int to = forward ? p - 1 : p;
+    if (to == from) return Placed::Stayed;
+    if (tell) emit rowAboutToBeMoved(from, to);
+    m_view.erase(from);
+    m_view.insert(to, row);
+    if (m_cur == from) m_cur = to;
+    else if (from < m_cur && m_cur <= to) --m_cur;
+    else if (to <= m_cur && m_cur < from) ++m_cur;
+    if (tell) emit rowMoved(from, to);
+    return Placed::Stayed;
 }
 
 int Dataset::recordCount() const
@@ -728,20 +975,13 @@ int Dataset::recordCount() const
 int Dataset::rowAt(int viewPos) const
 {
     ensureView();
-    if (viewPos < 0 || viewPos >= int(m_view.size())) return -1;
-    return m_view[size_t(viewPos)];
+    return m_view.at(viewPos);
 }
 
 int Dataset::viewPosOf(int row) const
 {
     ensureView();
-    if (!m_posMapValid) {
-        m_viewPosOfRow.assign(size_t(m_rowCount), -1);
-        for (size_t k = 0; k < m_view.size(); ++k) m_viewPosOfRow[size_t(m_view[k])] = int(k);
-        m_posMapValid = true;
-    }
-    if (row < 0 || row >= int(m_viewPosOfRow.size())) return -1;
-    return m_viewPosOfRow[size_t(row)];
+    return m_view.positionOf(row);
 }
 
 void Dataset::refreshView()
@@ -821,8 +1061,7 @@ void Dataset::setRecNo(int recNo)
 int Dataset::currentRow() const
 {
     ensureView();
-    if (m_cur < 0 || m_cur >= int(m_view.size())) return -1;
-    return m_view[size_t(m_cur)];
+    return m_view.at(m_cur);
 }
 
 Bookmark Dataset::bookmark() const
@@ -839,26 +1078,68 @@ Bookmark Dataset::rowBookmark(int row) const
 void Dataset::setRowBookmark(int row, Bookmark id)
 {
     if (row < 0 || row >= m_rowCount) return;
+    mapBookmark(m_rowIds[size_t(row)], -1);
     m_rowIds[size_t(row)] = id;
+    mapBookmark(id, row);
     if (id >= m_nextRowId) m_nextRowId = id + 1;
+}
+
+// Row ids mostly come in runs (counted up here, or a table's own row ids), so the map
+// is a vector from the smallest id on; an id far from the others goes to a hash.
+void Dataset::mapBookmark(qint64 id, int row)
+{
+    if (!m_bookmarksValid || id < 0) return;
+    const qint64 k = id - m_idBase;
+    const qint64 dense = std::max<qint64>(qint64(m_rowOfId.size()), 2 * qint64(m_rowCount) + 65536);
+    if (k >= 0 && k < dense) {
+        if (k >= qint64(m_rowOfId.size())) {
+            if (row < 0) return;
+            m_rowOfId.resize(size_t(std::min(dense, std::max(k + 1, qint64(m_rowOfId.size()) * 3 / 2))), -1);
+        }
+        m_rowOfId[size_t(k)] = row;
+        if (row < 0 && !m_rowOfFarId.isEmpty()) m_rowOfFarId.remove(id);
+        return;
+    }
+    if (row < 0) m_rowOfFarId.remove(id);
+    else m_rowOfFarId.insert(id, row);
+}
+
+void Dataset::ensureBookmarks() const
+{
+    if (m_bookmarksValid) return;
+    m_rowOfId.clear();
+    m_rowOfFarId.clear();
+    m_idBase = 0;
+    if (!m_rowIds.empty()) {
+        // the vector starts at the smallest id; its size follows mapBookmark's rule
+        m_idBase = *std::min_element(m_rowIds.begin(), m_rowIds.end());
+        m_rowOfId.reserve(m_rowIds.size());
+    }
+    m_bookmarksValid = true;
+    auto *self = const_cast<Dataset *>(this);
+    for (int r = 0; r < m_rowCount; ++r) self->mapBookmark(m_rowIds[size_t(r)], r);
 }
 
 int Dataset::rowOfBookmark(Bookmark b) const
 {
-    auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);
-    return b < 0 || it == m_rowIds.end() ? -1 : int(it - m_rowIds.begin());
+    if (b < 0) return -1;
+    ensureBookmarks();
+    const qint64 k = b - m_idBase;
+    if (k >= 0 && k < qint64(m_rowOfId.size()) && m_rowOfId[size_t(k)] >= 0) return m_rowOfId[size_t(k)];
+    if (m_rowOfFarId.isEmpty()) return -1;
+    return m_rowOfFarId.value(b, -1);
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const
 {
-    return b >= 0 && std::find(m_rowIds.begin(), m_rowIds.end(), b) != m_rowIds.end();
+    return rowOfBookmark(b) >= 0;
 }
 
 bool Dataset::gotoBookmark(Bookmark b)
 {
-    auto it = std::find(m_rowIds.begin(), m_rowIds.end(), b);
-    if (b < 0 || it == m_rowIds.end()) return false;
-    int pos = viewPosOf(int(it - m_rowIds.begin()));
+    const int row = rowOfBookmark(b);
+    if (row < 0) return false;
+    int pos = viewPosOf(row);
     if (pos < 0) return false;
     moveTo(pos);
     m_bof = m_eof = false;
@@ -910,18 +1191,11 @@ int Dataset::compareCellToKey(int row, int field, const QVariant &key, bool ci, 
 
 int Dataset::compareRowToKey(int row, const IndexDef &def, const QVariantList &key, bool partialLast) const
 {
-    auto listHas = [](const QStringList &l, const QString &n) {
-        for (const QString &x : l)
-            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    for (int k = 0; k < key.size() && k < def.fields.size(); ++k) {
-        const QString &name = def.fields[k];
-        int f = fieldIndexOrThrow(name);
-        bool ci = def.caseInsensitive || listHas(def.caseInsFields, name);
-        bool desc = def.descending || listHas(def.descFields, name);
-        int c = compareCellToKey(row, f, key[k], ci, partialLast && k == key.size() - 1);
-        if (c != 0) return desc ? -c : c;
+    const std::vector<KeyField> fields = keyFields(def);
+    for (int k = 0; k < key.size() && k < int(fields.size()); ++k) {
+        const KeyField &kf = fields[size_t(k)];
+        const int c = compareCellToKey(row, kf.field, key[k], kf.ci, partialLast && k == key.size() - 1);
+        if (c != 0) return kf.desc ? -c : c;
     }
     return 0;
 }
@@ -947,8 +1221,9 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, Loca
     ensureView();
     bool ci = opts.testFlag(LocateCaseInsensitive);
     bool partial = opts.testFlag(LocatePartialKey);
-    for (size_t p = 0; p < m_view.size(); ++p) {
-        int row = m_view[p];
+    int p = -1;
+    for (int row : m_view) {
+        ++p;
         bool ok = true;
         for (size_t k = 0; k < idx.size() && ok; ++k) {
             const QVariant &v = k < size_t(values.size()) ? values[int(k)] : QVariant();
@@ -964,7 +1239,7 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, Loca
             }
         }
         if (ok) {
-            moveTo(int(p));
+            moveTo(p);
             m_bof = m_eof = false;
             return true;
         }
@@ -1000,8 +1275,28 @@ void Dataset::enableControls()
     }
 }
 
+void Dataset::beginBatch()
+{
+    if (m_batchDepth++ == 0) m_batchChanged = m_batchCurrent = false;
+}
+
+void Dataset::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0) return;
+    const bool changed = m_batchChanged, current = m_batchCurrent;
+    m_batchChanged = m_batchCurrent = false;
+    if (!changed && !current) return;
+    ensureView();  // the one rebuild, when the batch left the view to be built again
+    if (changed) emitReset();
+    emitCurrent();
+}
+
 void Dataset::emitReset()
 {
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
     if (m_disabled > 0) {
         m_pendingReset = true;
         return;
@@ -1011,7 +1306,22 @@ void Dataset::emitReset()
 
 void Dataset::emitCurrent()
 {
-    if (m_disabled == 0) emit currentChanged();
+    if (m_batchDepth > 0) m_batchCurrent = true;
+    else if (m_disabled == 0) emit currentChanged();
+}
+
+void Dataset::dropAggregates(int field)
+{
+    if (m_aggCache.isEmpty()) return;
+    if (field < 0) {
+        m_aggCache.clear();
+        return;
+    }
+    // aggregates over this field, and over calculated fields (they may read it)
+    for (const Aggregate &a : m_aggregates) {
+        const int f = fieldIndex(a.fieldName);
+        if (f == field || f < 0 || m_fields[size_t(f)].calculated) m_aggCache.remove(a.name.toUpper());
+    }
 }
 
 // ---- indexes -----------------------------------------------------------------------
@@ -1077,8 +1387,8 @@ bool Dataset::findKey(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    const int pos = lowerBound(m_view, *def, key);
-    if (pos >= int(m_view.size()) || compareRowToKey(m_view[size_t(pos)], *def, key, false) != 0) return false;
+    const int pos = m_view.partitionPoint([&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
+    if (pos >= m_view.size() || compareRowToKey(m_view.at(pos), *def, key, false) != 0) return false;
     moveTo(pos);
     m_bof = m_eof = false;
     return true;
@@ -1089,7 +1399,8 @@ void Dataset::findNearest(const QVariantList &key)
     const IndexDef *def = findIndex(m_indexName);
     if (!def) throw DatasetError(QStringLiteral("Nenhum índice ativo em %1").arg(objectName()));
     ensureView();
-    moveTo(std::min(lowerBound(m_view, *def, key), int(m_view.size()) - 1));
+    const int pos = m_view.partitionPoint([&](int row) { return compareRowToKey(row, *def, key, false) < 0; });
+    moveTo(std::min(pos, m_view.size() - 1));
     m_bof = m_eof = false;
 }
 
@@ -1114,10 +1425,9 @@ bool Dataset::violatesUnique(int row, QString *indexName) const
 {
     for (const IndexDef &d : m_indexes) {
         if (!d.unique) continue;
-        QVariantList key;
-        for (const QString &f : d.fields) key << value(row, fieldIndexOrThrow(f));
+        const std::vector<KeyField> key = keyFields(d);
         for (int r = 0; r < m_rowCount; ++r) {
-            if (r != row && compareRowToKey(r, d, key, false) == 0) {
+            if (r != row && compareRowsOn(r, row, key) == 0) {
                 if (indexName) *indexName = d.name;
                 return true;
             }
@@ -1215,10 +1525,6 @@ QString Dataset::aggregateExpression(const QString &name) const
 
 QVariant Dataset::aggregateValue(const QString &name) const
 {
-    if (m_aggVersion != m_version) {
-        m_aggCache.clear();
-        m_aggVersion = m_version;
-    }
     QString key = name.toUpper();
     auto it = m_aggCache.constFind(key);
     if (it != m_aggCache.constEnd()) return *it;

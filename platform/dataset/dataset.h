@@ -4,6 +4,7 @@
 // maintained sums and events. See README.md in this folder for the whole API.
 #include "platform/dataset/column.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/rowsequence.h"
 
 #include <QObject>
 #include <QStringList>
@@ -64,6 +65,9 @@ public:
     int rowCount() const { return m_rowCount; }
     void reserveRows(int n);
     int appendRow();  // a new row of nulls; returns its physical index
+    // A new row with these values (by field position; calculated fields are skipped),
+    // shown in the view once, already in its place. Throws on a bad value, adding nothing.
+    int appendRow(const QVariantList &values);
     void deleteRow(int row);
     void clearRows();  // empties the data, keeps the fields
     // Values: calculated fields are computed for that row.
@@ -131,6 +135,13 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
+    // Groups many changes into one notification: until the matching endBatch() (the
+    // outermost one when nested) attached views are told nothing; at its end the view
+    // is brought up to date once and one viewReset() (plus currentChanged()) is sent
+    // when anything changed, none otherwise. UpdateBatch holds one for a scope.
+    void beginBatch();
+    void endBatch();
+    bool inBatch() const { return m_batchDepth > 0; }
 
     // ---- indexes ------------------------------------------------------------------
     void addIndex(const IndexDef &def);  // replaces a definition of the same name
@@ -201,14 +212,31 @@ protected:
     // For stores whose records carry their own ids (the local tables' row ids):
     // the bookmark of a row; later new rows get ids above every id given.
     void setRowBookmark(int row, Bookmark id);
+    // For stores that write a whole record at once: while a row is held, changes to
+    // its values update its cells only; releaseRow() then places it in the view once
+    // (one insert, remove or move, and one rowChanged). appendHeldRow() appends a
+    // row of nulls that stays out of the view until it is released.
+    void holdRow(int row);
+    int appendHeldRow();
+    void releaseRow();
 
 signals:
     // The view changed as a whole (fields, rows, order, filter, opened, closed).
     void viewReset();
-    // The values of one physical row changed.
+    // The values of one physical row changed (after any insert, remove or move below).
     void rowChanged(int row);
     // The cursor moved.
     void currentChanged();
+    // One record enters, leaves or moves inside the view. Each change comes as a pair:
+    // the "about to" signal while the view is still the old one, the other once it is
+    // the new one. Positions are view positions; for a move, `to` is the record's
+    // position after the move.
+    void rowAboutToBeInserted(int viewPos);
+    void rowInserted(int viewPos);
+    void rowAboutToBeRemoved(int viewPos);
+    void rowRemoved(int viewPos);
+    void rowAboutToBeMoved(int from, int to);
+    void rowMoved(int from, int to);
 
 private:
     friend class FilterExpression;
@@ -218,9 +246,31 @@ private:
         QString fieldName;
     };
     struct KeyPart;
+    struct KeyField {
+        int field;
+        bool ci, desc;
+    };
 
     void touchData(bool keepCurrent = true);  // data changed: views, ranks, aggregates and calc values go stale
     void touchView();  // order, range or filter changed
+    void staleView(bool keepCurrent);  // the view is built again when next read
+    // Single-row upkeep of a built view: the row's cells may have changed; it is
+    // inserted, removed or moved in the view as its values now ask.
+    enum class Placed { Outside, Entered, Left, Stayed };
+    Placed placeRow(int row);
+    void showAppended(int row);  // a new row (not held) enters the view
+    void rowValuesChanged(int row, int field);  // after a cell of `row` changed (field -1: many)
+    bool rowInView(int row) const;
+    bool inRange(int row) const;
+    bool viewLess(int a, int b) const;
+    int compareCells(int a, int b, int field, bool ci) const;
+    int compareRowsOn(int a, int b, const std::vector<KeyField> &key) const;
+    std::vector<KeyField> keyFields(const IndexDef &def) const;
+    bool signalsOn() const { return m_batchDepth == 0 && m_disabled == 0; }
+    void noteQuietChange();  // a change the attached views are not told now
+    void dropAggregates(int field);  // cached aggregates over a field (-1: all)
+    void mapBookmark(qint64 id, int row);
+    void ensureBookmarks() const;
     void ensureView() const;
     void ensureCalc(int row) const;
     void standardCalcPass(int row);
@@ -255,9 +305,8 @@ private:
     std::shared_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
     mutable bool m_viewValid = false;
-    mutable std::vector<int> m_view;
-    mutable std::vector<int> m_viewPosOfRow;  // built on demand
-    mutable bool m_posMapValid = false;
+    mutable RowSequence m_view;
+    mutable std::vector<KeyField> m_viewKey;  // the current index, resolved when the view is built
     mutable QString m_orderCacheName;
     mutable quint64 m_orderCacheVersion = 0;
     mutable std::vector<int> m_orderCache;
@@ -270,6 +319,15 @@ private:
     bool m_eof = true, m_bof = true;
     int m_disabled = 0;
     bool m_pendingReset = false;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false, m_batchCurrent = false;
+    int m_heldRow = -1;
+
+    // bookmarks: row id -> physical row, ids near each other in a vector, far ones in a hash
+    mutable bool m_bookmarksValid = false;
+    mutable qint64 m_idBase = 0;
+    mutable std::vector<int> m_rowOfId;
+    mutable QHash<qint64, int> m_rowOfFarId;
 
     // calculated fields: values of the one record last calculated
     mutable int m_calcRow = -1;
@@ -279,7 +337,6 @@ private:
 
     QVector<Aggregate> m_aggregates;
     mutable QHash<QString, QVariant> m_aggCache;
-    mutable quint64 m_aggVersion = 0;
 };
 
 // Holds the attached views still for one scope: disableControls() now, the matching
@@ -290,6 +347,27 @@ public:
     ~ControlsGuard() { m_ds.enableControls(); }
     ControlsGuard(const ControlsGuard &) = delete;
     ControlsGuard &operator=(const ControlsGuard &) = delete;
+
+private:
+    Dataset &m_ds;
+};
+
+// Holds one batch of changes for a scope (Dataset::beginBatch() now, endBatch() when
+// the scope ends, also when something throws): attached views get one reset at the
+// end, or nothing when nothing changed.
+class UpdateBatch {
+public:
+    explicit UpdateBatch(Dataset &ds) : m_ds(ds) { m_ds.beginBatch(); }
+    ~UpdateBatch()
+    {
+        try {
+            m_ds.endBatch();
+        } catch (...) {
+            // a failing view rebuild must not escape a destructor; the next read rebuilds it
+        }
+    }
+    UpdateBatch(const UpdateBatch &) = delete;
+    UpdateBatch &operator=(const UpdateBatch &) = delete;
 
 private:
     Dataset &m_ds;

@@ -7,6 +7,12 @@ DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(p
     if (ds) {
         connect(ds, &Dataset::viewReset, this, &DatasetModel::reload);
         connect(ds, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
+        connect(ds, &Dataset::rowAboutToBeInserted, this, &DatasetModel::onAboutToInsert);
+        connect(ds, &Dataset::rowInserted, this, &DatasetModel::onInserted);
+        connect(ds, &Dataset::rowAboutToBeRemoved, this, &DatasetModel::onAboutToRemove);
+        connect(ds, &Dataset::rowRemoved, this, &DatasetModel::onRemoved);
+        connect(ds, &Dataset::rowAboutToBeMoved, this, &DatasetModel::onAboutToMove);
+        connect(ds, &Dataset::rowMoved, this, &DatasetModel::onMoved);
         connect(ds, &QObject::destroyed, this, &DatasetModel::reload);
     }
     reload();
@@ -44,12 +50,50 @@ void DatasetModel::onRowChanged(int row)
 {
     if (!m_ds || m_columns.empty()) return;
     int pos = m_ds->viewPosOf(row);
-    if (pos < 0 || pos >= m_rows) {
-        reload();
-        return;
-    }
+    if (pos < 0 || pos >= m_rows) return;  // not a record of the view
     m_styleRow = -1;
     emit dataChanged(index(pos, 0), index(pos, int(m_columns.size()) - 1));
+}
+
+// One record enters, leaves or moves: the dataset announces the change while its view
+// is still the old one and tells again once it is the new one.
+void DatasetModel::onAboutToInsert(int viewPos)
+{
+    beginInsertRows(QModelIndex(), viewPos, viewPos);
+}
+
+void DatasetModel::onInserted(int)
+{
+    ++m_rows;
+    m_styleRow = -1;
+    endInsertRows();
+}
+
+void DatasetModel::onAboutToRemove(int viewPos)
+{
+    beginRemoveRows(QModelIndex(), viewPos, viewPos);
+}
+
+void DatasetModel::onRemoved(int)
+{
+    --m_rows;
+    m_styleRow = -1;
+    endRemoveRows();
+}
+
+void DatasetModel::onAboutToMove(int from, int to)
+{
+    // Qt names the row the moved one goes before, counted in the old order
+    m_moving = beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+}
+
+void DatasetModel::onMoved(int, int)
+{
+    m_styleRow = -1;
+    if (m_moving) {
+        m_moving = false;
+        endMoveRows();
+    }
 }
 
 int DatasetModel::fieldAt(int column) const

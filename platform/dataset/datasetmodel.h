@@ -50,6 +50,12 @@ public slots:
 
 private:
     void onRowChanged(int row);
+    void onAboutToInsert(int viewPos);
+    void onInserted(int viewPos);
+    void onAboutToRemove(int viewPos);
+    void onRemoved(int viewPos);
+    void onAboutToMove(int from, int to);
+    void onMoved(int from, int to);
     const CellStyle &styleOf(int viewPos, int column) const;
 
     QPointer<Dataset> m_ds;
@@ -57,6 +63,7 @@ private:
     bool m_showHidden = false;
     std::vector<int> m_columns;
     int m_rows = 0;
+    bool m_moving = false;  // a move announced to the views is under way
     mutable int m_styleRow = -1, m_styleCol = -1;
     mutable CellStyle m_style;
 };

@@ -232,18 +232,14 @@ void LocalDatabase::open(Dataset &ds, const QString &sql, const QVariantList &bi
         for (int k = 1; ds.fieldIndex(f.name) >= 0; ++k) f.name = base + u'_' + QString::number(k);
         ds.addField(f);
     }
-    ds.disableControls();
-    try {
+    {
+        ControlsGuard quiet(ds);
         ds.reserveRows(int(rows.size()));
         for (const auto &r : rows) {
             int row = ds.appendRow();
             for (int i = 0; i < n; ++i) ds.setValue(row, i, r[size_t(i)]);
         }
-    } catch (...) {
-        ds.enableControls();
-        throw;
     }
-    ds.enableControls();
     ds.open();
 }
 

@@ -364,12 +364,10 @@ void LocalTable::open()
     if (isActive()) return;
     connect(false);
     try {
-        disableControls();
+        ControlsGuard quiet(*this);
         readStructure();
         loadRows();
-        enableControls();
     } catch (...) {
-        enableControls();
         disconnect();
         throw;
     }
@@ -402,15 +400,10 @@ void LocalTable::refresh()
 {
     if (!isActive()) return;
     // rows are re-read; the record is found again by its row id (its bookmark)
+    // one reset for the whole re-read
     Bookmark b = bookmark();
-    disableControls();
-    try {
-        loadRows();
-    } catch (...) {
-        enableControls();
-        throw;
-    }
-    enableControls();
+    UpdateBatch batch(*this);
+    loadRows();
     refreshView();
     if (b >= 0) gotoBookmark(b);
 }
@@ -494,13 +487,13 @@ void LocalTable::post()
     const bool inserting = m_state == State::Insert;
     int row = inserting ? -1 : m_editRow;
     QVariantList old;
+    // the record's values go in together; the view places it once, when released
     if (inserting) {
-        disableControls();
-        row = appendRow();
+        row = appendHeldRow();
     } else {
-        disableControls();
         for (int f = 0; f < fieldCount(); ++f)
             old << (isDecimalKind(field(f).kind) && !isNull(row, f) ? QVariant(decimalText(row, f)) : value(row, f));
+        holdRow(row);
     }
     try {
         for (int f = 0; f < fieldCount(); ++f)
@@ -511,20 +504,19 @@ void LocalTable::post()
         writeRow(row, inserting);
     } catch (...) {
         if (inserting) {
-            deleteRow(row);
+            deleteRow(row);  // never shown: it leaves without a trace
         } else {
             for (int f = 0; f < fieldCount(); ++f)
                 if (!field(f).calculated) setValue(row, f, old[f]);
+            releaseRow();
         }
-        enableControls();
         throw;
     }
     Bookmark b = rowBookmark(row);
     m_state = State::Browse;
     m_buffer.clear();
     m_editRow = -1;
-    enableControls();
-    refreshView();
+    releaseRow();
     gotoBookmark(b);
     if (afterPost) afterPost(*this);
 }
@@ -566,8 +558,7 @@ void LocalTable::deleteRecord()
 void LocalTable::appendRecord(const QVariantList &values)
 {
     if (isActive()) {
-        disableControls();
-        int row = appendRow();
+        const int row = appendHeldRow();
         try {
             for (int f = 0, k = 0; f < fieldCount() && k < values.size(); ++f) {
                 if (field(f).calculated) continue;
@@ -576,10 +567,9 @@ void LocalTable::appendRecord(const QVariantList &values)
             writeRow(row, true);
         } catch (...) {
             deleteRow(row);
-            enableControls();
             throw;
         }
-        enableControls();
+        releaseRow();
         return;
     }
     connect(false);

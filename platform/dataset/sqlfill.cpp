@@ -138,8 +138,8 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
             if (f >= 0 && !ds.field(f).calculated) target[size_t(i)] = f;
         }
     }
-    ds.disableControls();
-    try {
+    {
+        ControlsGuard quiet(ds);
         QString err;
         while (query.next()) {
             int row = ds.appendRow();
@@ -153,12 +153,8 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
                     throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(f).name, err));
             }
         }
-    } catch (...) {
-        ds.enableControls();
-        throw;
+        ds.commitAppendedRows();
     }
-    ds.commitAppendedRows();
-    ds.enableControls();
     if (driverName == QLatin1String("QIBASE") && !keepFields)
         textBlobsToMemo(ds);
     ds.open();

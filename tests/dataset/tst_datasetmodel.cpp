@@ -99,11 +99,14 @@ void TstDatasetModel::followsTheDatasetUnderTheTester()
     ds.setIndexName("D");
     QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("Sul"));
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy moves(&m, &QAbstractItemModel::rowsMoved);
     ds.setValue(ds.rowAt(2), 0, "Centro");  // Leste, last in the view; with an order it may move
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(moves.count(), 0);  // it stays last
     QCOMPARE(m.data(m.index(2, 0)).toString(), QStringLiteral("Centro"));
     ds.setValue(ds.rowAt(2), 0, "Zona");  // now it moves to the top
+    QCOMPARE(moves.count(), 1);
     QCOMPARE(m.data(m.index(0, 0)).toString(), QStringLiteral("Zona"));
+    QCOMPARE(resets.count(), 0);  // one record changing never resets the model
     ds.setIndexName("");
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     ds.setValue(1, 0, "Oeste");  // natural order: only that row changes

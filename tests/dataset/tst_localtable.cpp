@@ -1,5 +1,7 @@
+#include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/localtable.h"
 
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
@@ -47,6 +49,7 @@ private slots:
     void declaredTypesRoundTrip();
     void twoViewsOfOneFile();
     void sqlStatementsOnTheFile();
+    void postsAndDeletesKeepTheModel();
 
 private:
     QTemporaryDir m_dir;
@@ -350,6 +353,66 @@ void TstLocalTable::sqlStatementsOnTheFile()
     QVERIFY(t.findIndex("OX_ARQ_NOMTAB")->caseInsensitive);
     t.setIndexName("OX_ARQ_NOMTAB");
     QVERIFY(t.findKey({"CLIENTES"}));
+}
+
+
+void TstLocalTable::postsAndDeletesKeepTheModel()
+{
+    LocalTable t;
+    t.setDatabaseName(m_dir.path());
+    t.setTableName("OX_VIS");
+    createCol(t);
+    t.setFilterText("VIRTUAL <> 'T'");
+    t.setFiltered(true);
+    t.open();
+    t.setIndexName("OX_COL_ORDEM");
+    DatasetModel model(&t);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+    auto ordens = [&] {
+        QList<int> out;
+        for (int p = 0; p < model.rowCount(); ++p) {
+            const int row = model.data(model.index(p, 0), DatasetModel::RowRole).toInt();
+            out << t.value(row, "ORDEM").toInt();
+        }
+        return out;
+    };
+    addRow(t, {"CLI", "A", 5, "F"});
+    addRow(t, {"CLI", "B", 1, "F"});
+    addRow(t, {"CLI", "C", 3, "T"});  // filtered out: never shown
+    addRow(t, {"CLI", "D", 4, "F"});
+    QCOMPARE(inserts.count(), 3);  // each posted record goes in once, in its place
+    QCOMPARE(ordens(), QList<int>({1, 4, 5}));
+    QCOMPARE(t.fieldValue("CAMPO").toString(), QStringLiteral("D"));
+    t.edit();
+    t.setFieldValue("ORDEM", 9);
+    t.post();
+    QCOMPARE(moves.count(), 1);
+    QCOMPARE(ordens(), QList<int>({1, 5, 9}));
+    QCOMPARE(t.fieldValue("CAMPO").toString(), QStringLiteral("D"));
+    QCOMPARE(t.recNo(), 3);
+    t.edit();
+    t.setFieldValue("CAMPO", "A");  // duplicate key: refused, the record keeps its place
+    QVERIFY_THROWS_EXCEPTION(DatasetError, t.post());
+    t.cancel();
+    QCOMPARE(ordens(), QList<int>({1, 5, 9}));
+    QCOMPARE(t.fieldValue("CAMPO").toString(), QStringLiteral("D"));
+    t.first();
+    t.edit();
+    t.setFieldValue("VIRTUAL", "T");  // leaves the view
+    t.post();
+    QCOMPARE(removes.count(), 1);
+    t.first();
+    t.deleteRecord();
+    QCOMPARE(removes.count(), 2);
+    QCOMPARE(ordens(), QList<int>({9}));
+    QCOMPARE(resets.count(), 0);
+    t.refresh();  // another writer: the rows are read again as a whole
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(ordens(), QList<int>({9}));
 }
 
 QTEST_GUILESS_MAIN(TstLocalTable)
