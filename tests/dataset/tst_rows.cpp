@@ -88,9 +88,10 @@ void TstRows::datasetRowsFollowTheView()
     ds.cancelRange();
     ds.setFiltered(false);
     QCOMPARE(rows.rowCount(), qint64(5));
-    QCOMPARE(rows.isNull(3, 1), true);   // Bruno, group 2 after Carla
-    QCOMPARE(rows.displayText(3, 1), QString());
-    QCOMPARE(rows.asFloat(3, 1), 0.0);
+    QCOMPARE(displayColumn(rows, 0), (QStringList{"Élio", "Bruno", "Carla", "ana", "Davi"}));
+    QCOMPARE(rows.isNull(1, 1), true);
+    QCOMPARE(rows.displayText(1, 1), QString());
+    QCOMPARE(rows.asFloat(1, 1), 0.0);
 }
 
 void TstRows::texts_data()
