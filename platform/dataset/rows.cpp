@@ -2,10 +2,30 @@
 
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/displayformat.h"
+#include "platform/fmt/formatfloat.h"
 
 #include <cmath>
 
 namespace ombrix::dataset {
+
+namespace {
+
+// A value as a number: texts read with either decimal mark, dates and times as
+// the date-time serial (days since 30/12/1899).
+double numberOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().replace(u',', u'.').toDouble();
+    case QMetaType::QDate: return fmt::DateToSerial(v.toDate());
+    case QMetaType::QTime: return fmt::TimeToSerial(v.toTime());
+    case QMetaType::QDateTime: return fmt::DateTimeToSerial(v.toDateTime());
+    default: return v.toDouble();
+    }
+}
+
+} // namespace
 
 // ---- Rows: what a provider that only gives values gets ------------------------------
 
@@ -17,15 +37,7 @@ bool Rows::isNull(qint64 row, int f) const
     return !v.isValid() || v.isNull();
 }
 
-double Rows::asFloat(qint64 row, int f) const
-{
-    const QVariant v = value(row, f);
-    if (!v.isValid() || v.isNull())
-        return 0;
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().replace(u',', u'.').toDouble();
-    return v.toDouble();
-}
+double Rows::asFloat(qint64 row, int f) const { return numberOf(value(row, f)); }
 
 qint64 Rows::asInteger(qint64 row, int f) const
 {
@@ -92,7 +104,12 @@ const Field &DatasetRows::field(int f) const { return m_ds.field(f); }
 qint64 DatasetRows::rowCount() const { return m_ds.recordCount(); }
 QVariant DatasetRows::value(qint64 row, int f) const { return m_ds.value(physicalRow(row), f); }
 bool DatasetRows::isNull(qint64 row, int f) const { return m_ds.isNull(physicalRow(row), f); }
-double DatasetRows::asFloat(qint64 row, int f) const { return m_ds.asFloat(physicalRow(row), f); }
+double DatasetRows::asFloat(qint64 row, int f) const
+{
+    // The dataset gives its storage numbers for dates (julian days, milliseconds).
+    const int r = physicalRow(row);
+    return isDateTimeKind(m_ds.field(f).kind) ? numberOf(m_ds.value(r, f)) : m_ds.asFloat(r, f);
+}
 qint64 DatasetRows::asInteger(qint64 row, int f) const { return m_ds.asInteger(physicalRow(row), f); }
 QString DatasetRows::text(qint64 row, int f) const { return m_ds.text(physicalRow(row), f); }
 QString DatasetRows::displayText(qint64 row, int f) const { return m_ds.displayText(physicalRow(row), f); }

@@ -26,7 +26,8 @@ public:
     // The value of a cell: a null QVariant for a null cell.
     virtual QVariant value(qint64 row, int f) const = 0;
     virtual bool isNull(qint64 row, int f) const;
-    virtual double asFloat(qint64 row, int f) const;     // 0 for null
+    // 0 for null; dates and times as the date-time serial (days since 30/12/1899).
+    virtual double asFloat(qint64 row, int f) const;
     virtual qint64 asInteger(qint64 row, int f) const;   // 0 for null
     virtual QString text(qint64 row, int f) const;       // plain text; "" for null
     virtual QString displayText(qint64 row, int f) const;  // with the field's mask

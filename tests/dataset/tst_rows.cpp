@@ -101,25 +101,26 @@ void TstRows::texts_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("display");
-    QTest::newRow("float, no mask") << int(FieldKind::Float) << "" << QVariant(2.75) << "2,75" << "2,75";
+    QTest::addColumn<double>("number");
+    QTest::newRow("float, no mask") << int(FieldKind::Float) << "" << QVariant(2.75) << "2,75" << "2,75" << 2.75;
     QTest::newRow("float, mask") << int(FieldKind::Float) << "###,###,##0.00" << QVariant(1234567.891)
-                                 << "1234567,891" << "1.234.567,89";
-    QTest::newRow("integer, mask") << int(FieldKind::Integer) << "000" << QVariant(7) << "7" << "007";
+                                 << "1234567,891" << "1.234.567,89" << 1234567.891;
+    QTest::newRow("integer, mask") << int(FieldKind::Integer) << "000" << QVariant(7) << "7" << "007" << 7.0;
     QTest::newRow("date, no mask") << int(FieldKind::Date) << "" << QVariant(QDate(2024, 12, 25))
-                                   << "25/12/2024" << "25/12/2024";
+                                   << "25/12/2024" << "25/12/2024" << 45651.0;
     QTest::newRow("date-time, mask") << int(FieldKind::DateTime) << "dd/mm/yyyy hh:nn"
                                      << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9)))
-                                     << "01/03/2024 08:05:09" << "01/03/2024 08:05";
+                                     << "01/03/2024 08:05:09" << "01/03/2024 08:05" << 45352.0 + 29109.0 / 86400.0;
     QTest::newRow("date-time at midnight") << int(FieldKind::DateTime) << ""
                                            << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
-                                           << "01/03/2024" << "01/03/2024";
-    QTest::newRow("boolean") << int(FieldKind::Boolean) << "" << QVariant(true) << "True" << "True";
-    QTest::newRow("text, mask ignored") << int(FieldKind::String) << "000" << QVariant("abc") << "abc" << "abc";
-    QTest::newRow("null") << int(FieldKind::Float) << "#,##0.00" << QVariant() << "" << "";
+                                           << "01/03/2024" << "01/03/2024" << 45352.0;
+    QTest::newRow("boolean") << int(FieldKind::Boolean) << "" << QVariant(true) << "True" << "True" << 1.0;
+    QTest::newRow("text, mask ignored") << int(FieldKind::String) << "000" << QVariant("abc") << "abc" << "abc" << 0.0;
+    QTest::newRow("null") << int(FieldKind::Float) << "#,##0.00" << QVariant() << "" << "" << 0.0;
 }
 
-// The same texts from a dataset's view, from the memory table and from a
-// provider that only gives values.
+// The same texts and numbers from a dataset's view, from the memory table and
+// from a provider that only gives values.
 void TstRows::texts()
 {
     QFETCH(int, kind);
@@ -127,6 +128,7 @@ void TstRows::texts()
     QFETCH(QVariant, stored);
     QFETCH(QString, text);
     QFETCH(QString, display);
+    QFETCH(double, number);
     Field f("C", FieldKind(kind), kind == int(FieldKind::String) ? 10 : 0);
     f.displayFormat = mask;
 
@@ -147,6 +149,7 @@ void TstRows::texts()
         QCOMPARE(rows->text(0, 0), text);
         QCOMPARE(rows->displayText(0, 0), display);
         QCOMPARE(rows->isNull(0, 0), !stored.isValid());
+        QCOMPARE(rows->asFloat(0, 0), number);   // dates as the date-time serial
     }
 }
 
