@@ -1,6 +1,8 @@
 #include "cube/xharrays.h"
 
 #include "cube/xhconsts.h"
+#include "cube/xhsrcflds.h"
+#include "platform/dataset/rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -524,6 +526,24 @@ char TDatasetArray::StorageCode(int typeCode)
     case 7: return 7;                            // currency
     case 9: case 10: case 11: return 11;         // date, time, date-time
     default: return 1;
+    }
+}
+
+void TDatasetArray::AppendRecord(const dataset::Rows &src, qint64 row, const std::vector<int> &columns)
+{
+    Append();
+    for (size_t k = 0; k < columns.size() && k < m_types.size(); ++k) {
+        const int f = int(k), c = columns[k];
+        const char code = StorageCode(m_types[k]);
+        if ((code == 1 && !isTextFieldType(TFieldType(m_types[k] & 0x7F))) || src.isNull(row, c))
+            continue;
+        switch (code) {
+        case 3: SetInteger(f, std::int32_t(src.asInteger(row, c))); break;
+        case 5: SetBoolean(f, src.asInteger(row, c) != 0); break;
+        case 6: case 11: SetDouble(f, src.asFloat(row, c)); break;
+        case 7: SetCurrency(f, src.asFloat(row, c)); break;
+        default: SetText(f, src.displayText(row, c)); break;
+        }
     }
 }
 

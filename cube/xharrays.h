@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace ombrix::dataset {
+class Rows;
+}
+
 namespace ombrix::cube {
 
 enum TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
@@ -369,6 +373,11 @@ public:
     void SetInteger(int field, std::int32_t v);
     QString GetText(int field) const;
     void SetText(int field, const QString &v);
+
+    // Appends a record holding the cells of one source row: field k takes
+    // column columns[k]. Text is kept only for text fields (storage code 1 also
+    // covers binaries, which stay empty); null cells stay zero.
+    void AppendRecord(const dataset::Rows &src, qint64 row, const std::vector<int> &columns);
 
     static char StorageCode(int typeCode);
 

@@ -1,6 +1,7 @@
 #include "cube/xhpivotcube.h"
 
 #include "cube/xharrays.h"
+#include "platform/dataset/column.h"
 #include "cube/xhsummaryarray.h"
 
 #include <QHash>
@@ -333,7 +334,7 @@ TCustomPivotCube::~TCustomPivotCube()
     for (ICubeListener *l : listeners)
         l->CubeDestroyed(this);
     if (m_dataSet)
-        m_dataSet->close();
+        closeSource(*m_dataSet);
 }
 
 void TCustomPivotCube::raiseCode(CubeMessageCode code)
@@ -479,14 +480,14 @@ void TCustomPivotCube::openDataSet()
 {
     if (!m_dataSet)
         raiseCode(cmNoDataSet);
-    if (m_dataSet->isOpen())
+    if (isSourceOpen(*m_dataSet))
         return;
     QString error;
-    if (!m_dataSet->open(&error)) {
+    if (!openSource(*m_dataSet, &error)) {
         m_errorCode = cmCannotConnect;
         throw ECubeError(QStringLiteral("Erro na abertura da fonte de dados: \r\n") + error);
     }
-    if (!m_dataSet->isOpen()) {
+    if (!isSourceOpen(*m_dataSet)) {
         m_errorCode = cmCannotConnect;
         throw ECubeError(CubeMessage(cmCannotConnect));
     }
@@ -495,22 +496,22 @@ void TCustomPivotCube::openDataSet()
 bool TCustomPivotCube::refreshSourceFields()
 {
     BusyScope busy(OnBusy);
-    const bool wasOpen = m_dataSet->isOpen();
+    const bool wasOpen = isSourceOpen(*m_dataSet);
     bool ok = true;
     try {
         openDataSet();
         m_sourceFields.Clear();
-        for (int c = 0; c < m_dataSet->columnCount(); ++c) {
-            const RowSourceColumn col = m_dataSet->column(c);
-            m_sourceFields.Add(col.name, col.label.isEmpty() ? col.name : col.label, col.type);
+        for (int c = 0; c < m_dataSet->fieldCount(); ++c) {
+            const dataset::Field &f = m_dataSet->field(c);
+            m_sourceFields.Add(f.name, f.label(), fieldTypeOf(f));
         }
         m_errorCode = cmOk;
     } catch (const XhError &) {
         m_errorCode = cmNoConnection;
         ok = false;
     }
-    if (!wasOpen && m_dataSet->isOpen())
-        m_dataSet->close();
+    if (!wasOpen && isSourceOpen(*m_dataSet))
+        closeSource(*m_dataSet);
     return ok;
 }
 
@@ -605,10 +606,10 @@ void TCustomPivotCube::createDimensionObjects()
 void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
 {
     RowSource *ds = item.LookupDataSet();
-    const bool wasOpen = ds->isOpen();
+    const bool wasOpen = isSourceOpen(*ds);
     if (!wasOpen) {
         QString error;
-        if (!ds->open(&error) || !ds->isOpen()) {
+        if (!openSource(*ds, &error) || !isSourceOpen(*ds)) {
             m_errorCode = cmLookupOpen;
             throw ECubeError(error.isEmpty() ? CubeMessage(cmLookupOpen) : error);
         }
@@ -616,17 +617,17 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
     struct Restore {
         RowSource *ds;
         bool wasOpen;
-        ~Restore() { if (!wasOpen) ds->close(); }
+        ~Restore() { if (!wasOpen) closeSource(*ds); }
     } restore{ds, wasOpen};
 
     if (ds->rowCount() == 0) {
         m_errorCode = cmLookupEmpty;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {ds->sourceName()}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {sourceName(*ds)}));
     }
-    const int idCol = item.ID_Field.isEmpty() ? -1 : ds->indexOfColumn(item.ID_Field);
+    const int idCol = item.ID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ID_Field);
     if (idCol < 0) {
         m_errorCode = cmLookupWrongField;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {ds->sourceName(), item.ID_Field}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {sourceName(*ds), item.ID_Field}));
     }
     // Attribute fields, the default one becoming the caption list.
     QStringList attrNames;
@@ -638,14 +639,14 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
     }
     std::vector<int> attrCols;
     for (const QString &name : attrNames) {
-        const int c = ds->indexOfColumn(name);
+        const int c = indexOfColumn(*ds, name);
         if (c < 0) {
             m_errorCode = cmLookupRead;
             throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
         }
         attrCols.push_back(c);
     }
-    const int parentCol = item.ParentID_Field.isEmpty() ? -1 : ds->indexOfColumn(item.ParentID_Field);
+    const int parentCol = item.ParentID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ParentID_Field);
 
     // Members in sorted key order; a key met again keeps its first row.
     const qint64 rows = ds->rowCount();
@@ -665,7 +666,7 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
     } else {
         intKeys.resize(size_t(rows));
         for (qint64 r = 0; r < rows; ++r)
-            intKeys[size_t(r)] = ds->asInt64(r, idCol);
+            intKeys[size_t(r)] = ds->asInteger(r, idCol);
         std::stable_sort(order.begin(), order.end(),
                          [&](qint64 a, qint64 b) { return intKeys[size_t(a)] < intKeys[size_t(b)]; });
     }
@@ -679,7 +680,7 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
             if (same) {
                 if (OnLog)
                     OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
-                              .arg(ds->sourceName(), ds->displayText(r, idCol)));
+                              .arg(sourceName(*ds), ds->displayText(r, idCol)));
                 continue;
             }
         }
@@ -705,7 +706,7 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
             if (text)
                 parentTexts.push_back(ds->displayText(r, parentCol));
             else
-                parentKeys.push_back(ds->asInt64(r, parentCol));
+                parentKeys.push_back(ds->asInteger(r, parentCol));
         }
     }
     if (text)
@@ -793,24 +794,6 @@ QString floatCaption(double v)
 
 } // namespace
 
-static void recordKeys(TKeySet &keys, const RowSource &src, qint64 row, const std::vector<int> &cols,
-                       const std::vector<char> &codes)
-{
-    keys.Append();
-    for (size_t k = 0; k < cols.size(); ++k) {
-        const int f = int(k), c = cols[k];
-        if (codes[k] == 0 || src.isNull(row, c))
-            continue;
-        switch (codes[k]) {
-        case 3: keys.SetInteger(f, std::int32_t(src.asInt64(row, c))); break;
-        case 5: keys.SetBoolean(f, src.asInt64(row, c) != 0); break;
-        case 6: case 11: keys.SetDouble(f, src.asFloat(row, c)); break;
-        case 7: keys.SetCurrency(f, src.asFloat(row, c)); break;
-        default: keys.SetText(f, src.displayText(row, c)); break;
-        }
-    }
-}
-
 void TCustomPivotCube::readFactTable()
 {
     if (m_summaries.empty())
@@ -821,7 +804,7 @@ void TCustomPivotCube::readFactTable()
     m_keySet.reset();
     if (!m_dataSet)
         raiseCode(cmNoDataSet);
-    if (!m_dataSet->isOpen()) {
+    if (!isSourceOpen(*m_dataSet)) {
         try {
             openDataSet();
         } catch (const XhError &) {
@@ -833,7 +816,7 @@ void TCustomPivotCube::readFactTable()
         if (m_progressRunning)
             progressStep(QStringLiteral("Lendo tabela factível..."));
         auto columnOf = [&](const QString &name) {
-            const int c = src.indexOfColumn(name);
+            const int c = indexOfColumn(src, name);
             if (c < 0)
                 throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
             return c;
@@ -893,7 +876,6 @@ void TCustomPivotCube::readFactTable()
 
         // The key set: one field per name of KeyFields, typed as its source field.
         std::vector<int> keyCols;
-        std::vector<char> keyCodes;
         if (!KeyFields.trimmed().isEmpty()) {
             m_keySet = std::make_unique<TKeySet>();
             int at = 1;
@@ -902,12 +884,9 @@ void TCustomPivotCube::readFactTable()
                 if (name.isEmpty())
                     continue;
                 const int c = columnOf(name);
-                const TFieldType t = src.column(c).type;
-                m_keySet->AddField(src.column(c).name, t);
+                const TFieldType t = fieldTypeOf(src.field(c));
+                m_keySet->AddField(src.field(c).name, t);
                 keyCols.push_back(c);
-                // Text values are kept only for text fields (code 1 also covers blobs).
-                keyCodes.push_back(TDatasetArray::StorageCode(t) == 1 && !isTextFieldType(t)
-                                       ? 0 : TDatasetArray::StorageCode(t));
             }
             m_keySet->Open();
         }
@@ -927,7 +906,7 @@ void TCustomPivotCube::readFactTable()
                 int pos = 0;
                 switch (r.kind) {
                 case TMemberKeyKind::Integer: {
-                    const qint64 key = src.asInt64(row, r.col);
+                    const qint64 key = src.asInteger(row, r.col);
                     auto it = r.ints.constFind(key);
                     if (it != r.ints.constEnd()) {
                         pos = it.value();
@@ -943,7 +922,11 @@ void TCustomPivotCube::readFactTable()
                     // A text the source lends is looked up without a copy; it is
                     // copied only when it becomes a new spelling.
                     QStringView view;
-                    const bool lent = src.textView(row, r.col, &view);
+                    int cellRow = 0;
+                    const dataset::Column *cell = src.cell(row, r.col, &cellRow);
+                    const bool lent = cell && cell->store() == dataset::Column::Store::Text;
+                    if (lent && !cell->isNull(cellRow))
+                        view = cell->textAt(cellRow);
                     const QString text = lent ? QString::fromRawData(view.data(), view.size())
                                               : src.displayText(row, r.col);
                     pos = r.texts.findRecent(text);
@@ -1052,7 +1035,7 @@ void TCustomPivotCube::readFactTable()
                         }
                         shown = key;
                     } else {
-                        const qint64 key = src.asInt64(row, r.col);
+                        const qint64 key = src.asInteger(row, r.col);
                         p = r.ints.value(key, -1);
                         shown = QString::number(key);
                     }
@@ -1089,7 +1072,7 @@ void TCustomPivotCube::readFactTable()
                 // Keys of dropped rows are not kept, so that key records stay
                 // under the fact record numbers.
                 if (!keyCols.empty())
-                    recordKeys(*m_keySet, src, row, keyCols, keyCodes);
+                    m_keySet->AppendRecord(src, row, keyCols);
             }
             if (m_progressRunning && (row + 1) % 500 == 0)
                 progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));

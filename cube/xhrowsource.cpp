@@ -10,12 +10,87 @@ namespace {
 constexpr qint64 JulianDay18991230 = 2415019;
 }
 
-int RowSource::indexOfColumn(const QString &name) const
+QString sourceName(const RowSource &src)
 {
-    for (int c = 0; c < columnCount(); ++c)
-        if (textKeyEquals(column(c).name, name))
+    const auto *control = dynamic_cast<const RowSourceControl *>(&src);
+    return control ? control->sourceName() : QString();
+}
+
+bool isSourceOpen(const RowSource &src)
+{
+    const auto *control = dynamic_cast<const RowSourceControl *>(&src);
+    return !control || control->isOpen();
+}
+
+bool openSource(RowSource &src, QString *error)
+{
+    auto *control = dynamic_cast<RowSourceControl *>(&src);
+    return !control || control->open(error);
+}
+
+void closeSource(RowSource &src)
+{
+    if (auto *control = dynamic_cast<RowSourceControl *>(&src))
+        control->close();
+}
+
+int indexOfColumn(const RowSource &src, const QString &name)
+{
+    for (int c = 0; c < src.fieldCount(); ++c)
+        if (textKeyEquals(src.field(c).name, name))
             return c;
     return -1;
+}
+
+TFieldType fieldTypeOfKind(dataset::FieldKind kind)
+{
+    using dataset::FieldKind;
+    switch (kind) {
+    case FieldKind::String: return ftString;
+    case FieldKind::Memo: return ftMemo;
+    case FieldKind::SmallInt: return ftSmallint;
+    case FieldKind::Integer: return ftInteger;
+    case FieldKind::Word: return ftWord;
+    case FieldKind::LargeInt: return ftLargeint;
+    case FieldKind::AutoInc: return ftAutoInc;
+    case FieldKind::Boolean: return ftBoolean;
+    case FieldKind::Float: return ftFloat;
+    case FieldKind::Currency: return ftCurrency;
+    case FieldKind::BCD: return ftBCD;
+    case FieldKind::FMTBcd: return ftFMTBcd;
+    case FieldKind::Date: return ftDate;
+    case FieldKind::Time: return ftTime;
+    case FieldKind::DateTime: return ftDateTime;
+    case FieldKind::TimeStamp: return ftTimeStamp;
+    case FieldKind::Blob: return ftBlob;
+    }
+    return ftUnknown;
+}
+
+dataset::FieldKind fieldKindOfType(TFieldType type)
+{
+    using dataset::FieldKind;
+    switch (type) {
+    case ftSmallint: return FieldKind::SmallInt;
+    case ftInteger: return FieldKind::Integer;
+    case ftWord: return FieldKind::Word;
+    case ftLargeint: return FieldKind::LargeInt;
+    case ftAutoInc: return FieldKind::AutoInc;
+    case ftBoolean: return FieldKind::Boolean;
+    case ftFloat: return FieldKind::Float;
+    case ftCurrency: return FieldKind::Currency;
+    case ftBCD: return FieldKind::BCD;
+    case ftFMTBcd: return FieldKind::FMTBcd;
+    case ftDate: return FieldKind::Date;
+    case ftTime: return FieldKind::Time;
+    case ftDateTime: return FieldKind::DateTime;
+    case ftTimeStamp: return FieldKind::TimeStamp;
+    case ftMemo: case ftFmtMemo: return FieldKind::Memo;
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle:
+    case ftTypedBinary: case ftOraBlob:
+        return FieldKind::Blob;
+    default: return FieldKind::String;
+    }
 }
 
 QString dateDisplayText(const QDate &d)
@@ -35,7 +110,9 @@ QString dateTimeDisplayText(const QDateTime &dt)
 int MemoryRowSource::addColumn(const QString &name, TFieldType type, const QString &label)
 {
     Col c;
-    c.info = {name, type, label.isEmpty() ? name : label};
+    c.field = dataset::Field(name, fieldKindOfType(type));
+    c.field.displayLabel = label;
+    c.type = type;
     if (isTextFieldType(type))
         c.store = Store::Text;
     else if (isIntegerFieldType(type))
@@ -166,7 +243,7 @@ void MemoryRowSource::setDateTime(qint64 row, int col, const QDateTime &v)
 void MemoryRowSource::appendRow(const QVariantList &values)
 {
     const qint64 row = m_rows;
-    for (int col = 0; col < columnCount(); ++col) {
+    for (int col = 0; col < fieldCount(); ++col) {
         const QVariant v = col < values.size() ? values.at(col) : QVariant();
         if (!v.isValid() || v.isNull()) {
             setNull(row, col);
@@ -214,7 +291,7 @@ double MemoryRowSource::asFloat(qint64 row, int col) const
     return 0.0;
 }
 
-qint64 MemoryRowSource::asInt64(qint64 row, int col) const
+qint64 MemoryRowSource::asInteger(qint64 row, int col) const
 {
     const Col &c = m_cols[size_t(col)];
     if (c.null[size_t(row)])
@@ -237,9 +314,9 @@ QString MemoryRowSource::displayText(qint64 row, int col) const
     case Store::Number: return formatG(c.d[size_t(row)]);
     case Store::DateTime: {
         const QDateTime dt = utcDateTime(c.i[size_t(row)]);
-        if (c.info.type == ftDate)
+        if (c.type == ftDate)
             return dateDisplayText(dt.date());
-        if (c.info.type == ftTime)
+        if (c.type == ftTime)
             return dt.time().toString(QStringLiteral("HH:mm:ss"));
         return dateTimeDisplayText(dt);
     }
@@ -266,7 +343,7 @@ QVariant MemoryRowSource::value(qint64 row, int col) const
     case Store::Number: return c.d[size_t(row)];
     case Store::DateTime: {
         const QDateTime dt = utcDateTime(c.i[size_t(row)]);
-        return c.info.type == ftDate ? QVariant(dt.date()) : QVariant(dt);
+        return c.type == ftDate ? QVariant(dt.date()) : QVariant(dt);
     }
     }
     return QVariant();

@@ -1,7 +1,9 @@
 #pragma once
-// What the cube reads: an open set of rows with typed columns. The result
-// store's dataset is adapted to it; tests and benchmarks use MemoryRowSource.
+// What the cube reads: rows of the platform's read-only row interface. The
+// result store's dataset is adapted to it (DatasetRowSource, which also opens
+// and closes the dataset); tests and benchmarks use MemoryRowSource.
 #include "cube/xhsrcflds.h"
+#include "platform/dataset/rows.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,40 +15,33 @@
 
 namespace ombrix::cube {
 
-struct RowSourceColumn {
-    QString name;
-    TFieldType type = ftUnknown;
-    QString label;   // display label; the name when empty
-};
+using RowSource = dataset::Rows;
 
-class RowSource {
+// A source that has to be opened before it is read (a dataset of the result
+// store). Sources without it are always open.
+class RowSourceControl {
 public:
-    virtual ~RowSource() = default;
-    virtual QString sourceName() const { return QString(); }
-    virtual bool isOpen() const { return true; }
+    virtual ~RowSourceControl() = default;
+    virtual QString sourceName() const = 0;
+    virtual bool isOpen() const = 0;
     // Opens the source; false with `error` filled when it cannot be opened.
-    virtual bool open(QString *error) { (void)error; return true; }
-    virtual void close() {}
-
-    virtual int columnCount() const = 0;
-    virtual RowSourceColumn column(int col) const = 0;
-    virtual qint64 rowCount() const = 0;
-
-    virtual bool isNull(qint64 row, int col) const = 0;
-    virtual double asFloat(qint64 row, int col) const = 0;      // 0 for null
-    virtual qint64 asInt64(qint64 row, int col) const = 0;      // 0 for null
-    virtual QString displayText(qint64 row, int col) const = 0; // "" for null
-    virtual QDateTime asDateTime(qint64 row, int col) const { (void)row; (void)col; return QDateTime(); }
-    // The display text without a copy, when the source can give it (texts kept
-    // as they are shown); the view is valid until the next call.
-    virtual bool textView(qint64 row, int col, QStringView *out) const
-    {
-        (void)row; (void)col; (void)out;
-        return false;
-    }
-
-    int indexOfColumn(const QString &name) const;   // case-insensitive, -1 when absent
+    virtual bool open(QString *error) = 0;
+    virtual void close() = 0;
 };
+
+QString sourceName(const RowSource &src);   // "" for a source without a name
+bool isSourceOpen(const RowSource &src);
+bool openSource(RowSource &src, QString *error);
+void closeSource(RowSource &src);
+
+// Index of the field named `name` under the cube's text-key rule; -1 when absent.
+int indexOfColumn(const RowSource &src, const QString &name);
+
+// The cube's field type of a field kind, and back (types without a kind of
+// their own map to the nearest kind: texts to String, binaries to Blob).
+TFieldType fieldTypeOfKind(dataset::FieldKind kind);
+dataset::FieldKind fieldKindOfType(TFieldType type);
+inline TFieldType fieldTypeOf(const dataset::Field &f) { return fieldTypeOfKind(f.kind); }
 
 // Display text of a date or date-time value as the workstation shows it.
 QString dateDisplayText(const QDate &d);
@@ -70,22 +65,22 @@ public:
     void setDateTime(qint64 row, int col, const QDateTime &v);
     void resizeRows(qint64 rows);
 
-    int columnCount() const override { return int(m_cols.size()); }
-    RowSourceColumn column(int col) const override { return m_cols[size_t(col)].info; }
+    int fieldCount() const override { return int(m_cols.size()); }
+    const dataset::Field &field(int col) const override { return m_cols[size_t(col)].field; }
     qint64 rowCount() const override { return m_rows; }
+    QVariant value(qint64 row, int col) const override;
     bool isNull(qint64 row, int col) const override;
     double asFloat(qint64 row, int col) const override;
-    qint64 asInt64(qint64 row, int col) const override;
+    qint64 asInteger(qint64 row, int col) const override;
+    QString text(qint64 row, int col) const override { return displayText(row, col); }
     QString displayText(qint64 row, int col) const override;
-    QDateTime asDateTime(qint64 row, int col) const override;
-
-    // Value as QVariant (tests).
-    QVariant value(qint64 row, int col) const;
+    QDateTime asDateTime(qint64 row, int col) const;   // invalid unless a date or time column
 
 private:
     enum class Store { Number, Integer, Text, DateTime };
     struct Col {
-        RowSourceColumn info;
+        dataset::Field field;
+        TFieldType type = ftUnknown;
         Store store = Store::Text;
         std::vector<double> d;          // Number, DateTime (msecs since epoch as double)
         std::vector<qint64> i;          // Integer, DateTime (Julian day for dates)

@@ -5,6 +5,7 @@
 #include "core/qvufnger_tipos.h"
 #include "platform/dataset/batchmove.h"
 #include "platform/dataset/localtable.h"
+#include "platform/dataset/rows.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/transactionguard.h"
 
@@ -56,14 +57,14 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
     ombrix::TransactionGuard transacao(destino);
     {
         QHash<QString, std::shared_ptr<sqlite::Statement>> comandos;
-        const int n = Dados.recordCount();
+        const DatasetRows linhas(Dados);
+        const qint64 n = linhas.rowCount();
         int escritos = 0;
-        for (int p = 0; p < n; ++p) {
-            const int linha = Dados.rowAt(p);
+        for (qint64 linha = 0; linha < n; ++linha) {
             QStringList colunas, marcas, valores;
             QList<int> campos;
-            for (int f = 0; f < Dados.fieldCount(); ++f) {
-                if (Dados.text(linha, f).isEmpty())
+            for (int f = 0; f < linhas.fieldCount(); ++f) {
+                if (linhas.text(linha, f).isEmpty())
                     continue;
                 campos << f;
                 colunas << sqlite::quoteIdent(Dados.field(f).name.toUpper());
@@ -80,12 +81,12 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
             }
             if (puFlags.LogAtivo) {
                 for (int f : campos)
-                    valores << LiteralValorSQL(Dados.value(linha, f));
+                    valores << LiteralValorSQL(linhas.value(linha, f));
                 GravaLog(textoInsert(sqlite::quoteIdent(tabela), colunas, valores));
             }
             int k = 1;
             for (int f : campos)
-                sqlite::bindCell(cmd->get(), k++, Dados, linha, f);
+                sqlite::bindCell(cmd->get(), k++, linhas, linha, f);
             cmd->exec();
             cmd->reset();
             ++escritos;

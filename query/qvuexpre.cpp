@@ -166,6 +166,38 @@ int TPSEvRecord::FieldIndex(const QString &name) const
     return -1;
 }
 
+TPSEvRows::TPSEvRows(const dataset::Rows &rows, const QString &componentName)
+    : m_rows(rows), m_name(componentName)
+{
+}
+
+int TPSEvRows::FieldIndex(const QString &name) const { return m_rows.fieldIndex(name); }
+
+TPSEvFieldType TPSEvRows::FieldType(int index) const { return TypeOfKind(m_rows.field(index).kind); }
+
+QVariant TPSEvRows::FieldValue(int index) const
+{
+    if (m_row < 0 || m_row >= m_rows.rowCount())
+        return QVariant();
+    return m_rows.value(m_row, index);
+}
+
+TPSEvFieldType TPSEvRows::TypeOfKind(dataset::FieldKind kind)
+{
+    using dataset::FieldKind;
+    switch (kind) {
+    case FieldKind::String: return TPSEvFieldType::String;
+    case FieldKind::SmallInt: case FieldKind::Integer: case FieldKind::Word: case FieldKind::AutoInc:
+        return TPSEvFieldType::Integer;
+    case FieldKind::Float: case FieldKind::Currency: case FieldKind::BCD: return TPSEvFieldType::Float;
+    case FieldKind::Boolean: return TPSEvFieldType::Boolean;
+    case FieldKind::Date: case FieldKind::Time: case FieldKind::DateTime: case FieldKind::TimeStamp:
+        return TPSEvFieldType::DateTime;
+    case FieldKind::LargeInt: case FieldKind::FMTBcd: case FieldKind::Memo: case FieldKind::Blob: break;
+    }
+    return TPSEvFieldType::Other;
+}
+
 // ---- elements ---------------------------------------------------------------
 
 TPSEvElement::~TPSEvElement() = default;

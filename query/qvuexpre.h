@@ -4,7 +4,8 @@
 // An expression is compiled once (SetExpression) into a queue of elements in
 // prefix order and then evaluated as often as needed (Evaluate), typically
 // once per record, without parsing the text again. Field values come from the
-// datasets of a caller-owned list through the small TPSEvDataset interface.
+// datasets of a caller-owned list through the small TPSEvDataset interface
+// (TPSEvRows reads a row of the platform's row interface).
 //
 // Grammar, loosest first (each level splits at its first operator found at
 // parenthesis depth 0, outside quotes, never at the first or last character):
@@ -34,6 +35,7 @@
 //   MaxDepth (a crafted text cannot exhaust the stack);
 // - the first malformed part is reported with its position.
 
+#include "platform/dataset/rows.h"
 #include "platform/erro.h"
 
 #include <QList>
@@ -151,6 +153,32 @@ private:
     };
     QString m_name;
     std::vector<Field> m_fields;
+};
+
+// A dataset over rows of the platform's row interface, positioned on one row
+// (0-based, in the rows' order): the result set and other row lists evaluated
+// record by record. The rows must outlive it.
+class TPSEvRows : public TPSEvDataset
+{
+public:
+    explicit TPSEvRows(const dataset::Rows &rows, const QString &componentName = QString());
+    void SetRow(qint64 row) { m_row = row; }
+    qint64 Row() const { return m_row; }
+    const dataset::Rows &Rows() const { return m_rows; }
+
+    QString ComponentName() const override { return m_name; }
+    int FieldIndex(const QString &name) const override;
+    TPSEvFieldType FieldType(int index) const override;
+    QVariant FieldValue(int index) const override;
+
+    // The evaluator's type of a field kind (64-bit integers, exact server
+    // decimals, memos and blobs are "other").
+    static TPSEvFieldType TypeOfKind(dataset::FieldKind kind);
+
+private:
+    const dataset::Rows &m_rows;
+    QString m_name;
+    qint64 m_row = 0;
 };
 
 // ---- compiled elements ----------------------------------------------------

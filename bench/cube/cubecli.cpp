@@ -188,8 +188,8 @@ int main(int argc, char **argv)
     // Every field named on the command line must be a column of the file: an unknown
     // name would otherwise leave the cube without that dimension, silently.
     QStringList columns;
-    for (int c = 0; c < src->columnCount(); ++c)
-        columns << src->column(c).name;
+    for (int c = 0; c < src->fieldCount(); ++c)
+        columns << src->field(c).name;
     for (QStringList *list : {&rowDims, &colDims, &sums, &expand})
         for (QString &name : *list) {
             const QString wanted = name.trimmed();

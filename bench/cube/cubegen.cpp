@@ -153,20 +153,20 @@ bool writeCsv(const MemoryRowSource &rows, const QString &path, QString *error)
     }
     QTextStream out(&f);
     QStringList header;
-    for (int c = 0; c < rows.columnCount(); ++c)
-        header << rows.column(c).name;
+    for (int c = 0; c < rows.fieldCount(); ++c)
+        header << rows.field(c).name;
     out << header.join(QLatin1Char(',')) << '\n';
     for (qint64 r = 0; r < rows.rowCount(); ++r) {
-        for (int c = 0; c < rows.columnCount(); ++c) {
+        for (int c = 0; c < rows.fieldCount(); ++c) {
             if (c)
                 out << ',';
             if (rows.isNull(r, c))
                 continue;
-            const TFieldType t = rows.column(c).type;
+            const TFieldType t = fieldTypeOf(rows.field(c));
             if (t == ftFloat)
                 out << QString::number(rows.asFloat(r, c), 'g', QLocale::FloatingPointShortest);
             else if (t == ftInteger)
-                out << rows.asInt64(r, c);
+                out << rows.asInteger(r, c);
             else
                 out << rows.displayText(r, c);
         }

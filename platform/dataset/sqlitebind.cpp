@@ -196,6 +196,15 @@ void bindCell(sqlite3_stmt *st, int idx, const Dataset &ds, int row, int field)
     bindColumn(st, idx, c, r);
 }
 
+void bindCell(sqlite3_stmt *st, int idx, const Rows &rows, qint64 row, int field)
+{
+    int r = 0;
+    if (const Column *c = rows.cell(row, field, &r))
+        bindColumn(st, idx, *c, r);
+    else
+        bindPlain(st, idx, rows.value(row, field));
+}
+
 void bindVariant(sqlite3_stmt *st, int idx, const Field &target, const QVariant &v)
 {
     Column c(target.kind, target.size, target.decimals);

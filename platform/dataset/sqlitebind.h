@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers over the SQLite C API for the local table store (internal).
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/rows.h"
 
 #include <QString>
 #include <QVariantList>
@@ -34,6 +35,8 @@ private:
 void readInto(sqlite3_stmt *st, int col, Column &c);
 // Binds one cell of a dataset (typed, no conversion through texts but for dates and decimals).
 void bindCell(sqlite3_stmt *st, int idx, const Dataset &ds, int row, int field);
+// Binds one cell of a row list: typed when the rows keep typed columns, else its value.
+void bindCell(sqlite3_stmt *st, int idx, const Rows &rows, qint64 row, int field);
 void bindColumn(sqlite3_stmt *st, int idx, const Column &c, int row);
 // Binds a loose value as the target field's kind would hold it; throws DatasetError when it cannot.
 void bindVariant(sqlite3_stmt *st, int idx, const Field &target, const QVariant &v);

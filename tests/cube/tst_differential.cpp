@@ -52,18 +52,18 @@ void TstDifferential::initTestCase()
     QVERIFY(m_db.open());
     QSqlQuery q(m_db);
     QStringList cols;
-    for (int c = 0; c < m_rows->columnCount(); ++c)
-        cols << m_rows->column(c).name
-                    + (m_rows->column(c).type == ftString ? QStringLiteral(" TEXT")
-                       : m_rows->column(c).type == ftInteger ? QStringLiteral(" INTEGER") : QStringLiteral(" REAL"));
+    for (int c = 0; c < m_rows->fieldCount(); ++c)
+        cols << m_rows->field(c).name
+                    + (fieldTypeOf(m_rows->field(c)) == ftString ? QStringLiteral(" TEXT")
+                       : fieldTypeOf(m_rows->field(c)) == ftInteger ? QStringLiteral(" INTEGER") : QStringLiteral(" REAL"));
     QVERIFY2(q.exec(QStringLiteral("CREATE TABLE f (%1)").arg(cols.join(QLatin1Char(',')))), qPrintable(q.lastError().text()));
     QVERIFY(m_db.transaction());
     QStringList marks;
-    for (int c = 0; c < m_rows->columnCount(); ++c)
+    for (int c = 0; c < m_rows->fieldCount(); ++c)
         marks << QStringLiteral("?");
     QVERIFY(q.prepare(QStringLiteral("INSERT INTO f VALUES (%1)").arg(marks.join(QLatin1Char(',')))));
     for (qint64 r = 0; r < m_rows->rowCount(); ++r) {
-        for (int c = 0; c < m_rows->columnCount(); ++c)
+        for (int c = 0; c < m_rows->fieldCount(); ++c)
             q.bindValue(c, m_rows->value(r, c));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }

@@ -283,7 +283,7 @@ void TstGridInfo::subFunctions()
     auto ds = s.grid.FactDataSetOfCell(1, 6 * 4, &got);   // (b, Total)
     QVERIFY(ds);
     QCOMPARE(ds->rowCount(), qint64(3));
-    QCOMPARE(ds->column(0).label, QString("V"));
+    QCOMPARE(ds->field(0).label(), QString("V"));
     QCOMPARE(ds->displayText(0, 2), QString("w"));
 }
 

@@ -150,18 +150,18 @@ void TstKeySet::factKeysOfCell()
     auto ds = grid.FactKeysOfCell(0, 0, &records);   // the facts of "a"
     QVERIFY(ds);
     QCOMPARE(records, (std::vector<qint64>{0, 2}));
-    QCOMPARE(ds->columnCount(), 6);
-    QCOMPARE(ds->column(0).name, QString("ID"));
-    QCOMPARE(ds->column(2).type, ftDate);
-    QCOMPARE(ds->column(5).name, QString("V"));
+    QCOMPARE(ds->fieldCount(), 6);
+    QCOMPARE(ds->field(0).name, QString("ID"));
+    QCOMPARE(fieldTypeOf(ds->field(2)), ftDate);
+    QCOMPARE(ds->field(5).name, QString("V"));
     QCOMPARE(ds->rowCount(), qint64(2));
     QCOMPARE(ds->value(0, 0).toLongLong(), 10);
     QCOMPARE(ds->value(0, 1).toString(), QString("X-1"));
     QCOMPARE(ds->asDateTime(0, 2).date(), QDate(2024, 1, 31));
-    QCOMPARE(ds->asInt64(0, 3), 1);
+    QCOMPARE(ds->asInteger(0, 3), 1);
     QCOMPARE(ds->asFloat(0, 4), 1.2345);
     QCOMPARE(ds->asFloat(0, 5), 5.0);
-    QCOMPARE(ds->asInt64(1, 0), 30);
+    QCOMPARE(ds->asInteger(1, 0), 30);
     QCOMPARE(ds->asFloat(1, 5), 11.0);
     QCOMPARE(grid.FactKeysOfCell(2, 0)->rowCount(), qint64(3));   // the total
     QVERIFY(!grid.FactKeysOfCell(-1, 0));

@@ -1,6 +1,7 @@
 #include "evaltesthelp.h"
 #include "platform/fmt/formatfloat.h"
 #include "platform/interaction.h"
+#include "platform/dataset/dataset.h"
 #include "query/qvuexpre.h"
 
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void unconvertibleNumberThrows();
     void floatFaultsRaise();
     void compiledOnceEvaluatedPerRecord();
+    void readsRowsOfADatasetView_data();
+    void readsRowsOfADatasetView();
     void recompileReplacesQueue();
     void longTextsAreCut();
 
@@ -268,6 +271,68 @@ void TestEvaluator::compiledOnceEvaluatedPerRecord()
         QCOMPARE(describe(ev.Evaluate()), expected[i]);
     }
     QCOMPARE(ev.Queue()->Count(), elements);
+}
+
+// Field kinds give the evaluator's types; rows are read in the view's order.
+void TestEvaluator::readsRowsOfADatasetView_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("expected");   // one result per row of the view
+    QTest::newRow("integer and text") << "UPPER(NOME) + '-' + STR(QTD)"
+                                      << QStringList{"S:BETA-2", "S:ALFA-7", "S:GAMA-0"};
+    QTest::newRow("float and currency") << "PRECO * 2 + TAXA"
+                                        << QStringList{"F:5.5", "F:3", "F:1.25"};
+    QTest::newRow("null values are empty") << "QTD + 1" << QStringList{"I:3", "I:8", "I:1"};
+    QTest::newRow("boolean") << "ATIVO" << QStringList{"B:false", "B:true", "B:false"};
+    QTest::newRow("date as serial") << "DATA" << QStringList{"F:45323", "F:45292", "F:0"};
+    QTest::newRow("exact decimal is other") << "VALOR" << QStringList{"E", "E", "E"};
+    QTest::newRow("64-bit integer is other") << "GRANDE" << QStringList{"E", "E", "E"};
+    QTest::newRow("qualified by component") << "qr_SQLGrid.QTD * 10" << QStringList{"I:20", "I:70", "I:0"};
+}
+
+void TestEvaluator::readsRowsOfADatasetView()
+{
+    QFETCH(QString, expression);
+    QFETCH(QStringList, expected);
+    using namespace ombrix::dataset;
+    Dataset ds;
+    ds.addField(Field(QStringLiteral("NOME"), FieldKind::String, 20));
+    ds.addField(Field(QStringLiteral("QTD"), FieldKind::Integer));
+    ds.addField(Field(QStringLiteral("PRECO"), FieldKind::Float));
+    ds.addField(Field(QStringLiteral("TAXA"), FieldKind::Currency));
+    ds.addField(Field(QStringLiteral("ATIVO"), FieldKind::Boolean));
+    ds.addField(Field(QStringLiteral("DATA"), FieldKind::Date));
+    ds.addField(Field(QStringLiteral("VALOR"), FieldKind::FMTBcd, 15, 2));
+    ds.addField(Field(QStringLiteral("GRANDE"), FieldKind::LargeInt));
+    const QList<QVariantList> data{
+        {QStringLiteral("alfa"), 7, 1.0, 1.0, true, QDate(2024, 1, 1), QStringLiteral("1.50"), 1},
+        {QStringLiteral("gama"), QVariant(), QVariant(), 1.25, QVariant(), QVariant(), QVariant(), 2},
+        {QStringLiteral("beta"), 2, 2.5, 0.5, false, QDate(2024, 2, 1), QStringLiteral("2"), 3},
+        {QStringLiteral("zeta"), 9, 9.0, 9.0, true, QDate(2024, 3, 1), QStringLiteral("9"), 4}};
+    for (const QVariantList &r : data) {
+        const int row = ds.appendRow();
+        for (int c = 0; c < r.size(); ++c)
+            if (r[c].isValid())
+                ds.setValue(row, c, r[c]);
+    }
+    ds.open();
+    ds.addIndex({QStringLiteral("porData"), {QStringLiteral("DATA")}, {QStringLiteral("DATA")}, {}, false, false, false});
+    ds.setIndexName(QStringLiteral("porData"));   // descending, nulls last
+    QVERIFY(ds.setFilterText(QStringLiteral("NOME <> 'zeta'")));
+    ds.setFiltered(true);
+
+    const DatasetRows rows(ds);
+    TPSEvRows record(rows, QStringLiteral("qr_SQLGrid"));
+    TPSEvDatasetList list{&record};
+    TPSEvaluator ev;
+    ev.Datasets = &list;
+    ev.SetExpression(expression);
+    QStringList got;
+    for (qint64 r = 0; r < rows.rowCount(); ++r) {
+        record.SetRow(r);
+        got << describe(ev.Evaluate());
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestEvaluator::recompileReplacesQueue()
