@@ -33,7 +33,7 @@ void TfrmLogoAppForm::CarregueDadosConexao()
         GravaLog(QStringLiteral("CarregueDadosConexao - ") + e.Mensagem(), true, true);
         if (!m_erroChaveMostrado) {
             m_erroChaveMostrado = true;
-            MostraMensagem(e.Mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, 0);
+            MostraMensagem(e.Mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, TTipoMensagem::Erro);
         }
         d = TDadosConexao{};
     }
@@ -139,9 +139,10 @@ bool TfrmLogoAppForm::TrataSenha()
     e.CamposBancoVisiveis = CamposBancoVisiveis();
 
     // The Oracle-only optimiser hint follows the kind being connected.
-    ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == dlOracle);
+    ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == TCodigoDialeto::Oracle);
 
     m_sessao->DefinePrefixo(PrefixoSchema ? PrefixoSchema() : QString());
+    m_sessao->DefineFormatoData(puConfiguracoes.UsaFormatoData, puConfiguracoes.FormatoData);
     m_sessao->Ganchos.GravaConexao = [this] {
         try {
             GraveDadosConexao();
@@ -204,7 +205,7 @@ void TfrmLogoAppForm::MudaPaginaPadrao(int Pagina)
 
 void TfrmLogoAppForm::AposLoginPadrao()
 {
-    IncluiMsgLog(2, QStringLiteral("Logon em: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+    IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("Logon em: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
                  TreeViewServer, true);
     if (EhServidor())
         Fundo->setCurrentWidget(pn_QVServer);

@@ -31,13 +31,13 @@ QString textoErro(const QSqlError &e)
 }
 
 // The statement with its bound values written as literals, for the log.
-QString textoParaLog(const TComandoSQL &c, int dialeto)
+QString textoParaLog(const TComandoSQL &c, TCodigoDialeto dialeto)
 {
     QString r;
     int k = 0;
     for (const QChar ch : c.Texto) {
         if (ch == QLatin1Char('?') && k < c.Parametros.size())
-            r += LiteralValorSQL(c.Parametros.at(k++), dialeto);
+            r += LiteralValorSQL(DialetoSQL(dialeto), c.Parametros.at(k++));
         else
             r += ch;
     }
@@ -65,21 +65,21 @@ QString TextoConsultaCancelada() { return QStringLiteral("A consulta ao banco de
 // ---------------------------------------------------------------------------------------
 // Statement texts
 
-bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo)
+bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo)
 {
-    if (TipoServidor == dlOracle || TipoServidor == dlSQLServer)
+    if (TipoServidor == TCodigoDialeto::Oracle || TipoServidor == TCodigoDialeto::SQLServer)
         return true;
-    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == dlPostgreSQL;
+    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == TCodigoDialeto::PostgreSQL;
 }
 
-QString TextoIdSessao(int TipoServidor)
+QString TextoIdSessao(TCodigoDialeto TipoServidor)
 {
     switch (TipoServidor) {
-    case dlOracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
-    case dlInterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-    case dlSQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
-    case dlPostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
-    case dlMySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
+    case TCodigoDialeto::Oracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
+    case TCodigoDialeto::InterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    case TCodigoDialeto::SQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
+    case TCodigoDialeto::PostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
+    case TCodigoDialeto::MySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
     default: return {};
     }
 }
@@ -138,7 +138,7 @@ QRect GeometriaBotaoPainel(const QSize &Painel, int AlturaBotao)
 // ---------------------------------------------------------------------------------------
 // Worker
 
-TThreadQueryOpen::TThreadQueryOpen(const QString &ConexaoOrigem, int TipoServidor, const QString &Sql,
+TThreadQueryOpen::TThreadQueryOpen(const QString &ConexaoOrigem, TCodigoDialeto TipoServidor, const QString &Sql,
                                    const TOpcoesConsultaThread &Opcoes, const QString &NomeDataSet, QObject *parent)
     : QThread(parent), m_conexaoOrigem(ConexaoOrigem), m_tipo(TipoServidor), m_sql(Sql), m_opcoes(Opcoes),
       m_nomeDataSet(NomeDataSet), m_threadDestino(QThread::currentThread())
@@ -336,7 +336,7 @@ void TfrmThreadQueryOpen::reject()
 
 void TfrmThreadQueryOpen::bt_CancelClick() { CancelaConsulta(); }
 
-void TfrmThreadQueryOpen::MensagemLocal(const QString &Mensagem, int Tipo, bool MostraDialogo)
+void TfrmThreadQueryOpen::MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo, bool MostraDialogo)
 {
     MostraMensagem(Mensagem, windowTitle(), Tipo, Opcoes.Arvore, MostraDialogo);
 }
@@ -395,7 +395,7 @@ bool TfrmThreadQueryOpen::MataSessao(const QString &Id, QString *Erro)
             if (!IdSessaoValido(Id))
                 return naoLocalizado(QString());
             switch (TipoServidor) {
-            case dlOracle: {
+            case TCodigoDialeto::Oracle: {
                 const TComandoSQL c = TextoSessaoOracle(Id, UsuarioBanco);
                 if (!quCancela.prepare(c.Texto))
                     return falhou();
@@ -404,25 +404,25 @@ bool TfrmThreadQueryOpen::MataSessao(const QString &Id, QString *Erro)
                 if (!quCancela.exec())
                     return falhou();
                 if (!quCancela.next())
-                    return naoLocalizado(textoParaLog(c, dlOracle));
+                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
                 const QString serial = quCancela.value(1).toString().trimmed();
                 quCancela.finish();
                 const QString kill = TextoKillOracle(Id, serial);
                 if (kill.isEmpty())
-                    return naoLocalizado(textoParaLog(c, dlOracle));
+                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
                 GravaLog(kill, false);
                 if (!quCancela.exec(kill))
                     return falhou();
                 return true;
             }
-            case dlSQLServer: {
+            case TCodigoDialeto::SQLServer: {
                 const QString kill = TextoKillSQLServer(Id);
                 GravaLog(kill, false);
                 if (!quCancela.exec(kill))
                     return falhou();
                 return true;
             }
-            case dlPostgreSQL: {
+            case TCodigoDialeto::PostgreSQL: {
                 const QString sql = TextoCancelaPostgreSQL(Id);
                 GravaLog(sql, false);
                 if (!quCancela.exec(sql))
@@ -450,7 +450,7 @@ bool TfrmThreadQueryOpen::CancelaConsulta()
     if (!ServidorCancelavel(TipoServidor, Opcoes.ModoCancelamento))
         return false;
     m_cancelando = true;
-    const bool sim = MostraMensagem(QStringLiteral("Confirma cancelar consulta?"), QStringLiteral("Interrogação"), 3,
+    const bool sim = MostraMensagem(QStringLiteral("Confirma cancelar consulta?"), QStringLiteral("Interrogação"), TTipoMensagem::SimNao,
                                     nullptr, true);
     if (!sim || m_terminou) {
         m_cancelando = false;
@@ -475,14 +475,14 @@ bool TfrmThreadQueryOpen::CancelaConsulta()
     const QString msg = QStringLiteral("Não foi possível cancelar a consulta!") + CRLF + erro + CRLF +
                         QStringLiteral("A consulta continua em execução.");
     GravaLog(QStringLiteral("CancelaConsulta - ") + msg, true, true);
-    MensagemLocal(msg, 1, false);
+    MensagemLocal(msg, TTipoMensagem::Aviso, false);
     return false;
 }
 
 // ---------------------------------------------------------------------------------------
 
 QString AbreQueryThread(const QSqlDatabase &Conexao, Dataset &DataSet, const QString &Sql,
-                        const QString &UsuarioBanco, QString &Resultado, int TipoServidor, QWidget *Painel,
+                        const QString &UsuarioBanco, QString &Resultado, TCodigoDialeto TipoServidor, QWidget *Painel,
                         const QString &SenhaKill, const QString &UsuarioKill, const TOpcoesConsultaThread &Opcoes)
 {
     ResultadoQueryThread.clear();

@@ -31,6 +31,9 @@
 // (Dravik's paCancelaThread on the server tool bar) the form stays hidden, its Cancel
 // button is moved onto the panel and the call waits in a local event loop, so the
 // program keeps painting and the Cancel works while the query runs.
+#include "core/qvufnger_dialeto.h"
+#include "core/qvumensageiro.h"
+
 #include <QDialog>
 #include <QMutex>
 #include <QPointer>
@@ -80,7 +83,7 @@ struct TOpcoesConsultaThread {
 // (the kill account checks that the session to kill belongs to it); UsuarioKill and
 // SenhaKill are the kill-session account, in clear (they reach neither log nor message).
 QString AbreQueryThread(const QSqlDatabase &Conexao, ombrix::dataset::Dataset &DataSet, const QString &Sql,
-                        const QString &UsuarioBanco, QString &Resultado, int TipoServidor, QWidget *Painel,
+                        const QString &UsuarioBanco, QString &Resultado, TCodigoDialeto TipoServidor, QWidget *Painel,
                         const QString &SenhaKill, const QString &UsuarioKill,
                         const TOpcoesConsultaThread &Opcoes = {});
 
@@ -97,10 +100,10 @@ struct TComandoSQL {
 };
 
 // True when the dialect offers Cancel in that mode.
-bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
+bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
 // The statement with which a new connection reads its own session id (column ID); empty
 // for an unknown dialect.
-QString TextoIdSessao(int TipoServidor);
+QString TextoIdSessao(TCodigoDialeto TipoServidor);
 // A session id as the servers give it: digits only (anything else is refused).
 bool IdSessaoValido(const QString &Id);
 // Oracle: the row of V$SESSION of one SID, for the session's database user.
@@ -121,7 +124,7 @@ class TThreadQueryOpen : public QThread
 {
     Q_OBJECT
 public:
-    TThreadQueryOpen(const QString &ConexaoOrigem, int TipoServidor, const QString &Sql,
+    TThreadQueryOpen(const QString &ConexaoOrigem, TCodigoDialeto TipoServidor, const QString &Sql,
                      const TOpcoesConsultaThread &Opcoes, const QString &NomeDataSet, QObject *parent = nullptr);
     ~TThreadQueryOpen() override;
 
@@ -146,7 +149,7 @@ private:
     void executa(QSqlDatabase &db);
 
     QString m_conexaoOrigem;
-    int m_tipo;
+    TCodigoDialeto m_tipo;
     QString m_sql;
     TOpcoesConsultaThread m_opcoes;
     QString m_nomeDataSet;
@@ -173,7 +176,7 @@ public:
     // The values of one call.
     QString ConexaoQuery;       // name of the caller's connection
     QString UsuarioBanco;
-    int TipoServidor = 5;
+    TCodigoDialeto TipoServidor = TCodigoDialeto::Outro;
     QPointer<QWidget> Painel;
     QString UsuarioKill;
     QString SenhaKill;
@@ -187,7 +190,7 @@ public:
     // cancel reached the server (or the statement had not started yet).
     bool CancelaConsulta();
     void bt_CancelClick();
-    void MensagemLocal(const QString &Mensagem, int Tipo, bool MostraDialogo);
+    void MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo, bool MostraDialogo);
 
     TThreadQueryOpen *Thread() const { return m_thread; }
     bool Terminou() const { return m_terminou; }

@@ -82,7 +82,7 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
             }
             if (puFlags.LogAtivo) {
                 for (int f : campos)
-                    valores << LiteralValorSQL(Dados.value(linha, f));
+                    valores << LiteralValorSQL(DialetoSQL(TCodigoDialeto::Outro), Dados.value(linha, f));
                 GravaLog(textoInsert(tabela, colunas, valores));
             }
             int k = 1;

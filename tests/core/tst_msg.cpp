@@ -15,7 +15,7 @@ private slots:
     void init()
     {
         qputenv("OMBRIX_HOME", home.path().toUtf8());
-        RegistraErro(2, QString());
+        RegistraErro(TTipoMensagem::Informacao, QString());
         DefineEdicao(TEdicao::Dravik);
     }
 
@@ -32,7 +32,7 @@ private slots:
         QFETCH(int, tamanho);
         QFETCH(int, mostrado);
         ombrix::TestResponder r;
-        MostraMensagem(QString(tamanho, QLatin1Char('x')), QStringLiteral("T"), 2);
+        MostraMensagem(QString(tamanho, QLatin1Char('x')), QStringLiteral("T"), TTipoMensagem::Informacao);
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].text.size(), mostrado);
         if (tamanho > 501)
@@ -41,18 +41,18 @@ private slots:
 
     void respostasPorTipo_data()
     {
-        QTest::addColumn<int>("tipo");
+        QTest::addColumn<TTipoMensagem>("tipo");
         QTest::addColumn<int>("botao");
         QTest::addColumn<bool>("resposta");
-        QTest::newRow("3 sim") << 3 << int(QMessageBox::Yes) << true;
-        QTest::newRow("3 nao") << 3 << int(QMessageBox::No) << false;
-        QTest::newRow("4 cancel") << 4 << int(QMessageBox::Cancel) << false;
-        QTest::newRow("5 ok") << 5 << int(QMessageBox::Ok) << true;
-        QTest::newRow("2 ok") << 2 << int(QMessageBox::Ok) << false;
+        QTest::newRow("3 sim") << TTipoMensagem::SimNao << int(QMessageBox::Yes) << true;
+        QTest::newRow("3 nao") << TTipoMensagem::SimNao << int(QMessageBox::No) << false;
+        QTest::newRow("4 cancel") << TTipoMensagem::SimNaoCancela << int(QMessageBox::Cancel) << false;
+        QTest::newRow("5 ok") << TTipoMensagem::OkCancela << int(QMessageBox::Ok) << true;
+        QTest::newRow("2 ok") << TTipoMensagem::Informacao << int(QMessageBox::Ok) << false;
     }
     void respostasPorTipo()
     {
-        QFETCH(int, tipo);
+        QFETCH(TTipoMensagem, tipo);
         QFETCH(int, botao);
         QFETCH(bool, resposta);
         ombrix::TestResponder r;
@@ -64,13 +64,13 @@ private slots:
     void errosAcumulados()
     {
         ombrix::TestResponder r;
-        MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), 0);
-        MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), 1);
-        MostraMensagem(QStringLiteral("info"), QStringLiteral("T"), 2);
+        MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), TTipoMensagem::Erro);
+        MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), TTipoMensagem::Aviso);
+        MostraMensagem(QStringLiteral("info"), QStringLiteral("T"), TTipoMensagem::Informacao);
         QVERIFY(ErroRegistrado);
         QCOMPARE(ErrosAcumulados, QStringLiteral("um\r\ndois"));
-        QVERIFY(RegistraErro(-1, QString()));
-        QVERIFY(!RegistraErro(2, QString()));
+        QVERIFY(RegistraErro(TTipoMensagem::Grupo, QString()));
+        QVERIFY(!RegistraErro(TTipoMensagem::Informacao, QString()));
         QVERIFY(ErrosAcumulados.isEmpty());
     }
 
@@ -78,11 +78,11 @@ private slots:
     {
         ombrix::TestResponder r;
         QTreeWidget arvore;
-        IncluiMsgLog(0, QStringLiteral("Tarefa 1"), &arvore, true);
-        QVERIFY(MostraMensagem(QStringLiteral("antes do grupo"), QStringLiteral("T"), 2, &arvore, false));
-        IncluiMsgLog(-1, QStringLiteral("Grupo"), &arvore, false);
-        QVERIFY(MostraMensagem(QStringLiteral("Continuar?"), QStringLiteral("T"), 3, &arvore, false));
-        QVERIFY(MostraMensagem(QStringLiteral("Falhou"), QStringLiteral("T"), 0, &arvore, false));
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa 1"), &arvore, true);
+        QVERIFY(MostraMensagem(QStringLiteral("antes do grupo"), QStringLiteral("T"), TTipoMensagem::Informacao, &arvore, false));
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &arvore, false);
+        QVERIFY(MostraMensagem(QStringLiteral("Continuar?"), QStringLiteral("T"), TTipoMensagem::SimNao, &arvore, false));
+        QVERIFY(MostraMensagem(QStringLiteral("Falhou"), QStringLiteral("T"), TTipoMensagem::Erro, &arvore, false));
         QVERIFY(r.messages.isEmpty());
         QCOMPARE(arvore.topLevelItemCount(), 2); // root, plus the message before any group
         QCOMPARE(arvore.topLevelItem(1)->text(0), QStringLiteral("antes do grupo (Ok)"));
@@ -94,30 +94,30 @@ private slots:
         QCOMPARE(grupo->child(1)->data(0, RoleImagemArvore).toInt(), 25);
         QCOMPARE(ErrosAcumulados, QStringLiteral("Falhou (Ok)"));
         // A new root keeps the old group current.
-        IncluiMsgLog(0, QStringLiteral("Tarefa 2"), &arvore, true);
-        MostraMensagem(QStringLiteral("ainda no grupo"), QStringLiteral("T"), 2, &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa 2"), &arvore, true);
+        MostraMensagem(QStringLiteral("ainda no grupo"), QStringLiteral("T"), TTipoMensagem::Informacao, &arvore, false);
         QCOMPARE(grupo->childCount(), 3);
         // Without a tree nothing is collected.
-        RegistraErro(2, QString());
-        QVERIFY(MostraMensagem(QStringLiteral("x"), QStringLiteral("T"), 0, nullptr, false));
+        RegistraErro(TTipoMensagem::Informacao, QString());
+        QVERIFY(MostraMensagem(QStringLiteral("x"), QStringLiteral("T"), TTipoMensagem::Erro, nullptr, false));
         QVERIFY(!ErroRegistrado);
     }
 
     void arvoreLimpaOuDestruida()
     {
         QTreeWidget arvore;
-        IncluiMsgLog(0, QStringLiteral("Tarefa"), &arvore, true);
-        IncluiMsgLog(-1, QStringLiteral("Grupo"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa"), &arvore, true);
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &arvore, false);
         arvore.clear();
-        IncluiMsgLog(2, QStringLiteral("depois de limpar"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("depois de limpar"), &arvore, false);
         QCOMPARE(arvore.topLevelItemCount(), 1);
         QCOMPARE(arvore.topLevelItem(0)->text(0), QStringLiteral("depois de limpar"));
         {
             QTreeWidget outra;
-            IncluiMsgLog(0, QStringLiteral("Tarefa"), &outra, true);
-            IncluiMsgLog(-1, QStringLiteral("Grupo"), &outra, false);
+            IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa"), &outra, true);
+            IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &outra, false);
         }
-        IncluiMsgLog(2, QStringLiteral("em outra arvore"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("em outra arvore"), &arvore, false);
         QCOMPARE(arvore.topLevelItemCount(), 2);
     }
 
@@ -126,7 +126,7 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         ombrix::TestResponder r;
         r.messageAnswers << QMessageBox::No;
-        QVERIFY(!MostraMensagem(QStringLiteral("?"), QStringLiteral("T"), 3, nullptr, false));
+        QVERIFY(!MostraMensagem(QStringLiteral("?"), QStringLiteral("T"), TTipoMensagem::SimNao, nullptr, false));
         QCOMPARE(r.messages.size(), 1);
     }
 };

@@ -59,7 +59,7 @@ private:
         QString res = QStringLiteral("x");
         TOpcoesConsultaThread op;
         op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
-        AbreQueryThread(db, ds, sql, QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr,
+        AbreQueryThread(db, ds, sql, QStringLiteral("OMBRIX"), res, TCodigoDialeto::PostgreSQL, nullptr,
                         senhaKill.isNull() ? kill.password : senhaKill, kill.user, op);
         return res;
     }
@@ -101,18 +101,18 @@ private slots:
         QCOMPARE(c.Texto, QStringLiteral("SELECT SID, SERIAL#, USERNAME\r\n  FROM V$SESSION\r\n"
                                          " WHERE (SID = ?)\r\n   AND (UPPER(USERNAME) = ?)"));
         QCOMPARE(c.Parametros, (QVariantList{qlonglong(57), QStringLiteral("O'BRIEN")}));
-        QCOMPARE(TextoIdSessao(0), QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL"));
-        QCOMPARE(TextoIdSessao(2), QStringLiteral("SELECT @@SPID AS 'ID'"));
+        QCOMPARE(TextoIdSessao(TCodigoDialeto::Oracle), QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL"));
+        QCOMPARE(TextoIdSessao(TCodigoDialeto::SQLServer), QStringLiteral("SELECT @@SPID AS 'ID'"));
     }
 
     void cancelavel()
     {
-        QVERIFY(ServidorCancelavel(dlOracle));
-        QVERIFY(ServidorCancelavel(dlSQLServer));
-        for (int d : {dlInterBase, dlPostgreSQL, dlMySQL, dlOutro})
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::Oracle));
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::SQLServer));
+        for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::PostgreSQL, TCodigoDialeto::MySQL, TCodigoDialeto::Outro})
             QVERIFY(!ServidorCancelavel(d));
-        QVERIFY(ServidorCancelavel(dlPostgreSQL, TModoCancelamento::TestePostgreSQL));
-        QVERIFY(!ServidorCancelavel(dlMySQL, TModoCancelamento::TestePostgreSQL));
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::PostgreSQL, TModoCancelamento::TestePostgreSQL));
+        QVERIFY(!ServidorCancelavel(TCodigoDialeto::MySQL, TModoCancelamento::TestePostgreSQL));
     }
 
     void geometriaPainel_data()
@@ -152,7 +152,7 @@ private slots:
         const QString r = AbreQueryThread(db, ds,
                                           QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
                                                          "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"),
-                                          QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr, QString(), QString(),
+                                          QStringLiteral("OMBRIX"), res, TCodigoDialeto::PostgreSQL, nullptr, QString(), QString(),
                                           TOpcoesConsultaThread{{100}, TModoCancelamento::Padrao, {}, nullptr});
         QCOMPARE(r, QString());
         QCOMPARE(res, QString());
@@ -176,7 +176,7 @@ private slots:
         int aberturas = 0;
         ds.afterOpen = [&](Dataset &) { ++aberturas; };
         QString res;
-        AbreQueryThread(db, ds, QStringLiteral("SELEC 1"), QStringLiteral("OMBRIX"), res, dlPostgreSQL, nullptr,
+        AbreQueryThread(db, ds, QStringLiteral("SELEC 1"), QStringLiteral("OMBRIX"), res, TCodigoDialeto::PostgreSQL, nullptr,
                         QString(), QString());
         QVERIFY2(res.contains(QStringLiteral("syntax error")), qPrintable(res));
         QVERIFY(res != TextoConsultaCancelada());
@@ -279,7 +279,7 @@ private slots:
         TOpcoesConsultaThread op;
         op.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
         AbreQueryThread(db, ds, QStringLiteral("SELECT pg_sleep(0.3) AS ESPERA"), QStringLiteral("OMBRIX"), res,
-                        dlPostgreSQL, painel, QString(), QString(), op);
+                        TCodigoDialeto::PostgreSQL, painel, QString(), QString(), op);
         DefineEdicao(TEdicao::OmbrixBI);
         QCOMPARE(res, QString());
         QVERIFY(ticou);
