@@ -1,3 +1,5 @@
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -119,6 +121,65 @@ private slots:
         }
         IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("em outra arvore"), &arvore, false);
         QCOMPARE(arvore.topLevelItemCount(), 2);
+    }
+
+    // Each tree keeps its own current root and group: work on one tree does not move the
+    // other's.
+    void arvoresIndependentes()
+    {
+        QTreeWidget a, b;
+        TMensageiroArvore *ma = TMensageiroArvore::DaArvore(&a);
+        QCOMPARE(TMensageiroArvore::DaArvore(&a), ma);
+        TMensageiroArvore *mb = TMensageiroArvore::DaArvore(&b);
+        ma->IncluiRaiz(QStringLiteral("Tarefa A"));
+        ma->IncluiGrupo(QStringLiteral("Grupo A"));
+        mb->IncluiRaiz(QStringLiteral("Tarefa B"));
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo B"), &b, false);
+        QVERIFY(ma->Mensagem(TTipoMensagem::SimNaoCancela, QStringLiteral("Seguir?"), QStringLiteral("T")));
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("em B"), &b, false);
+        QCOMPARE(ma->GrupoAtual()->text(0), QStringLiteral("Grupo A"));
+        QCOMPARE(ma->GrupoAtual()->child(0)->text(0), QStringLiteral("Seguir? (Sim)"));
+        QCOMPARE(mb->RaizAtual()->child(0)->child(0)->text(0), QStringLiteral("em B"));
+        QCOMPARE(a.topLevelItemCount(), 1);
+        QCOMPARE(b.topLevelItemCount(), 1);
+        // The same message through the sink and through MostraMensagem's no-dialog mode.
+        ma->Mensagem(TTipoMensagem::Aviso, QString(600, QLatin1Char('y')));
+        MostraMensagem(QString(600, QLatin1Char('y')), QStringLiteral("T"), TTipoMensagem::Aviso, &a, false);
+        QTreeWidgetItem *g = ma->GrupoAtual();
+        QCOMPARE(g->childCount(), 3);
+        QCOMPARE(g->child(1)->text(0), g->child(2)->text(0));
+        QCOMPARE(g->child(1)->text(0), QString(496, QLatin1Char('y')) + QStringLiteral("... (Ok)"));
+        QCOMPARE(g->child(1)->data(0, RoleImagemArvore).toInt(), 25);
+    }
+
+    // The log-only sink: errors and warnings collected and logged, questions answered yes,
+    // nothing shown.
+    void mensageiroLog()
+    {
+        ombrix::TestResponder r;
+        TMensageiroLog log;
+        QVERIFY(log.Mensagem(TTipoMensagem::Erro, QStringLiteral("falhou um"), QStringLiteral("Tarefa")));
+        QVERIFY(log.Mensagem(TTipoMensagem::Aviso, QStringLiteral("falhou dois")));
+        QVERIFY(ErroRegistrado);
+        QCOMPARE(ErrosAcumulados, QStringLiteral("falhou um\r\nfalhou dois"));
+        QVERIFY(log.Mensagem(TTipoMensagem::SimNao, QStringLiteral("Continuar?")));
+        QVERIFY(r.messages.isEmpty());
+        QFile f(ArquivoLog());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Tarefa - falhou um")));
+    }
+
+    void mensageiroGravador()
+    {
+        TMensageiroGravador g;
+        g.Respostas << false;
+        QVERIFY(!g.Mensagem(TTipoMensagem::SimNao, QStringLiteral("um?")));
+        QVERIFY(g.Mensagem(TTipoMensagem::OkCancela, QStringLiteral("dois?")));  // no answer left: yes
+        g.Mensagem(TTipoMensagem::Erro, QStringLiteral("erro"), QStringLiteral("T"));
+        QCOMPARE(g.Registros.size(), 3);
+        QCOMPARE(g.Textos(TTipoMensagem::Erro), QStringList{QStringLiteral("erro")});
+        QCOMPARE(g.Registros[2].Titulo, QStringLiteral("T"));
+        QVERIFY(!ErroRegistrado);  // recording only
     }
 
     void clienteSempreMostraCaixa()
