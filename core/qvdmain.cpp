@@ -4,7 +4,6 @@
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/sqlfill.h"
@@ -373,9 +372,10 @@ bool TdmLogoAppForm::tb_PropriedadeColunaBeforePost(LocalTable &DataSet)
     const QString tipoFiltro = textoCampo(DataSet, QStringLiteral("PP_TIPFIL")).trimmed();
     const QString tipoCampo = textoCampo(DataSet, QStringLiteral("TIPCPO")).trimmed();
     if ((tipoFiltro == QLatin1String("A") || tipoFiltro == QLatin1String("D")) && tipoCampo == QLatin1String("F")) {
-        MostraMensagem(QStringLiteral("Filtro \"Alfanumético\" ou \"Domínio\" pode apenas ser usado com campos tipo "
-                                      "\"Caracter\"!"),
-                       QStringLiteral("Erro"), TTipoMensagem::Erro);
+        contexto().Mensagem(TTipoMensagem::Erro,
+                            QStringLiteral("Filtro \"Alfanumético\" ou \"Domínio\" pode apenas ser usado com campos tipo "
+                                           "\"Caracter\"!"),
+                            QStringLiteral("Erro"));
         return false;  // silent abort: the record stays in edit
     }
     return true;

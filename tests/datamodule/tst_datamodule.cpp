@@ -2,6 +2,7 @@
 // memo viewers, visible columns, calculated fields, record filter), the OX_COL views
 // with their handlers, and the task list on the servers.
 #include "core/qvdmain.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvucontexto.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
@@ -64,6 +65,7 @@ class TstDataModule : public QObject
     QTemporaryDir m_home;
     std::unique_ptr<ombrix::TestResponder> m_resp;
     TContextoSessao m_contexto;  // the session the data modules read
+    TMensageiroCaixa m_caixa;    // its messages: boxes, as in the workstation
 
 private slots:
     void initTestCase()
@@ -78,6 +80,7 @@ private slots:
     {
         m_contexto = ContextoDoDialeto(TCodigoDialeto::Oracle);
         DefinePrefixosColuna(m_contexto, false);
+        m_contexto.Mensagens = &m_caixa;
         puFlags.SOREGRAS = puFlags.FILTRODINAMICO = false;
     }
 
