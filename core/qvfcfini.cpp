@@ -3,7 +3,7 @@
 #include "core/qvuconfig.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/qvfmain_inicio.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 

@@ -1,15 +1,36 @@
 #pragma once
-// The workstation's message sinks (widgets): the run tree of the server panel and the
-// message boxes. MostraMensagem and IncluiMsgLog (core/qvufnger_msg.h) are built on them.
+// Messages to the user, and the workstation's message sinks (widgets): the run tree of the
+// server panel and the message boxes.
+//
+// Every message to the user passes through MostraMensagem (kinds: TTipoMensagem). In the
+// server edition a message can go, instead of a box, to the run tree (IncluiMsgLog); the
+// answer is then always yes. Errors and warnings are collected as the error text of the
+// current operation (RegistraErro, core/qvufnger_msg.h).
+#include "core/qvufnger_msg.h"
 #include "core/qvumensageiro.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPersistentModelIndex>
-#include <QPointer>
 #include <QString>
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
+
+bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensagem Tipo, QTreeWidget *Arvore = nullptr,
+                    bool MostraDialogo = true);
+
+// Adds a line to the run tree: Raiz, a new root (the task's line); Grupo, a group under the
+// current root; any other kind, a message under the current group. Each tree keeps its own
+// current root and group (TMensageiroArvore). Returns the group node for Grupo, else null.
+QTreeWidgetItem *IncluiMsgLog(TTipoMensagem Tipo, const QString &Mensagem, QTreeWidget *Arvore, bool Raiz);
+
+// Run-tree images: 25 error/warning/information... as the image holder numbers them.
+// The item keeps its image index under RoleImagemArvore; a program that has the image
+// holder installs a provider that turns the index into an icon.
+constexpr int RoleImagemArvore = Qt::UserRole + 25;
+void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor);
 
 // Messages as lines of a run tree. The sink keeps the tree's current root (a task's line)
 // and group (a heading under it); a message goes under the current group, or at the top

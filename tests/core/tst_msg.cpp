@@ -1,6 +1,5 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 
