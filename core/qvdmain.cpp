@@ -4,7 +4,6 @@
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/sqlfill.h"
@@ -202,6 +201,12 @@ TdmLogoAppForm::~TdmLogoAppForm()
 
 QSqlDatabase TdmLogoAppForm::SQLConnection() const { return QSqlDatabase::database(NomeConexao, false); }
 
+const TContextoSessao &TdmLogoAppForm::contexto() const
+{
+    static const TContextoSessao semSessao;
+    return Contexto ? *Contexto : semSessao;
+}
+
 QList<LocalTable *> TdmLogoAppForm::TabelasColunas() const
 {
     return {tb_TodosCampos, tb_OrdemOrigem, tb_OrdemDestino, tb_GrupoOrigem,
@@ -210,7 +215,7 @@ QList<LocalTable *> TdmLogoAppForm::TabelasColunas() const
 
 void TdmLogoAppForm::DBGeralAfterConnect()
 {
-    if (DialetoAtual() != dlSQLServer)
+    if (contexto().codigo() != TCodigoDialeto::SQLServer)
         return;
     qr_Select->SQL = SQLIdSessao();
     qr_Select->Parametros.clear();
@@ -235,8 +240,9 @@ void TdmLogoAppForm::qr_SQLGridBeforeOpen(Dataset &DataSet)
         const QString agregado = QStringLiteral("Agg_") + f.name;
         const bool existe = DataSet.hasAggregate(agregado);
         const bool numerico = tipoNumerico(f.kind);
-        if (comecaCom(f.name, PrefixoColuna) && !existe && numerico) {
-            const QString companheiro = substituiPrimeiro(f.name, PrefixoColuna, PrefixoProporcao);
+        const TPrefixosColuna &prefixos = contexto().Prefixos;
+        if (comecaCom(f.name, prefixos.Coluna) && !existe && numerico) {
+            const QString companheiro = substituiPrimeiro(f.name, prefixos.Coluna, prefixos.Proporcao);
             const int c = DataSet.fieldIndex(companheiro);
             const bool temCompanheiro = c >= 0 && !DataSet.field(c).calculated;
             DataSet.addAggregate(agregado, QStringLiteral("SUM(") + (temCompanheiro ? companheiro : f.name)
@@ -301,10 +307,11 @@ void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
     const bool ocultaProporcoes = Ligacoes.OcultaProporcoes && Ligacoes.OcultaProporcoes();
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         Field &f = DataSet.field(i);
-        if (comecaCom(f.name, PrefixoProporcao)) {
+        const TPrefixosColuna &prefixos = contexto().Prefixos;
+        if (comecaCom(f.name, prefixos.Proporcao)) {
             if (ocultaProporcoes)
                 f.visible = false;
-        } else if (!comecaCom(f.name, PrefixoColuna) && !comecaCom(f.name, PrefixoExpressao)) {
+        } else if (!comecaCom(f.name, prefixos.Coluna) && !comecaCom(f.name, prefixos.Expressao)) {
             f.visible = false;
         }
     }
@@ -365,9 +372,10 @@ bool TdmLogoAppForm::tb_PropriedadeColunaBeforePost(LocalTable &DataSet)
     const QString tipoFiltro = textoCampo(DataSet, QStringLiteral("PP_TIPFIL")).trimmed();
     const QString tipoCampo = textoCampo(DataSet, QStringLiteral("TIPCPO")).trimmed();
     if ((tipoFiltro == QLatin1String("A") || tipoFiltro == QLatin1String("D")) && tipoCampo == QLatin1String("F")) {
-        MostraMensagem(QStringLiteral("Filtro \"Alfanumético\" ou \"Domínio\" pode apenas ser usado com campos tipo "
-                                      "\"Caracter\"!"),
-                       QStringLiteral("Erro"), 0);
+        contexto().Mensagem(TTipoMensagem::Erro,
+                            QStringLiteral("Filtro \"Alfanumético\" ou \"Domínio\" pode apenas ser usado com campos tipo "
+                                           "\"Caracter\"!"),
+                            QStringLiteral("Erro"));
         return false;  // silent abort: the record stays in edit
     }
     return true;
@@ -375,7 +383,7 @@ bool TdmLogoAppForm::tb_PropriedadeColunaBeforePost(LocalTable &DataSet)
 
 void TdmLogoAppForm::da_AgendaBeforeOpen()
 {
-    da_Agenda->SQL = SQLAgenda(DialetoAtual(), puConfiguracoes.Schema);
+    da_Agenda->SQL = SQLAgenda(contexto().codigo(), contexto().Schema);
     da_Agenda->Parametros.clear();
 }
 

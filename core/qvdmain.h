@@ -17,6 +17,7 @@
 #include "platform/dataset/datasetmodel.h"
 #include "platform/dataset/localtable.h"
 #include "core/qvucache_local.h"
+#include "core/qvucontexto.h"
 
 #include <QList>
 #include <QObject>
@@ -92,6 +93,10 @@ public:
     // The connection is the session's (opened by the login under this name).
     QString NomeConexao = QStringLiteral("ombrix_principal");
     QSqlDatabase SQLConnection() const;
+    // The session of the connection (the main form's context, set with the connection):
+    // its dialect, schema and result-column prefixes. Null: a context of no dialect.
+    const TContextoSessao *Contexto = nullptr;
+    const TContextoSessao &contexto() const;
     // Runs after every connection of SQLConnection: reads the session id on SQL Server.
     void DBGeralAfterConnect();
     QString IdSessao;  // SQL Server session number (used by the query cancel)

@@ -3,7 +3,7 @@
 #include "core/qvuconfig.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -156,22 +156,22 @@ void TfrmConfigFileIni::bt_OKClick()
 {
     const QString titulo = QStringLiteral("Erro");
     if (ed_UsuarioKill->text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe o Usuário (Kill Session)!"), titulo, 0);
+        MostraMensagem(QStringLiteral("Informe o Usuário (Kill Session)!"), titulo, TTipoMensagem::Erro);
         return;
     }
     if (ed_SenhaKill->text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe a Senha (Kill Session)!"), titulo, 0);
+        MostraMensagem(QStringLiteral("Informe a Senha (Kill Session)!"), titulo, TTipoMensagem::Erro);
         return;
     }
     // The schema goes in front of every table name and the date format into literals and
     // masks: only plain names and date patterns are accepted.
     if (!SchemaValido(ed_SCHEMA->text())) {
-        MostraMensagem(QStringLiteral("SCHEMA inválido! Use apenas letras, números e os caracteres _ $ #."), titulo, 0);
+        MostraMensagem(QStringLiteral("SCHEMA inválido! Use apenas letras, números e os caracteres _ $ #."), titulo, TTipoMensagem::Erro);
         return;
     }
     if (ck_DateFormat->isChecked() && !ed_DateFormat->text().trimmed().isEmpty()
         && !FormatoDataValido(ed_DateFormat->text())) {
-        MostraMensagem(QStringLiteral("Formato de data inválido! Ex: DD/MM/YYYY"), titulo, 0);
+        MostraMensagem(QStringLiteral("Formato de data inválido! Ex: DD/MM/YYYY"), titulo, TTipoMensagem::Erro);
         return;
     }
 
@@ -194,7 +194,7 @@ void TfrmConfigFileIni::bt_OKClick()
         GravaLog(QStringLiteral("frmConfigFileIni - Erro ao salvar configuracoes iniciais: ") + erro);
         // The dialog stays open: closing it with OK would pass an unsaved configuration
         // off as saved.
-        MostraMensagem(QStringLiteral("Não foi possível salvar as configurações:\r\n") + erro, titulo, 0);
+        MostraMensagem(QStringLiteral("Não foi possível salvar as configurações:\r\n") + erro, titulo, TTipoMensagem::Erro);
         return;
     }
     LeiaConfiguracoes();

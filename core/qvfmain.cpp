@@ -3,11 +3,11 @@
 
 #include "core/qvfmain_inicio.h"
 #include "core/qvucomponentes.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -49,10 +49,15 @@ void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppF
 }
 
 TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
-    : QMainWindow(parent), m_sessao(std::make_unique<TSessaoBanco>()), m_plugin(std::make_unique<TPluginCliente>())
+    : QMainWindow(parent), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_sessao(std::make_unique<TSessaoBanco>()),
+      m_plugin(std::make_unique<TPluginCliente>())
 {
     setObjectName(QStringLiteral("frmLogoAppForm"));
     frmLogoAppForm = this;
+    m_contexto.Edicao = EdicaoAtual();
+    m_contexto.Flags = &puFlags;
+    m_contexto.Mensagens = m_mensageiro.get();
+    m_sessao->DefineContexto(m_contexto);
     MudaPagina = [this](int p) { MudaPaginaPadrao(p); };
     tbAvancarClick = [this] {
         if (PagPassos->currentIndex() == pgSenha && TrataSenha() && AposLogin)
@@ -68,11 +73,6 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
 
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {
-    // The run tree goes with the form: the message unit must not keep its nodes.
-    if (NoRaizAtual && NoRaizAtual->treeWidget() == TreeViewServer)
-        NoRaizAtual = nullptr;
-    if (NoGrupoAtual && NoGrupoAtual->treeWidget() == TreeViewServer)
-        NoGrupoAtual = nullptr;
     m_plugin->Libera();
     if (frmLogoAppForm == this)
         frmLogoAppForm = nullptr;
@@ -179,7 +179,7 @@ void TfrmLogoAppForm::AjusteFormatosRegionais()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void TfrmLogoAppForm::MensagemLocal(const QString &Mensagem, int Tipo)
+void TfrmLogoAppForm::MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo)
 {
     MostraMensagem(Mensagem, m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, Tipo, TreeViewServer, false);
 }
@@ -213,7 +213,7 @@ void TfrmLogoAppForm::InicieQuorvia()
         break;
     case TPluginCliente::Estado::SemFuncao:
         logInicio(QStringLiteral("InicieQuorvia - QVCustom.dll carregada na memoria"));
-        MensagemLocal(QStringLiteral("Função GetUsuario não encontrado na biblioteca QVCustom.dll!"), 2);
+        MensagemLocal(QStringLiteral("Função GetUsuario não encontrado na biblioteca QVCustom.dll!"), TTipoMensagem::Informacao);
         break;
     default:
         break;
@@ -261,7 +261,7 @@ void TfrmLogoAppForm::InicieQuorvia()
     m_pastaFormatos.clear();
     const TParametrosInicio par = TrataParametros(QCoreApplication::arguments().mid(1), EhServidor());
     for (const QString &m : par.Invalidos)
-        MensagemLocal(m, 0);
+        MensagemLocal(m, TTipoMensagem::Erro);
     if (EhServidor())
         puFlags.EXIT = par.Exit;
     m_pastaFormatos = par.PastaFormatos;

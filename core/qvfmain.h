@@ -67,7 +67,7 @@ public:
 
     // Messages of the main form: its message title, and the no-dialog entries of the run tree.
     QString TituloMensagem() const { return m_tituloMensagem; }
-    void MensagemLocal(const QString &Mensagem, int Tipo);
+    void MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo);
 
     // Brings the window back when a second start asks for it.
     void RestaureJanela();
@@ -204,6 +204,7 @@ private:
     void AposLoginPadrao();
 
     TContextoSessao m_contexto;
+    std::unique_ptr<TMensageiro> m_mensageiro;  // the context's sink: boxes
     std::unique_ptr<TSessaoBanco> m_sessao;
     std::unique_ptr<TPluginCliente> m_plugin;
     TDadosConexao m_dadosConexao;

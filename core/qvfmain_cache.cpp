@@ -60,10 +60,11 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
         TSessaoBanco &s = f->Sessao();
         if (dmLogoAppForm) {
             dmLogoAppForm->NomeConexao = s.NomeConexao();
+            dmLogoAppForm->Contexto = &f->Contexto();
             dmLogoAppForm->DBGeralAfterConnect();
         }
-        c.Dialeto = s.Dialeto();
-        c.Prefixo = f->PrefixoSchema ? f->PrefixoSchema() : puConfiguracoes.Schema;
+        c.Contexto = f->Contexto();
+        c.Contexto.Schema = f->PrefixoSchema ? f->PrefixoSchema() : puConfiguracoes.Schema;
         c.UsuarioLogado = s.UsuarioLogado();
         c.PastaBase = f->PastaCache();
         c.Digesto = s.EsquemaDigesto();

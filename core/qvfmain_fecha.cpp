@@ -6,7 +6,7 @@
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"
 
@@ -111,7 +111,7 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
         if (!semPergunta) {
             const QString pergunta = EhServidor() ? QStringLiteral("Confirma sair do OMBRIX Dravik?")
                                                   : QStringLiteral("Confirma sair do ") + e.Caption + QStringLiteral("?");
-            segue = MostraMensagem(pergunta, titulo, 3);
+            segue = MostraMensagem(pergunta, titulo, TTipoMensagem::SimNao);
         }
         if (segue) {
             passo(TPassoFechamento::DesativaTimerCubo);
@@ -121,7 +121,7 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
                 // Forced attempt: the first one stopped halfway.
                 if (MostraMensagem(QStringLiteral("Ocorreu um erro na primeira tentativa de fechamento.") + CRLF +
                                        QStringLiteral("Deseja que o OMBRIX BI force o fechamento?"),
-                                   titulo, 3)) {
+                                   titulo, TTipoMensagem::SimNao)) {
                     podeFechar = true;
                 } else {
                     m_tentativa = false;
@@ -141,13 +141,13 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
         logFecha(QStringLiteral("Fechamento - Erro: ") + msg);
         if (DefineFechando)
             DefineFechando(false);
-        MostraMensagem(msg, titulo, 0);
+        MostraMensagem(msg, titulo, TTipoMensagem::Erro);
         podeFechar = false;
     } catch (...) {
         logFecha(QStringLiteral("Fechamento - Erro desconhecido"));
         if (DefineFechando)
             DefineFechando(false);
-        MostraMensagem(QStringLiteral("Erro desconhecido ao fechar."), titulo, 0);
+        MostraMensagem(QStringLiteral("Erro desconhecido ao fechar."), titulo, TTipoMensagem::Erro);
         podeFechar = false;
     }
     logFecha(QStringLiteral("Fechamento - Fim"));

@@ -5,7 +5,7 @@
 #include "core/qvfmain_inicio.h"
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 
@@ -35,7 +35,7 @@ void TfrmLogoAppForm::CarregueDadosConexao()
         GravaLog(QStringLiteral("CarregueDadosConexao - ") + e.mensagem(), true, true);
         if (!m_erroChaveMostrado) {
             m_erroChaveMostrado = true;
-            MostraMensagem(e.mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, 0);
+            MostraMensagem(e.mensagem(), m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, TTipoMensagem::Erro);
         }
         d = TDadosConexao{};
     }
@@ -143,9 +143,10 @@ bool TfrmLogoAppForm::TrataSenha()
     e.CamposBancoVisiveis = CamposBancoVisiveis();
 
     // The Oracle-only optimiser hint follows the kind being connected.
-    ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == dlOracle);
+    ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == TCodigoDialeto::Oracle);
 
     m_sessao->DefinePrefixo(PrefixoSchema ? PrefixoSchema() : QString());
+    m_sessao->DefineFormatoData(puConfiguracoes.UsaFormatoData, puConfiguracoes.FormatoData);
     m_sessao->Ganchos.GravaConexao = [this] {
         try {
             GraveDadosConexao();
@@ -208,7 +209,7 @@ void TfrmLogoAppForm::MudaPaginaPadrao(int Pagina)
 
 void TfrmLogoAppForm::AposLoginPadrao()
 {
-    IncluiMsgLog(2, QStringLiteral("Logon em: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+    IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("Logon em: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
                  TreeViewServer, true);
     if (EhServidor())
         Fundo->setCurrentWidget(pn_QVServer);

@@ -1,7 +1,7 @@
 #include "core/qvfthred.h"
 
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "platform/dataset/dataset.h"
 
 #include <QCloseEvent>
@@ -20,7 +20,7 @@ class TMensageiroCaixas : public TMensageiro
 public:
     bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo) override
     {
-        return MostraMensagem(Texto, Titulo, static_cast<int>(Tipo), nullptr, false);
+        return MostraMensagem(Texto, Titulo, Tipo, nullptr, false);
     }
 };
 
@@ -41,7 +41,7 @@ bool ConfirmaCancelarConsulta(TExecutorConsulta &Executor)
 {
     if (!Executor.emExecucao() || !Executor.cancelavel())
         return false;
-    const bool sim = MostraMensagem(QStringLiteral("Confirma cancelar consulta?"), QStringLiteral("Interrogação"), 3,
+    const bool sim = MostraMensagem(QStringLiteral("Confirma cancelar consulta?"), QStringLiteral("Interrogação"), TTipoMensagem::SimNao,
                                     nullptr, true);
     // The query may have ended while the question was open.
     if (!sim || !Executor.emExecucao())

@@ -6,7 +6,6 @@
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tabelas.h"
 #include "platform/dataset/batchmove.h"
 #include "platform/paths.h"
@@ -101,8 +100,9 @@ bool TCacheMetadados::TrataCache()
         verificaPasta(false);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TrataSenha - ") + e.mensagem(), true, true);
-        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
-                       Endereco, 0);
+        Contexto.Mensagem(TTipoMensagem::Erro,
+                          QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
+                          Endereco);
         return false;
     }
 
@@ -122,7 +122,7 @@ bool TCacheMetadados::TrataCache()
             m.tb_IDF->close();
         }
 
-        m.da_BaseOrigem->SQL = SQLVersaoServidor(Prefixo, Digesto);
+        m.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
         m.da_BaseOrigem->Parametros.clear();
         GravaLog(m.da_BaseOrigem->SQL, false);
         m.da_BaseOrigem->Abre();
@@ -144,7 +144,7 @@ bool TCacheMetadados::TrataCache()
             AbreTabela(*m.tb_Relaciona, QStringLiteral("SQL"));
             AbreTabela(*m.tb_LayOut, QStringLiteral("LAY"));
             AbreTabela(*m.tb_Grupos, QStringLiteral("GRU"));
-            if (Dialeto == dlOracle && DataCargaServidor != dataLocal) {
+            if (Contexto.codigo() == TCodigoDialeto::Oracle && DataCargaServidor != dataLocal) {
                 if (CarregueModeloEstrela()) {
                     AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
                     if (m.tb_IDF->rowCount() > 0) {
@@ -175,8 +175,9 @@ bool TCacheMetadados::TrataCache()
         if (Status)
             Status(0, QString());
         GravaLog(QStringLiteral("TrataSenha - Erro atualizando o cache: ") + e.mensagem(), true, true);
-        MostraMensagem(QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
-                       Endereco, 0);
+        Contexto.Mensagem(TTipoMensagem::Erro,
+                          QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
+                          Endereco);
         return false;
     }
     return true;
@@ -205,7 +206,7 @@ void TCacheMetadados::ReconstroiCache()
         {QStringLiteral("OX_LAY"), m.tb_LayOut},  {QStringLiteral("OX_GRU"), m.tb_Grupos}};
     for (const auto &c : copias) {
         if (c.first == QLatin1String("OX_LAY")) {
-            const QString sql = SQLLayout(Dialeto, Prefixo);
+            const QString sql = SQLLayout(Contexto.codigo(), Contexto.Schema);
             if (!sql.isEmpty())
                 CriaBaseLocal(c.first, sql, c.second);
             else
@@ -214,17 +215,17 @@ void TCacheMetadados::ReconstroiCache()
             CriaBaseLocal(c.first, QString(), c.second);
         }
         criaIndices(*c.second, c.first);
-        if (c.first == QLatin1String("OX_GRU") && Dialeto == dlOracle)
+        if (c.first == QLatin1String("OX_GRU") && Contexto.codigo() == TCodigoDialeto::Oracle)
             CarregueModeloEstrela();
     }
-    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Prefixo), m.tb_Dominios);
+    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Contexto.Schema), m.tb_Dominios);
     criaIndices(*m.tb_Dominios, QStringLiteral("OX_DOM"));
 
     m.qr_UsoGeral.DefinePasta(DiretorioCache());
     for (const QString &c : ComandosRTrimCache())
         m.qr_UsoGeral.ExecSQL(c);
 
-    CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Prefixo), nullptr);
+    CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Contexto.Schema), nullptr);
     AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
     RepEmpresa = textoValor(*m.tb_IDF, 0, QStringLiteral("NOMEMP"));
 
@@ -237,7 +238,7 @@ void TCacheMetadados::ReconstroiCache()
     m.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
     AbreTabela(*m.tb_ListaVariavel, QStringLiteral("LIS"));
 
-    m.da_BaseOrigem->SQL = SQLVersaoRelida(Prefixo);
+    m.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
     m.da_BaseOrigem->Parametros.clear();
     m.da_BaseOrigem->Abre();
     VersaoServidor = textoValor(*m.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
@@ -260,7 +261,7 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
     }
     m.da_BaseOrigem->Fecha();
     m.qr_BaseOrigem->clearFields();
-    m.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Prefixo, Arquivo) : SQL;
+    m.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Contexto.Schema, Arquivo) : SQL;
     m.da_BaseOrigem->Parametros.clear();
     GravaLog(QStringLiteral("CriaBaseLocal - Abrindo BaseOrigem"));
     GravaLog(QStringLiteral("CriaBaseLocal - ") + m.da_BaseOrigem->SQL, false);
@@ -354,7 +355,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
 TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Inicio"));
-    m.da_ListaVariavel->SQL = SQLListasVariaveis(Prefixo);
+    m.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
     m.da_ListaVariavel->Parametros.clear();
     GravaLog(m.da_ListaVariavel->SQL, false);
     m.da_ListaVariavel->Abre();
@@ -369,9 +370,9 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
                                       texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
     m.da_ListaVariavel->Fecha();
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
-    TSelectDominios r = MontaSelectDominios(Dialeto, linhas);
+    TSelectDominios r = MontaSelectDominios(Contexto.codigo(), linhas);
     try {
-        m.da_ListaVariavel->SQL = SQLListasDesconhecidas(Prefixo);
+        m.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
         m.da_ListaVariavel->Abre();
         Dataset &u = m.da_ListaVariavel->Dados();
         for (int l = 0; l < u.rowCount(); ++l)
@@ -413,7 +414,7 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
         }
     }
     Select.Partes = boas;
-    UneSelectDominios(Dialeto, Select);
+    UneSelectDominios(Contexto.codigo(), Select);
 }
 
 bool TCacheMetadados::CarregueModeloEstrela()
@@ -422,7 +423,7 @@ bool TCacheMetadados::CarregueModeloEstrela()
     QSqlDatabase db = m.SQLConnection();
     bool emTransacao = false;
     try {
-        m.da_ListaVariavel->SQL = SQLGeradorEstrela(Prefixo);
+        m.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
         m.da_ListaVariavel->Parametros.clear();
         GravaLog(m.da_ListaVariavel->SQL, false);
         m.da_ListaVariavel->Abre();
@@ -435,10 +436,10 @@ bool TCacheMetadados::CarregueModeloEstrela()
         // The delete and the insert go in one transaction: a failed insert keeps the old rows.
         emTransacao = db.transaction();
         m.qr_Atualizacao->Parametros.clear();
-        m.qr_Atualizacao->SQL = SQLApagaEstrela(Prefixo);
+        m.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
         m.qr_Atualizacao->ExecSQL();
         if (!selects.isEmpty()) {
-            m.qr_Atualizacao->SQL = SQLInsereEstrela(Prefixo, selects);
+            m.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
             m.qr_Atualizacao->ExecSQL();
         }
         if (emTransacao && !db.commit())

@@ -9,15 +9,17 @@
 //
 // Wiring at login (after the password and use-right checks):
 //     TCacheMetadados cache(*dmLogoAppForm);
-//     cache.Dialeto = ...; cache.Prefixo = puConfiguracoes.Schema; cache.UsuarioLogado = ...;
+//     cache.Contexto = <the session context>; cache.Contexto.Schema = <schema prefix>;
+//     cache.UsuarioLogado = ...;
 //     cache.PastaBase = <per-user cache base>; cache.Digesto = <OX_USU without SENHA>;
 //     cache.Endereco = <address typed on the login page>; cache.Status = <status bar>;
 //     cache.ExporteTabelaLocal = ExecuteExporteParaTabelaLocal (output/qvuexporte.h);
-//     if (!cache.TrataCache()) -> the login fails (the message was shown);
+//     if (!cache.TrataCache()) -> the login fails (the message went to the context's sink);
 //     cache.PrepareTabelaColunas();
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/localtable.h"
 #include "core/qvucache_sql.h"
+#include "core/qvucontexto.h"
 
 #include <QString>
 #include <QVariant>
@@ -32,13 +34,14 @@ public:
     explicit TCacheMetadados(TdmLogoAppForm &Modulo);
 
     // --- Inputs -----------------------------------------------------------------------
-    int Dialeto = 0;
-    QString Prefixo;        // schema prefix of the dictionary tables ("X." or empty)
+    // The session: its dialect, its Schema (prefix of the dictionary tables, "X." or
+    // empty) and its message sink, which receives the errors of TrataCache.
+    TContextoSessao Contexto;
     QString UsuarioLogado;  // names the user's folder
     QString PastaBase;      // per-user cache base folder
     bool Digesto = false;   // password scheme of OX_USU: digests (no column SENHA)
     bool UsaBatchMove = true;
-    QString Endereco;       // title of the error box
+    QString Endereco;       // title of the error message
     // Status bar: Tag 1 with a text while busy, Tag 0 with an empty text when done.
     std::function<void(int Tag, const QString &Texto)> Status;
     // Row-by-row copy of a dataset into a new local table file (used without batch move).
@@ -57,8 +60,8 @@ public:
     QString DiretorioCache() const;
     static QString NomePastaUsuario(const QString &Usuario);
 
-    // Version check, reuse or rebuild. False when the login must fail; the error box
-    // "Não foi possível conectar o banco de dados:" was then shown.
+    // Version check, reuse or rebuild. False when the login must fail; the error
+    // "Não foi possível conectar o banco de dados:" then went to the context's sink.
     bool TrataCache();
     // The rebuild alone (throws on failure).
     void ReconstroiCache();

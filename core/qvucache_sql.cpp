@@ -6,20 +6,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// Fragments of another dialect than the connection's: the dialect is set for the call
-// and restored afterwards (GUI thread only, as every statement builder).
-class DialetoTemporario
-{
-public:
-    explicit DialetoTemporario(int Dialeto) : m_anterior(DialetoAtual()) { DefineDialeto(Dialeto); }
-    ~DialetoTemporario() { DefineDialeto(m_anterior); }
-    DialetoTemporario(const DialetoTemporario &) = delete;
-    DialetoTemporario &operator=(const DialetoTemporario &) = delete;
-
-private:
-    int m_anterior;
-};
-
 // Removes every occurrence of Alvo, ignoring case.
 QString removeSemCaixa(QString Texto, const QString &Alvo)
 {
@@ -138,19 +124,19 @@ QString SQLCopiaDominios(const QString &Prefixo)
            + QStringLiteral("OX_DOM");
 }
 
-QString SQLLayout(int Dialeto, const QString &Prefixo)
+QString SQLLayout(TCodigoDialeto Dialeto, const QString &Prefixo)
 {
-    DialetoTemporario guarda(Dialeto);
-    auto funcao = [](const QString &expres) {
-        return GetFuncaoLEAST(QStringLiteral("1"), GetFuncaoINSTR(expres, QStringLiteral("':'")) + QStringLiteral(" * ")
-                                                       + GetFuncaoINSTR(expres, QStringLiteral("'('")));
+    const TDialetoSQL &d = DialetoSQL(Dialeto);
+    auto funcao = [&d](const QString &expres) {
+        return GetFuncaoLEAST(d, QStringLiteral("1"), GetFuncaoINSTR(d, expres, QStringLiteral("':'")) + QStringLiteral(" * ")
+                                                          + GetFuncaoINSTR(d, expres, QStringLiteral("'('")));
     };
     QStringList colunas;
     for (const char *c : kColunasLayout)
         colunas << QString::fromLatin1(c);
 
     switch (Dialeto) {
-    case dlOracle: {
+    case TCodigoDialeto::Oracle: {
         QStringList tp;
         for (const QString &c : colunas) {
             const QString subst = colunaTpLay(c, false);
@@ -163,7 +149,7 @@ QString SQLLayout(int Dialeto, const QString &Prefixo)
                + QStringLiteral("       0 AS IS_FUNCAO") + CRLF + QStringLiteral("  FROM ") + Prefixo
                + QStringLiteral("TP_LAY");
     }
-    case dlPostgreSQL: {
+    case TCodigoDialeto::PostgreSQL: {
         static const QList<QPair<QString, QString>> casts = {
             {QStringLiteral("SEQUEN"), QStringLiteral("NUMERIC(12,2)")}, {QStringLiteral("OUJOIN"), QStringLiteral("VARCHAR(1)")},
             {QStringLiteral("TAMCPO"), QStringLiteral("NUMERIC(12,2)")}, {QStringLiteral("NOMCPO"), QStringLiteral("VARCHAR(30)")},
@@ -197,9 +183,9 @@ QString SQLLayout(int Dialeto, const QString &Prefixo)
                + QStringLiteral(",") + CRLF + QStringLiteral("               0 AS IS_FUNCAO") + CRLF
                + QStringLiteral("          FROM ") + Prefixo + QStringLiteral("TP_LAY PLAY) TABAUX");
     }
-    case dlInterBase:
-    case dlSQLServer:
-    case dlMySQL:
+    case TCodigoDialeto::InterBase:
+    case TCodigoDialeto::SQLServer:
+    case TCodigoDialeto::MySQL:
         return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(", 0 AS IS_FUNCAO") + CRLF
                + QStringLiteral("  FROM ") + Prefixo + QStringLiteral("OX_LAY");
     default:
@@ -216,9 +202,9 @@ QString SQLListasVariaveis(const QString &Prefixo)
         .join(CRLF);
 }
 
-QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CODLIS)
+QString ChaveListaVariavel(TCodigoDialeto Dialeto, const QString &ARQLIS, const QString &CODLIS)
 {
-    DialetoTemporario guarda(Dialeto);
+    const TDialetoSQL &d = DialetoSQL(Dialeto);
     const QString prefixo = ARQLIS.trimmed().toUpper() + QLatin1Char('.');
     const QString cod = CODLIS.toUpper();
     QStringList colunas;
@@ -237,11 +223,11 @@ QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CO
     if (colunas.isEmpty())
         return {};
     QString chave;
-    if (Dialeto == dlMySQL) {
+    if (Dialeto == TCodigoDialeto::MySQL) {
         chave = QStringLiteral("CONCAT(';',") + colunas.join(QStringLiteral(",';',")) + QStringLiteral(",';')");
     } else {
-        const QString op = GetOperadorConcat();
-        if (Dialeto == dlSQLServer)
+        const QString op = GetOperadorConcat(d);
+        if (Dialeto == TCodigoDialeto::SQLServer)
             for (QString &c : colunas)
                 c = QStringLiteral("CAST(") + c + QStringLiteral(" AS VARCHAR)");
         chave = QStringLiteral("';'") + op + colunas.join(op + QStringLiteral("';'") + op) + op + QStringLiteral("';'");
@@ -249,9 +235,9 @@ QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CO
     return chave.trimmed();
 }
 
-TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel> &Linhas)
+TSelectDominios MontaSelectDominios(TCodigoDialeto Dialeto, const QList<TLinhaListaVariavel> &Linhas)
 {
-    DialetoTemporario guarda(Dialeto);
+    const TDialetoSQL &d = DialetoSQL(Dialeto);
     TSelectDominios r;
     QString ultima;
     bool algumaVista = false;
@@ -274,11 +260,11 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
         // The list's code comes from the dictionary: it reaches the text as a literal.
         const QString arquivo = LiteralTextoSQL(l.ARQLIS);
         QString lista = arquivo + QStringLiteral(" AS ARQUIVO, ");
-        if (Dialeto == dlInterBase)
+        if (Dialeto == TCodigoDialeto::InterBase)
             lista += descricao + QStringLiteral(" as NOME, ");
         else
-            lista += QStringLiteral("CAST(") + GetFuncaoSUBSTR(descricao, QStringLiteral("1"), QStringLiteral("254"))
-                     + (Dialeto == dlMySQL ? QStringLiteral(" AS CHAR(254)) as NOME, ") : QStringLiteral(" AS VARCHAR(254)) as NOME, "));
+            lista += QStringLiteral("CAST(") + GetFuncaoSUBSTR(d, descricao, QStringLiteral("1"), QStringLiteral("254"))
+                     + (Dialeto == TCodigoDialeto::MySQL ? QStringLiteral(" AS CHAR(254)) as NOME, ") : QStringLiteral(" AS VARCHAR(254)) as NOME, "));
         lista += chave + QStringLiteral(" as CODIGO ");
         QString origem = QStringLiteral(" from ") + l.PATH + QStringLiteral(" where ") + descricao + QStringLiteral(" > ")
                          + QStringLiteral("' '");
@@ -292,7 +278,7 @@ TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel
     return r;
 }
 
-void UneSelectDominios(int Dialeto, TSelectDominios &r)
+void UneSelectDominios(TCodigoDialeto Dialeto, TSelectDominios &r)
 {
     r.Lista.clear();
     r.Contagem.clear();
@@ -305,10 +291,10 @@ void UneSelectDominios(int Dialeto, TSelectDominios &r)
     }
     if (primeira) {
         // Firebird has no DUAL: its one-row table serves the same rows.
-        const QString dual = Dialeto == dlInterBase ? QStringLiteral("RDB$DATABASE") : QStringLiteral("DUAL");
+        const QString dual = Dialeto == TCodigoDialeto::InterBase ? QStringLiteral("RDB$DATABASE") : QStringLiteral("DUAL");
         r.Lista = QStringLiteral("select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM ") + dual + QStringLiteral(" ");
         r.Contagem = QStringLiteral("select ' ' as ARQUIVO, 0 as QTDROW FROM ") + dual + QStringLiteral(" ");
-        if (Dialeto == dlPostgreSQL)
+        if (Dialeto == TCodigoDialeto::PostgreSQL)
             r.Lista += QStringLiteral(" ORDER BY ARQUIVO, NOME, CODIGO");
     }
 }
@@ -350,9 +336,9 @@ QString SQLInsereEstrela(const QString &Prefixo, const QStringList &Selects)
            + Selects.join(QStringLiteral(" UNION ALL") + CRLF);
 }
 
-QString SQLAgenda(int Dialeto, const QString &Prefixo)
+QString SQLAgenda(TCodigoDialeto Dialeto, const QString &Prefixo)
 {
-    const bool oracle = Dialeto == dlOracle;
+    const bool oracle = Dialeto == TCodigoDialeto::Oracle;
     auto comentario = [&](const QString &texto) {
         return oracle ? QStringLiteral(" -- ") + texto : QStringLiteral(" /* ") + texto + QStringLiteral(" */");
     };

@@ -1,7 +1,9 @@
 #pragma once
 // Statement texts of the local metadata cache and of the main data module, per dialect.
-// Pure text builders: they take the dialect code and the schema prefix ("X." or empty)
+// Pure text builders: they take the dialect and the schema prefix ("X." or empty)
 // and never look at a connection, so every dialect can be checked as text.
+#include "core/qvufnger_dialeto.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,8 +36,8 @@ QString SQLCopiaIdf(const QString &Prefixo);
 // "SELECT * FROM " + prefix + table.
 QString SQLCopiaTabela(const QString &Prefixo, const QString &Tabela);
 QString SQLCopiaDominios(const QString &Prefixo);
-// The column list of OX_LAY for the dialect (empty for dialect 5: not filled).
-QString SQLLayout(int Dialeto, const QString &Prefixo);
+// The column list of OX_LAY for the dialect (empty for Outro: not filled).
+QString SQLLayout(TCodigoDialeto Dialeto, const QString &Prefixo);
 
 // The value-list tables of the dictionary (first statement of _Obtem_SELECT_DOMINIOS).
 QString SQLListasVariaveis(const QString &Prefixo);
@@ -57,11 +59,11 @@ struct TSelectDominios {
 };
 // The key expression of a list for the dialect: ";" + the key columns joined by ";" + ";".
 // Empty when CODLIS names no column of the list.
-QString ChaveListaVariavel(int Dialeto, const QString &ARQLIS, const QString &CODLIS);
+QString ChaveListaVariavel(TCodigoDialeto Dialeto, const QString &ARQLIS, const QString &CODLIS);
 // The list and count statements for the rows (ordered by ARQLIS, CODTAB).
-TSelectDominios MontaSelectDominios(int Dialeto, const QList<TLinhaListaVariavel> &Linhas);
+TSelectDominios MontaSelectDominios(TCodigoDialeto Dialeto, const QList<TLinhaListaVariavel> &Linhas);
 // Joins the parts again ("union all" from the second on; the no-list statements when empty).
-void UneSelectDominios(int Dialeto, TSelectDominios &Select);
+void UneSelectDominios(TCodigoDialeto Dialeto, TSelectDominios &Select);
 // Value-list columns whose list table is not in OX_ARQ (logged and left out).
 QString SQLListasDesconhecidas(const QString &Prefixo);
 
@@ -71,6 +73,6 @@ QString SQLApagaEstrela(const QString &Prefixo);
 QString SQLInsereEstrela(const QString &Prefixo, const QStringList &Selects);
 
 // The scheduled-task list of the server panel.
-QString SQLAgenda(int Dialeto, const QString &Prefixo);
+QString SQLAgenda(TCodigoDialeto Dialeto, const QString &Prefixo);
 // SQL Server's session number.
 QString SQLIdSessao();

@@ -10,17 +10,9 @@
 
 #include <QString>
 
-// Result-column name prefixes: "COLUNA", "EXPRES", "PROPOR" (lower case on PostgreSQL
-// unless a viewer package is open); empty until a query is built or a format opened.
-struct TPrefixosColuna {
-    QString Coluna;
-    QString Expressao;
-    QString Proporcao;
-};
-
 struct TContextoSessao {
     // The dialect record of the connection (never null; the record of "other" before a login).
-    const TDialetoSQL *Dialeto = &DialetoSQL(5);
+    const TDialetoSQL *Dialeto = &DialetoSQL(TCodigoDialeto::Outro);
     // Schema prefix of the dictionary tables: "SCHEMA." or empty.
     QString Schema;
     // The configured date format for literals when it applies ("USA_FORMATO_DATA" on,
@@ -34,4 +26,28 @@ struct TContextoSessao {
     TMensageiro *Mensagens = nullptr;
 
     const TDialetoSQL &dialeto() const { return *Dialeto; }
+    TCodigoDialeto codigo() const { return Dialeto->Codigo; }
+
+    // Sets the dialect and, from the program's date settings, the date format that
+    // applies to it (FormatoDataEmUso).
+    void DefineConexao(TCodigoDialeto Codigo, bool UsaFormatoData, const QString &Formato)
+    {
+        Dialeto = &DialetoSQL(Codigo);
+        FormatoData = FormatoDataEmUso(*Dialeto, UsaFormatoData, Formato);
+    }
+
+    // Tells the sink; without one the message is dropped and a question reads as yes.
+    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo = {}) const
+    {
+        return Mensagens ? Mensagens->Mensagem(Tipo, Texto, Titulo) : true;
+    }
 };
+
+// A context of a dialect alone (schema, date format and prefixes empty, no sink): for
+// text built for a dialect outside any session.
+inline TContextoSessao ContextoDoDialeto(TCodigoDialeto Codigo)
+{
+    TContextoSessao c;
+    c.Dialeto = &DialetoSQL(Codigo);
+    return c;
+}

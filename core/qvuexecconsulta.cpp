@@ -25,13 +25,13 @@ QString textoErro(const QSqlError &e)
 }
 
 // The statement with its bound values written as literals, for the log.
-QString textoParaLog(const TComandoSQL &c, int dialeto)
+QString textoParaLog(const TComandoSQL &c, TCodigoDialeto dialeto)
 {
     QString r;
     int k = 0;
     for (const QChar ch : c.Texto) {
         if (ch == QLatin1Char('?') && k < c.Parametros.size())
-            r += LiteralValorSQL(c.Parametros.at(k++), dialeto);
+            r += LiteralValorSQL(DialetoSQL(dialeto), c.Parametros.at(k++));
         else
             r += ch;
     }
@@ -72,21 +72,21 @@ QString TextoConsultaCancelada() { return QStringLiteral("A consulta ao banco de
 // ---------------------------------------------------------------------------------------
 // Statement texts
 
-bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo)
+bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo)
 {
-    if (TipoServidor == dlOracle || TipoServidor == dlSQLServer)
+    if (TipoServidor == TCodigoDialeto::Oracle || TipoServidor == TCodigoDialeto::SQLServer)
         return true;
-    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == dlPostgreSQL;
+    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == TCodigoDialeto::PostgreSQL;
 }
 
-QString TextoIdSessao(int TipoServidor)
+QString TextoIdSessao(TCodigoDialeto TipoServidor)
 {
     switch (TipoServidor) {
-    case dlOracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
-    case dlInterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-    case dlSQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
-    case dlPostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
-    case dlMySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
+    case TCodigoDialeto::Oracle: return QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL");
+    case TCodigoDialeto::InterBase: return QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    case TCodigoDialeto::SQLServer: return QStringLiteral("SELECT @@SPID AS 'ID'");
+    case TCodigoDialeto::PostgreSQL: return QStringLiteral("SELECT pg_backend_pid() AS ID");
+    case TCodigoDialeto::MySQL: return QStringLiteral("SELECT CONNECTION_ID() AS ID");
     default: return {};
     }
 }
@@ -193,7 +193,7 @@ void TThreadQueryOpen::run()
 
 void TThreadQueryOpen::executa(QSqlDatabase &db)
 {
-    const int tipo = m_pedido.dialeto();
+    const TCodigoDialeto tipo = m_pedido.dialeto();
     auto conectou = [this](const QString &id) {
         QMutexLocker l(&m_mutex);
         m_id = id;
@@ -368,7 +368,7 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
 {
     static std::atomic<int> contador{0};
     const QString nome = QStringLiteral("ombrix_kill_%1").arg(++contador);
-    const int tipo = m_pedido.dialeto();
+    const TCodigoDialeto tipo = m_pedido.dialeto();
     bool ok = false;
     {
         if (!conectaKill(nome, Erro)) {
@@ -397,7 +397,7 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
             if (!IdSessaoValido(Id))
                 return naoLocalizado(QString());
             switch (tipo) {
-            case dlOracle: {
+            case TCodigoDialeto::Oracle: {
                 const TComandoSQL c = TextoSessaoOracle(Id, m_pedido.UsuarioBanco);
                 if (!quCancela.prepare(c.Texto))
                     return falhou();
@@ -406,17 +406,17 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
                 if (!quCancela.exec())
                     return falhou();
                 if (!quCancela.next())
-                    return naoLocalizado(textoParaLog(c, dlOracle));
+                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
                 const QString serial = quCancela.value(1).toString().trimmed();
                 quCancela.finish();
                 const QString kill = TextoKillOracle(Id, serial);
                 if (kill.isEmpty())
-                    return naoLocalizado(textoParaLog(c, dlOracle));
+                    return naoLocalizado(textoParaLog(c, TCodigoDialeto::Oracle));
                 return executa(kill) || falhou();
             }
-            case dlSQLServer:
+            case TCodigoDialeto::SQLServer:
                 return executa(TextoKillSQLServer(Id)) || falhou();
-            case dlPostgreSQL: {
+            case TCodigoDialeto::PostgreSQL: {
                 const QString sql = TextoCancelaPostgreSQL(Id);
                 if (!executa(sql))
                     return falhou();

@@ -79,7 +79,7 @@ struct TPedidoConsulta {
     // The name of the worker's dataset (the log names it); empty: the target's name.
     QString NomeDataSet;
 
-    int dialeto() const { return Contexto.dialeto().Codigo; }
+    TCodigoDialeto dialeto() const { return Contexto.codigo(); }
 };
 
 struct TResultadoConsulta {
@@ -106,10 +106,10 @@ struct TComandoSQL {
 };
 
 // True when the dialect offers Cancel in that mode.
-bool ServidorCancelavel(int TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
+bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
 // The statement with which a new connection reads its own session id (column ID); empty
 // for an unknown dialect.
-QString TextoIdSessao(int TipoServidor);
+QString TextoIdSessao(TCodigoDialeto TipoServidor);
 // A session id as the servers give it: digits only (anything else is refused).
 bool IdSessaoValido(const QString &Id);
 // Oracle: the row of V$SESSION of one SID, for the session's database user.

@@ -2,7 +2,7 @@
 
 #include "platform/fmt/formatfloat.h"
 
-#include "core/qvuconfig.h"
+#include "core/qvucontexto.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -32,46 +32,163 @@ namespace {
 //  - No dialect doubles backslashes: values go as bound parameters, and literals that are
 //    written out need no escaping with the session settings above.
 constexpr std::array<TDialetoSQL, 6> Dialetos{{
-    {dlOracle, "Oracle", "QOCI", "",
-     "TO_CHAR( %1,'YYYY')", "TO_CHAR( %1,'MM')", "TO_CHAR( %1,'DD')", "TRUNC(%1)",
-     "LPAD(%1, %2, '%3')", "SUBSTR(%1, %2, %3)", "SUBSTR(%1, %2, %3)",
-     "NVL(%1,%2)", "LEAST(%1,%2)", "INSTR(%1,%2)", "||",
-     "mm/dd/yyyy hh:nn:ss", "TO_DATE('%1','MM/DD/YYYY HH24:MI:SS')", "TO_DATE('%1','%2 HH24:MI:SS')", true,
-     false, false, "\"", "\"", ""},
-    {dlInterBase, "InterBase", "QIBASE", "",
-     "extract(YEAR FROM %1)", "EXTRACT(MONTH FROM %1)", "EXTRACT(DAY FROM %1)", "CAST(%1 AS DATE)",
-     "LPAD(%1, %2, '%3')", "SUBSTRING(%1 FROM %2 FOR %3)", "SUBSTRING(%1 FROM CHAR_LENGTH(%1)%2+1 FOR %3)",
-     "COALESCE(%1,%2)", "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ", "POSITION(%2 IN %1)", "||",
-     "mm/dd/yyyy hh:nn:ss", "CAST('%1' AS TIMESTAMP)", "CAST('%1' AS TIMESTAMP)", false,
-     false, false, "\"", "\"", ""},
-    {dlSQLServer, "SQL Server", "QODBC", "FreeTDS",
-     "DATEPART(YEAR, %1)", "DATEPART(MONTH, %1)", "DATEPART(DAY, %1)", "CAST(CAST(%1 AS DATE) AS DATETIME)",
-     "REPLICATE('%3',%2-LEN(%1))+ CAST(%1 AS VARCHAR)", "SUBSTRING(%1, %2, %3)", "SUBSTRING(%1, LEN(%1)%2+1, %3)",
-     "COALESCE(%1,%2)", "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ", "CHARINDEX(%2,%1)", "+",
-     "yyyy-mm-dd\"T\"hh:nn:ss", "CAST('%1' AS DATETIME)", "CAST('%1' AS DATETIME)", true,
-     false, false, "[", "]", ""},
-    {dlPostgreSQL, "PostgreSQL", "QPSQL", "",
-     "TO_CHAR( %1,'YYYY')", "TO_CHAR( %1,'MM')", "TO_CHAR( %1,'DD')", "CAST(%1 AS DATE)",
-     "CAST(LPAD(%1, %2, '%3') as VARCHAR(%2))", "SUBSTR(%1, %2, %3)", "SUBSTR(%1, LENGTH(%1)%2+1, %3)",
-     "COALESCE(%1,%2)", "LEAST(%1,%2)", "POSITION(%2 IN %1)", "||",
-     "mm/dd/yyyy hh:nn:ss", "CAST('%1' AS TIMESTAMP)", "CAST('%1' AS TIMESTAMP)", false,
-     false, true, "\"", "\"", "SET DateStyle TO 'ISO, MDY'"},
-    {dlMySQL, "MySQL", "QMYSQL", "",
-     "extract(YEAR FROM %1)", "EXTRACT(MONTH FROM %1)", "EXTRACT(DAY FROM %1)", "CAST(%1 AS DATE)",
-     "LPAD(%1, %2, '%3')", "SUBSTR(%1, %2, %3)", "SUBSTR(%1, %2, %3)",
-     "COALESCE(%1,%2)", "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ", "INSTR(%1,%2)", "||",
-     "yyyy/mm/dd hh:nn:ss", "CAST('%1' AS DATETIME)", "CAST('%1' AS DATETIME)", false,
-     false, false, "`", "`",
-     "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'PIPES_AS_CONCAT', 'NO_BACKSLASH_ESCAPES')"},
-    {dlOutro, "", "", "",
-     "extract(YEAR FROM %1)", "EXTRACT(MONTH FROM %1)", "EXTRACT(DAY FROM %1)", "CAST(%1 AS DATE)",
-     "LPAD(%1, %2, '%3')", "", "",
-     "COALESCE(%1,%2)", "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ", "", "||",
-     "mm/dd/yyyy hh:nn:ss", "", "", true,
-     false, false, "\"", "\"", ""},
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::Oracle,
+        .TipoBanco = "Oracle",
+        .DriverQt = "QOCI",
+        .DriverOdbc = "",
+        .Ano = "TO_CHAR( %1,'YYYY')",
+        .Mes = "TO_CHAR( %1,'MM')",
+        .Dia = "TO_CHAR( %1,'DD')",
+        .Trunc = "TRUNC(%1)",
+        .Lpad = "LPAD(%1, %2, '%3')",
+        .Substr = "SUBSTR(%1, %2, %3)",
+        .SubstrNegativo = "SUBSTR(%1, %2, %3)",
+        .Nvl = "NVL(%1,%2)",
+        .Least = "LEAST(%1,%2)",
+        .Instr = "INSTR(%1,%2)",
+        .Concat = "||",
+        .PadraoData = "mm/dd/yyyy hh:nn:ss",
+        .ToDate = "TO_DATE('%1','MM/DD/YYYY HH24:MI:SS')",
+        .ToDateFormatado = "TO_DATE('%1','%2 HH24:MI:SS')",
+        .AceitaFormatoData = true,
+        .DobraBarras = false,
+        .NomesMinusculos = false,
+        .AspaAbre = "\"",
+        .AspaFecha = "\"",
+        .ComandosSessao = "",
+    },
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::InterBase,
+        .TipoBanco = "InterBase",
+        .DriverQt = "QIBASE",
+        .DriverOdbc = "",
+        .Ano = "extract(YEAR FROM %1)",
+        .Mes = "EXTRACT(MONTH FROM %1)",
+        .Dia = "EXTRACT(DAY FROM %1)",
+        .Trunc = "CAST(%1 AS DATE)",
+        .Lpad = "LPAD(%1, %2, '%3')",
+        .Substr = "SUBSTRING(%1 FROM %2 FOR %3)",
+        .SubstrNegativo = "SUBSTRING(%1 FROM CHAR_LENGTH(%1)%2+1 FOR %3)",
+        .Nvl = "COALESCE(%1,%2)",
+        .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
+        .Instr = "POSITION(%2 IN %1)",
+        .Concat = "||",
+        .PadraoData = "mm/dd/yyyy hh:nn:ss",
+        .ToDate = "CAST('%1' AS TIMESTAMP)",
+        .ToDateFormatado = "CAST('%1' AS TIMESTAMP)",
+        .AceitaFormatoData = false,
+        .DobraBarras = false,
+        .NomesMinusculos = false,
+        .AspaAbre = "\"",
+        .AspaFecha = "\"",
+        .ComandosSessao = "",
+    },
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::SQLServer,
+        .TipoBanco = "SQL Server",
+        .DriverQt = "QODBC",
+        .DriverOdbc = "FreeTDS",
+        .Ano = "DATEPART(YEAR, %1)",
+        .Mes = "DATEPART(MONTH, %1)",
+        .Dia = "DATEPART(DAY, %1)",
+        .Trunc = "CAST(CAST(%1 AS DATE) AS DATETIME)",
+        .Lpad = "REPLICATE('%3',%2-LEN(%1))+ CAST(%1 AS VARCHAR)",
+        .Substr = "SUBSTRING(%1, %2, %3)",
+        .SubstrNegativo = "SUBSTRING(%1, LEN(%1)%2+1, %3)",
+        .Nvl = "COALESCE(%1,%2)",
+        .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
+        .Instr = "CHARINDEX(%2,%1)",
+        .Concat = "+",
+        .PadraoData = "yyyy-mm-dd\"T\"hh:nn:ss",
+        .ToDate = "CAST('%1' AS DATETIME)",
+        .ToDateFormatado = "CAST('%1' AS DATETIME)",
+        .AceitaFormatoData = true,
+        .DobraBarras = false,
+        .NomesMinusculos = false,
+        .AspaAbre = "[",
+        .AspaFecha = "]",
+        .ComandosSessao = "",
+    },
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::PostgreSQL,
+        .TipoBanco = "PostgreSQL",
+        .DriverQt = "QPSQL",
+        .DriverOdbc = "",
+        .Ano = "TO_CHAR( %1,'YYYY')",
+        .Mes = "TO_CHAR( %1,'MM')",
+        .Dia = "TO_CHAR( %1,'DD')",
+        .Trunc = "CAST(%1 AS DATE)",
+        .Lpad = "CAST(LPAD(%1, %2, '%3') as VARCHAR(%2))",
+        .Substr = "SUBSTR(%1, %2, %3)",
+        .SubstrNegativo = "SUBSTR(%1, LENGTH(%1)%2+1, %3)",
+        .Nvl = "COALESCE(%1,%2)",
+        .Least = "LEAST(%1,%2)",
+        .Instr = "POSITION(%2 IN %1)",
+        .Concat = "||",
+        .PadraoData = "mm/dd/yyyy hh:nn:ss",
+        .ToDate = "CAST('%1' AS TIMESTAMP)",
+        .ToDateFormatado = "CAST('%1' AS TIMESTAMP)",
+        .AceitaFormatoData = false,
+        .DobraBarras = false,
+        .NomesMinusculos = true,
+        .AspaAbre = "\"",
+        .AspaFecha = "\"",
+        .ComandosSessao = "SET DateStyle TO 'ISO, MDY'",
+    },
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::MySQL,
+        .TipoBanco = "MySQL",
+        .DriverQt = "QMYSQL",
+        .DriverOdbc = "",
+        .Ano = "extract(YEAR FROM %1)",
+        .Mes = "EXTRACT(MONTH FROM %1)",
+        .Dia = "EXTRACT(DAY FROM %1)",
+        .Trunc = "CAST(%1 AS DATE)",
+        .Lpad = "LPAD(%1, %2, '%3')",
+        .Substr = "SUBSTR(%1, %2, %3)",
+        .SubstrNegativo = "SUBSTR(%1, %2, %3)",
+        .Nvl = "COALESCE(%1,%2)",
+        .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
+        .Instr = "INSTR(%1,%2)",
+        .Concat = "||",
+        .PadraoData = "yyyy/mm/dd hh:nn:ss",
+        .ToDate = "CAST('%1' AS DATETIME)",
+        .ToDateFormatado = "CAST('%1' AS DATETIME)",
+        .AceitaFormatoData = false,
+        .DobraBarras = false,
+        .NomesMinusculos = false,
+        .AspaAbre = "`",
+        .AspaFecha = "`",
+        .ComandosSessao = "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'PIPES_AS_CONCAT', 'NO_BACKSLASH_ESCAPES')",
+    },
+    TDialetoSQL{
+        .Codigo = TCodigoDialeto::Outro,
+        .TipoBanco = "",
+        .DriverQt = "",
+        .DriverOdbc = "",
+        .Ano = "extract(YEAR FROM %1)",
+        .Mes = "EXTRACT(MONTH FROM %1)",
+        .Dia = "EXTRACT(DAY FROM %1)",
+        .Trunc = "CAST(%1 AS DATE)",
+        .Lpad = "LPAD(%1, %2, '%3')",
+        .Substr = "",
+        .SubstrNegativo = "",
+        .Nvl = "COALESCE(%1,%2)",
+        .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
+        .Instr = "",
+        .Concat = "||",
+        .PadraoData = "mm/dd/yyyy hh:nn:ss",
+        .ToDate = "",
+        .ToDateFormatado = "",
+        .AceitaFormatoData = true,
+        .DobraBarras = false,
+        .NomesMinusculos = false,
+        .AspaAbre = "\"",
+        .AspaFecha = "\"",
+        .ComandosSessao = "",
+    },
 }};
-
-int g_dialeto = dlOracle;
 
 // Fills %1..%9 in one pass.
 QString preenche(const char *modelo, const QStringList &args)
@@ -93,13 +210,13 @@ QString preenche(const char *modelo, const QStringList &args)
     return out;
 }
 
-QString toDate(const TDialetoSQL &d, const QDateTime &valor)
+// The format reaches the statement text: it is taken only when the dialect takes one and
+// it passes FormatoDataValido.
+QString toDate(const TDialetoSQL &d, const QDateTime &valor, const QString &formatoData)
 {
     if (!*d.ToDate)
         return {};
-    QString formato;
-    if (d.AceitaFormatoData && puConfiguracoes.UsaFormatoData && FormatoDataValido(puConfiguracoes.FormatoData))
-        formato = puConfiguracoes.FormatoData.trimmed();
+    const QString formato = FormatoDataEmUso(d, true, formatoData);
     if (!formato.isEmpty()) {
         const QString v = FormataDataHoraSQL(valor, formato + QStringLiteral(" hh:nn:ss"));
         return preenche(d.ToDateFormatado, {v, formato});
@@ -121,35 +238,25 @@ QString comAspas(const TDialetoSQL &d, const QString &parte)
 
 } // namespace
 
-QString PrefixoColuna;
-QString PrefixoExpressao;
-QString PrefixoProporcao;
+static_assert(Dialetos[0].Codigo == TCodigoDialeto::Oracle && Dialetos[5].Codigo == TCodigoDialeto::Outro);
 
-const TDialetoSQL &DialetoSQL(int Codigo)
+const TDialetoSQL &DialetoSQL(TCodigoDialeto Codigo)
 {
-    if (Codigo < 0 || Codigo >= int(Dialetos.size()))
-        Codigo = dlOutro;
-    return Dialetos[size_t(Codigo)];
+    return Dialetos[size_t(NumeroDialeto(CodigoDialeto(NumeroDialeto(Codigo))))];
 }
 
-const TDialetoSQL &DialetoSQL() { return DialetoSQL(g_dialeto); }
-
-int DialetoAtual() { return g_dialeto; }
-
-void DefineDialeto(int Codigo) { g_dialeto = (Codigo >= 0 && Codigo <= dlOutro) ? Codigo : int(dlOutro); }
-
-int DialetoDoTipoBanco(const QString &TipoBanco)
+TCodigoDialeto DialetoDoTipoBanco(const QString &TipoBanco)
 {
     for (const TDialetoSQL &d : Dialetos) {
         if (*d.TipoBanco && TipoBanco == QLatin1String(d.TipoBanco))
             return d.Codigo;
     }
-    return dlOutro;
+    return TCodigoDialeto::Outro;
 }
 
-QString DriverQtDialeto(int Codigo) { return QString::fromUtf8(DialetoSQL(Codigo).DriverQt); }
+QString DriverQtDialeto(TCodigoDialeto Codigo) { return QString::fromUtf8(DialetoSQL(Codigo).DriverQt); }
 
-bool DriverDisponivel(int Codigo, QString *Erro)
+bool DriverDisponivel(TCodigoDialeto Codigo, QString *Erro)
 {
     const TDialetoSQL &d = DialetoSQL(Codigo);
     if (!*d.DriverQt) {
@@ -166,76 +273,91 @@ bool DriverDisponivel(int Codigo, QString *Erro)
     return true;
 }
 
-QStringList ComandosSessao(int Codigo)
+QStringList ComandosSessao(TCodigoDialeto Codigo)
 {
     const QString c = QString::fromUtf8(DialetoSQL(Codigo).ComandosSessao);
     return c.isEmpty() ? QStringList() : QStringList{c};
 }
 
-void DefinePrefixosColuna(bool PacoteVisualizador)
+TPrefixosColuna PrefixosColuna(const TDialetoSQL &D, bool PacoteVisualizador)
 {
-    PrefixoColuna = QStringLiteral("COLUNA");
-    PrefixoExpressao = QStringLiteral("EXPRES");
-    PrefixoProporcao = QStringLiteral("PROPOR");
-    if (!PacoteVisualizador && DialetoSQL().NomesMinusculos) {
-        PrefixoColuna = PrefixoColuna.toLower();
-        PrefixoExpressao = PrefixoExpressao.toLower();
-        PrefixoProporcao = PrefixoProporcao.toLower();
+    TPrefixosColuna p{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+    if (!PacoteVisualizador && D.NomesMinusculos) {
+        p.Coluna = p.Coluna.toLower();
+        p.Expressao = p.Expressao.toLower();
+        p.Proporcao = p.Proporcao.toLower();
     }
+    return p;
 }
 
-QString GetFuncaoYEAR(const QString &x) { return preenche(DialetoSQL().Ano, {x}); }
-QString GetFuncaoMONTH(const QString &x) { return preenche(DialetoSQL().Mes, {x}); }
-QString GetFuncaoDAY(const QString &x) { return preenche(DialetoSQL().Dia, {x}); }
-QString GetFuncaoTRUNC(const QString &x) { return preenche(DialetoSQL().Trunc, {x}); }
-
-QString GetFuncaoLPAD(const QString &x, const QString &n, const QString &c)
+void DefinePrefixosColuna(TContextoSessao &Contexto, bool PacoteVisualizador)
 {
-    return preenche(DialetoSQL().Lpad, {x, n, c});
+    Contexto.Prefixos = PrefixosColuna(Contexto.dialeto(), PacoteVisualizador);
 }
 
-QString GetFuncaoSUBSTR(const QString &x, const QString &i, const QString &k)
+QString GetFuncaoYEAR(const TDialetoSQL &D, const QString &x) { return preenche(D.Ano, {x}); }
+QString GetFuncaoMONTH(const TDialetoSQL &D, const QString &x) { return preenche(D.Mes, {x}); }
+QString GetFuncaoDAY(const TDialetoSQL &D, const QString &x) { return preenche(D.Dia, {x}); }
+QString GetFuncaoTRUNC(const TDialetoSQL &D, const QString &x) { return preenche(D.Trunc, {x}); }
+
+QString GetFuncaoLPAD(const TDialetoSQL &D, const QString &x, const QString &n, const QString &c)
+{
+    return preenche(D.Lpad, {x, n, c});
+}
+
+QString GetFuncaoSUBSTR(const TDialetoSQL &D, const QString &x, const QString &i, const QString &k)
 {
     bool ok = false;
     const int inicio = i.trimmed().toInt(&ok);
     const bool negativo = ok && inicio < 0;
-    const TDialetoSQL &d = DialetoSQL();
-    return preenche(negativo ? d.SubstrNegativo : d.Substr, {x, i, k});
+    return preenche(negativo ? D.SubstrNegativo : D.Substr, {x, i, k});
 }
 
-QString GetFuncaoNVL(const QString &a, const QString &b) { return preenche(DialetoSQL().Nvl, {a, b}); }
-QString GetFuncaoLEAST(const QString &a, const QString &b) { return preenche(DialetoSQL().Least, {a, b}); }
-QString GetFuncaoINSTR(const QString &x, const QString &s) { return preenche(DialetoSQL().Instr, {x, s}); }
-QString GetOperadorConcat() { return QString::fromUtf8(DialetoSQL().Concat); }
-QString GetFuncaoTO_DATE(const QDateTime &Valor) { return toDate(DialetoSQL(), Valor); }
+QString GetFuncaoNVL(const TDialetoSQL &D, const QString &a, const QString &b) { return preenche(D.Nvl, {a, b}); }
+QString GetFuncaoLEAST(const TDialetoSQL &D, const QString &a, const QString &b) { return preenche(D.Least, {a, b}); }
+QString GetFuncaoINSTR(const TDialetoSQL &D, const QString &x, const QString &s) { return preenche(D.Instr, {x, s}); }
+QString GetOperadorConcat(const TDialetoSQL &D) { return QString::fromUtf8(D.Concat); }
 
-QString EscapaBarras(const QString &Texto)
+QString GetFuncaoTO_DATE(const TDialetoSQL &D, const QDateTime &Valor, const QString &FormatoData)
 {
-    if (!DialetoSQL().DobraBarras)
+    return toDate(D, Valor, FormatoData);
+}
+
+QString GetFuncaoTO_DATE(const TContextoSessao &Contexto, const QDateTime &Valor)
+{
+    return toDate(Contexto.dialeto(), Valor, Contexto.FormatoData);
+}
+
+QString EscapaBarras(const TDialetoSQL &D, const QString &Texto)
+{
+    if (!D.DobraBarras)
         return Texto;
     QString t = Texto;
     return t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
-QString AjustaCaixaNome(const QString &Nome)
+QString AjustaCaixaNome(const TContextoSessao &Contexto, const QString &Nome)
 {
-    if (!PrefixoColuna.isEmpty()) {
-        if (PrefixoColuna.startsWith(QLatin1Char('C')))
+    const QString &prefixo = Contexto.Prefixos.Coluna;
+    if (!prefixo.isEmpty()) {
+        if (prefixo.startsWith(QLatin1Char('C')))
             return Nome.toUpper();
-        if (PrefixoColuna.startsWith(QLatin1Char('c')))
+        if (prefixo.startsWith(QLatin1Char('c')))
             return Nome.toLower();
         return Nome;
     }
-    return DialetoSQL().NomesMinusculos ? Nome.toLower() : Nome;
+    return Contexto.dialeto().NomesMinusculos ? Nome.toLower() : Nome;
 }
 
-QString FormatoDataEmUso()
+QString FormatoDataEmUso(const TDialetoSQL &D, bool UsaFormatoData, const QString &FormatoData)
 {
-    if (!DialetoSQL().AceitaFormatoData || !puConfiguracoes.UsaFormatoData)
+    if (!D.AceitaFormatoData || !UsaFormatoData)
         return {};
-    const QString f = puConfiguracoes.FormatoData.trimmed();
+    const QString f = FormatoData.trimmed();
     return FormatoDataValido(f) ? f : QString();
 }
+
+QString FormatoDataEmUso(const TContextoSessao &Contexto) { return Contexto.FormatoData; }
 
 bool FormatoDataValido(const QString &Formato)
 {
@@ -271,11 +393,10 @@ QString LiteralTextoSQL(const QString &Texto)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString LiteralValorSQL(const QVariant &Valor, int Codigo)
+QString LiteralValorSQL(const TDialetoSQL &d, const QVariant &Valor, const QString &FormatoData)
 {
     if (!Valor.isValid() || Valor.isNull())
         return QStringLiteral("NULL");
-    const TDialetoSQL &d = DialetoSQL(Codigo);
     switch (Valor.metaType().id()) {
     case QMetaType::Bool:
         return Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -299,11 +420,11 @@ QString LiteralValorSQL(const QVariant &Valor, int Codigo)
         return QString::number(v, 'g', QLocale::FloatingPointShortest);
     }
     case QMetaType::QDate: {
-        const QString r = toDate(d, QDateTime(Valor.toDate(), QTime(0, 0)));
+        const QString r = toDate(d, QDateTime(Valor.toDate(), QTime(0, 0)), FormatoData);
         return r.isEmpty() ? LiteralTextoSQL(Valor.toDate().toString(Qt::ISODate)) : r;
     }
     case QMetaType::QDateTime: {
-        const QString r = toDate(d, Valor.toDateTime());
+        const QString r = toDate(d, Valor.toDateTime(), FormatoData);
         return r.isEmpty() ? LiteralTextoSQL(Valor.toDateTime().toString(Qt::ISODate)) : r;
     }
     case QMetaType::QTime:
@@ -313,16 +434,16 @@ QString LiteralValorSQL(const QVariant &Valor, int Codigo)
     }
 }
 
-QString LiteralValorSQL(const QVariant &Valor) { return LiteralValorSQL(Valor, g_dialeto); }
-
-QString IdentificadorSQL(const QString &Nome, int Codigo)
+QString LiteralValorSQL(const TContextoSessao &Contexto, const QVariant &Valor)
 {
-    const TDialetoSQL &d = DialetoSQL(Codigo);
+    return LiteralValorSQL(Contexto.dialeto(), Valor, Contexto.FormatoData);
+}
+
+QString IdentificadorSQL(const TDialetoSQL &d, const QString &Nome)
+{
     const QStringList partes = Nome.split(QLatin1Char('.'));
     QStringList out;
     for (const QString &p : partes)
         out << comAspas(d, p);
     return out.join(QLatin1Char('.'));
 }
-
-QString IdentificadorSQL(const QString &Nome) { return IdentificadorSQL(Nome, g_dialeto); }

@@ -3,9 +3,11 @@
 //
 // Each dialect code (0 Oracle, 1 InterBase, 2 SQL Server, 3 PostgreSQL, 4 MySQL, 5 other)
 // has one record of pieces, TDialetoSQL; the fragment routines fill the record's pieces
-// with their arguments for the dialect of the current connection (DefineDialeto, set by
-// the login). Statement builders use these routines or the record, never their own tests
-// of the dialect code.
+// with their arguments. They take the record, or the session context
+// (core/qvucontexto.h) where the date format or the column prefixes matter too: there is
+// no dialect of "the" connection, so sessions of different dialects can live side by side.
+// Statement builders use these routines or the record, never their own tests of the
+// dialect code.
 //
 // The fragment routines only build text. They neither quote nor check their arguments,
 // which are SQL expressions (a column, an expression) or numbers written as text; a
@@ -20,20 +22,38 @@
 #include <QStringList>
 #include <QVariant>
 
-enum TCodigoDialeto : int {
-    dlOracle = 0,
-    dlInterBase = 1,
-    dlSQLServer = 2,
-    dlPostgreSQL = 3,
-    dlMySQL = 4,
-    dlOutro = 5,
+struct TContextoSessao;
+
+// The numbers are stored (settings, saved tasks) and keep their values.
+enum class TCodigoDialeto : int {
+    Oracle = 0,
+    InterBase = 1,
+    SQLServer = 2,
+    PostgreSQL = 3,
+    MySQL = 4,
+    Outro = 5,
+};
+
+// A stored or configured code; numbers outside 0..5 give Outro.
+constexpr TCodigoDialeto CodigoDialeto(int Codigo)
+{
+    return Codigo >= 0 && Codigo <= 5 ? static_cast<TCodigoDialeto>(Codigo) : TCodigoDialeto::Outro;
+}
+constexpr int NumeroDialeto(TCodigoDialeto Codigo) { return static_cast<int>(Codigo); }
+
+// Result-column name prefixes: "COLUNA", "EXPRES", "PROPOR" (lower case on PostgreSQL
+// unless a viewer package is open); empty until a query is built or a format opened.
+struct TPrefixosColuna {
+    QString Coluna;
+    QString Expressao;
+    QString Proporcao;
 };
 
 // The pieces of one dialect. Templates take their arguments as %1, %2, %3 (filled in one
 // pass, so an argument that holds "%2" stays as it is); an empty template means that the
 // dialect has no such fragment.
 struct TDialetoSQL {
-    int Codigo;
+    TCodigoDialeto Codigo;
     const char *TipoBanco;   // the database kind as the login offers it ("Oracle", ...)
     const char *DriverQt;    // Qt SQL driver
     const char *DriverOdbc;  // ODBC driver named in the connection string (QODBC only)
@@ -62,54 +82,57 @@ struct TDialetoSQL {
     const char *ComandosSessao; // statements run once per connection, separated by ";"
 };
 
-// The record of a dialect code (codes outside 0..5 give the record of 5).
-const TDialetoSQL &DialetoSQL(int Codigo);
-// The record of the current connection.
-const TDialetoSQL &DialetoSQL();
+// The record of a dialect.
+const TDialetoSQL &DialetoSQL(TCodigoDialeto Codigo);
 
-// The dialect of the current connection (0 before the first login).
-int DialetoAtual();
-void DefineDialeto(int Codigo);
 // The dialect code of a database kind text ("Oracle", "InterBase", "SQL Server",
-// "PostgreSQL", "MySQL", compared exactly); 5 for anything else.
-int DialetoDoTipoBanco(const QString &TipoBanco);
+// "PostgreSQL", "MySQL", compared exactly); Outro for anything else.
+TCodigoDialeto DialetoDoTipoBanco(const QString &TipoBanco);
 
 // The Qt SQL driver of a dialect: QOCI, QIBASE, QODBC (through FreeTDS), QPSQL, QMYSQL;
-// empty for 5.
-QString DriverQtDialeto(int Codigo);
+// empty for Outro.
+QString DriverQtDialeto(TCodigoDialeto Codigo);
 // True when the driver of the dialect is installed; otherwise `Erro` says so in words for
 // the user.
-bool DriverDisponivel(int Codigo, QString *Erro = nullptr);
+bool DriverDisponivel(TCodigoDialeto Codigo, QString *Erro = nullptr);
 // The statements that each new connection of the dialect runs first, so that the
 // fragments read as intended (date order, concatenation, backslashes in literals).
-QStringList ComandosSessao(int Codigo);
+QStringList ComandosSessao(TCodigoDialeto Codigo);
 
-// Result-column name prefixes: "COLUNA", "EXPRES", "PROPOR" (lower case on PostgreSQL
-// unless a viewer package is open); empty until a query is built or a format opened.
-extern QString PrefixoColuna;
-extern QString PrefixoExpressao;
-extern QString PrefixoProporcao;
-// Sets the prefixes as a new query or an opened format needs them.
-void DefinePrefixosColuna(bool PacoteVisualizador = false);
+// Result-column name prefixes as a new query or an opened format needs them: "COLUNA",
+// "EXPRES", "PROPOR", lower case on a dialect that folds names to lower case unless a
+// viewer package is open.
+TPrefixosColuna PrefixosColuna(const TDialetoSQL &D, bool PacoteVisualizador = false);
+// Sets the context's prefixes so (for its dialect).
+void DefinePrefixosColuna(TContextoSessao &Contexto, bool PacoteVisualizador = false);
 
-// Fragments for the current dialect.
-QString GetFuncaoYEAR(const QString &x);
-QString GetFuncaoMONTH(const QString &x);
-QString GetFuncaoDAY(const QString &x);
-QString GetFuncaoTRUNC(const QString &x);
-QString GetFuncaoLPAD(const QString &x, const QString &n, const QString &c);
-QString GetFuncaoSUBSTR(const QString &x, const QString &i, const QString &k);
-QString GetFuncaoNVL(const QString &a, const QString &b);
-QString GetFuncaoLEAST(const QString &a, const QString &b);
-QString GetFuncaoINSTR(const QString &x, const QString &s);
-QString GetOperadorConcat();
-QString GetFuncaoTO_DATE(const QDateTime &Valor);
-QString EscapaBarras(const QString &Texto);
-QString AjustaCaixaNome(const QString &Nome);
+// Fragments of a dialect.
+QString GetFuncaoYEAR(const TDialetoSQL &D, const QString &x);
+QString GetFuncaoMONTH(const TDialetoSQL &D, const QString &x);
+QString GetFuncaoDAY(const TDialetoSQL &D, const QString &x);
+QString GetFuncaoTRUNC(const TDialetoSQL &D, const QString &x);
+QString GetFuncaoLPAD(const TDialetoSQL &D, const QString &x, const QString &n, const QString &c);
+QString GetFuncaoSUBSTR(const TDialetoSQL &D, const QString &x, const QString &i, const QString &k);
+QString GetFuncaoNVL(const TDialetoSQL &D, const QString &a, const QString &b);
+QString GetFuncaoLEAST(const TDialetoSQL &D, const QString &a, const QString &b);
+QString GetFuncaoINSTR(const TDialetoSQL &D, const QString &x, const QString &s);
+QString GetOperadorConcat(const TDialetoSQL &D);
+QString EscapaBarras(const TDialetoSQL &D, const QString &Texto);
+// A date-time literal of the session: the configured date format of the context
+// (FormatoData) when it holds one, else the dialect's own pattern.
+QString GetFuncaoTO_DATE(const TContextoSessao &Contexto, const QDateTime &Valor);
+// The same with the format given (empty: the dialect's own pattern).
+QString GetFuncaoTO_DATE(const TDialetoSQL &D, const QDateTime &Valor, const QString &FormatoData = {});
+// A result-column name in the case the session's prefixes (or, before any, its dialect)
+// give.
+QString AjustaCaixaNome(const TContextoSessao &Contexto, const QString &Nome);
 
-// The configured date format when it applies to the current dialect ("USA_FORMATO_DATA"
-// on, "FORMATO_DATA" valid and the dialect takes it), else empty.
-QString FormatoDataEmUso();
+// The configured date format when it applies to the dialect ("USA_FORMATO_DATA" on,
+// "FORMATO_DATA" valid and the dialect takes it), else empty: what a login puts in the
+// session context's FormatoData.
+QString FormatoDataEmUso(const TDialetoSQL &D, bool UsaFormatoData, const QString &FormatoData);
+// The session's date format (its FormatoData).
+QString FormatoDataEmUso(const TContextoSessao &Contexto);
 // A date format that may reach a literal and an Oracle mask: DD, MM and YY or YYYY, each
 // once, any letter case, joined by "/", "-", "." or blanks.
 bool FormatoDataValido(const QString &Formato);
@@ -123,11 +146,9 @@ QString FormataDataHoraSQL(const QDateTime &Valor, const QString &Padrao);
 QString LiteralTextoSQL(const QString &Texto);
 // Any value: NULL, numbers in C notation, booleans 1/0, dates and date-times through
 // GetFuncaoTO_DATE, everything else as a text literal.
-QString LiteralValorSQL(const QVariant &Valor);
+QString LiteralValorSQL(const TContextoSessao &Contexto, const QVariant &Valor);
+QString LiteralValorSQL(const TDialetoSQL &D, const QVariant &Valor, const QString &FormatoData = {});
 // A name: unchanged when it is a plain identifier (letters, digits, "_", "$", "#", not
 // starting with a digit), so the server folds its case as usual; otherwise quoted with the
 // dialect's quotes, inner quotes doubled. A dotted name is handled part by part.
-QString IdentificadorSQL(const QString &Nome);
-// The same for an explicit dialect.
-QString LiteralValorSQL(const QVariant &Valor, int Codigo);
-QString IdentificadorSQL(const QString &Nome, int Codigo);
+QString IdentificadorSQL(const TDialetoSQL &D, const QString &Nome);

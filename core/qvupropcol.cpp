@@ -177,7 +177,7 @@ QString ObtemFieldName_PropColuna(const QString &Nome)
     return p ? p->FIELDNAME : faltou(Nome, "ObtemFieldName_PropColuna");
 }
 
-QString ObtemNOMCPO_PropColuna(const QString &Nome)
+QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &Nome)
 {
     QString nome = Nome;
     QString sufixo;
@@ -188,12 +188,12 @@ QString ObtemNOMCPO_PropColuna(const QString &Nome)
         qsizetype fim = 7;
         while (fim < Nome.size() && Nome[fim].isDigit())
             ++fim;
-        nome = PrefixoColuna + Nome.mid(7, fim - 7);
+        nome = Prefixos.Coluna + Nome.mid(7, fim - 7);
     }
     const TPropriedadesColuna *p = ObtemPropColuna(nome);
     if (!p)
         return faltou(nome + sufixo, "ObtemNOMCPO_PropColuna");
-    if (ComparaInicio(p->FIELDNAME, PrefixoExpressao, 6) && !PrefixoExpressao.isEmpty())
+    if (ComparaInicio(p->FIELDNAME, Prefixos.Expressao, 6) && !Prefixos.Expressao.isEmpty())
         return p->FIELDNAME;
     return p->CODTAB + QLatin1Char('.') + p->NOMCPO + sufixo;
 }
@@ -232,12 +232,12 @@ int ContaColunasSomaveis()
     return n;
 }
 
-int ContaColunasNaoSomaveis()
+int ContaColunasNaoSomaveis(const TPrefixosColuna &Prefixos)
 {
     int n = 0;
     for (const auto &e : puPropConsulta) {
-        const bool prefixo = (!PrefixoColuna.isEmpty() && ComparaInicio(e.Chave, PrefixoColuna, 6))
-                             || (!PrefixoExpressao.isEmpty() && ComparaInicio(e.Chave, PrefixoExpressao, 6));
+        const bool prefixo = (!Prefixos.Coluna.isEmpty() && ComparaInicio(e.Chave, Prefixos.Coluna, 6))
+                             || (!Prefixos.Expressao.isEmpty() && ComparaInicio(e.Chave, Prefixos.Expressao, 6));
         if (prefixo && e.Objeto->PP_VISIVEL != QLatin1String("N") && !IsTotalizavel(e.Chave))
             ++n;
     }

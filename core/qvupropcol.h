@@ -2,6 +2,8 @@
 // The display properties of the result columns of the open query, in one registry,
 // puPropConsulta, keyed by result field name (COLUNA3, EXPRES1, PROPOR2, COLUNAPER4);
 // the saved properties of a percent column; and the cube's field lists per saved view.
+#include "core/qvufnger_dialeto.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -137,7 +139,7 @@ QString ObtemMASCARA_PropColuna(const QString &Nome);
 QString ObtemFieldName_PropColuna(const QString &Nome);
 // CODTAB + "." + NOMCPO (the FIELDNAME itself for an expression column). A date-part name
 // such as DIA_COL12 is looked up as the column prefix + 12 and gets the suffix "(DIA)".
-QString ObtemNOMCPO_PropColuna(const QString &Nome);
+QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &Nome);
 QString ObtemEXPRES_PropColuna(const QString &Nome);
 QString ObtemNOMUSU_PropColuna(const QString &Nome);
 // PP_TOTAL is "S"; also gives MASCARA. Looks the name up as a key only; on a miss the
@@ -147,7 +149,7 @@ bool IsTotalizavel(const QString &Nome, QString *Mascara = nullptr);
 // Entries shown and totalled; entries of the column or expression prefix shown and not
 // totalled.
 int ContaColunasSomaveis();
-int ContaColunasNaoSomaveis();
+int ContaColunasNaoSomaveis(const TPrefixosColuna &Prefixos);
 
 // The cube layout of the open analysis, per saved view. The nine per-view lists always
 // have the same length: change it through CrieListasVisao and DescarteListasVisao.

@@ -215,7 +215,7 @@ void TSessaoBanco::Desconecta()
     }
 }
 
-TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, int tipo, const QString &titulo)
+TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, TTipoMensagem tipo, const QString &titulo)
 {
     m_mensagem = msg;
     m_tipoMensagem = tipo;
@@ -223,7 +223,7 @@ TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, int 
     return r;
 }
 
-bool TSessaoBanco::abreConexao(int dialeto, const TEnderecoBanco &end, QString *erro)
+bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro)
 {
     Desconecta();
     if (QSqlDatabase::contains(m_nomeConexao))
@@ -233,7 +233,7 @@ bool TSessaoBanco::abreConexao(int dialeto, const TEnderecoBanco &end, QString *
     db.setPassword(m_senhaBanco);
     // "ENABLE BCD=FALSE": numbers come as doubles.
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (dialeto == dlSQLServer) {
+    if (dialeto == TCodigoDialeto::SQLServer) {
         QString cs = QStringLiteral("DRIVER=") + chaveODBC(QString::fromUtf8(DialetoSQL(dialeto).DriverOdbc)) +
                      QStringLiteral(";SERVER=") + chaveODBC(end.Host);
         if (end.Porta > 0)
@@ -247,7 +247,7 @@ bool TSessaoBanco::abreConexao(int dialeto, const TEnderecoBanco &end, QString *
             db.setPort(end.Porta);
         db.setDatabaseName(end.Banco);
     }
-    if (dialeto == dlInterBase)
+    if (dialeto == TCodigoDialeto::InterBase)
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")); // "SQL DIALECT=3" is the driver's own
     if (!db.open()) {
         if (erro)
@@ -283,7 +283,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
 {
     m_mensagem.clear();
     m_tituloMensagem.clear();
-    m_tipoMensagem = 0;
+    m_tipoMensagem = TTipoMensagem::Erro;
     m_mostrarCamposBanco = false;
     GravaLog(QStringLiteral("TrataSenha - Inicio"));
     if (Ganchos.EsqueceSenhaEmail)
@@ -294,11 +294,11 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     const bool temSistema = !e.UsuarioSistema.isEmpty() && !e.SenhaSistema.isEmpty();
     if (!(temBanco && temSistema)) {
         if (temBanco)
-            return recusa(TResultadoLogin::FaltaSistema, {}, 0);
+            return recusa(TResultadoLogin::FaltaSistema, {}, TTipoMensagem::Erro);
         m_mostrarCamposBanco = true;
         return recusa(TResultadoLogin::FaltaBanco,
                       e.CamposBancoVisiveis ? QString() : QStringLiteral("Informe o usuário e a senha do banco de dados!"),
-                      2);
+                      TTipoMensagem::Informacao);
     }
 
     // Credentials
@@ -312,15 +312,16 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     }
     m_endereco = e.Endereco;
 
-    const int dialeto = DialetoDoTipoBanco(e.Tipo);
-    if (dialeto == dlOutro)
+    const TCodigoDialeto dialeto = DialetoDoTipoBanco(e.Tipo);
+    if (dialeto == TCodigoDialeto::Outro)
         return recusa(TResultadoLogin::TipoDesconhecido,
-                      QStringLiteral("Tipo de banco de dados desconhecido: \"%1\".").arg(e.Tipo), 0);
+                      QStringLiteral("Tipo de banco de dados desconhecido: \"%1\".").arg(e.Tipo), TTipoMensagem::Erro);
     QString erroDriver;
     if (!DriverDisponivel(dialeto, &erroDriver))
-        return recusa(TResultadoLogin::DriverAusente, erroDriver, 0);
+        return recusa(TResultadoLogin::DriverAusente, erroDriver, TTipoMensagem::Erro);
     m_dialeto = dialeto;
-    DefineDialeto(dialeto);
+    m_contexto->DefineConexao(dialeto, m_usaFormatoData, m_formatoData);
+    m_contexto->Schema = m_prefixo;
     m_computador = NomeComputador();
     m_flagServidor = EhServidor() ? QStringLiteral("T") : QStringLiteral("F");
     m_usuarioLogado = mysql ? e.UsuarioSistema : e.UsuarioSistema.toUpper();
@@ -331,16 +332,16 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
         if (EhRecusaDeLogin(erro))
             return recusa(TResultadoLogin::ConexaoRecusada,
                           QStringLiteral("Dados de conexão incorretos. Verifique o usuário e senha do banco de dados."),
-                          1);
+                          TTipoMensagem::Aviso);
         return recusa(TResultadoLogin::ErroConexao, QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + erro,
-                      0, e.Endereco);
+                      TTipoMensagem::Erro, e.Endereco);
     }
     if (e.CamposBancoVisiveis && Ganchos.GravaConexao && !Ganchos.GravaConexao())
         m_mostrarCamposBanco = true;
 
     QSqlDatabase db = Conexao();
     auto falhaSql = [&](const QSqlQuery &q) {
-        return recusa(TResultadoLogin::Erro, q.lastError().text(), 0);
+        return recusa(TResultadoLogin::Erro, q.lastError().text(), TTipoMensagem::Erro);
     };
 
     // Dictionary probe
@@ -354,7 +355,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
             return recusa(TResultadoLogin::VersaoAntiga,
                           QStringLiteral("Base de Dados, está numa versão mais antiga do que a suportada por essa versão!\r\n"
                                          "Utilize a versão 3.2a nessa Base de Dados ou migre a Base de Dados!"),
-                          0, QStringLiteral("Erro"));
+                          TTipoMensagem::Erro, QStringLiteral("Erro"));
     }
     GravaLog(QStringLiteral("TrataSenha - Usuario ") + m_usuarioBanco +
              QStringLiteral(" conectado com sucesso ao banco de dados!"));
@@ -420,11 +421,11 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     if (!confere) {
         m_usaQVB = m_ediQVB = m_ageQVB = false;
         Desconecta();
-        return recusa(TResultadoLogin::SenhaIncorreta, QStringLiteral("Senha incorreta para este usuário!"), 0);
+        return recusa(TResultadoLogin::SenhaIncorreta, QStringLiteral("Senha incorreta para este usuário!"), TTipoMensagem::Erro);
     }
     if (!m_usaQVB) {
         Desconecta();
-        return recusa(TResultadoLogin::SemPermissao, QStringLiteral("Usuário não tem permissão para usar o OMBRIX BI!"), 0);
+        return recusa(TResultadoLogin::SemPermissao, QStringLiteral("Usuário não tem permissão para usar o OMBRIX BI!"), TTipoMensagem::Erro);
     }
     if (m_digesto)
         SetUsuarioTmpUID(e.UsuarioSistema.toUpper());
@@ -434,14 +435,14 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     if (Ganchos.AtualizaCache) {
         if (!Ganchos.AtualizaCache()) {
             Desconecta();
-            return recusa(TResultadoLogin::FalhaCache, {}, 0);
+            return recusa(TResultadoLogin::FalhaCache, {}, TTipoMensagem::Erro);
         }
     } else {
         GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
         if (!LeVersaoServidor()) {
             Desconecta();
             return recusa(TResultadoLogin::FalhaCache,
-                          QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + m_erroVersao, 0,
+                          QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + m_erroVersao, TTipoMensagem::Erro,
                           e.Endereco);
         }
     }
@@ -462,13 +463,13 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     return TResultadoLogin::Ok;
 }
 
-QString TSessaoBanco::TabelaTmpUID(int Dialeto)
+QString TSessaoBanco::TabelaTmpUID(TCodigoDialeto Dialeto)
 {
     // SQL Server keeps session tables under a "#" name.
-    return Dialeto == dlSQLServer ? QStringLiteral("#TMP_UID") : QStringLiteral("TMP_UID");
+    return Dialeto == TCodigoDialeto::SQLServer ? QStringLiteral("#TMP_UID") : QStringLiteral("TMP_UID");
 }
 
-QStringList TSessaoBanco::ComandosTmpUID(int Dialeto)
+QStringList TSessaoBanco::ComandosTmpUID(TCodigoDialeto Dialeto)
 {
     // {existence check (empty: create unconditionally), create statement}
     // The classic text for the other dialects is Oracle's (USER_TABLES, VARCHAR2). MariaDB
@@ -476,15 +477,15 @@ QStringList TSessaoBanco::ComandosTmpUID(int Dialeto)
     // rows belong to the connection (looked up in RDB$RELATIONS); SQL Server gets a "#"
     // table, which lives as long as the session.
     switch (Dialeto) {
-    case dlPostgreSQL:
-    case dlMySQL:
+    case TCodigoDialeto::PostgreSQL:
+    case TCodigoDialeto::MySQL:
         return {QString(), QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS TMP_UID (CODUID NUMERIC, APEUSU "
                                           "VARCHAR(10), ASSINS VARCHAR(1) DEFAULT 'T' )")};
-    case dlInterBase:
+    case TCodigoDialeto::InterBase:
         return {QStringLiteral("SELECT COUNT(*) AS C FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_UID'"),
                 QStringLiteral("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID NUMERIC(18,0), APEUSU VARCHAR(10), "
                                "ASSINS VARCHAR(1) DEFAULT 'T') ON COMMIT PRESERVE ROWS")};
-    case dlSQLServer:
+    case TCodigoDialeto::SQLServer:
         return {QStringLiteral("SELECT CASE WHEN OBJECT_ID('tempdb..#TMP_UID') IS NULL THEN 0 ELSE 1 END AS C"),
                 QStringLiteral("CREATE TABLE #TMP_UID (CODUID NUMERIC, APEUSU VARCHAR(10), ASSINS VARCHAR(1) DEFAULT 'T')")};
     default:

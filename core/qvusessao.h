@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/qvucontexto.h"
 #include "core/qvufnger_dialeto.h"
 #include <functional>
 #include <memory>
@@ -126,6 +127,18 @@ public:
     void DefinePrefixo(const QString &Prefixo) { m_prefixo = Prefixo; }
     QString Prefixo() const { return m_prefixo; }
     void DefinePlugin(const TPluginCliente *Plugin) { m_plugin = Plugin; }
+    // The date settings that the session context's date format comes from
+    // ("USA_FORMATO_DATA", "FORMATO_DATA").
+    void DefineFormatoData(bool Usa, const QString &Formato)
+    {
+        m_usaFormatoData = Usa;
+        m_formatoData = Formato;
+    }
+    // The context that the login fills (dialect, schema, date format); the session's own
+    // one until a program gives its own (the main form gives its Contexto()).
+    void DefineContexto(TContextoSessao &Contexto) { m_contexto = &Contexto; }
+    TContextoSessao &Contexto() { return *m_contexto; }
+    const TContextoSessao &Contexto() const { return *m_contexto; }
     TGanchosLogin Ganchos;
 
     // The login steps from the credentials on (the main form checks nothing itself).
@@ -133,7 +146,7 @@ public:
     // The message of the last refusal (empty when none is to be shown), its kind for
     // MostraMensagem and its title (empty: the program's message title).
     QString Mensagem() const { return m_mensagem; }
-    int TipoMensagem() const { return m_tipoMensagem; }
+    TTipoMensagem TipoMensagem() const { return m_tipoMensagem; }
     QString TituloMensagem() const { return m_tituloMensagem; }
     // The key file could not be saved, or the connection failed otherwise: show the
     // database fields.
@@ -154,11 +167,11 @@ public:
     QString ErroVersao() const { return m_erroVersao; }
 
     // The statements of the session table per dialect (shown and tested as text).
-    static QStringList ComandosTmpUID(int Dialeto);
-    static QString TabelaTmpUID(int Dialeto);
+    static QStringList ComandosTmpUID(TCodigoDialeto Dialeto);
+    static QString TabelaTmpUID(TCodigoDialeto Dialeto);
 
     // Session values read by other parts of the workstation.
-    int Dialeto() const { return m_dialeto; }
+    TCodigoDialeto Dialeto() const { return m_dialeto; }
     QString UsuarioLogado() const { return m_usuarioLogado; }
     QString UsuarioBancoSessao() const { return m_usuarioBanco; }
     // The credentials of a loaded connection-key file, before any login.
@@ -188,18 +201,22 @@ public:
                            const QString &Logo);
 
 private:
-    TResultadoLogin recusa(TResultadoLogin r, const QString &msg, int tipo, const QString &titulo = {});
-    bool abreConexao(int dialeto, const TEnderecoBanco &end, QString *erro);
+    TResultadoLogin recusa(TResultadoLogin r, const QString &msg, TTipoMensagem tipo, const QString &titulo = {});
+    bool abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro);
     bool confereSenha(const QSqlRecord &linha, const TEntradaLogin &e) const;
 
     QString m_nomeConexao;
     QString m_prefixo;
     const TPluginCliente *m_plugin = nullptr;
     QString m_mensagem, m_tituloMensagem, m_erroVersao;
-    int m_tipoMensagem = 0;
+    TTipoMensagem m_tipoMensagem = TTipoMensagem::Erro;
     bool m_mostrarCamposBanco = false;
 
-    int m_dialeto = dlOracle;
+    TCodigoDialeto m_dialeto = TCodigoDialeto::Oracle;
+    TContextoSessao m_contextoProprio;
+    TContextoSessao *m_contexto = &m_contextoProprio;
+    bool m_usaFormatoData = false;
+    QString m_formatoData;
     QString m_usuarioLogado, m_usuarioBanco, m_senhaBanco, m_endereco, m_computador, m_flagServidor;
     bool m_digesto = false, m_usaQVB = false, m_ediQVB = false, m_ageQVB = false;
     QString m_pastaFormatos, m_filUsu, m_codUsu, m_nomeEmpresa, m_logo, m_versaoServidor;

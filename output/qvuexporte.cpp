@@ -81,7 +81,7 @@ void exporteLocal(Dataset &Dados, const QString &Caminho)
             }
             if (puFlags.LogAtivo) {
                 for (int f : campos)
-                    valores << LiteralValorSQL(linhas.value(linha, f));
+                    valores << LiteralValorSQL(DialetoSQL(TCodigoDialeto::Outro), linhas.value(linha, f));
                 GravaLog(textoInsert(sqlite::quoteIdent(tabela), colunas, valores));
             }
             int k = 1;

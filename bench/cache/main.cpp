@@ -5,6 +5,7 @@
 // (scripts/lib/servers.sh). Targets: rebuild < 10 s, open of an existing cache < 0.5 s.
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
+#include "core/qvucontexto.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_tipos.h"
 #include "output/qvuexporte.h"
@@ -133,14 +134,18 @@ int main(int argc, char **argv)
 
     QSqlDatabase db = ombrix::test::openServer(Server::PostgreSQL, QStringLiteral("ombrix_principal"), &erro, true);
     QSqlQuery(db).exec(QStringLiteral("SET search_path TO %1, public").arg(kEsquema));
-    for (const QString &c : ComandosSessao(dlPostgreSQL))
+    for (const QString &c : ComandosSessao(TCodigoDialeto::PostgreSQL))
         QSqlQuery(db).exec(c);
-    DefineDialeto(dlPostgreSQL);
+    // A command-line program: messages go to the diagnostic log.
+    TMensageiroLog mensagens;
+    TContextoSessao sessao = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+    sessao.Mensagens = &mensagens;
 
     QTemporaryDir base;
     TdmLogoAppForm dm;
+    dm.Contexto = &sessao;
     TCacheMetadados cache(dm);
-    cache.Dialeto = dlPostgreSQL;
+    cache.Contexto = sessao;
     cache.UsuarioLogado = QStringLiteral("MEDIDA");
     cache.PastaBase = base.path();
     cache.UsaBatchMove = puConfiguracoes.UsaBTM;
@@ -160,7 +165,7 @@ int main(int argc, char **argv)
     // the same rebuild copying row by row (configuration without batch move)
     QTemporaryDir base2;
     TCacheMetadados linhaALinha(dm);
-    linhaALinha.Dialeto = dlPostgreSQL;
+    linhaALinha.Contexto = sessao;
     linhaALinha.UsuarioLogado = QStringLiteral("MEDIDA");
     linhaALinha.PastaBase = base2.path();
     linhaALinha.UsaBatchMove = false;

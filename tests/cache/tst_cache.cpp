@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
+#include "core/qvucontexto.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -72,6 +73,7 @@ class TstCache : public QObject
         std::unique_ptr<TCacheMetadados> cache;
         QString conexao;
         QList<QPair<int, QString>> status;
+        TMensageiroGravador mensagens;
     };
 
     // Opens the server and prepares a data module and a cache over it.
@@ -87,14 +89,15 @@ class TstCache : public QObject
         QSqlDatabase db = ombrix::test::openServer(s, a.conexao, &erro);
         if (!db.isOpen())
             qFatal("%s", qPrintable(erro));
-        const int dialeto = ombrix::test::dialectCode(s);
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
         for (const QString &c : ComandosSessao(dialeto))
             QSqlQuery(db).exec(c);
-        DefineDialeto(dialeto);
         a.dm = std::make_unique<TdmLogoAppForm>();
         a.dm->NomeConexao = a.conexao;
         a.cache = std::make_unique<TCacheMetadados>(*a.dm);
-        a.cache->Dialeto = dialeto;
+        a.cache->Contexto = ContextoDoDialeto(dialeto);
+        a.cache->Contexto.Mensagens = &a.mensagens;
+        a.dm->Contexto = &a.cache->Contexto;
         a.cache->UsuarioLogado = usuario;
         a.cache->PastaBase = base;
         a.cache->Endereco = QStringLiteral("127.0.0.1");
@@ -253,7 +256,7 @@ private slots:
                                  QStringLiteral("PED.STATUS"),
                                  QStringLiteral("PED.NUMPED = X.NUMPED AND PED.CODCLI = X.CODCLI AND PED.CODFIL = X.CODFIL"),
                                  QStringLiteral("PEDIDOS"), QStringLiteral("A"), QStringLiteral("PED.NUMPED = 1")};
-        const TSelectDominios sel = MontaSelectDominios(a.cache->Dialeto, {tres});
+        const TSelectDominios sel = MontaSelectDominios(a.cache->Contexto.codigo(), {tres});
         QSqlQuery l(db);
         QVERIFY2(l.exec(sel.Lista), qPrintable(l.lastError().text() + "\n" + sel.Lista));
         QVERIFY(l.next());
@@ -268,7 +271,7 @@ private slots:
         QCOMPARE(n.value(1).toInt(), 1);
 
         // without any list the placeholder statements run too
-        const TSelectDominios vazio = MontaSelectDominios(a.cache->Dialeto, {});
+        const TSelectDominios vazio = MontaSelectDominios(a.cache->Contexto.codigo(), {});
         QSqlQuery p(db);
         QVERIFY2(p.exec(vazio.Lista), qPrintable(p.lastError().text()));
         QVERIFY(p.exec(vazio.Contagem));
@@ -288,7 +291,7 @@ private slots:
             {"CLI", "CODFIL", "FIL", "FIL.NOMFIL", "FIL.CODFIL = CLI.CODFIL", "FILIAIS", "N", ""},
             {"PED", "CODXXX", "NAO", "NAO.NOME", "NAO.COD = PED.CODXXX", "NAO_EXISTE", "N", ""},
         };
-        TSelectDominios sel = MontaSelectDominios(a.cache->Dialeto, linhas);
+        TSelectDominios sel = MontaSelectDominios(a.cache->Contexto.codigo(), linhas);
         a.cache->ValidaListas(sel);
         QCOMPARE(sel.Partes.size(), 1);
         QCOMPARE(sel.Ignoradas.size(), 1);
@@ -342,7 +345,7 @@ private slots:
         if (!prepara(Server::PostgreSQL, base.path(), QStringLiteral("ANA"), a))
             QSKIP("servidor não configurado");
         QVERIFY(a.cache->TrataCache());
-        a.cache->Dialeto = dlOracle;
+        a.cache->Contexto.Dialeto = &DialetoSQL(TCodigoDialeto::Oracle);
         const auto execucoesEstrela = [] { return lerLog().count(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio")); };
         const int antes = execucoesEstrela();
         QVERIFY(a.cache->TrataCache());
@@ -363,7 +366,6 @@ private slots:
         QCOMPARE(execucoesEstrela(), antes + 1);
         QVERIFY(a.cache->TrataCache());
         QCOMPARE(execucoesEstrela(), antes + 1);
-        DefineDialeto(dlPostgreSQL);
     }
 
     // Without batch move the rows are copied one by one: same contents.
@@ -414,11 +416,12 @@ private slots:
         } else {
             QSKIP("só o administrador troca o dono da pasta");
         }
-        m_resp->messages.clear();
         QVERIFY(!a.cache->TrataCache());
-        QCOMPARE(m_resp->messages.size(), 1);
-        QVERIFY(m_resp->messages[0].text.startsWith(QStringLiteral("Não foi possível conectar o banco de dados:\r\n")));
-        QCOMPARE(m_resp->messages[0].title, QStringLiteral("127.0.0.1"));
+        // The error goes to the session's sink (a box in the workstation), titled with the address.
+        QCOMPARE(a.mensagens.Registros.size(), 1);
+        QCOMPARE(a.mensagens.Registros[0].Tipo, TTipoMensagem::Erro);
+        QVERIFY(a.mensagens.Registros[0].Texto.startsWith(QStringLiteral("Não foi possível conectar o banco de dados:\r\n")));
+        QCOMPARE(a.mensagens.Registros[0].Titulo, QStringLiteral("127.0.0.1"));
         QVERIFY(!QFile::exists(pasta + QStringLiteral("/OX_ARQ.DAT")));
     }
 

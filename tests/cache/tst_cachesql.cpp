@@ -13,7 +13,7 @@ class TstCacheSql : public QObject
 private slots:
     void layoutPorDialeto()
     {
-        const QString ora = SQLLayout(dlOracle, P);
+        const QString ora = SQLLayout(TCodigoDialeto::Oracle, P);
         QVERIFY(ora.startsWith(QStringLiteral("SELECT CODTAB, CODGRU, SEQUEN, NOMUSU, OUJOIN, TAMCPO, NOMCPO, TIPCPO, ARQLIS, "
                                               "NUMDEC, CODIGO, ORIGEM, OLDSEQ, NUMDOM, CLAFIL, DESLIS, TIPFIL, VELHO, "
                                               "TOTALIZADO, TIPDAD, QUORVI, DESCPO, CODLIS, EXPRES,\r\n")));
@@ -24,7 +24,7 @@ private slots:
                                             "TIPDAD, ' ' AS QUORVI, DESCPO, ' ' AS CODLIS, NOMCPO AS EXPRES,\r\n       0 AS IS_FUNCAO")));
         QVERIFY(ora.endsWith(QStringLiteral("FROM X.TP_LAY")));
 
-        const QString pg = SQLLayout(dlPostgreSQL, P);
+        const QString pg = SQLLayout(TCodigoDialeto::PostgreSQL, P);
         for (const char *c : {"CAST(SEQUEN AS NUMERIC(12,2)) AS SEQUEN", "CAST(ARQLIS AS CHAR(4)) AS ARQLIS",
                               "CAST(CLAFIL AS VARCHAR(4000)) AS CLAFIL", "CAST(EXPRES AS VARCHAR(255)) AS EXPRES",
                               "NULL AS OUJOIN", "NULL AS CODIGO", "PLAY.NOMCPO AS EXPRES", "X.OX_LAY LAY", "X.TP_LAY PLAY) TABAUX",
@@ -33,35 +33,34 @@ private slots:
         QVERIFY(!pg.contains(QStringLiteral("CAST(CODTAB")));
         QVERIFY(!pg.contains(QStringLiteral("CAST(DESCPO")));
 
-        for (int d : {int(dlInterBase), int(dlSQLServer), int(dlMySQL)}) {
+        for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::SQLServer, TCodigoDialeto::MySQL}) {
             const QString t = SQLLayout(d, P);
             QVERIFY(t.contains(QStringLiteral(", EXPRES, 0 AS IS_FUNCAO\r\n  FROM X.OX_LAY")));
             QVERIFY(!t.contains(QStringLiteral("TP_LAY")));
         }
-        QVERIFY(SQLLayout(dlOutro, P).isEmpty());
-        QCOMPARE(DialetoAtual(), 0);  // the builders leave the connection's dialect alone
+        QVERIFY(SQLLayout(TCodigoDialeto::Outro, P).isEmpty());
     }
 
     void chaveLista_data()
     {
-        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<TCodigoDialeto>("dialeto");
         QTest::addColumn<QString>("arqlis");
         QTest::addColumn<QString>("codlis");
         QTest::addColumn<QString>("chave");
         const QString um = QStringLiteral("cli.codcli = ped.codcli");
         const QString dois = QStringLiteral("FIL.CODFIL = PED.CODFIL AND FIL.NUMERO(+) = PED.NUMERO");
-        QTest::newRow("PostgreSQL uma") << int(dlPostgreSQL) << "CLI" << um << "';'||CODCLI||';'";
-        QTest::newRow("InterBase uma") << int(dlInterBase) << "CLI " << um << "';'||CODCLI||';'";
-        QTest::newRow("MySQL uma") << int(dlMySQL) << "CLI" << um << "CONCAT(';',CODCLI,';')";
-        QTest::newRow("MySQL duas") << int(dlMySQL) << "FIL" << dois << "CONCAT(';',CODFIL,';',NUMERO,';')";
-        QTest::newRow("Oracle duas") << int(dlOracle) << "FIL" << dois << "';'||CODFIL||';'||NUMERO||';'";
-        QTest::newRow("SQL Server duas") << int(dlSQLServer) << "FIL" << dois
+        QTest::newRow("PostgreSQL uma") << TCodigoDialeto::PostgreSQL << "CLI" << um << "';'||CODCLI||';'";
+        QTest::newRow("InterBase uma") << TCodigoDialeto::InterBase << "CLI " << um << "';'||CODCLI||';'";
+        QTest::newRow("MySQL uma") << TCodigoDialeto::MySQL << "CLI" << um << "CONCAT(';',CODCLI,';')";
+        QTest::newRow("MySQL duas") << TCodigoDialeto::MySQL << "FIL" << dois << "CONCAT(';',CODFIL,';',NUMERO,';')";
+        QTest::newRow("Oracle duas") << TCodigoDialeto::Oracle << "FIL" << dois << "';'||CODFIL||';'||NUMERO||';'";
+        QTest::newRow("SQL Server duas") << TCodigoDialeto::SQLServer << "FIL" << dois
                                          << "';'+CAST(CODFIL AS VARCHAR)+';'+CAST(NUMERO AS VARCHAR)+';'";
-        QTest::newRow("sem coluna") << int(dlOracle) << "PRO" << um << "";
+        QTest::newRow("sem coluna") << TCodigoDialeto::Oracle << "PRO" << um << "";
     }
     void chaveLista()
     {
-        QFETCH(int, dialeto);
+        QFETCH(TCodigoDialeto, dialeto);
         QFETCH(QString, arqlis);
         QFETCH(QString, codlis);
         QFETCH(QString, chave);
@@ -77,7 +76,7 @@ private slots:
             {"REC", "CODCLI", "CLI", "CLI.OUTRO", "CLI.OUTRA = REC.CODCLI", "OUTRA", "N", ""},
             {"PED", "CODFIL", "FIL", "FIL.NOMFIL", "FIL.CODFIL = PED.CODFIL", "FILIAIS", "N", ""},
         };
-        const TSelectDominios ora = MontaSelectDominios(dlOracle, linhas);
+        const TSelectDominios ora = MontaSelectDominios(TCodigoDialeto::Oracle, linhas);
         QCOMPARE(ora.Lista,
                  QStringLiteral("select 'CLI' AS ARQUIVO, CAST(SUBSTR(NOMCLI, 1, 254) AS VARCHAR(254)) as NOME, "
                                 "';'||CODCLI||';' as CODIGO  from CLIENTES where NOMCLI > ' ' AND ATIVO = 'S'\r\n"
@@ -88,46 +87,46 @@ private slots:
                                 "where NOMCLI > ' ' AND ATIVO = 'S'\r\n"
                                 "union all select CAST('FIL' AS CHARACTER(4)) AS ARQUIVO, count(*) as QTDROW  from FILIAIS "
                                 "where NOMFIL > ' '\r\n"));
-        const TSelectDominios sqls = MontaSelectDominios(dlSQLServer, linhas.mid(2));
+        const TSelectDominios sqls = MontaSelectDominios(TCodigoDialeto::SQLServer, linhas.mid(2));
         QCOMPARE(sqls.Lista, QStringLiteral("select 'FIL' AS ARQUIVO, CAST(SUBSTRING(NOMFIL, 1, 254) AS VARCHAR(254)) as NOME, "
                                             "';'+CAST(CODFIL AS VARCHAR)+';' as CODIGO  from FILIAIS where NOMFIL > ' '\r\n"));
-        QVERIFY(MontaSelectDominios(dlInterBase, linhas.mid(2))
+        QVERIFY(MontaSelectDominios(TCodigoDialeto::InterBase, linhas.mid(2))
                     .Lista.startsWith(QStringLiteral("select 'FIL' AS ARQUIVO, NOMFIL as NOME, ';'||CODFIL||';' as CODIGO ")));
-        QVERIFY(MontaSelectDominios(dlMySQL, linhas.mid(2)).Lista.contains(QStringLiteral(" AS CHAR(254)) as NOME, ")));
+        QVERIFY(MontaSelectDominios(TCodigoDialeto::MySQL, linhas.mid(2)).Lista.contains(QStringLiteral(" AS CHAR(254)) as NOME, ")));
 
         // a list whose key names no column of it is left out and reported
         const QList<TLinhaListaVariavel> ruim = {{"PED", "CODCLI", "CLI", "CLI.NOMCLI", "PED.CODCLI = 1", "CLIENTES", "N", ""},
                                                  linhas[2]};
-        const TSelectDominios r = MontaSelectDominios(dlPostgreSQL, ruim);
+        const TSelectDominios r = MontaSelectDominios(TCodigoDialeto::PostgreSQL, ruim);
         QCOMPARE(r.Ignoradas.size(), 1);
         QVERIFY(r.Ignoradas[0].startsWith(QStringLiteral("CLI ")));
         QVERIFY(r.Lista.startsWith(QStringLiteral("select 'FIL'")));
 
         // a quote in the list's code stays inside its literal
         const QList<TLinhaListaVariavel> aspas = {{"PED", "CODCLI", "C'L", "C'L.NOMCLI", "C'L.CODCLI = PED.CODCLI", "CLIENTES", "N", ""}};
-        const TSelectDominios q = MontaSelectDominios(dlPostgreSQL, aspas);
+        const TSelectDominios q = MontaSelectDominios(TCodigoDialeto::PostgreSQL, aspas);
         QVERIFY2(q.Lista.startsWith(QStringLiteral("select 'C''L' AS ARQUIVO, ")), qPrintable(q.Lista));
         QVERIFY2(q.Contagem.startsWith(QStringLiteral("select CAST('C''L' AS CHARACTER(4)) AS ARQUIVO, ")), qPrintable(q.Contagem));
     }
 
     void semListas_data()
     {
-        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<TCodigoDialeto>("dialeto");
         QTest::addColumn<QString>("lista");
         QTest::addColumn<QString>("contagem");
-        QTest::newRow("Oracle") << int(dlOracle) << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM DUAL "
+        QTest::newRow("Oracle") << TCodigoDialeto::Oracle << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM DUAL "
                                 << "select ' ' as ARQUIVO, 0 as QTDROW FROM DUAL ";
-        QTest::newRow("SQL Server") << int(dlSQLServer) << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM DUAL "
+        QTest::newRow("SQL Server") << TCodigoDialeto::SQLServer << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM DUAL "
                                     << "select ' ' as ARQUIVO, 0 as QTDROW FROM DUAL ";
-        QTest::newRow("PostgreSQL") << int(dlPostgreSQL)
+        QTest::newRow("PostgreSQL") << TCodigoDialeto::PostgreSQL
                                     << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM DUAL  ORDER BY ARQUIVO, NOME, CODIGO"
                                     << "select ' ' as ARQUIVO, 0 as QTDROW FROM DUAL ";
-        QTest::newRow("InterBase") << int(dlInterBase) << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM RDB$DATABASE "
+        QTest::newRow("InterBase") << TCodigoDialeto::InterBase << "select '    ' as ARQUIVO, ' ' as NOME, ' ' as CODIGO FROM RDB$DATABASE "
                                    << "select ' ' as ARQUIVO, 0 as QTDROW FROM RDB$DATABASE ";
     }
     void semListas()
     {
-        QFETCH(int, dialeto);
+        QFETCH(TCodigoDialeto, dialeto);
         QFETCH(QString, lista);
         QFETCH(QString, contagem);
         const TSelectDominios r = MontaSelectDominios(dialeto, {});
@@ -167,7 +166,7 @@ private slots:
 
     void agenda()
     {
-        const QStringList ora = SQLAgenda(dlOracle, P).split(QStringLiteral("\r\n"));
+        const QStringList ora = SQLAgenda(TCodigoDialeto::Oracle, P).split(QStringLiteral("\r\n"));
         QCOMPARE(ora.first(), QStringLiteral("SELECT TAR.DATHOR,"));
         QVERIFY(ora.contains(QStringLiteral("       TAR.AGENDA, -- Diaria,Semanal,Mensal")));
         QCOMPARE(ora.mid(ora.size() - 9),
@@ -175,7 +174,7 @@ private slots:
                               "  FROM X.OX_TAR TAR, X.OX_USU USU", " WHERE TAR.FLGEST = 0 -- ATIVO",
                               "   AND TAR.FILUSU = USU.FILUSU(+)", "   AND TAR.CODUSU = USU.CODUSU(+)", " ORDER BY TAR.DATHOR"}));
         QCOMPARE(ora.size(), 43 + 8);
-        const QStringList sql = SQLAgenda(dlSQLServer, P).split(QStringLiteral("\r\n"));
+        const QStringList sql = SQLAgenda(TCodigoDialeto::SQLServer, P).split(QStringLiteral("\r\n"));
         QVERIFY(sql.contains(QStringLiteral("       TAR.AGENDA, /* Diaria,Semanal,Mensal */")));
         QCOMPARE(sql.mid(sql.size() - 7),
                  QStringList({"       USU.APEUSU,", "       USU.E_MAIL AS E_MAIL_FROM,", "       USU.PATQVB",

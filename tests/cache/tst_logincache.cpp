@@ -71,6 +71,12 @@ private slots:
         QVERIFY(!form.Sessao().VersaoServidor().isEmpty());
         QCOMPARE(form.Sessao().VersaoServidor(), cache->VersaoServidor);
         QVERIFY(resposta.messages.isEmpty());
+        // the login filled the form's session context, which the cache and the data module read
+        QCOMPARE(form.Contexto().codigo(), ombrix::test::dialectCode(s));
+        QCOMPARE(form.Contexto().Schema, puConfiguracoes.Schema);
+        QCOMPARE(cache->Contexto.codigo(), form.Contexto().codigo());
+        QCOMPARE(dm.Contexto, &form.Contexto());
+        QVERIFY(form.Contexto().Mensagens);
 
         form.Sessao().Desconecta();
         QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));

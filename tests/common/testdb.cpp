@@ -38,14 +38,14 @@ QString driverName(Server s)
     return {};
 }
 
-int dialectCode(Server s)
+TCodigoDialeto dialectCode(Server s)
 {
     switch (s) {
-    case Server::PostgreSQL: return 3;
-    case Server::MariaDB: return 4;
-    case Server::Firebird: return 1;
+    case Server::PostgreSQL: return TCodigoDialeto::PostgreSQL;
+    case Server::MariaDB: return TCodigoDialeto::MySQL;
+    case Server::Firebird: return TCodigoDialeto::InterBase;
     }
-    return 5;
+    return TCodigoDialeto::Outro;
 }
 
 bool serverConfigured(Server s) { return !env(prefix(s) + "PORT").isEmpty(); }

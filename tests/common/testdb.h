@@ -10,6 +10,8 @@
 //   OMBRIX_SMTP_PORT, OMBRIX_SMTP_MAILDIR   the SMTP sink and the Maildir it writes
 // With OMBRIX_REQUIRE_SERVERS=1 (set by scripts/test) a missing server is a failure;
 // otherwise a test that needs one is skipped.
+#include "core/qvufnger_dialeto.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,7 +22,7 @@ enum class Server { PostgreSQL, MariaDB, Firebird };
 
 QString serverName(Server s);            // "PostgreSQL", "MariaDB", "Firebird"
 QString driverName(Server s);            // "QPSQL", "QMYSQL", "QIBASE"
-int dialectCode(Server s);               // 3 PostgreSQL, 4 MySQL, 1 InterBase
+TCodigoDialeto dialectCode(Server s);    // PostgreSQL, MySQL (MariaDB), InterBase (Firebird)
 bool serverConfigured(Server s);         // its environment is present
 bool serversRequired();                  // OMBRIX_REQUIRE_SERVERS=1
 QList<Server> allServers();

@@ -1,6 +1,6 @@
 // SQL dialect fragments: the text per dialect, and what the fragments give on the real
 // PostgreSQL, MariaDB and Firebird servers.
-#include "core/qvuconfig.h"
+#include "core/qvucontexto.h"
 #include "core/qvufnger_dialeto.h"
 #include "tests/common/testdb.h"
 
@@ -12,29 +12,31 @@
 using ombrix::test::Server;
 
 namespace {
-QString call(const QString &routine, const QStringList &a)
+QString call(const TDialetoSQL &d, const QString &routine, const QStringList &a)
 {
     auto arg = [&](int i) { return i < a.size() ? a[i] : QString(); };
-    if (routine == "YEAR") return GetFuncaoYEAR(arg(0));
-    if (routine == "MONTH") return GetFuncaoMONTH(arg(0));
-    if (routine == "DAY") return GetFuncaoDAY(arg(0));
-    if (routine == "TRUNC") return GetFuncaoTRUNC(arg(0));
-    if (routine == "LPAD") return GetFuncaoLPAD(arg(0), arg(1), arg(2));
-    if (routine == "SUBSTR") return GetFuncaoSUBSTR(arg(0), arg(1), arg(2));
-    if (routine == "NVL") return GetFuncaoNVL(arg(0), arg(1));
-    if (routine == "LEAST") return GetFuncaoLEAST(arg(0), arg(1));
-    if (routine == "INSTR") return GetFuncaoINSTR(arg(0), arg(1));
-    if (routine == "CONCAT") return GetOperadorConcat();
-    if (routine == "ESCAPA") return EscapaBarras(arg(0));
+    if (routine == "YEAR") return GetFuncaoYEAR(d, arg(0));
+    if (routine == "MONTH") return GetFuncaoMONTH(d, arg(0));
+    if (routine == "DAY") return GetFuncaoDAY(d, arg(0));
+    if (routine == "TRUNC") return GetFuncaoTRUNC(d, arg(0));
+    if (routine == "LPAD") return GetFuncaoLPAD(d, arg(0), arg(1), arg(2));
+    if (routine == "SUBSTR") return GetFuncaoSUBSTR(d, arg(0), arg(1), arg(2));
+    if (routine == "NVL") return GetFuncaoNVL(d, arg(0), arg(1));
+    if (routine == "LEAST") return GetFuncaoLEAST(d, arg(0), arg(1));
+    if (routine == "INSTR") return GetFuncaoINSTR(d, arg(0), arg(1));
+    if (routine == "CONCAT") return GetOperadorConcat(d);
+    if (routine == "ESCAPA") return EscapaBarras(d, arg(0));
     qFatal("unknown routine");
 }
 
 const QDateTime Marco(QDate(2024, 3, 5), QTime(13, 14, 15)); // day and month both <= 12
 
-void configuraData(bool usa, const QString &formato)
+// A session of a dialect given by its stored number.
+TContextoSessao contexto(int codigo, bool usaFormato = false, const QString &formato = {})
 {
-    puConfiguracoes.UsaFormatoData = usa;
-    puConfiguracoes.FormatoData = formato;
+    TContextoSessao c;
+    c.DefineConexao(CodigoDialeto(codigo), usaFormato, formato);
+    return c;
 }
 } // namespace
 
@@ -43,15 +45,6 @@ class TstDialeto : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        DefineDialeto(dlOracle);
-        configuraData(false, {});
-        PrefixoColuna.clear();
-        PrefixoExpressao.clear();
-        PrefixoProporcao.clear();
-    }
-
     // Oracle and SQL Server are checked as text only; the other rows are also run below.
     void fragmentText_data()
     {
@@ -119,8 +112,7 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
-        DefineDialeto(dialect);
-        QCOMPARE(call(routine, args), expected);
+        QCOMPARE(call(DialetoSQL(CodigoDialeto(dialect)), routine, args), expected);
     }
 
     void toDateText_data()
@@ -152,9 +144,9 @@ private slots:
         QFETCH(bool, useFormat);
         QFETCH(QString, format);
         QFETCH(QString, expected);
-        DefineDialeto(dialect);
-        configuraData(useFormat, format);
-        QCOMPARE(GetFuncaoTO_DATE(Marco), expected);
+        QCOMPARE(GetFuncaoTO_DATE(contexto(dialect, useFormat, format), Marco), expected);
+        // Given straight to the dialect's literal, the format passes the same checks.
+        QCOMPARE(GetFuncaoTO_DATE(DialetoSQL(CodigoDialeto(dialect)), Marco, useFormat ? format : QString()), expected);
     }
 
     void dateFormatCheck_data()
@@ -179,42 +171,45 @@ private slots:
 
     void prefixesAndNameCase()
     {
-        DefineDialeto(dlPostgreSQL);
-        QCOMPARE(AjustaCaixaNome("OY_SAC"), QString("oy_sac")); // no prefix yet
-        DefinePrefixosColuna();
-        QCOMPARE(PrefixoColuna, QString("coluna"));
-        QCOMPARE(PrefixoExpressao, QString("expres"));
-        QCOMPARE(PrefixoProporcao, QString("propor"));
-        QCOMPARE(AjustaCaixaNome("COLUNA12"), QString("coluna12"));
-        DefinePrefixosColuna(true); // viewer package
-        QCOMPARE(PrefixoColuna, QString("COLUNA"));
-        QCOMPARE(AjustaCaixaNome("coluna12"), QString("COLUNA12"));
+        TContextoSessao pg = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+        QCOMPARE(AjustaCaixaNome(pg, "OY_SAC"), QString("oy_sac")); // no prefix yet
+        DefinePrefixosColuna(pg);
+        QCOMPARE(pg.Prefixos.Coluna, QString("coluna"));
+        QCOMPARE(pg.Prefixos.Expressao, QString("expres"));
+        QCOMPARE(pg.Prefixos.Proporcao, QString("propor"));
+        QCOMPARE(AjustaCaixaNome(pg, "COLUNA12"), QString("coluna12"));
+        DefinePrefixosColuna(pg, true); // viewer package
+        QCOMPARE(pg.Prefixos.Coluna, QString("COLUNA"));
+        QCOMPARE(AjustaCaixaNome(pg, "coluna12"), QString("COLUNA12"));
 
-        DefineDialeto(dlMySQL);
-        DefinePrefixosColuna();
-        QCOMPARE(PrefixoProporcao, QString("PROPOR"));
-        PrefixoColuna.clear();
-        QCOMPARE(AjustaCaixaNome("Oy_Sac"), QString("Oy_Sac"));
+        TContextoSessao my = ContextoDoDialeto(TCodigoDialeto::MySQL);
+        DefinePrefixosColuna(my);
+        QCOMPARE(my.Prefixos.Proporcao, QString("PROPOR"));
+        my.Prefixos.Coluna.clear();
+        QCOMPARE(AjustaCaixaNome(my, "Oy_Sac"), QString("Oy_Sac"));
     }
 
     void driversAndKinds()
     {
         const QStringList drivers{"QOCI", "QIBASE", "QODBC", "QPSQL", "QMYSQL", ""};
         const QStringList kinds{"Oracle", "InterBase", "SQL Server", "PostgreSQL", "MySQL"};
-        for (int d = 0; d <= 5; ++d)
-            QCOMPARE(DriverQtDialeto(d), drivers[d]);
+        for (int d = 0; d <= 5; ++d) {
+            QCOMPARE(DriverQtDialeto(CodigoDialeto(d)), drivers[d]);
+            QCOMPARE(NumeroDialeto(DialetoSQL(CodigoDialeto(d)).Codigo), d); // stored numbers kept
+        }
         for (int d = 0; d < 5; ++d)
-            QCOMPARE(DialetoDoTipoBanco(kinds[d]), d);
-        QCOMPARE(DialetoDoTipoBanco("postgresql"), 5); // compared exactly
-        QCOMPARE(QString(DialetoSQL(2).DriverOdbc), QString("FreeTDS"));
-        QCOMPARE(DialetoSQL(42).Codigo, 5);
+            QCOMPARE(DialetoDoTipoBanco(kinds[d]), CodigoDialeto(d));
+        QCOMPARE(DialetoDoTipoBanco("postgresql"), TCodigoDialeto::Outro); // compared exactly
+        QCOMPARE(QString(DialetoSQL(TCodigoDialeto::SQLServer).DriverOdbc), QString("FreeTDS"));
+        QCOMPARE(CodigoDialeto(42), TCodigoDialeto::Outro);
+        QCOMPARE(CodigoDialeto(-1), TCodigoDialeto::Outro);
         QString erro;
-        QVERIFY(!DriverDisponivel(5, &erro));
+        QVERIFY(!DriverDisponivel(TCodigoDialeto::Outro, &erro));
         QVERIFY(!erro.isEmpty());
-        QVERIFY(DriverDisponivel(dlPostgreSQL));
+        QVERIFY(DriverDisponivel(TCodigoDialeto::PostgreSQL));
         if (!QSqlDatabase::isDriverAvailable("QOCI")) { // Debian ships no Oracle plugin
             erro.clear();
-            QVERIFY(!DriverDisponivel(dlOracle, &erro));
+            QVERIFY(!DriverDisponivel(TCodigoDialeto::Oracle, &erro));
             QVERIFY(erro.contains("Oracle") && erro.contains("QOCI"));
         }
     }
@@ -240,18 +235,19 @@ private slots:
         QFETCH(int, dialect);
         QFETCH(QVariant, value);
         QFETCH(QString, literal);
-        QCOMPARE(LiteralValorSQL(value, dialect), literal);
+        QCOMPARE(LiteralValorSQL(DialetoSQL(CodigoDialeto(dialect)), value), literal);
+        QCOMPARE(LiteralValorSQL(contexto(dialect), value), literal);
     }
 
     void identifiers()
     {
-        QCOMPARE(IdentificadorSQL("CLI.NOME", dlPostgreSQL), QString("CLI.NOME"));
-        QCOMPARE(IdentificadorSQL("OX$1#", dlOracle), QString("OX$1#"));
-        QCOMPARE(IdentificadorSQL("Valor Total", dlPostgreSQL), QString("\"Valor Total\""));
-        QCOMPARE(IdentificadorSQL("a\"b", dlInterBase), QString("\"a\"\"b\""));
-        QCOMPARE(IdentificadorSQL("x]; DROP", dlSQLServer), QString("[x]]; DROP]"));
-        QCOMPARE(IdentificadorSQL("a`b", dlMySQL), QString("`a``b`"));
-        QCOMPARE(IdentificadorSQL("1X", dlMySQL), QString("`1X`"));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::PostgreSQL), "CLI.NOME"), QString("CLI.NOME"));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::Oracle), "OX$1#"), QString("OX$1#"));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::PostgreSQL), "Valor Total"), QString("\"Valor Total\""));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::InterBase), "a\"b"), QString("\"a\"\"b\""));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::SQLServer), "x]; DROP"), QString("[x]]; DROP]"));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::MySQL), "a`b"), QString("`a``b`"));
+        QCOMPARE(IdentificadorSQL(DialetoSQL(TCodigoDialeto::MySQL), "1X"), QString("`1X`"));
     }
 
     // ---- the fragments on the real servers ----
@@ -269,8 +265,9 @@ private slots:
         const QString conn = QStringLiteral("dialeto_") + QString::number(server);
         {
             OMBRIX_OPEN_SERVER_OR_SKIP(db, s, conn);
-            const int dialect = ombrix::test::dialectCode(s);
-            DefineDialeto(dialect);
+            const TCodigoDialeto dialect = ombrix::test::dialectCode(s);
+            TContextoSessao sessao = ContextoDoDialeto(dialect);
+            const TDialetoSQL &d = sessao.dialeto();
             QCOMPARE(DriverQtDialeto(dialect), db.driverName());
             const QString from = s == Server::Firebird ? QStringLiteral(" FROM RDB$DATABASE") : QString();
 
@@ -290,34 +287,34 @@ private slots:
             };
 
             // A date-time and a text to work on, written by the fragment under test.
-            const QString ts = GetFuncaoTO_DATE(Marco);
+            const QString ts = GetFuncaoTO_DATE(sessao, Marco);
             QCOMPARE(value(ts).toDateTime(), Marco);
-            configuraData(true, QStringLiteral("DD/MM/YYYY")); // these servers keep their own order
-            QCOMPARE(value(GetFuncaoTO_DATE(Marco)).toDateTime(), Marco);
-            QCOMPARE(value(GetFuncaoTO_DATE(QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59)))).toDateTime(),
+            TContextoSessao comFormato;
+            comFormato.DefineConexao(dialect, true, QStringLiteral("DD/MM/YYYY")); // these servers keep their own order
+            QCOMPARE(value(GetFuncaoTO_DATE(comFormato, Marco)).toDateTime(), Marco);
+            QCOMPARE(value(GetFuncaoTO_DATE(comFormato, QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59)))).toDateTime(),
                      QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59)));
-            configuraData(false, {});
             const QString txt = QStringLiteral("'abcdef'");
 
-            QCOMPARE(value(GetFuncaoYEAR(ts)).toInt(), 2024);
-            QCOMPARE(value(GetFuncaoMONTH(ts)).toInt(), 3);
-            QCOMPARE(value(GetFuncaoDAY(ts)).toInt(), 5);
-            QCOMPARE(value(GetFuncaoTRUNC(ts)).toDate(), QDate(2024, 3, 5));
-            QCOMPARE(QTime(value(GetFuncaoTRUNC(ts)).toDateTime().time()), QTime(0, 0));
+            QCOMPARE(value(GetFuncaoYEAR(d, ts)).toInt(), 2024);
+            QCOMPARE(value(GetFuncaoMONTH(d, ts)).toInt(), 3);
+            QCOMPARE(value(GetFuncaoDAY(d, ts)).toInt(), 5);
+            QCOMPARE(value(GetFuncaoTRUNC(d, ts)).toDate(), QDate(2024, 3, 5));
+            QCOMPARE(QTime(value(GetFuncaoTRUNC(d, ts)).toDateTime().time()), QTime(0, 0));
             // The statement builder pads day and month numbers.
-            QCOMPARE(value("CAST(" + GetFuncaoLPAD(GetFuncaoDAY(ts), "2", "0") + " AS VARCHAR(2))").toString(),
+            QCOMPARE(value("CAST(" + GetFuncaoLPAD(d, GetFuncaoDAY(d, ts), "2", "0") + " AS VARCHAR(2))").toString(),
                      QString("05"));
-            QCOMPARE(value(GetFuncaoLPAD("'7'", "3", "0")).toString(), QString("007"));
-            QCOMPARE(value(GetFuncaoSUBSTR(txt, "2", "3")).toString(), QString("bcd"));
-            QCOMPARE(value(GetFuncaoSUBSTR(txt, "-3", "2")).toString(), QString("de"));
-            QCOMPARE(value(GetFuncaoSUBSTR(txt, "-1", "1")).toString(), QString("f"));
-            QCOMPARE(value(GetFuncaoNVL("CAST(NULL AS VARCHAR(5))", "'z'")).toString(), QString("z"));
-            QCOMPARE(value(GetFuncaoNVL("CAST('a' AS VARCHAR(5))", "'z'")).toString(), QString("a"));
-            QCOMPARE(value(GetFuncaoLEAST("3", "7")).toInt(), 3);
-            QCOMPARE(value(GetFuncaoLEAST("9", "2")).toInt(), 2);
-            QCOMPARE(value(GetFuncaoINSTR(txt, "'cd'")).toInt(), 3);
-            QCOMPARE(value(GetFuncaoINSTR(txt, "'zz'")).toInt(), 0);
-            QCOMPARE(value("'a' " + GetOperadorConcat() + " 'b' " + GetOperadorConcat() + " 'c'").toString(),
+            QCOMPARE(value(GetFuncaoLPAD(d, "'7'", "3", "0")).toString(), QString("007"));
+            QCOMPARE(value(GetFuncaoSUBSTR(d, txt, "2", "3")).toString(), QString("bcd"));
+            QCOMPARE(value(GetFuncaoSUBSTR(d, txt, "-3", "2")).toString(), QString("de"));
+            QCOMPARE(value(GetFuncaoSUBSTR(d, txt, "-1", "1")).toString(), QString("f"));
+            QCOMPARE(value(GetFuncaoNVL(d, "CAST(NULL AS VARCHAR(5))", "'z'")).toString(), QString("z"));
+            QCOMPARE(value(GetFuncaoNVL(d, "CAST('a' AS VARCHAR(5))", "'z'")).toString(), QString("a"));
+            QCOMPARE(value(GetFuncaoLEAST(d, "3", "7")).toInt(), 3);
+            QCOMPARE(value(GetFuncaoLEAST(d, "9", "2")).toInt(), 2);
+            QCOMPARE(value(GetFuncaoINSTR(d, txt, "'cd'")).toInt(), 3);
+            QCOMPARE(value(GetFuncaoINSTR(d, txt, "'zz'")).toInt(), 0);
+            QCOMPARE(value("'a' " + GetOperadorConcat(d) + " 'b' " + GetOperadorConcat(d) + " 'c'").toString(),
                      QString("abc"));
 
             // Literals and names written out read back unchanged.
@@ -325,9 +322,9 @@ private slots:
             // (Qt's Firebird driver pads CHAR values of a UTF-8 connection to their byte
             // length, and a literal is CHAR there: read it as VARCHAR.)
             QCOMPARE(value("CAST(" + LiteralTextoSQL(tricky) + " AS VARCHAR(100))").toString(), tricky);
-            QCOMPARE(value(LiteralValorSQL(QVariant(1234.5))).toDouble(), 1234.5);
+            QCOMPARE(value(LiteralValorSQL(sessao, QVariant(1234.5))).toDouble(), 1234.5);
             QSqlQuery n(db);
-            QVERIFY2(n.exec("SELECT 1 AS " + IdentificadorSQL("Valor Total") + from), qPrintable(n.lastError().text()));
+            QVERIFY2(n.exec("SELECT 1 AS " + IdentificadorSQL(d, "Valor Total") + from), qPrintable(n.lastError().text()));
             QCOMPARE(n.record().fieldName(0), QString("Valor Total"));
         }
         QSqlDatabase::removeDatabase(conn);

@@ -1,4 +1,5 @@
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 
@@ -15,7 +16,7 @@ private slots:
     void init()
     {
         qputenv("OMBRIX_HOME", home.path().toUtf8());
-        RegistraErro(2, QString());
+        RegistraErro(TTipoMensagem::Informacao, QString());
         DefineEdicao(TEdicao::Dravik);
     }
 
@@ -32,7 +33,7 @@ private slots:
         QFETCH(int, tamanho);
         QFETCH(int, mostrado);
         ombrix::TestResponder r;
-        MostraMensagem(QString(tamanho, QLatin1Char('x')), QStringLiteral("T"), 2);
+        MostraMensagem(QString(tamanho, QLatin1Char('x')), QStringLiteral("T"), TTipoMensagem::Informacao);
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].text.size(), mostrado);
         if (tamanho > 501)
@@ -41,18 +42,18 @@ private slots:
 
     void respostasPorTipo_data()
     {
-        QTest::addColumn<int>("tipo");
+        QTest::addColumn<TTipoMensagem>("tipo");
         QTest::addColumn<int>("botao");
         QTest::addColumn<bool>("resposta");
-        QTest::newRow("3 sim") << 3 << int(QMessageBox::Yes) << true;
-        QTest::newRow("3 nao") << 3 << int(QMessageBox::No) << false;
-        QTest::newRow("4 cancel") << 4 << int(QMessageBox::Cancel) << false;
-        QTest::newRow("5 ok") << 5 << int(QMessageBox::Ok) << true;
-        QTest::newRow("2 ok") << 2 << int(QMessageBox::Ok) << false;
+        QTest::newRow("3 sim") << TTipoMensagem::SimNao << int(QMessageBox::Yes) << true;
+        QTest::newRow("3 nao") << TTipoMensagem::SimNao << int(QMessageBox::No) << false;
+        QTest::newRow("4 cancel") << TTipoMensagem::SimNaoCancela << int(QMessageBox::Cancel) << false;
+        QTest::newRow("5 ok") << TTipoMensagem::OkCancela << int(QMessageBox::Ok) << true;
+        QTest::newRow("2 ok") << TTipoMensagem::Informacao << int(QMessageBox::Ok) << false;
     }
     void respostasPorTipo()
     {
-        QFETCH(int, tipo);
+        QFETCH(TTipoMensagem, tipo);
         QFETCH(int, botao);
         QFETCH(bool, resposta);
         ombrix::TestResponder r;
@@ -64,13 +65,13 @@ private slots:
     void errosAcumulados()
     {
         ombrix::TestResponder r;
-        MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), 0);
-        MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), 1);
-        MostraMensagem(QStringLiteral("info"), QStringLiteral("T"), 2);
+        MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), TTipoMensagem::Erro);
+        MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), TTipoMensagem::Aviso);
+        MostraMensagem(QStringLiteral("info"), QStringLiteral("T"), TTipoMensagem::Informacao);
         QVERIFY(ErroRegistrado);
         QCOMPARE(ErrosAcumulados, QStringLiteral("um\r\ndois"));
-        QVERIFY(RegistraErro(-1, QString()));
-        QVERIFY(!RegistraErro(2, QString()));
+        QVERIFY(RegistraErro(TTipoMensagem::Grupo, QString()));
+        QVERIFY(!RegistraErro(TTipoMensagem::Informacao, QString()));
         QVERIFY(ErrosAcumulados.isEmpty());
     }
 
@@ -78,11 +79,11 @@ private slots:
     {
         ombrix::TestResponder r;
         QTreeWidget arvore;
-        IncluiMsgLog(0, QStringLiteral("Tarefa 1"), &arvore, true);
-        QVERIFY(MostraMensagem(QStringLiteral("antes do grupo"), QStringLiteral("T"), 2, &arvore, false));
-        IncluiMsgLog(-1, QStringLiteral("Grupo"), &arvore, false);
-        QVERIFY(MostraMensagem(QStringLiteral("Continuar?"), QStringLiteral("T"), 3, &arvore, false));
-        QVERIFY(MostraMensagem(QStringLiteral("Falhou"), QStringLiteral("T"), 0, &arvore, false));
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa 1"), &arvore, true);
+        QVERIFY(MostraMensagem(QStringLiteral("antes do grupo"), QStringLiteral("T"), TTipoMensagem::Informacao, &arvore, false));
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &arvore, false);
+        QVERIFY(MostraMensagem(QStringLiteral("Continuar?"), QStringLiteral("T"), TTipoMensagem::SimNao, &arvore, false));
+        QVERIFY(MostraMensagem(QStringLiteral("Falhou"), QStringLiteral("T"), TTipoMensagem::Erro, &arvore, false));
         QVERIFY(r.messages.isEmpty());
         QCOMPARE(arvore.topLevelItemCount(), 2); // root, plus the message before any group
         QCOMPARE(arvore.topLevelItem(1)->text(0), QStringLiteral("antes do grupo (Ok)"));
@@ -94,31 +95,90 @@ private slots:
         QCOMPARE(grupo->child(1)->data(0, RoleImagemArvore).toInt(), 25);
         QCOMPARE(ErrosAcumulados, QStringLiteral("Falhou (Ok)"));
         // A new root keeps the old group current.
-        IncluiMsgLog(0, QStringLiteral("Tarefa 2"), &arvore, true);
-        MostraMensagem(QStringLiteral("ainda no grupo"), QStringLiteral("T"), 2, &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa 2"), &arvore, true);
+        MostraMensagem(QStringLiteral("ainda no grupo"), QStringLiteral("T"), TTipoMensagem::Informacao, &arvore, false);
         QCOMPARE(grupo->childCount(), 3);
         // Without a tree nothing is collected.
-        RegistraErro(2, QString());
-        QVERIFY(MostraMensagem(QStringLiteral("x"), QStringLiteral("T"), 0, nullptr, false));
+        RegistraErro(TTipoMensagem::Informacao, QString());
+        QVERIFY(MostraMensagem(QStringLiteral("x"), QStringLiteral("T"), TTipoMensagem::Erro, nullptr, false));
         QVERIFY(!ErroRegistrado);
     }
 
     void arvoreLimpaOuDestruida()
     {
         QTreeWidget arvore;
-        IncluiMsgLog(0, QStringLiteral("Tarefa"), &arvore, true);
-        IncluiMsgLog(-1, QStringLiteral("Grupo"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa"), &arvore, true);
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &arvore, false);
         arvore.clear();
-        IncluiMsgLog(2, QStringLiteral("depois de limpar"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("depois de limpar"), &arvore, false);
         QCOMPARE(arvore.topLevelItemCount(), 1);
         QCOMPARE(arvore.topLevelItem(0)->text(0), QStringLiteral("depois de limpar"));
         {
             QTreeWidget outra;
-            IncluiMsgLog(0, QStringLiteral("Tarefa"), &outra, true);
-            IncluiMsgLog(-1, QStringLiteral("Grupo"), &outra, false);
+            IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa"), &outra, true);
+            IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo"), &outra, false);
         }
-        IncluiMsgLog(2, QStringLiteral("em outra arvore"), &arvore, false);
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("em outra arvore"), &arvore, false);
         QCOMPARE(arvore.topLevelItemCount(), 2);
+    }
+
+    // Each tree keeps its own current root and group: work on one tree does not move the
+    // other's.
+    void arvoresIndependentes()
+    {
+        QTreeWidget a, b;
+        TMensageiroArvore *ma = TMensageiroArvore::DaArvore(&a);
+        QCOMPARE(TMensageiroArvore::DaArvore(&a), ma);
+        TMensageiroArvore *mb = TMensageiroArvore::DaArvore(&b);
+        ma->IncluiRaiz(QStringLiteral("Tarefa A"));
+        ma->IncluiGrupo(QStringLiteral("Grupo A"));
+        mb->IncluiRaiz(QStringLiteral("Tarefa B"));
+        IncluiMsgLog(TTipoMensagem::Grupo, QStringLiteral("Grupo B"), &b, false);
+        QVERIFY(ma->Mensagem(TTipoMensagem::SimNaoCancela, QStringLiteral("Seguir?"), QStringLiteral("T")));
+        IncluiMsgLog(TTipoMensagem::Informacao, QStringLiteral("em B"), &b, false);
+        QCOMPARE(ma->GrupoAtual()->text(0), QStringLiteral("Grupo A"));
+        QCOMPARE(ma->GrupoAtual()->child(0)->text(0), QStringLiteral("Seguir? (Sim)"));
+        QCOMPARE(mb->RaizAtual()->child(0)->child(0)->text(0), QStringLiteral("em B"));
+        QCOMPARE(a.topLevelItemCount(), 1);
+        QCOMPARE(b.topLevelItemCount(), 1);
+        // The same message through the sink and through MostraMensagem's no-dialog mode.
+        ma->Mensagem(TTipoMensagem::Aviso, QString(600, QLatin1Char('y')));
+        MostraMensagem(QString(600, QLatin1Char('y')), QStringLiteral("T"), TTipoMensagem::Aviso, &a, false);
+        QTreeWidgetItem *g = ma->GrupoAtual();
+        QCOMPARE(g->childCount(), 3);
+        QCOMPARE(g->child(1)->text(0), g->child(2)->text(0));
+        QCOMPARE(g->child(1)->text(0), QString(496, QLatin1Char('y')) + QStringLiteral("... (Ok)"));
+        QCOMPARE(g->child(1)->data(0, RoleImagemArvore).toInt(), 25);
+    }
+
+    // The log-only sink: errors and warnings collected and logged, questions answered yes,
+    // nothing shown.
+    void mensageiroLog()
+    {
+        ombrix::TestResponder r;
+        TMensageiroLog log;
+        QVERIFY(log.Mensagem(TTipoMensagem::Erro, QStringLiteral("falhou um"), QStringLiteral("Tarefa")));
+        QVERIFY(log.Mensagem(TTipoMensagem::Aviso, QStringLiteral("falhou dois")));
+        QVERIFY(ErroRegistrado);
+        QCOMPARE(ErrosAcumulados, QStringLiteral("falhou um\r\nfalhou dois"));
+        QVERIFY(log.Mensagem(TTipoMensagem::SimNao, QStringLiteral("Continuar?")));
+        QVERIFY(r.messages.isEmpty());
+        QFile f(ArquivoLog());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(f.readAll()).contains(QStringLiteral("Tarefa - falhou um")));
+    }
+
+    void mensageiroGravador()
+    {
+        TMensageiroGravador g;
+        g.Respostas << false;
+        QVERIFY(!g.Mensagem(TTipoMensagem::SimNao, QStringLiteral("um?")));
+        QVERIFY(g.Mensagem(TTipoMensagem::OkCancela, QStringLiteral("dois?")));  // no answer left: yes
+        g.Mensagem(TTipoMensagem::Erro, QStringLiteral("erro"), QStringLiteral("T"));
+        QCOMPARE(g.Registros.size(), 3);
+        QCOMPARE(g.Textos(TTipoMensagem::Erro), QStringList{QStringLiteral("erro")});
+        QCOMPARE(g.Registros[2].Titulo, QStringLiteral("T"));
+        QVERIFY(!ErroRegistrado);  // recording only
     }
 
     void clienteSempreMostraCaixa()
@@ -126,7 +186,7 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         ombrix::TestResponder r;
         r.messageAnswers << QMessageBox::No;
-        QVERIFY(!MostraMensagem(QStringLiteral("?"), QStringLiteral("T"), 3, nullptr, false));
+        QVERIFY(!MostraMensagem(QStringLiteral("?"), QStringLiteral("T"), TTipoMensagem::SimNao, nullptr, false));
         QCOMPARE(r.messages.size(), 1);
     }
 };

@@ -39,6 +39,7 @@ class TstPropCol : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
+    TPrefixosColuna m_prefixos;
 
 private slots:
     void initTestCase()
@@ -50,8 +51,7 @@ private slots:
     void init()
     {
         puPropConsulta.Clear();
-        DefineDialeto(dlOracle);
-        DefinePrefixosColuna();
+        m_prefixos = PrefixosColuna(DialetoSQL(TCodigoDialeto::Oracle));
         add("COLUNA3", "CLI", "NOME");
         add("COLUNA12", "VEN", "DATA");
         add("COLUNA10", "VEN", "VALOR", "S");
@@ -139,7 +139,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         const qint64 at = logSize();
-        QCOMPARE(ObtemNOMCPO_PropColuna(name), expected);
+        QCOMPARE(ObtemNOMCPO_PropColuna(m_prefixos, name), expected);
         if (name == "ANO_COL77")
             QVERIFY(logSince(at).contains("Coluna: COLUNA77(ANO) nao encontrada em ObtemNOMCPO_PropColuna."));
     }
@@ -160,14 +160,13 @@ private slots:
         QCOMPARE(ContaColunasSomaveis(), 2);
         // Column/expression prefix, shown, not summable: COLUNA12, COLUNA3, EXPRES2
         // (COLUNAPER4 is hidden, PROPOR10 has another prefix).
-        QCOMPARE(ContaColunasNaoSomaveis(), 3);
+        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 3);
         puPropConsulta.Find("COLUNA3")->PP_VISIVEL = "N";
-        QCOMPARE(ContaColunasNaoSomaveis(), 2);
+        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 2);
 
         // With the lower-case prefixes of PostgreSQL the keys still count.
-        DefineDialeto(dlPostgreSQL);
-        DefinePrefixosColuna();
-        QCOMPARE(ContaColunasNaoSomaveis(), 2);
+        m_prefixos = PrefixosColuna(DialetoSQL(TCodigoDialeto::PostgreSQL));
+        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 2);
     }
 
     void propertyMethodsAndMask()

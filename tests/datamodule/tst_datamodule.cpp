@@ -2,6 +2,8 @@
 // memo viewers, visible columns, calculated fields, record filter), the OX_COL views
 // with their handlers, and the task list on the servers.
 #include "core/qvdmain.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvucontexto.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
 #include "core/qvufnger_dialeto.h"
@@ -62,6 +64,8 @@ class TstDataModule : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
     std::unique_ptr<ombrix::TestResponder> m_resp;
+    TContextoSessao m_contexto;  // the session the data modules read
+    TMensageiroCaixa m_caixa;    // its messages: boxes, as in the workstation
 
 private slots:
     void initTestCase()
@@ -74,14 +78,16 @@ private slots:
 
     void init()
     {
-        DefineDialeto(dlOracle);
-        DefinePrefixosColuna(false);
+        m_contexto = ContextoDoDialeto(TCodigoDialeto::Oracle);
+        DefinePrefixosColuna(m_contexto, false);
+        m_contexto.Mensagens = &m_caixa;
         puFlags.SOREGRAS = puFlags.FILTRODINAMICO = false;
     }
 
     void componentes()
     {
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         QCOMPARE(dmLogoAppForm, &dm);
         for (const char *n : {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid", "da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca",
                               "da_Agenda", "qr_Agenda", "da_ListaVariavel", "qr_Select", "qr_Atualizacao", "tb_TodosCampos",
@@ -101,6 +107,7 @@ private slots:
     void agregadosEVisibilidade()
     {
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         bool salvar = false;
         int trata = 0;
         bool ocultaProporcoes = true;
@@ -137,9 +144,10 @@ private slots:
     // On PostgreSQL the prefixes are lower case: coluna1 is shown and summed.
     void prefixosMinusculos()
     {
-        DefineDialeto(dlPostgreSQL);
-        DefinePrefixosColuna(false);
+        m_contexto = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+        DefinePrefixosColuna(m_contexto, false);
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         Dataset &g = *dm.qr_SQLGrid;
         monta(g, {Field("coluna1", FieldKind::Integer), Field("propor1", FieldKind::Float), Field("x1", FieldKind::Integer)}, 2);
         g.open();
@@ -154,6 +162,7 @@ private slots:
     void editoresDeMemo()
     {
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         QWidget dono;
         int limpezas = 0;
         dm.Ligacoes.DonoEditores = [&] { return &dono; };
@@ -188,6 +197,7 @@ private slots:
     void campoCalculadoComFalha()
     {
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         Dataset &g = *dm.qr_SQLGrid;
         Field calc("EXPRES1", FieldKind::Float);
         calc.calculated = true;
@@ -213,6 +223,7 @@ private slots:
     void filtroDeRegistros()
     {
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         dm.Ligacoes.RegistroComRegra = [](const Dataset &, int linha) { return linha % 2 == 0; };
         dm.Ligacoes.CheckFiltroVirtual = [](const Dataset &, int linha) { return linha < 3; };
         Dataset &g = *dm.qr_SQLGrid;
@@ -237,6 +248,7 @@ private slots:
     {
         QTemporaryDir base;
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         TCacheMetadados cache(dm);
         QVERIFY(preparaPasta(cache, base.path()));
         cache.PrepareTabelaColunas();
@@ -305,6 +317,7 @@ private slots:
     {
         QTemporaryDir base;
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         TCacheMetadados cache(dm);
         QVERIFY(preparaPasta(cache, base.path()));
         TConsultaLocal q(cache.DiretorioCache());
@@ -335,11 +348,12 @@ private slots:
         QFETCH(int, servidor);
         const Server s = Server(servidor);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("agenda%1").arg(servidor));
-        const int dialeto = ombrix::test::dialectCode(s);
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
         for (const QString &c : ComandosSessao(dialeto))
             QSqlQuery(db).exec(c);
-        DefineDialeto(dialeto);
+        m_contexto = ContextoDoDialeto(dialeto);
         TdmLogoAppForm dm;
+        dm.Contexto = &m_contexto;
         dm.NomeConexao = db.connectionName();
         dm.DBGeralAfterConnect();
         QVERIFY(dm.IdSessao.isEmpty());

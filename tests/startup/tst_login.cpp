@@ -140,8 +140,8 @@ void TstLogin::puros()
     QVERIFY(EhRecusaDeLogin(QStringLiteral("Login failed for user 'sa'.")));
     QVERIFY(!EhRecusaDeLogin(QStringLiteral("could not connect to server: Connection refused")));
     // The session table: Oracle keeps its own statements, SQL Server a "#" table.
-    QVERIFY(TSessaoBanco::ComandosTmpUID(dlOracle).at(1).startsWith(QLatin1String("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID Number")));
-    QCOMPARE(TSessaoBanco::TabelaTmpUID(dlSQLServer), QStringLiteral("#TMP_UID"));
+    QVERIFY(TSessaoBanco::ComandosTmpUID(TCodigoDialeto::Oracle).at(1).startsWith(QLatin1String("CREATE GLOBAL TEMPORARY TABLE TMP_UID (CODUID Number")));
+    QCOMPARE(TSessaoBanco::TabelaTmpUID(TCodigoDialeto::SQLServer), QStringLiteral("#TMP_UID"));
 }
 
 void TstLogin::login_data()
@@ -250,7 +250,7 @@ void TstLogin::login()
             break;
         case TResultadoLogin::ConexaoRecusada:
             QCOMPARE(sessao.Mensagem(), QStringLiteral("Dados de conexão incorretos. Verifique o usuário e senha do banco de dados."));
-            QCOMPARE(sessao.TipoMensagem(), 1);
+            QCOMPARE(sessao.TipoMensagem(), TTipoMensagem::Aviso);
             QVERIFY(!gravou); // the key file is saved only after a connection that worked
             break;
         default:

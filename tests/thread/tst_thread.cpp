@@ -44,7 +44,7 @@ public:
 
 // A request on `db` for the sample database's owner, with the administrator as the kill
 // account and the test cancel mode.
-TPedidoConsulta pedido(const QSqlDatabase &db, int dialeto, const QString &sql, TMensageiro *mensagens = nullptr)
+TPedidoConsulta pedido(const QSqlDatabase &db, TCodigoDialeto dialeto, const QString &sql, TMensageiro *mensagens = nullptr)
 {
     TPedidoConsulta p;
     p.Conexao = db;
@@ -120,7 +120,7 @@ private:
                 frmThreadQueryOpen->bt_Cancel->click();
             },
             clicou);
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, sql);
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, sql);
         if (!senhaKill.isNull())
             p.SenhaKill = senhaKill;
         return AbreQueryThread(ds, p);
@@ -179,18 +179,18 @@ private slots:
         QCOMPARE(c.Texto, QStringLiteral("SELECT SID, SERIAL#, USERNAME\r\n  FROM V$SESSION\r\n"
                                          " WHERE (SID = ?)\r\n   AND (UPPER(USERNAME) = ?)"));
         QCOMPARE(c.Parametros, (QVariantList{qlonglong(57), QStringLiteral("O'BRIEN")}));
-        QCOMPARE(TextoIdSessao(0), QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL"));
-        QCOMPARE(TextoIdSessao(2), QStringLiteral("SELECT @@SPID AS 'ID'"));
+        QCOMPARE(TextoIdSessao(TCodigoDialeto::Oracle), QStringLiteral("SELECT SYS_CONTEXT('USERENV', 'SID') AS ID FROM DUAL"));
+        QCOMPARE(TextoIdSessao(TCodigoDialeto::SQLServer), QStringLiteral("SELECT @@SPID AS 'ID'"));
     }
 
     void cancelavel()
     {
-        QVERIFY(ServidorCancelavel(dlOracle));
-        QVERIFY(ServidorCancelavel(dlSQLServer));
-        for (int d : {dlInterBase, dlPostgreSQL, dlMySQL, dlOutro})
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::Oracle));
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::SQLServer));
+        for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::PostgreSQL, TCodigoDialeto::MySQL, TCodigoDialeto::Outro})
             QVERIFY(!ServidorCancelavel(d));
-        QVERIFY(ServidorCancelavel(dlPostgreSQL, TModoCancelamento::TestePostgreSQL));
-        QVERIFY(!ServidorCancelavel(dlMySQL, TModoCancelamento::TestePostgreSQL));
+        QVERIFY(ServidorCancelavel(TCodigoDialeto::PostgreSQL, TModoCancelamento::TestePostgreSQL));
+        QVERIFY(!ServidorCancelavel(TCodigoDialeto::MySQL, TModoCancelamento::TestePostgreSQL));
     }
 
     void geometriaPainel_data()
@@ -226,7 +226,7 @@ private slots:
             cancelOculto = frmThreadQueryOpen && frmThreadQueryOpen->bt_Cancel->isHidden();
             formVisivel = frmThreadQueryOpen && frmThreadQueryOpen->isVisible();
         };
-        TPedidoConsulta p = pedido(db, dlPostgreSQL,
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL,
                                    QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
                                                   "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"));
         p.Parametros = {100};
@@ -251,7 +251,7 @@ private slots:
         Dataset ds;
         int aberturas = 0;
         ds.afterOpen = [&](Dataset &) { ++aberturas; };
-        const QString res = AbreQueryThread(ds, pedido(db, dlPostgreSQL, QStringLiteral("SELEC 1")));
+        const QString res = AbreQueryThread(ds, pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELEC 1")));
         QVERIFY2(res.contains(QStringLiteral("syntax error")), qPrintable(res));
         QVERIFY(res != TextoConsultaCancelada());
         QCOMPARE(aberturas, 0);
@@ -411,7 +411,7 @@ private slots:
         Dataset ds;
         int aberturas = 0;
         ds.afterOpen = [&](Dataset &) { ++aberturas; };
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT * FROM tabela_que_nao_existe"));
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT * FROM tabela_que_nao_existe"));
         p.Destino = &ds;
         TExecutorConsulta executor;
         QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
@@ -437,7 +437,7 @@ private slots:
         ombrix::TestResponder resp;
         MensageiroGravador sink;
         Dataset ds;
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(30)"), &sink);
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(30)"), &sink);
         p.Destino = &ds;
         TExecutorConsulta executor;
         QVERIFY(!executor.cancel()); // nothing runs yet
@@ -482,7 +482,7 @@ private slots:
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_antes"));
         QSemaphore liberado;
         bool conexaoPropria = false;
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(30)"));
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(30)"));
         p.PreparaSessao = [&](QSqlDatabase &c, QString *) {
             conexaoPropria = c.connectionName() != db.connectionName() && c.isOpen();
             liberado.acquire();
@@ -517,7 +517,7 @@ private slots:
         MensageiroGravador sink;
         const QString senhaErrada = QStringLiteral("SenhaErrada#123");
         Dataset ds;
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA"), &sink);
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA"), &sink);
         p.SenhaKill = senhaErrada;
         p.Destino = &ds;
         TExecutorConsulta executor;
@@ -557,7 +557,7 @@ private slots:
         painel->hide();
         janela.show();
         Dataset ds;
-        TPedidoConsulta p = pedido(db, dlPostgreSQL, QStringLiteral("SELECT pg_sleep(0.3) AS ESPERA"));
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(0.3) AS ESPERA"));
         p.Destino = &ds;
         TExecutorConsulta executor;
         const int nivel = QThread::currentThread()->loopLevel();

@@ -1,0 +1,176 @@
+#include "core/qvfmensageiro.h"
+
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+namespace {
+
+std::function<QIcon(int)> g_provedorImagens;
+
+void marcaImagem(QTreeWidgetItem *item, int imagem)
+{
+    item->setData(0, RoleImagemArvore, imagem);
+    if (imagem >= 0 && g_provedorImagens)
+        item->setIcon(0, g_provedorImagens(imagem));
+}
+
+int imagemDoTipo(TTipoMensagem tipo)
+{
+    switch (tipo) {
+    case TTipoMensagem::Erro:
+    case TTipoMensagem::Aviso: return 25;
+    case TTipoMensagem::Informacao: return 26;
+    case TTipoMensagem::SimNao:
+    case TTipoMensagem::SimNaoCancela:
+    case TTipoMensagem::OkCancela: return 27;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor) { g_provedorImagens = std::move(provedor); }
+
+QString TextoMensagemCurto(const QString &Texto)
+{
+    return Texto.size() > 501 ? Texto.left(496) + QStringLiteral("...") : Texto;
+}
+
+// ---- run tree ----------------------------------------------------------------------------
+
+TMensageiroArvore::TMensageiroArvore(QTreeWidget *Arvore) : QObject(Arvore), m_arvore(Arvore)
+{
+    setObjectName(QStringLiteral("MensageiroArvore"));
+}
+
+TMensageiroArvore *TMensageiroArvore::DaArvore(QTreeWidget *Arvore)
+{
+    if (!Arvore)
+        return nullptr;
+    if (auto *m = Arvore->findChild<TMensageiroArvore *>(QStringLiteral("MensageiroArvore"), Qt::FindDirectChildrenOnly))
+        return m;
+    return new TMensageiroArvore(Arvore);
+}
+
+QTreeWidgetItem *TMensageiroArvore::noValido(const QPersistentModelIndex &indice) const
+{
+    if (!indice.isValid() || indice.model() != m_arvore->model())
+        return nullptr;
+    return m_arvore->itemFromIndex(indice);
+}
+
+QTreeWidgetItem *TMensageiroArvore::RaizAtual() const { return noValido(m_raiz); }
+QTreeWidgetItem *TMensageiroArvore::GrupoAtual() const { return noValido(m_grupo); }
+
+void TMensageiroArvore::IncluiRaiz(const QString &Texto)
+{
+    auto *item = new QTreeWidgetItem(m_arvore, QStringList{Texto});
+    marcaImagem(item, 28);
+    m_raiz = m_arvore->indexFromItem(item);
+}
+
+QTreeWidgetItem *TMensageiroArvore::IncluiGrupo(const QString &Texto)
+{
+    QTreeWidgetItem *raiz = RaizAtual();
+    QTreeWidgetItem *item = raiz ? new QTreeWidgetItem(raiz, QStringList{Texto}) : new QTreeWidgetItem(m_arvore, QStringList{Texto});
+    marcaImagem(item, -1);
+    m_grupo = m_arvore->indexFromItem(item);
+    return item;
+}
+
+void TMensageiroArvore::Inclui(TTipoMensagem Tipo, const QString &Texto)
+{
+    if (Tipo == TTipoMensagem::Grupo) {
+        IncluiGrupo(Texto);
+        return;
+    }
+    QTreeWidgetItem *grupo = GrupoAtual();
+    QTreeWidgetItem *item = grupo ? new QTreeWidgetItem(grupo, QStringList{Texto}) : new QTreeWidgetItem(m_arvore, QStringList{Texto});
+    marcaImagem(item, imagemDoTipo(Tipo));
+    if (EhErro(Tipo)) {
+        RegistraErro(Tipo, Texto);
+        GravaLog(QStringLiteral("IncluiMsgLog - ") + Texto);
+    }
+}
+
+bool TMensageiroArvore::Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &)
+{
+    QString texto = TextoMensagemCurto(Texto);
+    switch (Tipo) {
+    case TTipoMensagem::SimNao:
+    case TTipoMensagem::SimNaoCancela: texto += QStringLiteral(" (Sim)"); break;
+    case TTipoMensagem::Erro:
+    case TTipoMensagem::Aviso:
+    case TTipoMensagem::Informacao:
+    case TTipoMensagem::OkCancela: texto += QStringLiteral(" (Ok)"); break;
+    default: break;
+    }
+    Inclui(Tipo, texto);
+    return true;
+}
+
+QTreeWidgetItem *IncluiMsgLog(TTipoMensagem Tipo, const QString &Mensagem, QTreeWidget *Arvore, bool Raiz)
+{
+    TMensageiroArvore *m = TMensageiroArvore::DaArvore(Arvore);
+    if (!m)
+        return nullptr;
+    if (Raiz) {
+        m->IncluiRaiz(Mensagem);
+        return nullptr;
+    }
+    if (Tipo == TTipoMensagem::Grupo)
+        return m->IncluiGrupo(Mensagem);
+    m->Inclui(Tipo, Mensagem);
+    return nullptr;
+}
+
+// ---- boxes ---------------------------------------------------------------------------------
+
+bool TMensageiroCaixa::Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo)
+{
+    return MostraMensagem(Texto, Titulo, Tipo);
+}
+
+bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensagem Tipo, QTreeWidget *Arvore,
+                    bool MostraDialogo)
+{
+    // Only the server edition has the no-dialog mode; the others always show the box.
+    if (EdicaoAtual() != TEdicao::Dravik)
+        MostraDialogo = true;
+
+    if (!MostraDialogo) {
+        if (TMensageiroArvore *m = TMensageiroArvore::DaArvore(Arvore))
+            m->Mensagem(Tipo, Mensagem, Titulo);
+        return true;
+    }
+
+    ombrix::MessageBoxRequest req;
+    req.text = TextoMensagemCurto(Mensagem);
+    req.title = Titulo;
+    switch (Tipo) {
+    case TTipoMensagem::Erro: req.icon = QMessageBox::Critical; req.buttons = QMessageBox::Ok; break;
+    case TTipoMensagem::Aviso: req.icon = QMessageBox::Warning; req.buttons = QMessageBox::Ok; break;
+    case TTipoMensagem::Informacao: req.icon = QMessageBox::Information; req.buttons = QMessageBox::Ok; break;
+    case TTipoMensagem::SimNao: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case TTipoMensagem::SimNaoCancela:
+        req.icon = QMessageBox::Question;
+        req.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case TTipoMensagem::OkCancela: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    default: req.icon = QMessageBox::NoIcon; req.buttons = QMessageBox::Ok; break;
+    }
+    if (EhErro(Tipo))
+        RegistraErro(Tipo, req.text);
+    QWidget *dono = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    const QMessageBox::StandardButton r = ombrix::interaction().messageBox(dono, req);
+    if (Tipo == TTipoMensagem::SimNao || Tipo == TTipoMensagem::SimNaoCancela)
+        return r == QMessageBox::Yes;
+    if (Tipo == TTipoMensagem::OkCancela)
+        return r == QMessageBox::Ok;
+    return false;
+}
