@@ -2,7 +2,7 @@
 
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensagem.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 

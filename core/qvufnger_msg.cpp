@@ -1,55 +1,11 @@
 #include "core/qvufnger_msg.h"
 
-#include "core/qvufnger_log.h"
-#include "core/qvufnger_tipos.h"
-#include "platform/interaction.h"
+#include "platform/machine.h"
 
-#include <QApplication>
-#include <QTreeWidget>
+#include <QCoreApplication>
 
 bool ErroRegistrado = false;
 QString ErrosAcumulados;
-QTreeWidgetItem *NoRaizAtual = nullptr;
-QTreeWidgetItem *NoGrupoAtual = nullptr;
-
-namespace {
-std::function<QIcon(int)> g_provedorImagens;
-
-void marcaImagem(QTreeWidgetItem *item, int imagem)
-{
-    item->setData(0, RoleImagemArvore, imagem);
-    if (imagem >= 0 && g_provedorImagens)
-        item->setIcon(0, g_provedorImagens(imagem));
-}
-
-int imagemDoTipo(int tipo)
-{
-    switch (tipo) {
-    case 0:
-    case 1: return 25;
-    case 2: return 26;
-    case 3:
-    case 4:
-    case 5: return 27;
-    default: return -1;
-    }
-}
-
-// The current root and group are also followed as persistent indexes: a node that is gone
-// (its tree cleared or destroyed) is forgotten instead of being dereferenced.
-QPersistentModelIndex g_indiceRaiz;
-QPersistentModelIndex g_indiceGrupo;
-
-QTreeWidgetItem *noValido(QTreeWidgetItem *item, const QPersistentModelIndex &indice, QTreeWidget *arvore)
-{
-    if (!item || !indice.isValid() || indice.model() != arvore->model())
-        return nullptr;
-    return arvore->itemFromIndex(indice) == item ? item : nullptr;
-}
-
-} // namespace
-
-void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor) { g_provedorImagens = std::move(provedor); }
 
 bool RegistraErro(int Tipo, const QString &Mensagem)
 {
@@ -69,85 +25,32 @@ bool RegistraErro(int Tipo, const QString &Mensagem)
     return ErroRegistrado;
 }
 
-QTreeWidgetItem *IncluiMsgLog(int Tipo, const QString &Mensagem, QTreeWidget *Arvore, bool Raiz)
+QString TextoDaMensagem(const QString &Mensagem)
 {
-    if (!Arvore)
-        return nullptr;
-    NoRaizAtual = noValido(NoRaizAtual, g_indiceRaiz, Arvore);
-    NoGrupoAtual = noValido(NoGrupoAtual, g_indiceGrupo, Arvore);
-
-    if (Raiz) {
-        auto *item = new QTreeWidgetItem(Arvore, QStringList{Mensagem});
-        marcaImagem(item, 28);
-        NoRaizAtual = item;
-        g_indiceRaiz = Arvore->indexFromItem(item);
-        return nullptr;
-    }
-    if (Tipo == -1) {
-        QTreeWidgetItem *item = NoRaizAtual ? new QTreeWidgetItem(NoRaizAtual, QStringList{Mensagem})
-                                            : new QTreeWidgetItem(Arvore, QStringList{Mensagem});
-        marcaImagem(item, -1);
-        NoGrupoAtual = item;
-        g_indiceGrupo = Arvore->indexFromItem(item);
-        return item;
-    }
-    QTreeWidgetItem *item = NoGrupoAtual ? new QTreeWidgetItem(NoGrupoAtual, QStringList{Mensagem})
-                                         : new QTreeWidgetItem(Arvore, QStringList{Mensagem});
-    marcaImagem(item, imagemDoTipo(Tipo));
-    if (Tipo == 0 || Tipo == 1) {
-        RegistraErro(Tipo, Mensagem);
-        GravaLog(QStringLiteral("IncluiMsgLog - ") + Mensagem);
-    }
-    return nullptr;
+    return Mensagem.size() > 501 ? Mensagem.left(496) + QStringLiteral("...") : Mensagem;
 }
 
-bool MostraMensagem(const QString &Mensagem, const QString &Titulo, int Tipo, QTreeWidget *Arvore,
-                    bool MostraDialogo)
+bool MostraMensagem(const QString &Mensagem, const QString &Titulo, int Tipo)
 {
-    // Only the server edition has the no-dialog mode; the others always show the box.
-    if (EdicaoAtual() != TEdicao::Dravik)
-        MostraDialogo = true;
-    QString texto = Mensagem;
-    if (texto.size() > 501)
-        texto = texto.left(496) + QStringLiteral("...");
-
-    if (!MostraDialogo) {
-        switch (Tipo) {
-        case 3:
-        case 4: texto += QStringLiteral(" (Sim)"); break;
-        case 0:
-        case 1:
-        case 2:
-        case 5: texto += QStringLiteral(" (Ok)"); break;
-        default: break;
-        }
-        if (Arvore)
-            IncluiMsgLog(Tipo, texto, Arvore, false);
-        return true;
-    }
-
-    ombrix::MessageBoxRequest req;
-    req.text = texto;
-    req.title = Titulo;
+    using ombrix::MessageAnswer;
+    using ombrix::MessageKind;
+    const QString texto = TextoDaMensagem(Mensagem);
+    MessageKind tipo = MessageKind::Plain;
     switch (Tipo) {
-    case 0: req.icon = QMessageBox::Critical; req.buttons = QMessageBox::Ok; break;
-    case 1: req.icon = QMessageBox::Warning; req.buttons = QMessageBox::Ok; break;
-    case 2: req.icon = QMessageBox::Information; req.buttons = QMessageBox::Ok; break;
-    case 3: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case 4:
-        req.icon = QMessageBox::Question;
-        req.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    case 5: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    default: req.icon = QMessageBox::NoIcon; req.buttons = QMessageBox::Ok; break;
+    case 0: tipo = MessageKind::Error; break;
+    case 1: tipo = MessageKind::Warning; break;
+    case 2: tipo = MessageKind::Information; break;
+    case 3: tipo = MessageKind::YesNo; break;
+    case 4: tipo = MessageKind::YesNoCancel; break;
+    case 5: tipo = MessageKind::OkCancel; break;
+    default: break;
     }
     if (Tipo == 0 || Tipo == 1)
         RegistraErro(Tipo, texto);
-    QWidget *dono = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
-    const QMessageBox::StandardButton r = ombrix::interaction().messageBox(dono, req);
+    const MessageAnswer r = ombrix::machine().ask(tipo, texto, Titulo);
     if (Tipo == 3 || Tipo == 4)
-        return r == QMessageBox::Yes;
+        return r == MessageAnswer::Yes;
     if (Tipo == 5)
-        return r == QMessageBox::Ok;
+        return r == MessageAnswer::Ok;
     return false;
 }

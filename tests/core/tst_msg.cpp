@@ -1,4 +1,4 @@
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensagem.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 
