@@ -188,8 +188,14 @@ private slots:
         while (it.hasNext()) {
             const QString caminho = it.next();
             const QString rel = QDir(kRaiz).relativeFilePath(caminho);
-            if (rel.startsWith(QLatin1String("build")) || m_tabela.bibliotecaDe(rel).isEmpty())
+            if (m_tabela.bibliotecaDe(rel).isEmpty()) {
+                // The folders of the suite's code hold no file outside the table.
+                static const QRegularExpression pastasDoCodigo(
+                    QStringLiteral("^(platform|core|query|output|cube|formats|tasks|editions)/"));
+                if (pastasDoCodigo.match(rel).hasMatch())
+                    erros << rel + QStringLiteral(": in no library of the table");
                 continue;
+            }
             ++arquivos;
             erros << violacoes(m_tabela, rel, le(caminho), m_widgets);
         }
