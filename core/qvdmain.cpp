@@ -8,7 +8,6 @@
 #include "core/qvupropcol.h"
 #include "platform/dataset/sqlfill.h"
 
-#include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -193,8 +192,6 @@ TdmLogoAppForm::TdmLogoAppForm(QObject *parent) : QObject(parent)
 
 TdmLogoAppForm::~TdmLogoAppForm()
 {
-    for (const auto &r : std::as_const(ListaRich))
-        delete r.data();
     if (dmLogoAppForm == this)
         dmLogoAppForm = nullptr;
 }
@@ -261,6 +258,7 @@ void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
     EditoresCelula.clear();
 
     GravaLog(QStringLiteral("qr_SQLGridAfterOpen - Recriando objetos RichEdit"));
+    ColunasMemo.clear();
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         const Field &f = DataSet.field(i);
         bool memo = f.kind == FieldKind::Memo;
@@ -270,31 +268,17 @@ void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
         }
         if (!memo)
             continue;
-        // Memo texts are shown as plain text: database text is never read as markup.
-        auto *editor = new QPlainTextEdit(Ligacoes.DonoEditores ? Ligacoes.DonoEditores() : nullptr);
-        editor->setObjectName(QStringLiteral("RichParaGrid") + QString::number(i));
-        editor->setReadOnly(true);
-        editor->setVisible(false);
-        editor->setWindowTitle(f.label().replace(QLatin1Char('~'), QLatin1Char(' ')));
-        editor->setProperty("documentTitle", QStringLiteral("BI Imprime RichEdit"));
-        const QString campo = f.name;
-        Dataset *ds = &DataSet;
-        QPointer<QPlainTextEdit> guarda(editor);
-        auto atualiza = [guarda, ds, campo] {
-            if (!guarda)
-                return;
-            const int linha = ds->currentRow();
-            const int c = ds->fieldIndex(campo);
-            guarda->setPlainText(linha >= 0 && c >= 0 ? ds->text(linha, c) : QString());
-        };
-        connect(ds, &Dataset::currentChanged, editor, atualiza);
-        atualiza();
-        ListaRich << editor;
-        EditoresCelula << f.name + QStringLiteral(";") + QStringLiteral("RichEdit;") + editor->objectName()
-                              + QStringLiteral(";F");
-        EditoresCelula << f.name.toUpper() + QStringLiteral(";") + QStringLiteral("RichEdit;") + editor->objectName()
+        TColunaMemo c;
+        c.Indice = i;
+        c.Campo = f.name;
+        c.Nome = QStringLiteral("RichParaGrid") + QString::number(i);
+        c.Titulo = f.label().replace(QLatin1Char('~'), QLatin1Char(' '));
+        ColunasMemo << c;
+        EditoresCelula << f.name + QStringLiteral(";") + QStringLiteral("RichEdit;") + c.Nome + QStringLiteral(";F");
+        EditoresCelula << f.name.toUpper() + QStringLiteral(";") + QStringLiteral("RichEdit;") + c.Nome
                               + QStringLiteral(";F");
     }
+    emit MemosAbertos(ColunasMemo, &DataSet);
 
     GravaLog(QStringLiteral("qr_SQLGridAfterOpen - Para que Grid.FieldCount não retorne valor 0"));
     if (Ligacoes.ColunasGrid && Ligacoes.ColunasGrid() == 0 && Ligacoes.MudaPagina && Ligacoes.PaginaAtual) {

@@ -26,8 +26,6 @@
 #include <QStringList>
 #include <functional>
 
-class QPlainTextEdit;
-class QWidget;
 class TdmLogoAppForm;
 
 // A statement run on the server connection of the data module.
@@ -66,6 +64,15 @@ struct TBatchMove {
     int Execute();
 };
 
+// A memo column of the result set: shown beside the grid in a viewer of its own, named
+// Nome, that follows the current row.
+struct TColunaMemo {
+    int Indice = -1;   // position of the field
+    QString Campo;     // field name
+    QString Nome;      // the viewer's name ("RichParaGrid" and the position)
+    QString Titulo;    // the field's label, "~" read as blank
+};
+
 // The points where the handlers reach the main form.
 struct TLigacoesDataModule {
     std::function<void(bool)> HabilitaSalvar;     // tbSalvar
@@ -73,7 +80,6 @@ struct TLigacoesDataModule {
     std::function<int()> ColunasGrid;             // columns the grid shows
     std::function<int()> PaginaAtual;
     std::function<void(int)> MudaPagina;
-    std::function<QWidget *()> DonoEditores;      // owner of the memo viewers, beside the grid
     std::function<bool()> OcultaProporcoes;       // cb_MostraProporcao shows "Não Apresentar"
     std::function<void()> TrataColunas;
     std::function<bool(const ombrix::dataset::Dataset &, int Linha)> RegistroComRegra;
@@ -135,7 +141,7 @@ public:
 
     // --- Shared state --------------------------------------------------------------------------
     bool PacoteVisualizador = false;      // the open analysis comes from a viewer package
-    QList<QPointer<QPlainTextEdit>> ListaRich;  // memo viewers of the result
+    QList<TColunaMemo> ColunasMemo;       // memo columns of the open result
     QStringList EditoresCelula;           // cell editors of the result set
     TLigacoesDataModule Ligacoes;
 
@@ -155,6 +161,11 @@ public:
     // The column table and the table list of the current analysis.
     ombrix::dataset::LocalTable *TabelaLayoutAtual() const;
     ombrix::dataset::LocalTable *TabelaArquivosAtual() const;
+
+signals:
+    // The result set opened with these memo columns (its viewers are made on the window
+    // side, core/qvfvisoresmemo.h), before the grid takes its columns.
+    void MemosAbertos(const QList<TColunaMemo> &Colunas, ombrix::dataset::Dataset *Dados);
 
 private:
     ombrix::dataset::LocalTable *tabela(const QString &Nome, const QString &Filtro = {});

@@ -2,8 +2,9 @@
 #include "core/qvfmain.h"
 
 #include "core/qvfmain_inicio.h"
-#include "core/qvucomponentes.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvfpaginasenha.h"
+#include "core/qvucomponentes.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
@@ -14,18 +15,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -58,11 +53,6 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     m_contexto.Flags = &puFlags;
     m_contexto.Mensagens = m_mensageiro.get();
     m_sessao->DefineContexto(m_contexto);
-    MudaPagina = [this](int p) { MudaPaginaPadrao(p); };
-    tbAvancarClick = [this] {
-        if (PagPassos->currentIndex() == pgSenha && TrataSenha() && AposLogin)
-            AposLogin();
-    };
     AposLogin = [this] { AposLoginPadrao(); };
     PrefixoSchema = [] { return puConfiguracoes.Schema; };
     CriaComponentes();
@@ -122,8 +112,7 @@ void TfrmLogoAppForm::FormCreate()
     logInicio(QStringLiteral("FormCreate - Execute InicieQuorvia "));
     InicieQuorvia();
     cb_BancoDadosChange();
-    lb_AtivaLog->setText(QStringLiteral("Ativar arquivo de log: (") + QDir::toNativeSeparators(m_pastaTemporaria) +
-                         ombrix::paths::programBaseName() + QStringLiteral(".lbi)"));
+    m_paginaSenha->MostraArquivoLog(QDir::toNativeSeparators(m_pastaTemporaria));
     for (const auto &extensao : extensoes())
         extensao(*this);
     logInicio(QStringLiteral("FormCreate - Fim"));
@@ -137,8 +126,6 @@ void TfrmLogoAppForm::AplicaLayoutServidor()
     for (QMenu *m : {Arquivo1, MenuPagina, Edit1})
         m->menuAction()->setVisible(false);
     pmSAC->setVisible(false);
-    im_SenhaQV->hide();
-    im_SenhaQS->show();
     setWindowFlags((windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)) |
                    Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(370, 445);
@@ -146,31 +133,9 @@ void TfrmLogoAppForm::AplicaLayoutServidor()
 
 void TfrmLogoAppForm::AplicaLayoutCliente()
 {
-    im_SenhaQS->hide();
-    im_SenhaQV->show();
     CoolBarServer->hide();
     CoolBarBrowse->show();
     setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TfrmLogoAppForm::FichaSenhaResize()
-{
-    if (!pn_Senha)
-        return;
-    pn_Senha->adjustSize();
-    if (EhServidor()) {
-        pn_Senha->move(3, 8);
-    } else {
-        const QSize f = FichaSenha->size(), p = pn_Senha->size();
-        pn_Senha->move(qMax(0, (f.width() - p.width()) / 2), qMax(0, (f.height() - p.height()) / 2));
-    }
-}
-
-bool TfrmLogoAppForm::eventFilter(QObject *obj, QEvent *ev)
-{
-    if (obj == FichaSenha && (ev->type() == QEvent::Resize || ev->type() == QEvent::Show))
-        FichaSenhaResize();
-    return QMainWindow::eventFilter(obj, ev);
 }
 
 void TfrmLogoAppForm::AjusteFormatosRegionais()
@@ -229,29 +194,12 @@ void TfrmLogoAppForm::InicieQuorvia()
     m_loginAutomatico = false;
     m_captionSemArquivo = windowTitle();
 
-    MemoABC->setPlainText(QStringList{
-        QStringLiteral("1. Na Grade: Selecione o nome das colunas as quais deseja formar o ABC"),
-        QStringLiteral("   1.1. Use o botao de Seta para a direita para adcionar esta coluna na lista das colunas selecionadas"),
-        QStringLiteral("   1.2. Use os demais botoes de seta, se desejar retirar uma coluna, retirar todas ou adicionar todas"),
-        QStringLiteral("2. Em Faixas: Defina os percentuais para as faixas ABC"),
-        QStringLiteral("3. Em Apresentar: Escolha quais faixas deseja visualizar"),
-        QStringLiteral("4. Em Classificar por ABC: Ative caso queira visualizar a consulta ordenado por ABC"),
-        QStringLiteral("5. Análisar por: Escolha qual a coluna será analisada")}
-                              .join(QLatin1Char('\n')));
-
     AjusteFormatosRegionais();
 
-    for (QWidget *w : std::initializer_list<QWidget *>{TbIniciar, tbVoltar})
-        w->setEnabled(false);
-    for (QAction *a : {MenuVoltar, MnCancelarConsultas, MnTotaisColVirtual, MnDiferenciar})
+    // The tool bar follows the page in front (MudaPagina below); the preferences wait
+    // for the login.
+    for (QAction *a : {MnCancelarConsultas, MnTotaisColVirtual, MnDiferenciar})
         a->setEnabled(false);
-    // Only the advance step is open on the login page.
-    for (QToolButton *b : {tbNovo, tbEditar, tbSalvar, tbEmail, bt_Wizard, tbImprimir})
-        b->setEnabled(false);
-    for (QAction *a : {MenuNovo, MenuEditar, MenuSalvar, MenuImprimir})
-        a->setEnabled(false);
-    tbAvancar->setEnabled(true);
-    MenuAvanca->setEnabled(true);
 
     m_pastaTemporaria = ::PastaTemporaria();
     imAjuda->setVisible(EhCliente());
@@ -280,9 +228,8 @@ void TfrmLogoAppForm::InicieQuorvia()
     logInicio(QStringLiteral("InicieQuorvia - Inicializando variaveis e criando lista"));
     m_tituloMensagem = windowTitle();
     logInicio(QStringLiteral("InicieQuorvia - Execute MudaPagina"));
-    MudaPagina(pgSenha);
+    MudaPagina(TIdPagina::pgSenha);
     logInicio(QStringLiteral("InicieQuorvia - Criando listas"));
-    ed_NomeUsuSis->setProperty("tag", 1);
 
     // Remembered login
     WTS = ini.ReadBool(geral, QStringLiteral("WTS"), false);
@@ -301,15 +248,11 @@ void TfrmLogoAppForm::InicieQuorvia()
         }
     }
     const TCamposLoginInicio campos = CamposLoginIniciais(par, lembrado, EhServidor());
-    ed_NomeUsuSis->setText(campos.UsuarioSistema);
-    ed_SenhaUsuSis->setText(campos.SenhaSistema);
-    ed_NomeUsuDB->clear();
-    ed_SenhaUsuDB->clear();
+    m_paginaSenha->PreencheLogin(campos.UsuarioSistema, campos.SenhaSistema);
 
     CarregueDadosConexao();
     // The server edition passes the login page when so configured; the client edition
     // when start-up found both the system user and the database user filled.
-    m_loginAutomatico = EhServidor() ? campos.LoginAutomatico
-                                     : !ed_NomeUsuSis->text().isEmpty() && !ed_NomeUsuDB->text().isEmpty();
+    m_loginAutomatico = EhServidor() ? campos.LoginAutomatico : m_paginaSenha->LoginPreenchido();
     logInicio(QStringLiteral("InicieQuorvia - Fim"));
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The workstation's main window. One class for the whole workstation; its methods live
-// in the folder of the subsystem that owns them (qvfmain.cpp start-up, qvfmain_ui.cpp
-// component tree, qvfmain_login.cpp login page, later qvfmain_*.cpp of other folders).
-// Every component carries its name as objectName.
+// The workstation's main window: a shell of menus, tool bars, the page stack, the run tree
+// and the status bar (qvfmain.cpp start-up, qvfmain_ui.cpp component tree,
+// qvfmain_login.cpp page switching and the login steps of the shell). The pages are
+// classes of their subsystems behind TPagina (core/qvfpagina.h); the login page is
+// core/qvfpaginasenha.h, and the form forwards the login routines to it. Every component
+// carries its name as objectName.
 #include "core/qvfmain_fecha.h"
+#include "core/qvfpagina.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvucontexto.h"
 #include "core/qvusessao.h"
@@ -14,35 +17,24 @@
 #include <memory>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QStatusBar;
-class QTabWidget;
-class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
 
+class TPaginaSenha;
+
 class TfrmLogoAppForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Wizard pages, in the order of PagPassos.
-    enum Pagina {
-        pgSenha = 0, pgNovaOuExistente, pgExistente, pgNova, pgEscolheCampos, pgFiltros, pgOrder, pgGroup,
-        pgGrid, pgMontaReport, pgPreview, pgReport, pgDecisor, pgAbreFormato, pgExecutaFormato, pgABC
-    };
-
     explicit TfrmLogoAppForm(QWidget *parent = nullptr);
     ~TfrmLogoAppForm() override;
 
@@ -52,7 +44,23 @@ public:
     void FichaSenhaResize();
     static void AjusteFormatosRegionais();
 
-    // Login page
+    // Pages. Each page of the stack is made by the factory its subsystem registered (before
+    // the form is created); a page without one is an empty page with its name. The login
+    // page is the shell's own.
+    static void RegistraPagina(TIdPagina Pagina, TFabricaPagina Fabrica);
+    // The panel of the server edition's tasks (scheduled and executed), shown instead of
+    // the wizard area; without one the panel holds the run tree alone.
+    static void RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica);
+    TPagina *Pagina(TIdPagina Pagina) const;
+    TIdPagina PaginaAtual() const;
+    // The page switch: asks the page in front to leave (it may refuse: false), enters the
+    // new one and applies the tool bar it wants.
+    bool MudaPagina(TIdPagina Pagina);
+    // A tool-bar or menu command, handled by the page in front.
+    void ExecutaAcao(TAcaoPagina Acao);
+    void tbAvancarClick() { ExecutaAcao(TAcaoPagina::Avancar); }
+
+    // Login page (forwarded to it)
     void CarregueDadosConexao();
     void GraveDadosConexao();
     void MostreCamposBanco(bool Visivel);
@@ -85,10 +93,6 @@ public:
     void mnConfiguracaoClick();
     void LePreferencias();
 
-    // Seams filled by the wizard: page change and the advance step. The defaults show the
-    // page and, on the login page, run TrataSenha.
-    std::function<void(int Pagina)> MudaPagina;
-    std::function<void()> tbAvancarClick;
     // The schema prefix of the dictionary tables ("X." or empty).
     std::function<QString()> PrefixoSchema;
     // Steps that other parts of the workstation add to the main form's creation (their
@@ -129,35 +133,14 @@ public:
 
     // --- Components -----------------------------------------------------------------
     QStackedWidget *Fundo = nullptr; // holds pn_QVServer and PanelFundo, one in front
-    QWidget *pn_QVServer = nullptr;
-    QTabWidget *PageControl1 = nullptr;
-    QTableView *gd_TarefasAgendadas = nullptr;
-    QTreeWidget *TreeViewServer = nullptr;
+    QWidget *pn_QVServer = nullptr;   // the tasks panel (RegistraPainelTarefas)
+    QTreeWidget *TreeViewServer = nullptr; // the run tree
     QWidget *PanelFundo = nullptr;
     QWidget *PanelWizard = nullptr;
     QLabel *ImageWizard = nullptr;
     QStackedWidget *NotebookWizard = nullptr;
     QStackedWidget *PagPassos = nullptr;
-    QWidget *FichaSenha = nullptr, *FichaNovaOuExistente = nullptr, *FichaExistente = nullptr, *FichaNova = nullptr,
-            *FichaEscolheCampos = nullptr, *FichaFiltros = nullptr, *FichaOrder = nullptr, *FichaGroup = nullptr,
-            *FichaGrid = nullptr, *FichaMontaReport = nullptr, *FichaPreview = nullptr, *FichaReport = nullptr,
-            *FichaDecisor = nullptr, *FichaAbreFormato = nullptr, *FichaExecutaFormato = nullptr, *FichaABC = nullptr;
     QWidget *pn_VantroBI = nullptr;
-    QTabWidget *PageArvore = nullptr;
-    QPlainTextEdit *MemoABC = nullptr;
-
-    // Login page
-    QFrame *pn_Senha = nullptr;
-    QLabel *im_SenhaQS = nullptr, *im_SenhaQV = nullptr;
-    QLabel *lb_NomeUsuSis = nullptr, *lb_SenhaUsuSis = nullptr;
-    QLineEdit *ed_NomeUsuSis = nullptr, *ed_SenhaUsuSis = nullptr;
-    QLabel *lb_BancoDados = nullptr, *lb_Endereco = nullptr, *lb_NomeUsuDB = nullptr, *lb_SenhaUsuDB = nullptr;
-    QComboBox *cb_BancoDados = nullptr;
-    QLineEdit *ed_Endereco = nullptr, *ed_NomeUsuDB = nullptr, *ed_SenhaUsuDB = nullptr;
-    QLabel *lb_AutenticaBD = nullptr, *lb_AutenticaBD2 = nullptr;
-    QCheckBox *ck_AtivaLog = nullptr;
-    QLabel *lb_AtivaLog = nullptr;
-    QCheckBox *ck_Regra = nullptr;
 
     QStatusBar *StatusBar = nullptr;
     QLabel *StatusPainel0 = nullptr, *StatusPainel1 = nullptr;
@@ -187,12 +170,13 @@ public:
     QAction *ac_Busca = nullptr;
 
 protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    friend class TPaginaSenha;
+
     void CriaComponentes();
-    void CriaPaginaSenha();
+    void CriaPaginas();
     void CriaMenus();
     void CriaBarras();
     void ConectaEventosLogin();
@@ -200,8 +184,11 @@ private:
     void AplicaLayoutServidor();
     void AplicaLayoutCliente();
     void EscolheArquivos();
-    void MudaPaginaPadrao(int Pagina);
+    void AplicaEstadoBarra(const TEstadoBarra &Estado);
     void AposLoginPadrao();
+
+    TPaginaSenha *m_paginaSenha = nullptr;
+    TPagina *m_paginas[NumeroPaginas] = {};
 
     TContextoSessao m_contexto;
     std::unique_ptr<TMensageiro> m_mensageiro;  // the context's sink: boxes
@@ -214,7 +201,6 @@ private:
     bool m_loginAutomatico = false;
     bool m_passagemAutomatica = false;
     bool m_fechando = false;
-    bool m_erroChaveMostrado = false;
 };
 
 // The main form of the running program (null before it exists).

@@ -2,6 +2,7 @@
 
 #include "core/qvfcfini.h"
 #include "core/qvfmain.h"
+#include "core/qvfpaginasenha.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
@@ -227,31 +228,6 @@ void TFechamento::salvaConfiguracoes(const TEstadoFechamento &e)
 // ---------------------------------------------------------------------------------------
 // The main form's side
 
-namespace {
-
-// Runs an action when the watched widget is clicked (labels have no click signal).
-class CliqueWidget : public QObject
-{
-public:
-    CliqueWidget(QWidget *alvo, std::function<void()> acao) : QObject(alvo), m_acao(std::move(acao))
-    {
-        alvo->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *obj, QEvent *ev) override
-    {
-        if (ev->type() == QEvent::MouseButtonRelease && obj == parent() && m_acao)
-            m_acao();
-        return false;
-    }
-
-private:
-    std::function<void()> m_acao;
-};
-
-} // namespace
-
 void TfrmLogoAppForm::ConectaEventosFechamento()
 {
     // "Sair" of the menu, of the server tool bar and of the notification-area menu.
@@ -262,8 +238,6 @@ void TfrmLogoAppForm::ConectaEventosFechamento()
     connect(mi_Fechar, &QAction::triggered, this, [this] { bt_SairClick(); });
     connect(bt_Sair, &QPushButton::clicked, this, [this] { bt_SairClick(); });
     // The preference items are checkable actions: a click inverts the mark by itself.
-    connect(ck_AtivaLog, &QCheckBox::clicked, this, [this] { ck_AtivaLogClick(); });
-    new CliqueWidget(lb_AtivaLog, [this] { lb_AtivaLogClick(); });
     connect(mnConfiguracao, &QAction::triggered, this, [this] { mnConfiguracaoClick(); });
     m_sessao->Ganchos.LePreferencias = [this] { LePreferencias(); };
 
@@ -276,9 +250,9 @@ bool TfrmLogoAppForm::FormCloseQuery()
     TEstadoFechamento e;
     e.JanelaOculta = !isVisible();
     e.Conectado = m_sessao->Conectado();
-    e.PaginaLogin = PagPassos->currentIndex() == pgSenha;
+    e.PaginaLogin = PaginaAtual() == TIdPagina::pgSenha;
     e.Usuario = m_sessao->UsuarioLogado();
-    e.SenhaSistema = ed_SenhaUsuSis->text();
+    e.SenhaSistema = m_paginaSenha->SenhaSistema();
     e.Preferencias.MnCancelarConsultas = MnCancelarConsultas->isChecked();
     e.Preferencias.MnTotaisColVirtual = MnTotaisColVirtual->isChecked();
     e.Preferencias.MnDiferenciar = MnDiferenciar->isChecked();
@@ -306,14 +280,6 @@ void TfrmLogoAppForm::bt_SairClick() { close(); }
 void TfrmLogoAppForm::MnCancelarConsultasClick() { MnCancelarConsultas->toggle(); }
 
 void TfrmLogoAppForm::MnDiferenciarClick() { MnDiferenciar->toggle(); }
-
-void TfrmLogoAppForm::ck_AtivaLogClick() { puFlags.LogAtivo = ck_AtivaLog->isChecked(); }
-
-void TfrmLogoAppForm::lb_AtivaLogClick()
-{
-    ck_AtivaLog->toggle();
-    ck_AtivaLogClick();
-}
 
 void TfrmLogoAppForm::mnConfiguracaoClick()
 {

@@ -1,24 +1,17 @@
 // The main form's component tree.
 #include "core/qvfmain.h"
 
+#include "core/qvfpaginasenha.h"
+
 #include <QAction>
 #include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,22 +32,48 @@ QAction *acao(QMenu *menu, const char *nome, const QString &texto)
 }
 } // namespace
 
+namespace {
+QList<std::pair<TIdPagina, TFabricaPagina>> &fabricasPaginas()
+{
+    static QList<std::pair<TIdPagina, TFabricaPagina>> l;
+    return l;
+}
+
+std::function<QWidget *(TfrmLogoAppForm &)> &fabricaPainelTarefas()
+{
+    static std::function<QWidget *(TfrmLogoAppForm &)> f;
+    return f;
+}
+} // namespace
+
+void TfrmLogoAppForm::RegistraPagina(TIdPagina Pagina, TFabricaPagina Fabrica)
+{
+    auto &l = fabricasPaginas();
+    for (auto &p : l)
+        if (p.first == Pagina) {
+            p.second = std::move(Fabrica);
+            return;
+        }
+    l.append({Pagina, std::move(Fabrica)});
+}
+
+void TfrmLogoAppForm::RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica)
+{
+    fabricaPainelTarefas() = std::move(Fabrica);
+}
+
 void TfrmLogoAppForm::CriaComponentes()
 {
     Fundo = nomeado(new QStackedWidget(this), "Fundo");
     setCentralWidget(Fundo);
 
-    // Server panel: scheduled and executed tasks.
+    // Server panel: the run tree, inside the tasks panel when there is one.
     pn_QVServer = nomeado(new QWidget, "pn_QVServer");
     auto *lServ = new QVBoxLayout(pn_QVServer);
     lServ->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = nomeado(new QTabWidget, "PageControl1");
-    gd_TarefasAgendadas = nomeado(new QTableView, "gd_TarefasAgendadas");
     TreeViewServer = nomeado(new QTreeWidget, "TreeViewServer");
     TreeViewServer->setHeaderHidden(true);
-    PageControl1->addTab(gd_TarefasAgendadas, QStringLiteral("Tarefas Agendadas"));
-    PageControl1->addTab(TreeViewServer, QStringLiteral("Tarefas Executadas"));
-    lServ->addWidget(PageControl1);
+    lServ->addWidget(TreeViewServer);
 
     // Background: wizard help strip, wizard pages, banner.
     PanelFundo = nomeado(new QWidget, "PanelFundo");
@@ -74,31 +93,9 @@ void TfrmLogoAppForm::CriaComponentes()
     lFundo->addWidget(PagPassos, 1);
     lFundo->addWidget(pn_VantroBI);
 
-    QWidget **fichas[] = {&FichaSenha, &FichaNovaOuExistente, &FichaExistente, &FichaNova, &FichaEscolheCampos,
-                          &FichaFiltros, &FichaOrder, &FichaGroup, &FichaGrid, &FichaMontaReport, &FichaPreview,
-                          &FichaReport, &FichaDecisor, &FichaAbreFormato, &FichaExecutaFormato, &FichaABC};
-    const char *nomes[] = {"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
-                           "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
-                           "FichaReport", "FichaDecisor", "FichaAbreFormato", "FichaExecutaFormato", "FichaABC"};
-    for (int i = 0; i < 16; ++i) {
-        *fichas[i] = nomeado(new QWidget, nomes[i]);
-        PagPassos->addWidget(*fichas[i]);
-        NotebookWizard->addWidget(new QWidget);
-    }
-    // Format library: its page control (the library and the task editor fill it).
-    auto *lAbre = new QVBoxLayout(FichaAbreFormato);
-    PageArvore = nomeado(new QTabWidget, "PageArvore");
-    lAbre->addWidget(PageArvore);
-    // ABC page: help memo.
-    auto *lAbc = new QVBoxLayout(FichaABC);
-    MemoABC = nomeado(new QPlainTextEdit, "MemoABC");
-    MemoABC->setReadOnly(true);
-    lAbc->addWidget(MemoABC);
-
     Fundo->addWidget(pn_QVServer);
     Fundo->addWidget(PanelFundo);
 
-    CriaPaginaSenha();
     CriaBarras();
     CriaMenus();
 
@@ -116,90 +113,32 @@ void TfrmLogoAppForm::CriaComponentes()
     ac_Busca = nomeado(new QAction(this), "ac_Busca");
     ac_Busca->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(ac_Busca);
+
+    CriaPaginas();
 }
 
-void TfrmLogoAppForm::CriaPaginaSenha()
+void TfrmLogoAppForm::CriaPaginas()
 {
-    pn_Senha = nomeado(new QFrame(FichaSenha), "pn_Senha");
-    pn_Senha->setFrameShape(QFrame::StyledPanel);
-    auto *g = new QGridLayout(pn_Senha);
-    g->setContentsMargins(16, 12, 16, 12);
-    g->setVerticalSpacing(6);
-
-    im_SenhaQS = nomeado(new QLabel(QStringLiteral("OMBRIX Dravik")), "im_SenhaQS");
-    im_SenhaQV = nomeado(new QLabel(QStringLiteral("OMBRIX Lumera")), "im_SenhaQV");
-    for (QLabel *im : {im_SenhaQS, im_SenhaQV}) {
-        im->setAlignment(Qt::AlignCenter);
-        im->setMinimumHeight(48);
-        im->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold; color: #1d4f91;"));
+    for (int i = 0; i < NumeroPaginas; ++i) {
+        const auto id = static_cast<TIdPagina>(i);
+        TPagina *pagina = nullptr;
+        if (id == TIdPagina::pgSenha) {
+            m_paginaSenha = new TPaginaSenha(*this);
+            pagina = m_paginaSenha;
+        } else {
+            for (const auto &f : std::as_const(fabricasPaginas()))
+                if (f.first == id && f.second)
+                    pagina = f.second(*this);
+            if (!pagina)
+                pagina = new TPaginaWidget(id);
+        }
+        m_paginas[i] = pagina;
+        PagPassos->addWidget(pagina->Widget());
+        NotebookWizard->addWidget(new QWidget);
     }
-    g->addWidget(im_SenhaQS, 0, 0, 1, 2);
-    g->addWidget(im_SenhaQV, 1, 0, 1, 2);
-
-    auto edit = [](const char *nome, bool senha) {
-        auto *e = nomeado(new QLineEdit, nome);
-        if (senha)
-            e->setEchoMode(QLineEdit::Password);
-        e->setMinimumWidth(180);
-        return e;
-    };
-    auto rotulo = [](const char *nome, const QString &t) { return nomeado(new QLabel(t), nome); };
-
-    lb_NomeUsuSis = rotulo("lb_NomeUsuSis", QStringLiteral("Usuário:"));
-    ed_NomeUsuSis = edit("ed_NomeUsuSis", false);
-    lb_SenhaUsuSis = rotulo("lb_SenhaUsuSis", QStringLiteral("Senha:"));
-    ed_SenhaUsuSis = edit("ed_SenhaUsuSis", true);
-    g->addWidget(lb_NomeUsuSis, 2, 0);
-    g->addWidget(ed_NomeUsuSis, 2, 1);
-    g->addWidget(lb_SenhaUsuSis, 3, 0);
-    g->addWidget(ed_SenhaUsuSis, 3, 1);
-
-    lb_AutenticaBD = rotulo("lb_AutenticaBD", QStringLiteral("Autenticação"));
-    lb_AutenticaBD2 = rotulo("lb_AutenticaBD2", QStringLiteral("Banco de Dados"));
-    for (QLabel *l : {lb_AutenticaBD, lb_AutenticaBD2})
-        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    g->addWidget(lb_AutenticaBD, 4, 0);
-    g->addWidget(lb_AutenticaBD2, 4, 1);
-
-    lb_BancoDados = rotulo("lb_BancoDados", QStringLiteral("Tipo:"));
-    cb_BancoDados = nomeado(new QComboBox, "cb_BancoDados");
-    cb_BancoDados->addItems({QStringLiteral("Oracle"), QStringLiteral("PostgreSQL"), QStringLiteral("InterBase"),
-                             QStringLiteral("SQL Server"), QStringLiteral("MySQL")});
-    cb_BancoDados->setCurrentIndex(0);
-    lb_Endereco = rotulo("lb_Endereco", QStringLiteral("Servidor/Database:"));
-    ed_Endereco = edit("ed_Endereco", false);
-    ed_Endereco->setToolTip(QStringLiteral("servidor[:porta]/banco (no InterBase/Firebird o banco é o caminho ou o apelido)"));
-    lb_NomeUsuDB = rotulo("lb_NomeUsuDB", QStringLiteral("Usuário:"));
-    ed_NomeUsuDB = edit("ed_NomeUsuDB", false);
-    lb_SenhaUsuDB = rotulo("lb_SenhaUsuDB", QStringLiteral("Senha:"));
-    ed_SenhaUsuDB = edit("ed_SenhaUsuDB", true);
-    g->addWidget(lb_BancoDados, 5, 0);
-    g->addWidget(cb_BancoDados, 5, 1);
-    g->addWidget(lb_Endereco, 6, 0);
-    g->addWidget(ed_Endereco, 6, 1);
-    g->addWidget(lb_NomeUsuDB, 7, 0);
-    g->addWidget(ed_NomeUsuDB, 7, 1);
-    g->addWidget(lb_SenhaUsuDB, 8, 0);
-    g->addWidget(ed_SenhaUsuDB, 8, 1);
-
-    ck_AtivaLog = nomeado(new QCheckBox, "ck_AtivaLog");
-    lb_AtivaLog = rotulo("lb_AtivaLog", QString());
-    lb_AtivaLog->setWordWrap(true);
-    auto *lLog = new QHBoxLayout;
-    lLog->addWidget(ck_AtivaLog);
-    lLog->addWidget(lb_AtivaLog, 1);
-    g->addLayout(lLog, 9, 0, 1, 2);
-    ck_Regra = nomeado(new QCheckBox(QStringLiteral("Busca por Regra")), "ck_Regra");
-    ck_Regra->hide();
-
-    setTabOrder(ed_NomeUsuSis, ed_SenhaUsuSis);
-    setTabOrder(ed_SenhaUsuSis, cb_BancoDados);
-    setTabOrder(cb_BancoDados, ed_Endereco);
-    setTabOrder(ed_Endereco, ed_NomeUsuDB);
-    setTabOrder(ed_NomeUsuDB, ed_SenhaUsuDB);
-    setTabOrder(ed_SenhaUsuDB, ck_AtivaLog);
-    pn_Senha->adjustSize();
-    FichaSenha->installEventFilter(this);
+    if (const auto &painel = fabricaPainelTarefas())
+        if (QWidget *w = painel(*this))
+            pn_QVServer->layout()->addWidget(w);
 }
 
 void TfrmLogoAppForm::CriaBarras()

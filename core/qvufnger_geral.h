@@ -2,12 +2,12 @@
 // General helpers of the general-function unit: temporary files and folders, filling
 // and searching of texts, number and date conversions with fixed formats (decimal comma,
 // "dd/mm/yyyy", whatever the regional settings), numeric masks, colour names, the
-// tokenizer, system checks, unique-key expansion over the dictionary, change flags and
-// the recursive enabling of controls.
+// tokenizer, system checks, unique-key expansion over the dictionary and change flags.
+// (The recursive enabling of controls, HabilitaControles, is in core/qvfcontroles.h.)
 //
 // The conversions are pure functions: they never touch a process-wide locale, so they
 // are safe on the query worker thread too. The helpers that keep unit-wide state
-// (CriaArquivoTemporario, ProximaParte, the change flags, HabilitaControles) belong to
+// (CriaArquivoTemporario, ProximaParte, the change flags) belong to
 // the GUI thread.
 #include <QColor>
 #include <QDate>
@@ -26,7 +26,6 @@
 #include "platform/xml/erros.h"
 
 class QFont;
-class QWidget;
 
 // Raised by the conversions on a text they cannot read. The message is meant for the user.
 // It is the same conversion error the saved-format readers raise, so one handler serves both.
@@ -245,14 +244,6 @@ bool FormatoAlterado();
 // puFlags.SuspendeAlteracoes.
 void MarcaCuboAlterado(bool Alterado);
 bool CuboAlterado();
-
-// ---------------------------------------------------------------------------------------
-// Controls
-
-// Disables or enables a container and, recursively, its named child widgets. Disabling
-// remembers the children that were already disabled, and enabling leaves exactly those
-// disabled. Acts only when Habilitar differs from the container's own enabled state.
-void HabilitaControles(QWidget *Container, bool Habilitar);
 
 namespace ombrix::geral {
 // Tests only: the numbers that CriaArquivoTemporario draws come from Sorteio (an empty

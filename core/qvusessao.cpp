@@ -5,7 +5,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
-#include "platform/interaction.h"
+#include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/transactionguard.h"
 
@@ -457,7 +457,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     if (Ganchos.LePreferencias)
         Ganchos.LePreferencias();
     if (EhServidor())
-        PublicaImpressoras(ombrix::interaction().printerNames());
+        PublicaImpressoras(ombrix::machine().printerNames());
     if (Ganchos.ReiniciaContadoresRelatorio)
         Ganchos.ReiniciaContadoresRelatorio();
     return TResultadoLogin::Ok;

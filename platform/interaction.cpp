@@ -1,5 +1,6 @@
 #include "platform/interaction.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -13,6 +14,12 @@ InteractionResponder &defaultResponder()
     return r;
 }
 InteractionResponder *g_current = nullptr;
+
+// A program that has this seam answers the questions of logic with real boxes.
+const bool g_instalado = [] {
+    setMachine(&defaultResponder());
+    return true;
+}();
 
 // Portuguese captions for the standard buttons the suite uses.
 QString caption(QMessageBox::StandardButton b)
@@ -74,11 +81,44 @@ QStringList InteractionResponder::printerNames()
     return names;
 }
 
-QDateTime InteractionResponder::now() { return QDateTime::currentDateTime(); }
+MessageAnswer InteractionResponder::ask(MessageKind kind, const QString &text, const QString &title)
+{
+    MessageBoxRequest req;
+    req.text = text;
+    req.title = title;
+    switch (kind) {
+    case MessageKind::Error: req.icon = QMessageBox::Critical; req.buttons = QMessageBox::Ok; break;
+    case MessageKind::Warning: req.icon = QMessageBox::Warning; req.buttons = QMessageBox::Ok; break;
+    case MessageKind::Information: req.icon = QMessageBox::Information; req.buttons = QMessageBox::Ok; break;
+    case MessageKind::YesNo: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case MessageKind::YesNoCancel:
+        req.icon = QMessageBox::Question;
+        req.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MessageKind::OkCancel: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MessageKind::Plain: req.icon = QMessageBox::NoIcon; req.buttons = QMessageBox::Ok; break;
+    }
+    QWidget *dono = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    switch (messageBox(dono, req)) {
+    case QMessageBox::Ok: return MessageAnswer::Ok;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    default: return MessageAnswer::None;
+    }
+}
 
-InteractionResponder &interaction() { return g_current ? *g_current : defaultResponder(); }
+InteractionResponder &interaction()
+{
+    (void)g_instalado;
+    return g_current ? *g_current : defaultResponder();
+}
 
-void setInteraction(InteractionResponder *responder) { g_current = responder; }
+void setInteraction(InteractionResponder *responder)
+{
+    g_current = responder;
+    setMachine(responder ? responder : &defaultResponder());
+}
 
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
@@ -94,8 +134,6 @@ QString askExistingDirectory(QWidget *parent, const QString &caption, const QStr
 {
     return interaction().fileDialog(parent, {FileDialogRequest::Folder, caption, dir, QString()});
 }
-
-QDateTime agora() { return interaction().now(); }
 
 TestResponder::TestResponder() : previous_(g_current) { setInteraction(this); }
 

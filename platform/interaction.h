@@ -3,6 +3,10 @@
 // message boxes, file and folder dialogs, the printer list and the clock.
 // The default responder shows the real dialogs; tests install a TestResponder,
 // which answers from a queue and records what was asked, so nothing waits for a person.
+// The clock, the printers and the questions of logic are the widget-free seam of
+// platform/machine.h; the responder here is that seam for programs with windows.
+#include "platform/machine.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMessageBox>
@@ -29,30 +33,29 @@ struct FileDialogRequest {
     QString filter;
 };
 
-class InteractionResponder
+class InteractionResponder : public MachineResponder
 {
 public:
-    virtual ~InteractionResponder();
+    ~InteractionResponder() override;
     virtual QMessageBox::StandardButton messageBox(QWidget *parent, const MessageBoxRequest &req);
     // Empty text: the person cancelled.
     virtual QString fileDialog(QWidget *parent, const FileDialogRequest &req);
-    // The default printer's name; empty when none is set. OMBRIX_DEFAULT_PRINTER names one
-    // for machines without printers (servers producing files, CI, the demo).
-    virtual QString defaultPrinterName();
-    virtual QStringList printerNames();
-    virtual QDateTime now();
+    // The system's printers, plus the one OMBRIX_DEFAULT_PRINTER names.
+    QString defaultPrinterName() override;
+    QStringList printerNames() override;
+    // A message of logic as a box over the active window (through messageBox).
+    MessageAnswer ask(MessageKind kind, const QString &text, const QString &title) override;
 };
 
 // The responder in force (the default one unless a test installed another).
 InteractionResponder &interaction();
-// Installs a responder (not owned); nullptr restores the default.
+// Installs a responder (not owned), also as the machine seam; nullptr restores the default.
 void setInteraction(InteractionResponder *responder);
 
 // Convenience wrappers over interaction().
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
-QDateTime agora();
 
 // For tests: answers from queues, records every request. A message box with no queued
 // answer gets its default button (or the first of Ok, Yes, the lowest one shown).

@@ -3,7 +3,7 @@
 
 #include "core/qvufnger_geral.h"
 #include "platform/fmt/formatfloat.h"
-#include "platform/interaction.h"
+#include "platform/machine.h"
 #include "query/qvuexpre.h"
 #include "query/qvuexpre_aux.h"
 

@@ -1,4 +1,5 @@
 #include "editions/workstation/estacao.h"
+#include "editions/workstation/paginas.h"
 
 #include "core/qvfmain.h"
 #include "core/qvdmain.h"
@@ -94,6 +95,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
 {
     const TNomesEdicao nomes = NomesEdicao();
     *CodigoSaida = 0;
+    RegistraPaginasEstacao();
 
     // 1. Default printer
     if (!ExisteImpressora()) {

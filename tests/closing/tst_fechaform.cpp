@@ -7,6 +7,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,11 +88,11 @@ private slots:
         TfrmLogoAppForm f;
         f.show();
         puFlags.LogAtivo = false;
-        QTest::mouseClick(f.lb_AtivaLog, Qt::LeftButton);
-        QVERIFY(f.ck_AtivaLog->isChecked());
+        QTest::mouseClick(ombrix::test::componente<QLabel>(f, "lb_AtivaLog"), Qt::LeftButton);
+        QVERIFY(ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->isChecked());
         QVERIFY(puFlags.LogAtivo);
-        QTest::mouseClick(f.ck_AtivaLog, Qt::LeftButton);
-        QVERIFY(!f.ck_AtivaLog->isChecked());
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog"), Qt::LeftButton);
+        QVERIFY(!ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->isChecked());
         QVERIFY(!puFlags.LogAtivo);
 
         const bool marca = f.MnDiferenciar->isChecked();
@@ -142,7 +143,7 @@ private slots:
         f.show();
         f.PulePrimeiraPagina();
         QVERIFY(f.Sessao().Conectado());
-        QVERIFY(f.PagPassos->currentIndex() != TfrmLogoAppForm::pgSenha);
+        QVERIFY(f.PagPassos->currentIndex() != int(TIdPagina::pgSenha));
         QVERIFY(!f.MnDiferenciar->isChecked());
         QVERIFY(f.MnCancelarConsultas->isChecked());
         QVERIFY(!f.MnTotaisColVirtual->isChecked());

@@ -1,3 +1,4 @@
+#include "core/qvfcontroles.h"
 #include "core/qvufnger_geral.h"
 #include "platform/interaction.h"
 

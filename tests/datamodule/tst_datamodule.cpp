@@ -3,6 +3,7 @@
 // with their handlers, and the task list on the servers.
 #include "core/qvdmain.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvfvisoresmemo.h"
 #include "core/qvucontexto.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
@@ -164,8 +165,8 @@ private slots:
         TdmLogoAppForm dm;
         dm.Contexto = &m_contexto;
         QWidget dono;
+        TVisoresMemo visores(dm, &dono);
         int limpezas = 0;
-        dm.Ligacoes.DonoEditores = [&] { return &dono; };
         dm.Ligacoes.LimpaColunasGrid = [&] { ++limpezas; };
         puPropConsulta.Clear();
         puPropConsulta.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
@@ -179,15 +180,15 @@ private slots:
         g.open();
         puPropConsulta.Clear();
         QCOMPARE(limpezas, 1);
-        QCOMPARE(dm.ListaRich.size(), 2);
-        QCOMPARE(dm.ListaRich[0]->objectName(), QStringLiteral("RichParaGrid2"));
-        QCOMPARE(dm.ListaRich[1]->objectName(), QStringLiteral("RichParaGrid5"));
-        QCOMPARE(dm.ListaRich[0]->parent(), &dono);
-        QVERIFY(dm.ListaRich[0]->isReadOnly());
-        QCOMPARE(dm.ListaRich[0]->windowTitle(), QStringLiteral("Observação do pedido"));
-        QCOMPARE(dm.ListaRich[0]->toPlainText(), QStringLiteral("texto 1"));
+        QCOMPARE(visores.ListaRich.size(), 2);
+        QCOMPARE(visores.ListaRich[0]->objectName(), QStringLiteral("RichParaGrid2"));
+        QCOMPARE(visores.ListaRich[1]->objectName(), QStringLiteral("RichParaGrid5"));
+        QCOMPARE(visores.ListaRich[0]->parent(), &dono);
+        QVERIFY(visores.ListaRich[0]->isReadOnly());
+        QCOMPARE(visores.ListaRich[0]->windowTitle(), QStringLiteral("Observação do pedido"));
+        QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 1"));
         g.next();
-        QCOMPARE(dm.ListaRich[0]->toPlainText(), QStringLiteral("texto 2"));
+        QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 2"));
         QCOMPARE(dm.EditoresCelula,
                  QStringList({"COLUNA3;RichEdit;RichParaGrid2;F", "COLUNA3;RichEdit;RichParaGrid2;F",
                               "COLUNA6;RichEdit;RichParaGrid5;F", "COLUNA6;RichEdit;RichParaGrid5;F"}));

@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "tests/common/componentes.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -156,9 +157,9 @@ void TstChaveConexao::paginaLoginCarregada()
     TAutenticacaoDB::SalvaConexao(QStringLiteral("InterBase"), QStringLiteral("h:3050//d.fdb"), QStringLiteral("SYSDBA"),
                                   QStringLiteral("x"), TAutenticacaoDB::NomeArquivoConexao());
     TfrmLogoAppForm f;
-    QCOMPARE(f.cb_BancoDados->currentText(), QStringLiteral("InterBase"));
-    QCOMPARE(f.ed_Endereco->text(), QStringLiteral("h:3050//d.fdb"));
-    QCOMPARE(f.ed_NomeUsuDB->text(), QStringLiteral("SYSDBA"));
+    QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->currentText(), QStringLiteral("InterBase"));
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_Endereco")->text(), QStringLiteral("h:3050//d.fdb"));
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuDB")->text(), QStringLiteral("SYSDBA"));
     QVERIFY(!f.CamposBancoVisiveis());
     for (const char *n : {"lb_BancoDados", "cb_BancoDados", "lb_Endereco", "ed_Endereco", "lb_AutenticaBD",
                           "lb_AutenticaBD2", "lb_NomeUsuDB", "ed_NomeUsuDB", "lb_SenhaUsuDB", "ed_SenhaUsuDB"})
@@ -169,10 +170,10 @@ void TstChaveConexao::paginaLoginCarregada()
     TAutenticacaoDB::SalvaConexao(QStringLiteral("Sybase"), QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("p"),
                                   TAutenticacaoDB::NomeArquivoConexao());
     f.CarregueDadosConexao();
-    QCOMPARE(f.cb_BancoDados->currentText(), QStringLiteral("Sybase"));
+    QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->currentText(), QStringLiteral("Sybase"));
     QVERIFY(!f.TrataSenha()); // system fields empty: silent
-    f.ed_NomeUsuSis->setText(QStringLiteral("ANA"));
-    f.ed_SenhaUsuSis->setText(QStringLiteral("x"));
+    ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->setText(QStringLiteral("ANA"));
+    ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->setText(QStringLiteral("x"));
     QVERIFY(!f.TrataSenha());
     QCOMPARE(r.messages.size(), 1);
     QVERIFY(r.messages.first().text.contains(QLatin1String("Sybase")));
@@ -180,8 +181,8 @@ void TstChaveConexao::paginaLoginCarregada()
     // Without the file, the fields are emptied and shown.
     QFile::remove(TAutenticacaoDB::NomeArquivoConexao());
     f.CarregueDadosConexao();
-    QCOMPARE(f.ed_Endereco->text(), QString());
-    QCOMPARE(f.ed_SenhaUsuDB->text(), QString());
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_Endereco")->text(), QString());
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB")->text(), QString());
     QVERIFY(f.CamposBancoVisiveis());
 }
 
@@ -200,8 +201,8 @@ void TstChaveConexao::paginaLoginEstragada()
     QVERIFY(r.messages.first().text.startsWith(QStringLiteral("Ocorreu um erro ao carregar os dados de conexão: ")));
     QCOMPARE(r.messages.first().icon, QMessageBox::Critical);
     QVERIFY(form.CamposBancoVisiveis());
-    QCOMPARE(form.ed_NomeUsuDB->text(), QString());
-    QCOMPARE(form.cb_BancoDados->currentIndex(), -1);
+    QCOMPARE(ombrix::test::componente<QLineEdit>(form, "ed_NomeUsuDB")->text(), QString());
+    QCOMPARE(ombrix::test::componente<QComboBox>(form, "cb_BancoDados")->currentIndex(), -1);
     form.CarregueDadosConexao();
     QCOMPARE(r.messages.size(), 1);
 }
@@ -226,14 +227,14 @@ void TstChaveConexao::arquivosPorUsuario()
     {
         TfrmLogoAppForm f;
         QCOMPARE(f.ArquivoConexao(), compartilhado);
-        f.ed_NomeUsuDB->setText(QStringLiteral("outro"));
+        ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuDB")->setText(QStringLiteral("outro"));
         f.GraveDadosConexao();
     }
     QCOMPARE(TAutenticacaoDB::CarregaConexao(compartilhado).user, QStringLiteral("u"));
     QCOMPARE(TAutenticacaoDB::CarregaConexao(proprio).user, QStringLiteral("outro"));
     TfrmLogoAppForm f;
     QCOMPARE(f.ArquivoConexao(), proprio);
-    QCOMPARE(f.ed_NomeUsuDB->text(), QStringLiteral("outro"));
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuDB")->text(), QStringLiteral("outro"));
 }
 
 QTEST_MAIN(TstChaveConexao)

@@ -6,10 +6,12 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+#include <QWidget>
+#include <QFrame>
 
 class TstFormPrincipal : public QObject
 {
@@ -56,6 +60,7 @@ void TstFormPrincipal::init()
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OMBRIX_HOME", m_home->path().toUtf8());
     QDir().mkpath(m_home->filePath(QStringLiteral("config")));
+    RegistraPaginasEstacao();
 }
 
 void TstFormPrincipal::gravaIni(const QMap<QString, QString> &valores)
@@ -89,7 +94,7 @@ void TstFormPrincipal::componentes()
     int extensoes = 0;
     TfrmLogoAppForm::RegistraExtensaoFormCreate([&extensoes](TfrmLogoAppForm &f) {
         // Runs after the start-up routine: the login page is already set.
-        if (f.PagPassos->currentIndex() == TfrmLogoAppForm::pgSenha)
+        if (f.PagPassos->currentIndex() == int(TIdPagina::pgSenha))
             ++extensoes;
     });
     TfrmLogoAppForm f;
@@ -111,25 +116,25 @@ void TstFormPrincipal::componentes()
     for (const char *n : {"MenuNovo", "MenuSair", "MenuAvanca", "MnCancelarConsultas", "mnConfiguracao", "imAjuda",
                           "HelpAboutItem", "pmSAC", "mi_QuorviaServer", "mi_Fechar", "ac_Busca"})
         QVERIFY2(f.findChild<QAction *>(QLatin1String(n)), n);
-    QCOMPARE(f.cb_BancoDados->count(), 5);
-    QCOMPARE(f.cb_BancoDados->itemText(3), QStringLiteral("SQL Server"));
-    QCOMPARE(f.ed_SenhaUsuSis->echoMode(), QLineEdit::Password);
-    QCOMPARE(f.ed_SenhaUsuDB->echoMode(), QLineEdit::Password);
+    QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->count(), 5);
+    QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->itemText(3), QStringLiteral("SQL Server"));
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->echoMode(), QLineEdit::Password);
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB")->echoMode(), QLineEdit::Password);
     QCOMPARE(f.StatusPainel0->width(), 150);
     // Tab order: system user, system password, kind, address, database user and password, log switch.
-    QWidget *w = f.ed_NomeUsuSis;
-    for (QWidget *proximo : std::initializer_list<QWidget *>{f.ed_SenhaUsuSis, f.cb_BancoDados, f.ed_Endereco,
-                                                             f.ed_NomeUsuDB, f.ed_SenhaUsuDB, f.ck_AtivaLog}) {
+    QWidget *w = ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis");
+    for (QWidget *proximo : std::initializer_list<QWidget *>{ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), ombrix::test::componente<QComboBox>(f, "cb_BancoDados"), ombrix::test::componente<QLineEdit>(f, "ed_Endereco"),
+                                                             ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuDB"), ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB"), ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")}) {
         QWidget *seguinte = w->nextInFocusChain();
         while (!(seguinte->focusPolicy() & Qt::TabFocus))
             seguinte = seguinte->nextInFocusChain();
         QCOMPARE(seguinte, proximo);
         w = proximo;
     }
-    QCOMPARE(f.MemoABC->toPlainText().split(QLatin1Char('\n')).size(), 7);
+    QCOMPARE(ombrix::test::componente<QPlainTextEdit>(f, "MemoABC")->toPlainText().split(QLatin1Char('\n')).size(), 7);
     QVERIFY(!f.TbIniciar->isEnabled());
     QVERIFY(f.tbAvancar->isEnabled());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgSenha));
+    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgSenha));
 }
 
 void TstFormPrincipal::layoutServidor()
@@ -145,14 +150,14 @@ void TstFormPrincipal::layoutServidor()
     QVERIFY(!f.CoolBarBrowse->isVisible());
     QVERIFY(!f.Arquivo1->menuAction()->isVisible());
     QVERIFY(!f.pmSAC->isVisible());
-    QVERIFY(f.im_SenhaQS->isVisible());
-    QVERIFY(!f.im_SenhaQV->isVisible());
-    QCOMPARE(f.pn_Senha->pos(), QPoint(3, 8));
-    QVERIFY(f.lb_AtivaLog->text().startsWith(QStringLiteral("Ativar arquivo de log: (")));
-    QVERIFY(f.lb_AtivaLog->text().endsWith(QStringLiteral(".lbi)")));
-    f.ck_AtivaLog->setChecked(true);
+    QVERIFY(ombrix::test::componente<QLabel>(f, "im_SenhaQS")->isVisible());
+    QVERIFY(!ombrix::test::componente<QLabel>(f, "im_SenhaQV")->isVisible());
+    QCOMPARE(ombrix::test::componente<QFrame>(f, "pn_Senha")->pos(), QPoint(3, 8));
+    QVERIFY(ombrix::test::componente<QLabel>(f, "lb_AtivaLog")->text().startsWith(QStringLiteral("Ativar arquivo de log: (")));
+    QVERIFY(ombrix::test::componente<QLabel>(f, "lb_AtivaLog")->text().endsWith(QStringLiteral(".lbi)")));
+    ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->setChecked(true);
     QVERIFY(puFlags.LogAtivo);
-    f.ck_AtivaLog->setChecked(false);
+    ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->setChecked(false);
     foto(&f, QStringLiteral("dravik-login"));
 }
 
@@ -167,11 +172,11 @@ void TstFormPrincipal::layoutCliente()
     QVERIFY(f.CoolBarBrowse->isVisible());
     QVERIFY(!f.CoolBarServer->isVisible());
     QVERIFY(f.imAjuda->isVisible());
-    QVERIFY(f.im_SenhaQV->isVisible());
+    QVERIFY(ombrix::test::componente<QLabel>(f, "im_SenhaQV")->isVisible());
     QVERIFY(f.PastaFormatos().endsWith(QStringLiteral("Consultas")));
     // Centred on the login page.
-    const QRect p = f.pn_Senha->geometry();
-    QVERIFY(qAbs(p.center().x() - f.FichaSenha->width() / 2) <= 1);
+    const QRect p = ombrix::test::componente<QFrame>(f, "pn_Senha")->geometry();
+    QVERIFY(qAbs(p.center().x() - ombrix::test::componente<QWidget>(f, "FichaSenha")->width() / 2) <= 1);
     foto(&f, QStringLiteral("ombrixbi-login"));
 }
 
@@ -185,8 +190,8 @@ void TstFormPrincipal::rotuloEndereco()
                                                {"PostgreSQL", "Servidor/Database:"},
                                                {"InterBase", "Servidor/Database:"}};
     for (const auto &[tipo, rotulo] : casos) {
-        f.cb_BancoDados->setCurrentText(tipo);
-        QCOMPARE(f.lb_Endereco->text(), rotulo);
+        ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->setCurrentText(tipo);
+        QCOMPARE(ombrix::test::componente<QLabel>(f, "lb_Endereco")->text(), rotulo);
     }
 }
 
@@ -200,8 +205,8 @@ void TstFormPrincipal::loginLembradoEAutomatico()
               {"LOGAR_AUTOMATICAMENTE", "0"}});
     {
         TfrmLogoAppForm f;
-        QCOMPARE(f.ed_NomeUsuSis->text(), QStringLiteral("ANA"));
-        QCOMPARE(f.ed_SenhaUsuSis->text(), QStringLiteral("Ana#2026"));
+        QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->text(), QStringLiteral("ANA"));
+        QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->text(), QStringLiteral("Ana#2026"));
         QVERIFY(!f.LoginAutomatico()); // filled fields alone never start it
     }
     gravaIni({{"LOGAR_AUTOMATICAMENTE", "1"}});
@@ -218,7 +223,7 @@ void TstFormPrincipal::loginLembradoEAutomatico()
     f.PulePrimeiraPagina();
     QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
     QVERIFY(f.Sessao().Conectado());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgAbreFormato));
+    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgAbreFormato));
     QCOMPARE(f.Fundo->currentWidget(), f.pn_QVServer);
     QCOMPARE(f.StatusPainel0->text(), QStringLiteral("Usuário: ANA"));
     QVERIFY(!f.PassagemAutomatica());
@@ -239,19 +244,19 @@ void TstFormPrincipal::loginAutomaticoCliente()
     TfrmLogoAppForm f;
     // Both users filled: the login page is passed; without the system password (never
     // remembered in this edition) it stays, silently, with the focus on the password.
-    QCOMPARE(f.ed_SenhaUsuSis->text(), QString());
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->text(), QString());
     QVERIFY(f.LoginAutomatico());
     f.show();
     QApplication::setActiveWindow(&f);
     f.PulePrimeiraPagina();
     QVERIFY(r.messages.isEmpty());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgSenha));
-    QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuSis);
+    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgSenha));
+    QTRY_COMPARE(QApplication::focusWidget(), ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"));
     // Enter in the password field confirms the page.
-    QTest::keyClicks(f.ed_SenhaUsuSis, QStringLiteral("Ana#2026"));
-    QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
+    QTest::keyClicks(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), QStringLiteral("Ana#2026"));
+    QTest::keyClick(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), Qt::Key_Return);
     QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
-    QCOMPARE(f.PagPassos->currentIndex(), int(TfrmLogoAppForm::pgAbreFormato));
+    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgAbreFormato));
     QCOMPARE(f.Sessao().FlagServidor(), QStringLiteral("F"));
     QCOMPARE(f.Fundo->currentWidget(), f.PanelFundo);
 }
@@ -269,15 +274,15 @@ void TstFormPrincipal::bancoRecusa()
     TfrmLogoAppForm f;
     f.show();
     QApplication::setActiveWindow(&f);
-    f.ed_NomeUsuSis->setText(QStringLiteral("ANA"));
-    f.ed_SenhaUsuSis->setText(QStringLiteral("Ana#2026"));
+    ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->setText(QStringLiteral("ANA"));
+    ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->setText(QStringLiteral("Ana#2026"));
     QVERIFY(!f.TrataSenha());
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.first().text, QStringLiteral("Dados de conexão incorretos. Verifique o usuário e senha do banco de dados."));
     QCOMPARE(r.messages.first().icon, QMessageBox::Warning);
     QVERIFY(f.CamposBancoVisiveis());
-    QTRY_COMPARE(QApplication::focusWidget(), f.ed_SenhaUsuDB);
-    QCOMPARE(f.ed_SenhaUsuDB->selectedText(), QStringLiteral("senha errada"));
+    QTRY_COMPARE(QApplication::focusWidget(), ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB"));
+    QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB")->selectedText(), QStringLiteral("senha errada"));
 }
 
 // What the creation and the login page set for forms that own them: the crash dialog's
@@ -297,14 +302,23 @@ void TstFormPrincipal::componentesDeOutrosFormularios()
         QCOMPARE(t.Fechar, QStringLiteral("Fechar"));
         QCOMPARE(ComponentesPrincipais().ProgressoCompactacao, edicao != TEdicao::Dravik);
 
-        int avancos = 0;
-        f.tbAvancarClick = [&avancos] { ++avancos; };
+        // A login on a server kind without a driver here: one confirmation of the login
+        // page is one refusal box, with no server asked.
         ComponentesPrincipais().PapelImpressao = QStringLiteral("Letter");
         f.show();
         QApplication::setActiveWindow(&f);
-        f.ed_SenhaUsuSis->setFocus();
-        QTest::keyClick(f.ed_SenhaUsuSis, Qt::Key_Return);
-        QCOMPARE(avancos, 1);
+        f.MostreCamposBanco(true);
+        ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->setText(QStringLiteral("ANA"));
+        ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->setCurrentText(QStringLiteral("Oracle"));
+        ombrix::test::componente<QLineEdit>(f, "ed_Endereco")->setText(QStringLiteral("127.0.0.1/nenhum"));
+        ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuDB")->setText(QStringLiteral("OMBRIX"));
+        ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB")->setText(QStringLiteral("x"));
+        auto *senha = ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis");
+        senha->setText(QStringLiteral("x"));
+        senha->setFocus();
+        const qsizetype antes = r.messages.size();
+        QTest::keyClick(senha, Qt::Key_Return);
+        QCOMPARE(r.messages.size() - antes, qsizetype(1));
         QCOMPARE(ComponentesPrincipais().PapelImpressao, QStringLiteral("A4"));
     }
 }
@@ -340,7 +354,7 @@ void TstFormPrincipal::okSemAreaNotificacao()
         i->setVisible(true);
     }
     f.show();
-    f.PagPassos->setCurrentIndex(TfrmLogoAppForm::pgAbreFormato);
+    f.PagPassos->setCurrentIndex(static_cast<int>(TIdPagina::pgAbreFormato));
     GravaLog(QStringLiteral("okSemAreaNotificacao - inicio"), true, true);
     f.bt_Ok->click();
     DefineConsultaAreaNotificacao({});

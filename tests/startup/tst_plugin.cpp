@@ -1,6 +1,6 @@
 // The optional customer plug-in: loaded from the program's folder only.
 #include "core/qvfmain.h"
-#include "core/qvufnger_msg.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "platform/interaction.h"

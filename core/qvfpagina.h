@@ -1,0 +1,87 @@
+#pragma once
+// The pages of the main form. The main form is a shell (menus, tool bars, the page
+// stack, the run tree, the status bar) that knows its pages only through TPagina: it
+// asks the leaving page, enters the new one and applies the tool bar the page wants, and
+// hands the tool-bar and menu commands to the page in front. Each subsystem keeps its
+// pages in its own folder and the workstation registers them with the shell
+// (TfrmLogoAppForm::RegistraPagina), so the shell never depends on the subsystems.
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class TfrmLogoAppForm;
+
+// The pages of the wizard area, in the order of the page stack.
+enum class TIdPagina : int {
+    pgSenha = 0,
+    pgNovaOuExistente,
+    pgExistente,
+    pgNova,
+    pgEscolheCampos,
+    pgFiltros,
+    pgOrder,
+    pgGroup,
+    pgGrid,
+    pgMontaReport,
+    pgPreview,
+    pgReport,
+    pgDecisor,
+    pgAbreFormato,
+    pgExecutaFormato,
+    pgABC,
+};
+constexpr int NumeroPaginas = 16;
+
+// The objectName of a page ("FichaSenha", "FichaGrid", ...).
+QString NomePagina(TIdPagina Pagina);
+
+// The tool-bar buttons a page may ask for; the menu items of the same command follow
+// their button (MenuNovo, MenuEditar, MenuSalvar, MenuVoltar, MenuAvanca, MenuImprimir).
+enum class TBotaoBarra { Conexao, Novo, Editar, Salvar, Email, Iniciar, Voltar, Wizard, Avancar, Imprimir };
+
+// The tool bar a page wants: the buttons enabled (every other one disabled) and the
+// hidden ones (every other one shown).
+struct TEstadoBarra {
+    QList<TBotaoBarra> Habilitados;
+    QList<TBotaoBarra> Ocultos;
+};
+
+// The commands of the tool bar and the menus that the page in front may handle.
+enum class TAcaoPagina { Novo, Editar, Salvar, Email, Iniciar, Voltar, Wizard, Avancar, Imprimir };
+
+class TPagina
+{
+public:
+    virtual ~TPagina();
+    virtual TIdPagina Id() const = 0;
+    // The widget that goes into the page stack (objectName: NomePagina(Id())).
+    virtual QWidget *Widget() = 0;
+    // The page comes to the front; De is the page that was there.
+    virtual void Entra(TIdPagina De);
+    // The shell wants to show Para instead; false keeps this page in front.
+    virtual bool Sai(TIdPagina Para);
+    // The tool bar this page wants; none leaves the tool bar as it is.
+    virtual std::optional<TEstadoBarra> EstadoBarra() const;
+    // A command of the tool bar or the menus while the page is in front; false when the
+    // page does not handle it.
+    virtual bool TrataAcao(TAcaoPagina Acao);
+};
+
+// A page that is a widget of its own: the base of the pages of every subsystem. Alone it
+// is the empty page of a step that has no content yet.
+class TPaginaWidget : public QWidget, public TPagina
+{
+    Q_OBJECT
+public:
+    explicit TPaginaWidget(TIdPagina Id, QWidget *parent = nullptr);
+    TIdPagina Id() const override { return m_id; }
+    QWidget *Widget() override { return this; }
+
+private:
+    TIdPagina m_id;
+};
+
+// How a page is made for a main form (the form owns it through its page stack).
+using TFabricaPagina = std::function<TPagina *(TfrmLogoAppForm &Form)>;

@@ -1,0 +1,63 @@
+#pragma once
+// The login page (FichaSenha): the system user and password, the database fields of the
+// connection-key file, the log switch; TrataSenha runs the login of the form's session.
+#include "core/qvfpagina.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+class TPaginaSenha : public TPaginaWidget
+{
+    Q_OBJECT
+public:
+    explicit TPaginaSenha(TfrmLogoAppForm &Form);
+
+    void Entra(TIdPagina De) override;
+    std::optional<TEstadoBarra> EstadoBarra() const override;
+    bool TrataAcao(TAcaoPagina Acao) override;
+
+    void CarregueDadosConexao();
+    void GraveDadosConexao();
+    void MostreCamposBanco(bool Visivel);
+    bool CamposBancoVisiveis() const;
+    bool TrataSenha();
+    void cb_BancoDadosChange();
+    void FoqueCampoLogin();
+    void ed_SenhaUsuSisExit();
+    void FichaSenhaResize();
+    // The log switch's caption names the log file of the temporary folder.
+    void MostraArquivoLog(const QString &PastaTemporaria);
+    // The start-up's login fields (the database user and password are cleared).
+    void PreencheLogin(const QString &Usuario, const QString &Senha);
+    bool LoginPreenchido() const;
+    QString SenhaSistema() const;
+    // The log switch and its caption (a click on the caption toggles the switch).
+    void ck_AtivaLogClick();
+    void lb_AtivaLogClick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CriaComponentes();
+    void ConectaEventos();
+
+    TfrmLogoAppForm &m_form;
+    bool m_erroChaveMostrado = false;
+
+    QFrame *pn_Senha = nullptr;
+    QLabel *im_SenhaQS = nullptr, *im_SenhaQV = nullptr;
+    QLabel *lb_NomeUsuSis = nullptr, *lb_SenhaUsuSis = nullptr;
+    QLineEdit *ed_NomeUsuSis = nullptr, *ed_SenhaUsuSis = nullptr;
+    QLabel *lb_BancoDados = nullptr, *lb_Endereco = nullptr, *lb_NomeUsuDB = nullptr, *lb_SenhaUsuDB = nullptr;
+    QComboBox *cb_BancoDados = nullptr;
+    QLineEdit *ed_Endereco = nullptr, *ed_NomeUsuDB = nullptr, *ed_SenhaUsuDB = nullptr;
+    QLabel *lb_AutenticaBD = nullptr, *lb_AutenticaBD2 = nullptr;
+    QCheckBox *ck_AtivaLog = nullptr;
+    QLabel *lb_AtivaLog = nullptr;
+    QCheckBox *ck_Regra = nullptr;
+};

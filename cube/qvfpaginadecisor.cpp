@@ -1,0 +1,3 @@
+#include "cube/qvfpaginadecisor.h"
+
+TPaginaDecisor::TPaginaDecisor() : TPaginaWidget(TIdPagina::pgDecisor) {}

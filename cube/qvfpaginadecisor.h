@@ -1,0 +1,9 @@
+#pragma once
+// The cube page (FichaDecisor): the cube grid and its charts.
+#include "core/qvfpagina.h"
+
+class TPaginaDecisor : public TPaginaWidget
+{
+public:
+    TPaginaDecisor();
+};

@@ -1,0 +1,253 @@
+// The layers of the suite: every source file's includes, and every library's links,
+// against the one table of cmake/layers.txt. A new upward include (core -> query, a logic
+// file -> a form, a logic library -> Qt Widgets) fails here.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// The table: file rules in order (first match owns a file), uses, and the libraries
+// that may use widgets.
+struct TTabela {
+    struct Regra {
+        QString biblioteca;
+        QRegularExpression padrao;
+    };
+    QList<Regra> regras;
+    QMap<QString, QStringList> usa;
+    QSet<QString> comWidgets;
+
+    QString bibliotecaDe(const QString &caminho) const
+    {
+        for (const Regra &r : regras)
+            if (r.padrao.match(caminho).hasMatch())
+                return r.biblioteca;
+        return {};
+    }
+
+    // The library and every library it reaches through its uses.
+    QSet<QString> alcance(const QString &biblioteca) const
+    {
+        QSet<QString> vistos{biblioteca};
+        QStringList fila{biblioteca};
+        while (!fila.isEmpty())
+            for (const QString &u : usa.value(fila.takeFirst()))
+                if (!vistos.contains(u)) {
+                    vistos.insert(u);
+                    fila << u;
+                }
+        return vistos;
+    }
+};
+
+QRegularExpression padraoDe(const QString &glob)
+{
+    QString rx = QRegularExpression::escape(glob);
+    rx.replace(QStringLiteral("\\*"), QStringLiteral("[^/]*"));
+    return QRegularExpression(QLatin1Char('^') + rx + QLatin1Char('$'));
+}
+
+TTabela leTabela(const QString &texto)
+{
+    TTabela t;
+    for (QString linha : texto.split(QLatin1Char('\n'))) {
+        linha = linha.trimmed();
+        if (linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList toks = linha.split(QRegularExpression(QStringLiteral("\\s+")));
+        const QString lib = toks.takeFirst();
+        QStringList &usa = t.usa[lib];
+        for (const QString &tok : std::as_const(toks)) {
+            if (tok.contains(QLatin1Char('/')))
+                t.regras.append({lib, padraoDe(tok)});
+            else if (tok == QLatin1String("widgets"))
+                t.comWidgets.insert(lib);
+            else if (!usa.contains(tok))
+                usa << tok;
+        }
+    }
+    return t;
+}
+
+// Headers of Qt Widgets and of the modules built on it.
+QSet<QString> cabecalhosWidgets()
+{
+    QSet<QString> h;
+    const QString base = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    for (const char *modulo : {"QtWidgets", "QtPrintSupport", "QtCharts"}) {
+        const QString m = QString::fromLatin1(modulo);
+        h.insert(m);
+        for (const QString &f : QDir(base + QLatin1Char('/') + m).entryList(QDir::Files)) {
+            h.insert(f);
+            h.insert(m + QLatin1Char('/') + f);
+        }
+    }
+    return h;
+}
+
+// What breaks the table in one file: "file: include (library -> library)".
+QStringList violacoes(const TTabela &t, const QString &arquivo, const QString &texto, const QSet<QString> &widgets)
+{
+    static const QRegularExpression inclusao(QStringLiteral("^\\s*#\\s*include\\s*([\"<])([^\">]+)[\">]"),
+                                             QRegularExpression::MultilineOption);
+    QStringList erros;
+    const QString lib = t.bibliotecaDe(arquivo);
+    if (lib.isEmpty())
+        return erros;
+    const QSet<QString> alcance = t.alcance(lib);
+    for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
+        const auto m = it.next();
+        const QString alvo = m.captured(2);
+        if (m.captured(1) == QLatin1String("\"")) {
+            const QString destino = t.bibliotecaDe(alvo);
+            if (!destino.isEmpty() && !alcance.contains(destino))
+                erros << QStringLiteral("%1: \"%2\" (%3 -> %4)").arg(arquivo, alvo, lib, destino);
+        } else if (!t.comWidgets.contains(lib) && widgets.contains(alvo)) {
+            erros << QStringLiteral("%1: <%2> (%3 is logic: no widgets)").arg(arquivo, alvo, lib);
+        }
+    }
+    return erros;
+}
+
+// What breaks the table in the links ("library dep dep ..." per line).
+QStringList violacoesLigacao(const TTabela &t, const QString &ligacoes)
+{
+    static const QSet<QString> qtWidgets{QStringLiteral("Qt6::Widgets"), QStringLiteral("Qt6::PrintSupport"),
+                                         QStringLiteral("Qt6::Charts")};
+    QStringList erros;
+    for (const QString &linha : ligacoes.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList toks = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString lib = toks.takeFirst();
+        const QSet<QString> alcance = t.alcance(lib);
+        for (const QString &dep : std::as_const(toks)) {
+            if (dep.startsWith(QLatin1String("ombrix_")) && !alcance.contains(dep))
+                erros << QStringLiteral("%1 links %2").arg(lib, dep);
+            if (qtWidgets.contains(dep) && !t.comWidgets.contains(lib))
+                erros << QStringLiteral("%1 links %2 (logic: no widgets)").arg(lib, dep);
+        }
+    }
+    return erros;
+}
+
+QString le(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+const QString kRaiz = QStringLiteral(OMBRIX_SOURCE_DIR);
+
+} // namespace
+
+class TstCamadas : public QObject
+{
+    Q_OBJECT
+    TTabela m_tabela;
+    QSet<QString> m_widgets;
+
+private slots:
+    void initTestCase()
+    {
+        const QString texto = le(kRaiz + QStringLiteral("/cmake/layers.txt"));
+        QVERIFY(!texto.isEmpty());
+        m_tabela = leTabela(texto);
+        m_widgets = cabecalhosWidgets();
+        QVERIFY(m_widgets.contains(QStringLiteral("QWidget")));
+    }
+
+    // Every library named as used is in the table, and no logic library reaches one
+    // with widgets.
+    void tabelaCoerente()
+    {
+        QStringList erros;
+        for (auto it = m_tabela.usa.cbegin(); it != m_tabela.usa.cend(); ++it) {
+            for (const QString &u : it.value())
+                if (!m_tabela.usa.contains(u))
+                    erros << it.key() + QStringLiteral(" uses unknown ") + u;
+            if (m_tabela.comWidgets.contains(it.key()))
+                continue;
+            for (const QString &u : m_tabela.alcance(it.key()))
+                if (m_tabela.comWidgets.contains(u))
+                    erros << it.key() + QStringLiteral(" (logic) reaches ") + u;
+        }
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    void arvoreRespeitaCamadas()
+    {
+        QStringList erros;
+        int arquivos = 0;
+        QDirIterator it(kRaiz, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString rel = QDir(kRaiz).relativeFilePath(caminho);
+            if (m_tabela.bibliotecaDe(rel).isEmpty()) {
+                // The folders of the suite's code hold no file outside the table.
+                static const QRegularExpression pastasDoCodigo(
+                    QStringLiteral("^(platform|core|query|output|cube|formats|tasks|editions)/"));
+                if (pastasDoCodigo.match(rel).hasMatch())
+                    erros << rel + QStringLiteral(": in no library of the table");
+                continue;
+            }
+            ++arquivos;
+            erros << violacoes(m_tabela, rel, le(caminho), m_widgets);
+        }
+        QVERIFY(arquivos > 0);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    void ligacoesRespeitamTabela()
+    {
+        const QString ligacoes = le(QStringLiteral(OMBRIX_LAYER_LINKS));
+        QVERIFY(ligacoes.contains(QLatin1String("ombrix_core ")));
+        const QStringList erros = violacoesLigacao(m_tabela, ligacoes);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    // The check itself, on files planted for it (not in the tree).
+    void inclusaoPlantada_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("core -> query") << "core/qvuplantado.cpp" << "#include \"query/qvuexpre.h\"\n" << false;
+        QTest::newRow("logic -> form") << "core/qvuplantado.cpp" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("logic -> QWidget") << "query/qvuplantado.h" << "#include <QWidget>\n" << false;
+        QTest::newRow("logic -> QtWidgets/") << "cube/xhplantado.cpp" << "  #  include <QtWidgets/QTableView>\n" << false;
+        QTest::newRow("logic -> widget seam") << "platform/dataset/plantado.cpp" << "#include \"platform/interaction.h\"\n"
+                                              << false;
+        QTest::newRow("logic exception -> ui") << "formats/qvfv1.cpp" << "#include \"formats/progressodialogo.h\"\n"
+                                               << false;
+        QTest::newRow("output -> cube") << "output/qvfplantado.cpp" << "#include \"cube/xhpivotcube.h\"\n" << false;
+        QTest::newRow("form -> logic and widgets") << "core/qvfplantado.cpp"
+                                                   << "#include \"core/qvusessao.h\"\n#include <QWidget>\n" << true;
+        QTest::newRow("logic -> lower logic") << "query/qvuplantado.cpp"
+                                              << "#include \"core/qvdmain.h\"\n#include <QString>\n" << true;
+        QTest::newRow("workstation -> pages") << "editions/workstation/plantado.cpp"
+                                              << "#include \"cube/qvfpaginadecisor.h\"\n" << true;
+    }
+    void inclusaoPlantada()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        QCOMPARE(violacoes(m_tabela, arquivo, texto, m_widgets).isEmpty(), aceita);
+    }
+
+    void ligacaoPlantada()
+    {
+        const QStringList erros = violacoesLigacao(
+            m_tabela, QStringLiteral("ombrix_core ombrix_platform Qt6::Core\nombrix_query ombrix_output Qt6::Widgets\n"));
+        QCOMPARE(erros.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCamadas)
+#include "tst_camadas.moc"
