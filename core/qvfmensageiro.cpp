@@ -3,9 +3,8 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
-#include "platform/interaction.h"
+#include "platform/machine.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 
 namespace {
@@ -149,28 +148,24 @@ bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensage
         return true;
     }
 
-    ombrix::MessageBoxRequest req;
-    req.text = TextoMensagemCurto(Mensagem);
-    req.title = Titulo;
+    ombrix::MessageKind tipo = ombrix::MessageKind::Plain;
     switch (Tipo) {
-    case TTipoMensagem::Erro: req.icon = QMessageBox::Critical; req.buttons = QMessageBox::Ok; break;
-    case TTipoMensagem::Aviso: req.icon = QMessageBox::Warning; req.buttons = QMessageBox::Ok; break;
-    case TTipoMensagem::Informacao: req.icon = QMessageBox::Information; req.buttons = QMessageBox::Ok; break;
-    case TTipoMensagem::SimNao: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case TTipoMensagem::SimNaoCancela:
-        req.icon = QMessageBox::Question;
-        req.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    case TTipoMensagem::OkCancela: req.icon = QMessageBox::Question; req.buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    default: req.icon = QMessageBox::NoIcon; req.buttons = QMessageBox::Ok; break;
+    case TTipoMensagem::Erro: tipo = ombrix::MessageKind::Error; break;
+    case TTipoMensagem::Aviso: tipo = ombrix::MessageKind::Warning; break;
+    case TTipoMensagem::Informacao: tipo = ombrix::MessageKind::Information; break;
+    case TTipoMensagem::SimNao: tipo = ombrix::MessageKind::YesNo; break;
+    case TTipoMensagem::SimNaoCancela: tipo = ombrix::MessageKind::YesNoCancel; break;
+    case TTipoMensagem::OkCancela: tipo = ombrix::MessageKind::OkCancel; break;
+    default: break;
     }
+    const QString texto = TextoMensagemCurto(Mensagem);
     if (EhErro(Tipo))
-        RegistraErro(Tipo, req.text);
-    QWidget *dono = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
-    const QMessageBox::StandardButton r = ombrix::interaction().messageBox(dono, req);
+        RegistraErro(Tipo, texto);
+    // The one seam for boxes: the window's responder shows it, tests answer it.
+    const ombrix::MessageAnswer r = ombrix::machine().ask(tipo, texto, Titulo);
     if (Tipo == TTipoMensagem::SimNao || Tipo == TTipoMensagem::SimNaoCancela)
-        return r == QMessageBox::Yes;
+        return r == ombrix::MessageAnswer::Yes;
     if (Tipo == TTipoMensagem::OkCancela)
-        return r == QMessageBox::Ok;
+        return r == ombrix::MessageAnswer::Ok;
     return false;
 }
