@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 namespace {
@@ -357,9 +358,13 @@ bool TPaginaSenha::TrataSenha()
         }
     };
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TResultadoLogin r = sessao.Autentica(e);
-    QApplication::restoreOverrideCursor();
+    TResultadoLogin r;
+    {
+        // The wait cursor comes back off also when the login throws.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        r = sessao.Autentica(e);
+    }
 
     const QString titulo = sessao.TituloMensagem().isEmpty() ? m_form.m_tituloMensagem : sessao.TituloMensagem();
     if (!sessao.Mensagem().isEmpty())

@@ -9,6 +9,7 @@
 #include "core/qvufnger_tabelas.h"
 #include "platform/dataset/batchmove.h"
 #include "platform/paths.h"
+#include "platform/transactionguard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -421,7 +422,6 @@ bool TCacheMetadados::CarregueModeloEstrela()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio"));
     QSqlDatabase db = m.SQLConnection();
-    bool emTransacao = false;
     try {
         m.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
         m.da_ListaVariavel->Parametros.clear();
@@ -434,7 +434,7 @@ bool TCacheMetadados::CarregueModeloEstrela()
         m.da_ListaVariavel->Fecha();
         GravaLog(selects.join(QStringLiteral(" UNION ALL\r\n")), false, true);
         // The delete and the insert go in one transaction: a failed insert keeps the old rows.
-        emTransacao = db.transaction();
+        ombrix::TransactionGuard transacao(db);
         m.qr_Atualizacao->Parametros.clear();
         m.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
         m.qr_Atualizacao->ExecSQL();
@@ -442,13 +442,12 @@ bool TCacheMetadados::CarregueModeloEstrela()
             m.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
             m.qr_Atualizacao->ExecSQL();
         }
-        if (emTransacao && !db.commit())
+        if (transacao.aberta() && !transacao.commit())
             throw DatasetError(QStringLiteral("Commit recusado"));
         return true;
     } catch (const ombrix::Erro &e) {
+        // The guard has rolled the transaction back on the way here.
         GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Erro: ") + e.mensagem(), false, true);
-        if (emTransacao)
-            db.rollback();
         return false;
     }
 }
