@@ -395,7 +395,6 @@ void THintController::AtivaDica(const QRect &Area, const QString &Texto)
     setText(Texto);
     setGeometry(Area);
     show();
-    raise();
 }
 
 void THintController::MouseSobre(QWidget *Controle)
