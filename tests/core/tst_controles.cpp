@@ -196,6 +196,7 @@ private slots:
         QVERIFY(c.lineEdit()->isReadOnly());
         QVERIFY(c.font().italic());
         QCOMPARE(c.currentText(), QStringLiteral("Épsilon; Beta"));
+        QVERIFY(!c.grab().isNull()); // draws the ellipsis button
 
         c.setCurrentIndex(0);
         c.SetTipoCombo(TQVTipoCombo::tcQVComboBox);
