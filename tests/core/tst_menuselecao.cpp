@@ -1,4 +1,5 @@
 #include "core/qvcmenuselecao.h"
+#include "core/qvfmain.h"
 #include "platform/interaction.h"
 
 #include <QAction>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -277,6 +280,28 @@ private slots:
 
         PainelSelecao = nullptr;
         TDUMMY::ExecutaBusca();
+        QCOMPARE(respostas.textRequests.size(), 1);
+    }
+
+    // Ctrl+F on the main form searches the panel last clicked, except on the preview page.
+    void buscaDoFormularioPrincipal()
+    {
+        QTemporaryDir casa;
+        qputenv("OMBRIX_HOME", casa.path().toUtf8());
+        QDir().mkpath(casa.filePath(QStringLiteral("config")));
+        ombrix::TestResponder respostas;
+        TfrmLogoAppForm f;
+        QWidget painel;
+        caixa(&painel, QStringLiteral("Alfa"));
+        painel.show();
+        PainelSelecao = &painel;
+
+        QCOMPARE(f.ac_Busca->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        f.ac_Busca->trigger();
+        QCOMPARE(respostas.textRequests.size(), 1);
+
+        f.PagPassos->setCurrentIndex(int(TIdPagina::pgPreview));
+        f.ac_Busca->trigger();
         QCOMPARE(respostas.textRequests.size(), 1);
     }
 };
