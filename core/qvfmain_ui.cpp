@@ -1,6 +1,7 @@
 // The main form's component tree.
 #include "core/qvfmain.h"
 
+#include "core/qvcmenuselecao.h"
 #include "core/qvfpaginasenha.h"
 
 #include <QAction>
@@ -113,6 +114,11 @@ void TfrmLogoAppForm::CriaComponentes()
     ac_Busca = nomeado(new QAction(this), "ac_Busca");
     ac_Busca->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(ac_Busca);
+    // Outside the preview page, the find action searches the check-box panel last clicked.
+    connect(ac_Busca, &QAction::triggered, this, [this] {
+        if (PaginaAtual() != TIdPagina::pgPreview)
+            TDUMMY::ExecutaBusca();
+    });
 
     CriaPaginas();
 }

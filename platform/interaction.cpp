@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 
@@ -62,6 +63,13 @@ QString InteractionResponder::fileDialog(QWidget *parent, const FileDialogReques
     case FileDialogRequest::Folder: return QFileDialog::getExistingDirectory(parent, req.caption, req.dir);
     }
     return {};
+}
+
+QString InteractionResponder::inputText(QWidget *parent, const InputTextRequest &req)
+{
+    bool ok = false;
+    const QString texto = QInputDialog::getText(parent, req.caption, req.prompt, QLineEdit::Normal, req.text, &ok);
+    return ok ? texto : req.text;
 }
 
 QString InteractionResponder::defaultPrinterName()
@@ -160,6 +168,12 @@ QString TestResponder::fileDialog(QWidget *, const FileDialogRequest &req)
 {
     fileRequests.append(req);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString TestResponder::inputText(QWidget *, const InputTextRequest &req)
+{
+    textRequests.append(req);
+    return textAnswers.isEmpty() ? req.text : textAnswers.takeFirst();
 }
 
 } // namespace ombrix

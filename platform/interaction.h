@@ -33,6 +33,13 @@ struct FileDialogRequest {
     QString filter;
 };
 
+// A one-line text input box: caption, prompt and the text it starts with.
+struct InputTextRequest {
+    QString caption;
+    QString prompt;
+    QString text;
+};
+
 class InteractionResponder : public MachineResponder
 {
 public:
@@ -40,6 +47,8 @@ public:
     virtual QMessageBox::StandardButton messageBox(QWidget *parent, const MessageBoxRequest &req);
     // Empty text: the person cancelled.
     virtual QString fileDialog(QWidget *parent, const FileDialogRequest &req);
+    // The text typed; cancelling gives back the text the box started with.
+    virtual QString inputText(QWidget *parent, const InputTextRequest &req);
     // The system's printers, plus the one OMBRIX_DEFAULT_PRINTER names.
     QString defaultPrinterName() override;
     QStringList printerNames() override;
@@ -67,14 +76,18 @@ public:
 
     QMessageBox::StandardButton messageBox(QWidget *parent, const MessageBoxRequest &req) override;
     QString fileDialog(QWidget *parent, const FileDialogRequest &req) override;
+    // No queued answer: as if cancelled (the starting text).
+    QString inputText(QWidget *parent, const InputTextRequest &req) override;
     QString defaultPrinterName() override { return printer; }
     QStringList printerNames() override { return printers; }
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
 
     QList<QMessageBox::StandardButton> messageAnswers;   // consumed front first
     QStringList fileAnswers;                             // consumed front first
+    QStringList textAnswers;                             // consumed front first
     QList<MessageBoxRequest> messages;                   // what was shown
     QList<FileDialogRequest> fileRequests;
+    QList<InputTextRequest> textRequests;
     QString printer = QStringLiteral("PDF");
     QStringList printers{QStringLiteral("PDF")};
     QDateTime clock;                                     // invalid: the real clock
