@@ -121,6 +121,7 @@ void TestOxSpliter::setas()
     QVERIFY(b);
     QCOMPARE(b->Caption(), expandido);
     QCOMPARE(b->arrowType(), seta);
+    QVERIFY(b->Trazido());
     // Sized by the alignment and centred on the bar that carries it.
     QSplitterHandle *alca = j.splitter->AlcaBotao();
     QVERIFY(alca);
