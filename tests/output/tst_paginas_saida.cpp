@@ -36,9 +36,8 @@ void TestPaginasSaida::paginaGrid()
 
     // Opened: grid | bar | panel, and the button folds the panel away and back.
     pagina.pn_GraficoABC->show();
-    QTest::qWait(1);
-    QVERIFY(splitter->AlcaBotao()->isVisible());
-    QVERIFY(pagina.FundoGrid->width() < pagina.width());
+    QTRY_VERIFY(splitter->AlcaBotao()->isVisible());
+    QTRY_VERIFY(pagina.FundoGrid->width() < pagina.width());
     QTest::mouseClick(splitter->Botao(), Qt::LeftButton);
     QVERIFY(splitter->Recolhido());
     QVERIFY(pagina.pn_GraficoABC->isHidden());
