@@ -81,6 +81,26 @@ Qt::ArrowType Seta(const QString &Caption)
     return Qt::NoArrow;
 }
 
+// The button's size by alignment: narrower across a vertical bar, lower across a
+// horizontal one; a custom alignment keeps the size it has.
+QSize TamanhoBotao(TAlinhamento Align, QSize Atual)
+{
+    switch (Align) {
+    case TAlinhamento::alLeft:
+    case TAlinhamento::alRight:
+        return {11, 12};
+    case TAlinhamento::alTop:
+    case TAlinhamento::alBottom:
+        return {12, 11};
+    case TAlinhamento::alNone:
+    case TAlinhamento::alClient:
+        return {12, 12};
+    case TAlinhamento::alCustom:
+        break;
+    }
+    return Atual;
+}
+
 bool PrimeiroLado(TAlinhamento Align) { return Align == TAlinhamento::alTop || Align == TAlinhamento::alLeft; }
 
 bool UltimoLado(TAlinhamento Align) { return Align == TAlinhamento::alBottom || Align == TAlinhamento::alRight; }
@@ -269,29 +289,10 @@ void ToxSplitter::PosicioneBotao()
     } else if (m_botao->isHidden()) {
         m_botao->show();
     }
-    int largura = m_botao->width();
-    int altura = m_botao->height();
-    switch (m_align) {
-    case TAlinhamento::alLeft:
-    case TAlinhamento::alRight:
-        largura = 11;
-        altura = 12;
-        break;
-    case TAlinhamento::alTop:
-    case TAlinhamento::alBottom:
-        largura = 12;
-        altura = 11;
-        break;
-    case TAlinhamento::alNone:
-    case TAlinhamento::alClient:
-        largura = 12;
-        altura = 12;
-        break;
-    case TAlinhamento::alCustom:
-        break;
-    }
+    const QSize tamanho = TamanhoBotao(m_align, m_botao->size());
     AtualizaSeta();
-    m_botao->setGeometry(alca->width() / 2 - largura / 2, alca->height() / 2 - altura / 2, largura, altura);
+    m_botao->setGeometry(alca->width() / 2 - tamanho.width() / 2, alca->height() / 2 - tamanho.height() / 2,
+                         tamanho.width(), tamanho.height());
     if (!m_botao->Trazido()) {
         m_botao->raise();
         m_botao->MarqueTrazido();
