@@ -116,6 +116,17 @@ QString configDir()
     return withSlash(base + QStringLiteral("/ombrix"));
 }
 
+QString dataDir()
+{
+    const QString home = homeOverride();
+    if (!home.isEmpty())
+        return withSlash(home + QStringLiteral("/data"));
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return withSlash(base + QStringLiteral("/ombrix"));
+}
+
 QString runtimeDir()
 {
     const QString home = homeOverride();
