@@ -220,7 +220,12 @@ void TfrmLogoAppForm::InicieQuorvia()
     if (EhCliente())
         logInicio(QStringLiteral("InicieQuorvia - Definindo diretorio cache: ") + m_pastaCache);
     if (EhCliente() && m_pastaFormatos.isEmpty()) {
-        m_pastaFormatos = ombrix::paths::programDir() + QStringLiteral("Consultas");
+        // "Consultas" beside the program when it is there and writable (a system-wide
+        // install is not), else in the per-user data folder.
+        const QFileInfo consultas(ombrix::paths::programDir() + QStringLiteral("Consultas"));
+        m_pastaFormatos = (consultas.isDir() && consultas.isWritable() ? ombrix::paths::programDir()
+                                                                       : ombrix::paths::dataDir()) +
+                          QStringLiteral("Consultas");
         logInicio(QStringLiteral("InicieQuorvia - Definindo diretorio consultas padrao: ") + m_pastaFormatos);
     }
     m_pastaPrograma = ombrix::paths::programDir();

@@ -10,6 +10,7 @@
 #include "platform/transactionguard.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
@@ -412,7 +413,11 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
         m_filUsu = texto(linha.value(QStringLiteral("FILUSU"))).trimmed();
         m_codUsu = texto(linha.value(QStringLiteral("CODUSU"))).trimmed();
         const QString pasta = texto(linha.value(QStringLiteral("PATQVB"))).trimmed();
-        if (!pasta.isEmpty()) {
+        // A folder that is not an absolute local path (a Windows drive path, a relative
+        // one) is ignored rather than created below the working folder.
+        if (!pasta.isEmpty() && !QDir::isAbsolutePath(ombrix::paths::fromStoredPath(pasta))) {
+            GravaLog(QStringLiteral("TrataSenha - Diretorio do usuario ignorado (nao e um caminho local): ") + pasta);
+        } else if (!pasta.isEmpty()) {
             GravaLog(QStringLiteral("TrataSenha - Certificando existencia diretorio: ") + pasta);
             m_pastaFormatos = ombrix::paths::fromStoredPath(pasta);
             GravaLog(QStringLiteral("TrataSenha - Diretorio preparado!"));

@@ -3,15 +3,67 @@
 // the library and the task editor fill) and the run of a format (FichaExecutaFormato).
 #include "core/qvfpagina.h"
 
-class QTabWidget;
+#include <functional>
 
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TfrmLogoAppForm;
+
+// The format library: the folder tree of the library root on the left (AbreFormato), the
+// formats of the chosen folder on the right (lt_Arquivos, page 0 of PageArvore) and, for
+// users who may schedule tasks, a node that shows the scheduled tasks (page 1). The
+// client edition fills it when the login leads here; the server edition never does.
 class TPaginaAbreFormato : public TPaginaWidget
 {
+    Q_OBJECT
 public:
-    TPaginaAbreFormato();
+    // Items of the tree and the list keep their image number under this role; the
+    // scheduled-tasks node is told by RoleNoTarefas.
+    static constexpr int RoleImagem = Qt::UserRole + 1;
+    static constexpr int RoleNoTarefas = Qt::UserRole + 2;
+
+    // Without a form (tests) the seams below must be set by the caller.
+    explicit TPaginaAbreFormato(TfrmLogoAppForm *Form = nullptr);
+
+    // The library root (default: the main form's format folder).
+    std::function<QString()> Raiz;
+    // Whether the user may schedule tasks (default: the session's schedule right).
+    std::function<bool()> PodeAgendar;
+    // Opens a saved format: its full path and its displayed name.
+    std::function<void(const QString &Caminho, const QString &Nome)> LeFormato;
+
+    // Fills the tree; false (after the error box) when the library has no folder even
+    // after the default ones were created.
+    bool MostraFormatos();
+    // Adds the sub-folders of Pasta below Pai (the top level when null), recursively.
+    void LeArvore(QTreeWidgetItem *Pai, const QString &Pasta);
+    void AbreFormatoChange(QTreeWidgetItem *No);
+    // The node's path relative to the root: the names from the top, each followed by "/",
+    // then Sufixo.
+    static QString NomeDiretorio(const QTreeWidgetItem *No, const QString &Sufixo = {});
+    // Lists the formats of one folder.
+    void LeDiretorio(const QString &Pasta);
+    void lt_ArquivosDblClick();
+
+    void Entra(TIdPagina De) override;
+
+    QTreeWidget *AbreFormato = nullptr;
+    QTabWidget *PageArvore = nullptr;
+    QTreeWidget *lt_Arquivos = nullptr;
+    QLabel *BarraNomeArquivo = nullptr;
+    // The scheduled-task frame (page 1).
+    QWidget *frmTarefas1 = nullptr;
+    QLineEdit *ed_Titulo = nullptr;
+    QTabWidget *pc_Principal = nullptr;
 
 private:
-    QTabWidget *PageArvore = nullptr;
+    void MostraErro(const QString &Mensagem);
+    void lt_ArquivosSelecao();
+
+    TfrmLogoAppForm *m_form = nullptr;
 };
 
 class TPaginaExecutaFormato : public TPaginaWidget

@@ -94,27 +94,24 @@ QString privateTempDir(QString *error)
     return withSlash(dir);
 }
 
-QString cacheDir()
+namespace {
+// A per-user folder: <OMBRIX_HOME>/<sub> when the override is set, else the system's
+// location of the kind (or the home folder's usual one) followed by "ombrix".
+QString userDir(const char *sub, QStandardPaths::StandardLocation kind, const char *homeFallback)
 {
     const QString home = homeOverride();
     if (!home.isEmpty())
-        return withSlash(home + QStringLiteral("/cache"));
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return withSlash(home + QLatin1Char('/') + QLatin1String(sub));
+    QString base = QStandardPaths::writableLocation(kind);
     if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache");
+        base = QDir::homePath() + QLatin1Char('/') + QLatin1String(homeFallback);
     return withSlash(base + QStringLiteral("/ombrix"));
 }
+} // namespace
 
-QString configDir()
-{
-    const QString home = homeOverride();
-    if (!home.isEmpty())
-        return withSlash(home + QStringLiteral("/config"));
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return withSlash(base + QStringLiteral("/ombrix"));
-}
+QString cacheDir() { return userDir("cache", QStandardPaths::GenericCacheLocation, ".cache"); }
+QString configDir() { return userDir("config", QStandardPaths::GenericConfigLocation, ".config"); }
+QString dataDir() { return userDir("data", QStandardPaths::GenericDataLocation, ".local/share"); }
 
 QString runtimeDir()
 {

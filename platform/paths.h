@@ -6,9 +6,11 @@
 //  - cacheDir(): per-user cache folder (metadata cache).
 //  - configDir(): per-user configuration folder (the per-user "registry" key, and the
 //    program's ini file when none stands beside the program).
+//  - dataDir(): per-user data folder (the format library when none can live beside the
+//    program).
 //  - runtimeDir(): per-user runtime folder (single-instance socket).
 // Tests and the demo can move everything with OMBRIX_HOME (a folder that then holds
-// tmp/, cache/, config/ and run/).
+// tmp/, cache/, config/, data/ and run/).
 #include <QString>
 
 namespace ombrix::paths {
@@ -18,6 +20,7 @@ namespace ombrix::paths {
 QString privateTempDir(QString *error = nullptr);
 QString cacheDir();
 QString configDir();
+QString dataDir();
 QString runtimeDir();
 
 // Checks (and creates when missing) a per-user private folder: mode 0700, owned by us.

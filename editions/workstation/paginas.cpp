@@ -29,7 +29,8 @@ void RegistraPaginasEstacao()
     registra<TPaginaPreview>(TIdPagina::pgPreview);
     registra<TPaginaRelatorio>(TIdPagina::pgReport);
     registra<TPaginaDecisor>(TIdPagina::pgDecisor);
-    registra<TPaginaAbreFormato>(TIdPagina::pgAbreFormato);
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
+                                    [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
     registra<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
     registra<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });

@@ -27,6 +27,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 #include <QWidget>
 #include <QFrame>
@@ -227,6 +228,8 @@ void TstFormPrincipal::loginLembradoEAutomatico()
     QCOMPARE(f.Fundo->currentWidget(), f.pn_QVServer);
     QCOMPARE(f.StatusPainel0->text(), QStringLiteral("Usuário: ANA"));
     QVERIFY(!f.PassagemAutomatica());
+    // The server edition never reads the format library.
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(f, "AbreFormato")->topLevelItemCount(), 0);
     foto(&f, QStringLiteral("dravik-logado"));
 }
 
@@ -259,6 +262,17 @@ void TstFormPrincipal::loginAutomaticoCliente()
     QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgAbreFormato));
     QCOMPARE(f.Sessao().FlagServidor(), QStringLiteral("F"));
     QCOMPARE(f.Fundo->currentWidget(), f.PanelFundo);
+    // The library is read on the way: ANA's stored folder is not a local absolute path, and
+    // nothing stands beside the program, so a new per-user library gets the default folders;
+    // ANA may schedule tasks.
+    QCOMPARE(f.PastaFormatos(), ombrix::paths::dataDir() + QStringLiteral("Consultas"));
+    const QTreeWidget *arvore = ombrix::test::componente<QTreeWidget>(f, "AbreFormato");
+    QStringList pastas;
+    for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+        pastas << arvore->topLevelItem(i)->text(0);
+    QCOMPARE(pastas, QStringList({"Administrativo", "Cadastro", "Financeiro", "Venda", "Tarefas agendadas"}));
+    QCOMPARE(arvore->currentItem(), arvore->topLevelItem(0));
+    foto(&f, QStringLiteral("ombrixbi-biblioteca"));
 }
 
 void TstFormPrincipal::bancoRecusa()

@@ -1,0 +1,221 @@
+// The format library page: the folder tree below the library root, the formats of the
+// chosen folder, the scheduled-tasks node and the double click.
+#include "formats/qvfpaginas_formatos.h"
+#include "formats/qvubiblioteca.h"
+#include "platform/interaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+void criaArquivo(const QString &caminho, const QDateTime &data = {})
+{
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();
+    if (data.isValid())
+        QVERIFY(f.setFileTime(data, QFileDevice::FileModificationTime));
+}
+
+QStringList textos(const QTreeWidget *t, int coluna = 0)
+{
+    QStringList r;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        r << t->topLevelItem(i)->text(coluna);
+    return r;
+}
+
+QStringList textosFilhos(const QTreeWidgetItem *n)
+{
+    QStringList r;
+    for (int i = 0; i < n->childCount(); ++i)
+        r << n->child(i)->text(0);
+    return r;
+}
+
+QTreeWidgetItem *no(const QTreeWidget *t, const QString &texto)
+{
+    const QList<QTreeWidgetItem *> achados = t->findItems(texto, Qt::MatchExactly | Qt::MatchRecursive);
+    return achados.isEmpty() ? nullptr : achados.first();
+}
+} // namespace
+
+class TstBiblioteca : public QObject {
+    Q_OBJECT
+private slots:
+    void novaRaizGanhaPastasPadrao();
+    void arvoreDePastas();
+    void formatosDaPasta();
+    void noDeTarefas_data();
+    void noDeTarefas();
+    void duploClique();
+    void semEstrutura();
+
+private:
+    static std::unique_ptr<TPaginaAbreFormato> pagina(const QString &raiz, bool agenda = false);
+};
+
+std::unique_ptr<TPaginaAbreFormato> TstBiblioteca::pagina(const QString &raiz, bool agenda)
+{
+    auto p = std::make_unique<TPaginaAbreFormato>();
+    p->Raiz = [raiz] { return raiz; };
+    p->PodeAgendar = [agenda] { return agenda; };
+    return p;
+}
+
+void TstBiblioteca::novaRaizGanhaPastasPadrao()
+{
+    QTemporaryDir dir;
+    const QString raiz = dir.filePath(QStringLiteral("usuario/Consultas"));
+    ombrix::TestResponder r;
+    auto p = pagina(raiz);
+    QVERIFY(p->MostraFormatos());
+    QVERIFY(r.messages.isEmpty());
+    QCOMPARE(textos(p->AbreFormato), QStringList({"Administrativo", "Cadastro", "Financeiro", "Venda"}));
+    for (const QString &s : PastasPadraoBiblioteca())
+        QVERIFY(QFileInfo(raiz + QLatin1Char('/') + s).isDir());
+    // The first node is chosen, and its (empty) folder is shown.
+    QCOMPARE(p->AbreFormato->currentItem(), p->AbreFormato->topLevelItem(0));
+    QCOMPARE(p->AbreFormato->topLevelItem(0)->data(0, TPaginaAbreFormato::RoleImagem).toInt(), 1);
+    QCOMPARE(p->PageArvore->currentIndex(), 0);
+    QCOMPARE(p->lt_Arquivos->topLevelItemCount(), 0);
+}
+
+void TstBiblioteca::arvoreDePastas()
+{
+    QTemporaryDir dir;
+    const QString raiz = dir.path();
+    for (const char *s : {"gama", "Alfa/Zeta", "Alfa/beta/Fundo", "beta", ".oculta"})
+        QVERIFY(QDir(raiz).mkpath(QString::fromLatin1(s)));
+    criaArquivo(raiz + QStringLiteral("/solto.QVF"));
+    auto p = pagina(raiz);
+    QVERIFY(p->MostraFormatos());
+    // Name order ignoring case, hidden folders left out, any depth; no default folders
+    // when the library already has some.
+    QCOMPARE(textos(p->AbreFormato), QStringList({"Alfa", "beta", "gama"}));
+    QTreeWidgetItem *alfa = p->AbreFormato->topLevelItem(0);
+    QCOMPARE(textosFilhos(alfa), QStringList({"beta", "Zeta"}));
+    QCOMPARE(textosFilhos(alfa->child(0)), QStringList({"Fundo"}));
+    QCOMPARE(TPaginaAbreFormato::NomeDiretorio(alfa->child(0)->child(0)), QStringLiteral("Alfa/beta/Fundo/"));
+    QCOMPARE(TPaginaAbreFormato::NomeDiretorio(alfa, QStringLiteral("x")), QStringLiteral("Alfa/x"));
+    // A format lying in the root itself is in no folder of the tree.
+    for (QTreeWidgetItem *n : p->AbreFormato->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        p->AbreFormato->setCurrentItem(n);
+        QVERIFY(!textos(p->lt_Arquivos).contains(QStringLiteral("solto")));
+    }
+}
+
+void TstBiblioteca::formatosDaPasta()
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath(QStringLiteral("Financeiro"));
+    const QDateTime data(QDate(2025, 3, 7), QTime(10, 30));
+    for (const char *n : {"report.QVF", "old.qvm", "data.QVD", "notes.txt", "relatorioQVF", "Contas/dentro.QVF"})
+        criaArquivo(pasta + QLatin1Char('/') + QLatin1String(n), data);
+    criaArquivo(pasta + QStringLiteral("/.oculto.QVF"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Administrativo"))); // the first node
+    auto p = pagina(dir.path());
+    QVERIFY(p->MostraFormatos());
+    p->BarraNomeArquivo->setText(QStringLiteral("antes"));
+    p->AbreFormato->setCurrentItem(no(p->AbreFormato, QStringLiteral("Financeiro")));
+    QCOMPARE(p->BarraNomeArquivo->text(), QString());
+    QCOMPARE(textos(p->lt_Arquivos), QStringList({"data", "old", "report"}));
+    QCOMPARE(textos(p->lt_Arquivos, 1), QStringList({"07/03/2025", "07/03/2025", "07/03/2025"}));
+    QCOMPARE(textos(p->lt_Arquivos, 2), QStringList({pasta + "/data.QVD", pasta + "/old.qvm", pasta + "/report.QVF"}));
+    QList<int> imagens;
+    for (int i = 0; i < p->lt_Arquivos->topLevelItemCount(); ++i)
+        imagens << p->lt_Arquivos->topLevelItem(i)->data(0, TPaginaAbreFormato::RoleImagem).toInt();
+    QCOMPARE(imagens, QList<int>({4, 2, 3}));
+    QCOMPARE(p->lt_Arquivos->columnCount(), 3);
+    QCOMPARE(p->lt_Arquivos->headerItem()->text(1), QStringLiteral("Criado em"));
+    // A sub-folder shows its own formats only.
+    p->AbreFormato->setCurrentItem(no(p->AbreFormato, QStringLiteral("Contas")));
+    QCOMPARE(textos(p->lt_Arquivos), QStringList({"dentro"}));
+}
+
+void TstBiblioteca::noDeTarefas_data()
+{
+    QTest::addColumn<bool>("agenda");
+    QTest::newRow("sem direito de agendar") << false;
+    QTest::newRow("com direito de agendar") << true;
+}
+
+void TstBiblioteca::noDeTarefas()
+{
+    QFETCH(bool, agenda);
+    QTemporaryDir dir;
+    auto p = pagina(dir.path(), agenda);
+    QVERIFY(p->MostraFormatos());
+    QTreeWidgetItem *tarefas = no(p->AbreFormato, QStringLiteral("Tarefas agendadas"));
+    QCOMPARE(tarefas != nullptr, agenda);
+    if (!agenda)
+        return;
+    // After the folders, at the top level.
+    QCOMPARE(p->AbreFormato->indexOfTopLevelItem(tarefas), p->AbreFormato->topLevelItemCount() - 1);
+    QCOMPARE(tarefas->data(0, TPaginaAbreFormato::RoleImagem).toInt(), 5);
+    p->AbreFormato->setCurrentItem(tarefas);
+    QCOMPARE(p->PageArvore->currentWidget(), p->frmTarefas1);
+    QVERIFY(!p->ed_Titulo->isEnabled());
+    QVERIFY(!p->pc_Principal->isEnabled());
+    // Back to a folder: the file list again.
+    p->AbreFormato->setCurrentItem(p->AbreFormato->topLevelItem(0));
+    QCOMPARE(p->PageArvore->currentIndex(), 0);
+}
+
+void TstBiblioteca::duploClique()
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Venda/Mensal.QVF"));
+    criaArquivo(arquivo);
+    auto p = pagina(dir.path());
+    QList<QStringList> abertos;
+    p->LeFormato = [&](const QString &caminho, const QString &nome) { abertos << QStringList{caminho, nome}; };
+    QVERIFY(p->MostraFormatos());
+    QCOMPARE(p->lt_Arquivos->topLevelItemCount(), 1);
+
+    p->lt_ArquivosDblClick();
+    QVERIFY(abertos.isEmpty());
+
+    p->lt_Arquivos->setCurrentItem(p->lt_Arquivos->topLevelItem(0));
+    QCOMPARE(p->BarraNomeArquivo->text(), arquivo);
+    p->lt_ArquivosDblClick();
+    QCOMPARE(abertos, QList<QStringList>({{arquivo, QStringLiteral("Mensal")}}));
+
+    // Without a format reader the user is told, and nothing else happens.
+    ombrix::TestResponder r;
+    auto q = pagina(dir.path());
+    QVERIFY(q->MostraFormatos());
+    q->lt_Arquivos->setCurrentItem(q->lt_Arquivos->topLevelItem(0));
+    q->lt_ArquivosDblClick();
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages.first().icon, QMessageBox::Information);
+    QCOMPARE(r.messages.first().text,
+             QStringLiteral("A abertura de formatos salvos ainda não está disponível nesta versão."));
+}
+
+void TstBiblioteca::semEstrutura()
+{
+    // A root that cannot be created (a file stands there): the error box, and false.
+    QTemporaryDir dir;
+    const QString raiz = dir.filePath(QStringLiteral("arquivo"));
+    criaArquivo(raiz);
+    ombrix::TestResponder r;
+    auto p = pagina(raiz, true);
+    QVERIFY(!p->MostraFormatos());
+    QCOMPARE(p->AbreFormato->topLevelItemCount(), 0);
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages.first().icon, QMessageBox::Critical);
+    QCOMPARE(r.messages.first().text, QStringLiteral("Não foi encontrado estrutura de arquivos a partir de:\r\n") + raiz);
+}
+
+QTEST_MAIN(TstBiblioteca)
+#include "tst_biblioteca.moc"
