@@ -73,6 +73,11 @@ public:
     // Passes the login page as if it had been confirmed (automatic login).
     void PulePrimeiraPagina();
 
+    // The help menu: about box, support form and the help program (no error when missing).
+    void bt_AboutClick();
+    void Suporte1Click();
+    void imAjudaClick();
+
     // Messages of the main form: its message title, and the no-dialog entries of the run tree.
     QString TituloMensagem() const { return m_tituloMensagem; }
     void MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo);

@@ -2,9 +2,12 @@
 // shell forwards to the login page.
 #include "core/qvfmain.h"
 
+#include "core/qvfabout.h"
 #include "core/qvfmain_bandeja.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
+#include "core/qvfsupor.h"
+#include "core/qvuajuda.h"
 #include "core/qvufnger_tipos.h"
 
 #include <QAction>
@@ -118,4 +121,14 @@ void TfrmLogoAppForm::ConectaEventosLogin()
     for (QAction *a : {MenuSair, MenuFechar, mi_Fechar})
         connect(a, &QAction::triggered, this, &QWidget::close);
     connect(bt_Sair, &QPushButton::clicked, this, &QWidget::close);
+    connect(bt_About, &QPushButton::clicked, this, [this] { bt_AboutClick(); });
+    connect(HelpAboutItem, &QAction::triggered, this, [this] { bt_AboutClick(); });
+    connect(Suporte1, &QAction::triggered, this, [this] { Suporte1Click(); });
+    connect(imAjuda, &QAction::triggered, this, [this] { imAjudaClick(); });
 }
+
+void TfrmLogoAppForm::bt_AboutClick() { MostraSobre(m_sessao->VersaoServidor(), m_sessao->NomeEmpresa(), this); }
+
+void TfrmLogoAppForm::Suporte1Click() { MostraSuporte(this); }
+
+void TfrmLogoAppForm::imAjudaClick() { IniciaAjuda(); }

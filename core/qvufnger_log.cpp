@@ -42,6 +42,15 @@ QString VersaoWindows()
 
 QString ArquivoLog() { return g_arquivoLog; }
 
+QString ArquivoLogPrevisto()
+{
+    QMutexLocker trava(&g_mutex);
+    if (!g_arquivoLog.isEmpty())
+        return g_arquivoLog;
+    const QString dir = DiretorioTemporario();
+    return dir.isEmpty() ? QString() : dir + nomeBase() + QStringLiteral(".lbi");
+}
+
 void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
 {
     if (Ordinaria && !Forcada && !puFlags.LogAtivo)

@@ -15,6 +15,8 @@ QString VersaoWindows();
 
 // Full path of the log file of this run (computed by the first write; empty before).
 QString ArquivoLog();
+// The path the log has, or will have once a line is written (empty without a temporary folder).
+QString ArquivoLogPrevisto();
 
 namespace ombrix::log {
 // Tests only: forget the computed path and start over as at program load.

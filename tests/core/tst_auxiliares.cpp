@@ -1,0 +1,133 @@
+#include "core/qvfabout.h"
+#include "core/qvfsupor.h"
+#include "core/qvuajuda.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvuultimasql.h"
+#include "platform/interaction.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestAuxiliares : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+
+private slots:
+    void init()
+    {
+        qputenv("OMBRIX_HOME", home.path().toUtf8());
+        ombrix::log::reiniciaParaTeste();
+        puFlags.LogAtivo = false;
+        UltimaSQL::Define({});
+    }
+
+    void sobreAntesDoLogin()
+    {
+        TfrmAboutBox f{QString(), QString()};
+        f.show();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Sobre o OMBRIX BI"));
+        QCOMPARE(f.Versao->text(), QStringLiteral("Versão: 3.3a - R3 "));
+        QCOMPARE(f.lb_VerMet->text(), QStringLiteral("Metadados: "));
+        QCOMPARE(f.LabelEmpresa->text(), QString());
+        QCOMPARE(f.lb_VerWin->text(), QLatin1Char(' ') + VersaoWindows());
+        QVERIFY(f.lb_DirTemp->text().startsWith(QStringLiteral("Arquivo de log salvo em: (")));
+        QVERIFY(f.lb_DirTemp->text().endsWith(QStringLiteral(".lbi)")));
+    }
+
+    void sobreComDadosDoLogin()
+    {
+        TfrmAboutBox f(QStringLiteral("7.2"), QStringLiteral("ACME Ltda"));
+        f.show();
+        QCOMPARE(f.lb_VerMet->text(), QStringLiteral("Metadados: 7.2"));
+        QCOMPARE(f.LabelEmpresa->text(), QStringLiteral("ACME Ltda"));
+    }
+
+    void escapeFechaOSobre()
+    {
+        bool visto = false;
+        QPointer<QWidget> aberto;
+        QTimer::singleShot(0, [&] {
+            aberto = QApplication::activeModalWidget();
+            visto = qobject_cast<TfrmAboutBox *>(aberto.data()) != nullptr;
+            if (aberto)
+                QTest::keyClick(aberto.data(), Qt::Key_Escape);
+        });
+        QWidget pai;
+        MostraSobre(QString(), QString(), &pai);
+        QVERIFY(visto);
+        QTRY_VERIFY(aberto.isNull()); // freed on closing
+    }
+
+    void chaveDoLogMudaNaHora()
+    {
+        puFlags.LogAtivo = true;
+        GravaLog(QStringLiteral("Inicio do programa"));
+        TfrmSuporte f;
+        f.show();
+        QVERIFY(f.ck_AtivaLog->isChecked());
+        f.ck_AtivaLog->setChecked(false);
+        QVERIFY(!puFlags.LogAtivo);
+        GravaLog(QStringLiteral("linha depois de desligar"));
+        f.ComboBox->setCurrentIndex(1);
+        QVERIFY(f.Memo->toPlainText().contains(QStringLiteral("Inicio do programa")));
+        QVERIFY(!f.Memo->toPlainText().contains(QStringLiteral("linha depois de desligar")));
+        f.ck_AtivaLog->setChecked(true);
+        QVERIFY(puFlags.LogAtivo);
+    }
+
+    void textosDoCombo()
+    {
+        puFlags.LogAtivo = true;
+        GravaLog(QStringLiteral("Rotina - Inicio"));
+        UltimaSQL::Define(QStringLiteral("SELECT CODCLI FROM CLIENTES"));
+        TfrmSuporte f;
+        f.show();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Suporte"));
+        QCOMPARE(f.ComboBox->count(), 2);
+        QCOMPARE(f.ComboBox->itemText(0), QStringLiteral("Última SQL"));
+        QCOMPARE(f.ComboBox->itemText(1), QStringLiteral("Histórico de Execução"));
+        QCOMPARE(f.ComboBox->currentIndex(), 0);
+        QVERIFY(f.Memo->isReadOnly());
+        QCOMPARE(f.Memo->toPlainText(), QStringLiteral("SELECT CODCLI FROM CLIENTES"));
+        f.ComboBox->setCurrentIndex(1);
+        QFile log(ArquivoLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(f.Memo->toPlainText(), QString::fromUtf8(log.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QVERIFY(f.Memo->toPlainText().startsWith(QStringLiteral("Versao 3.3a - R3")));
+        QVERIFY(f.ck_AtivaLog->text().contains(ArquivoLog()));
+        f.ComboBox->setCurrentIndex(0);
+        QCOMPARE(f.Memo->toPlainText(), QStringLiteral("SELECT CODCLI FROM CLIENTES"));
+    }
+
+    void enviarEmailAindaIndisponivel()
+    {
+        ombrix::TestResponder r;
+        TfrmSuporte f;
+        f.bt_EnviarEmailClick();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages.first().icon, QMessageBox::Information);
+    }
+
+    void ajudaAusenteSemErro()
+    {
+        ombrix::TestResponder r;
+        QVERIFY(CaminhoAjuda().endsWith(QStringLiteral("/Help Ombrix BI")));
+        QVERIFY(QFileInfo(CaminhoAjuda()).isAbsolute());
+        QVERIFY(!QFile::exists(CaminhoAjuda()));
+        QVERIFY(!IniciaAjuda());
+        QVERIFY(r.messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAuxiliares)
+#include "tst_auxiliares.moc"
