@@ -6,6 +6,7 @@
 #include "core/qvfcfini.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvuconfig.h"
+#include "core/qvufalha.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -178,6 +179,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
 int ExecutaEstacao(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    InstalaGanchosFalha();
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
     DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });

@@ -1,6 +1,7 @@
 #include "core/qvfabout.h"
 #include "core/qvfsupor.h"
 #include "core/qvuajuda.h"
+#include "core/qvufalha.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvuultimasql.h"
@@ -126,6 +127,22 @@ private slots:
         QVERIFY(!QFile::exists(CaminhoAjuda()));
         QVERIFY(!IniciaAjuda());
         QVERIFY(r.messages.isEmpty());
+    }
+
+    void relatorioDeFalhaNoLog()
+    {
+        QCOMPARE(TextoFalha(QStringLiteral("divisão por zero")), QStringLiteral("Erro: divisão por zero"));
+        const QStringList l = LinhasRelatorioFalha(QStringLiteral("x"), QString());
+        QVERIFY(l.size() > 3); // the stack trace follows the three fixed lines
+        QCOMPARE(l.mid(0, 3), (QStringList{QStringLiteral("Versão: 3.3a - R3"), QStringLiteral("NomeConsulta: "),
+                                           QStringLiteral("Erro: x")}));
+        // Forced lines: written with logging off too.
+        GravaRelatorioFalha(QStringLiteral("falhou"), QStringLiteral("Vendas por mês"));
+        QFile log(ArquivoLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString t = QString::fromUtf8(log.readAll());
+        QVERIFY(t.contains(QStringLiteral(" : NomeConsulta: Vendas por mês\r\n")));
+        QVERIFY(t.contains(QStringLiteral(" : Erro: falhou\r\n")));
     }
 };
 
