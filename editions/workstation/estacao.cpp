@@ -3,6 +3,7 @@
 
 #include "core/qvfmain.h"
 #include "core/qvdmain.h"
+#include "core/qvfalha.h"
 #include "core/qvfcfini.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvuconfig.h"
@@ -178,7 +179,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
 
 int ExecutaEstacao(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TAplicacaoOmbrix app(argc, argv);
     InstalaGanchosFalha();
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });

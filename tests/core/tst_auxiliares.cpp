@@ -1,6 +1,8 @@
 #include "core/qvfabout.h"
+#include "core/qvfalha.h"
 #include "core/qvfsupor.h"
 #include "core/qvuajuda.h"
+#include "core/qvucomponentes.h"
 #include "core/qvufalha.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -143,6 +146,34 @@ private slots:
         const QString t = QString::fromUtf8(log.readAll());
         QVERIFY(t.contains(QStringLiteral(" : NomeConsulta: Vendas por mês\r\n")));
         QVERIFY(t.contains(QStringLiteral(" : Erro: falhou\r\n")));
+    }
+
+    void dialogoDeFalha()
+    {
+        AjustaComponentesFormCreate(false); // the main form's creation sets the captions
+        TAplicacaoOmbrix::NomeConsulta = [] { return QStringLiteral("Estoque"); };
+        TAplicacaoOmbrix::SemDialogo = [] { return false; };
+        QStringList vistos;
+        QTimer::singleShot(0, [&] {
+            auto *f = qobject_cast<TfrmRelatorioFalha *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            vistos << f->lb_Erro->text() << f->bt_Continuar->text() << f->bt_Reiniciar->text() << f->bt_Fechar->text();
+            f->bt_Continuar->click();
+        });
+        QCOMPARE(TAplicacaoOmbrix::TrataFalha(QStringLiteral("índice fora do intervalo")), TfrmRelatorioFalha::Continuar);
+        QCOMPARE(vistos, (QStringList{QStringLiteral("Erro: índice fora do intervalo"), QStringLiteral("Continuar"),
+                                      QStringLiteral("Reiniciar"), QStringLiteral("Fechar")}));
+        QFile log(ArquivoLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" : NomeConsulta: Estoque\r\n")));
+
+        // Without a dialog (unattended server after login) the report is only logged.
+        TAplicacaoOmbrix::SemDialogo = [] { return true; };
+        QCOMPARE(TAplicacaoOmbrix::TrataFalha(QStringLiteral("outra")), TfrmRelatorioFalha::Continuar);
+        QVERIFY(!QApplication::activeModalWidget());
+        TAplicacaoOmbrix::NomeConsulta = nullptr;
+        TAplicacaoOmbrix::SemDialogo = nullptr;
     }
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+// The crash layer's windows: the program's application object catches exceptions that
+// escape an event handler (Qt does not carry them through its event loop), writes the
+// report to the log and asks, in the crash dialog, whether to continue, restart or close.
+#include <QApplication>
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// The crash dialog: "Erro: " + message, and the buttons of ComponentesPrincipais().RelatorioFalha.
+class TfrmRelatorioFalha : public QDialog
+{
+    Q_OBJECT
+public:
+    enum TEscolha { Continuar = 0, Reiniciar = 1, Fechar = 2 };
+    explicit TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent = nullptr);
+
+    QLabel *lb_Erro = nullptr;
+    QPushButton *bt_Continuar = nullptr, *bt_Reiniciar = nullptr, *bt_Fechar = nullptr;
+};
+
+class TAplicacaoOmbrix : public QApplication
+{
+    Q_OBJECT
+public:
+    TAplicacaoOmbrix(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The name of the open analysis for the report (empty when none).
+    static inline std::function<QString()> NomeConsulta;
+    // True when no dialog may be shown (the unattended server edition after login): the
+    // report is only logged.
+    static inline std::function<bool()> SemDialogo;
+
+    // Logs the report and, unless SemDialogo, asks what to do. Returns the choice
+    // (Continuar when no dialog was shown). Reiniciar starts the program anew and quits,
+    // Fechar quits.
+    static TfrmRelatorioFalha::TEscolha TrataFalha(const QString &Mensagem);
+};
