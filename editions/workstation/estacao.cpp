@@ -192,6 +192,10 @@ int ExecutaEstacao(int argc, char *argv[])
     std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
     if (!principal)
         return codigo;
+    // The unattended server edition only logs a crash once logged in.
+    TAplicacaoOmbrix::SemDialogo = [p = principal.get()] { return EhServidor() && p->Sessao().Conectado(); };
     // 9. Message loop
-    return app.exec();
+    const int saida = app.exec();
+    TAplicacaoOmbrix::SemDialogo = nullptr;
+    return saida;
 }
