@@ -21,6 +21,20 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <stdexcept>
+
+// An object whose event handler throws, as a faulty slot would.
+class Lancador : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("falha no tratador");
+        return QObject::event(e);
+    }
+};
+
 class TestAuxiliares : public QObject
 {
     Q_OBJECT
@@ -175,7 +189,26 @@ private slots:
         TAplicacaoOmbrix::NomeConsulta = nullptr;
         TAplicacaoOmbrix::SemDialogo = nullptr;
     }
+
+    void excecaoNoTratadorNaoDerrubaOPrograma()
+    {
+        TAplicacaoOmbrix::SemDialogo = [] { return true; };
+        Lancador l;
+        QEvent e(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&l, &e)); // caught by the application object
+        TAplicacaoOmbrix::SemDialogo = nullptr;
+        QFile log(ArquivoLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" : Erro: falha no tratador\r\n")));
+    }
 };
 
-QTEST_MAIN(TestAuxiliares)
+// The program's own application object, so that its exception catching is under test.
+int main(int argc, char **argv)
+{
+    TAplicacaoOmbrix app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestAuxiliares t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_auxiliares.moc"
