@@ -80,6 +80,10 @@ void InstalaGanchosFalha()
     const QByteArray caminho = QFile::encodeName(ArquivoLogPrevisto());
     if (caminho.size() < int(sizeof g_caminhoLog))
         std::memcpy(g_caminhoLog, caminho.constData(), caminho.size() + 1);
+    // The first backtrace() loads its unwinder, which may allocate: do it now, not inside
+    // a signal handler.
+    void *pilha[1];
+    [[maybe_unused]] const int n = ::backtrace(pilha, 1);
     std::set_terminate(aoTerminar);
     std::signal(SIGSEGV, aoSinal);
     std::signal(SIGABRT, aoSinal);
