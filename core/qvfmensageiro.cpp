@@ -132,7 +132,7 @@ QTreeWidgetItem *IncluiMsgLog(TTipoMensagem Tipo, const QString &Mensagem, QTree
 
 bool TMensageiroCaixa::Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo)
 {
-    return MostraMensagem(Texto, Titulo, Tipo);
+    return MostraMensagem(Texto, Titulo, Tipo, nullptr, m_mostraDialogo);
 }
 
 bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensagem Tipo, QTreeWidget *Arvore,

@@ -70,11 +70,17 @@ private:
     QPersistentModelIndex m_grupo;
 };
 
-// Messages as boxes, exactly as MostraMensagem shows them.
+// Messages as boxes, exactly as MostraMensagem shows them. Without MostraDialogo the server
+// edition only logs them (MostraMensagem's no-dialog mode); the other editions always show
+// the box.
 class TMensageiroCaixa : public TMensageiro
 {
 public:
+    explicit TMensageiroCaixa(bool MostraDialogo = true) : m_mostraDialogo(MostraDialogo) {}
     bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo = {}) override;
+
+private:
+    bool m_mostraDialogo;
 };
 
 // A message as the box and the run tree show it: at most 501 characters (longer ones are

@@ -11,21 +11,6 @@ using ombrix::dataset::Dataset;
 
 TfrmThreadQueryOpen *frmThreadQueryOpen = nullptr;
 
-namespace {
-
-// The message sink of a call whose session has none: boxes (run tree and log only in the
-// server edition), as every message of the workstation.
-class TMensageiroCaixas : public TMensageiro
-{
-public:
-    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo) override
-    {
-        return MostraMensagem(Texto, Titulo, Tipo, nullptr, false);
-    }
-};
-
-} // namespace
-
 QRect GeometriaBotaoPainel(const QSize &Painel, int AlturaBotao)
 {
     int topo = (Painel.height() - AlturaBotao) / 2;
@@ -150,7 +135,8 @@ void TfrmThreadQueryOpen::bt_CancelClick() { CancelaConsulta(); }
 
 QString AbreQueryThread(Dataset &DataSet, TPedidoConsulta Pedido)
 {
-    TMensageiroCaixas caixas;
+    // A call whose session has no sink: boxes, only logged in the server edition.
+    TMensageiroCaixa caixas(false);
     if (!Pedido.Contexto.Mensagens)
         Pedido.Contexto.Mensagens = &caixas;
     if (Pedido.NomeDataSet.isEmpty())
