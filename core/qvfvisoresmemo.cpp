@@ -18,6 +18,10 @@ TVisoresMemo::~TVisoresMemo()
 
 void TVisoresMemo::Cria(const QList<TColunaMemo> &Colunas, Dataset *Dados)
 {
+    // The viewers of the previous result go with it.
+    for (const auto &r : std::as_const(ListaRich))
+        delete r.data();
+    ListaRich.clear();
     for (const TColunaMemo &c : Colunas) {
         auto *editor = new QPlainTextEdit(m_dono.data());
         editor->setObjectName(c.Nome);

@@ -752,11 +752,11 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             destino = pasta + arquivo;
         }
         if (mesmoArquivo(pacote, destino)) {
-            resultado = falhe(QStringLiteral("O destino \"%1\" é o próprio pacote; a extração foi interrompida.").arg(destino));
+            resultado = falhe(QStringLiteral("O destino \"%1\" é o próprio pacote; a extração foi interrompida.").arg(visivel(destino)));
             break;
         }
         if (QFileInfo(destino).isSymLink()) {
-            resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(destino));
+            resultado = falhe(QStringLiteral("O destino \"%1\" é um atalho; a extração foi interrompida.").arg(visivel(destino)));
             break;
         }
         // A placeholder made for this entry alone goes away with a failed entry.
@@ -767,7 +767,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
         SaidaProvisoria provisoria(destino);
         if (!provisoria.aberta()) {
             descarteReservado();
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, provisoria.arquivo().errorString()));
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(visivel(destino), provisoria.arquivo().errorString()));
             break;
         }
         QFile &saida = provisoria.arquivo();
@@ -802,7 +802,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             const QString motivo = saida.errorString();
             provisoria.descarte();
             descarteReservado();
-            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
+            resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(visivel(destino), motivo));
             break;
         }
         arq.seek(e.posicaoDados + e.tamanhoCompactado);
@@ -812,7 +812,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
                 const QString motivo = provisoria.erroConfirmacao();
                 provisoria.descarte();
                 descarteReservado();
-                resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(destino, motivo));
+                resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(visivel(destino), motivo));
                 break;
             }
             if (OnFileInfo)

@@ -1092,12 +1092,14 @@ void Dataset::mapBookmark(qint64 id, int row)
     const qint64 k = id - m_idBase;
     const qint64 dense = std::max<qint64>(qint64(m_rowOfId.size()), 2 * qint64(m_rowCount) + 65536);
     if (k >= 0 && k < dense) {
+        // The dense range grows with the row count: an id mapped far away earlier may now
+        // fall inside it, and its hash entry must not outlive it.
+        if (!m_rowOfFarId.isEmpty()) m_rowOfFarId.remove(id);
         if (k >= qint64(m_rowOfId.size())) {
             if (row < 0) return;
             m_rowOfId.resize(size_t(std::min(dense, std::max(k + 1, qint64(m_rowOfId.size()) * 3 / 2))), -1);
         }
         m_rowOfId[size_t(k)] = row;
-        if (row < 0 && !m_rowOfFarId.isEmpty()) m_rowOfFarId.remove(id);
         return;
     }
     if (row < 0) m_rowOfFarId.remove(id);

@@ -131,15 +131,8 @@ Field &MemoryRows::fieldRef(int f) { return owned->field(f); }
 
 void MemoryRows::appendRow(const QVariantList &values)
 {
-    const int row = owned->appendRow();
-    try {
-        for (int f = 0; f < values.size() && f < owned->fieldCount(); ++f)
-            if (values[f].isValid() && !values[f].isNull())
-                owned->setValue(row, f, values[f]);
-    } catch (...) {
-        owned->deleteRow(row);
-        throw;
-    }
+    // Written whole and placed once; a value a field cannot take leaves no row behind.
+    owned->appendRow(values);
 }
 
 void MemoryRows::setValue(qint64 row, int f, const QVariant &v) { owned->setValue(physicalRow(row), f, v); }

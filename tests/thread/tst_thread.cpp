@@ -292,7 +292,7 @@ private slots:
         Dataset ds;
         bool clicou = false;
         const QString res =
-            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA, 7 AS COLUNA1"), &clicou);
+            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(4) AS ESPERA, 7 AS COLUNA1"), &clicou);
         QVERIFY(clicou);
         QCOMPARE(resp.messages.size(), 1);
         QCOMPARE(res, QString());
@@ -314,7 +314,7 @@ private slots:
         Dataset ds;
         bool clicou = false;
         const QString res =
-            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(2) AS ESPERA"), &clicou, senhaErrada);
+            rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(4) AS ESPERA"), &clicou, senhaErrada);
         QVERIFY(clicou);
         QCOMPARE(res, QString());
         QVERIFY(ds.isActive());
@@ -517,7 +517,7 @@ private slots:
         MensageiroGravador sink;
         const QString senhaErrada = QStringLiteral("SenhaErrada#123");
         Dataset ds;
-        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(1.5) AS ESPERA"), &sink);
+        TPedidoConsulta p = pedido(db, TCodigoDialeto::PostgreSQL, QStringLiteral("SELECT pg_sleep(4) AS ESPERA"), &sink);
         p.SenhaKill = senhaErrada;
         p.Destino = &ds;
         TExecutorConsulta executor;
