@@ -113,6 +113,12 @@ public:
     TContextoSessao &Contexto() { return m_contexto; }
     const TContextoSessao &Contexto() const { return m_contexto; }
 
+    // The wizard's shared state (page flow, walk marker, open format).
+    TEstadoAssistente Assistente;
+    // Steps that the subsystems add to "Novo" (a new query): each resets what it keeps per
+    // query. They run in registration order after the permission checks, before page 2.
+    QList<std::function<void()>> PassosNovaConsulta;
+
     // State read by other parts of the workstation.
     TSessaoBanco &Sessao() { return *m_sessao; }
     TPluginCliente &Plugin() { return *m_plugin; }

@@ -20,6 +20,47 @@ std::optional<TEstadoBarra> TPagina::EstadoBarra() const { return std::nullopt; 
 
 bool TPagina::TrataAcao(TAcaoPagina) { return false; }
 
+std::optional<TIdPagina> TPagina::Avanca() { return ProximaPagina(Id()); }
+
+std::optional<TIdPagina> TPagina::Volta() { return PaginaAnterior(Id()); }
+
+std::optional<TIdPagina> ProximaPagina(TIdPagina Pagina)
+{
+    switch (Pagina) {
+    case TIdPagina::pgNovaOuExistente:
+    case TIdPagina::pgExistente:
+    case TIdPagina::pgNova:
+    case TIdPagina::pgEscolheCampos:
+    case TIdPagina::pgFiltros:
+    case TIdPagina::pgOrder:
+        return static_cast<TIdPagina>(static_cast<int>(Pagina) + 1);
+    case TIdPagina::pgGroup:
+        return TIdPagina::pgABC;
+    case TIdPagina::pgExecutaFormato:
+    case TIdPagina::pgABC:
+        return TIdPagina::pgGrid;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<TIdPagina> PaginaAnterior(TIdPagina Pagina)
+{
+    switch (Pagina) {
+    case TIdPagina::pgSenha:
+        return std::nullopt;
+    case TIdPagina::pgAbreFormato:
+        return TIdPagina::pgSenha;
+    case TIdPagina::pgABC:
+        return TIdPagina::pgGroup;
+    case TIdPagina::pgExistente:
+    case TIdPagina::pgExecutaFormato:
+        return TIdPagina::pgAbreFormato;
+    default:
+        return static_cast<TIdPagina>(static_cast<int>(Pagina) - 1);
+    }
+}
+
 TPaginaWidget::TPaginaWidget(TIdPagina Id, QWidget *parent) : QWidget(parent), m_id(Id)
 {
     setObjectName(NomePagina(Id));

@@ -51,6 +51,26 @@ struct TEstadoBarra {
 // The commands of the tool bar and the menus that the page in front may handle.
 enum class TAcaoPagina { Novo, Editar, Salvar, Email, Iniciar, Voltar, Wizard, Avancar, Imprimir };
 
+// The state of the wizard that the shell and the pages share; the main form holds it
+// (TfrmLogoAppForm::Assistente).
+struct TEstadoAssistente {
+    // 0 a new query, 1 editing a saved format, 2 running a saved format.
+    int Situacao = 0;
+    // The page stack is shown after a switch; false while a routine walks several pages.
+    bool ExibePaginas = true;
+    // 1 normally, 0 while the walk back (VoltaPaginas) runs: work that only the user
+    // needs (the source combo, focus moves) is skipped during a walk.
+    int MarcaPercurso = 1;
+    // Path of the open saved format; empty for a new query.
+    QString NomeFormato;
+    // A jump of the "Wizard" button is in progress.
+    bool SaltoWizard = false;
+    // Server edition: the saved format of the current task action.
+    QString ArquivoTarefa;
+    // Shift was held on "Novo": the next list of starting tables shows every table.
+    bool MostraTodasTabelas = false;
+};
+
 class TPagina
 {
 public:
@@ -65,9 +85,24 @@ public:
     // The tool bar this page wants; none leaves the tool bar as it is.
     virtual std::optional<TEstadoBarra> EstadoBarra() const;
     // A command of the tool bar or the menus while the page is in front; false when the
-    // page does not handle it.
+    // page does not handle it. The wizard moves ("Avançar", "Voltar", "Início", "Novo",
+    // "Editar", "Wizard") are the shell's: they reach the page through Avanca and Volta.
     virtual bool TrataAcao(TAcaoPagina Acao);
+    // "Avançar" leaves this page: runs the page's completion step and answers the page to
+    // show next, or nothing to stay. Default: the wizard's fixed order (ProximaPagina).
+    virtual std::optional<TIdPagina> Avanca();
+    // "Voltar" on this page: undoes what this page's back step undoes and answers the page
+    // to show (it may be this page again), or nothing when the step was refused (a
+    // question answered No). Default: PaginaAnterior.
+    virtual std::optional<TIdPagina> Volta();
 };
+
+// The wizard's fixed order when a page has no completion step of its own: 1 to 6 go to
+// the next page, 7 to 15 (the ABC page), 14 and 15 to the grid; 0 and 8 to 13 stay.
+std::optional<TIdPagina> ProximaPagina(TIdPagina Pagina);
+// The back step's target when a page has no back step of its own: the page before, except
+// 13 (to the login page), 15 (to 7) and 2 (to 13); the login page has none.
+std::optional<TIdPagina> PaginaAnterior(TIdPagina Pagina);
 
 // A page that is a widget of its own: the base of the pages of every subsystem. Alone it
 // is the empty page of a step that has no content yet.
