@@ -1,5 +1,6 @@
 #include "core/qvfabout.h"
 
+#include "core/qvfimage.h"
 #include "core/qvufnger_log.h"
 
 #include <QGridLayout>
@@ -13,6 +14,11 @@ TfrmAboutBox::TfrmAboutBox(const QString &VersaoMetadados, const QString &Empres
     setObjectName(QStringLiteral("frmAboutBox"));
     setWindowTitle(QStringLiteral("Sobre o OMBRIX BI"));
     setFixedSize(517, 270);
+    QPalette fundo = palette();
+    fundo.setBrush(QPalette::Window, QBrush(TfrmImage::FundoSobre(size())));
+    fundo.setColor(QPalette::WindowText, Qt::black);
+    setPalette(fundo);
+    setAutoFillBackground(true);
     auto rotulo = [this](const char *nome) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(nome));

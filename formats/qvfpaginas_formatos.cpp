@@ -1,6 +1,7 @@
 #include "formats/qvfpaginas_formatos.h"
 
 #include "core/qvfmain.h"
+#include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvubiblioteca.h"
@@ -120,6 +121,7 @@ bool TPaginaAbreFormato::MostraFormatos()
     if (achou && PodeAgendar && PodeAgendar()) {
         auto *tarefas = new QTreeWidgetItem(AbreFormato, {QStringLiteral("Tarefas agendadas")});
         tarefas->setData(0, RoleImagem, ImagemBiblioteca::Tarefas);
+        tarefas->setIcon(0, TfrmImage::Instancia().Icone(ImagemBiblioteca::Tarefas, ImagemBiblioteca::Tarefas));
         tarefas->setData(0, RoleNoTarefas, true);
     }
     if (!achou) {
@@ -133,9 +135,12 @@ bool TPaginaAbreFormato::MostraFormatos()
 
 void TPaginaAbreFormato::LeArvore(QTreeWidgetItem *Pai, const QString &Pasta)
 {
+    // A folder shows the closed folder, and the open one when selected.
+    const QIcon iconePasta = TfrmImage::Instancia().Icone(ImagemIcone::Pasta, ImagemBiblioteca::Pasta);
     for (const QString &nome : SubPastasBiblioteca(Pasta)) {
         auto *no = Pai ? new QTreeWidgetItem(Pai, {nome}) : new QTreeWidgetItem(AbreFormato, {nome});
         no->setData(0, RoleImagem, ImagemBiblioteca::Pasta);
+        no->setIcon(0, iconePasta);
         LeArvore(no, QDir(Pasta).filePath(nome));
     }
 }
@@ -175,6 +180,7 @@ void TPaginaAbreFormato::LeDiretorio(const QString &Pasta)
     for (const TArquivoFormato &a : formatos) {
         auto *i = new QTreeWidgetItem(lt_Arquivos, {a.Nome, a.Data, a.Caminho});
         i->setData(0, RoleImagem, a.Imagem);
+        i->setIcon(0, TfrmImage::Instancia().Icone(a.Imagem, a.Imagem));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
 #include "core/qvfcfini.h"
+#include "core/qvfimage.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvuconfig.h"
 #include "core/qvufalha.h"
@@ -42,6 +44,15 @@ void caixaErro(const QString &texto, const QString &titulo)
     req.icon = QMessageBox::Critical;
     req.buttons = QMessageBox::Ok;
     ombrix::interaction().messageBox(nullptr, req);
+}
+
+// The image holder is made in its turn of the creation order; the run tree and the main
+// form's tool bar take their pictures from it (it is built on first use, whoever asks).
+void registraImagens()
+{
+    RegistraCriacao(QStringLiteral("TfrmImage"), [](QWidget *) { TfrmImage::Instancia(); });
+    DefineProvedorImagensArvore([](int imagem) { return TfrmImage::Instancia().il_ImagensAtivas.value(imagem); });
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ColocaImagensBarra(&f); });
 }
 
 } // namespace
@@ -186,6 +197,7 @@ int ExecutaEstacao(int argc, char *argv[])
     DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
     RegistraCriacao(QStringLiteral("TdmLogoAppForm"), [](QWidget *) { new TdmLogoAppForm(qApp); });
     RegistraCacheMetadados();
+    registraImagens();
     DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = 0;

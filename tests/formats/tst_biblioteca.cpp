@@ -1,5 +1,6 @@
 // The format library page: the folder tree below the library root, the formats of the
 // chosen folder, the scheduled-tasks node and the double click.
+#include "core/qvfimage.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvubiblioteca.h"
 #include "platform/interaction.h"
@@ -135,6 +136,13 @@ void TstBiblioteca::formatosDaPasta()
     for (int i = 0; i < p->lt_Arquivos->topLevelItemCount(); ++i)
         imagens << p->lt_Arquivos->topLevelItem(i)->data(0, TPaginaAbreFormato::RoleImagem).toInt();
     QCOMPARE(imagens, QList<int>({4, 2, 3}));
+    // Rows and folders show their images of the image holder's icons.
+    const auto figura = [](const QIcon &i, QIcon::Mode modo = QIcon::Normal) { return i.pixmap(16, 16, modo).toImage(); };
+    const QList<QIcon> &icones = TfrmImage::Instancia().il_Icones;
+    for (int i = 0; i < imagens.size(); ++i)
+        QCOMPARE(figura(p->lt_Arquivos->topLevelItem(i)->icon(0)), figura(icones[imagens[i]]));
+    const QIcon pasta = no(p->AbreFormato, QStringLiteral("Financeiro"))->icon(0);
+    QCOMPARE(figura(pasta, QIcon::Selected), figura(icones[ImagemBiblioteca::Pasta]));
     QCOMPARE(p->lt_Arquivos->columnCount(), 3);
     QCOMPARE(p->lt_Arquivos->headerItem()->text(1), QStringLiteral("Criado em"));
     // A sub-folder shows its own formats only.
