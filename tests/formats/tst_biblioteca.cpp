@@ -141,8 +141,8 @@ void TstBiblioteca::formatosDaPasta()
     const QList<QIcon> &icones = TfrmImage::Instancia().il_Icones;
     for (int i = 0; i < imagens.size(); ++i)
         QCOMPARE(figura(p->lt_Arquivos->topLevelItem(i)->icon(0)), figura(icones[imagens[i]]));
-    const QIcon pasta = no(p->AbreFormato, QStringLiteral("Financeiro"))->icon(0);
-    QCOMPARE(figura(pasta, QIcon::Selected), figura(icones[ImagemBiblioteca::Pasta]));
+    const QIcon iconePasta = no(p->AbreFormato, QStringLiteral("Financeiro"))->icon(0);
+    QCOMPARE(figura(iconePasta, QIcon::Selected), figura(icones[ImagemBiblioteca::Pasta]));
     QCOMPARE(p->lt_Arquivos->columnCount(), 3);
     QCOMPARE(p->lt_Arquivos->headerItem()->text(1), QStringLiteral("Criado em"));
     // A sub-folder shows its own formats only.
