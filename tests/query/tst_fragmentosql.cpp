@@ -3,10 +3,12 @@
 // the dialect pieces for distinct keys and hours, and all of it on the real servers.
 #include "core/qvucontexto.h"
 #include "core/qvufnger_dialeto.h"
+#include "platform/dataset/dataset.h"
 #include "platform/erro.h"
 #include "query/qvufragmentosql.h"
 #include "tests/common/testdb.h"
 
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -307,6 +309,25 @@ private slots:
             const TFragmentoSQL hora = "CAST(" + V(Manha) + " AS " + tipoDataHora + ")";
             QCOMPARE(ida(hora).toDateTime(), Manha);
             QCOMPARE(literal(hora).toDateTime(), Manha);
+
+            // The query runner takes a fragment as its statement and values.
+            {
+                TPedidoConsulta pedido;
+                pedido.Conexao = db;
+                pedido.Contexto = ctx;
+                DefineConsulta(pedido, "SELECT CAST(" + V(hostis[1]) + " AS VARCHAR(60)) AS V, CAST(" + V(Natal) +
+                                           " AS DATE) AS D" + de);
+                QVERIFY_THROWS_EXCEPTION(ombrix::Erro, DefineConsulta(pedido, TFragmentoSQL("SELECT :X" + de)));
+                TExecutorConsulta executor;
+                QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+                QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+                QVERIFY(executor.start(pedido));
+                QVERIFY(terminou.wait(30000));
+                QCOMPARE(falhou.count(), 0);
+                const ombrix::dataset::Dataset &linhas = *terminou.at(0).at(0).value<TResultadoConsulta>().DataSet;
+                QCOMPARE(linhas.value(0, 0).toString(), hostis[1]);
+                QCOMPARE(linhas.value(0, 1).toDate(), Natal);
+            }
 
             // Exact decimals only when asked for.
             const TFragmentoSQL numero = "CAST(" + V("12345678901234.56") + " AS DECIMAL(18,2))";
