@@ -124,6 +124,8 @@ TFragmentoSQL TFragmentoSQL::Valor(const QVariant &Valor)
 
 TFragmentoSQL &TFragmentoSQL::operator+=(const TFragmentoSQL &Outro)
 {
+    if (&Outro == this) // the walk below reads the text it appends to
+        return *this += TFragmentoSQL(Outro);
     if (Outro.Valores.isEmpty() && !Outro.Texto.contains(AbreMarca)) {
         Texto += Outro.Texto;
         return *this;

@@ -96,6 +96,11 @@ private slots:
                          "T.S = 'A' and \"Col x\" = 2"));
 
         QCOMPARE(TFragmentoSQL("SELECT 1").Comando().Parametros, QVariantList());
+        TFragmentoSQL dobro = "A = " + V(1) + " OR B = " + V(2) + " OR ";
+        dobro += dobro;
+        k = dobro.Comando();
+        QCOMPARE(k.Texto, QString("A = ? OR B = ? OR A = ? OR B = ? OR "));
+        QCOMPARE(k.Parametros, (QVariantList{1, 2, 1, 2}));
     }
 
     // Texts that would not run as meant are refused before they reach prepare().
