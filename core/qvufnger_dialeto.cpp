@@ -29,6 +29,14 @@ namespace {
 //  - SQL Server: CAST(CAST(x AS INTEGER) AS DATETIME) rounds times from noon to the next
 //    day, so the date part is taken by CAST(x AS DATE); "yyyy-mm-dd hh:nn:ss" is read as
 //    year-day-month under a day-first language, so the literal uses ISO 8601 with "T".
+//  - The date-time literal of filter conditions on SQL Server uses the same ISO 8601 form:
+//    cast('yyyy-mm-dd hh:nn:ss' as datetime) swaps day and month under a day-first
+//    language.
+//  - Keys of several columns: "a||b" is a logical OR on MariaDB without PIPES_AS_CONCAT,
+//    "integer || integer" does not exist on PostgreSQL, and without a separator
+//    '1'||'23' equals '12'||'3'. MariaDB counts COUNT(DISTINCT a, b), PostgreSQL a row
+//    value (a, b), Firebird and SQL Server a text with a "|" between the parts.
+//  - Hour of day: SQL Server has no EXTRACT; DATEPART gives the same number.
 //  - No dialect doubles backslashes: values go as bound parameters, and literals that are
 //    written out need no escaping with the session settings above.
 constexpr std::array<TDialetoSQL, 6> Dialetos{{
@@ -48,10 +56,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "LEAST(%1,%2)",
         .Instr = "INSTR(%1,%2)",
         .Concat = "||",
+        .HoraMinuto = "To_Date(TO_CHAR(%1 ,' HH24:MI:SS'), ' HH24:MI:SS')",
+        .ChaveComposta = "%1",
+        .SeparadorChave = "||",
         .PadraoData = "mm/dd/yyyy hh:nn:ss",
         .ToDate = "TO_DATE('%1','MM/DD/YYYY HH24:MI:SS')",
         .ToDateFormatado = "TO_DATE('%1','%2 HH24:MI:SS')",
         .AceitaFormatoData = true,
+        .PadraoDataFiltro = "mm/dd/yyyy hh:nn:ss",
+        .DataFiltro = "TO_DATE(%1, 'MM/DD/YYYY HH24:MI:SS')",
+        .DataFiltroFormatado = "TO_DATE(%1, '%2 HH24:MI:SS')",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -74,10 +88,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
         .Instr = "POSITION(%2 IN %1)",
         .Concat = "||",
+        .HoraMinuto = "extract(hour from %1) * 100 + extract(minute from %1) ",
+        .ChaveComposta = "%1",
+        .SeparadorChave = "||'|'||",
         .PadraoData = "mm/dd/yyyy hh:nn:ss",
         .ToDate = "CAST('%1' AS TIMESTAMP)",
         .ToDateFormatado = "CAST('%1' AS TIMESTAMP)",
         .AceitaFormatoData = false,
+        .PadraoDataFiltro = "mm/dd/yyyy hh:nn:ss",
+        .DataFiltro = "cast(%1 as timestamp)",
+        .DataFiltroFormatado = "cast(%1 as timestamp)",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -100,10 +120,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
         .Instr = "CHARINDEX(%2,%1)",
         .Concat = "+",
+        .HoraMinuto = "DATEPART(hour, %1) * 100 + DATEPART(minute, %1) ",
+        .ChaveComposta = "CONCAT(%1)",
+        .SeparadorChave = ",'|',",
         .PadraoData = "yyyy-mm-dd\"T\"hh:nn:ss",
         .ToDate = "CAST('%1' AS DATETIME)",
         .ToDateFormatado = "CAST('%1' AS DATETIME)",
         .AceitaFormatoData = true,
+        .PadraoDataFiltro = "yyyy-mm-dd\"T\"hh:nn:ss",
+        .DataFiltro = "cast(%1 as datetime)",
+        .DataFiltroFormatado = "cast(%1 as datetime)",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "[",
@@ -126,10 +152,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "LEAST(%1,%2)",
         .Instr = "POSITION(%2 IN %1)",
         .Concat = "||",
+        .HoraMinuto = "extract(hour from %1) * 100 + extract(minute from %1) ",
+        .ChaveComposta = "(%1)",
+        .SeparadorChave = ", ",
         .PadraoData = "mm/dd/yyyy hh:nn:ss",
         .ToDate = "CAST('%1' AS TIMESTAMP)",
         .ToDateFormatado = "CAST('%1' AS TIMESTAMP)",
         .AceitaFormatoData = false,
+        .PadraoDataFiltro = "yyyy-mm-dd hh:nn:ss",
+        .DataFiltro = "%1",
+        .DataFiltroFormatado = "%1",
         .DobraBarras = false,
         .NomesMinusculos = true,
         .AspaAbre = "\"",
@@ -152,10 +184,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
         .Instr = "INSTR(%1,%2)",
         .Concat = "||",
+        .HoraMinuto = "extract(hour from %1) * 100 + extract(minute from %1) ",
+        .ChaveComposta = "%1",
+        .SeparadorChave = ", ",
         .PadraoData = "yyyy/mm/dd hh:nn:ss",
         .ToDate = "CAST('%1' AS DATETIME)",
         .ToDateFormatado = "CAST('%1' AS DATETIME)",
         .AceitaFormatoData = false,
+        .PadraoDataFiltro = "yyyy/mm/dd hh:nn:ss",
+        .DataFiltro = "%1",
+        .DataFiltroFormatado = "%1",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "`",
@@ -178,10 +216,16 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
         .Instr = "",
         .Concat = "||",
+        .HoraMinuto = "extract(hour from %1) * 100 + extract(minute from %1) ",
+        .ChaveComposta = "%1",
+        .SeparadorChave = "||",
         .PadraoData = "mm/dd/yyyy hh:nn:ss",
         .ToDate = "",
         .ToDateFormatado = "",
         .AceitaFormatoData = true,
+        .PadraoDataFiltro = "dd/mm/yyyy hh:nn:ss",
+        .DataFiltro = "%1",
+        .DataFiltroFormatado = "",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -318,6 +362,17 @@ QString GetFuncaoLEAST(const TDialetoSQL &D, const QString &a, const QString &b)
 QString GetFuncaoINSTR(const TDialetoSQL &D, const QString &x, const QString &s) { return preenche(D.Instr, {x, s}); }
 QString GetOperadorConcat(const TDialetoSQL &D) { return QString::fromUtf8(D.Concat); }
 
+QString GetFuncaoHORAMINUTO(const TDialetoSQL &D, const QString &x) { return preenche(D.HoraMinuto, {x}); }
+
+QString GetFuncaoCOUNT_DISTINCT(const TDialetoSQL &D, const QStringList &Chave)
+{
+    if (Chave.isEmpty())
+        return {};
+    const QString k = Chave.size() == 1 ? Chave.first()
+                                        : preenche(D.ChaveComposta, {Chave.join(QString::fromUtf8(D.SeparadorChave))});
+    return QStringLiteral("COUNT(DISTINCT ") + k + QLatin1Char(')');
+}
+
 QString GetFuncaoTO_DATE(const TDialetoSQL &D, const QDateTime &Valor, const QString &FormatoData)
 {
     return toDate(D, Valor, FormatoData);
@@ -393,7 +448,12 @@ QString LiteralTextoSQL(const QString &Texto)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString LiteralValorSQL(const TDialetoSQL &d, const QVariant &Valor, const QString &FormatoData)
+namespace {
+
+// A date-time literal of a dialect with a date format (empty: none for the dialect).
+using TLiteralData = QString (*)(const TDialetoSQL &, const QDateTime &, const QString &);
+
+QString literal(const TDialetoSQL &d, const QVariant &Valor, const QString &FormatoData, TLiteralData data)
 {
     if (!Valor.isValid() || Valor.isNull())
         return QStringLiteral("NULL");
@@ -420,11 +480,11 @@ QString LiteralValorSQL(const TDialetoSQL &d, const QVariant &Valor, const QStri
         return QString::number(v, 'g', QLocale::FloatingPointShortest);
     }
     case QMetaType::QDate: {
-        const QString r = toDate(d, QDateTime(Valor.toDate(), QTime(0, 0)), FormatoData);
+        const QString r = data(d, QDateTime(Valor.toDate(), QTime(0, 0)), FormatoData);
         return r.isEmpty() ? LiteralTextoSQL(Valor.toDate().toString(Qt::ISODate)) : r;
     }
     case QMetaType::QDateTime: {
-        const QString r = toDate(d, Valor.toDateTime(), FormatoData);
+        const QString r = data(d, Valor.toDateTime(), FormatoData);
         return r.isEmpty() ? LiteralTextoSQL(Valor.toDateTime().toString(Qt::ISODate)) : r;
     }
     case QMetaType::QTime:
@@ -432,6 +492,34 @@ QString LiteralValorSQL(const TDialetoSQL &d, const QVariant &Valor, const QStri
     default:
         return LiteralTextoSQL(Valor.toString());
     }
+}
+
+} // namespace
+
+QString LiteralValorSQL(const TDialetoSQL &d, const QVariant &Valor, const QString &FormatoData)
+{
+    return literal(d, Valor, FormatoData, toDate);
+}
+
+QString LiteralDataSQL(const TDialetoSQL &D, const QDateTime &Valor, const QString &FormatoData)
+{
+    const QString formato = *D.DataFiltroFormatado ? FormatoDataEmUso(D, true, FormatoData) : QString();
+    if (!formato.isEmpty()) {
+        const QString v = FormataDataHoraSQL(Valor, formato + QStringLiteral(" hh:nn:ss"));
+        return preenche(D.DataFiltroFormatado, {LiteralTextoSQL(v), formato});
+    }
+    const QString v = FormataDataHoraSQL(Valor, QString::fromUtf8(D.PadraoDataFiltro));
+    return preenche(D.DataFiltro, {LiteralTextoSQL(v)});
+}
+
+QString LiteralSQL(const TDialetoSQL &D, const QVariant &Valor, const QString &FormatoData)
+{
+    return literal(D, Valor, FormatoData, LiteralDataSQL);
+}
+
+QString LiteralSQL(const TContextoSessao &Contexto, const QVariant &Valor)
+{
+    return LiteralSQL(Contexto.dialeto(), Valor, Contexto.FormatoData);
 }
 
 QString LiteralValorSQL(const TContextoSessao &Contexto, const QVariant &Valor)

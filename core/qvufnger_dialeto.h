@@ -69,11 +69,21 @@ struct TDialetoSQL {
     const char *Least;          // %1, %2
     const char *Instr;          // %1 text, %2 searched text
     const char *Concat;         // the concatenation operator
+    const char *HoraMinuto;     // %1 date-time: its time of day as hours * 100 + minutes
+    const char *ChaveComposta;  // %1 the columns of a key joined by SeparadorChave: one
+                                // value per distinct key, for COUNT(DISTINCT ...)
+    const char *SeparadorChave;
 
     const char *PadraoData;       // value pattern of a date-time literal ("nn" = minutes)
     const char *ToDate;           // %1 value text
     const char *ToDateFormatado;  // %1 value text, %2 configured format
     bool AceitaFormatoData;       // the configured date format ("FORMATO_DATA") applies
+
+    // Date-time literals of filter conditions (LiteralDataSQL), which differ from ToDate.
+    const char *PadraoDataFiltro;    // value pattern without a configured format
+    const char *DataFiltro;          // %1 the value in quotes
+    const char *DataFiltroFormatado; // %1 the value in quotes, %2 the configured format;
+                                     // empty: the configured format is not used
 
     bool DobraBarras;        // backslashes doubled inside literals
     bool NomesMinusculos;    // unquoted names come back in lower case
@@ -117,6 +127,13 @@ QString GetFuncaoNVL(const TDialetoSQL &D, const QString &a, const QString &b);
 QString GetFuncaoLEAST(const TDialetoSQL &D, const QString &a, const QString &b);
 QString GetFuncaoINSTR(const TDialetoSQL &D, const QString &x, const QString &s);
 QString GetOperadorConcat(const TDialetoSQL &D);
+// The time of day of a date-time x as a number hhmm (8:30 is 830), for comparing with an
+// hour range; on Oracle a time value compared with TO_DATE(hhmm, 'HH24:MI:SS') instead.
+QString GetFuncaoHORAMINUTO(const TDialetoSQL &D, const QString &x);
+// COUNT(DISTINCT ...) of a key of one or more columns (empty list: empty text). Several
+// columns count distinct combinations: MySQL COUNT(DISTINCT a, b), PostgreSQL
+// COUNT(DISTINCT (a, b)), InterBase a||'|'||b, SQL Server CONCAT(a,'|',b), Oracle a||b.
+QString GetFuncaoCOUNT_DISTINCT(const TDialetoSQL &D, const QStringList &Chave);
 QString EscapaBarras(const TDialetoSQL &D, const QString &Texto);
 // A date-time literal of the session: the configured date format of the context
 // (FormatoData) when it holds one, else the dialect's own pattern.
@@ -148,6 +165,17 @@ QString LiteralTextoSQL(const QString &Texto);
 // GetFuncaoTO_DATE, everything else as a text literal.
 QString LiteralValorSQL(const TContextoSessao &Contexto, const QVariant &Valor);
 QString LiteralValorSQL(const TDialetoSQL &D, const QVariant &Valor, const QString &FormatoData = {});
+// A date-time literal as filter conditions write it: Oracle
+// TO_DATE('mm/dd/yyyy hh:nn:ss', 'MM/DD/YYYY HH24:MI:SS') (or the configured format and
+// its mask), InterBase cast('mm/dd/yyyy hh:nn:ss' as timestamp), SQL Server
+// cast('yyyy-mm-ddThh:nn:ss' as datetime), PostgreSQL 'yyyy-mm-dd hh:nn:ss', MySQL
+// 'yyyy/mm/dd hh:nn:ss', other (the record filter) 'dd/mm/yyyy hh:nn:ss'.
+QString LiteralDataSQL(const TDialetoSQL &D, const QDateTime &Valor, const QString &FormatoData = {});
+// The literal of a value in a statement text that is shown or stored: as LiteralValorSQL,
+// but dates and date-times (a date at 00:00:00) through LiteralDataSQL, so the text reads
+// as the filter conditions write their dates.
+QString LiteralSQL(const TContextoSessao &Contexto, const QVariant &Valor);
+QString LiteralSQL(const TDialetoSQL &D, const QVariant &Valor, const QString &FormatoData = {});
 // A name: unchanged when it is a plain identifier (letters, digits, "_", "$", "#", not
 // starting with a digit), so the server folds its case as usual; otherwise quoted with the
 // dialect's quotes, inner quotes doubled. A dotted name is handled part by part.

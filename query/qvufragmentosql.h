@@ -1,0 +1,92 @@
+#pragma once
+// Statement text with bound values: the pieces of which the query builders assemble a
+// statement (FROM, SELECT, conditions, the whole statement).
+//
+// A TFragmentoSQL is a text and a list of values. Each value sits in the text as a marker
+// made of private-use characters: U+E000, the value's index in decimal digits, U+E001.
+// A marker holds no quote, "^", "=", ")", "," or blank, so every text operation of the
+// builders (the swap of '"' into "'" and of "^" into '"', cutting a trailing " AND",
+// wrapping in a sub-select, moving a table, replacing ":NAME" tokens) runs on Texto as on
+// any other text and carries the values along. Joining two fragments renumbers the
+// markers of the right one.
+//
+// Two passes end a fragment:
+//  - Comando(): the text for QSqlQuery::prepare(), markers turned into "?" in text order,
+//    and the values bound to them in that order (a marker used twice binds its value
+//    twice). ExecutaFragmento / PreparaFragmento run it; DefineConsulta hands it to the
+//    query runner.
+//  - Literal(): the text with the values written as literals of the session's dialect
+//    (LiteralSQL: quotes doubled, backslashes as they are, dates as the filter
+//    conditions write them), for text that is shown or stored ("Última SQL", logs,
+//    exports). Never executed.
+#include "core/qvucontexto.h"
+#include "core/qvuexecconsulta.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct TFragmentoSQL {
+    QString Texto;
+    QVariantList Valores; // by marker index
+
+    TFragmentoSQL() = default;
+    // SQL text without values. A text from the dictionary or the builders, never a value.
+    TFragmentoSQL(const QString &Sql) : Texto(Sql) {}
+    TFragmentoSQL(const char *Sql) : Texto(QString::fromUtf8(Sql)) {}
+
+    // A value alone: one marker, bound when the statement runs.
+    static TFragmentoSQL Valor(const QVariant &Valor);
+
+    bool isEmpty() const { return Texto.isEmpty(); }
+
+    TFragmentoSQL &operator+=(const TFragmentoSQL &Outro);
+    friend TFragmentoSQL operator+(TFragmentoSQL A, const TFragmentoSQL &B) { return A += B; }
+
+    // The statement for prepare(): markers as "?" and their values in text order. Throws
+    // ombrix::Erro (Banco) when the text could not run as meant: a broken marker or one
+    // without its value, a marker inside quotes, a "?" of its own or a ":NAME" outside
+    // quotes (Qt would take either for a placeholder).
+    TComandoSQL Comando() const;
+    // The text with every value written as a literal of the session's dialect (a broken
+    // marker is left out).
+    QString Literal(const TContextoSessao &Contexto) const;
+    QString Literal(const TDialetoSQL &Dialeto, const QString &FormatoData = {}) const;
+};
+
+// The ":NAME" tokens of a text that Qt would read as placeholders: outside quotes
+// ('...', "...", `...`, [...]), a ":" not preceded by ":" (so "::varchar" is none) and
+// followed by letters, digits or "_". In text order, with the ":".
+QStringList ParametrosNoTexto(const QString &Sql);
+
+// One entry of a parameter substitution: the name, with or without its ":", and what
+// replaces it (usually TFragmentoSQL::Valor of the typed value).
+struct TSubstituicao {
+    QString Nome;
+    TFragmentoSQL Valor;
+};
+
+// Replaces the parameter tokens of the text (ParametrosNoTexto) named in the list by their
+// fragments. Tokens are matched whole, so ":DATA" never touches ":DATAFIM"; names compare
+// exactly; when a name is listed twice the first entry holds. Text inside quotes and
+// "::" casts stay as they are; tokens without an entry are kept.
+TFragmentoSQL SubstituiParametros(const TFragmentoSQL &Texto, const QList<TSubstituicao> &Lista);
+
+// How numeric columns come back.
+enum class TPrecisaoNumerica {
+    Padrao, // the driver's default: NUMERIC/DECIMAL as double
+    Alta,   // QSql::HighPrecision: exact texts
+};
+
+// Prepares a forward-only query for the fragment and binds its values (always prepared,
+// also without values). Throws ombrix::Erro (Banco) with the reason: Comando()'s
+// refusals, or the driver's message when prepare() fails.
+void PreparaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento,
+                      TPrecisaoNumerica Precisao = TPrecisaoNumerica::Padrao);
+// PreparaFragmento and exec(); the server's message as ombrix::Erro (Banco) on failure.
+void ExecutaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento,
+                      TPrecisaoNumerica Precisao = TPrecisaoNumerica::Padrao);
+// The statement of a query runner request (its text and values), through Comando().
+void DefineConsulta(TPedidoConsulta &Pedido, const TFragmentoSQL &Fragmento);
