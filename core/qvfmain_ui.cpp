@@ -182,6 +182,9 @@ void TfrmLogoAppForm::CriaBarras()
     }
     l->addStretch(1);
     tb_Conexao->hide();
+    // Until the page switch sets them, only "Avançar" is open.
+    for (const B &b : botoes)
+        (*b.b)->setEnabled(*b.b == tbAvancar);
     CoolBarBrowse->addWidget(ToolBar1);
     addToolBar(Qt::TopToolBarArea, CoolBarBrowse);
 

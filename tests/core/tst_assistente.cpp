@@ -18,6 +18,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 #include <stdexcept>
 
@@ -34,8 +35,14 @@ public:
         return avanca ? avanca() : TPaginaWidget::Avanca();
     }
     std::optional<TIdPagina> Volta() override { return volta ? volta() : TPaginaWidget::Volta(); }
+    bool TrataAcao(TAcaoPagina Acao) override
+    {
+        acoes << Acao;
+        return true;
+    }
 
     std::function<std::optional<TIdPagina>()> avanca, volta;
+    QList<TAcaoPagina> acoes;
     int entradas = 0;
     bool suspensa = false;
 };
@@ -412,6 +419,109 @@ private slots:
         f.tbVoltarClick();
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgABC);
         QVERIFY(r.messages.isEmpty());
+    }
+
+    void editar_data()
+    {
+        QTest::addColumn<bool>("permissao");
+        QTest::addColumn<bool>("selecao");
+        QTest::addColumn<bool>("resposta");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<bool>("aberto");
+        QTest::newRow("sem permissao") << false << true << true << "Usuário não tem permissão para editar formato!" << false;
+        QTest::newRow("sem selecao") << true << false << true << "Selecione algum formato se deseja abrir para editar"
+                                     << false;
+        QTest::newRow("nao") << true << true << false << "Confirma abrir e editar este formato?" << false;
+        QTest::newRow("sim") << true << true << true << "Confirma abrir e editar este formato?" << true;
+    }
+
+    // "Abrir" opens the selected format for editing after walking back.
+    void editar()
+    {
+        QFETCH(bool, permissao);
+        QFETCH(bool, selecao);
+        QFETCH(bool, resposta);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, aberto);
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        f.Sessao().DefinePermissoes(permissao, false);
+        auto *lista = new QTreeWidget(pagina(TIdPagina::pgAbreFormato));
+        lista->setObjectName(QStringLiteral("lt_Arquivos"));
+        auto *i = new QTreeWidgetItem(lista, {QStringLiteral("Mensal"), QString(), QStringLiteral("/c/Mensal.QVF")});
+        i->setSelected(selecao);
+        QStringList abertos;
+        f.GanchosAssistente.LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
+        f.MudaPagina(TIdPagina::pgAbreFormato);
+        r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
+        f.tbEditar->click();
+        QCOMPARE(textos(r), QStringList{mensagem});
+        QCOMPARE(abertos, aberto ? (QStringList{"/c/Mensal.QVF", "Mensal"}) : QStringList());
+        QCOMPARE(f.Assistente.Situacao, aberto ? 1 : 0);
+    }
+
+    // The Wizard button runs the format of page 14 and jumps only when the run went on.
+    void botaoWizard_data()
+    {
+        QTest::addColumn<bool>("executou");
+        QTest::addColumn<QList<int>>("saltos");
+        QTest::newRow("falhou") << false << QList<int>{};
+        QTest::newRow("executou") << true << QList<int>{3};
+    }
+
+    void botaoWizard()
+    {
+        QFETCH(bool, executou);
+        QFETCH(QList<int>, saltos);
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        QList<int> destinos;
+        f.GanchosAssistente.IrParaPagina = [&destinos](int d) { destinos << d; };
+        pagina(TIdPagina::pgExecutaFormato)->avanca = [executou]() -> std::optional<TIdPagina> {
+            if (executou)
+                return TIdPagina::pgGrid;
+            return std::nullopt;
+        };
+        f.Assistente.WIZARD = QStringLiteral("Gráfico");
+        f.MudaPagina(TIdPagina::pgExecutaFormato);
+        f.bt_WizardClick(f.bt_Wizard);
+        QCOMPARE(destinos, saltos);
+        QCOMPARE(f.PaginaAtual(), executou ? TIdPagina::pgGrid : TIdPagina::pgExecutaFormato);
+        QVERIFY(!f.Assistente.SaltoWizard);
+    }
+
+    // The menu item stores the page in front as the Wizard target (asking before it
+    // replaces another one) and saves the format.
+    void menuWizard_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<bool>("resposta");
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("perguntas");
+        QTest::newRow("vazio") << "" << false << "Consulta" << 0;
+        QTest::newRow("igual") << "Consulta" << false << "Consulta" << 0;
+        QTest::newRow("sobrepor") << "Cubo" << true << "Consulta" << 1;
+        QTest::newRow("manter") << "Cubo" << false << "Cubo" << 1;
+    }
+
+    void menuWizard()
+    {
+        QFETCH(QString, antes);
+        QFETCH(bool, resposta);
+        QFETCH(QString, depois);
+        QFETCH(int, perguntas);
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        f.MudaPagina(TIdPagina::pgGrid);
+        f.Assistente.WIZARD = antes;
+        r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
+        f.findChild<QAction *>(QStringLiteral("pmWizard"))->trigger();
+        QCOMPARE(f.Assistente.WIZARD, depois);
+        QCOMPARE(r.messages.size(), perguntas);
+        if (perguntas)
+            QCOMPARE(r.messages.first().text, QStringLiteral("Já existe um valor gravado como página padrão para utilização "
+                                                             "do botão Wizard. Deseja sobrepor pela página atual?"));
+        QCOMPARE(pagina(TIdPagina::pgGrid)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
     }
 
     // Hints go to the status bar's second panel unless its tag is set.
