@@ -30,6 +30,16 @@ class TstAbreFormato : public QObject
     TPaginaAbreFormato *m_pagina = nullptr;
     QString m_pasta, m_formato;
 
+    // The form on the library page, listing the folder of the one format; the formats
+    // opened are noted as path and name.
+    void naBiblioteca(TfrmLogoAppForm &f, QStringList &abertos)
+    {
+        f.DefinePastaFormatos(m_pasta);
+        f.MudaPagina(TIdPagina::pgAbreFormato);
+        m_pagina->LeFormato = [&abertos](const QString &c, const QString &n) { abertos << c << n; };
+        m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -76,11 +86,8 @@ private slots:
         DefineEdicao(servidor ? TEdicao::Dravik : TEdicao::OmbrixBI);
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
-        f.DefinePastaFormatos(m_pasta);
-        f.MudaPagina(TIdPagina::pgAbreFormato);
         QStringList abertos;
-        m_pagina->LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
-        m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
+        naBiblioteca(f, abertos);
         QCOMPARE(m_pagina->lt_Arquivos->topLevelItemCount(), 1);
         if (selecao)
             m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
@@ -117,11 +124,8 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
-        f.DefinePastaFormatos(m_pasta);
-        f.MudaPagina(TIdPagina::pgAbreFormato);
         QStringList abertos;
-        m_pagina->LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
-        m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
+        naBiblioteca(f, abertos);
         f.show();
         QApplication::setActiveWindow(&f);
         m_pagina->lt_Arquivos->setFocus();
