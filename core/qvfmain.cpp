@@ -57,6 +57,7 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     PrefixoSchema = [] { return puConfiguracoes.Schema; };
     CriaComponentes();
     ConectaEventosLogin();
+    ConectaEventosAssistente();
     ConectaEventosFechamento();
     FormCreate();
 }
@@ -144,9 +145,9 @@ void TfrmLogoAppForm::AjusteFormatosRegionais()
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void TfrmLogoAppForm::MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo)
+bool TfrmLogoAppForm::MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo)
 {
-    MostraMensagem(Mensagem, m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, Tipo, TreeViewServer, false);
+    return MostraMensagem(Mensagem, m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem, Tipo, TreeViewServer, false);
 }
 
 void TfrmLogoAppForm::RestaureJanela()

@@ -17,7 +17,10 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QPlainTextEdit;
+class QSystemTrayIcon;
 class QMenu;
 class QMenuBar;
 class QProgressBar;
@@ -53,12 +56,58 @@ public:
     static void RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica);
     TPagina *Pagina(TIdPagina Pagina) const;
     TIdPagina PaginaAtual() const;
-    // The page switch: asks the page in front to leave (it may refuse: false), enters the
-    // new one and applies the tool bar it wants.
-    bool MudaPagina(TIdPagina Pagina);
-    // A tool-bar or menu command, handled by the page in front.
+    // The page switch (qvfmain_paginas.cpp) from page De to page Para: the leaving page
+    // may refuse (false, nothing changes); then the new page is entered, the help strip
+    // and the tool bar follow the page's row of the table. De only matters to the focus
+    // of the grid. The one-argument form switches from the page in front.
+    bool MudaPagina(TIdPagina De, TIdPagina Para, QObject *Sender = nullptr);
+    bool MudaPagina(TIdPagina Para);
+    // The tool bar, the menu items of the same commands, the print menu and the preview
+    // buttons, from one row of the page table.
+    void HabilitaBarra(bool Novo, bool Abrir, bool Salvar, bool Avancar, bool ImprimeMenu, bool Imprime,
+                       bool Navegacao, bool ModoCubo);
+    // A tool-bar or menu command: the wizard moves go to the handlers below, the others
+    // to the page in front.
     void ExecutaAcao(TAcaoPagina Acao);
-    void tbAvancarClick() { ExecutaAcao(TAcaoPagina::Avancar); }
+
+    // The wizard moves (qvfmain_assistente.cpp).
+    // "Avançar": the page's completion step decides whether the wizard goes on; the change
+    // flags are held for the whole step.
+    void tbAvancarClick(QObject *Sender = nullptr);
+    // "Voltar": false when the step was refused (a question answered No, or the page
+    // refused) and nothing changed.
+    bool tbVoltarClick(QObject *Sender = nullptr);
+    // Walks back without showing the pages, to the format library (or from it to the
+    // login page).
+    void VoltaPaginas(QObject *Sender = nullptr);
+    // "Ir para o início".
+    void TbIniciarClick(QObject *Sender = nullptr);
+    // "Novo" and "Abrir" (a saved format for editing).
+    void tbNovoClick(QObject *Sender = nullptr);
+    void tbEditarClick(QObject *Sender = nullptr);
+    // The "Wizard" button, and the menu item that stores the page in front as its target.
+    void bt_WizardClick(QObject *Sender = nullptr);
+    void pmWizardClick(QObject *Sender = nullptr);
+    void FormActivate(QObject *Sender = nullptr);
+    // Lays out the order, synthesis and ABC panels in the free height (the ones that exist).
+    void PanelFundoResize(QObject *Sender = nullptr);
+    // A hint for the status bar's second panel (unless the status bar's "tag" is set).
+    void ShowHint(const QString &Hint);
+
+    // What the wizard moves call in parts of the workstation that register them; an empty
+    // one does nothing (LeFormato: the library page's, set when it is created).
+    struct TGanchosAssistente {
+        // Opens a saved format (edit or run, as Assistente.Situacao says).
+        std::function<void(const QString &Caminho, const QString &Nome)> LeFormato;
+        // The Wizard button's jump: 0 the grid, 1 its report, 2 the cube, 3 the cube's
+        // chart, 4 the cube's report.
+        std::function<void(int Destino)> IrParaPagina;
+        // The cube frame shows its chart (the Wizard text of the cube page).
+        std::function<bool()> GraficoCubo;
+        // The server edition's task runner, started once the login is done.
+        std::function<void()> TimerServerTimer;
+    };
+    TGanchosAssistente GanchosAssistente;
 
     // Login page (forwarded to it)
     void CarregueDadosConexao();
@@ -80,7 +129,8 @@ public:
 
     // Messages of the main form: its message title, and the no-dialog entries of the run tree.
     QString TituloMensagem() const { return m_tituloMensagem; }
-    void MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo);
+    // The answer of a question (always yes in the server edition, which asks nobody).
+    bool MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo);
 
     // Brings the window back when a second start asks for it.
     void RestaureJanela();
@@ -149,8 +199,10 @@ public:
     QWidget *PanelFundo = nullptr;
     QWidget *PanelWizard = nullptr;
     QLabel *ImageWizard = nullptr;
-    QStackedWidget *NotebookWizard = nullptr;
+    QStackedWidget *NotebookWizard = nullptr; // FichaTabelas ... TabABCWizard
+    QPlainTextEdit *MemoABC = nullptr;
     QStackedWidget *PagPassos = nullptr;
+    QLabel *LabelPagina = nullptr; // hidden: the number of the page in front
     QWidget *pn_VantroBI = nullptr;
 
     QStatusBar *StatusBar = nullptr;
@@ -174,14 +226,18 @@ public:
     QAction *MnTotaisColVirtual = nullptr, *MnDiferenciar = nullptr, *MnCancelarConsultas = nullptr,
             *mnConfiguracao = nullptr, *MnUsuarioBanco = nullptr;
     QAction *imAjuda = nullptr, *HelpAboutItem = nullptr, *Suporte1 = nullptr;
+    QAction *mnListagem = nullptr, *mnPlanilha = nullptr, *mnGrafico = nullptr, *mnAmbos = nullptr, *pmWizard = nullptr;
     QMenu *mn_MenuImpressao = nullptr, *pm_SalvaFormato = nullptr, *pm_EnviaEmail = nullptr, *pm_Ordem = nullptr,
           *Opcoes = nullptr;
     QAction *pmSAC = nullptr, *mi_QuorviaServer = nullptr, *mi_Fechar = nullptr;
     QTimer *TimerServer = nullptr;
     QAction *ac_Busca = nullptr;
+    QSystemTrayIcon *IconeBandeja = nullptr; // the server edition's, after the login
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *Obj, QEvent *Event) override;
 
 private:
     friend class TPaginaSenha;
@@ -190,12 +246,17 @@ private:
     void CriaPaginas();
     void CriaMenus();
     void CriaBarras();
+    void CriaAjudaAssistente();
+    void DefineDicas();
+    void ConectaEventosAssistente();
+    bool FormKeyPress(QObject *Sender, QKeyEvent *Key);
+    void AposLoginServidor();
+    bool PerguntaAbandonaFormato();
     void ConectaEventosLogin();
     void ConectaEventosFechamento();
     void AplicaLayoutServidor();
     void AplicaLayoutCliente();
     void EscolheArquivos();
-    void AplicaEstadoBarra(const TEstadoBarra &Estado);
     void AposLoginPadrao();
 
     TPaginaSenha *m_paginaSenha = nullptr;

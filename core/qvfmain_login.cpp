@@ -1,5 +1,5 @@
-// The main form's page switching, its tool bar per page, and the login steps that the
-// shell forwards to the login page.
+// The login steps that the shell forwards to the login page, and the events of the
+// login and help buttons.
 #include "core/qvfmain.h"
 
 #include "core/qvfabout.h"
@@ -32,66 +32,9 @@ void TfrmLogoAppForm::lb_AtivaLogClick() { m_paginaSenha->lb_AtivaLogClick(); }
 void TfrmLogoAppForm::bt_OkClick()
 {
     if (PaginaAtual() == TIdPagina::pgSenha)
-        tbAvancarClick();
+        tbAvancarClick(bt_Ok);
     else
         RecolheJanela(*this);
-}
-
-void TfrmLogoAppForm::PulePrimeiraPagina()
-{
-    m_passagemAutomatica = true;
-    tbAvancarClick();
-}
-
-TPagina *TfrmLogoAppForm::Pagina(TIdPagina Pagina) const
-{
-    const int i = static_cast<int>(Pagina);
-    return i >= 0 && i < NumeroPaginas ? m_paginas[i] : nullptr;
-}
-
-TIdPagina TfrmLogoAppForm::PaginaAtual() const { return static_cast<TIdPagina>(PagPassos->currentIndex()); }
-
-bool TfrmLogoAppForm::MudaPagina(TIdPagina Pagina)
-{
-    TPagina *nova = this->Pagina(Pagina);
-    if (!nova)
-        return false;
-    const TIdPagina anterior = PaginaAtual();
-    TPagina *atual = this->Pagina(anterior);
-    if (atual && atual != nova && !atual->Sai(Pagina))
-        return false;
-    PagPassos->setCurrentWidget(nova->Widget());
-    nova->Entra(anterior);
-    if (const std::optional<TEstadoBarra> estado = nova->EstadoBarra())
-        AplicaEstadoBarra(*estado);
-    return true;
-}
-
-void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
-{
-    if (TPagina *p = Pagina(PaginaAtual()))
-        p->TrataAcao(Acao);
-}
-
-void TfrmLogoAppForm::AplicaEstadoBarra(const TEstadoBarra &Estado)
-{
-    struct B {
-        TBotaoBarra botao;
-        QToolButton *tb;
-        QAction *menu;
-    };
-    const B barra[] = {{TBotaoBarra::Conexao, tb_Conexao, nullptr}, {TBotaoBarra::Novo, tbNovo, MenuNovo},
-                       {TBotaoBarra::Editar, tbEditar, MenuEditar},  {TBotaoBarra::Salvar, tbSalvar, MenuSalvar},
-                       {TBotaoBarra::Email, tbEmail, nullptr},       {TBotaoBarra::Iniciar, TbIniciar, nullptr},
-                       {TBotaoBarra::Voltar, tbVoltar, MenuVoltar},  {TBotaoBarra::Wizard, bt_Wizard, nullptr},
-                       {TBotaoBarra::Avancar, tbAvancar, MenuAvanca}, {TBotaoBarra::Imprimir, tbImprimir, MenuImprimir}};
-    for (const B &b : barra) {
-        const bool habilitado = Estado.Habilitados.contains(b.botao);
-        b.tb->setEnabled(habilitado);
-        b.tb->setVisible(!Estado.Ocultos.contains(b.botao));
-        if (b.menu)
-            b.menu->setEnabled(habilitado);
-    }
 }
 
 void TfrmLogoAppForm::AposLoginPadrao()
@@ -100,24 +43,11 @@ void TfrmLogoAppForm::AposLoginPadrao()
                  TreeViewServer, true);
     if (EhServidor())
         Fundo->setCurrentWidget(pn_QVServer);
-    MudaPagina(TIdPagina::pgAbreFormato);
 }
 
 void TfrmLogoAppForm::ConectaEventosLogin()
 {
     connect(bt_Ok, &QPushButton::clicked, this, [this] { bt_OkClick(); });
-    // The tool bar and the page menu go to the page in front.
-    const std::pair<QToolButton *, TAcaoPagina> botoes[] = {
-        {tbNovo, TAcaoPagina::Novo},       {tbEditar, TAcaoPagina::Editar},   {tbSalvar, TAcaoPagina::Salvar},
-        {tbEmail, TAcaoPagina::Email},     {TbIniciar, TAcaoPagina::Iniciar}, {tbVoltar, TAcaoPagina::Voltar},
-        {bt_Wizard, TAcaoPagina::Wizard},  {tbAvancar, TAcaoPagina::Avancar}, {tbImprimir, TAcaoPagina::Imprimir}};
-    for (const auto &[b, acao] : botoes)
-        connect(b, &QToolButton::clicked, this, [this, acao = acao] { ExecutaAcao(acao); });
-    const std::pair<QAction *, TAcaoPagina> menus[] = {
-        {MenuNovo, TAcaoPagina::Novo},     {MenuEditar, TAcaoPagina::Editar},  {MenuSalvar, TAcaoPagina::Salvar},
-        {MenuVoltar, TAcaoPagina::Voltar}, {MenuAvanca, TAcaoPagina::Avancar}, {MenuImprimir, TAcaoPagina::Imprimir}};
-    for (const auto &[a, acao] : menus)
-        connect(a, &QAction::triggered, this, [this, acao = acao] { ExecutaAcao(acao); });
     for (QAction *a : {MenuSair, MenuFechar, mi_Fechar})
         connect(a, &QAction::triggered, this, &QWidget::close);
     connect(bt_Sair, &QPushButton::clicked, this, &QWidget::close);

@@ -76,23 +76,33 @@ void TfrmLogoAppForm::CriaComponentes()
     TreeViewServer->setHeaderHidden(true);
     lServ->addWidget(TreeViewServer);
 
-    // Background: wizard help strip, wizard pages, banner.
+    // Background: the wizard's help strip above the pages and the banner beside them.
     PanelFundo = nomeado(new QWidget, "PanelFundo");
-    auto *lFundo = new QHBoxLayout(PanelFundo);
+    auto *lFundo = new QVBoxLayout(PanelFundo);
     lFundo->setContentsMargins(0, 0, 0, 0);
+    lFundo->setSpacing(0);
     PanelWizard = nomeado(new QWidget, "PanelWizard");
-    auto *lWiz = new QVBoxLayout(PanelWizard);
+    auto *lWiz = new QHBoxLayout(PanelWizard);
+    lWiz->setContentsMargins(2, 2, 2, 2);
     ImageWizard = nomeado(new QLabel, "ImageWizard");
+    ImageWizard->setFixedSize(137, 118);
     NotebookWizard = nomeado(new QStackedWidget, "NotebookWizard");
     lWiz->addWidget(ImageWizard);
     lWiz->addWidget(NotebookWizard, 1);
+    PanelWizard->setFixedHeight(124);
     PanelWizard->hide();
+    CriaAjudaAssistente();
     PagPassos = nomeado(new QStackedWidget, "PagPassos");
     pn_VantroBI = nomeado(new QWidget, "pn_VantroBI");
     pn_VantroBI->hide();
+    LabelPagina = nomeado(new QLabel(PanelFundo), "LabelPagina");
+    LabelPagina->hide();
+    auto *lPaginas = new QHBoxLayout;
+    lPaginas->addWidget(PagPassos, 1);
+    lPaginas->addWidget(pn_VantroBI);
     lFundo->addWidget(PanelWizard);
-    lFundo->addWidget(PagPassos, 1);
-    lFundo->addWidget(pn_VantroBI);
+    lFundo->addLayout(lPaginas, 1);
+    PanelFundo->installEventFilter(this);
 
     Fundo->addWidget(pn_QVServer);
     Fundo->addWidget(PanelFundo);
@@ -140,7 +150,6 @@ void TfrmLogoAppForm::CriaPaginas()
         }
         m_paginas[i] = pagina;
         PagPassos->addWidget(pagina->Widget());
-        NotebookWizard->addWidget(new QWidget);
     }
     if (const auto &painel = fabricaPainelTarefas())
         if (QWidget *w = painel(*this))
@@ -173,6 +182,9 @@ void TfrmLogoAppForm::CriaBarras()
     }
     l->addStretch(1);
     tb_Conexao->hide();
+    // Until the page switch sets them, only "Avançar" is open.
+    for (const B &b : botoes)
+        (*b.b)->setEnabled(*b.b == tbAvancar);
     CoolBarBrowse->addWidget(ToolBar1);
     addToolBar(Qt::TopToolBarArea, CoolBarBrowse);
 
@@ -241,11 +253,25 @@ void TfrmLogoAppForm::CriaMenus()
         return m;
     };
     mn_MenuImpressao = popup("mn_MenuImpressao");
+    mnListagem = acao(mn_MenuImpressao, "mnListagem", QStringLiteral("Listagem"));
+    mn_MenuImpressao->addSeparator();
+    mnPlanilha = acao(mn_MenuImpressao, "mnPlanilha", QStringLiteral("Planilha"));
+    mnGrafico = acao(mn_MenuImpressao, "mnGrafico", QStringLiteral("Gráfico"));
+    mnAmbos = acao(mn_MenuImpressao, "mnAmbos", QStringLiteral("Ambos"));
     pm_SalvaFormato = popup("pm_SalvaFormato");
     pmSAC = acao(pm_SalvaFormato, "pmSAC", QStringLiteral("Exportar para o SAC"));
+    pmWizard = acao(pm_SalvaFormato, "pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"));
     pm_EnviaEmail = popup("pm_EnviaEmail");
     pm_Ordem = popup("pm_Ordem");
     Opcoes = popup("Opcoes");
     mi_QuorviaServer = acao(Opcoes, "mi_QuorviaServer", QStringLiteral("Ombrix Dravik..."));
     mi_Fechar = acao(Opcoes, "mi_Fechar", QStringLiteral("Sair"));
+
+    // Save, mail and print open their menus from the button's arrow.
+    for (const auto &[botao, menu] : {std::pair{tbSalvar, pm_SalvaFormato}, std::pair{tbEmail, pm_EnviaEmail},
+                                      std::pair{tbImprimir, mn_MenuImpressao}}) {
+        botao->setMenu(menu);
+        botao->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    DefineDicas();
 }

@@ -16,8 +16,6 @@ void TPagina::Entra(TIdPagina) {}
 
 bool TPagina::Sai(TIdPagina) { return true; }
 
-std::optional<TEstadoBarra> TPagina::EstadoBarra() const { return std::nullopt; }
-
 bool TPagina::TrataAcao(TAcaoPagina) { return false; }
 
 std::optional<TIdPagina> TPagina::Avanca() { return ProximaPagina(Id()); }
@@ -53,6 +51,10 @@ std::optional<TIdPagina> PaginaAnterior(TIdPagina Pagina)
         return TIdPagina::pgSenha;
     case TIdPagina::pgABC:
         return TIdPagina::pgGroup;
+    case TIdPagina::pgGrid:
+        return TIdPagina::pgABC;
+    case TIdPagina::pgDecisor:
+        return TIdPagina::pgGrid;
     case TIdPagina::pgExistente:
     case TIdPagina::pgExecutaFormato:
         return TIdPagina::pgAbreFormato;

@@ -1,8 +1,9 @@
 #pragma once
 // The pages of the main form. The main form is a shell (menus, tool bars, the page
 // stack, the run tree, the status bar) that knows its pages only through TPagina: it
-// asks the leaving page, enters the new one and applies the tool bar the page wants, and
-// hands the tool-bar and menu commands to the page in front. Each subsystem keeps its
+// asks the leaving page, enters the new one and sets the tool bar from its table of
+// pages; the wizard moves ask the page's advance and back steps, and the other tool-bar
+// and menu commands go to the page in front. Each subsystem keeps its
 // pages in its own folder and the workstation registers them with the shell
 // (TfrmLogoAppForm::RegistraPagina), so the shell never depends on the subsystems.
 #include <QList>
@@ -37,17 +38,6 @@ constexpr int NumeroPaginas = 16;
 // The objectName of a page ("FichaSenha", "FichaGrid", ...).
 QString NomePagina(TIdPagina Pagina);
 
-// The tool-bar buttons a page may ask for; the menu items of the same command follow
-// their button (MenuNovo, MenuEditar, MenuSalvar, MenuVoltar, MenuAvanca, MenuImprimir).
-enum class TBotaoBarra { Conexao, Novo, Editar, Salvar, Email, Iniciar, Voltar, Wizard, Avancar, Imprimir };
-
-// The tool bar a page wants: the buttons enabled (every other one disabled) and the
-// hidden ones (every other one shown).
-struct TEstadoBarra {
-    QList<TBotaoBarra> Habilitados;
-    QList<TBotaoBarra> Ocultos;
-};
-
 // The commands of the tool bar and the menus that the page in front may handle.
 enum class TAcaoPagina { Novo, Editar, Salvar, Email, Iniciar, Voltar, Wizard, Avancar, Imprimir };
 
@@ -69,6 +59,12 @@ struct TEstadoAssistente {
     QString ArquivoTarefa;
     // Shift was held on "Novo": the next list of starting tables shows every table.
     bool MostraTodasTabelas = false;
+    // The query setting WIZARD: the result page the "Wizard" button jumps to ("Consulta",
+    // "Relatório Consulta", "Cubo", "Gráfico", "Relatório Cubo"), empty for none.
+    QString WIZARD;
+    // The caption of the order panel's home: "VAZIO" while the order, synthesis and ABC
+    // panels sit in the tabs of the run page, that is for a query run from page 14.
+    QString CaptionOrdemPai;
 };
 
 class TPagina
@@ -82,8 +78,6 @@ public:
     virtual void Entra(TIdPagina De);
     // The shell wants to show Para instead; false keeps this page in front.
     virtual bool Sai(TIdPagina Para);
-    // The tool bar this page wants; none leaves the tool bar as it is.
-    virtual std::optional<TEstadoBarra> EstadoBarra() const;
     // A command of the tool bar or the menus while the page is in front; false when the
     // page does not handle it. The wizard moves ("Avançar", "Voltar", "Início", "Novo",
     // "Editar", "Wizard") are the shell's: they reach the page through Avanca and Volta.
@@ -101,7 +95,9 @@ public:
 // the next page, 7 to 15 (the ABC page), 14 and 15 to the grid; 0 and 8 to 13 stay.
 std::optional<TIdPagina> ProximaPagina(TIdPagina Pagina);
 // The back step's target when a page has no back step of its own: the page before, except
-// 13 (to the login page), 15 (to 7) and 2 (to 13); the login page has none.
+// 13 (to the login page), 15 (to 7), 2 and 14 (to 13), the grid (to the ABC page; the
+// shell turns it into 14 for a query run from there) and the cube (to the grid); the
+// login page has none.
 std::optional<TIdPagina> PaginaAnterior(TIdPagina Pagina);
 
 // A page that is a widget of its own: the base of the pages of every subsystem. Alone it

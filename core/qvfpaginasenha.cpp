@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QStatusBar>
 
 namespace {
@@ -161,25 +162,25 @@ void TPaginaSenha::ConectaEventos()
         connect(ed, &QLineEdit::returnPressed, this, [this] { m_form.focusNextChild(); });
 }
 
-void TPaginaSenha::Entra(TIdPagina)
+std::optional<TIdPagina> TPaginaSenha::Avanca()
 {
-    CarregueDadosConexao();
-    FoqueCampoLogin();
-}
-
-std::optional<TEstadoBarra> TPaginaSenha::EstadoBarra() const
-{
-    // Only the advance step is open on the login page.
-    return TEstadoBarra{{TBotaoBarra::Avancar}, {TBotaoBarra::Conexao}};
-}
-
-bool TPaginaSenha::TrataAcao(TAcaoPagina Acao)
-{
-    if (Acao != TAcaoPagina::Avancar)
-        return false;
-    if (TrataSenha() && m_form.AposLogin)
+    if (EhCliente())
+        m_form.Fundo->setCurrentWidget(m_form.PanelFundo);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    if (!TrataSenha())
+        return std::nullopt;
+    if (m_form.AposLogin)
         m_form.AposLogin();
-    return true;
+    return TIdPagina::pgAbreFormato;
+}
+
+void TPaginaSenha::MostraPainelSenha(bool Visivel) { pn_Senha->setVisible(Visivel); }
+
+void TPaginaSenha::FoqueSenha()
+{
+    if (ed_SenhaUsuSis->isVisibleTo(&m_form) && ed_SenhaUsuSis->isEnabled())
+        ed_SenhaUsuSis->setFocus();
 }
 
 void TPaginaSenha::resizeEvent(QResizeEvent *event)
@@ -314,6 +315,9 @@ void TPaginaSenha::cb_BancoDadosChange()
 
 void TPaginaSenha::FoqueCampoLogin()
 {
+    // The client edition hides the login panel while it switches pages.
+    if (EhCliente())
+        pn_Senha->show();
     for (QLineEdit *e : {ed_NomeUsuSis, ed_SenhaUsuSis, ed_NomeUsuDB, ed_SenhaUsuDB}) {
         if (e->text().trimmed().isEmpty() && e->isVisibleTo(&m_form) && e->isEnabled()) {
             e->setFocus();

@@ -15,9 +15,9 @@ class TPaginaSenha : public TPaginaWidget
 public:
     explicit TPaginaSenha(TfrmLogoAppForm &Form);
 
-    void Entra(TIdPagina De) override;
-    std::optional<TEstadoBarra> EstadoBarra() const override;
-    bool TrataAcao(TAcaoPagina Acao) override;
+    // The login: on success the form's AposLogin runs and the wizard goes to the format
+    // library; a failed login stays.
+    std::optional<TIdPagina> Avanca() override;
 
     void CarregueDadosConexao();
     void GraveDadosConexao();
@@ -26,6 +26,9 @@ public:
     bool TrataSenha();
     void cb_BancoDadosChange();
     void FoqueCampoLogin();
+    // The login panel shown or hidden, and the focus on the system password.
+    void MostraPainelSenha(bool Visivel);
+    void FoqueSenha();
     void ed_SenhaUsuSisExit();
     void FichaSenhaResize();
     // The log switch's caption names the log file of the temporary folder.

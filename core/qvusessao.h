@@ -187,6 +187,12 @@ public:
     bool EsquemaDigesto() const { return m_digesto; }  // OX_USU without SENHA
     bool PodeUsar() const { return m_usaQVB; }
     bool PodeEditar() const { return m_ediQVB; }
+    // The user's rights as a login sets them (for forms driven without a server).
+    void DefinePermissoes(bool Editar, bool Agendar)
+    {
+        m_ediQVB = Editar;
+        m_ageQVB = Agendar;
+    }
     bool PodeAgendar() const { return m_ageQVB; }
     QString PastaFormatos() const { return m_pastaFormatos; }
     QString FILUSU() const { return m_filUsu; }

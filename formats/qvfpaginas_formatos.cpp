@@ -3,10 +3,12 @@
 #include "core/qvfmain.h"
 #include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvuassistente.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvubiblioteca.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,6 +100,37 @@ TPaginaAbreFormato::TPaginaAbreFormato(TfrmLogoAppForm *Form)
         MostraMensagem(QStringLiteral("A abertura de formatos salvos ainda não está disponível nesta versão."),
                        m_form ? m_form->TituloMensagem() : QString(), TTipoMensagem::Informacao);
     };
+    // The shell's moves (editing, Enter in the list) open formats through this page.
+    if (m_form)
+        m_form->GanchosAssistente.LeFormato = [this](const QString &Caminho, const QString &Nome) {
+            if (LeFormato)
+                LeFormato(Caminho, Nome);
+        };
+}
+
+std::optional<TIdPagina> TPaginaAbreFormato::Avanca()
+{
+    if (!m_form)
+        return std::nullopt;
+    TEstadoAssistente &estado = m_form->Assistente;
+    const QList<QTreeWidgetItem *> sel = lt_Arquivos->selectedItems();
+    if (EhServidor()) {
+        const QString arquivo = ArquivoTarefaSeguro(estado.ArquivoTarefa, Raiz ? Raiz() : QString());
+        if (arquivo.isEmpty()) {
+            MostraErro(QStringLiteral("Arquivo: ") + estado.ArquivoTarefa + QStringLiteral(" não localizado!"));
+        } else {
+            estado.Situacao = 2;
+            if (LeFormato)
+                LeFormato(arquivo, QFileInfo(arquivo).completeBaseName());
+        }
+    } else if (!sel.isEmpty()) {
+        estado.Situacao = 2;
+        if (LeFormato)
+            LeFormato(sel.first()->text(2), sel.first()->text(0));
+    } else {
+        MostraErro(QStringLiteral("Escolha uma consulta!"));
+    }
+    return std::nullopt;
 }
 
 void TPaginaAbreFormato::Entra(TIdPagina De)

@@ -49,6 +49,10 @@ public:
     void lt_ArquivosDblClick();
 
     void Entra(TIdPagina De) override;
+    // "Avançar" opens the chosen format to run (the format reader switches the page
+    // itself, so the wizard always stays here). The server edition opens its task's
+    // format, only from inside the format folder.
+    std::optional<TIdPagina> Avanca() override;
 
     QTreeWidget *AbreFormato = nullptr;
     QTabWidget *PageArvore = nullptr;

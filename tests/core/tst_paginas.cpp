@@ -1,6 +1,6 @@
 // The main form's page switch: the leaving page may refuse, the new page is entered and
-// its tool bar applied, the tool-bar and menu commands go to the page in front, and a
-// step without a registered page is an empty page with its name.
+// the tool bar follows the page, the commands that are not wizard moves go to the page in
+// front, and a step without a registered page is an empty page with its name.
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -21,10 +21,6 @@ public:
     {
         pedidas << Para;
         return deixaSair;
-    }
-    std::optional<TEstadoBarra> EstadoBarra() const override
-    {
-        return TEstadoBarra{{TBotaoBarra::Novo, TBotaoBarra::Voltar}, {TBotaoBarra::Email}};
     }
     bool TrataAcao(TAcaoPagina Acao) override
     {
@@ -61,11 +57,12 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         auto *tbNovo = f.findChild<QToolButton *>(QStringLiteral("tbNovo"));
+        auto *tbSalvar = f.findChild<QToolButton *>(QStringLiteral("tbSalvar"));
         auto *tbAvancar = f.findChild<QToolButton *>(QStringLiteral("tbAvancar"));
-        auto *tbEmail = f.findChild<QToolButton *>(QStringLiteral("tbEmail"));
+        auto *tbConexao = f.findChild<QToolButton *>(QStringLiteral("tb_Conexao"));
         auto *menuNovo = f.findChild<QAction *>(QStringLiteral("MenuNovo"));
-        auto *menuAvanca = f.findChild<QAction *>(QStringLiteral("MenuAvanca"));
-        QVERIFY(g_pagina && tbNovo && tbAvancar && tbEmail && menuNovo && menuAvanca);
+        auto *menuSalvar = f.findChild<QAction *>(QStringLiteral("MenuSalvar"));
+        QVERIFY(g_pagina && tbNovo && tbSalvar && tbAvancar && tbConexao && menuNovo && menuSalvar);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgSenha);
         QVERIFY(!tbNovo->isEnabled() && tbAvancar->isEnabled());
 
@@ -73,29 +70,29 @@ private slots:
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgNova);
         QCOMPARE(f.PagPassos->currentWidget(), g_pagina);
         QCOMPARE(g_pagina->entradas, QList<TIdPagina>{TIdPagina::pgSenha});
-        QVERIFY(tbNovo->isEnabled() && menuNovo->isEnabled());
-        QVERIFY(!tbAvancar->isEnabled() && !menuAvanca->isEnabled());
-        QVERIFY(tbEmail->isHidden());
+        QVERIFY(tbSalvar->isEnabled() && menuSalvar->isEnabled());
+        QVERIFY(!tbNovo->isEnabled() && !menuNovo->isEnabled());
+        QVERIFY(tbConexao->isHidden());
 
-        // Commands go to the page in front, from the tool bar and from the menus.
-        f.tbAvancarClick();
-        tbNovo->click();
-        f.findChild<QAction *>(QStringLiteral("MenuVoltar"))->trigger();
-        QCOMPARE(g_pagina->acoes,
-                 (QList<TAcaoPagina>{TAcaoPagina::Avancar, TAcaoPagina::Novo, TAcaoPagina::Voltar}));
+        // The commands that are not wizard moves go to the page in front, from the tool
+        // bar and from the menus.
+        tbSalvar->click();
+        f.findChild<QAction *>(QStringLiteral("MenuImprimir"))->setEnabled(true);
+        f.findChild<QAction *>(QStringLiteral("MenuImprimir"))->trigger();
+        QCOMPARE(g_pagina->acoes, (QList<TAcaoPagina>{TAcaoPagina::Salvar, TAcaoPagina::Imprimir}));
 
         // A page that refuses to leave stays in front, with its tool bar.
         g_pagina->deixaSair = false;
         QVERIFY(!f.MudaPagina(TIdPagina::pgSenha));
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgNova);
         QCOMPARE(g_pagina->pedidas, QList<TIdPagina>{TIdPagina::pgSenha});
-        QVERIFY(tbNovo->isEnabled());
+        QVERIFY(tbSalvar->isEnabled());
 
         g_pagina->deixaSair = true;
         QVERIFY(f.MudaPagina(TIdPagina::pgSenha));
-        QVERIFY(!tbNovo->isEnabled() && !menuNovo->isEnabled());
-        QVERIFY(tbAvancar->isEnabled() && menuAvanca->isEnabled());
-        QVERIFY(!tbEmail->isHidden());
+        QVERIFY(!tbSalvar->isEnabled() && !menuSalvar->isEnabled());
+        QVERIFY(tbAvancar->isEnabled());
+        QVERIFY(tbConexao->isHidden());
     }
 
     // A step without a page of its own is an empty page with its name, and leaves the

@@ -1,0 +1,358 @@
+// The wizard moves of the main form: advance, back, the walk back, the start, a new query,
+// a saved format opened for editing, the Wizard button; the automatic pass of the login
+// page, the form's activation and its keyboard handler.
+#include "core/qvfmain.h"
+
+#include "core/qvfmain_bandeja.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvfpaginasenha.h"
+#include "core/qvuassistente.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
+#include "core/qvufnger_tipos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+void logForcado(const QString &t) { GravaLog(t, true, true); }
+
+// The hourglass for the length of a scope.
+class TCursorEspera
+{
+public:
+    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
+    TCursorEspera(const TCursorEspera &) = delete;
+    TCursorEspera &operator=(const TCursorEspera &) = delete;
+};
+
+const QString TextoAbandonaFormato = QStringLiteral("Deseja voltar a consulta e ABANDONAR as alterações feitas no "
+                                                    "formato?\r\nAs mudanças feitas nesta consulta serão perdidas.");
+const QString TextoAbandonaCubo = QStringLiteral("Deseja voltar a consulta e ABANDONAR as alterações feitas no cubo ou "
+                                                 "gráfico?\r\nTodas as mudanças feitas serão perdidas.");
+} // namespace
+
+void TfrmLogoAppForm::ConectaEventosAssistente()
+{
+    const std::pair<QToolButton *, TAcaoPagina> botoes[] = {
+        {tbNovo, TAcaoPagina::Novo},       {tbEditar, TAcaoPagina::Editar},   {tbSalvar, TAcaoPagina::Salvar},
+        {tbEmail, TAcaoPagina::Email},     {TbIniciar, TAcaoPagina::Iniciar}, {tbVoltar, TAcaoPagina::Voltar},
+        {bt_Wizard, TAcaoPagina::Wizard},  {tbAvancar, TAcaoPagina::Avancar}, {tbImprimir, TAcaoPagina::Imprimir}};
+    for (const auto &[b, acao] : botoes)
+        connect(b, &QToolButton::clicked, this, [this, acao = acao] { ExecutaAcao(acao); });
+    const std::pair<QAction *, TAcaoPagina> menus[] = {
+        {MenuNovo, TAcaoPagina::Novo},     {MenuEditar, TAcaoPagina::Editar},  {MenuSalvar, TAcaoPagina::Salvar},
+        {MenuVoltar, TAcaoPagina::Voltar}, {MenuAvanca, TAcaoPagina::Avancar}, {MenuImprimir, TAcaoPagina::Imprimir}};
+    for (const auto &[a, acao] : menus)
+        connect(a, &QAction::triggered, this, [this, acao = acao] { ExecutaAcao(acao); });
+    connect(pmWizard, &QAction::triggered, this, [this] { pmWizardClick(pmWizard); });
+    // The keyboard of every control of the form passes here first.
+    qApp->installEventFilter(this);
+}
+
+void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
+{
+    QObject *origem = sender() ? sender() : this;
+    switch (Acao) {
+    case TAcaoPagina::Avancar:
+        tbAvancarClick(origem);
+        return;
+    case TAcaoPagina::Voltar:
+        tbVoltarClick(origem);
+        return;
+    case TAcaoPagina::Iniciar:
+        TbIniciarClick(origem);
+        return;
+    case TAcaoPagina::Novo:
+        tbNovoClick(origem);
+        return;
+    case TAcaoPagina::Editar:
+        tbEditarClick(origem);
+        return;
+    case TAcaoPagina::Wizard:
+        bt_WizardClick(origem);
+        return;
+    default:
+        if (TPagina *p = Pagina(PaginaAtual()))
+            p->TrataAcao(Acao);
+    }
+}
+
+void TfrmLogoAppForm::tbAvancarClick(QObject *Sender)
+{
+    // Nothing a completion step does marks the open format or the cube as changed.
+    puFlags.SuspendeAlteracoes = true;
+    const auto libera = qScopeGuard([] { puFlags.SuspendeAlteracoes = false; });
+    TPagina *pagina = Pagina(PaginaAtual());
+    const std::optional<TIdPagina> proxima = pagina ? pagina->Avanca() : std::nullopt;
+    if (!proxima) {
+        Assistente.SaltoWizard = false;
+        return;
+    }
+    MudaPagina(PaginaAtual(), *proxima, Sender);
+    if (EhServidor() && PaginaAtual() == TIdPagina::pgAbreFormato)
+        AposLoginServidor();
+}
+
+void TfrmLogoAppForm::AposLoginServidor()
+{
+    // The task runner takes over: the window steps aside into the notification area, or
+    // is minimised where there is none (RecolheJanela).
+    if (!IconeBandeja) {
+        QIcon icone = QApplication::windowIcon();
+        if (icone.isNull())
+            icone = style()->standardIcon(QStyle::SP_ComputerIcon);
+        IconeBandeja = new QSystemTrayIcon(icone, this);
+        IconeBandeja->setObjectName(QStringLiteral("IconeBandeja"));
+        IconeBandeja->setToolTip(QStringLiteral("OMBRIX Dravik"));
+        IconeBandeja->show();
+    }
+    RecolheJanela(*this);
+    if (GanchosAssistente.TimerServerTimer)
+        GanchosAssistente.TimerServerTimer();
+}
+
+bool TfrmLogoAppForm::PerguntaAbandonaFormato() { return MensagemLocal(TextoAbandonaFormato, TTipoMensagem::SimNao); }
+
+bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
+{
+    const TIdPagina atual = PaginaAtual();
+    TPagina *pagina = Pagina(atual);
+    if (atual == TIdPagina::pgSenha || !pagina)
+        return false;
+    // The questions of the result pages: No leaves everything as it was.
+    if (atual == TIdPagina::pgGrid && FormatoAlterado() && !puFlags.VOLTANDOINICIO && !PerguntaAbandonaFormato())
+        return false;
+    if (atual == TIdPagina::pgDecisor && CuboAlterado() && !puFlags.VOLTANDOINICIO &&
+        !MensagemLocal(TextoAbandonaCubo, TTipoMensagem::SimNao))
+        return false;
+    std::optional<TIdPagina> alvo = pagina->Volta();
+    if (!alvo)
+        return false;
+    switch (atual) {
+    case TIdPagina::pgGrid:
+        puFlags.RESULTADOALTERADO = true;
+        // A query run from the run page goes back there.
+        if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
+            alvo = TIdPagina::pgExecutaFormato;
+        break;
+    case TIdPagina::pgExecutaFormato:
+        VoltaPaginas(Sender);
+        Assistente.NomeFormato.clear();
+        if (!Assistente.WIZARD.isEmpty())
+            bt_Wizard->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+    return MudaPagina(PaginaAtual(), *alvo, Sender);
+}
+
+void TfrmLogoAppForm::VoltaPaginas(QObject *Sender)
+{
+    TCursorEspera espera;
+    Assistente.ExibePaginas = false;
+    Assistente.NomeFormato.clear();
+    Assistente.MarcaPercurso = 0;
+    const auto fim = qScopeGuard([this] {
+        Assistente.ExibePaginas = true;
+        PagPassos->show();
+        Assistente.MarcaPercurso = 1;
+    });
+    if (PaginaAtual() == TIdPagina::pgExecutaFormato)
+        PagPassos->setCurrentIndex(static_cast<int>(TIdPagina::pgGroup));
+    // A step that is refused (or a page that keeps answering itself) would walk forever:
+    // the walk ends there.
+    int passosParados = 0;
+    while (static_cast<int>(PaginaAtual()) > 1) {
+        const TIdPagina antes = PaginaAtual();
+        if (!tbVoltarClick(Sender))
+            break;
+        if (PaginaAtual() == TIdPagina::pgAbreFormato)
+            break;
+        passosParados = PaginaAtual() == antes ? passosParados + 1 : 0;
+        if (passosParados > 1000)
+            break;
+    }
+}
+
+void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
+{
+    if (!Assistente.WIZARD.isEmpty())
+        bt_Wizard->setEnabled(false);
+    const auto fim = qScopeGuard([this] {
+        puFlags.VOLTANDOINICIO = false;
+        FoqueCampoLogin();
+    });
+    const TIdPagina atual = PaginaAtual();
+    if ((atual == TIdPagina::pgGrid || atual == TIdPagina::pgPreview || atual == TIdPagina::pgDecisor) &&
+        FormatoAlterado() && !PerguntaAbandonaFormato())
+        return;
+    puFlags.VOLTANDOINICIO = true;
+    if (atual == TIdPagina::pgNovaOuExistente) {
+        tbVoltarClick(Sender);
+    } else if (static_cast<int>(atual) > 1) {
+        VoltaPaginas(Sender);
+        m_paginaSenha->MostraPainelSenha(true);
+        Assistente.CaptionOrdemPai.clear();
+        Assistente.NomeFormato.clear();
+    }
+}
+
+void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
+{
+    // A refusal ends the handler before anything of the new query is set up. (The check
+    // of the Windows NT family passes on this platform.)
+    if (!Sessao().PodeEditar()) {
+        MensagemLocal(QStringLiteral("Usuário não tem permissão para criar formato!"), TTipoMensagem::Erro);
+        return;
+    }
+    Assistente.MostraTodasTabelas = QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
+    Assistente.Situacao = 0;
+    DefinePrefixosColuna(m_contexto);
+    for (const auto &passo : std::as_const(PassosNovaConsulta))
+        passo();
+    MudaPagina(PaginaAtual(), TIdPagina::pgNovaOuExistente, Sender);
+    MudaPagina(TIdPagina::pgNovaOuExistente, TIdPagina::pgExistente, Sender);
+}
+
+void TfrmLogoAppForm::tbEditarClick(QObject *)
+{
+    if (PaginaAtual() != TIdPagina::pgAbreFormato)
+        return;
+    if (!Sessao().PodeEditar()) {
+        MensagemLocal(QStringLiteral("Usuário não tem permissão para editar formato!"), TTipoMensagem::Erro);
+        return;
+    }
+    auto *lista = findChild<QTreeWidget *>(QStringLiteral("lt_Arquivos"));
+    const QList<QTreeWidgetItem *> selecao = lista ? lista->selectedItems() : QList<QTreeWidgetItem *>();
+    if (selecao.isEmpty()) {
+        MensagemLocal(QStringLiteral("Selecione algum formato se deseja abrir para editar"), TTipoMensagem::Erro);
+        return;
+    }
+    if (!MensagemLocal(QStringLiteral("Confirma abrir e editar este formato?"), TTipoMensagem::SimNao))
+        return;
+    Assistente.Situacao = 1;
+    const QString caminho = selecao.first()->text(2);
+    const QString nome = selecao.first()->text(0);
+    VoltaPaginas(this);
+    if (GanchosAssistente.LeFormato)
+        GanchosAssistente.LeFormato(caminho, nome);
+}
+
+void TfrmLogoAppForm::pmWizardClick(QObject *)
+{
+    const QWidget *cuboRelatorio = findChild<QWidget *>(QStringLiteral("pn_DiversosCubo"));
+    const QString texto =
+        TextoWizardPagina(static_cast<int>(PaginaAtual()), cuboRelatorio && cuboRelatorio->isVisible(),
+                          GanchosAssistente.GraficoCubo && GanchosAssistente.GraficoCubo());
+    if (Assistente.WIZARD.isEmpty())
+        Assistente.WIZARD = texto;
+    else if (Assistente.WIZARD != texto &&
+             MostraMensagem(QStringLiteral("Já existe um valor gravado como página padrão para utilização do botão "
+                                           "Wizard. Deseja sobrepor pela página atual?"),
+                            windowTitle(), TTipoMensagem::SimNao, TreeViewServer, false))
+        Assistente.WIZARD = texto;
+    // The format is saved with its new target.
+    if (TPagina *p = Pagina(PaginaAtual()))
+        p->TrataAcao(TAcaoPagina::Salvar);
+}
+
+void TfrmLogoAppForm::bt_WizardClick(QObject *)
+{
+    Assistente.SaltoWizard = true;
+    const auto fim = qScopeGuard([this] { Assistente.SaltoWizard = false; });
+    RegistraErro(TTipoMensagem::Informacao, QString());
+    if (PaginaAtual() == TIdPagina::pgExecutaFormato)
+        tbAvancarClick(tbAvancar);
+    // A run that stayed cleared the jump. (For "Gráfico" the jump also shows the cube's
+    // chart tab.)
+    if (Assistente.SaltoWizard)
+        if (const std::optional<int> destino = DestinoWizard(Assistente.WIZARD); destino && GanchosAssistente.IrParaPagina)
+            GanchosAssistente.IrParaPagina(*destino);
+}
+
+void TfrmLogoAppForm::PulePrimeiraPagina()
+{
+    logForcado(QStringLiteral("PulePrimeiraPagina - Inicio"));
+    setUpdatesEnabled(false);
+    const auto fim = qScopeGuard([this] {
+        m_loginAutomatico = false;
+        setUpdatesEnabled(true);
+        logForcado(QStringLiteral("PulePrimeiraPagina - Fim"));
+    });
+    m_captionSemArquivo = windowTitle();
+    m_passagemAutomatica = true;
+    try {
+        logForcado(QStringLiteral("PulePrimeiraPagina - Execute Muda pagina"));
+        MudaPagina(PaginaAtual(), TIdPagina::pgSenha, this);
+        logForcado(QStringLiteral("PulePrimeiraPagina - Execute AvancarClick"));
+        tbAvancarClick(tbAvancar);
+    } catch (...) {
+        logForcado(QStringLiteral("PulePrimeiraPagina - Erro"));
+        throw;
+    }
+}
+
+void TfrmLogoAppForm::FormActivate(QObject *)
+{
+    GravaLog(QStringLiteral("FormActive - Inicio"));
+    if (PaginaAtual() == TIdPagina::pgSenha) {
+        if (EhCliente())
+            m_paginaSenha->MostraPainelSenha(true);
+        FoqueCampoLogin();
+    }
+    GravaLog(QStringLiteral("FormActive - Fim"));
+}
+
+bool TfrmLogoAppForm::eventFilter(QObject *Obj, QEvent *Event)
+{
+    if (Obj == PanelFundo && Event->type() == QEvent::Resize)
+        PanelFundoResize(PanelFundo);
+    if (Event->type() == QEvent::KeyPress && Obj->isWidgetType() && static_cast<QWidget *>(Obj)->window() == this)
+        return FormKeyPress(Obj, static_cast<QKeyEvent *>(Event));
+    return QMainWindow::eventFilter(Obj, Event);
+}
+
+bool TfrmLogoAppForm::FormKeyPress(QObject *Sender, QKeyEvent *Key)
+{
+    QWidget *ativo = QApplication::focusWidget();
+    // A key travels up the parents while nobody takes it: it counts once, at the control
+    // that has the focus.
+    if (Sender != ativo)
+        return false;
+    const bool enter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+    const bool memo = qobject_cast<QPlainTextEdit *>(ativo) || qobject_cast<QTextEdit *>(ativo);
+    if (!enter || !ativo || memo) {
+        if (!Key->text().isEmpty())
+            m_passagemAutomatica = false;
+        return false;
+    }
+    m_passagemAutomatica = true;
+    // A line edit handles its own Enter (the login fields confirm or move on).
+    if (qobject_cast<QLineEdit *>(ativo))
+        return false;
+    if (ativo->objectName() == QLatin1String("lt_Arquivos")) {
+        if (auto *lista = qobject_cast<QTreeWidget *>(ativo); lista && !lista->selectedItems().isEmpty()) {
+            const QTreeWidgetItem *item = lista->selectedItems().first();
+            Assistente.Situacao = 2;
+            if (GanchosAssistente.LeFormato)
+                GanchosAssistente.LeFormato(item->text(2), item->text(0));
+        }
+    }
+    focusNextChild();
+    return true;
+}
