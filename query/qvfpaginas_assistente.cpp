@@ -57,7 +57,7 @@ TPaginaExistente::TPaginaExistente(const TAmbienteConsulta &Ambiente)
                                                        ck_DominioOuterJoin, Label5, me_AvisoCartesiano})
         v->addWidget(w);
     v->addStretch(1);
-    HabiliteCartesiano(false);
+    MostreOpcoes();
 
     connect(ck_BloquearCartesiano, &QCheckBox::clicked, this, [this] { ck_BloquearCartesianoClick(); });
     connect(ck_DominioOuterJoin, &QCheckBox::clicked, this, [this] { ck_DominioOuterJoinClick(); });
