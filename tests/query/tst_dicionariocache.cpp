@@ -1,5 +1,6 @@
 // The dictionary snapshot read from the cache that a login fills, on the sample
 // dictionary of the PostgreSQL test server, and the sources offered from it.
+#include "dicionariofixture.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
@@ -13,17 +14,7 @@
 
 using ombrix::test::Server;
 
-namespace {
-
-QStringList textos(const QStringList &Entradas)
-{
-    QStringList r;
-    for (const QString &e : Entradas)
-        r << e.section(QLatin1Char('\t'), 0, 0);
-    return r;
-}
-
-} // namespace
+using fixture::textos;
 
 class TstDicionarioCache : public QObject
 {
