@@ -1,5 +1,6 @@
 // The query pages in the workstation's main form: one query shared by the pages, and the
-// reset that "Novo" runs, reading the dictionary of the cache that the login filled.
+// reset that "Novo" runs, reading the dictionary of the cache that the login filled (the
+// sample dictionary on the PostgreSQL test server) and offering its tables.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
@@ -10,8 +11,21 @@
 #include "tests/common/testdb.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+QStringList textos(const QComboBox *Combo)
+{
+    QStringList r;
+    for (int i = 0; i < Combo->count(); ++i)
+        r << Combo->itemText(i);
+    return r;
+}
+
+} // namespace
 
 class TstPaginasConsulta : public QObject
 {
@@ -66,9 +80,43 @@ private slots:
         QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
+        // the starting tables of the sample dictionary, alphabetical
         QCOMPARE(fontes->cbNovos->count(), 4);
         QCOMPARE(fontes->cbNovos->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
         QCOMPARE(fontes->cbNovos->itemData(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
+                                                       "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
+
+        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(a);
+        const TDicionario &d = a->Dicionario;
+        QCOMPARE(d.Tabelas().size(), 7);
+        QVERIFY(d.TemRelonDes());
+        const TRelacaoDicionario *nxn = d.RelacoesDeOrigem(QStringLiteral("FIL")).value(3);
+        QVERIFY(nxn && nxn->CODDES == QStringLiteral("PRO") && nxn->MuitosParaMuitos());
+        QCOMPARE(nxn->RELNXN, QStringLiteral("EST"));
+        QCOMPARE(nxn->RELON_DES, QStringLiteral("EST.CODPRO = PRO.CODPRO"));
+        QVERIFY(!d.Colunas(QStringLiteral("PED")).isEmpty());
+        QCOMPARE(d.Dominios(QStringLiteral("PED"), QStringLiteral("STATUS")).size(), 3);
+
+        QVERIFY(a->IncluaFonte(QStringLiteral("Clientes (CLIENTES)\tCLI")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
+        QVERIFY(a->IncluaFonte(QStringLiteral("PED")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
+
+        // every table after Shift; from Filiais with Clientes chosen, the other tables on
+        // its many sides would multiply the clients: only Pedidos (through Clientes) stays
+        form.Assistente.MostraTodasTabelas = true;
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        QCOMPARE(fontes->cbNovos->count(), 7);
+        QVERIFY(a->IncluaFonte(QStringLiteral("FIL")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
+                                                       "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
+        QVERIFY(a->IncluaFonte(QStringLiteral("CLI")));
+        QCOMPARE(textos(fontes->cbNovos), QStringList{"Pedidos de Venda (PEDIDOS)"});
+        QCOMPARE(a->Modelo.cTabelas, QStringLiteral(" FIL- CLI-"));
+        QCOMPARE(fontes->PaineisFontes.size(), 2);
         QCOMPARE(resposta.messages.size(), 1);
         form.Sessao().Desconecta();
     }
