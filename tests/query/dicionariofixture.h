@@ -38,6 +38,26 @@ inline void relacao(TDicionario &d, const QString &Ori, const QString &RelOri, c
     d.Inclui(r);
 }
 
+// A dictionary written short. Tables: "CODE=Name" separated by blanks, "*" after the name
+// for a table that starts queries, "-" for one without columns. Relations: "ORI RELORI
+// DES RELDES" separated by commas.
+inline TDicionario dicionario(const QString &Tabelas, const QString &Relacoes = {})
+{
+    TDicionario d;
+    for (QString t : Tabelas.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool geral = t.endsWith(QLatin1Char('*'));
+        const bool semColunas = t.endsWith(QLatin1Char('-'));
+        if (geral || semColunas)
+            t.chop(1);
+        tabela(d, t.section(QLatin1Char('='), 0, 0), t.section(QLatin1Char('='), 1), geral, !semColunas);
+    }
+    for (const QString &r : Relacoes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList p = r.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        relacao(d, p.value(0), p.value(1), p.value(2), p.value(3));
+    }
+    return d;
+}
+
 // The display texts of list entries ("Nome (NOME)<tab>COD" -> "Nome (NOME)").
 inline QStringList textos(const QStringList &Entradas)
 {

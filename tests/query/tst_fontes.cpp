@@ -17,18 +17,8 @@ namespace {
 // accents so that the list's order is not the plain character order.
 TDicionario cartesiano()
 {
-    TDicionario d;
-    tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-    tabela(d, QStringLiteral("B"), QStringLiteral("bravo"));
-    tabela(d, QStringLiteral("C"), QStringLiteral("Charlie"));
-    tabela(d, QStringLiteral("E"), QStringLiteral("Ébano"));
-    tabela(d, QStringLiteral("F"), QStringLiteral("Fox"));
-    relacao(d, QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("E"), QStringLiteral("01"));
-    relacao(d, QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("F"), QStringLiteral("1"));
-    relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("N"));
-    relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("0N"));
-    relacao(d, QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("1"));
-    return d;
+    return fixture::dicionario(QStringLiteral("A=Alvo* B=bravo C=Charlie E=Ébano F=Fox"),
+                               QStringLiteral("B N E 01, B N F 1, A 1 C N, A 1 B 0N, B N A 1"));
 }
 
 struct Ambiente {
@@ -102,12 +92,7 @@ private slots:
     // Shift on "Novo" offers every table once; the next list is the starting tables again.
     void todasAsTabelasUmaVez()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        tabela(d, QStringLiteral("B"), QStringLiteral("Base"));
-        tabela(d, QStringLiteral("C"), QStringLiteral("Cota"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("N"));
-        Ambiente e(d);
+        Ambiente e(fixture::dicionario(QStringLiteral("A=Alvo* B=Base C=Cota"), QStringLiteral("A 1 B N")));
         e.mostraTodas = true;
         e.a.NovaConsulta();
         QVERIFY(!e.mostraTodas);
@@ -119,15 +104,9 @@ private slots:
         QVERIFY(!e.a.ExcluaFonte());
     }
 
-    void sourcesAndTabelas()
+    void fontesETabelas()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        tabela(d, QStringLiteral("BB"), QStringLiteral("Base"));
-        tabela(d, QStringLiteral("CCCC"), QStringLiteral("Cota"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("BB"), QStringLiteral("1"));
-        relacao(d, QStringLiteral("BB"), QStringLiteral("1"), QStringLiteral("CCCC"), QStringLiteral("1"));
-        Ambiente e(d);
+        Ambiente e(fixture::dicionario(QStringLiteral("A=Alvo* BB=Base CCCC=Cota"), QStringLiteral("A 1 BB 1, BB 1 CCCC 1")));
         QList<QString> criadas;
         e.a.CriaListaCampos = [&](TFonteConsulta &f) { criadas << f.Codigo; };
         QVERIFY(e.a.IncluaFonte(QStringLiteral("A")));
@@ -171,15 +150,8 @@ private slots:
     // and are reported once; a cycle through several tables is an ordinary shape.
     void relacoesInvalidas()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        tabela(d, QStringLiteral("B"), QStringLiteral("Base"));
-        tabela(d, QStringLiteral("C"), QStringLiteral("Cota"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("XYZ"), QStringLiteral("N"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("N"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("N"));
-        relacao(d, QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("N"));
-        relacao(d, QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("N"));
+        const TDicionario d = fixture::dicionario(QStringLiteral("A=Alvo* B=Base C=Cota"),
+                                                  QStringLiteral("A 1 XYZ N, A 1 A N, A 1 B N, B 1 C N, C 1 A N"));
         Ambiente e(d);
         QCOMPARE(e.avisos().size(), 1);
         QVERIFY(e.avisos().first().contains(QStringLiteral("A - XYZ ignorado: a tabela XYZ não existe")));
@@ -213,13 +185,7 @@ private slots:
     {
         QFETCH(QString, entrada);
         QFETCH(QString, mensagem);
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        tabela(d, QStringLiteral("B"), QStringLiteral("Base"));
-        tabela(d, QStringLiteral("V"), QStringLiteral("Vazia"), false, false);
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("V"), QStringLiteral("N"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("N"));
-        Ambiente e(d);
+        Ambiente e(fixture::dicionario(QStringLiteral("A=Alvo* B=Base V=Vazia-"), QStringLiteral("A 1 V N, A 1 B N")));
         QVERIFY(e.a.IncluaFonte(QStringLiteral("A")));
         const QStringList antes = e.a.Disponiveis();
         QVERIFY(!e.a.IncluaFonte(entrada));
@@ -232,9 +198,7 @@ private slots:
 
     void fimEscolhaCampos()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        Ambiente e(d);
+        Ambiente e(fixture::dicionario(QStringLiteral("A=Alvo*")));
         bool marca = false;
         e.a.CriaListaCampos = [&](TFonteConsulta &f) {
             f.Campos.append(TItemCampo{});
@@ -254,11 +218,7 @@ private slots:
 
     void novaConsultaReinicia()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("A"), QStringLiteral("Alvo"), true);
-        tabela(d, QStringLiteral("B"), QStringLiteral("Base"));
-        relacao(d, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("N"));
-        Ambiente e(d);
+        Ambiente e(fixture::dicionario(QStringLiteral("A=Alvo* B=Base"), QStringLiteral("A 1 B N")));
         int recargas = 0;
         e.a.OrigemDicionario = [&] {
             ++recargas;

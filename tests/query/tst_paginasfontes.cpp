@@ -12,9 +12,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using fixture::relacao;
-using fixture::tabela;
-
 namespace {
 
 struct Mensagem {
@@ -59,13 +56,8 @@ class TstPaginasFontes : public QObject
 private slots:
     void init()
     {
-        TDicionario d;
-        tabela(d, QStringLiteral("PED"), QStringLiteral("Pedidos"), true);
-        tabela(d, QStringLiteral("CLI"), QStringLiteral("Clientes"), true);
-        tabela(d, QStringLiteral("ITE"), QStringLiteral("Itens"));
-        relacao(d, QStringLiteral("CLI"), QStringLiteral("1"), QStringLiteral("PED"), QStringLiteral("0N"));
-        relacao(d, QStringLiteral("PED"), QStringLiteral("1"), QStringLiteral("ITE"), QStringLiteral("N"));
-        m_assistente.DefineDicionario(d);
+        m_assistente.DefineDicionario(fixture::dicionario(QStringLiteral("PED=Pedidos* CLI=Clientes* ITE=Itens"),
+                                                          QStringLiteral("CLI 1 PED 0N, PED 1 ITE N")));
         m_assistente.NovaConsulta();
         m_estado = TEstadoAssistente();
         m_mensagens.clear();
