@@ -54,6 +54,25 @@ private:
 
 QString chaveDominio(const QString &CodArq, const QString &NomCpo) { return CodArq + QChar(0x1f) + NomCpo; }
 
+// Groups the rows by key (those Inclui accepts) and orders each group; equal rows keep
+// the order they were read in.
+template <typename T, typename Chave, typename Menor, typename Inclui>
+void indexa(QHash<QString, QVector<int>> &Indice, const QList<T> &Linhas, Chave chave, Menor menor, Inclui inclui)
+{
+    Indice.clear();
+    for (int i = 0; i < Linhas.size(); ++i)
+        if (inclui(i))
+            Indice[chave(Linhas[i])].append(i);
+    for (QVector<int> &v : Indice)
+        std::stable_sort(v.begin(), v.end(), [&](int a, int b) { return menor(Linhas[a], Linhas[b]); });
+}
+
+template <typename T, typename Chave, typename Menor>
+void indexa(QHash<QString, QVector<int>> &Indice, const QList<T> &Linhas, Chave chave, Menor menor)
+{
+    indexa(Indice, Linhas, chave, menor, [](int) { return true; });
+}
+
 } // namespace
 
 QString TTabelaDicionario::Texto() const { return NOMTAB + QStringLiteral(" (") + PATH + QLatin1Char(')'); }
@@ -158,19 +177,13 @@ QStringList TDicionario::Carrega(const TOrigem &Origem)
 QStringList TDicionario::Conclui()
 {
     m_tabelaPorCodigo.clear();
-    m_porOrigem.clear();
-    m_porDestino.clear();
-    m_colunas.clear();
-    m_grupos.clear();
-    m_dominios.clear();
-    m_itens.clear();
-
     for (int i = 0; i < m_tabelas.size(); ++i)
         if (!m_tabelaPorCodigo.contains(m_tabelas[i].CODTAB))
             m_tabelaPorCodigo.insert(m_tabelas[i].CODTAB, i);
 
     // Relations: only those between two different tables of OX_ARQ take part in walks.
     QStringList problemas;
+    QVector<bool> usavel(m_relacoes.size(), true);
     for (int i = 0; i < m_relacoes.size(); ++i) {
         const TRelacaoDicionario &r = m_relacoes[i];
         const QString par = r.CODORI + QStringLiteral(" - ") + r.CODDES;
@@ -181,63 +194,39 @@ QStringList TDicionario::Conclui()
         else if (r.CODORI == r.CODDES)
             problema = QStringLiteral("Relacionamento %1 ignorado: a tabela está relacionada com ela mesma.").arg(par);
         if (!problema.isEmpty()) {
+            usavel[i] = false;
             problemas << problema;
             GravaLog(QStringLiteral("Dicionario - ") + problema, true, true);
-            continue;
         }
-        m_porOrigem[r.CODORI].append(i);
-        m_porDestino[r.CODDES].append(i);
     }
-    for (QVector<int> &v : m_porOrigem)
-        std::stable_sort(v.begin(), v.end(),
-                         [this](int a, int b) { return comparaTexto(m_relacoes[a].CODDES, m_relacoes[b].CODDES) < 0; });
-    for (QVector<int> &v : m_porDestino)
-        std::stable_sort(v.begin(), v.end(),
-                         [this](int a, int b) { return comparaTexto(m_relacoes[a].CODORI, m_relacoes[b].CODORI) < 0; });
-
-    for (int i = 0; i < m_colunasLinhas.size(); ++i)
-        m_colunas[m_colunasLinhas[i].CODTAB].append(i);
-    for (QVector<int> &v : m_colunas)
-        std::stable_sort(v.begin(), v.end(), [this](int a, int b) {
-            const TColunaDicionario &x = m_colunasLinhas[a], &y = m_colunasLinhas[b];
-            int c = comparaTexto(x.CODGRU, y.CODGRU);
-            if (c == 0)
-                c = compara(x.SEQUEN, y.SEQUEN);
-            if (c == 0)
-                c = comparaTexto(x.NOMUSU, y.NOMUSU);
-            return c < 0;
-        });
-
-    for (int i = 0; i < m_gruposLinhas.size(); ++i)
-        m_grupos[m_gruposLinhas[i].CODTAB].append(i);
-    for (QVector<int> &v : m_grupos)
-        std::stable_sort(v.begin(), v.end(), [this](int a, int b) {
-            return comparaTexto(m_gruposLinhas[a].CODGRU, m_gruposLinhas[b].CODGRU) < 0;
-        });
-
-    for (int i = 0; i < m_dominiosLinhas.size(); ++i)
-        m_dominios[chaveDominio(m_dominiosLinhas[i].CODARQ, m_dominiosLinhas[i].NOMCPO)].append(i);
-    for (QVector<int> &v : m_dominios)
-        std::stable_sort(v.begin(), v.end(), [this](int a, int b) {
-            const TDominioDicionario &x = m_dominiosLinhas[a], &y = m_dominiosLinhas[b];
-            int c = compara(x.CODINT, y.CODINT);
-            if (c == 0)
-                c = comparaTexto(x.CODCHR, y.CODCHR);
-            if (c == 0)
-                c = comparaTexto(x.CODSTR, y.CODSTR);
-            return c < 0;
-        });
-
-    for (int i = 0; i < m_itensLinhas.size(); ++i)
-        m_itens[m_itensLinhas[i].ARQUIVO.trimmed()].append(i);
-    for (QVector<int> &v : m_itens)
-        std::stable_sort(v.begin(), v.end(), [this](int a, int b) {
-            const TItemListaDicionario &x = m_itensLinhas[a], &y = m_itensLinhas[b];
-            int c = comparaTexto(x.NOME, y.NOME);
-            if (c == 0)
-                c = comparaTexto(x.CODIGO, y.CODIGO);
-            return c < 0;
-        });
+    const auto relacaoUsavel = [&usavel](int i) { return usavel[i]; };
+    indexa(m_porOrigem, m_relacoes, [](const TRelacaoDicionario &r) { return r.CODORI; },
+           [](const TRelacaoDicionario &a, const TRelacaoDicionario &b) { return comparaTexto(a.CODDES, b.CODDES) < 0; },
+           relacaoUsavel);
+    indexa(m_porDestino, m_relacoes, [](const TRelacaoDicionario &r) { return r.CODDES; },
+           [](const TRelacaoDicionario &a, const TRelacaoDicionario &b) { return comparaTexto(a.CODORI, b.CODORI) < 0; },
+           relacaoUsavel);
+    indexa(m_colunas, m_colunasLinhas, [](const TColunaDicionario &c) { return c.CODTAB; },
+           [](const TColunaDicionario &a, const TColunaDicionario &b) {
+               int c = comparaTexto(a.CODGRU, b.CODGRU);
+               if (c == 0)
+                   c = compara(a.SEQUEN, b.SEQUEN);
+               return (c != 0 ? c : comparaTexto(a.NOMUSU, b.NOMUSU)) < 0;
+           });
+    indexa(m_grupos, m_gruposLinhas, [](const TGrupoDicionario &g) { return g.CODTAB; },
+           [](const TGrupoDicionario &a, const TGrupoDicionario &b) { return comparaTexto(a.CODGRU, b.CODGRU) < 0; });
+    indexa(m_dominios, m_dominiosLinhas, [](const TDominioDicionario &d) { return chaveDominio(d.CODARQ, d.NOMCPO); },
+           [](const TDominioDicionario &a, const TDominioDicionario &b) {
+               int c = compara(a.CODINT, b.CODINT);
+               if (c == 0)
+                   c = comparaTexto(a.CODCHR, b.CODCHR);
+               return (c != 0 ? c : comparaTexto(a.CODSTR, b.CODSTR)) < 0;
+           });
+    indexa(m_itens, m_itensLinhas, [](const TItemListaDicionario &i) { return i.ARQUIVO.trimmed(); },
+           [](const TItemListaDicionario &a, const TItemListaDicionario &b) {
+               const int c = comparaTexto(a.NOME, b.NOME);
+               return (c != 0 ? c : comparaTexto(a.CODIGO, b.CODIGO)) < 0;
+           });
     return problemas;
 }
 
