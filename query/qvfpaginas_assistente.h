@@ -1,7 +1,17 @@
 #pragma once
-// The steps of the query wizard, one page each: new or existing analysis, the existing
-// ones, the new query's options, tables and fields, filters, order and synthesis.
+// The steps of the query wizard, one page each: the pass-through page of a new query, the
+// new query's options, its source tables, fields, filters, order and synthesis.
+#include "core/qvcfnger.h"
 #include "core/qvfpagina.h"
+#include "core/qvumensageiro.h"
+#include "query/qvuassistente.h"
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
 
 class TPaginaNovaOuExistente : public TPaginaWidget
 {
@@ -9,24 +19,96 @@ public:
     TPaginaNovaOuExistente();
 };
 
+// What the query pages share: the query being built (owned by the main form), the
+// wizard state of the shell (walk marker) and how the pages show their messages (the
+// main form's MensagemLocal).
+struct TAmbienteConsulta {
+    TAssistenteConsulta *Assistente = nullptr;
+    TEstadoAssistente *Estado = nullptr;
+    std::function<void(const QString &Mensagem, TTipoMensagem Tipo)> Mensagem;
+};
+
+// The start page of a new query, with its options: block cartesian products (and the
+// warning shown when they are allowed), outer joins on domain tables.
 class TPaginaExistente : public TPaginaWidget
 {
+    Q_OBJECT
 public:
-    TPaginaExistente();
+    explicit TPaginaExistente(const TAmbienteConsulta &Ambiente);
+
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;
+    QCheckBox *ck_BloquearCartesiano = nullptr;
+    QCheckBox *ck_DominioOuterJoin = nullptr;
+    QPlainTextEdit *me_AvisoCartesiano = nullptr;
+
+    void ck_BloquearCartesianoClick();
+    void ck_DominioOuterJoinClick();
+    // Enabled, the warning memo is white and shows MSGCARTESIANO; disabled, it has the
+    // button face colour and no text.
+    void HabiliteCartesiano(bool Habilitar);
+    // The check boxes and the memo as the query settings are.
+    void MostreOpcoes();
+
+    // The warning text becomes MSGCARTESIANO when the memo is enabled.
+    std::optional<TIdPagina> Avanca() override;
+    // Every source is removed, from the last; to the format library.
+    std::optional<TIdPagina> Volta() override;
+
+private:
+    TAmbienteConsulta m_ambiente;
 };
 
-// The options of a new query.
+// The source tables: the tables that can be added now, the chosen ones and their diagram.
 class TPaginaNova : public TPaginaWidget
 {
+    Q_OBJECT
 public:
-    TPaginaNova();
+    explicit TPaginaNova(const TAmbienteConsulta &Ambiente);
+
+    QLabel *Label8 = nullptr;
+    TComboMultiplaEscolha *cbNovos = nullptr;
+    QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
+    QWidget *PanelTabelas = nullptr;
+    // The diagram: per source a panel "FONSHAPE"n and its hidden measuring label "FONLABEL"n.
+    QList<QLabel *> PaineisFontes, RotulosFontes;
+
+    // Shows or hides the combo of the tables that can be added for a page.
+    void TrataComboFontes(TIdPagina Pagina);
+    // Closing the drop-down adds the table of the combo's current entry.
+    void cbNovosCloseUp();
+
+    void Entra(TIdPagina De) override;
+    bool Sai(TIdPagina Para) override;
+    // Needs at least one source.
+    std::optional<TIdPagina> Avanca() override;
+    // Removes the last source and stays; without sources, to the format library.
+    std::optional<TIdPagina> Volta() override;
+
+protected:
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+
+private:
+    void atualize();
+    void moveCbNovos();
+    void incluaElemento(const TFonteConsulta &Fonte);
+    void excluaElemento();
+
+    TAmbienteConsulta m_ambiente;
+    bool m_fechamentoPendente = false;
 };
 
-// Tables and fields.
+// The fields of the chosen tables, one sheet per table.
 class TPaginaEscolheCampos : public TPaginaWidget
 {
+    Q_OBJECT
 public:
-    TPaginaEscolheCampos();
+    explicit TPaginaEscolheCampos(const TAmbienteConsulta &Ambiente);
+
+    // Needs at least one field checked.
+    std::optional<TIdPagina> Avanca() override;
+
+private:
+    TAmbienteConsulta m_ambiente;
 };
 
 class TPaginaFiltros : public TPaginaWidget

@@ -1,5 +1,6 @@
 #include "editions/workstation/paginas.h"
 
+#include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvfpaginas_formatos.h"
@@ -13,14 +14,40 @@ template <typename P> void registra(TIdPagina Id)
 {
     TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &) { return new P; });
 }
+
+// The query being built, one per main form (a child of the form), shared by the query
+// pages; "Novo" starts it anew from the dictionary in the cache.
+TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
+{
+    const QString nome = QStringLiteral("AssistenteConsulta");
+    auto *a = Form.findChild<TAssistenteConsulta *>(nome, Qt::FindDirectChildrenOnly);
+    if (!a) {
+        a = new TAssistenteConsulta(&Form);
+        a->setObjectName(nome);
+        a->Contexto = &Form.Contexto();
+        a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
+        a->OrigemDicionario = [] {
+            return dmLogoAppForm ? TDicionario::DoModulo(*dmLogoAppForm) : TDicionario::TOrigem{};
+        };
+        Form.PassosNovaConsulta.append([a] { a->NovaConsulta(); });
+    }
+    TfrmLogoAppForm *f = &Form;
+    return TAmbienteConsulta{a, &Form.Assistente,
+                             [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); }};
+}
+
+template <typename P> void registraConsulta(TIdPagina Id)
+{
+    TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); });
+}
 } // namespace
 
 void RegistraPaginasEstacao()
 {
     registra<TPaginaNovaOuExistente>(TIdPagina::pgNovaOuExistente);
-    registra<TPaginaExistente>(TIdPagina::pgExistente);
-    registra<TPaginaNova>(TIdPagina::pgNova);
-    registra<TPaginaEscolheCampos>(TIdPagina::pgEscolheCampos);
+    registraConsulta<TPaginaExistente>(TIdPagina::pgExistente);
+    registraConsulta<TPaginaNova>(TIdPagina::pgNova);
+    registraConsulta<TPaginaEscolheCampos>(TIdPagina::pgEscolheCampos);
     registra<TPaginaFiltros>(TIdPagina::pgFiltros);
     registra<TPaginaOrdem>(TIdPagina::pgOrder);
     registra<TPaginaSintese>(TIdPagina::pgGroup);

@@ -1,0 +1,142 @@
+#pragma once
+// The query being built by the wizard, as plain values: its sources (the chosen tables,
+// in the order they were added), per source the field items and filter rows of its
+// sheets and its unique search, and the query settings of the start page. The wizard's
+// widgets are views over it; the statement builders read it.
+//
+// Each source owns what was built for it, so removing the last source frees exactly its
+// fields and filters (last added, first removed).
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A field of a source table: what its check box on the field sheet carries.
+struct TItemCampo {
+    QString Caption;
+    QString Hint;
+    bool Checked = false;
+    bool Enabled = true;
+    bool Visible = true;
+
+    QString Arquivo;     // the table's code
+    int TagParent = 0;
+    QString Campo;
+    QString NomCpo;
+    QString Expres;
+    QString NomCpoFis;
+    QString TipoFiltro;
+    QString TipoDado;
+    QString TipoCampo;
+    int TamCpo = 0;
+    int NumDec = 0;
+    QString CodLis;
+    QString DesLis;
+    QString ArqLis;
+    QString Mascara;
+    bool Totaliza = false;
+    QString CaptionFmt;
+    int NumDom = 0;
+    // The filter row of this field in its source's Filtros; -1 when it has none.
+    int IndiceFiltro = -1;
+    // The name of the group of filter rows the field belongs to (empty: none).
+    QString GrupoFiltro;
+};
+
+// A filter row of a source table: what its operator combo carries, with the values of
+// its editors and its state.
+struct TLinhaFiltro {
+    QString Origem;
+    QString Filtro;
+    QString Arquivo;
+    QString ArqLista;
+    QString Campo;
+    QString NomCpo;
+    int SalvaIndex = -1;
+    QString TipoFiltro;
+    QString TipoCampo;
+    int IndiceLabel = -1;
+    QString CapParametro;
+    QString NomeFuncao;
+    QString FuncaoPai;
+    // The field of this row in its source's Campos; -1 when none (a parameter row).
+    int IndiceCampo = -1;
+
+    // The operator: the combo's items and the chosen one.
+    QStringList Operadores;
+    int Operador = 0;
+    // The values of the editors beside the combo (one, or two for an interval) and the
+    // stored values chosen in a multiple-choice editor.
+    QVariant ValorDe;
+    QVariant ValorAte;
+    QStringList Selecionados;
+    bool Enabled = true;
+    bool Visible = true;
+};
+
+// The unique search of a source table ("Busca único(a)").
+struct TBuscaUnica {
+    enum class TModo { Somente, Exceto };
+    bool Checked = false;
+    TModo Modo = TModo::Somente;
+    QString Fragmento;  // the condition built from the rows found
+    QString Descricao;  // what the memo shows
+    int Quantidade = 0; // rows found
+};
+
+// One chosen table.
+struct TFonteConsulta {
+    QString Codigo;
+    QString Texto;  // display text: NOMTAB (PATH)
+    // Whether the table's field and filter sheets are built (a saved format may leave
+    // a table without them).
+    bool CriaFichas = true;
+    QList<TItemCampo> Campos;
+    QList<TLinhaFiltro> Filtros;
+    TBuscaUnica BuscaUnica;
+};
+
+// Right-aligns Texto in Largura characters with Caractere: (Largura - length of Texto)
+// copies of it, then Texto without leading and trailing blanks. A text as long as
+// Largura or longer is not padded. The length is taken before the blanks go.
+QString Alinhamento(const QString &Texto, int Largura, QChar Caractere = QLatin1Char(' '));
+
+class TModeloConsulta
+{
+public:
+    // The query settings; a new query starts with both options on and no warning text.
+    bool BLOQUEARCARTESIANO = true;
+    bool DOMINIOOUTERJOIN = true;
+    QString MSGCARTESIANO;
+    // The chosen codes, each right-aligned to 4 characters and followed by "-".
+    QString cTabelas;
+
+    const QList<TFonteConsulta> &Fontes() const { return m_fontes; }
+    QList<TFonteConsulta> &Fontes() { return m_fontes; }
+    int QuantidadeFontes() const { return int(m_fontes.size()); }
+    bool TemFonte(const QString &Codigo) const;
+    // The codes and the display texts of the sources, in the order they were added.
+    QStringList CodigosFontes() const;
+    QStringList TextosFontes() const;
+
+    // Appends a source (its code also to cTabelas) and answers it, for its fields and
+    // filters to be added.
+    TFonteConsulta &IncluaFonte(const QString &Codigo, const QString &Texto);
+    // Removes the last source with its fields and filters, and its 5 characters of
+    // cTabelas. False when there is none.
+    bool ExcluaFonte();
+
+    // The checked field items of every source.
+    int CamposMarcados() const;
+
+    // The numbers that make the names of the components built for the sources unique
+    // ("FONSHAPE1", "FONLABEL2", ...): the next one.
+    int ProximoNumeroComponente() { return ++m_numeroComponente; }
+
+    // A new query: no source, the settings of a new query.
+    void Reinicia();
+
+private:
+    QList<TFonteConsulta> m_fontes;
+    int m_numeroComponente = 0;
+};

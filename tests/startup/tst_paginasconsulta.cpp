@@ -1,0 +1,126 @@
+// The query pages in the workstation's main form: one query shared by the pages, and the
+// reset that "Novo" runs, reading the dictionary of the cache that the login filled (the
+// sample dictionary on the PostgreSQL test server) and offering its tables.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "tests/common/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList textos(const QComboBox *Combo)
+{
+    QStringList r;
+    for (int i = 0; i < Combo->count(); ++i)
+        r << Combo->itemText(i);
+    return r;
+}
+
+} // namespace
+
+class TstPaginasConsulta : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void novaConsultaNoFormulario()
+    {
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *opcoes = dynamic_cast<TPaginaExistente *>(form.Pagina(TIdPagina::pgExistente));
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        QVERIFY(opcoes && fontes);
+        QVERIFY(dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos)));
+        QCOMPARE(form.PassosNovaConsulta.size(), 1);
+
+        // the pages share one query: a choice on page 2 is the query's, "Novo" resets it
+        QTest::mouseClick(opcoes->ck_BloquearCartesiano, Qt::LeftButton);
+        QVERIFY(opcoes->me_AvisoCartesiano->isEnabled());
+        form.Assistente.MostraTodasTabelas = true;
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        QVERIFY(opcoes->ck_BloquearCartesiano->isChecked());
+        QVERIFY(!opcoes->me_AvisoCartesiano->isEnabled());
+        QVERIFY(!form.Assistente.MostraTodasTabelas);
+        // no login, no dictionary: nothing to offer, and the page says so
+        QCOMPARE(fontes->cbNovos->count(), 0);
+        QVERIFY(!fontes->Avanca());
+        QCOMPARE(resposta.messages.size(), 1);
+
+        const auto s = ombrix::test::Server::PostgreSQL;
+        if (!ombrix::test::serverConfigured(s)) {
+            if (ombrix::test::serversRequired())
+                QFAIL("servidor não configurado");
+            QSKIP("servidor de teste não configurado");
+        }
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), QStringLiteral("PostgreSQL"),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        // the starting tables of the sample dictionary, alphabetical
+        QCOMPARE(fontes->cbNovos->count(), 4);
+        QCOMPARE(fontes->cbNovos->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
+        QCOMPARE(fontes->cbNovos->itemData(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
+                                                       "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
+
+        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(a);
+        const TDicionario &d = a->Dicionario;
+        QCOMPARE(d.Tabelas().size(), 7);
+        QVERIFY(d.TemRelonDes());
+        const TRelacaoDicionario *nxn = d.RelacoesDeOrigem(QStringLiteral("FIL")).value(3);
+        QVERIFY(nxn && nxn->CODDES == QStringLiteral("PRO") && nxn->MuitosParaMuitos());
+        QCOMPARE(nxn->RELNXN, QStringLiteral("EST"));
+        QCOMPARE(nxn->RELON_DES, QStringLiteral("EST.CODPRO = PRO.CODPRO"));
+        QVERIFY(!d.Colunas(QStringLiteral("PED")).isEmpty());
+        QCOMPARE(d.Dominios(QStringLiteral("PED"), QStringLiteral("STATUS")).size(), 3);
+
+        QVERIFY(a->IncluaFonte(QStringLiteral("Clientes (CLIENTES)\tCLI")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
+        QVERIFY(a->IncluaFonte(QStringLiteral("PED")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
+
+        // every table after Shift; from Filiais with Clientes chosen, the other tables on
+        // its many sides would multiply the clients: only Pedidos (through Clientes) stays
+        form.Assistente.MostraTodasTabelas = true;
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        QCOMPARE(fontes->cbNovos->count(), 7);
+        QVERIFY(a->IncluaFonte(QStringLiteral("FIL")));
+        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
+                                                       "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
+        QVERIFY(a->IncluaFonte(QStringLiteral("CLI")));
+        QCOMPARE(textos(fontes->cbNovos), QStringList{"Pedidos de Venda (PEDIDOS)"});
+        QCOMPARE(a->Modelo.cTabelas, QStringLiteral(" FIL- CLI-"));
+        QCOMPARE(fontes->PaineisFontes.size(), 2);
+        QCOMPARE(resposta.messages.size(), 1);
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstPaginasConsulta)
+#include "tst_paginasconsulta.moc"
