@@ -6,7 +6,7 @@
 #include "core/qvfmain_bandeja.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
-#include "core/qvuassistente.h"
+#include "core/qvuregrasassistente.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"

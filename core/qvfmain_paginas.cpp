@@ -4,7 +4,7 @@
 
 #include "core/qvfimage.h"
 #include "core/qvfpaginasenha.h"
-#include "core/qvuassistente.h"
+#include "core/qvuregrasassistente.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 

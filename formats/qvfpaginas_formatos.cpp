@@ -3,7 +3,7 @@
 #include "core/qvfmain.h"
 #include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvuassistente.h"
+#include "core/qvuregrasassistente.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvubiblioteca.h"
 

@@ -1,6 +1,6 @@
 // The wizard's rules without a window: the ABC bands' sum, the Wizard button's texts and
 // targets, and the safe path of a task's format.
-#include "core/qvuassistente.h"
+#include "core/qvuregrasassistente.h"
 
 #include <QDir>
 #include <QFile>

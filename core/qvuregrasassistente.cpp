@@ -1,4 +1,4 @@
-#include "core/qvuassistente.h"
+#include "core/qvuregrasassistente.h"
 
 #include "core/qvufnger_geral.h"
 
