@@ -122,9 +122,12 @@ TPaginaNova::TPaginaNova(const TAmbienteConsulta &Ambiente) : TPaginaWidget(TIdP
     cbNovos->SetSorted(false);
     cbNovos->SetDropDownCount(8);
     cbNovos->setMinimumContentsLength(40);
+    // A pick list: the user chooses among the tables offered, never types one.
+    cbNovos->setEditable(false);
     cbNovos->hide();
     h->addWidget(Label8);
-    h->addWidget(cbNovos, 1);
+    h->addWidget(cbNovos);
+    h->addStretch(1);
     v->addLayout(h);
     LbFontes = new QListWidget(this);
     LbFontes->setObjectName(QStringLiteral("LbFontes"));
@@ -221,6 +224,9 @@ void TPaginaNova::incluaElemento(const TFonteConsulta &Fonte)
     QPalette p = painel->palette();
     p.setColor(QPalette::Window, QColor(185, 174, 208));
     painel->setPalette(p);
+    // The style of the desktop may paint labels without their palette's window colour;
+    // the sheet keeps the diagram's colour and its raised bevel everywhere.
+    painel->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(185, 174, 208); border: 2px outset rgb(185, 174, 208); }"));
 
     // The measuring label is never shown: its width (Arial 20) gives the panel's.
     auto *medida = new QLabel(PanelTabelas);

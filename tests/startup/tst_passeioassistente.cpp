@@ -1,0 +1,135 @@
+// A new query walked as a user walks it, in the workstation's main form with its real
+// pages, on each test server: log in, "Novo", the options page, the sources page (tables
+// of the sample company picked in the combo, the diagram growing), the fields page, back
+// one source at a time to the library, and "Novo" again.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "tests/common/testdb.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+QString tipoDe(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return QStringLiteral("PostgreSQL");
+    case Server::MariaDB: return QStringLiteral("MySQL");
+    case Server::Firebird: return QStringLiteral("InterBase");
+    }
+    return {};
+}
+
+// Picks the entry of that display text in the sources combo, as a user closes its list on it.
+void escolhe(TPaginaNova &Pagina, const QString &Texto)
+{
+    const int i = Pagina.cbNovos->findText(Texto);
+    QVERIFY2(i >= 0, qPrintable(Texto));
+    Pagina.cbNovos->setCurrentIndex(i);
+    Pagina.cbNovosCloseUp();
+}
+} // namespace
+
+class TstPasseioAssistente : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void passeio_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+
+    void passeio()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        if (!ombrix::test::serverConfigured(s)) {
+            if (ombrix::test::serversRequired())
+                QFAIL("servidor não configurado");
+            QSKIP("servidor de teste não configurado");
+        }
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        QVERIFY(fontes);
+
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), tipoDe(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+
+        auto clica = [&](QToolButton *b) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        clica(form.tbNovo);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
+        QVERIFY(fontes->cbNovos->isVisibleTo(fontes));
+        QCOMPARE(fontes->cbNovos->count(), 4);
+
+        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
+        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
+        escolhe(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
+        QCOMPARE(fontes->PaineisFontes.size(), 3);
+        QCOMPARE(fontes->LbFontes->count(), 3);
+
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
+        QCOMPARE(fontes->PaineisFontes.size(), 3);
+        // back on the sources page removes the last source per click, then leaves
+        for (int n = 2; n >= 0; --n) {
+            clica(form.tbVoltar);
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
+            QCOMPARE(fontes->PaineisFontes.size(), n);
+        }
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
+
+        // and again: a new query starts from the starting list
+        clica(form.tbNovo);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        clica(form.tbAvancar);
+        QCOMPARE(fontes->cbNovos->count(), 4);
+        escolhe(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
+        QCOMPARE(fontes->PaineisFontes.size(), 1);
+        // "Início" walks back to the library
+        clica(form.TbIniciar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
+        QCOMPARE(fontes->PaineisFontes.size(), 0);
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstPasseioAssistente)
+#include "tst_passeioassistente.moc"
