@@ -99,6 +99,9 @@ public:
     struct TGanchosAssistente {
         // Opens a saved format (edit or run, as Assistente.Situacao says).
         std::function<void(const QString &Caminho, const QString &Nome)> LeFormato;
+        // The reader above only says that opening is not available yet: the edit move
+        // then tells so without walking the wizard back first.
+        bool LeFormatoProvisorio = false;
         // The Wizard button's jump: 0 the grid, 1 its report, 2 the cube, 3 the cube's
         // chart, 4 the cube's report.
         std::function<void(int Destino)> IrParaPagina;

@@ -245,9 +245,13 @@ void TfrmLogoAppForm::tbEditarClick(QObject *)
     }
     if (!MensagemLocal(QStringLiteral("Confirma abrir e editar este formato?"), TTipoMensagem::SimNao))
         return;
-    Assistente.Situacao = 1;
     const QString caminho = selecao.first()->text(2);
     const QString nome = selecao.first()->text(0);
+    if (GanchosAssistente.LeFormatoProvisorio) {
+        GanchosAssistente.LeFormato(caminho, nome);
+        return;
+    }
+    Assistente.Situacao = 1;
     VoltaPaginas(this);
     if (GanchosAssistente.LeFormato)
         GanchosAssistente.LeFormato(caminho, nome);

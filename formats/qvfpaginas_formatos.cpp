@@ -101,11 +101,13 @@ TPaginaAbreFormato::TPaginaAbreFormato(TfrmLogoAppForm *Form)
                        m_form ? m_form->TituloMensagem() : QString(), TTipoMensagem::Informacao);
     };
     // The shell's moves (editing, Enter in the list) open formats through this page.
-    if (m_form)
+    if (m_form) {
         m_form->GanchosAssistente.LeFormato = [this](const QString &Caminho, const QString &Nome) {
             if (LeFormato)
                 LeFormato(Caminho, Nome);
         };
+        m_form->GanchosAssistente.LeFormatoProvisorio = true;
+    }
 }
 
 std::optional<TIdPagina> TPaginaAbreFormato::Avanca()

@@ -144,6 +144,28 @@ private slots:
         QVERIFY(!f.PassagemAutomatica());
         QVERIFY(r.messages.isEmpty());
     }
+
+    // Until saved formats can be read, "Abrir" says so and leaves the user on the library
+    // with the selection, instead of walking back to the login page first.
+    void editarSemLeitor()
+    {
+        DefineEdicao(TEdicao::OmbrixBI);
+        ombrix::TestResponder r;
+        r.messageAnswers = {QMessageBox::Yes};
+        TfrmLogoAppForm f;
+        f.Sessao().DefinePermissoes(true, false);
+        f.DefinePastaFormatos(m_pasta);
+        f.MudaPagina(TIdPagina::pgAbreFormato);
+        m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
+        m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
+        QTest::mouseClick(f.tbEditar, Qt::LeftButton);
+        QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
+        QCOMPARE(f.Assistente.Situacao, 0);
+        QCOMPARE(r.messages.size(), 2);
+        QCOMPARE(r.messages.at(0).text, QStringLiteral("Confirma abrir e editar este formato?"));
+        QVERIFY(r.messages.at(1).text.contains(QStringLiteral("ainda não está disponível")));
+        QVERIFY(m_pagina->lt_Arquivos->topLevelItem(0)->isSelected());
+    }
 };
 
 QTEST_MAIN(TstAbreFormato)
