@@ -38,19 +38,13 @@ private slots:
     {
         QFETCH(int, servidor);
         const Server s = Server(servidor);
-        if (!ombrix::test::serverConfigured(s)) {
-            if (ombrix::test::serversRequired())
-                QFAIL("servidor não configurado");
-            QSKIP("servidor de teste não configurado");
-        }
+        OMBRIX_SERVER_OR_SKIP(s);
         // a home of its own: the cache is per user, so each server starts without one
         QTemporaryDir casa;
         qputenv("OMBRIX_HOME", casa.path().toUtf8());
         ombrix::TestResponder resposta;
         const auto p = ombrix::test::serverParams(s);
-        const QString tipo = s == Server::PostgreSQL ? QStringLiteral("PostgreSQL")
-                             : s == Server::MariaDB  ? QStringLiteral("MySQL")
-                                                     : QStringLiteral("InterBase");
+        const QString tipo = ombrix::test::loginKind(s);
         const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;

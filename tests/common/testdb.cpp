@@ -18,6 +18,16 @@ QString prefix(Server s)
 QString env(const QString &name) { return qEnvironmentVariable(name.toUtf8().constData()); }
 } // namespace
 
+QString loginKind(Server s)
+{
+    switch (s) {
+    case Server::PostgreSQL: return QStringLiteral("PostgreSQL");
+    case Server::MariaDB: return QStringLiteral("MySQL");
+    case Server::Firebird: return QStringLiteral("InterBase");
+    }
+    return {};
+}
+
 QString serverName(Server s)
 {
     switch (s) {

@@ -21,6 +21,7 @@ namespace ombrix::test {
 enum class Server { PostgreSQL, MariaDB, Firebird };
 
 QString serverName(Server s);            // "PostgreSQL", "MariaDB", "Firebird"
+QString loginKind(Server s);             // the login page's kind: "PostgreSQL", "MySQL", "InterBase"
 QString driverName(Server s);            // "QPSQL", "QMYSQL", "QIBASE"
 TCodigoDialeto dialectCode(Server s);    // PostgreSQL, MySQL (MariaDB), InterBase (Firebird)
 bool serverConfigured(Server s);         // its environment is present
@@ -39,6 +40,17 @@ ServerParams serverParams(Server s, bool admin = false);
 QSqlDatabase openServer(Server s, const QString &connName, QString *error = nullptr, bool admin = false);
 
 } // namespace ombrix::test
+
+// In a QtTest slot: goes on when the server is configured, else skips (fails when servers
+// are required).
+#define OMBRIX_SERVER_OR_SKIP(server)                                                       \
+    do {                                                                                    \
+        if (!ombrix::test::serverConfigured(server)) {                                      \
+            if (ombrix::test::serversRequired())                                            \
+                QFAIL(qPrintable(ombrix::test::serverName(server) + " não configurado"));    \
+            QSKIP("servidor de teste não configurado");                                     \
+        }                                                                                   \
+    } while (0)
 
 // In a QtTest slot: opens the server or skips (fails when servers are required).
 #define OMBRIX_OPEN_SERVER_OR_SKIP(db, server, connName)                                    \

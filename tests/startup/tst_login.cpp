@@ -14,16 +14,6 @@
 using ombrix::test::Server;
 
 namespace {
-QString tipoDe(Server s)
-{
-    switch (s) {
-    case Server::PostgreSQL: return QStringLiteral("PostgreSQL");
-    case Server::MariaDB: return QStringLiteral("MySQL");
-    case Server::Firebird: return QStringLiteral("InterBase");
-    }
-    return {};
-}
-
 QString prefixoEnv(Server s)
 {
     switch (s) {
@@ -213,7 +203,7 @@ void TstLogin::login()
         TSessaoBanco sessao(QStringLiteral("sessao%1").arg(m_conexao));
         bool gravou = false;
         sessao.Ganchos.GravaConexao = [&] { return gravou = true; };
-        TEntradaLogin e{usuario, senha, tipoDe(s), enderecoDe(s, geracaoA), usuarioBanco, senhaBanco, true};
+        TEntradaLogin e{usuario, senha, ombrix::test::loginKind(s), enderecoDe(s, geracaoA), usuarioBanco, senhaBanco, true};
         const TResultadoLogin res = sessao.Autentica(e);
         QVERIFY2(int(res) == esperado, qPrintable(QStringLiteral("resultado %1: %2").arg(int(res)).arg(sessao.Mensagem())));
 
@@ -283,7 +273,7 @@ void TstLogin::plugin()
             continue;
         TSessaoBanco sessao(QStringLiteral("plugin%1").arg(++m_conexao));
         sessao.DefinePlugin(&plugin);
-        TEntradaLogin e{QStringLiteral("ana"), QStringLiteral("Ana#2026"), tipoDe(s), enderecoDe(s, false),
+        TEntradaLogin e{QStringLiteral("ana"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s), enderecoDe(s, false),
                         QStringLiteral("qualquer"), QStringLiteral("coisa"), false};
         QCOMPARE(sessao.Autentica(e), TResultadoLogin::Ok);
         QCOMPARE(sessao.UsuarioBancoSessao(), QString::fromUtf8(qgetenv("OMBRIX_PLUGIN_DB_USER")));

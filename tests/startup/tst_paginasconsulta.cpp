@@ -67,11 +67,7 @@ private slots:
         QCOMPARE(resposta.messages.size(), 1);
 
         const auto s = ombrix::test::Server::PostgreSQL;
-        if (!ombrix::test::serverConfigured(s)) {
-            if (ombrix::test::serversRequired())
-                QFAIL("servidor não configurado");
-            QSKIP("servidor de teste não configurado");
-        }
+        OMBRIX_SERVER_OR_SKIP(s);
         const auto p = ombrix::test::serverParams(s);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
         const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), QStringLiteral("PostgreSQL"),

@@ -20,16 +20,6 @@
 using ombrix::test::Server;
 
 namespace {
-QString tipoDe(Server s)
-{
-    switch (s) {
-    case Server::PostgreSQL: return QStringLiteral("PostgreSQL");
-    case Server::MariaDB: return QStringLiteral("MySQL");
-    case Server::Firebird: return QStringLiteral("InterBase");
-    }
-    return {};
-}
-
 // Picks the entry of that display text in the sources combo, as a user closes its list on it.
 void escolhe(TPaginaNova &Pagina, const QString &Texto)
 {
@@ -65,11 +55,7 @@ private slots:
     {
         QFETCH(int, servidor);
         const auto s = Server(servidor);
-        if (!ombrix::test::serverConfigured(s)) {
-            if (ombrix::test::serversRequired())
-                QFAIL("servidor não configurado");
-            QSKIP("servidor de teste não configurado");
-        }
+        OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
@@ -78,7 +64,7 @@ private slots:
 
         const auto p = ombrix::test::serverParams(s);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), tipoDe(s),
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
                               QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
                               p.password, true};
         QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
