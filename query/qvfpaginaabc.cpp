@@ -1,3 +1,3 @@
 #include "query/qvfpaginaabc.h"
 
-TPaginaABC::TPaginaABC() : TPaginaWidget(TIdPagina::pgABC) {}
+TPaginaABC::TPaginaABC(const TAmbienteConsulta &Ambiente) : TPaginaWidget(TIdPagina::pgABC), m_ambiente(Ambiente) {}

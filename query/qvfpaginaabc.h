@@ -1,10 +1,14 @@
 #pragma once
 // The ABC page (FichaABC): the columns to classify, the bands, what to show (the help
 // strip above the page says how).
-#include "core/qvfpagina.h"
+#include "query/qvfpaginas_assistente.h"
 
 class TPaginaABC : public TPaginaWidget
 {
+    Q_OBJECT
 public:
-    TPaginaABC();
+    explicit TPaginaABC(const TAmbienteConsulta &Ambiente);
+
+private:
+    TAmbienteConsulta m_ambiente;
 };

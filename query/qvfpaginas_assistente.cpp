@@ -299,26 +299,3 @@ std::optional<TIdPagina> TPaginaNova::Volta()
     TrataComboFontes(TIdPagina::pgNova);
     return TIdPagina::pgNova;
 }
-
-// --- Page 4: fields --------------------------------------------------------------------------
-
-TPaginaEscolheCampos::TPaginaEscolheCampos(const TAmbienteConsulta &Ambiente)
-    : TPaginaWidget(TIdPagina::pgEscolheCampos), m_ambiente(Ambiente)
-{
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(rotulo(QStringLiteral("LabelCampos"),
-                        QStringLiteral("Marque as colunas que você deseja visualizar em cada uma das tabelas escolhidas."),
-                        this));
-    v->addStretch(1);
-}
-
-std::optional<TIdPagina> TPaginaEscolheCampos::Avanca()
-{
-    if (!m_ambiente.Assistente->FimEscolhaCampos())
-        return std::nullopt;
-    return TIdPagina::pgFiltros;
-}
-
-TPaginaFiltros::TPaginaFiltros() : TPaginaWidget(TIdPagina::pgFiltros) {}
-TPaginaOrdem::TPaginaOrdem() : TPaginaWidget(TIdPagina::pgOrder) {}
-TPaginaSintese::TPaginaSintese() : TPaginaWidget(TIdPagina::pgGroup) {}

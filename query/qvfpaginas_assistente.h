@@ -1,6 +1,7 @@
 #pragma once
-// The steps of the query wizard, one page each: the pass-through page of a new query, the
-// new query's options, its source tables, fields, filters, order and synthesis.
+// The first steps of the query wizard, one page each: the pass-through page of a new
+// query, the new query's options and its source tables. The later steps have files of
+// their own (fields, filters, order and synthesis, ABC); all share TAmbienteConsulta.
 #include "core/qvcfnger.h"
 #include "core/qvfpagina.h"
 #include "core/qvumensageiro.h"
@@ -95,37 +96,4 @@ private:
 
     TAmbienteConsulta m_ambiente;
     bool m_fechamentoPendente = false;
-};
-
-// The fields of the chosen tables, one sheet per table.
-class TPaginaEscolheCampos : public TPaginaWidget
-{
-    Q_OBJECT
-public:
-    explicit TPaginaEscolheCampos(const TAmbienteConsulta &Ambiente);
-
-    // Needs at least one field checked.
-    std::optional<TIdPagina> Avanca() override;
-
-private:
-    TAmbienteConsulta m_ambiente;
-};
-
-class TPaginaFiltros : public TPaginaWidget
-{
-public:
-    TPaginaFiltros();
-};
-
-class TPaginaOrdem : public TPaginaWidget
-{
-public:
-    TPaginaOrdem();
-};
-
-// The synthesis (grouping) of the result.
-class TPaginaSintese : public TPaginaWidget
-{
-public:
-    TPaginaSintese();
 };

@@ -16,7 +16,15 @@ bool antes(const QString &a, const QString &b)
 
 } // namespace
 
-TAssistenteConsulta::TAssistenteConsulta(QObject *parent) : QObject(parent) {}
+TAssistenteConsulta::TAssistenteConsulta(QObject *parent) : QObject(parent)
+{
+    CriaListaCampos = [this](TFonteConsulta &Fonte) {
+        if (CriaCampos)
+            CriaCampos(Fonte);
+        if (CriaFiltros)
+            CriaFiltros(Fonte);
+    };
+}
 
 void TAssistenteConsulta::mensagem(TTipoMensagem Tipo, const QString &Texto) const
 {

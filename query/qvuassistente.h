@@ -34,8 +34,15 @@ public:
     // the snapshot stays as it is.
     std::function<TDicionario::TOrigem()> OrigemDicionario;
     // Builds the field items and filter rows of a source just added (the field and filter
-    // sheets); none: the source has none.
+    // sheets); none: the source has none. By default it runs CriaCampos, then CriaFiltros.
     std::function<void(TFonteConsulta &Fonte)> CriaListaCampos;
+    // The two halves of the default CriaListaCampos: the field items of the source, then
+    // its filter rows (which link to the fields).
+    std::function<void(TFonteConsulta &Fonte)> CriaCampos;
+    std::function<void(TFonteConsulta &Fonte)> CriaFiltros;
+    // Completion step of the filter page: the work table of the order, synthesis and ABC
+    // choices built from the checked fields. None: nothing to build, the wizard goes on.
+    std::function<bool()> FimEscolhaFiltros;
 
     TDicionario Dicionario;
     TModeloConsulta Modelo;

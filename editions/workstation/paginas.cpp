@@ -6,6 +6,9 @@
 #include "formats/qvfpaginas_formatos.h"
 #include "output/qvfpaginas_saida.h"
 #include "query/qvfpaginaabc.h"
+#include "query/qvfpaginacampos.h"
+#include "query/qvfpaginafiltros.h"
+#include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
 #include "tasks/qvfpainel_tarefas.h"
 
@@ -48,9 +51,9 @@ void RegistraPaginasEstacao()
     registraConsulta<TPaginaExistente>(TIdPagina::pgExistente);
     registraConsulta<TPaginaNova>(TIdPagina::pgNova);
     registraConsulta<TPaginaEscolheCampos>(TIdPagina::pgEscolheCampos);
-    registra<TPaginaFiltros>(TIdPagina::pgFiltros);
-    registra<TPaginaOrdem>(TIdPagina::pgOrder);
-    registra<TPaginaSintese>(TIdPagina::pgGroup);
+    registraConsulta<TPaginaFiltros>(TIdPagina::pgFiltros);
+    registraConsulta<TPaginaOrdem>(TIdPagina::pgOrder);
+    registraConsulta<TPaginaSintese>(TIdPagina::pgGroup);
     registra<TPaginaGrid>(TIdPagina::pgGrid);
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
     registra<TPaginaPreview>(TIdPagina::pgPreview);
@@ -59,6 +62,6 @@ void RegistraPaginasEstacao()
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
                                     [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
     registra<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
-    registra<TPaginaABC>(TIdPagina::pgABC);
+    registraConsulta<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
 }

@@ -1,6 +1,7 @@
 // The start and source pages of a new query, offscreen: sources added through the combo,
 // the diagram, the back steps and the query options.
 #include "dicionariofixture.h"
+#include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
 
 #include <QApplication>

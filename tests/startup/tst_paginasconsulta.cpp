@@ -7,6 +7,7 @@
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
+#include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
 #include "tests/common/testdb.h"
 
