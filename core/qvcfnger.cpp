@@ -487,7 +487,21 @@ void THintController::mouseMoveEvent(QMouseEvent *) { Reset(); }
 // ---------------------------------------------------------------------------------------
 // Dictionary-carrying controls
 
-TMaisCheckBox::TMaisCheckBox(QWidget *parent) : QCheckBox(parent) {}
+TMaisCheckBox::TMaisCheckBox(QWidget *parent) : QCheckBox(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool Marcado) { Item.Checked = Marcado; });
+}
+
+void TMaisCheckBox::DefineItem(const TItemCampo &Valor)
+{
+    Item = Valor;
+    setText(QString(Valor.Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setToolTip(QString(Valor.Hint).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    setChecked(Valor.Checked);
+    setEnabled(Valor.Enabled);
+    if (!Valor.Visible)
+        hide();
+}
 
 TMaisComboBox::TMaisComboBox(QWidget *parent) : TComboMultiplaEscolha(parent) {}
 

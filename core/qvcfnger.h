@@ -2,6 +2,8 @@
 // The workstation's own controls: the multiple-choice combo with its check-list dialog and
 // the shared hint window that shows a combo's full text, plus the check box, combo and
 // memo that carry the dictionary attributes of the fields and filters they stand for.
+#include "core/qvuitemcampo.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -150,7 +152,10 @@ private:
     int m_contador = 0;
 };
 
-// A field's check box on the wizard's field panels, with its dictionary attributes.
+// A field's check box on the wizard's field panels. It carries the field it stands for
+// (Item): DefineItem shows the item's caption, hint and state, and ticking the box keeps
+// Item.Checked in step. The field's filter combo and the group of its parameters' filter
+// rows are widgets of the filter panels.
 class TMaisCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -158,26 +163,13 @@ class TMaisCheckBox : public QCheckBox
 public:
     explicit TMaisCheckBox(QWidget *parent = nullptr);
 
-    QString Arquivo;
-    int TagParent = 0;
-    QString Campo;
-    QString NomCpo;
-    QString Expres;
-    QString NomCpoFis;
-    QString TipoFiltro;
-    QString TipoDado;
-    QString TipoCampo;
-    int TamCpo = 0;
-    int NumDec = 0;
-    QString CodLis;
-    QString DesLis;
-    QString ArqLis;
-    QString Mascara;
-    bool Totaliza = false;
-    QString CaptionFmt;
+    TItemCampo Item;
     QPointer<QComboBox> Filtro;
-    int NumDom = 0;
     QPointer<QWidget> GrupoFiltro;
+
+    // Takes the item and shows it: caption (an "&" shown as itself), hint (a carriage
+    // return breaks the line), checked, enabled and visible.
+    void DefineItem(const TItemCampo &Valor);
 };
 
 // A filter's combo on the wizard's filter panels.

@@ -1,7 +1,15 @@
 #pragma once
 // The field page of the query wizard (FichaEscolheCampos): the fields of the chosen
-// tables, one sheet per table.
+// tables, one sheet per table (tab "CamSHEET"n of PageCampos, scroll box "CamBOX"n) with
+// a check box per field ("QVCHECK"n) in the table's groups ("GROUPCPO"n). The sheets
+// follow the sources of the query: a sheet is built when a source joins, and the last
+// sheets go when the last sources go. The check boxes are views of the source's fields:
+// ticking one checks the field in the query model.
 #include "query/qvfpaginas_assistente.h"
+
+class QScrollArea;
+class QTabWidget;
+class TMaisCheckBox;
 
 class TPaginaEscolheCampos : public TPaginaWidget
 {
@@ -9,9 +17,24 @@ class TPaginaEscolheCampos : public TPaginaWidget
 public:
     explicit TPaginaEscolheCampos(const TAmbienteConsulta &Ambiente);
 
+    QTabWidget *PageCampos = nullptr;
+
+    // The sheet of each source that has one, in the order of the sources.
+    struct TFicha {
+        QString Codigo;
+        QWidget *Sheet = nullptr;
+        QScrollArea *Box = nullptr;
+        QList<TMaisCheckBox *> Caixas;  // one per field of the source, same order
+    };
+    const QList<TFicha> &Fichas() const { return m_fichas; }
+
     // Needs at least one field checked.
     std::optional<TIdPagina> Avanca() override;
 
 private:
+    void sincronize();
+    void crieFicha(int Indice);
+
     TAmbienteConsulta m_ambiente;
+    QList<TFicha> m_fichas;
 };

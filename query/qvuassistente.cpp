@@ -156,10 +156,11 @@ bool TAssistenteConsulta::IncluaFonte(const QString &Entrada, bool CriaFichas)
     }
     TFonteConsulta &f = Modelo.IncluaFonte(t->CODTAB, t->Texto());
     f.CriaFichas = CriaFichas;
-    MonteTabelasAlcancaveis();
+    // The fields and filters are built before the list is rebuilt, so that whoever hears
+    // of the change finds the new source complete.
     if (CriaFichas && CriaListaCampos)
         CriaListaCampos(Modelo.Fontes().last());
-    emit FontesMudaram();
+    MonteTabelasAlcancaveis();
     return true;
 }
 

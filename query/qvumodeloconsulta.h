@@ -6,42 +6,12 @@
 //
 // Each source owns what was built for it, so removing the last source frees exactly its
 // fields and filters (last added, first removed).
+#include "core/qvuitemcampo.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-// A field of a source table: what its check box on the field sheet carries.
-struct TItemCampo {
-    QString Caption;
-    QString Hint;
-    bool Checked = false;
-    bool Enabled = true;
-    bool Visible = true;
-
-    QString Arquivo;     // the table's code
-    int TagParent = 0;
-    QString Campo;
-    QString NomCpo;
-    QString Expres;
-    QString NomCpoFis;
-    QString TipoFiltro;
-    QString TipoDado;
-    QString TipoCampo;
-    int TamCpo = 0;
-    int NumDec = 0;
-    QString CodLis;
-    QString DesLis;
-    QString ArqLis;
-    QString Mascara;
-    bool Totaliza = false;
-    QString CaptionFmt;
-    int NumDom = 0;
-    // The filter row of this field in its source's Filtros; -1 when it has none.
-    int IndiceFiltro = -1;
-    // The name of the group of filter rows the field belongs to (empty: none).
-    QString GrupoFiltro;
-};
 
 // A filter row of a source table: what its operator combo carries, with the values of
 // its editors and its state.

@@ -7,6 +7,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
+#include "query/qvucampos.h"
 #include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
@@ -32,6 +33,7 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
         a->OrigemDicionario = [] {
             return dmLogoAppForm ? TDicionario::DoModulo(*dmLogoAppForm) : TDicionario::TOrigem{};
         };
+        a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
         Form.PassosNovaConsulta.append([a] { a->NovaConsulta(); });
     }
     TfrmLogoAppForm *f = &Form;

@@ -110,8 +110,8 @@ private slots:
         QCOMPARE(c.IndiceLabel, -1);
         QVERIFY(c.ChkCampo.isNull());
         TMaisCheckBox k;
-        QCOMPARE(k.TagParent, 0);
-        QVERIFY(!k.Totaliza);
+        QCOMPARE(k.Item.TagParent, 0);
+        QVERIFY(!k.Item.Totaliza);
         QVERIFY(k.Filtro.isNull() && k.GrupoFiltro.isNull());
         TMaisMemo m;
         QVERIFY(m.SQL.isEmpty());
