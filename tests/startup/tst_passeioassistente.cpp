@@ -8,11 +8,13 @@
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
+#include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -112,6 +114,59 @@ private slots:
         clica(form.TbIniciar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(fontes->PaineisFontes.size(), 0);
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        form.Sessao().Desconecta();
+    }
+
+    // The fields page shows a sheet per chosen table, in the order chosen; a ticked field
+    // lets the wizard go on to the filters.
+    void camposPorTabela_data() { passeio_data(); }
+
+    void camposPorTabela()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
+        QVERIFY(fontes && campos);
+
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
+        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
+        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+
+        QCOMPARE(campos->PageCampos->count(), 2);
+        QCOMPARE(campos->PageCampos->tabText(0), QStringLiteral("Clientes"));
+        QCOMPARE(campos->PageCampos->tabText(1), QStringLiteral("Pedidos de Venda"));
+        const auto &cli = campos->Fichas().at(0);
+        QVERIFY(!cli.Caixas.isEmpty());
+        QCOMPARE(cli.Caixas[0]->text(), QStringLiteral("Código do Cliente"));
+
+        // nothing ticked: the page stays with its message
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(resposta.messages[0].text, QStringLiteral("Escolha no mínimo um campo."));
+        resposta.messages.clear();
+
+        campos->PageCampos->setCurrentIndex(0);
+        cli.Caixas[0]->click();
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         form.Sessao().Desconecta();
     }
