@@ -30,6 +30,18 @@ void escolhe(TPaginaNova &Pagina, const QString &Texto)
     Pagina.cbNovos->setCurrentIndex(i);
     Pagina.cbNovosCloseUp();
 }
+
+// Logs in as ANA on the test server and goes to the format library.
+void entra(TfrmLogoAppForm &Form, Server S)
+{
+    const auto p = ombrix::test::serverParams(S);
+    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
+    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
+                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                          p.password, true};
+    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
+}
 } // namespace
 
 class TstPasseioAssistente : public QObject
@@ -64,13 +76,9 @@ private slots:
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
 
         auto clica = [&](QToolButton *b) {
             QVERIFY(b->isEnabled());
@@ -134,13 +142,9 @@ private slots:
         auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
         QVERIFY(fontes && campos);
 
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
         QTest::mouseClick(form.tbNovo, Qt::LeftButton);
         QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
