@@ -117,6 +117,24 @@ private slots:
         QVERIFY(m.SQL.isEmpty());
     }
 
+    // The box shows its field and keeps the field's Checked in step with the tick.
+    void caixaMostraItem()
+    {
+        TItemCampo i;
+        i.Caption = QStringLiteral("P&D Total");
+        i.Hint = QStringLiteral("Valor\r(Totalizável)");
+        i.Enabled = false;
+        i.Checked = true;
+        TMaisCheckBox k;
+        k.DefineItem(i);
+        QCOMPARE(k.text(), QStringLiteral("P&&D Total"));
+        QCOMPARE(k.toolTip(), QStringLiteral("Valor\n(Totalizável)"));
+        QVERIFY(!k.isEnabled());
+        QVERIFY(k.isChecked());
+        k.setChecked(false);
+        QVERIFY(!k.Item.Checked);
+    }
+
     void textoSelecaoNaOrdemDaLista()
     {
         TComboMultiplaEscolha c;
