@@ -196,6 +196,8 @@ void TOrdemConsulta::LimpeGridOrder()
 
 int TOrdemConsulta::TamanhoLista(TListaColuna Lista) const
 {
+    if (!Tabelas.Todos || !Tabelas.Todos->isActive())
+        return 0;
     const LocalTable &t = *Tabelas.Todos;
     const QString pos = camposLista(Lista).Posicao;
     int n = 0;
