@@ -8,10 +8,14 @@
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
+#include "query/qvfpaginaabc.h"
+#include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -27,6 +31,35 @@ void escolhe(TPaginaNova &Pagina, const QString &Texto)
     QVERIFY2(i >= 0, qPrintable(Texto));
     Pagina.cbNovos->setCurrentIndex(i);
     Pagina.cbNovosCloseUp();
+}
+// Checks fields of a source as the field sheet does: items made from the dictionary's
+// columns of those names.
+void marcaCampos(TAssistenteConsulta &a, int Fonte, const QStringList &Nomes)
+{
+    TFonteConsulta &f = a.Modelo.Fontes()[Fonte];
+    for (const TColunaDicionario *c : a.Dicionario.Colunas(f.Codigo)) {
+        if (!Nomes.contains(c->NOMCPO))
+            continue;
+        TItemCampo i;
+        i.Checked = true;
+        i.Arquivo = f.Codigo;
+        i.Caption = i.CaptionFmt = c->NOMUSU;
+        i.NomCpo = i.NomCpoFis = c->NOMCPO;
+        i.Campo = i.Expres = c->EXPRES;
+        i.TipoCampo = c->TIPCPO;
+        i.TipoFiltro = c->TIPFIL;
+        i.Totaliza = c->TOTALIZADO == QLatin1String("T");
+        f.Campos << i;
+    }
+}
+
+// Selects the row of that caption in a grid, as a click does.
+void selecionaCampo(TGradeColunas *Grade, const QString &Caption)
+{
+    const QModelIndexList achados = Grade->model()->match(Grade->model()->index(0, 1), Qt::DisplayRole, Caption, 1,
+                                                          Qt::MatchExactly);
+    QVERIFY2(!achados.isEmpty(), qPrintable(Caption));
+    Grade->selectionModel()->select(achados.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 } // namespace
 
@@ -113,6 +146,88 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(fontes->PaineisFontes.size(), 0);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        form.Sessao().Desconecta();
+    }
+
+    void ordemSinteseABC_data() { passeio_data(); }
+
+    // Fields -> filters -> order -> synthesis -> ABC, and back to the filters and forward:
+    // the choices made stay.
+    void ordemSinteseABC()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *ordem = dynamic_cast<TPaginaOrdem *>(form.Pagina(TIdPagina::pgOrder));
+        auto *sintese = dynamic_cast<TPaginaSintese *>(form.Pagina(TIdPagina::pgGroup));
+        auto *abc = dynamic_cast<TPaginaABC *>(form.Pagina(TIdPagina::pgABC));
+        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(fontes && ordem && sintese && abc && assistente);
+
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        auto clica = [&](QAbstractButton *b) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        clica(form.tbNovo);
+        clica(form.tbAvancar);
+        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        marcaCampos(*assistente, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
+
+        TPainelListas *ord = ordem->Listas;
+        QCOMPARE(ord->GridOrigem->model()->rowCount(), 4);
+        QVERIFY(!ord->ExcluiTodos->isEnabled());
+        selecionaCampo(ord->GridOrigem, QStringLiteral("Nome do Cliente"));
+        clica(ord->IncluiUm);
+        QCOMPARE(ord->GridDestino->model()->rowCount(), 1);
+        QCOMPARE(ord->GridDestino->model()->index(0, 2).data().toString(), QStringLiteral("Crescente"));
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGroup);
+        QVERIFY(!sintese->cb_Contadores->isEnabled());
+        selecionaCampo(sintese->Listas->GridOrigem, QStringLiteral("Cidade"));
+        clica(sintese->Listas->IncluiUm);
+        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
+        QVERIFY(sintese->cb_Contadores->isEnabled());
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
+        QCOMPARE(abc->cb_AnalisarABC->count(), 1);
+        QCOMPARE(abc->cb_AnalisarABC->currentText(), QStringLiteral("\"Clientes\".Limite de Crédito"));
+        QCOMPARE(abc->Listas->GridOrigem->model()->rowCount(), 3);
+        clica(abc->Listas->IncluiTodos);
+        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
+        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
+        QVERIFY(!abc->ed_Ranking->isEnabled());
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(resposta.messages[0].text, QStringLiteral("A execução da consulta ainda não está disponível nesta versão."));
+
+        for (TIdPagina atras : {TIdPagina::pgGroup, TIdPagina::pgOrder, TIdPagina::pgFiltros}) {
+            clica(form.tbVoltar);
+            QCOMPARE(form.PaginaAtual(), atras);
+        }
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
+        QCOMPARE(ord->GridDestino->model()->index(0, 1).data().toString(), QStringLiteral("Nome do Cliente"));
+        QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
+        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
+        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
         form.Sessao().Desconecta();
     }
 };
