@@ -228,6 +228,15 @@ private slots:
         QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
         QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
         QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
+        abc->ed_ABC_A->setValue(50);
+
+        // a new query starts with no columns and the default options
+        clica(form.TbIniciar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
+        clica(form.tbNovo);
+        QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
+        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
+        QCOMPARE(resposta.messages.size(), 1);
         form.Sessao().Desconecta();
     }
 };
