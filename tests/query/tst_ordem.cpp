@@ -3,10 +3,12 @@
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
 #include "dicionariofixture.h"
+#include "query/qvfpaginaordem.h"
 #include "query/qvuordem.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using ombrix::dataset::LocalTable;
 
@@ -276,6 +278,31 @@ private slots:
         QCOMPARE(a.o.IndiceQuebra, 0);
     }
 
+    // The grid keeps the click order of a multiple selection (Ctrl+click C, then A): the
+    // rows move in that order; a row deselected again does not move.
+    void gradeMoveNaOrdemDoClique()
+    {
+        Ambiente a;
+        a.fontes();
+        TPainelListas painel(a.o, TListaColuna::Ordem, QStringLiteral("Ord"), true);
+        QItemSelectionModel &sel = *painel.GridOrigem->selectionModel();
+        const auto linha = [&](const char *c) { return painel.GridOrigem->model()->index(a.posicao(*a.dm.tb_OrdemOrigem, c), 0); };
+        const auto f = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+        sel.select(linha("C"), f);
+        sel.select(linha("B"), f);
+        sel.select(linha("A"), f);
+        sel.select(linha("B"), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QTest::mouseClick(painel.IncluiUm, Qt::LeftButton);
+        QCOMPARE(linhas(*a.dm.tb_OrdemDestino, "ORDEM", "IS_ORDEM"), QStringList({"CLI.A 2 T", "CLI.C 1 T"}));
+        QCOMPARE(painel.GridDestino->model()->rowCount(), 2);
+        QVERIFY(painel.GridDestino->Selecionadas().isEmpty() && painel.GridOrigem->Selecionadas().isEmpty());
+        // the direction cell writes the row's ORDERBY
+        const QModelIndex d = painel.GridDestino->model()->index(0, 2);
+        QCOMPARE(d.data().toString(), QStringLiteral("Crescente"));
+        QVERIFY(painel.GridDestino->model()->setData(d, QStringLiteral("DESC")));
+        QCOMPARE(painel.GridDestino->model()->index(0, 2).data().toString(), QStringLiteral("Decrescente"));
+    }
+
     void faixas_data()
     {
         QTest::addColumn<QString>("a");
@@ -327,5 +354,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOrdem)
+QTEST_MAIN(TstOrdem)
 #include "tst_ordem.moc"
