@@ -1,14 +1,39 @@
 #pragma once
 // The ABC page (FichaABC): the columns to classify, the bands, what to show (the help
-// strip above the page says how).
+// strip above the page says how). Its panel sits in a holder panel and can be moved
+// elsewhere as it is.
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvuordem.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QSpinBox;
+class TPainelListas;
 
 class TPaginaABC : public TPaginaWidget
 {
     Q_OBJECT
 public:
-    explicit TPaginaABC(const TAmbienteConsulta &Ambiente);
+    TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
+
+    QWidget *PanelABCPai = nullptr, *PanelABC = nullptr;
+    TPainelListas *Listas = nullptr;
+    QComboBox *cb_AnalisarABC = nullptr;
+    QGroupBox *gp_Faixa = nullptr, *gp_Apresentar = nullptr, *pn_Ranking = nullptr;
+    QDoubleSpinBox *ed_ABC_A = nullptr, *ed_ABC_B = nullptr, *ed_ABC_C = nullptr;
+    QCheckBox *ck_OrdemABC = nullptr;
+    QCheckBox *ck_FiltroA = nullptr, *ck_FiltroB = nullptr, *ck_FiltroC = nullptr;
+    QComboBox *cb_Ranking = nullptr;
+    QSpinBox *ed_Ranking = nullptr;
+
+    void Entra(TIdPagina De) override;
+    // Running the query is not part of this version: says so and stays.
+    std::optional<TIdPagina> Avanca() override;
 
 private:
+    void atualiza();
     TAmbienteConsulta m_ambiente;
+    TOrdemConsulta &m_ordem;
 };

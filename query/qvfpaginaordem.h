@@ -1,16 +1,125 @@
 #pragma once
 // The order and synthesis pages of the query wizard (FichaOrder, FichaGroup): the
-// columns of the result chosen for the order of the rows and for the grouping.
+// columns of the result chosen for the order of the rows and for the grouping. Each page
+// shows a pair of grids over the views of the column work table (available, selected)
+// with the move buttons between them (TPainelListas, also used by the ABC page). The
+// panels sit in a holder panel of their page and can be moved elsewhere as they are.
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvuordem.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLayout;
+class QToolButton;
+class TMaisComboBox;
+
+// The holder panel NomePai filling Pagina, with the panel Nome inside it (*Painel).
+QWidget *PainelEmPai(QWidget *Pagina, const QString &NomePai, const QString &Nome, QWidget **Painel);
+// A combo named Nome with its label before it, as one line of Layout (a box layout).
+QComboBox *ComboComRotulo(QWidget *Pai, QLayout *Layout, const QString &Nome, const QString &Rotulo);
+
+// A view of OX_COL as the grids show it: "Origem" (NOMTAB), "Campo" (CAPTION) and, for
+// the order's selected columns, "Ordenação" (ORDERBY, the only editable cell). An empty
+// origin cell of a view with rows is hatched.
+class TModeloVisaoColunas : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TModeloVisaoColunas(TOrdemConsulta &Ordem, ombrix::dataset::LocalTable *Visao, bool ComDirecao,
+                        QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &Indice, int Papel) const override;
+    QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel) const override;
+    Qt::ItemFlags flags(const QModelIndex &Indice) const override;
+    bool setData(const QModelIndex &Indice, const QVariant &Valor, int Papel) override;
+    void Recarrega();
+
+private:
+    TOrdemConsulta &m_ordem;
+    ombrix::dataset::LocalTable *m_visao;
+    bool m_comDirecao;
+};
+
+// The direction cell: "Crescente" (ASC) or "Decrescente" (DESC).
+class TDelegadoDirecao : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *Pai, const QStyleOptionViewItem &Opcao, const QModelIndex &Indice) const override;
+    void setEditorData(QWidget *Editor, const QModelIndex &Indice) const override;
+    void setModelData(QWidget *Editor, QAbstractItemModel *Modelo, const QModelIndex &Indice) const override;
+};
+
+// A grid that allows several rows to be selected and remembers the order in which they
+// were selected.
+class TGradeColunas : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TGradeColunas(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *Modelo) override;
+    // The selected rows in selection order.
+    QList<int> Selecionadas() const { return m_ordem; }
+
+private:
+    void selecaoMudou(const QItemSelection &Selecionadas, const QItemSelection &Desfeitas);
+    QList<int> m_ordem;
+};
+
+// Two grids of one list (available, selected) and the four move buttons; a double
+// click on a grid moves its selected rows (or its current row) to the other grid.
+class TPainelListas : public QWidget
+{
+    Q_OBJECT
+public:
+    // Prefixo names the grids and buttons ("Ord": OrdGridOrigem, OrdIncluiUm, ...).
+    TPainelListas(TOrdemConsulta &Ordem, TListaColuna Lista, const QString &Prefixo, bool ComDirecao,
+                  QWidget *parent = nullptr);
+
+    TGradeColunas *GridOrigem = nullptr, *GridDestino = nullptr;
+    QToolButton *IncluiUm = nullptr, *IncluiTodos = nullptr, *ExcluiUm = nullptr, *ExcluiTodos = nullptr;
+    // Asked before a one-row move into the list (the row's view position, -1 for the
+    // current row); false refuses it.
+    std::function<bool(int Posicao)> AceitaIncluirUm;
+
+    void IncluiUmClick();
+    void IncluiTodosClick();
+    void ExcluiUmClick();
+    void ExcluiTodosClick();
+    // The grids and buttons as the views are.
+    void Atualiza();
+
+private:
+    TOrdemConsulta &m_ordem;
+    TListaColuna m_lista;
+    TModeloVisaoColunas *m_origem, *m_destino;
+};
 
 class TPaginaOrdem : public TPaginaWidget
 {
     Q_OBJECT
 public:
-    explicit TPaginaOrdem(const TAmbienteConsulta &Ambiente);
+    TPaginaOrdem(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
+
+    QWidget *PanelOrdemPai = nullptr, *PanelOrdem = nullptr, *pnRodapeOrdem = nullptr;
+    TPainelListas *Listas = nullptr;
+    QComboBox *cb_InicioBusca = nullptr;
+    QCheckBox *ck_Regra = nullptr;
+    QComboBox *cb_ApresentarQuebra = nullptr;
+
+    void Entra(TIdPagina De) override;
 
 private:
+    void atualiza();
     TAmbienteConsulta m_ambiente;
+    TOrdemConsulta &m_ordem;
 };
 
 // The synthesis (grouping) of the result.
@@ -18,8 +127,17 @@ class TPaginaSintese : public TPaginaWidget
 {
     Q_OBJECT
 public:
-    explicit TPaginaSintese(const TAmbienteConsulta &Ambiente);
+    TPaginaSintese(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
+
+    QWidget *PanelSintesePai = nullptr, *PanelSintese = nullptr;
+    TPainelListas *Listas = nullptr;
+    QComboBox *cb_MostraProporcao = nullptr;
+    TMaisComboBox *cb_Contadores = nullptr;
+
+    void Entra(TIdPagina De) override;
 
 private:
+    void atualiza();
     TAmbienteConsulta m_ambiente;
+    TOrdemConsulta &m_ordem;
 };

@@ -11,6 +11,7 @@
 #include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvuordem.h"
 #include "tasks/qvfpainel_tarefas.h"
 
 namespace {
@@ -41,6 +42,36 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
                              [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); }};
 }
 
+// The order, synthesis and ABC choices of the query, one per main form, over the data
+// module's OX_COL tables; it completes the filter page, and "Novo" restores its defaults
+// and empties the work table.
+TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
+{
+    const QString nome = QStringLiteral("OrdemConsulta");
+    auto *o = Form.findChild<TOrdemConsulta *>(nome, Qt::FindDirectChildrenOnly);
+    if (!o) {
+        o = new TOrdemConsulta(&Form);
+        o->setObjectName(nome);
+        o->Contexto = &Form.Contexto();
+        if (dmLogoAppForm)
+            o->Tabelas = TTabelasColunas::DoModulo(*dmLogoAppForm);
+        TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
+        a->FimEscolhaFiltros = [o, a] { return o->FimEscolhaFiltros(a->Modelo, a->Dicionario); };
+        Form.PassosNovaConsulta.append([o] {
+            o->RestaureOpcoesPadrao();
+            if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
+                o->LimpeGridOrder();
+        });
+    }
+    return o;
+}
+
+template <typename P> void registraOrdem(TIdPagina Id)
+{
+    TfrmLogoAppForm::RegistraPagina(Id,
+                                    [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f), *ordemConsulta(f)); });
+}
+
 template <typename P> void registraConsulta(TIdPagina Id)
 {
     TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); });
@@ -54,8 +85,8 @@ void RegistraPaginasEstacao()
     registraConsulta<TPaginaNova>(TIdPagina::pgNova);
     registraConsulta<TPaginaEscolheCampos>(TIdPagina::pgEscolheCampos);
     registraConsulta<TPaginaFiltros>(TIdPagina::pgFiltros);
-    registraConsulta<TPaginaOrdem>(TIdPagina::pgOrder);
-    registraConsulta<TPaginaSintese>(TIdPagina::pgGroup);
+    registraOrdem<TPaginaOrdem>(TIdPagina::pgOrder);
+    registraOrdem<TPaginaSintese>(TIdPagina::pgGroup);
     registra<TPaginaGrid>(TIdPagina::pgGrid);
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
     registra<TPaginaPreview>(TIdPagina::pgPreview);
@@ -64,6 +95,6 @@ void RegistraPaginasEstacao()
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
                                     [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
     registra<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
-    registraConsulta<TPaginaABC>(TIdPagina::pgABC);
+    registraOrdem<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
 }

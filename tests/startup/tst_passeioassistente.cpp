@@ -8,11 +8,15 @@
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
+#include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
+#include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -41,6 +45,23 @@ void entra(TfrmLogoAppForm &Form, Server S)
                           p.password, true};
     QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
     QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
+}
+
+// Ticks fields of a source in the query, as their boxes on the field sheet do.
+void marcaCampos(TAssistenteConsulta &a, int Fonte, const QStringList &Nomes)
+{
+    for (TItemCampo &i : a.Modelo.Fontes()[Fonte].Campos)
+        if (Nomes.contains(i.NomCpo))
+            i.Checked = true;
+}
+
+// Selects the row of that caption in a grid, as a click does.
+void selecionaCampo(TGradeColunas *Grade, const QString &Caption)
+{
+    const QModelIndexList achados = Grade->model()->match(Grade->model()->index(0, 1), Qt::DisplayRole, Caption, 1,
+                                                          Qt::MatchExactly);
+    QVERIFY2(!achados.isEmpty(), qPrintable(Caption));
+    Grade->selectionModel()->select(achados.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 } // namespace
 
@@ -172,6 +193,93 @@ private slots:
         QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        form.Sessao().Desconecta();
+    }
+
+    void ordemSinteseABC_data() { passeio_data(); }
+
+    // Fields -> filters -> order -> synthesis -> ABC, and back to the filters and forward:
+    // the choices made stay.
+    void ordemSinteseABC()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *ordem = dynamic_cast<TPaginaOrdem *>(form.Pagina(TIdPagina::pgOrder));
+        auto *sintese = dynamic_cast<TPaginaSintese *>(form.Pagina(TIdPagina::pgGroup));
+        auto *abc = dynamic_cast<TPaginaABC *>(form.Pagina(TIdPagina::pgABC));
+        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(fontes && ordem && sintese && abc && assistente);
+
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
+        auto clica = [&](QAbstractButton *b) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        clica(form.tbNovo);
+        clica(form.tbAvancar);
+        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        marcaCampos(*assistente, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
+
+        TPainelListas *ord = ordem->Listas;
+        QCOMPARE(ord->GridOrigem->model()->rowCount(), 4);
+        QVERIFY(!ord->ExcluiTodos->isEnabled());
+        selecionaCampo(ord->GridOrigem, QStringLiteral("Nome do Cliente"));
+        clica(ord->IncluiUm);
+        QCOMPARE(ord->GridDestino->model()->rowCount(), 1);
+        QCOMPARE(ord->GridDestino->model()->index(0, 2).data().toString(), QStringLiteral("Crescente"));
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGroup);
+        QVERIFY(!sintese->cb_Contadores->isEnabled());
+        selecionaCampo(sintese->Listas->GridOrigem, QStringLiteral("Cidade"));
+        clica(sintese->Listas->IncluiUm);
+        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
+        QVERIFY(sintese->cb_Contadores->isEnabled());
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
+        QCOMPARE(abc->cb_AnalisarABC->count(), 1);
+        QCOMPARE(abc->cb_AnalisarABC->currentText(), QStringLiteral("\"Clientes\".Limite de Crédito"));
+        QCOMPARE(abc->Listas->GridOrigem->model()->rowCount(), 3);
+        clica(abc->Listas->IncluiTodos);
+        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
+        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
+        QVERIFY(!abc->ed_Ranking->isEnabled());
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(resposta.messages[0].text, QStringLiteral("A execução da consulta ainda não está disponível nesta versão."));
+
+        for (TIdPagina atras : {TIdPagina::pgGroup, TIdPagina::pgOrder, TIdPagina::pgFiltros}) {
+            clica(form.tbVoltar);
+            QCOMPARE(form.PaginaAtual(), atras);
+        }
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
+        QCOMPARE(ord->GridDestino->model()->index(0, 1).data().toString(), QStringLiteral("Nome do Cliente"));
+        QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
+        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
+        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
+        abc->ed_ABC_A->setValue(50);
+
+        // a new query starts with no columns and the default options
+        clica(form.TbIniciar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
+        clica(form.tbNovo);
+        QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
+        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
+        QCOMPARE(resposta.messages.size(), 1);
         form.Sessao().Desconecta();
     }
 };

@@ -1,0 +1,515 @@
+#include "query/qvuordem.h"
+
+#include "core/qvdmain.h"
+#include "core/qvufnger_log.h"
+#include "core/qvuregrasassistente.h"
+#include "query/qvudicionario.h"
+
+#include <cmath>
+
+using ombrix::dataset::LocalTable;
+
+namespace {
+const QString kContador = QStringLiteral("BI_CONTADOR");
+const QString kContadorGeral = QStringLiteral("_CON");
+constexpr int kEstacionado = -900000;
+
+struct CamposLista {
+    QString Posicao, Marca;
+};
+
+CamposLista camposLista(TListaColuna Lista)
+{
+    switch (Lista) {
+    case TListaColuna::Ordem:
+        return {QStringLiteral("ORDEM"), QStringLiteral("IS_ORDEM")};
+    case TListaColuna::Sintese:
+        return {QStringLiteral("SINTEZE"), QStringLiteral("IS_SINTEZE")};
+    case TListaColuna::ABC:
+        break;
+    }
+    return {QStringLiteral("ABC"), QStringLiteral("IS_ABC")};
+}
+
+QString texto(const ombrix::dataset::Dataset &d, int Linha, const QString &Campo)
+{
+    return d.value(Linha, Campo).toString().trimmed();
+}
+
+void log(const QString &Passo) { GravaLog(QStringLiteral("FimEscolhaFiltros - ") + Passo); }
+} // namespace
+
+TTabelasColunas TTabelasColunas::DoModulo(TdmLogoAppForm &m)
+{
+    return {m.tb_TodosCampos, m.tb_OrdemOrigem, m.tb_OrdemDestino, m.tb_GrupoOrigem,
+            m.tb_GrupoDestino, m.tb_ABCOrigem, m.tb_ABCDestino};
+}
+
+TOrdemConsulta::TOrdemConsulta(QObject *parent) : QObject(parent) {}
+
+const TContextoSessao &TOrdemConsulta::contexto() const
+{
+    static const TContextoSessao semSessao;
+    return Contexto ? *Contexto : semSessao;
+}
+
+bool TOrdemConsulta::oracle() const { return contexto().codigo() == TCodigoDialeto::Oracle; }
+
+// ---- texts of a row ---------------------------------------------------------------------------
+
+QString TOrdemConsulta::TextoMsgTot()
+{
+    return QStringLiteral("Não foi possível totalizar esta consulta!\r\n"
+                          "Somente colunas contendo valores numéricos podem ser do tipo totalizável.");
+}
+
+QString TOrdemConsulta::MsgTotCampo(const QString &TipoCampo, const QString &TipoFiltro)
+{
+    const QChar tipo = TipoCampo.isEmpty() ? QChar() : TipoCampo.at(0).toUpper();
+    const bool numerico = QStringLiteral("FGIS").contains(tipo) && !tipo.isNull();
+    const QChar filtro = TipoFiltro.isEmpty() ? QChar() : TipoFiltro.at(0).toUpper();
+    const bool listaOuDominio = filtro == QLatin1Char('D') || filtro == QLatin1Char('V');
+    return numerico && !listaOuDominio ? QString() : TextoMsgTot();
+}
+
+QString TOrdemConsulta::ExpressaoCampo(const TDialetoSQL &Dialeto, const QString &Campo, const QString &CodTab,
+                                       bool Totaliza)
+{
+    if (!Totaliza || Dialeto.Codigo == TCodigoDialeto::InterBase)
+        return Campo;
+    const bool colunaSimples = !Campo.contains(QLatin1Char('(')) && !Campo.contains(QLatin1Char(':'));
+    return GetFuncaoNVL(Dialeto, colunaSimples ? CodTab + QLatin1Char('.') + Campo : Campo, QStringLiteral("0"));
+}
+
+QString TOrdemConsulta::ValorEntrada(const QString &Entrada) { return Entrada.section(QLatin1Char('\t'), 1); }
+QString TOrdemConsulta::TextoEntrada(const QString &Entrada) { return Entrada.section(QLatin1Char('\t'), 0, 0); }
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+void TOrdemConsulta::novaLinha()
+{
+    LocalTable &t = *Tabelas.Todos;
+    const int id = t.rowCount();
+    t.append();
+    t.setFieldValue(QStringLiteral("ORDERBY"), QStringLiteral("ASC"));
+    for (const char *c : {"ORDEM", "SINTEZE", "ABC", "PP_LARGURA"})
+        t.setFieldValue(QString::fromLatin1(c), 0);
+    for (const char *c : {"IS_ORDEM", "IS_SINTEZE", "IS_ABC", "PP_ITALICO", "PP_NEGRITO", "PP_TIPFIL", "VIRTUAL"})
+        t.setFieldValue(QString::fromLatin1(c), QStringLiteral("F"));
+    t.setFieldValue(QStringLiteral("ID"), id);
+    t.setFieldValue(QStringLiteral("PP_ALINHA"), QStringLiteral("E"));
+    t.setFieldValue(QStringLiteral("PP_VISIVEL"), QStringLiteral("S"));
+}
+
+void TOrdemConsulta::MontaListas(const TItemCampo &Campo, const QString &CodTab, const QString &NomTab,
+                                 const QString &IdUni, bool Totaliza)
+{
+    LocalTable &t = *Tabelas.Todos;
+    const QString total = Totaliza ? QStringLiteral("S") : QStringLiteral("N");
+    novaLinha();
+    auto v = [&t](const char *c, const QVariant &x) { t.setFieldValue(QString::fromLatin1(c), x); };
+    v("NOMTAB", NomTab);
+    v("ID_UNI", IdUni);
+    v("CAPTION", Campo.Caption);
+    v("CODTAB", CodTab);
+    v("CAMPO", Campo.NomCpo);
+    v("EXPRES", Campo.Expres);
+    v("NOMCPO", Campo.NomCpoFis);
+    v("TOTAL", total);
+    v("LAY_TOTAL", total);
+    v("MSGTOT", MsgTotCampo(Campo.TipoCampo, Campo.TipoFiltro));
+    v("TIPFIL", Campo.TipoCampo + Campo.TipoFiltro);
+    v("TIPCPO", Campo.TipoCampo);
+    v("TIPDAD", Campo.TipoDado);
+    v("TAMCPO", Campo.TamCpo);
+    v("NUMDEC", Campo.NumDec);
+    v("NUMDOM", Campo.NumDom);
+    v("CODLIS", Campo.CodLis);
+    v("DESLIS", Campo.DesLis);
+    v("ARQLIS", Campo.ArqLis);
+    v("MASCARA", Campo.Mascara);
+    v("NOMUSU", Campo.CaptionFmt);
+    v("PP_NOMUSU", Campo.CaptionFmt);
+    v("EXPRESSAO", ExpressaoCampo(contexto().dialeto(), Campo.Campo, CodTab, Totaliza));
+    v("PP_TOTAL", total);
+    v("PP_NUMDEC", Campo.NumDec);
+    t.post();
+    if (Totaliza)
+        ColunasAnalisaveis << QLatin1Char('"') + NomTab + QStringLiteral("\".") + Campo.Caption + QLatin1Char('\t')
+                                  + CodTab + QLatin1Char('.') + Campo.NomCpo;
+}
+
+void TOrdemConsulta::incluaLinhaContador(const QString &CodTab, const QString &NomTab, const QString &NomUsu)
+{
+    LocalTable &t = *Tabelas.Todos;
+    novaLinha();
+    auto v = [&t](const char *c, const QVariant &x) { t.setFieldValue(QString::fromLatin1(c), x); };
+    for (const char *c : {"CAMPO", "EXPRES", "NOMCPO"})
+        v(c, kContador);
+    v("CAPTION", QStringLiteral("<Contador>"));
+    v("EXPRESSAO", QStringLiteral("COUNT(*)"));
+    for (const char *c : {"TOTAL", "LAY_TOTAL", "PP_TOTAL"})
+        v(c, QStringLiteral("S"));
+    v("TIPCPO", QStringLiteral("G"));
+    v("TAMCPO", 10);
+    v("NUMDEC", 0);
+    v("NUMDOM", 0);
+    v("MASCARA", QStringLiteral("##########"));
+    v("SINTEZE", kEstacionado);
+    v("ABC", kEstacionado);
+    v("CODTAB", CodTab);
+    v("NOMTAB", NomTab);
+    v("NOMUSU", NomUsu);
+    v("PP_NOMUSU", NomUsu);
+    t.post();
+}
+
+bool TOrdemConsulta::localize(const QString &CodTab, const QString &Campo)
+{
+    return Tabelas.Todos->locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("CAMPO")},
+                                 QVariantList{CodTab, Campo});
+}
+
+bool TOrdemConsulta::localizeNomCpo(const QString &CodTab, const QString &NomCpo)
+{
+    return Tabelas.Todos->locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("NOMCPO")},
+                                 QVariantList{CodTab, NomCpo});
+}
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+void TOrdemConsulta::LimpeGridOrder()
+{
+    LocalTable &t = *Tabelas.Todos;
+    if (!t.isActive())
+        t.open();
+    t.execSql(QStringLiteral("DELETE FROM \"%1\"").arg(t.baseName()));
+    for (LocalTable *v : {Tabelas.OrdemOrigem, Tabelas.OrdemDestino, Tabelas.GrupoOrigem, Tabelas.GrupoDestino,
+                          Tabelas.ABCOrigem, Tabelas.ABCDestino})
+        if (v && v->isActive())
+            v->refresh();
+    ItensAnalisarABC.clear();
+    IndiceAnalisarABC = -1;
+    ProximaOrdem = ProximaSintese = ProximoABC = 1;
+    emit ListasMudaram();
+}
+
+int TOrdemConsulta::TamanhoLista(TListaColuna Lista) const
+{
+    if (!Tabelas.Todos || !Tabelas.Todos->isActive())
+        return 0;
+    const LocalTable &t = *Tabelas.Todos;
+    const QString pos = camposLista(Lista).Posicao;
+    int n = 0;
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (t.value(r, pos).toInt() > 0 && texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("T"))
+            ++n;
+    return n;
+}
+
+void TOrdemConsulta::AbraVisoesColunas()
+{
+    if (!Tabelas.Todos->isActive())
+        Tabelas.Todos->open();
+    for (TListaColuna l : {TListaColuna::Ordem, TListaColuna::Sintese, TListaColuna::ABC})
+        for (bool destino : {false, true}) {
+            LocalTable *v = Visao(l, destino);
+            if (v->fileName() != Tabelas.Todos->fileName()) {
+                v->close();
+                v->setFileName(Tabelas.Todos->fileName());
+            }
+            if (v->isActive())
+                v->refresh();
+            else
+                v->open();
+        }
+    ProximaOrdem = TamanhoLista(TListaColuna::Ordem) + 1;
+    ProximaSintese = TamanhoLista(TListaColuna::Sintese) + 1;
+    ProximoABC = TamanhoLista(TListaColuna::ABC) + 1;
+}
+
+LocalTable *TOrdemConsulta::Visao(TListaColuna Lista, bool Destino) const
+{
+    switch (Lista) {
+    case TListaColuna::Ordem:
+        return Destino ? Tabelas.OrdemDestino : Tabelas.OrdemOrigem;
+    case TListaColuna::Sintese:
+        return Destino ? Tabelas.GrupoDestino : Tabelas.GrupoOrigem;
+    case TListaColuna::ABC:
+        break;
+    }
+    return Destino ? Tabelas.ABCDestino : Tabelas.ABCOrigem;
+}
+
+void TOrdemConsulta::MovaLinhas(TListaColuna Lista, bool Incluir, const QList<int> &Posicoes)
+{
+    LocalTable &visao = *Visao(Lista, !Incluir);
+    QList<int> posicoes = Posicoes;
+    if (posicoes.isEmpty() && visao.recNo() > 0)
+        posicoes << visao.recNo() - 1;
+    // The keys first: every post refreshes the view and its positions.
+    QList<QPair<QString, QString>> chaves;
+    for (int p : posicoes)
+        if (p >= 0 && p < visao.recordCount()) {
+            const int r = visao.rowAt(p);
+            chaves.append({texto(visao, r, QStringLiteral("CODTAB")), texto(visao, r, QStringLiteral("CAMPO"))});
+        }
+    int *contador = Lista == TListaColuna::Ordem ? &ProximaOrdem
+                    : Lista == TListaColuna::Sintese ? &ProximaSintese
+                                                     : &ProximoABC;
+    const CamposLista campos = camposLista(Lista);
+    LocalTable &t = *Tabelas.Todos;
+    for (const auto &c : chaves) {
+        if (!localize(c.first, c.second))
+            continue;
+        const int posicao = Incluir ? (*contador)++ : 0;
+        t.edit();
+        t.setFieldValue(campos.Posicao, posicao);
+        t.setFieldValue(campos.Marca, posicao > 0 ? QStringLiteral("T") : QStringLiteral("F"));
+        t.post();
+        if (Lista == TListaColuna::Ordem && oracle()) {
+            const QString quebra = t.fieldValue(QStringLiteral("NOMTAB")).toString().trimmed() + QLatin1Char('.')
+                                   + t.fieldValue(QStringLiteral("NOMUSU")).toString().trimmed();
+            const QString atual = ItensQuebra.value(IndiceQuebra);
+            if (Incluir)
+                ItensQuebra << quebra;
+            else
+                ItensQuebra.removeAll(quebra);
+            IndiceQuebra = ItensQuebra.indexOf(atual);
+            if (IndiceQuebra < 0)
+                IndiceQuebra = 0;
+        }
+    }
+    AjusteContadores();
+    emit ListasMudaram();
+}
+
+void TOrdemConsulta::MovaTodas(TListaColuna Lista, bool Incluir)
+{
+    QList<int> todas;
+    for (int p = 0; p < Visao(Lista, !Incluir)->recordCount(); ++p)
+        todas << p;
+    if (!todas.isEmpty())
+        MovaLinhas(Lista, Incluir, todas);
+}
+
+bool TOrdemConsulta::AceitaSinteseUm(int Posicao) const
+{
+    if (contexto().codigo() != TCodigoDialeto::InterBase)
+        return true;
+    const LocalTable &v = *Tabelas.GrupoOrigem;
+    const int p = Posicao >= 0 ? Posicao : v.recNo() - 1;
+    if (p < 0 || p >= v.recordCount())
+        return true;
+    const int r = v.rowAt(p);
+    if (texto(v, r, QStringLiteral("TIPFIL")).startsWith(QLatin1Char('@'))
+        || texto(v, r, QStringLiteral("EXPRESSAO")).contains(QLatin1Char('('))) {
+        contexto().Mensagem(TTipoMensagem::Erro, QStringLiteral("Opção não suportada por esta versão do InterBase!"));
+        return false;
+    }
+    return true;
+}
+
+// ---- counters ------------------------------------------------------------------------------------
+
+void TOrdemConsulta::AjusteContadores()
+{
+    LocalTable &t = *Tabelas.Todos;
+    const bool estaciona = TamanhoLista(TListaColuna::Sintese) == 0 || ContadoresSelecionados.isEmpty();
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (texto(t, r, QStringLiteral("CAMPO")) != kContador)
+            continue;
+        const int ordem = t.value(r, QStringLiteral("ORDEM")).toInt();
+        int nova = ordem;
+        if (estaciona)
+            nova = ordem == 0 ? kEstacionado : (ordem > 0 ? -ordem : ordem);
+        else
+            nova = ordem == kEstacionado ? 0 : std::abs(ordem);
+        if (nova == ordem)
+            continue;
+        if (!localize(texto(t, r, QStringLiteral("CODTAB")), kContador))
+            continue;
+        t.edit();
+        t.setFieldValue(QStringLiteral("ORDEM"), nova);
+        t.post();
+    }
+}
+
+void TOrdemConsulta::IncluaContador(const QStringList &Selecionados)
+{
+    ContadoresSelecionados = Selecionados;
+    LocalTable &t = *Tabelas.Todos;
+    while (t.locate(QStringLiteral("CAMPO"), kContador))
+        t.deleteRecord();
+    incluaLinhaContador(kContadorGeral, QStringLiteral("\"Geral\""), QStringLiteral("Contador"));
+    const QString analisada = ValorEntrada(ItensAnalisarABC.value(IndiceAnalisarABC));
+    ItensAnalisarABC = ColunasAnalisaveis;
+    for (const QString &valor : Selecionados) {
+        if (valor == kContadorGeral)
+            continue;
+        QString nome = valor;
+        for (const QString &e : ItensContadores)
+            if (ValorEntrada(e) == valor)
+                nome = TextoEntrada(e);
+        incluaLinhaContador(valor, nome, QStringLiteral("Contador~") + nome);
+        ItensAnalisarABC << QLatin1Char('"') + nome + QStringLiteral("\".<Contador>\t") + valor + QLatin1Char('.')
+                                + kContador;
+    }
+    IndiceAnalisarABC = -1;
+    for (int i = 0; i < ItensAnalisarABC.size(); ++i)
+        if (ValorEntrada(ItensAnalisarABC[i]) == analisada)
+            IndiceAnalisarABC = i;
+    AjusteContadores();
+    emit ListasMudaram();
+}
+
+// ---- completion of the filter page ----------------------------------------------------------------
+
+void TOrdemConsulta::coloqueNaLista(TListaColuna Lista, const QString &Direcao)
+{
+    LocalTable &t = *Tabelas.Todos;
+    int &contador = Lista == TListaColuna::Ordem ? ProximaOrdem
+                    : Lista == TListaColuna::Sintese ? ProximaSintese
+                                                     : ProximoABC;
+    const CamposLista campos = camposLista(Lista);
+    t.edit();
+    t.setFieldValue(campos.Posicao, contador++);
+    t.setFieldValue(campos.Marca, QStringLiteral("T"));
+    if (!Direcao.isEmpty())
+        t.setFieldValue(QStringLiteral("ORDERBY"), Direcao);
+    t.post();
+}
+
+bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario)
+{
+    log(QStringLiteral("Inicio"));
+    log(QStringLiteral("Salvando as ordens, sintezes e abc"));
+    LocalTable &t = *Tabelas.Todos;
+    if (!t.isActive())
+        t.open();
+    QStringList crescentes, decrescentes, sinteses, abcs;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        if (texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("F"))
+            continue;
+        const QString chave = texto(t, r, QStringLiteral("CODTAB")) + QLatin1Char(';') + texto(t, r, QStringLiteral("NOMCPO"));
+        if (texto(t, r, QStringLiteral("IS_ORDEM")) == QLatin1String("T"))
+            (texto(t, r, QStringLiteral("ORDERBY")) == QLatin1String("ASC") ? crescentes : decrescentes) << chave;
+        if (texto(t, r, QStringLiteral("IS_SINTEZE")) == QLatin1String("T"))
+            sinteses << chave;
+        if (texto(t, r, QStringLiteral("IS_ABC")) == QLatin1String("T"))
+            abcs << chave;
+    }
+    const int indiceABC = IndiceAnalisarABC > 0 ? IndiceAnalisarABC : 0;
+
+    log(QStringLiteral("Execute LimpeGridOrder"));
+    LimpeGridOrder();
+    ItensContadores = QStringList{QStringLiteral("\"Contador Geral\"\t_CON")};
+    ColunasAnalisaveis.clear();
+
+    log(QStringLiteral("Este loop traz os fields da SQL para o Grid do Order"));
+    for (const TFonteConsulta &f : Modelo.Fontes())
+        for (const TItemCampo &c : f.Campos) {
+            if (!c.Checked)
+                continue;
+            const QString codigo = c.Arquivo.isEmpty() ? f.Codigo : c.Arquivo;
+            const TTabelaDicionario *tab = Dicionario.Tabela(codigo);
+            const QString nome = tab ? tab->NOMTAB : codigo;
+            MontaListas(c, codigo, nome, tab ? tab->ID_UNI : QString(), c.Totaliza);
+            const QString entrada = nome + QLatin1Char('\t') + codigo;
+            if (!ItensContadores.contains(entrada))
+                ItensContadores << entrada;
+        }
+
+    // Saved counters of tables that are no sources would count tables outside the
+    // statement: only the combo's own values are taken.
+    QStringList salvos;
+    for (const QString &v : ContadoresSalvos) {
+        bool existe = false;
+        for (const QString &e : ItensContadores)
+            existe = existe || ValorEntrada(e) == v;
+        if (existe)
+            salvos << v;
+        else
+            GravaLog(QStringLiteral("FimEscolhaFiltros - Contador ignorado: ") + v);
+    }
+    IncluaContador(salvos);
+    IndiceAnalisarABC = -1;
+    for (int i = 0; i < ItensAnalisarABC.size(); ++i)
+        if (!ColunaABCSalva.isEmpty() && ValorEntrada(ItensAnalisarABC[i]) == ColunaABCSalva)
+            IndiceAnalisarABC = i;
+    if (IndiceAnalisarABC < 0 && !ItensAnalisarABC.isEmpty())
+        IndiceAnalisarABC = indiceABC < ItensAnalisarABC.size() ? indiceABC : 0;
+
+    log(QStringLiteral("Devolve situacao ordenacao, sinteze e abc salvos"));
+    auto devolve = [this](const QStringList &Chaves, TListaColuna Lista, const QString &Direcao) {
+        for (const QString &k : Chaves)
+            if (localizeNomCpo(k.section(QLatin1Char(';'), 0, 0), k.section(QLatin1Char(';'), 1)))
+                coloqueNaLista(Lista, Direcao);
+    };
+    devolve(crescentes, TListaColuna::Ordem, QStringLiteral("ASC"));
+    devolve(decrescentes, TListaColuna::Ordem, QStringLiteral("DESC"));
+    devolve(sinteses, TListaColuna::Sintese, QString());
+    devolve(abcs, TListaColuna::ABC, QString());
+
+    log(QStringLiteral("Abra Tabelas OX_COL"));
+    AbraVisoesColunas();
+    AjusteContadores();
+    log(QStringLiteral("Fim"));
+    emit ListasMudaram();
+    return true;
+}
+
+// ---- options ----------------------------------------------------------------------------------------
+
+void TOrdemConsulta::RestaureOpcoesPadrao()
+{
+    IndiceAnalisarABC = -1;
+    ColunaABCSalva.clear();
+    ContadoresSalvos.clear();
+    Opcoes = TOpcoesABC{};
+    RankingEscolhido(Opcoes.Ranking);
+    emit ListasMudaram();
+}
+
+void TOrdemConsulta::RankingEscolhido(int Indice)
+{
+    Opcoes.Ranking = Indice;
+    Opcoes.RankingHabilitado = Indice != 0;
+}
+
+bool TOrdemConsulta::FaixasValidas() const { return FaixasSomamCem(Opcoes.FaixaA, Opcoes.FaixaB, Opcoes.FaixaC); }
+
+bool TOrdemConsulta::VerifiqueABC() const
+{
+    if (TamanhoLista(TListaColuna::ABC) == 0)
+        return true;
+    bool ok = true;
+    auto falha = [this, &ok](const QString &Texto) {
+        contexto().Mensagem(TTipoMensagem::Erro, Texto);
+        ok = false;
+    };
+    if (ItensAnalisarABC.isEmpty())
+        falha(QStringLiteral("Não existe nenhuma coluna que possa ser analisada!"));
+    if (!FaixasValidas())
+        falha(QStringLiteral("A soma das faixas têm que ser igual a 100%"));
+    if (Opcoes.OrdemABC && TamanhoLista(TListaColuna::Ordem) > 0)
+        falha(QStringLiteral("A classificação não pode ser feita pelo ABC, \r\nporque uma ordem para o relatório já foi "
+                             "definida"));
+    if (!Opcoes.FiltroA && !Opcoes.FiltroB && !Opcoes.FiltroC)
+        falha(QStringLiteral("No mínimo um filtro ABC deve ser escolhido!"));
+    return ok;
+}
+
+void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
+{
+    LocalTable &v = *Tabelas.OrdemDestino;
+    if (Posicao < 0 || Posicao >= v.recordCount())
+        return;
+    const int r = v.rowAt(Posicao);
+    if (!localize(texto(v, r, QStringLiteral("CODTAB")), texto(v, r, QStringLiteral("CAMPO"))))
+        return;
+    Tabelas.Todos->edit();
+    Tabelas.Todos->setFieldValue(QStringLiteral("ORDERBY"), Direcao);
+    Tabelas.Todos->post();
+    emit ListasMudaram();
+}

@@ -1,0 +1,155 @@
+#pragma once
+// The order, synthesis and ABC choices of the query being built, over the column work
+// table OX_COL: every checked field becomes one row (MontaListas) when the filter page is
+// completed (FimEscolhaFiltros); the order page (6), the synthesis page (7) and the ABC
+// page (15) move rows between two filtered views each, handing out positions.
+//
+// A row is in a list when its position column (ORDEM, SINTEZE, ABC) is above 0, and then
+// its flag column (IS_ORDEM, IS_SINTEZE, IS_ABC) is "T"; 0 means available, a negative
+// position hides the row from both views of that list (counter rows use -900000, a parked
+// order position is stored as its negative).
+//
+// All writes go through the all-rows table (Tabelas.Todos); each post refreshes the open
+// views. The combos of the pages (counters, "Analisar por:", the Oracle break combo) are
+// kept here as plain lists; the pages show them and follow ListasMudaram.
+#include "core/qvucontexto.h"
+#include "platform/dataset/localtable.h"
+#include "query/qvumodeloconsulta.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class TdmLogoAppForm;
+class TDicionario;
+
+// The all-rows table of OX_COL and its six filtered views.
+struct TTabelasColunas {
+    ombrix::dataset::LocalTable *Todos = nullptr;
+    ombrix::dataset::LocalTable *OrdemOrigem = nullptr, *OrdemDestino = nullptr;
+    ombrix::dataset::LocalTable *GrupoOrigem = nullptr, *GrupoDestino = nullptr;
+    ombrix::dataset::LocalTable *ABCOrigem = nullptr, *ABCDestino = nullptr;
+    static TTabelasColunas DoModulo(TdmLogoAppForm &Modulo);
+};
+
+// The three lists of OX_COL.
+enum class TListaColuna { Ordem, Sintese, ABC };
+
+// The options of the ABC page and the query options that a new query restores.
+struct TOpcoesABC {
+    QString FaixaA = QStringLiteral("70"), FaixaB = QStringLiteral("20"), FaixaC = QStringLiteral("10");
+    bool FiltroA = true, FiltroB = true, FiltroC = true;
+    bool OrdemABC = true;
+    int Ranking = 0;  // 0 "Todos", 1 "Top", 2 "Botton"
+    int QtdRanking = 10;
+    bool RankingHabilitado = false;
+    bool MostrarPercentual = false;
+    int CorQuebra = 12632256;  // silver
+    QStringList ChaveSAC;
+    bool Regra = false;
+    QString Titulo, Comentario;
+    bool Zebrado = false;
+    int CorZebrado = 0;
+    int QtdColunasCongeladas = 0;
+    bool MostrarOrigem = false;
+    bool MembrosSelecionados = false;
+};
+
+class TOrdemConsulta : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOrdemConsulta(QObject *parent = nullptr);
+
+    TTabelasColunas Tabelas;
+    // The session (dialect, messages). None: a context of no dialect.
+    const TContextoSessao *Contexto = nullptr;
+
+    // Next position handed out in each list.
+    int ProximaOrdem = 1, ProximaSintese = 1, ProximoABC = 1;
+
+    // Summable chosen fields: "\"NOMTAB\".CAPTION" + tab + CODTAB + "." + CAMPO.
+    QStringList ColunasAnalisaveis;
+    // "Analisar por:": its entries (text + tab + value) and the chosen one (-1: none).
+    QStringList ItensAnalisarABC;
+    int IndiceAnalisarABC = -1;
+    QString ColunaABCSalva;
+    // The counters combo: entries (text + tab + value) and the chosen values.
+    QStringList ItensContadores;
+    QStringList ContadoresSelecionados;
+    QStringList ContadoresSalvos;
+    // The break combo (Oracle): "Nenhum" first; the chosen index.
+    QStringList ItensQuebra{QStringLiteral("Nenhum")};
+    int IndiceQuebra = 0;
+
+    TOpcoesABC Opcoes;
+
+    // --- Texts of a row ------------------------------------------------------------------
+    static QString TextoMsgTot();
+    // The MSGTOT of a field: empty for a numeric kind (F, G, I, S) whose filter kind is
+    // neither a domain (D) nor a value list (V), else the refusal text.
+    static QString MsgTotCampo(const QString &TipoCampo, const QString &TipoFiltro);
+    // The EXPRESSAO of a field: Campo; summable outside InterBase, the dialect's null
+    // replacement with 0 around it (a plain column prefixed with its table code).
+    static QString ExpressaoCampo(const TDialetoSQL &Dialeto, const QString &Campo, const QString &CodTab,
+                                  bool Totaliza);
+    // A value of a combo entry "text<tab>value" and its text.
+    static QString ValorEntrada(const QString &Entrada);
+    static QString TextoEntrada(const QString &Entrada);
+
+    // --- The work -----------------------------------------------------------------------
+    // Completion of the filter page: rebuilds OX_COL from the checked fields of the model
+    // (tables named through the dictionary), keeping the list choices made before.
+    bool FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario);
+    // Empties OX_COL and "Analisar por:", the three counters back to 1.
+    void LimpeGridOrder();
+    // Appends the row of one chosen field of the table CodTab (name NomTab, ID_UNI IdUni).
+    void MontaListas(const TItemCampo &Campo, const QString &CodTab, const QString &NomTab, const QString &IdUni,
+                     bool Totaliza);
+    // Opens the six views and sets each counter to the size of its list plus 1.
+    void AbraVisoesColunas();
+    // The view of a list: origin (available) or destination (selected).
+    ombrix::dataset::LocalTable *Visao(TListaColuna Lista, bool Destino) const;
+    // Moves rows of a view to the other view of its list: Incluir from the origin (each
+    // takes the next position, flag "T"), else from the destination (position 0, "F").
+    // Posicoes are view positions (0-based) in selection order; none: the current row.
+    void MovaLinhas(TListaColuna Lista, bool Incluir, const QList<int> &Posicoes);
+    // The same for every row of the view.
+    void MovaTodas(TListaColuna Lista, bool Incluir);
+    // The synthesis' one-row move on InterBase refuses a date-time field or a function
+    // column (the message is shown); true when the move may go on.
+    bool AceitaSinteseUm(int Posicao) const;
+    // Parks the counter rows off the order page while nothing is grouped or no counter is
+    // chosen, puts them back otherwise.
+    void AjusteContadores();
+    // The counters combo changed to these values: the counter rows made anew.
+    void IncluaContador(const QStringList &Selecionados);
+    // The defaults of the query options.
+    void RestaureOpcoesPadrao();
+    // The ranking combo closed with a choice: the count is editable unless "Todos".
+    void RankingEscolhido(int Indice);
+    // The bands (texts with a decimal comma) add up to 100.
+    bool FaixasValidas() const;
+    // The checks of the ABC choices before a saved query runs, each on its own, each
+    // failing one shown: a column to analyse, the bands, no ABC classification together
+    // with an order, at least one class shown. True when the ABC list is empty.
+    bool VerifiqueABC() const;
+    // The direction of a row of the order destination view ("ASC" or "DESC").
+    void DefineDirecao(int Posicao, const QString &Direcao);
+
+    // Number of rows of a list (position above 0, not virtual).
+    int TamanhoLista(TListaColuna Lista) const;
+
+signals:
+    // The rows or the combos changed.
+    void ListasMudaram();
+
+private:
+    const TContextoSessao &contexto() const;
+    bool oracle() const;
+    void novaLinha();
+    void incluaLinhaContador(const QString &CodTab, const QString &NomTab, const QString &NomUsu);
+    bool localize(const QString &CodTab, const QString &Campo);
+    bool localizeNomCpo(const QString &CodTab, const QString &NomCpo);
+    void coloqueNaLista(TListaColuna Lista, const QString &Direcao);
+};
