@@ -29,6 +29,8 @@ QVariant ValorPicker(const QString &Filtro, const QString &Texto)
 {
     QDate d;
     QTime t(0, 0);
+    if (Texto.trimmed().isEmpty())
+        return Filtro == u"H" ? QVariant(QTime()) : Filtro == u"@" ? QVariant(QDateTime()) : QVariant(QDate());
     if (Filtro == u"H") {
         if (LeDataHora(QStringLiteral("30/12/1899 ") + Texto.trimmed(), &d, &t))
             return t;
