@@ -360,8 +360,6 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
         } else if (const TGrupoDicionario *g = Dicionario.Grupo(c->CODTAB, c->CODGRU);
                    g && !(c->CODGRU == u"--" && !primeiroGrupo)) {
             grupo = g->DESGRU.isEmpty() ? QStringLiteral("Dados") : g->DESGRU;
-        } else if (primeiroGrupo && c->CODGRU != u"--") {
-            grupo = QStringLiteral("Dados");
         }
         primeiroGrupo = false;
 
@@ -401,29 +399,37 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
             ComboBoxFiltroCloseUp(Fonte, i);
 }
 
+namespace {
+// The parameter rows of the function of row Linha follow its operator and its field.
+void habiliteGrupoDaFuncao(TFonteConsulta &Fonte, int Linha)
+{
+    const TLinhaFiltro &funcao = Fonte.Filtros.at(Linha);
+    if (funcao.Parametro || funcao.NomeFuncao.isEmpty())
+        return;
+    const bool marcado = funcao.IndiceCampo >= 0 && funcao.IndiceCampo < Fonte.Campos.size()
+                         && Fonte.Campos.at(funcao.IndiceCampo).Checked;
+    const bool habilita = marcado || funcao.Operador != 0;
+    const QString nome = funcao.NomCpo;
+    for (TLinhaFiltro &l : Fonte.Filtros)
+        if (l.Parametro && l.FuncaoPai == nome)
+            l.GrupoHabilitado = habilita;
+}
+} // namespace
+
 void HabiliteGrupoFiltro(TFonteConsulta &Fonte, int IndiceCampo)
 {
     if (IndiceCampo < 0 || IndiceCampo >= Fonte.Campos.size())
         return;
-    const TItemCampo &campo = Fonte.Campos.at(IndiceCampo);
-    const int linha = campo.IndiceFiltro;
-    if (linha < 0 || linha >= Fonte.Filtros.size() || Fonte.Filtros.at(linha).NomeFuncao.isEmpty())
-        return;
-    const bool habilita = campo.Checked || Fonte.Filtros.at(linha).Operador != 0;
-    for (TLinhaFiltro &l : Fonte.Filtros)
-        if (l.Parametro && l.FuncaoPai == campo.NomCpoFis)
-            l.GrupoHabilitado = habilita;
+    const int linha = Fonte.Campos.at(IndiceCampo).IndiceFiltro;
+    if (linha >= 0 && linha < Fonte.Filtros.size())
+        habiliteGrupoDaFuncao(Fonte, linha);
 }
 
 void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido)
 {
     if (!Escolhido || Indice < 0 || Indice >= Fonte.Filtros.size())
         return;
-    const auto fim = [&] {
-        const TLinhaFiltro &l = Fonte.Filtros.at(Indice);
-        if (!l.Parametro)
-            HabiliteGrupoFiltro(Fonte, l.IndiceCampo);
-    };
+    const auto fim = [&] { habiliteGrupoDaFuncao(Fonte, Indice); };
     {
         TLinhaFiltro &l = Fonte.Filtros[Indice];
         if (l.TipoCampo == u"L" || l.SemEditor) {

@@ -10,6 +10,7 @@
 #include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvufiltros.h"
 #include "tasks/qvfpainel_tarefas.h"
 
 namespace {
@@ -32,6 +33,7 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
         a->OrigemDicionario = [] {
             return dmLogoAppForm ? TDicionario::DoModulo(*dmLogoAppForm) : TDicionario::TOrigem{};
         };
+        InstalaCriaFiltros(*a);
         Form.PassosNovaConsulta.append([a] { a->NovaConsulta(); });
     }
     TfrmLogoAppForm *f = &Form;
