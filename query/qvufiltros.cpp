@@ -79,7 +79,7 @@ void EscolheItens(TLinhaFiltro &l, const QString &De, bool Lista)
     l.Selecionados.clear();
     if (De.isEmpty())
         return;
-    const QString primeiro = Lista ? De.section(QLatin1Char(','), 0, 0) : De.section(QLatin1Char(','), 0, 0);
+    const QString primeiro = De.section(QLatin1Char(','), 0, 0);
     for (int i = 0; i < l.Itens.size(); ++i) {
         const QString v = ValorDoItem(l.Itens.at(i));
         bool escolhido, naLista;
@@ -246,14 +246,20 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     TFiltroSalvo s;
     if (salva) {
         s = LeFiltroSalvo(LinhaSalva);
-        bool ok = false;
-        const int f = s.Filtro.trimmed().toInt(&ok);
+        bool ok = true;
+        int f = 0;
+        try {
+            f = TextoParaInteiro(s.Filtro);
+        } catch (...) {
+            ok = false;
+        }
         if (!ok || !IndiceOperadorValido(tipo, f)) {
             GravaLog(QStringLiteral("CriaListaFiltros - Nao encontrado índice ") + s.Filtro
                          + QStringLiteral(" no combo de opcoes de filtro. Assumido o valor \"0\", TipDad = ") + Filtro,
                      true, true);
-            s.Filtro = QStringLiteral("0");
+            f = 0;
         }
+        s.Filtro = QString::number(f);
         const QString texto = l.Operadores.value(s.Filtro.toInt());
         const bool excecao = l.TipoCampo == u"L";
         const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && texto != TextoVazio && texto != TextoPreenchido;
@@ -366,6 +372,12 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
         if (c->TIPFIL.isEmpty() || c->TIPCPO == u"M")
             continue;
         QString linha = LinhaSalva ? LinhaSalva(*c) : QString();
+        if (linha.isEmpty() && !Contexto.Edicao) {
+            // A format run shows the rows it filters, and every parameter.
+            if (tipo != 0)
+                continue;
+            linha = QStringLiteral("30;") + c->CODTAB + u';' + c->NOMCPO + u';';
+        }
         if (linha.isEmpty())
             linha = QStringLiteral("99");
 

@@ -113,6 +113,19 @@ private slots:
         QCOMPARE(LinhaFiltroSalva(l), escrita.isEmpty() ? linha : escrita);
     }
 
+    // A format run builds the rows it filters and every parameter; the others are left out.
+    void execucao()
+    {
+        const TFonteConsulta f = fonte(dicionario(), {{QStringLiteral("VALOR"), QStringLiteral("30;CLI;VALOR;5;100;")}}, 2);
+        QStringList nomes;
+        for (const TLinhaFiltro &l : f.Filtros)
+            nomes << l.NomCpo;
+        QCOMPARE(nomes, (QStringList{QStringLiteral("VALOR"), QStringLiteral("DIA")}));
+        // A value saved for a run locks its operator; the parameter keeps "Diário".
+        QVERIFY(!f.Filtros.first().Enabled);
+        QCOMPARE(f.Filtros.at(1).Operador, int(cpDiario));
+    }
+
     void indiceInexistenteNoLog()
     {
         fonte(dicionario(), {{QStringLiteral("SIT"), QStringLiteral("30;CLI;SIT;60;;")}}, 1);
