@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 class TstPaginaFiltros : public QObject
 {
@@ -138,6 +139,60 @@ private slots:
         QVERIFY(a.ExcluaFonte());
         QCOMPARE(pagina.PageFiltros->count(), 0);
         QVERIFY(pagina.Fichas.isEmpty());
+    }
+
+    // A table with a lookup column gets the unique search: "Único" locks the table's rows
+    // and keeps their operators; the lookup fills the memo; "Remover buscas" empties it.
+    void buscaUnica()
+    {
+        ombrix::TestResponder r;
+        TDicionario d = filtros::dicionario();
+        d.Inclui(filtros::coluna(QStringLiteral("APELIDO"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("A")));
+        TAssistenteConsulta a;
+        a.DefineDicionario(d);
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.Fichas.first();
+        QVERIFY(ficha.Unico && ficha.Unico->objectName().startsWith(u"UNICO"));
+        QVERIFY(ficha.ComboUnico->objectName().startsWith(u"COMBOUNICO"));
+        QVERIFY(ficha.BuscaUnico->objectName().startsWith(u"BUSCAUNICO"));
+        QVERIFY(ficha.NovaBusca->objectName().startsWith(u"NOVABUSCA"));
+        QVERIFY(ficha.MemoUnico->objectName().startsWith(u"MEMOUNICO"));
+        QCOMPARE(ficha.ComboUnico->itemText(1), QStringLiteral("Exceto: Único"));
+        QVERIFY(!ficha.BuscaUnico->isEnabled());
+
+        auto nome = linha(ficha, QStringLiteral("NOME"));
+        escolhe(nome.Combo, 2);
+        ficha.Unico->click();
+        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Checked);
+        QVERIFY(ficha.BuscaUnico->isEnabled());
+        QVERIFY(!nome.Combo->isEnabled());
+        QVERIFY(!nome.Editores.first()->isEnabled());
+        QCOMPARE(nome.Combo->currentIndex(), 2);
+
+        // Without the lookup form, the button says so.
+        ficha.BuscaUnico->click();
+        QCOMPARE(mensagens.size(), 1);
+        ficha.BuscaRegistros = [](TFonteConsulta &Fonte) {
+            Fonte.BuscaUnica.Fragmento = QStringLiteral("CLI.ID = 7");
+            Fonte.BuscaUnica.Descricao = QStringLiteral("Cliente 7");
+            Fonte.BuscaUnica.Quantidade = 1;
+            return true;
+        };
+        ficha.BuscaUnico->click();
+        QCOMPARE(ficha.MemoUnico->toPlainText(), QStringLiteral("Cliente 7"));
+        QCOMPARE(ficha.MemoUnico->SQL, QStringLiteral("CLI.ID = 7"));
+        ficha.NovaBusca->click();
+        QVERIFY(ficha.MemoUnico->toPlainText().isEmpty());
+        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Fragmento.isEmpty());
+
+        ficha.Unico->click();
+        QVERIFY(nome.Combo->isEnabled());
+        QVERIFY(nome.Editores.first()->isEnabled());
+        QCOMPARE(nome.Combo->currentIndex(), 2);
     }
 };
 
