@@ -160,7 +160,7 @@ QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario 
 QString ValorDoItem(const QString &Item)
 {
     const qsizetype tab = Item.indexOf(u'\t');
-    return tab < 0 ? QString() : Item.mid(tab + 1);
+    return tab < 0 ? Item : Item.mid(tab + 1);
 }
 
 QString NormalizaDeLista(const QString &De)

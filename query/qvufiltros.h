@@ -44,7 +44,8 @@ TFiltroSalvo LeFiltroSalvo(const QString &Linha);
 // "S" without decimals), CODCHR (type "A" of size 1) or CODSTR (type "A" longer); no tab
 // and no code in the other cases.
 QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario &Coluna);
-// The stored value of an item: the text after its tab (empty without one).
+// The stored value of an item: the text after its tab; an item without a tab is its own
+// value (as the multiple-choice combo takes it).
 QString ValorDoItem(const QString &Item);
 
 // A value list's DE of a format of version 2 written "( " and "   )" where newer ones

@@ -33,6 +33,18 @@ void escolhe(TPaginaNova &Pagina, const QString &Texto)
     Pagina.cbNovos->setCurrentIndex(i);
     Pagina.cbNovosCloseUp();
 }
+
+// Logs in as ANA on the server and opens the format library.
+void entra(TfrmLogoAppForm &Form, Server S)
+{
+    const auto p = ombrix::test::serverParams(S);
+    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
+    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
+                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                          p.password, true};
+    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
+}
 } // namespace
 
 class TstPasseioAssistente : public QObject
@@ -67,13 +79,9 @@ private slots:
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
 
         auto clica = [&](QToolButton *b) {
             QVERIFY(b->isEnabled());
@@ -138,13 +146,9 @@ private slots:
         auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
         QVERIFY(fontes && filtros);
 
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
         auto clica = [&](QToolButton *b) {
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
