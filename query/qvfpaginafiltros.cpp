@@ -1,8 +1,43 @@
 #include "query/qvfpaginafiltros.h"
 
+#include "query/qvffiltros.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
 TPaginaFiltros::TPaginaFiltros(const TAmbienteConsulta &Ambiente)
     : TPaginaWidget(TIdPagina::pgFiltros), m_ambiente(Ambiente)
 {
+    auto *v = new QVBoxLayout(this);
+    PageFiltros = new QTabWidget(this);
+    PageFiltros->setObjectName(QStringLiteral("PageFiltros"));
+    v->addWidget(PageFiltros, 1);
+    connect(m_ambiente.Assistente, &TAssistenteConsulta::FontesMudaram, this, &TPaginaFiltros::AtualizeFichas);
+    AtualizeFichas();
+}
+
+void TPaginaFiltros::AtualizeFichas()
+{
+    const TModeloConsulta &m = m_ambiente.Assistente->Modelo;
+    // A sheet stands for the source of its position while that source keeps its code and
+    // its rows (the list of tables may change before the rows of a new source are built).
+    const auto mesma = [&](int i) {
+        return i < m.QuantidadeFontes() && Fichas.at(i)->property("Codigo").toString() == m.Fontes().at(i).Codigo
+               && Fichas.at(i)->Linhas.size() == m.Fontes().at(i).Filtros.size();
+    };
+    while (!Fichas.isEmpty() && !mesma(int(Fichas.size()) - 1))
+        delete Fichas.takeLast();
+    for (int i = int(Fichas.size()); i < m.QuantidadeFontes(); ++i) {
+        const TFonteConsulta &f = m.Fontes().at(i);
+        if (!f.CriaFichas)
+            continue;
+        auto *ficha = new TFichaFiltros(*m_ambiente.Assistente, i, m_ambiente.Mensagem);
+        ficha->setProperty("Codigo", f.Codigo);
+        const TTabelaDicionario *t = m_ambiente.Assistente->Dicionario.Tabela(f.Codigo);
+        PageFiltros->addTab(ficha, t ? t->NOMTAB : f.Codigo);
+        Fichas << ficha;
+    }
 }
 
 std::optional<TIdPagina> TPaginaFiltros::Avanca()

@@ -3,15 +3,26 @@
 // one sheet per table.
 #include "query/qvfpaginas_assistente.h"
 
+class QTabWidget;
+class TFichaFiltros;
+
 class TPaginaFiltros : public TPaginaWidget
 {
     Q_OBJECT
 public:
     explicit TPaginaFiltros(const TAmbienteConsulta &Ambiente);
 
+    // The sheets, one per source in the order of the sources.
+    QTabWidget *PageFiltros = nullptr;
+    QList<TFichaFiltros *> Fichas;
+
     // Builds the work table of the order, synthesis and ABC choices from the checked
     // fields (the query's FimEscolhaFiltros); stays when that refuses.
     std::optional<TIdPagina> Avanca() override;
+
+    // The sheets follow the sources: a source added gets its sheet, the sheets of removed
+    // sources go, last first.
+    void AtualizeFichas();
 
 private:
     TAmbienteConsulta m_ambiente;

@@ -36,12 +36,45 @@ struct TLinhaFiltro {
     QStringList Operadores;
     int Operador = 0;
     // The values of the editors beside the combo (one, or two for an interval) and the
-    // stored values chosen in a multiple-choice editor.
+    // stored values chosen in a multiple-choice editor. A text editor holds a QString; a
+    // date, date-time or time picker a QDate, QDateTime or QTime (null: empty).
     QVariant ValorDe;
     QVariant ValorAte;
     QStringList Selecionados;
     bool Enabled = true;
     bool Visible = true;
+
+    // The row's caption (NOMUSU, "~" shown as blanks; empty for an hour row) and hint.
+    QString Label;
+    QString Hint;
+    // The column's size and decimals (the edits' length and the numbers' form).
+    int TamCpo = 0;
+    int NumDec = 0;
+    // A parameter row of a function with parameters (its EXPRES holds ":" but no "(").
+    bool Parametro = false;
+    // The group of filter rows the row lies in: its code and caption ("Funcões" for the
+    // rows of functions with parameters); an empty caption is a row outside any group.
+    QString CodGrupo;
+    QString Grupo;
+    // The row has no value editor of its own (a yes/no row, a value list without items):
+    // the operator alone says what the row filters.
+    bool SemEditor = false;
+    // A domain or value-list row: its items, each a caption, a tab and the stored value
+    // (a domain item may lack the tab and the value), and the one chosen (-1: none). The
+    // values chosen in the multiple-choice dialog are in Selecionados.
+    QStringList Itens;
+    int ItemEscolhido = -1;
+    // The domain or value-list editor is the multiple-choice dialog ("Múltipla
+    // Inclusão"/"Múltipla Exclusão") instead of a drop-down.
+    bool MultiplaEscolha = false;
+    // The value editors are enabled (the first, and the second of an interval when
+    // AteHabilitado); an interval shows its "Até" label and second editor (MostraAte).
+    bool EditoresHabilitados = false;
+    bool AteHabilitado = false;
+    bool MostraAte = true;
+    // For the parameter rows of a function: their group is enabled (the function is
+    // checked or its operator is not "Todos").
+    bool GrupoHabilitado = true;
 };
 
 // The unique search of a source table ("Busca único(a)").

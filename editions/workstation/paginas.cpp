@@ -11,6 +11,7 @@
 #include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvufiltros.h"
 #include "query/qvuordem.h"
 #include "tasks/qvfpainel_tarefas.h"
 
@@ -35,6 +36,7 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
             return dmLogoAppForm ? TDicionario::DoModulo(*dmLogoAppForm) : TDicionario::TOrigem{};
         };
         a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
+        InstalaCriaFiltros(*a);
         Form.PassosNovaConsulta.append([a] { a->NovaConsulta(); });
     }
     TfrmLogoAppForm *f = &Form;

@@ -5,13 +5,17 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
+#include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
 #include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
+#include "query/qvffiltros.h"
+#include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvufiltros.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
@@ -280,6 +284,80 @@ private slots:
         QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
         QCOMPARE(resposta.messages.size(), 1);
+        form.Sessao().Desconecta();
+    }
+
+    void filtrosPedidos_data() { passeio_data(); }
+
+    // The filter page of a new query on the orders: a domain filter and a date period set
+    // through the sheet's widgets stay as they were when the wizard goes on and comes back.
+    void filtrosPedidos()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        resposta.clock = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
+        QVERIFY(fontes && filtros);
+
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
+        auto clica = [&](QToolButton *b) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        clica(form.tbNovo);
+        clica(form.tbAvancar);
+        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        // The field page's own step is not what this walk is about.
+        QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
+        QCOMPARE(filtros->PageFiltros->count(), 1);
+        QCOMPARE(filtros->PageFiltros->tabText(0), QStringLiteral("Pedidos de Venda"));
+        TFichaFiltros &ficha = *filtros->Fichas.first();
+        const auto linha = [&](const QString &NomCpo) {
+            const QList<TLinhaFiltro> &f = ficha.Fonte().Filtros;
+            for (int i = 0; i < f.size(); ++i)
+                if (f.at(i).NomCpo == NomCpo)
+                    return i;
+            return -1;
+        };
+        const int status = linha(QStringLiteral("STATUS")), data = linha(QStringLiteral("DATPED"));
+        QVERIFY(status >= 0 && data >= 0);
+
+        auto *situacao = qobject_cast<TComboMultiplaEscolha *>(ficha.Linhas.at(status).Editores.first());
+        QCOMPARE(situacao->count(), 3);
+        emit ficha.Linhas.at(status).Combo->activated(1);
+        QVERIFY(situacao->isEnabled());
+        emit situacao->activated(situacao->IndiceDoValor(QStringLiteral("F")));
+        emit ficha.Linhas.at(data).Combo->activated(cpEsteMes);
+        const auto confere = [&] {
+            QCOMPARE(LinhaFiltroSalva(ficha.Fonte().Filtros.at(status)), QStringLiteral("30;PED;STATUS;1;F;"));
+            QCOMPARE(LinhaFiltroSalva(ficha.Fonte().Filtros.at(data)),
+                     QStringLiteral("30;PED;DATPED;6;01/03/2026;31/03/2026"));
+            QCOMPARE(situacao->currentText(), QStringLiteral("Faturado"));
+            QCOMPARE(ficha.Linhas.at(data).Combo->currentText(), QStringLiteral("Este Mês"));
+        };
+        confere();
+
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
+        QCOMPARE(filtros->Fichas.size(), 1);
+        QCOMPARE(filtros->Fichas.first(), &ficha);
+        confere();
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
+        confere();
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         form.Sessao().Desconecta();
     }
 };

@@ -1,0 +1,410 @@
+#include "query/qvffiltros.h"
+
+#include "core/qvufnger_geral.h"
+#include "platform/xml/valores.h"
+#include "query/qvuassistente.h"
+#include "query/qvufiltros.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------------------------------
+// TEditorDataNula
+
+TEditorDataNula::TEditorDataNula(TTipo Tipo, QWidget *parent) : QLineEdit(parent), m_tipo(Tipo)
+{
+    switch (Tipo) {
+    case TTipo::Data: setInputMask(QStringLiteral("99/99/9999;_")); break;
+    case TTipo::DataHora: setInputMask(QStringLiteral("99/99/9999 99:99;_")); break;
+    case TTipo::Hora: setInputMask(QStringLiteral("99:99;_")); break;
+    }
+}
+
+QString TEditorDataNula::Texto() const
+{
+    const QString t = text();
+    for (QChar c : t)
+        if (c.isDigit())
+            return t.trimmed();
+    return {};
+}
+
+QVariant TEditorDataNula::Valor() const
+{
+    const QString t = Texto();
+    QDate d;
+    QTime h(0, 0);
+    switch (m_tipo) {
+    case TTipo::Data: return LeDataHora(t, &d) ? d : QDate();
+    case TTipo::DataHora: return LeDataHora(t, &d, &h) ? QDateTime(d, h) : QDateTime();
+    case TTipo::Hora: return LeDataHora(QStringLiteral("30/12/1899 ") + t, &d, &h) && !t.isEmpty() ? h : QTime();
+    }
+    return {};
+}
+
+void TEditorDataNula::DefineValor(const QVariant &Valor)
+{
+    QString t;
+    if (Valor.typeId() == QMetaType::QDateTime && Valor.toDateTime().isValid())
+        t = Valor.toDateTime().toString(m_tipo == TTipo::Data ? QStringLiteral("dd/MM/yyyy")
+                                                              : QStringLiteral("dd/MM/yyyy HH:mm"));
+    else if (Valor.typeId() == QMetaType::QDate && Valor.toDate().isValid())
+        t = Valor.toDate().toString(m_tipo == TTipo::Data ? QStringLiteral("dd/MM/yyyy")
+                                                          : QStringLiteral("dd/MM/yyyy 00:00"));
+    else if (Valor.typeId() == QMetaType::QTime && Valor.toTime().isValid())
+        t = Valor.toTime().toString(QStringLiteral("HH:mm"));
+    setText(t);
+}
+
+QDate TEditorDataNula::DataPeriodo() const
+{
+    const QVariant v = Valor();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+
+void TEditorDataNula::DefineDataPeriodo(const QDate &Data)
+{
+    if (m_tipo == TTipo::DataHora) {
+        const QVariant v = Valor();
+        const QTime h = v.toDateTime().isValid() ? v.toDateTime().time() : QTime(0, 0);
+        DefineValor(Data.isValid() ? QVariant(QDateTime(Data, h)) : QVariant(QDateTime()));
+    } else {
+        DefineValor(Data);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TFichaFiltros
+
+namespace {
+constexpr int LarguraGrupo = 740;
+
+QString semTil(QString Texto) { return Texto.replace(u'~', u' '); }
+} // namespace
+
+TFichaFiltros::TFichaFiltros(TAssistenteConsulta &Assistente, int IndiceFonte,
+                             std::function<void(const QString &, TTipoMensagem)> Mensagem, QWidget *parent)
+    : QWidget(parent), m_assistente(Assistente), m_fonte(IndiceFonte), m_mensagem(std::move(Mensagem))
+{
+    setObjectName(nome(QStringLiteral("FilSHEET")));
+    Box = new QScrollArea(this);
+    Box->setObjectName(nome(QStringLiteral("FilBOX")));
+    Box->setWidgetResizable(false);
+    Box->setFrameShape(QFrame::NoFrame);
+    auto *conteudo = new QWidget;
+    Box->setWidget(conteudo);
+
+    const TFonteConsulta &f = Fonte();
+    int linhaFiltro = 1;
+    // Unique search, for a table with a lookup column.
+    for (const TColunaDicionario *c : m_assistente.Dicionario.Colunas(f.Codigo))
+        if (c->TIPFIL == u"L") {
+            criaBuscaUnica(conteudo, linhaFiltro);
+            break;
+        }
+
+    QGroupBox *grupo = nullptr;
+    QString codGrupo = QStringLiteral("??");
+    QHash<QString, QGroupBox *> gruposFuncao;
+    QHash<QGroupBox *, int> linhasNoGrupo;
+    for (int i = 0; i < f.Filtros.size(); ++i) {
+        const TLinhaFiltro &l = f.Filtros.at(i);
+        if (l.CodGrupo != codGrupo) {
+            codGrupo = l.CodGrupo;
+            grupo = nullptr;
+            if (!l.Grupo.isEmpty()) {
+                // The rows of the functions share one group across the table.
+                grupo = l.Grupo == u"Funcões" ? gruposFuncao.value(l.Grupo) : nullptr;
+                if (!grupo) {
+                    if (linhaFiltro > 1)
+                        linhaFiltro += 2;
+                    grupo = new QGroupBox(l.Grupo, conteudo);
+                    grupo->setObjectName(nome(QStringLiteral("GROUPFIL")));
+                    grupo->setGeometry(10, linhaFiltro * 30 + 10, LarguraGrupo, 40);
+                    Grupos << grupo;
+                    if (l.Grupo == u"Funcões")
+                        gruposFuncao.insert(l.Grupo, grupo);
+                }
+            } else {
+                linhaFiltro += 3;
+            }
+        }
+        if (grupo) {
+            const int n = ++linhasNoGrupo[grupo];
+            criaLinha(i, grupo, 0, n * 30);
+            grupo->resize(LarguraGrupo, n * 30 + 40);
+            linhaFiltro = std::max(linhaFiltro, (grupo->y() - 10) / 30 + n + 1);
+        } else {
+            criaLinha(i, conteudo, 10, linhaFiltro * 30);
+            ++linhaFiltro;
+        }
+    }
+    conteudo->resize(LarguraGrupo + 30, linhaFiltro * 30 + 60);
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(Box);
+    MostreLinhas();
+}
+
+QString TFichaFiltros::nome(const QString &Prefixo)
+{
+    return Prefixo + QString::number(m_assistente.Modelo.ProximoNumeroComponente());
+}
+
+TFonteConsulta &TFichaFiltros::Fonte() const { return m_assistente.Modelo.Fontes()[m_fonte]; }
+
+void TFichaFiltros::criaLinha(int Indice, QWidget *Pai, int X, int Top)
+{
+    const TLinhaFiltro &l = Fonte().Filtros.at(Indice);
+    TLinhaWidgets w;
+    w.Label = new QLabel(l.Label, Pai);
+    w.Label->setObjectName(nome(QStringLiteral("FILLABEL")));
+    w.Label->setGeometry(X + 10, Top, 180, 20);
+
+    auto *combo = new TMaisComboBox(Pai);
+    w.Combo = combo;
+    combo->setObjectName(nome(QStringLiteral("FILCOMBO")));
+    combo->setGeometry(X + 190, Top - 5, 125, 24);
+    combo->SetMapList(false);
+    combo->addItems(l.Operadores);
+    combo->Origem = l.Origem;
+    combo->TipoFiltro = l.TipoFiltro;
+    combo->TipoCampo = l.TipoCampo;
+    combo->Filtro = l.Filtro;
+    combo->Arquivo = l.Arquivo;
+    combo->Campo = l.Campo;
+    combo->NomCpo = l.NomCpo;
+    combo->CapParametro = l.CapParametro;
+    combo->NomeFuncao = l.NomeFuncao;
+    combo->FuncaoPai = l.FuncaoPai;
+    combo->setToolTip(l.Hint);
+    connect(combo, &QComboBox::activated, this, [this, Indice](int i) { EscolhaOperador(Indice, i); });
+
+    const QString tipo = l.TipoFiltro.left(1);
+    const auto editor = [&](QWidget *e, int Left, int Largura) {
+        e->setObjectName(nome(QStringLiteral("SELOBJ")));
+        e->setParent(Pai);
+        e->setGeometry(X + Left, Top - 5, Largura, 24);
+        w.Editores << e;
+    };
+    if (tipo == u"D" || tipo == u"V") {
+        auto *c = new TComboMultiplaEscolha;
+        for (const QString &item : l.Itens)
+            c->addItem(item);
+        c->AoDialogoPersonalizado = [this, Indice](TComboMultiplaEscolha *Combo) {
+            Combo->MostraSelecao();
+            Fonte().Filtros[Indice].Selecionados = Combo->Selecionados();
+        };
+        connect(c, &QComboBox::activated, this, [this, Indice](int i) {
+            Fonte().Filtros[Indice].ItemEscolhido = i;
+        });
+        editor(c, 325, 375);
+    } else if (tipo == u"I") {
+        w.De = new QLabel(QStringLiteral("De"), Pai);
+        w.Ate = new QLabel(QStringLiteral("Até"), Pai);
+        w.De->setObjectName(nome(QStringLiteral("SELLABEL")));
+        w.Ate->setObjectName(nome(QStringLiteral("SELLABEL")));
+        w.De->setGeometry(X + 325, Top, 25, 20);
+        w.Ate->setGeometry(X + 525, Top, 25, 20);
+        for (int k = 0; k < 2; ++k) {
+            QWidget *e;
+            int largura = 100;
+            if (l.Filtro == u"D" || l.Filtro == u"@" || l.Filtro == u"H") {
+                const auto t = l.Filtro == u"D"   ? TEditorDataNula::TTipo::Data
+                               : l.Filtro == u"@" ? TEditorDataNula::TTipo::DataHora
+                                                  : TEditorDataNula::TTipo::Hora;
+                auto *d = new TEditorDataNula(t);
+                connect(d, &QLineEdit::editingFinished, this, [this, Indice, d, k] { editorMudou(Indice, k == 1, d, true); });
+                e = d;
+                if (l.Filtro == u"@")
+                    largura = 150;
+            } else {
+                auto *m = new QLineEdit;
+                m->setMaxLength(std::max(1, l.TamCpo));
+                connect(m, &QLineEdit::textEdited, this, [this, Indice, m, k] { editorMudou(Indice, k == 1, m, false); });
+                connect(m, &QLineEdit::editingFinished, this, [this, Indice, m, k] { editorMudou(Indice, k == 1, m, true); });
+                e = m;
+            }
+            editor(e, k == 0 ? 350 : 550, largura);
+        }
+    } else if (tipo == u"A" || tipo == u"L") {
+        auto *m = new QLineEdit;
+        if (l.Filtro == u"9" || l.Filtro == u"0" || l.Filtro == u"N")
+            m->setInputMask(QString(std::max(1, l.TamCpo), u'9') + QStringLiteral("; "));
+        else if (l.TamCpo > 0)
+            m->setMaxLength(l.TamCpo);
+        connect(m, &QLineEdit::textEdited, this, [this, Indice, m] { editorMudou(Indice, false, m, false); });
+        connect(m, &QLineEdit::editingFinished, this, [this, Indice, m] { editorMudou(Indice, false, m, true); });
+        editor(m, 325, 375);
+    }
+    for (QWidget *e : w.Editores)
+        e->show();
+    Linhas << w;
+}
+
+void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
+{
+    if (LinhaFiltro > 1)
+        LinhaFiltro += 2;
+    const int top = LinhaFiltro * 30;
+    Unico = new TMaisCheckBox(Pai);
+    Unico->setObjectName(nome(QStringLiteral("UNICO")));
+    Unico->setText(QStringLiteral("Único"));
+    Unico->setToolTip(QStringLiteral("Fixa busca para somente 1 registro"));
+    Unico->Arquivo = Fonte().Codigo;
+    Unico->setGeometry(32, top + 7, 60, 20);
+    ComboUnico = new TMaisComboBox(Pai);
+    ComboUnico->setObjectName(nome(QStringLiteral("COMBOUNICO")));
+    ComboUnico->SetMapList(false);
+    ComboUnico->addItems({QStringLiteral("Somente: ") + Unico->text(), QStringLiteral("Exceto: ") + Unico->text()});
+    ComboUnico->setGeometry(48 + 60, top + 5, 154, 24);
+    BuscaUnico = new QToolButton(Pai);
+    BuscaUnico->setObjectName(nome(QStringLiteral("BUSCAUNICO")));
+    BuscaUnico->setToolTip(QStringLiteral("Busca único(a)"));
+    BuscaUnico->setAutoRaise(true);
+    BuscaUnico->setGeometry(10, top + 31, 22, 22);
+    NovaBusca = new QToolButton(Pai);
+    NovaBusca->setObjectName(nome(QStringLiteral("NOVABUSCA")));
+    NovaBusca->setToolTip(QStringLiteral("Remover buscas"));
+    NovaBusca->setAutoRaise(true);
+    NovaBusca->setGeometry(10, top + 57, 22, 22);
+    MemoUnico = new TMaisMemo(Pai);
+    MemoUnico->setObjectName(nome(QStringLiteral("MEMOUNICO")));
+    MemoUnico->setReadOnly(true);
+    MemoUnico->setGeometry(30 + 10, top + 31, 574, 60);
+    LinhaFiltro += 2 + 2;
+
+    connect(Unico, &QCheckBox::clicked, this, [this] { unicoClicado(); });
+    connect(ComboUnico, &QComboBox::activated, this, [this](int i) {
+        Fonte().BuscaUnica.Modo = i == 1 ? TBuscaUnica::TModo::Exceto : TBuscaUnica::TModo::Somente;
+    });
+    connect(BuscaUnico, &QToolButton::clicked, this, [this] {
+        TBuscaUnica &b = Fonte().BuscaUnica;
+        if (b.Fragmento.isEmpty())
+            b.Quantidade = 0;
+        if (!BuscaRegistros) {
+            m_mensagem(QStringLiteral("A busca de registros ainda não está disponível nesta versão."),
+                       TTipoMensagem::Informacao);
+            return;
+        }
+        if (BuscaRegistros(Fonte())) {
+            MemoUnico->setPlainText(b.Descricao);
+            MemoUnico->SQL = b.Fragmento;
+        }
+    });
+    connect(NovaBusca, &QToolButton::clicked, this, [this] {
+        TBuscaUnica &b = Fonte().BuscaUnica;
+        b.Fragmento.clear();
+        b.Descricao.clear();
+        b.Quantidade = 0;
+        MemoUnico->clear();
+        MemoUnico->SQL.clear();
+    });
+    unicoClicado();
+}
+
+void TFichaFiltros::unicoClicado()
+{
+    TFonteConsulta &f = Fonte();
+    f.BuscaUnica.Checked = Unico->isChecked();
+    ComboUnico->setEnabled(f.BuscaUnica.Checked);
+    BuscaUnico->setEnabled(f.BuscaUnica.Checked);
+    NovaBusca->setEnabled(f.BuscaUnica.Checked);
+    MemoUnico->clear();
+    MemoUnico->SQL.clear();
+    f.BuscaUnica.Fragmento.clear();
+    f.BuscaUnica.Descricao.clear();
+    // The table's rows are locked while the unique search is on; they keep their
+    // operator, and get their editors back when it goes off.
+    for (int i = 0; i < f.Filtros.size(); ++i) {
+        TLinhaFiltro &l = f.Filtros[i];
+        if (f.BuscaUnica.Checked) {
+            l.Enabled = false;
+            if (l.Operador > 0) {
+                l.SalvaIndex = l.Operador;
+                l.Operador = 0;
+                ComboBoxFiltroCloseUp(f, i);
+                f.Filtros[i].Operador = f.Filtros.at(i).SalvaIndex;
+            }
+        } else {
+            l.Enabled = true;
+            if (l.Operador > 0)
+                ComboBoxFiltroCloseUp(f, i);
+        }
+    }
+    if (!Linhas.isEmpty())
+        MostreLinhas();
+}
+
+void TFichaFiltros::EscolhaOperador(int Indice, int Operador)
+{
+    TFonteConsulta &f = Fonte();
+    f.Filtros[Indice].Operador = Operador;
+    // The dates the user typed are the start of "Menor que data"/"Maior que data".
+    ComboBoxFiltroCloseUp(f, Indice);
+    MostreLinhas();
+}
+
+void TFichaFiltros::editorMudou(int Indice, bool Ate, QWidget *Editor, bool Final)
+{
+    if (m_mostrando)
+        return;
+    TLinhaFiltro &l = Fonte().Filtros[Indice];
+    QString texto;
+    if (auto *d = qobject_cast<TEditorDataNula *>(Editor))
+        texto = d->Texto();
+    else if (auto *e = qobject_cast<QLineEdit *>(Editor))
+        texto = e->text();
+    const QString erro = DefinaValorFiltro(l, Ate, texto);
+    if (!erro.isEmpty() && Final) {
+        m_mensagem(erro, TTipoMensagem::Erro);
+        MostreLinhas();
+    }
+}
+
+void TFichaFiltros::MostreLinhas()
+{
+    m_mostrando = true;
+    const TFonteConsulta &f = Fonte();
+    for (int i = 0; i < Linhas.size() && i < f.Filtros.size(); ++i) {
+        const TLinhaFiltro &l = f.Filtros.at(i);
+        TLinhaWidgets &w = Linhas[i];
+        {
+            const QSignalBlocker b(w.Combo);
+            w.Combo->setCurrentIndex(l.Operador);
+        }
+        const bool grupo = !l.Parametro || l.GrupoHabilitado;
+        w.Combo->setEnabled(l.Enabled && grupo);
+        w.Label->setEnabled(grupo);
+        for (int k = 0; k < w.Editores.size(); ++k) {
+            QWidget *e = w.Editores.at(k);
+            const bool ate = k == 1;
+            e->setEnabled(grupo && (ate ? l.AteHabilitado : l.EditoresHabilitados));
+            if (auto *c = qobject_cast<TComboMultiplaEscolha *>(e)) {
+                const QSignalBlocker b(c);
+                c->SetTipoCombo(l.MultiplaEscolha ? TQVTipoCombo::tcQVDialog : TQVTipoCombo::tcQVComboBox);
+                c->Selecionados() = l.Selecionados;
+                if (l.MultiplaEscolha)
+                    c->setEditText(c->TextoSelecao());
+                else
+                    c->setCurrentIndex(l.ItemEscolhido);
+            } else if (auto *d = qobject_cast<TEditorDataNula *>(e)) {
+                d->DefineValor(ate ? l.ValorAte : l.ValorDe);
+            } else if (auto *m = qobject_cast<QLineEdit *>(e)) {
+                const QString t = (ate ? l.ValorAte : l.ValorDe).toString();
+                if (m->text() != t)
+                    m->setText(t);
+            }
+            if (ate)
+                e->setVisible(l.MostraAte);
+        }
+        if (w.Ate)
+            w.Ate->setVisible(l.MostraAte);
+    }
+    m_mostrando = false;
+}

@@ -1,0 +1,667 @@
+#include "query/qvufiltros.h"
+
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_periodo.h"
+#include "platform/xml/valores.h"
+#include "query/qvuassistente.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool Contem(const QString &Conjunto, const QString &Letra)
+{
+    return !Letra.isEmpty() && Conjunto.contains(Letra);
+}
+
+QString Primeira(const QString &Texto) { return Texto.left(1); }
+
+bool RowPicker(const TLinhaFiltro &l)
+{
+    return l.Filtro == u"D" || l.Filtro == u"@" || l.Filtro == u"H";
+}
+
+// A picker's value from a saved text: a date, date-time or time; null when unreadable.
+QVariant ValorPicker(const QString &Filtro, const QString &Texto)
+{
+    QDate d;
+    QTime t(0, 0);
+    if (Texto.trimmed().isEmpty())
+        return Filtro == u"H" ? QVariant(QTime()) : Filtro == u"@" ? QVariant(QDateTime()) : QVariant(QDate());
+    if (Filtro == u"H") {
+        if (LeDataHora(QStringLiteral("30/12/1899 ") + Texto.trimmed(), &d, &t))
+            return t;
+        return QTime();
+    }
+    if (!LeDataHora(Texto.trimmed(), &d, &t))
+        return Filtro == u"@" ? QVariant(QDateTime()) : QVariant(QDate());
+    if (Filtro == u"@")
+        return QDateTime(d, t);
+    return d;
+}
+
+QDate DataDe(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return {};
+}
+
+// A picker of the row as DefinePeriodo fills it: a date-time keeps its time of day.
+class TPickerLinha : public TEditorDataPeriodo
+{
+public:
+    explicit TPickerLinha(QVariant &Valor) : m_valor(Valor) {}
+    QDate DataPeriodo() const override { return DataDe(m_valor); }
+    void DefineDataPeriodo(const QDate &Data) override
+    {
+        if (m_valor.typeId() == QMetaType::QDateTime) {
+            const QTime t = m_valor.toDateTime().isValid() ? m_valor.toDateTime().time() : QTime(0, 0);
+            m_valor = Data.isValid() ? QDateTime(Data, t) : QDateTime();
+        } else {
+            m_valor = Data;
+        }
+    }
+
+private:
+    QVariant &m_valor;
+};
+
+// The item chosen and the chosen list of a domain or value-list row from a saved DE.
+void EscolheItens(TLinhaFiltro &l, const QString &De, bool Lista)
+{
+    l.ItemEscolhido = -1;
+    l.Selecionados.clear();
+    if (De.isEmpty())
+        return;
+    const QString primeiro = De.section(QLatin1Char(','), 0, 0);
+    for (int i = 0; i < l.Itens.size(); ++i) {
+        const QString v = ValorDoItem(l.Itens.at(i));
+        bool escolhido, naLista;
+        if (Lista) {
+            escolhido = v == primeiro;
+            naLista = (De + u',').contains(v + u',');
+        } else if (l.Origem == u"F") {
+            escolhido = v == De;
+            naLista = (u',' + De + u',').contains(u',' + v + u',');
+        } else {
+            escolhido = v == primeiro;
+            naLista = (u',' + De + u',').contains(u',' + v + u',');
+        }
+        if (escolhido && l.ItemEscolhido < 0)
+            l.ItemEscolhido = i;
+        if (naLista)
+            l.Selecionados << v;
+    }
+}
+
+bool EhNumerico(const TLinhaFiltro &l)
+{
+    return Contem(QStringLiteral("N09"), l.Filtro) || Contem(QStringLiteral("SNGF"), l.TipoCampo);
+}
+
+} // namespace
+
+int TipoExpressao(const QString &Expres)
+{
+    if (Expres.contains(u'('))
+        return 1;
+    if (Expres.contains(u':'))
+        return 0;
+    return 2;
+}
+
+TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha)
+{
+    TTipoLinhaFiltro t;
+    t.TipoFiltro = Linha.TipoFiltro;
+    t.Filtro = Linha.Filtro;
+    t.Parametro = Linha.Parametro;
+    t.CalculadaResultado = Linha.Origem == u"F" && Linha.Arquivo.isEmpty();
+    return t;
+}
+
+TFiltroSalvo LeFiltroSalvo(const QString &Linha)
+{
+    TFiltroSalvo s;
+    int pos = 4;
+    LeLinhaFormato(Linha, pos, s.CodTab);
+    LeLinhaFormato(Linha, pos, s.NomCpo);
+    LeLinhaFormato(Linha, pos, s.Filtro);
+    LeLinhaFormato(Linha, pos, s.De);
+    LeLinhaFormato(Linha, pos, s.Ate);
+    return s;
+}
+
+QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario &Coluna)
+{
+    QStringList itens;
+    if (Coluna.NUMDOM <= 0)
+        return itens;
+    GravaLog(QStringLiteral("CriaListaFiltros - Le os dominios"));
+    for (const TDominioDicionario *d : Dicionario.Dominios(Coluna.CODTAB, Coluna.NOMCPO)) {
+        QString item = d->DESDOM.trimmed();
+        if (Contem(QStringLiteral("FGNS"), Coluna.TIPCPO) && Coluna.NUMDEC == 0)
+            item += u'\t' + QString::number(d->CODINT);
+        else if (Coluna.TIPCPO == u"A" && Coluna.TAMCPO == 1)
+            item += u'\t' + d->CODCHR;
+        else if (Coluna.TIPCPO == u"A" && Coluna.TAMCPO > 1)
+            item += u'\t' + d->CODSTR;
+        itens << item;
+    }
+    return itens;
+}
+
+QString ValorDoItem(const QString &Item)
+{
+    const qsizetype tab = Item.indexOf(u'\t');
+    return tab < 0 ? Item : Item.mid(tab + 1);
+}
+
+QString NormalizaDeLista(const QString &De)
+{
+    QString s = De;
+    s.replace(QStringLiteral("( "), QStringLiteral("("));
+    s.replace(QStringLiteral("     )"), QStringLiteral(")"));
+    s.replace(QStringLiteral("    )"), QStringLiteral(")"));
+    s.replace(QStringLiteral("   )"), QStringLiteral(")"));
+    return s;
+}
+
+QStringList ColunasDaLista(const QString &CodLis, const QString &ArqLis)
+{
+    QString cond = CodLis;
+    cond.remove(QStringLiteral("(+)"));
+    cond = cond.toUpper();
+    const QString prefixo = ArqLis.trimmed().toUpper() + u'.';
+    QStringList colunas;
+    for (qsizetype i = cond.indexOf(prefixo); i >= 0; i = cond.indexOf(prefixo, i + 1)) {
+        qsizetype fim = i + prefixo.size();
+        while (fim < cond.size() && cond.at(fim) != u' ' && cond.at(fim) != u'=')
+            ++fim;
+        colunas << cond.mid(i + prefixo.size(), fim - i - prefixo.size());
+    }
+    return colunas;
+}
+
+QStringList ItensLista(const TDicionario &Dicionario, const QString &ArqLis, const QString &CodLis)
+{
+    const QString arquivo = ArqLis.trimmed();
+    const QStringList colunas = ColunasDaLista(CodLis, arquivo);
+    QString base = CodLis;
+    base.remove(QStringLiteral("(+)"));
+    base = base.trimmed();
+    QStringList itens;
+    for (const TItemListaDicionario *item : Dicionario.ItensLista(arquivo)) {
+        QString cond = base;
+        int pos = 2;  // the first character of CODIGO is skipped
+        for (const QString &coluna : colunas) {
+            QString valor;
+            LeLinhaFormato(item->CODIGO, pos, valor);
+            const QString alvo = arquivo + u'.' + coluna;
+            const qsizetype i = cond.indexOf(alvo, 0, Qt::CaseInsensitive);
+            if (i >= 0)
+                cond.replace(i, alvo.size(), u'"' + valor + u'"');
+        }
+        itens << item->NOME + u'\t' + u'(' + cond + u')';
+    }
+    return itens;
+}
+
+TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
+                              const QString &LinhaSalva, const TContextoFiltro &Contexto, const QString &NomeFuncao,
+                              const QString &FuncaoPai)
+{
+    GravaLog(QStringLiteral("CriaListaFiltros - Inicio"));
+    TLinhaFiltro l;
+    l.Origem = Contexto.Origem;
+    l.TipoFiltro = Coluna.TIPFIL;
+    l.TipoCampo = Primeira(Coluna.TIPCPO);
+    l.Filtro = Filtro;
+    l.Arquivo = Coluna.CODTAB;
+    l.Campo = Coluna.EXPRES;
+    l.NomCpo = Coluna.NOMCPO;
+    l.TamCpo = Coluna.TAMCPO;
+    l.NumDec = Coluna.NUMDEC;
+    QString nomusu = Coluna.NOMUSU;
+    nomusu.replace(u'~', u' ');
+    l.Hint = nomusu;
+    l.Label = Filtro == u"H" ? QString() : nomusu;
+    l.Parametro = TipoExpressao(Coluna.EXPRES) == 0;
+    l.NomeFuncao = NomeFuncao;
+    l.FuncaoPai = l.Parametro ? FuncaoPai : QString();
+    const TTipoLinhaFiltro tipo = TipoDaLinha(l);
+    l.Operadores = ItensOperadores(tipo);
+
+    const int inicialParametro = IndiceInicialParametro(l.Campo, l.TipoCampo);
+    l.Operador = l.Parametro ? inicialParametro : (l.Origem == u"B" ? 1 : 0);
+
+    // The saved values.
+    const bool salva = LinhaSalva != u"99" && LinhaSalva != u"00";
+    TFiltroSalvo s;
+    if (salva) {
+        s = LeFiltroSalvo(LinhaSalva);
+        bool ok = true;
+        int f = 0;
+        try {
+            f = TextoParaInteiro(s.Filtro);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok || !IndiceOperadorValido(tipo, f)) {
+            GravaLog(QStringLiteral("CriaListaFiltros - Nao encontrado índice ") + s.Filtro
+                         + QStringLiteral(" no combo de opcoes de filtro. Assumido o valor \"0\", TipDad = ") + Filtro,
+                     true, true);
+            f = 0;
+        }
+        s.Filtro = QString::number(f);
+        const QString texto = l.Operadores.value(s.Filtro.toInt());
+        const bool excecao = l.TipoCampo == u"L";
+        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && texto != TextoVazio && texto != TextoPreenchido;
+        if (!excecao && semValor)
+            s.Filtro = QStringLiteral("0");
+        if (!excecao && ((Filtro == u"@" && !LinhaSalva.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
+            s.Filtro = QStringLiteral("0");
+    }
+
+    // The editors.
+    const int posicao = QStringLiteral("DVIAL").indexOf(Primeira(l.TipoFiltro));
+    if (posicao == 0 || posicao == 1) {
+        if (posicao == 0) {
+            l.Itens = ItensDominio(Dicionario, Coluna);
+            EscolheItens(l, s.De, false);
+        } else {
+            l.ArqLista = Coluna.ARQLIS;
+            const QString de = Contexto.VersaoFormato == 2 ? NormalizaDeLista(s.De) : s.De;
+            l.Itens = ItensLista(Dicionario, Coluna.ARQLIS, Coluna.CODLIS);
+            EscolheItens(l, de, true);
+            if (l.Itens.isEmpty()) {
+                l.Enabled = false;
+                l.SemEditor = true;
+            }
+        }
+    } else if (posicao == 2) {
+        if (RowPicker(l)) {
+            if (Filtro == u"H" || s.De.isEmpty()) {
+                l.ValorDe = ValorPicker(Filtro, QString());
+                l.ValorAte = ValorPicker(Filtro, QString());
+            } else {
+                l.ValorDe = ValorPicker(Filtro, s.De);
+                l.ValorAte = ValorPicker(Filtro, s.Ate);
+            }
+        } else {
+            l.ValorDe = s.De;
+            l.ValorAte = s.Ate;
+        }
+    } else if (posicao == 3 || posicao == 4) {
+        l.ValorDe = s.De.trimmed().isEmpty() ? QString() : s.De;
+    } else {
+        bool ok = false;
+        const int f = s.Filtro.toInt(&ok);
+        l.SemEditor = !(l.TipoFiltro == u"Y" && salva && ok && f != 0);
+    }
+
+    // The operator from the saved line.
+    if (salva) {
+        GravaLog(QStringLiteral("CriaListaFiltros - Liga um filtro se for leitura de formatos"));
+        GravaLog(QStringLiteral("De: ") + s.De + QStringLiteral(" Ate: ") + s.Ate + QStringLiteral(" Situacao: ")
+                 + QString::number(Contexto.Situacao));
+        const int f = s.Filtro.toInt();
+        if (!s.De.isEmpty() || !s.Ate.isEmpty() || f != 0 || Contexto.Situacao == 2)
+            l.Operador = f;
+        else
+            l.Operador = 1;
+        if (l.Parametro && l.Operador == 0)
+            l.Operador = inicialParametro;
+        if (!IndiceOperadorValido(tipo, l.Operador))
+            l.Operador = 0;
+    }
+
+    // Enabling: the editors wait for an operator; a parameter's are enabled unless a
+    // saved format is run with a value in them.
+    l.EditoresHabilitados = l.Parametro && !(Contexto.Situacao == 2 && salva && !s.De.isEmpty());
+    if (!Contexto.Edicao && (posicao == 0 || posicao == 1) && l.ItemEscolhido >= 0)
+        l.Enabled = false;
+    if (Contexto.Situacao == 2 && posicao == 2 && !s.De.isEmpty() && s.Filtro != u"0" && l.Origem != u"F")
+        l.Enabled = false;
+    if (l.Origem == u"B" && (posicao == 0 || posicao == 1) && l.Itens.size() == 1)
+        l.ItemEscolhido = 0;
+    if (!l.Enabled)
+        l.EditoresHabilitados = false;
+
+    GravaLog(QStringLiteral("CriaListaFiltros - ComboPrincipal: ") + l.Arquivo + u'.' + l.NomCpo + QStringLiteral("-> ")
+             + l.Operadores.value(l.Operador));
+    GravaLog(QStringLiteral("CriaListaFiltros - Fim"));
+    return l;
+}
+
+void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TContextoFiltro &Contexto,
+                      const std::function<QString(const TColunaDicionario &)> &LinhaSalva)
+{
+    QString funcao, captionFuncao, grupoFuncoes;
+    bool primeiroGrupo = true;
+    for (const TColunaDicionario *c : Dicionario.Colunas(Fonte.Codigo)) {
+        if (c->EXPRES.isEmpty() || c->NOMUSU.isEmpty())
+            continue;
+        const int tipo = TipoExpressao(c->EXPRES);
+        const bool comParametros = c->IS_FUNCAO == 1 && c->EXPRES.contains(u':');
+        if (c->IS_FUNCAO == 1) {
+            funcao = c->NOMCPO;
+            captionFuncao = comParametros ? QString(c->NOMUSU).replace(u'~', u' ') : QString();
+        } else if (tipo != 0) {
+            funcao.clear();
+            captionFuncao.clear();
+        }
+
+        // The group the row lies in.
+        QString codGrupo = c->CODGRU, grupo;
+        if (comParametros) {
+            grupo = QStringLiteral("Funcões");
+            codGrupo = QStringLiteral("Funcões");
+        } else if (const TGrupoDicionario *g = Dicionario.Grupo(c->CODTAB, c->CODGRU);
+                   g && !(c->CODGRU == u"--" && !primeiroGrupo)) {
+            grupo = g->DESGRU.isEmpty() ? QStringLiteral("Dados") : g->DESGRU;
+        }
+        primeiroGrupo = false;
+
+        if (c->TIPFIL.isEmpty() || c->TIPCPO == u"M")
+            continue;
+        QString linha = LinhaSalva ? LinhaSalva(*c) : QString();
+        if (linha.isEmpty() && !Contexto.Edicao) {
+            // A format run shows the rows it filters, and every parameter.
+            if (tipo != 0)
+                continue;
+            linha = QStringLiteral("30;") + c->CODTAB + u';' + c->NOMCPO + u';';
+        }
+        if (linha.isEmpty())
+            linha = QStringLiteral("99");
+
+        int campo = -1;
+        for (int i = 0; i < Fonte.Campos.size(); ++i)
+            if (Fonte.Campos.at(i).NomCpoFis == c->NOMCPO && Fonte.Campos.at(i).Arquivo == c->CODTAB) {
+                campo = i;
+                break;
+            }
+
+        const QStringList filtros = c->TIPDAD == u"@" ? QStringList{QStringLiteral("@"), QStringLiteral("H")}
+                                                      : QStringList{c->TIPDAD};
+        for (const QString &f : filtros) {
+            TLinhaFiltro l = CriaListaFiltros(Dicionario, *c, f, linha, Contexto,
+                                              tipo == 0 || comParametros ? captionFuncao : QString(), funcao);
+            l.CodGrupo = codGrupo;
+            l.Grupo = grupo;
+            l.IndiceCampo = tipo == 0 ? -1 : campo;
+            if (l.Parametro && !grupo.isEmpty())
+                l.CapParametro = grupo;
+            if (campo >= 0 && f != u"H")
+                Fonte.Campos[campo].IndiceFiltro = int(Fonte.Filtros.size());
+            // A value list without items leaves nothing to choose from the field either.
+            if (campo >= 0 && l.SemEditor && !l.Enabled)
+                Fonte.Campos[campo].Enabled = false;
+            Fonte.Filtros << l;
+        }
+    }
+    for (int i = 0; i < Fonte.Filtros.size(); ++i)
+        if (Fonte.Filtros.at(i).Filtro != u"H")
+            ComboBoxFiltroCloseUp(Fonte, i);
+}
+
+namespace {
+// The parameter rows of the function of row Linha follow its operator and its field.
+void habiliteGrupoDaFuncao(TFonteConsulta &Fonte, int Linha)
+{
+    const TLinhaFiltro &funcao = Fonte.Filtros.at(Linha);
+    if (funcao.Parametro || funcao.NomeFuncao.isEmpty())
+        return;
+    const bool marcado = funcao.IndiceCampo >= 0 && funcao.IndiceCampo < Fonte.Campos.size()
+                         && Fonte.Campos.at(funcao.IndiceCampo).Checked;
+    const bool habilita = marcado || funcao.Operador != 0;
+    const QString nome = funcao.NomCpo;
+    for (TLinhaFiltro &l : Fonte.Filtros)
+        if (l.Parametro && l.FuncaoPai == nome)
+            l.GrupoHabilitado = habilita;
+}
+} // namespace
+
+void HabiliteGrupoFiltro(TFonteConsulta &Fonte, int IndiceCampo)
+{
+    if (IndiceCampo < 0 || IndiceCampo >= Fonte.Campos.size())
+        return;
+    const int linha = Fonte.Campos.at(IndiceCampo).IndiceFiltro;
+    if (linha >= 0 && linha < Fonte.Filtros.size())
+        habiliteGrupoDaFuncao(Fonte, linha);
+}
+
+void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido)
+{
+    if (!Escolhido || Indice < 0 || Indice >= Fonte.Filtros.size())
+        return;
+    const auto fim = [&] { habiliteGrupoDaFuncao(Fonte, Indice); };
+    {
+        TLinhaFiltro &l = Fonte.Filtros[Indice];
+        if (l.TipoCampo == u"L" || l.SemEditor) {
+            fim();
+            return;
+        }
+    }
+    TLinhaFiltro &l = Fonte.Filtros[Indice];
+    const TTipoLinhaFiltro tipo = TipoDaLinha(l);
+    TEscolhaOperador e = EscolhaOperador(tipo, l.Operador);
+    l.Operador = e.Indice;
+    const QString texto = l.Operadores.value(l.Operador);
+
+    if (FiltroData(l.Filtro)) {
+        if (l.Filtro == u"@" && l.Origem == u"T" && Indice + 1 < Fonte.Filtros.size()
+            && Fonte.Filtros.at(Indice + 1).Filtro == u"H") {
+            TLinhaFiltro &hora = Fonte.Filtros[Indice + 1];
+            if (texto != TextoVazio && texto != TextoPreenchido) {
+                hora.Enabled = true;
+                ComboBoxFiltroCloseUp(Fonte, Indice + 1);
+            } else {
+                hora.Enabled = false;
+                hora.EditoresHabilitados = false;
+                if (hora.TipoFiltro == u"I")
+                    hora.AteHabilitado = false;
+            }
+        }
+        TLinhaFiltro &d = Fonte.Filtros[Indice];
+        if (e.DefinePeriodo) {
+            TPickerLinha inicio(d.ValorDe), fimPeriodo(d.ValorAte);
+            DefinePeriodo(d.Operador, inicio, fimPeriodo);
+        }
+    }
+    TLinhaFiltro &r = Fonte.Filtros[Indice];
+    if (Primeira(r.TipoFiltro) == u"D" || Primeira(r.TipoFiltro) == u"V")
+        r.MultiplaEscolha = e.MultiplaEscolha;
+    r.EditoresHabilitados = e.Editores && r.Enabled;
+    if (r.TipoFiltro == u"I") {
+        r.MostraAte = e.MostraAte;
+        r.AteHabilitado = (FiltroData(r.Filtro) || e.MostraAte) && r.EditoresHabilitados;
+    }
+    fim();
+}
+
+void ValorFiltro(const TLinhaFiltro &Linha, const QString &Padrao, QString &De, QString &Ate)
+{
+    const QString kind = Primeira(Linha.TipoFiltro);
+    if (kind == u"D" || kind == u"V") {
+        if (!Linha.MultiplaEscolha && Linha.ItemEscolhido < 0)
+            De.clear();
+        else if (Linha.MultiplaEscolha && !Linha.Selecionados.isEmpty())
+            De = Linha.Selecionados.join(u',').remove(u' ');
+        else if (!Linha.MultiplaEscolha && !Linha.Itens.value(Linha.ItemEscolhido).trimmed().isEmpty())
+            De = ValorDoItem(Linha.Itens.at(Linha.ItemEscolhido));
+        else
+            De.clear();
+        Ate = Padrao;
+    } else if (kind == u"I") {
+        if (FiltroData(Linha.TipoCampo) && RowPicker(Linha)) {
+            if (Linha.Filtro != u"H") {
+                const QVariant &v = Linha.ValorDe;
+                if (v.typeId() == QMetaType::QDateTime)
+                    De = v.toDateTime().isValid() ? DataHoraParaTexto(v.toDateTime()) : QString();
+                else
+                    De = v.toDate().isValid() ? DataHoraParaTexto(v.toDate()) : QString();
+                const QDate ate = DataDe(Linha.ValorAte);
+                Ate = ate.isValid() ? DataHoraParaTexto(ate) : QString();
+            } else {
+                const QTime de = Linha.ValorDe.toTime(), ate = Linha.ValorAte.toTime();
+                De = de.isValid() ? de.toString(QStringLiteral("HH:mm")) : QString();
+                Ate = ate.isValid() ? ate.toString(QStringLiteral("HH:mm")) : QString();
+            }
+        } else if (Linha.Filtro.isEmpty() || Contem(QStringLiteral("AN09"), Linha.Filtro)) {
+            De = Linha.ValorDe.toString();
+            Ate = Linha.ValorAte.toString();
+        }
+    } else if (kind == u"A" || kind == u"L") {
+        De = Linha.ValorDe.toString();
+        Ate = Padrao;
+    }
+}
+
+QString LinhaFiltroSalva(const TLinhaFiltro &Linha, const QString &Padrao)
+{
+    QString de, ate = Padrao;
+    ValorFiltro(Linha, Padrao, de, ate);
+    return QStringLiteral("30;") + Linha.Arquivo + u';' + Linha.NomCpo + u';' + QString::number(Linha.Operador) + u';'
+           + de + u';' + ate;
+}
+
+QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
+{
+    QVariant &alvo = Ate ? Linha.ValorAte : Linha.ValorDe;
+    const QString rotulo = Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label;
+    const QString t = Texto.trimmed();
+    QVariant novo;
+    if (Linha.TipoFiltro == u"I" && RowPicker(Linha)) {
+        if (t.isEmpty()) {
+            novo = ValorPicker(Linha.Filtro, QString());
+        } else if (Linha.Filtro == u"H") {
+            static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
+            const auto m = hora.match(t);
+            if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
+                return QStringLiteral("Hora inválida em ") + rotulo + QStringLiteral(": ") + Texto;
+            novo = QTime(m.captured(1).toInt(), m.captured(2).toInt());
+        } else {
+            novo = ValorPicker(Linha.Filtro, t);
+            if (!DataDe(novo).isValid())
+                return QStringLiteral("Data inválida em ") + rotulo + QStringLiteral(": ") + Texto;
+        }
+        // "Até" before "De" is refused on either side.
+        const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
+        const bool antes = Linha.Filtro == u"H"
+                               ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
+                               : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
+        if (antes && Linha.MostraAte)
+            return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
+    } else {
+        if (!t.isEmpty() && EhNumerico(Linha) && Linha.Filtro != u"A") {
+            bool numero = true;
+            try {
+                TextoParaNumero(t);
+            } catch (...) {
+                numero = false;
+            }
+            if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
+                return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
+            if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
+                const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
+                if (!outro.isEmpty()) {
+                    try {
+                        const double de = TextoParaNumero(Ate ? outro : t), ate = TextoParaNumero(Ate ? t : outro);
+                        if (ate < de)
+                            return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
+                    } catch (...) {
+                    }
+                }
+            }
+        }
+        novo = Texto;
+    }
+    alvo = novo;
+    return {};
+}
+
+bool VerifiqueFiltros(TModeloConsulta &Modelo, const std::function<bool(const QString &)> &Pergunta, bool *FiltroLogico)
+{
+    if (FiltroLogico)
+        *FiltroLogico = false;
+    for (TFonteConsulta &f : Modelo.Fontes()) {
+        for (TLinhaFiltro &l : f.Filtros) {
+            if (l.SemEditor && l.TipoFiltro != u"Y")
+                continue;
+            if (l.TipoFiltro == u"Y") {
+                if (l.Operador > 0 && FiltroLogico)
+                    *FiltroLogico = true;
+                continue;
+            }
+            const QString texto = l.Operadores.value(l.Operador);
+            if (texto == TextoDiario) {
+                l.ValorAte = l.ValorDe.typeId() == QMetaType::QDateTime ? QVariant(l.ValorDe.toDateTime().date())
+                                                                          : l.ValorDe;
+                continue;
+            }
+            if (l.TipoCampo == u"4" && l.ValorDe.typeId() == QMetaType::QString && !l.ValorDe.toString().isEmpty()) {
+                QString pergunta;
+                const QString inicio = QStringLiteral("O campo ") + l.Label + QStringLiteral(" é do tipo memo, ") + CrLf
+                                       + QStringLiteral("e pode conter caracteres de controle misturados com o texto")
+                                       + CrLf;
+                const QString fimTexto = CrLf + CrLf + QStringLiteral("Deseja continuar mesmo assim?");
+                if (texto == u"Só se Inicia com")
+                    pergunta = inicio + QStringLiteral("Por isso talvez você não encontre dado algum.") + CrLf + CrLf
+                               + QStringLiteral("Recomendável usar contém ao invéz de Inicia com.") + fimTexto;
+                else if (texto == u"Não Inicia com")
+                    pergunta = inicio + QStringLiteral("Por isso talvez o resultado não seja o esperado.") + CrLf + CrLf
+                               + QStringLiteral("Recomendável usar não contém ao invéz de Não Inicia com.") + fimTexto;
+                if (!pergunta.isEmpty())
+                    return Pergunta ? Pergunta(pergunta) : true;
+            }
+        }
+    }
+    return true;
+}
+
+bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros)
+{
+    Erros.clear();
+    const QString dataZero = DataHoraParaTexto(QDate(1899, 12, 30));
+    for (const TFonteConsulta &f : Modelo.Fontes()) {
+        for (const TItemCampo &c : f.Campos) {
+            const TLinhaFiltro *funcao = f.Filtros.value(c.IndiceFiltro).NomeFuncao.isEmpty()
+                                             ? nullptr
+                                             : &f.Filtros.at(c.IndiceFiltro);
+            if (!funcao || !(c.Checked || funcao->Operador != 0))
+                continue;
+            for (const TLinhaFiltro &l : f.Filtros) {
+                if (!l.Parametro || l.FuncaoPai != c.NomCpoFis)
+                    continue;
+                const QString texto = l.Operadores.value(l.Operador);
+                const QString opcao = QStringLiteral("Opção: ") + texto;
+                if (l.Operador == 0 || l.Operador == 2) {
+                    Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro!") + CrLf;
+                } else if (!l.Campo.contains(u',') && FiltroData(l.TipoCampo) && !IndiceDataDiaria(l.Operador)) {
+                    Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro de data diária!") + CrLf;
+                } else if ((l.TipoFiltro == u"V" || l.TipoFiltro == u"D") && (l.Operador == 4 || l.Operador == 5)) {
+                    Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro!") + CrLf;
+                } else {
+                    QString de, ate;
+                    ValorFiltro(l, QStringLiteral("Nulo"), de, ate);
+                    if (de.isEmpty() || de == dataZero)
+                        Erros += QStringLiteral("Informe todos os parâmetros para : ") + c.Caption + CrLf;
+                }
+            }
+        }
+    }
+    return Erros.isEmpty();
+}
+
+void InstalaCriaFiltros(TAssistenteConsulta &Assistente)
+{
+    TAssistenteConsulta *a = &Assistente;
+    Assistente.CriaFiltros = [a](TFonteConsulta &Fonte) { CriaFiltrosFonte(a->Dicionario, Fonte); };
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The filter rows of a query source, as values: how a row is built from a dictionary
+// column and a saved filter line, what the choice of an operator does to the row, how
+// the row's values are read back as the texts that saved formats store, and the checks
+// run before the wizard goes on.
+//
+// A saved filter line is "30;" + CODTAB + ";" + NOMCPO + ";" + FILTRO + ";" + DE + ";" +
+// ATE, FILTRO being the operator's index in the row's list; "99" stands for a wizard row
+// without a saved filter and "00" for a row of the search form. Editor texts are kept raw
+// here: they become bound values only when the condition is built.
+#include "query/qvudicionario.h"
+#include "query/qvumodeloconsulta.h"
+#include "query/qvuoperadores.h"
+
+#include <QString>
+#include <functional>
+
+// Where a row is built and for what.
+struct TContextoFiltro {
+    // "T" wizard sheets and the run page, "B" lookup mode, "F" result-filter mode.
+    QString Origem = QStringLiteral("T");
+    // Rows for editing (a new query or a format being edited); false to run a format.
+    bool Edicao = true;
+    // 0 new query, 1 editing a saved format, 2 running a saved format.
+    int Situacao = 0;
+    // Version of the open format (2: value-list values written with padded brackets).
+    int VersaoFormato = 0;
+};
+
+// The kind of an EXPRES text: 1 a function (holds "("), 0 a parameter (":" without "("),
+// 2 a plain column.
+int TipoExpressao(const QString &Expres);
+
+// The operator list key of a row.
+TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha);
+
+// The five fields of a saved line read from position 4.
+struct TFiltroSalvo {
+    QString CodTab, NomCpo, Filtro, De, Ate;
+};
+TFiltroSalvo LeFiltroSalvo(const QString &Linha);
+
+// The items of a domain column: DESDOM trimmed, a tab and CODINT (types "F", "G", "N",
+// "S" without decimals), CODCHR (type "A" of size 1) or CODSTR (type "A" longer); no tab
+// and no code in the other cases.
+QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario &Coluna);
+// The stored value of an item: the text after its tab; an item without a tab is its own
+// value (as the multiple-choice combo takes it).
+QString ValorDoItem(const QString &Item);
+
+// A value list's DE of a format of version 2 written "( " and "   )" where newer ones
+// write "(" and ")".
+QString NormalizaDeLista(const QString &De);
+// The column names that the condition CodLis refers to as ArqLis + "." + name.
+QStringList ColunasDaLista(const QString &CodLis, const QString &ArqLis);
+// The items of a value list: NOME, a tab and "(" + CODLIS with the list's columns
+// replaced by the values of CODIGO in double quotes + ")".
+QStringList ItensLista(const TDicionario &Dicionario, const QString &ArqLis, const QString &CodLis);
+
+// One filter row for the column, of the data kind Filtro (TIPDAD, or "H" for the hour row
+// of a date-time column), from the saved line (or "99"/"00"). NomeFuncao/FuncaoPai: the
+// caption and NOMCPO of the function with parameters the row belongs to. The row's
+// operator is not applied yet (ComboBoxFiltroCloseUp).
+TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
+                              const QString &LinhaSalva, const TContextoFiltro &Contexto,
+                              const QString &NomeFuncao = {}, const QString &FuncaoPai = {});
+
+// The filter rows of a source, in the dictionary's order of its columns (a date-time
+// column gives a date row and an hour row), linked to the source's fields by NOMCPO, and
+// with every operator applied. LinhaSalva gives a column's saved line (none or empty:
+// "99", a new query).
+void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TContextoFiltro &Contexto = {},
+                      const std::function<QString(const TColunaDicionario &)> &LinhaSalva = {});
+
+// The choice of the row's operator (its Operador): a separator goes back to "Todos", the
+// periods fill the two dates, the editors are enabled, shown and hidden, the hour row of
+// a date row follows it, and the group of a function's parameters is enabled.
+void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido = true);
+// Enables the parameter rows of the function of the field: when the field is checked or
+// its function row's operator is not "Todos".
+void HabiliteGrupoFiltro(TFonteConsulta &Fonte, int IndiceCampo);
+
+// The row's values as saved formats store them (DE, ATE); Padrao is the ATE of rows with
+// one value. Rows without values leave both as they are.
+void ValorFiltro(const TLinhaFiltro &Linha, const QString &Padrao, QString &De, QString &Ate);
+// The saved line of the row.
+QString LinhaFiltroSalva(const TLinhaFiltro &Linha, const QString &Padrao = {});
+
+// Writes an editor's text into the row (the first editor, or the second of an interval
+// when Ate): checked as the row's kind wants. On a fault the value is kept and the
+// message answered; else an empty text.
+QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto);
+
+// The checks before the filter page is left. Pergunta asks a yes/no question and answers
+// yes; the first question asked decides. FiltroLogico tells whether a yes/no row filters.
+bool VerifiqueFiltros(TModeloConsulta &Modelo, const std::function<bool(const QString &)> &Pergunta,
+                      bool *FiltroLogico = nullptr);
+// Every parameter row of an enabled function has a valid operator and a value; else
+// Erros holds one line per fault (each ending in CR LF).
+bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros);
+
+// The default hooks of the query: its filter rows built by CriaFiltrosFonte.
+class TAssistenteConsulta;
+void InstalaCriaFiltros(TAssistenteConsulta &Assistente);

@@ -1,0 +1,200 @@
+// The filter page offscreen: one sheet per source, a filter of each kind set through the
+// widgets and read back from the model, bad input refused with a message.
+#include "core/qvufnger_periodo.h"
+#include "filtrosfixture.h"
+#include "platform/interaction.h"
+#include "query/qvffiltros.h"
+#include "query/qvfpaginafiltros.h"
+#include "query/qvufiltros.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+class TstPaginaFiltros : public QObject
+{
+    Q_OBJECT
+
+    TFichaFiltros::TLinhaWidgets linha(TFichaFiltros &Ficha, const QString &NomCpo, const QString &Filtro = {})
+    {
+        const auto &f = Ficha.Fonte().Filtros;
+        for (int i = 0; i < f.size(); ++i)
+            if (f.at(i).NomCpo == NomCpo && (Filtro.isEmpty() || f.at(i).Filtro == Filtro))
+                return Ficha.Linhas.at(i);
+        return {};
+    }
+    static void escolhe(TMaisComboBox *Combo, int Indice) { emit Combo->activated(Indice); }
+    static void digita(QWidget *Editor, const QString &Texto)
+    {
+        auto *e = qobject_cast<QLineEdit *>(Editor);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, Texto);
+        emit e->editingFinished();
+    }
+    static QString salva(TFichaFiltros &Ficha, const QString &NomCpo, const QString &Filtro = {})
+    {
+        for (const TLinhaFiltro &l : Ficha.Fonte().Filtros)
+            if (l.NomCpo == NomCpo && (Filtro.isEmpty() || l.Filtro == Filtro))
+                return LinhaFiltroSalva(l);
+        return {};
+    }
+
+private slots:
+    void filtroDeCadaTipo()
+    {
+        ombrix::TestResponder r;
+        r.clock = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
+        TAssistenteConsulta a;
+        a.DefineDicionario(filtros::dicionario());
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        pagina.resize(800, 600);
+        pagina.show();
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        QCOMPARE(pagina.PageFiltros->count(), 1);
+        TFichaFiltros &ficha = *pagina.Fichas.first();
+        QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
+        QVERIFY(ficha.Box->objectName().startsWith(QStringLiteral("FilBOX")));
+        QVERIFY(ficha.findChild<QGroupBox *>() && ficha.findChild<QGroupBox *>()->objectName().startsWith(u"GROUPFIL"));
+
+        // Text: "Só se Contém" and a text typed.
+        auto nome = linha(ficha, QStringLiteral("NOME"));
+        QVERIFY(nome.Combo->objectName().startsWith(QStringLiteral("FILCOMBO")));
+        QVERIFY(!nome.Editores.first()->isEnabled());
+        escolhe(nome.Combo, 2);
+        QVERIFY(nome.Editores.first()->isEnabled());
+        digita(nome.Editores.first(), QStringLiteral("ABC"));
+        QCOMPARE(salva(ficha, QStringLiteral("NOME")), QStringLiteral("30;CLI;NOME;2;ABC;"));
+
+        // Date: a period fills both dates and leaves them disabled.
+        auto data = linha(ficha, QStringLiteral("DATA"));
+        escolhe(data.Combo, cpEstaSemana);
+        QCOMPARE(qobject_cast<QLineEdit *>(data.Editores.at(0))->text(), QStringLiteral("12/05/2024"));
+        QCOMPARE(qobject_cast<QLineEdit *>(data.Editores.at(1))->text(), QStringLiteral("18/05/2024"));
+        QVERIFY(!data.Editores.at(0)->isEnabled());
+        QCOMPARE(salva(ficha, QStringLiteral("DATA")), QStringLiteral("30;CLI;DATA;4;12/05/2024;18/05/2024"));
+        // "Menor que data": one date, typed; no "Até".
+        escolhe(data.Combo, cpMenorQueData);
+        QVERIFY(data.Editores.at(0)->isEnabled());
+        QVERIFY(!data.Ate->isVisibleTo(&ficha));
+        QVERIFY(!data.Editores.at(1)->isVisibleTo(&ficha));
+
+        // Number interval typed with a decimal comma; "Até" below "De" is refused.
+        auto valor = linha(ficha, QStringLiteral("VALOR"));
+        escolhe(valor.Combo, 3);
+        digita(valor.Editores.at(0), QStringLiteral("10,5"));
+        digita(valor.Editores.at(1), QStringLiteral("20"));
+        QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
+        digita(valor.Editores.at(1), QStringLiteral("2"));
+        QCOMPARE(mensagens.value(0), QStringLiteral("\"Até\" menor que \"De\" em Valor"));
+        QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("20"));
+
+        // Hour row: beyond 23:59 is refused and the value kept.
+        auto hora = linha(ficha, QStringLiteral("DTHR"), QStringLiteral("H"));
+        escolhe(linha(ficha, QStringLiteral("DTHR"), QStringLiteral("@")).Combo, 1);
+        escolhe(hora.Combo, 3);
+        digita(hora.Editores.at(0), QStringLiteral("0830"));
+        digita(hora.Editores.at(1), QStringLiteral("2500"));
+        QCOMPARE(mensagens.value(1), QStringLiteral("Hora inválida em DTHR: 25:00"));
+        QCOMPARE(salva(ficha, QStringLiteral("DTHR"), QStringLiteral("H")), QStringLiteral("30;CLI;DTHR;3;08:30;"));
+
+        // Domain: "Múltipla Inclusão" makes the editor the "Seleção" dialog.
+        auto sit = linha(ficha, QStringLiteral("SIT"));
+        escolhe(sit.Combo, 7);
+        auto *combo = qobject_cast<TComboMultiplaEscolha *>(sit.Editores.first());
+        QCOMPARE(combo->TipoCombo(), TQVTipoCombo::tcQVDialog);
+        QTimer::singleShot(0, this, [] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d && d->windowTitle() == u"Seleção");
+            auto *lista = d->findChild<QListWidget *>(QStringLiteral("ckl_Selecao"));
+            lista->item(2)->setCheckState(Qt::Checked);
+            lista->item(6)->setCheckState(Qt::Checked);
+            d->findChild<QPushButton *>(QStringLiteral("bt_OK"))->click();
+        });
+        combo->showPopup();
+        QCOMPARE(salva(ficha, QStringLiteral("SIT")), QStringLiteral("30;CLI;SIT;7;3,7;"));
+        escolhe(sit.Combo, 1);
+        QCOMPARE(combo->TipoCombo(), TQVTipoCombo::tcQVComboBox);
+        emit combo->activated(1);
+        QCOMPARE(salva(ficha, QStringLiteral("SIT")), QStringLiteral("30;CLI;SIT;1;2;"));
+
+        // The function's parameters wait for the function.
+        auto dia = linha(ficha, QStringLiteral("DIA"));
+        QVERIFY(!dia.Combo->isEnabled());
+        escolhe(linha(ficha, QStringLiteral("VENDAS")).Combo, 1);
+        QVERIFY(dia.Combo->isEnabled());
+
+        // Removing the source takes its sheet.
+        QVERIFY(a.ExcluaFonte());
+        QCOMPARE(pagina.PageFiltros->count(), 0);
+        QVERIFY(pagina.Fichas.isEmpty());
+    }
+
+    // A table with a lookup column gets the unique search: "Único" locks the table's rows
+    // and keeps their operators; the lookup fills the memo; "Remover buscas" empties it.
+    void buscaUnica()
+    {
+        ombrix::TestResponder r;
+        TDicionario d = filtros::dicionario();
+        d.Inclui(filtros::coluna(QStringLiteral("APELIDO"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("A")));
+        TAssistenteConsulta a;
+        a.DefineDicionario(d);
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.Fichas.first();
+        QVERIFY(ficha.Unico && ficha.Unico->objectName().startsWith(u"UNICO"));
+        QVERIFY(ficha.ComboUnico->objectName().startsWith(u"COMBOUNICO"));
+        QVERIFY(ficha.BuscaUnico->objectName().startsWith(u"BUSCAUNICO"));
+        QVERIFY(ficha.NovaBusca->objectName().startsWith(u"NOVABUSCA"));
+        QVERIFY(ficha.MemoUnico->objectName().startsWith(u"MEMOUNICO"));
+        QCOMPARE(ficha.ComboUnico->itemText(1), QStringLiteral("Exceto: Único"));
+        QVERIFY(!ficha.BuscaUnico->isEnabled());
+
+        auto nome = linha(ficha, QStringLiteral("NOME"));
+        escolhe(nome.Combo, 2);
+        ficha.Unico->click();
+        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Checked);
+        QVERIFY(ficha.BuscaUnico->isEnabled());
+        QVERIFY(!nome.Combo->isEnabled());
+        QVERIFY(!nome.Editores.first()->isEnabled());
+        QCOMPARE(nome.Combo->currentIndex(), 2);
+
+        // Without the lookup form, the button says so.
+        ficha.BuscaUnico->click();
+        QCOMPARE(mensagens.size(), 1);
+        ficha.BuscaRegistros = [](TFonteConsulta &Fonte) {
+            Fonte.BuscaUnica.Fragmento = QStringLiteral("CLI.ID = 7");
+            Fonte.BuscaUnica.Descricao = QStringLiteral("Cliente 7");
+            Fonte.BuscaUnica.Quantidade = 1;
+            return true;
+        };
+        ficha.BuscaUnico->click();
+        QCOMPARE(ficha.MemoUnico->toPlainText(), QStringLiteral("Cliente 7"));
+        QCOMPARE(ficha.MemoUnico->SQL, QStringLiteral("CLI.ID = 7"));
+        ficha.NovaBusca->click();
+        QVERIFY(ficha.MemoUnico->toPlainText().isEmpty());
+        QVERIFY(a.Modelo.Fontes().first().BuscaUnica.Fragmento.isEmpty());
+
+        ficha.Unico->click();
+        QVERIFY(nome.Combo->isEnabled());
+        QVERIFY(nome.Editores.first()->isEnabled());
+        QCOMPARE(nome.Combo->currentIndex(), 2);
+    }
+};
+
+QTEST_MAIN(TstPaginaFiltros)
+#include "tst_paginafiltros.moc"
