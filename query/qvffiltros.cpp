@@ -256,7 +256,7 @@ void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
     Unico->setObjectName(nome(QStringLiteral("UNICO")));
     Unico->setText(QStringLiteral("Único"));
     Unico->setToolTip(QStringLiteral("Fixa busca para somente 1 registro"));
-    Unico->Arquivo = Fonte().Codigo;
+    Unico->Item.Arquivo = Fonte().Codigo;
     Unico->setGeometry(32, top + 7, 60, 20);
     ComboUnico = new TMaisComboBox(Pai);
     ComboUnico->setObjectName(nome(QStringLiteral("COMBOUNICO")));

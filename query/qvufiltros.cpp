@@ -5,6 +5,7 @@
 #include "core/qvufnger_periodo.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
+#include "query/qvucampos.h"
 
 #include <QRegularExpression>
 
@@ -106,15 +107,6 @@ bool EhNumerico(const TLinhaFiltro &l)
 }
 
 } // namespace
-
-int TipoExpressao(const QString &Expres)
-{
-    if (Expres.contains(u'('))
-        return 1;
-    if (Expres.contains(u':'))
-        return 0;
-    return 2;
-}
 
 TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha)
 {

@@ -9,6 +9,7 @@
 // without a saved filter and "00" for a row of the search form. Editor texts are kept raw
 // here: they become bound values only when the condition is built.
 #include "query/qvudicionario.h"
+#include "query/qvucampos.h"
 #include "query/qvumodeloconsulta.h"
 #include "query/qvuoperadores.h"
 
@@ -26,10 +27,6 @@ struct TContextoFiltro {
     // Version of the open format (2: value-list values written with padded brackets).
     int VersaoFormato = 0;
 };
-
-// The kind of an EXPRES text: 1 a function (holds "("), 0 a parameter (":" without "("),
-// 2 a plain column.
-int TipoExpressao(const QString &Expres);
 
 // The operator list key of a row.
 TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha);
