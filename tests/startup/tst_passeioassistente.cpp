@@ -51,6 +51,24 @@ void entra(TfrmLogoAppForm &Form, Server S)
     QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
 }
 
+// From the library, "Novo" and on to the sources page, picks those tables and goes on to
+// the field page.
+void ateCampos(TfrmLogoAppForm &Form, const QStringList &Tabelas)
+{
+    auto *fontes = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
+    QVERIFY(fontes);
+    QTest::mouseClick(Form.tbNovo, Qt::LeftButton);
+    QTest::mouseClick(Form.tbAvancar, Qt::LeftButton);
+    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgNova);
+    for (const QString &t : Tabelas) {
+        escolhe(*fontes, t);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QTest::mouseClick(Form.tbAvancar, Qt::LeftButton);
+    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+}
+
 // Ticks fields of a source in the query, as their boxes on the field sheet do.
 void marcaCampos(TAssistenteConsulta &a, int Fonte, const QStringList &Nomes)
 {
@@ -170,13 +188,9 @@ private slots:
         entra(form, s);
         if (QTest::currentTestFailed())
             return;
-        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
-        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        ateCampos(form, {QStringLiteral("Clientes (CLIENTES)"), QStringLiteral("Pedidos de Venda (PEDIDOS)")});
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(campos->PageCampos->count(), 2);
         QCOMPARE(campos->PageCampos->tabText(0), QStringLiteral("Clientes"));
@@ -226,11 +240,9 @@ private slots:
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
         };
-        clica(form.tbNovo);
-        clica(form.tbAvancar);
-        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
-        clica(form.tbAvancar);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        ateCampos(form, {QStringLiteral("Clientes (CLIENTES)")});
+        if (QTest::currentTestFailed())
+            return;
         marcaCampos(*assistente, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         clica(form.tbAvancar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
@@ -311,11 +323,9 @@ private slots:
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
         };
-        clica(form.tbNovo);
-        clica(form.tbAvancar);
-        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
-        clica(form.tbAvancar);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        ateCampos(form, {QStringLiteral("Pedidos de Venda (PEDIDOS)")});
+        if (QTest::currentTestFailed())
+            return;
         // The field page's own step is not what this walk is about.
         QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
         QCOMPARE(filtros->PageFiltros->count(), 1);
