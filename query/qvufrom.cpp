@@ -1,0 +1,284 @@
+#include "query/qvufrom.h"
+
+#include "core/qvufnger_log.h"
+#include "platform/erro.h"
+#include "query/qvumodeloconsulta.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Recuo = QStringLiteral("     "); // five blanks before each joined table
+
+bool temMarca(const QString &Marca, QChar Letra)
+{
+    return Marca.contains(Letra, Qt::CaseInsensitive);
+}
+
+// The text on one line: every line break (CR LF, or a lone LF or CR) becomes a blank.
+QString emUmaLinha(QString Texto)
+{
+    Texto.replace(CRLF, QStringLiteral(" "));
+    Texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return Texto;
+}
+
+QString nomeTabela(const TDicionario &Dicionario, const QString &Codigo)
+{
+    const TTabelaDicionario *t = Dicionario.Tabela(Codigo);
+    return t ? QStringLiteral("%1 (%2)").arg(t->NOMTAB, Codigo) : Codigo;
+}
+
+const TTabelaDicionario &tabelaOuErro(const TDicionario &Dicionario, const QString &Codigo)
+{
+    const TTabelaDicionario *t = Dicionario.Tabela(Codigo);
+    if (!t)
+        throw ombrix::Erro(QStringLiteral("A tabela %1 não existe no dicionário.").arg(Codigo));
+    return *t;
+}
+
+class TMontadorFrom
+{
+public:
+    TMontadorFrom(const TDicionario &Dicionario, const QStringList &Fontes, TCodigoDialeto Dialeto, bool Bloquear)
+        : m_dic(Dicionario), m_fontes(Fontes), m_oracle(Dialeto == TCodigoDialeto::Oracle), m_bloquear(Bloquear)
+    {
+    }
+
+    TResultadoFrom Monta()
+    {
+        m_r.cProcessadas = QStringLiteral("-");
+        const int ultimo = int(m_fontes.size()) - 1;
+        for (int i = 0; i < m_fontes.size(); ++i) {
+            QString resultado;
+            MontaFrom(m_fontes[i], {}, resultado, {}, {}, {}, ultimo, {});
+            if (resultado.isEmpty())
+                continue;
+            if (m_r.cFrom.isEmpty())
+                m_r.cFrom = resultado;
+            else if (m_oracle)
+                m_r.cFrom += QLatin1Char(',') + CRLF + resultado;
+            else if (m_bloquear)
+                throw ombrix::Erro(QStringLiteral("A tabela %1 não se relaciona com as tabelas anteriores da "
+                                                  "consulta: a consulta formaria um produto cartesiano.")
+                                       .arg(nomeTabela(m_dic, m_fontes[i])));
+            else
+                m_r.cFrom += CRLF + Recuo + QStringLiteral("cross join ") + resultado;
+        }
+        if (!m_oracle)
+            m_r.cFrom.remove(QLatin1Char('"'));
+        return m_r;
+    }
+
+private:
+    bool processada(const QString &Codigo) const
+    {
+        return m_r.cProcessadas.contains(QLatin1Char('-') + Codigo + QLatin1Char('-'));
+    }
+
+    // The relation row (CODORI = Ori, CODDES = Des), first in index order; null when none.
+    const TRelacaoDicionario *relacao(const QString &Ori, const QString &Des) const
+    {
+        for (const TRelacaoDicionario *r : m_dic.RelacoesDeOrigem(Ori))
+            if (r->CODDES == Des)
+                return r;
+        return nullptr;
+    }
+
+    // The table's entry: a quote, prefix, PATH, a quote and a blank.
+    QString entrada(const TTabelaDicionario &Tabela) const
+    {
+        return QLatin1Char('"') + ObtemCaminhoTabela(m_dic, Tabela.CODTAB, false) + Tabela.PATH +
+               QStringLiteral("\" ");
+    }
+
+    void acrescentaFiltro(const QString &Filtro)
+    {
+        if (Filtro.isEmpty())
+            return;
+        if (!m_r.cFiltroBase.isEmpty())
+            m_r.cFiltroBase += QStringLiteral(" AND ");
+        m_r.cFiltroBase += Filtro;
+    }
+
+    void MontaFrom(const QString &Tabela, QString OnEntrada, QString &Resultado, const QString &Pai,
+                   const QString &MarcaPai, const QString &FiltroRelacao, int UltimoIndice,
+                   const QString &Intermediaria)
+    {
+        GravaLog(QStringLiteral("MontaFrom - Incluindo a tabela intermediária no relaciomamento NxN"));
+        if (!Intermediaria.isEmpty() && !processada(Intermediaria)) {
+            m_r.cProcessadas += Intermediaria + QLatin1Char('-');
+            const TTabelaDicionario &x = tabelaOuErro(m_dic, Intermediaria);
+            if (m_oracle)
+                Resultado += entrada(x) + Intermediaria + QLatin1Char(',') + CRLF + Recuo;
+            else
+                Resultado += QLatin1Char(' ') + entrada(x) + Intermediaria;
+            const TRelacaoDicionario *r = relacao(Tabela, Intermediaria);
+            if (!r)
+                r = relacao(Intermediaria, Tabela);
+            if (r && m_oracle) {
+                if (!m_r.cJuncoes.isEmpty())
+                    m_r.cJuncoes += QStringLiteral(" and ");
+                m_r.cJuncoes += emUmaLinha(r->REL_ON);
+            } else if (r) {
+                Resultado += OnEntrada;
+                OnEntrada = QStringLiteral(" ON ") + emUmaLinha(r->REL_ON);
+            } else if (!m_oracle) {
+                // The intermediate table would be joined without a condition.
+                throw ombrix::Erro(QStringLiteral("Não há relacionamento entre as tabelas %1 e %2, que é a "
+                                                  "intermediária do relacionamento de muitos para muitos.")
+                                       .arg(nomeTabela(m_dic, Tabela), nomeTabela(m_dic, Intermediaria)));
+            }
+        }
+
+        GravaLog(QStringLiteral("MontaFrom - Se a fonte ja estiver na lista processada nao faz nada"));
+        if (processada(Tabela))
+            return;
+        GravaLog(QStringLiteral("MontaFrom - Adciona a nova tabela a lista das ja processadas"));
+        m_r.cProcessadas += Tabela + QLatin1Char('-');
+        const TTabelaDicionario &t = tabelaOuErro(m_dic, Tabela);
+
+        QString apelido;
+        if (m_oracle) {
+            apelido = Tabela;
+        } else {
+            apelido = Tabela.leftJustified(4) + OnEntrada;
+            OnEntrada.clear();
+        }
+        GravaLog(QStringLiteral("MontaFrom - se for interbase entao juntar fonte origem com relon e limpar relon"));
+
+        if (t.PATH == QLatin1String("PARAMETROS")) {
+            QString parame = t.PARAME;
+            const qsizetype doisPontos = parame.indexOf(QLatin1Char(':'));
+            if (doisPontos >= 0)
+                parame.replace(doisPontos, 1, QLatin1Char('!') + Tabela + QLatin1Char('!'));
+            Resultado += QStringLiteral(" (") + parame + QStringLiteral(") ") + apelido;
+        } else {
+            if (!m_oracle && !Intermediaria.isEmpty())
+                Resultado += QStringLiteral(" inner join ");
+            Resultado += entrada(t) + apelido;
+            acrescentaFiltro(t.FILBAS);
+            acrescentaFiltro(FiltroRelacao);
+        }
+
+        if (m_oracle && !OnEntrada.isEmpty()) {
+            if (!m_r.cJuncoes.isEmpty() && OnEntrada.left(5).toUpper() != QLatin1String(" AND "))
+                m_r.cJuncoes += CRLF + QStringLiteral(" and ");
+            m_r.cJuncoes += OnEntrada + CRLF;
+        }
+
+        if (!m_r.Identificacao.isEmpty())
+            m_r.Identificacao += QStringLiteral(" X ");
+        m_r.Identificacao += t.NOMTAB;
+
+        GravaLog(QStringLiteral("MontaFrom - Loop dos relacionamentos"));
+        for (int i = 0; i <= UltimoIndice && i < m_fontes.size(); ++i) {
+            const QString &s = m_fontes[i];
+            if (processada(s))
+                continue;
+            GravaLog(QStringLiteral("MontaFrom - Se a tabela ainda nao esta na lista ja processada, procura o "
+                                    "relacionamento e inclui"));
+            QString palavra = QStringLiteral(" inner ");
+            bool segue = false;
+            QString marcaFilho;
+            bool origem = true; // the current table is the relation's origin
+            const TRelacaoDicionario *r = relacao(Tabela, s);
+            if (r) {
+                GravaLog(QStringLiteral("MontaFrom - Trata bifurcacao,cartesiano I"));
+                if (m_bloquear && temMarca(MarcaPai, QLatin1Char('N')) && temMarca(r->RELDES, QLatin1Char('N'))) {
+                    GravaLog(QStringLiteral("MontaFrom - Produto cartesiano (1) entre: ") + Pai +
+                                 QStringLiteral(" - N - ") + s + QStringLiteral(" - N - ") + Tabela,
+                             true, true);
+                } else {
+                    GravaLog(QStringLiteral("MontaFrom - Nao eh um produto cartesiano I"));
+                    segue = true;
+                    if (temMarca(r->RELDES, QLatin1Char('0')))
+                        palavra = QStringLiteral(" left ");
+                    else if (temMarca(r->RELORI, QLatin1Char('0')))
+                        palavra = QStringLiteral(" right ");
+                }
+                marcaFilho = r->RELORI;
+            } else if ((r = relacao(s, Tabela))) {
+                origem = false;
+                GravaLog(QStringLiteral("MontaFrom - Trata bifurcacao,cartesiano II"));
+                if (m_bloquear && temMarca(MarcaPai, QLatin1Char('N')) && temMarca(r->RELORI, QLatin1Char('N'))) {
+                    GravaLog(QStringLiteral("MontaFrom - Produto cartesiano (2) entre: ") + Pai +
+                                 QStringLiteral(" - N - ") + Tabela + QStringLiteral(" - N - ") + s,
+                             true, true);
+                } else {
+                    GravaLog(QStringLiteral("MontaFrom - Nao eh um produto cartesiano II"));
+                    segue = true;
+                    if (temMarca(r->RELORI, QLatin1Char('0')))
+                        palavra = QStringLiteral(" left ");
+                    else if (temMarca(r->RELDES, QLatin1Char('0')))
+                        palavra = QStringLiteral(" right ");
+                }
+                marcaFilho = r->RELDES;
+            } else {
+                continue;
+            }
+
+            QString condicao2 = r->RELON_DES;
+            if (!m_dic.TemRelonDes()) {
+                condicao2 = QStringLiteral("*** Coluna RELON_DES não foi encontrada!") + CRLF;
+                GravaLog(origem ? QStringLiteral("MontaFrom - Coluna RELON_DES nao encontrada!")
+                                : QStringLiteral("MontaFrom - Coluna RELON_DES nao encontrada"),
+                         true, true);
+            }
+            GravaLog(QStringLiteral("MontaFrom - Verficando relacao NxN"));
+            QString intermediaria;
+            if (r->MuitosParaMuitos())
+                intermediaria = r->RELNXN.trimmed();
+            else
+                condicao2.clear();
+            if (!segue)
+                continue;
+
+            QString filho;
+            if (m_oracle) {
+                QString on = r->REL_ON;
+                if (!condicao2.isEmpty())
+                    on += QStringLiteral(" AND ") + condicao2;
+                MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaFilho, r->FILTRO, UltimoIndice, intermediaria);
+                Resultado += QLatin1Char(',') + CRLF + Recuo + filho;
+            } else {
+                QString on = r->REL_ON;
+                on.remove(QStringLiteral("(+)"));
+                MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaFilho, r->FILTRO, UltimoIndice,
+                          intermediaria);
+                Resultado += CRLF + Recuo + palavra + QStringLiteral("join ") + filho;
+            }
+        }
+    }
+
+    const TDicionario &m_dic;
+    const QStringList m_fontes;
+    const bool m_oracle;
+    const bool m_bloquear;
+    TResultadoFrom m_r;
+};
+
+} // namespace
+
+QString ObtemCaminhoTabela(const TDicionario &Dicionario, const QString &Tabela, bool IncluiPath)
+{
+    const TTabelaDicionario &t = tabelaOuErro(Dicionario, Tabela);
+    QString prefixo;
+    if (t.APELID.contains(QLatin1Char('\\'))) {
+        prefixo = t.APELID;
+        if (!prefixo.endsWith(QLatin1Char('\\')))
+            prefixo += QLatin1Char('\\');
+    }
+    return IncluiPath ? prefixo + t.PATH : prefixo;
+}
+
+TResultadoFrom MontaFrom(const TDicionario &Dicionario, const QStringList &Fontes, TCodigoDialeto Dialeto,
+                         bool BloquearCartesiano)
+{
+    return TMontadorFrom(Dicionario, Fontes, Dialeto, BloquearCartesiano).Monta();
+}
+
+TResultadoFrom MontaFrom(const TDicionario &Dicionario, const TModeloConsulta &Modelo, TCodigoDialeto Dialeto)
+{
+    return MontaFrom(Dicionario, Modelo.CodigosFontes(), Dialeto, Modelo.BLOQUEARCARTESIANO);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The FROM list of a query: its source tables joined along the relations of the
+// dictionary (OX_SQL), walked depth-first from each source in the order the sources were
+// added. Two forms:
+//  - ANSI (every server type except Oracle): explicit joins (" inner ", " left " or
+//    " right " + "join "), each table followed by its ON condition, "(+)" marks removed
+//    and every double quote removed from the list;
+//  - Oracle: a comma-separated table list, the join conditions collected apart (for the
+//    WHERE clause) with their "(+)" marks, each condition on one line.
+// The walk also collects the base filters of the joined tables and the filters of the
+// followed relations, and the identification caption (the tables' names joined by " X ").
+//
+// Pure text over the dictionary snapshot: no cursor moves, no dataset is touched.
+#include "core/qvufnger_dialeto.h"
+#include "query/qvudicionario.h"
+
+#include <QString>
+#include <QStringList>
+
+class TModeloConsulta;
+
+// What the walk writes for a query.
+struct TResultadoFrom {
+    QString cFrom;          // the FROM list, without the word "from"
+    QString cJuncoes;       // Oracle form: the join conditions, joined by " and "
+    QString cJuncoesExtras; // decoding joins, added by the field list builder
+    QString cFiltroBase;    // base filters and relation filters, joined by " AND "
+    QString Identificacao;  // the identification caption: "Vendas X Recebimentos"
+    QString cProcessadas;   // the tables written: "-" then each code followed by "-"
+};
+
+// The name prefix of a table: its APELID when that holds a backslash (a folder, ending in
+// a backslash), else empty; with IncluiPath, followed by its PATH. Throws ombrix::Erro
+// when the dictionary has no such table.
+QString ObtemCaminhoTabela(const TDicionario &Dicionario, const QString &Tabela, bool IncluiPath);
+
+// Builds the FROM list of the sources (codes, in the order they were added) for the
+// dialect. BloquearCartesiano: relations that would form a cartesian product are not
+// followed (forced log line). Throws ombrix::Erro (Geral), in the ANSI form, when
+//  - a source table is reached by no followed relation from the tables before it and the
+//    block is on (off: it is joined by "cross join");
+//  - a many-to-many relation's destination has no relation row with the intermediate
+//    table (its join would have no condition).
+TResultadoFrom MontaFrom(const TDicionario &Dicionario, const QStringList &Fontes, TCodigoDialeto Dialeto,
+                         bool BloquearCartesiano);
+// The same for the sources and the block option of a query model.
+TResultadoFrom MontaFrom(const TDicionario &Dicionario, const TModeloConsulta &Modelo, TCodigoDialeto Dialeto);
