@@ -1,0 +1,303 @@
+// The FROM list of a query's sources: golden texts in both forms on small dictionaries,
+// the refusals, and the ANSI list run on the sample database of each test server.
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/erro.h"
+#include "query/qvufrom.h"
+#include "tests/common/testdb.h"
+#include "tests/query/dicionariofixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+
+// Tables in the fixture's short form; relations separated by ";", each
+// "ORI RELORI DES RELDES" optionally followed by "|REL_ON|RELNXN|RELON_DES|FILTRO"
+// (REL_ON defaults to "ORI.ID = DES.ID").
+TDicionario dicionario(const QString &Tabelas, const QString &Relacoes)
+{
+    TDicionario d = fixture::dicionario(Tabelas);
+    for (const QString &linha : Relacoes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList campos = linha.split(QLatin1Char('|'));
+        const QStringList p = campos[0].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        TRelacaoDicionario r;
+        r.CODORI = p[0];
+        r.RELORI = p[1];
+        r.CODDES = p[2];
+        r.RELDES = p[3];
+        r.REL_ON = campos.value(1, p[0] + QStringLiteral(".ID = ") + p[2] + QStringLiteral(".ID"));
+        r.RELNXN = campos.value(2);
+        r.RELON_DES = campos.value(3);
+        r.FILTRO = campos.value(4);
+        d.Inclui(r);
+    }
+    return d;
+}
+
+QString lerLog()
+{
+    QFile f(ArquivoLog());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+const QString NN = QStringLiteral("F=Fil P=Pro E=Est");
+const QString NN_REL = QStringLiteral("F N P N|F.ID = E.F|E|E.P = P.ID");
+
+} // namespace
+
+class TstFrom : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        ombrix::log::reiniciaParaTeste();
+    }
+
+    void textos_data()
+    {
+        QTest::addColumn<QString>("tabelas");
+        QTest::addColumn<QString>("relacoes");
+        QTest::addColumn<QString>("fontes");
+        QTest::addColumn<bool>("oracle");
+        QTest::addColumn<bool>("bloquear");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("juncoes");
+        QTest::addColumn<QString>("identificacao");
+
+        const QString abc = QStringLiteral("A=Alfa B=Beta C=Gama");
+        QTest::newRow("uma tabela ANSI") << abc << "" << "A" << false << true << "ALFA A   " << "" << "Alfa";
+        QTest::newRow("uma tabela Oracle") << abc << "" << "A" << true << true << "\"ALFA\" A" << "" << "Alfa";
+        // A call for A writes all three; those for B and C write nothing more.
+        QTest::newRow("cadeia ANSI")
+            << abc << "A 1 B 0N;B 1 C N" << "A B C" << false << true
+            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "" << "Alfa X Beta X Gama";
+        QTest::newRow("cadeia Oracle")
+            << abc << "A 1 B 0N;B 1 C N" << "A B C" << true << true
+            << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C"
+            << "A.ID = B.ID\r\n\r\n and B.ID = C.ID\r\n" << "Alfa X Beta X Gama";
+        QTest::newRow("destino opcional, a partir do destino")
+            << abc << "A 1 B 0N" << "B A" << false << true << "BETA B   \r\n      right join ALFA A    ON A.ID = B.ID"
+            << "" << "Beta X Alfa";
+        QTest::newRow("origem opcional, a partir do destino")
+            << abc << "A 01 B N" << "B A" << false << true << "BETA B   \r\n      left join ALFA A    ON A.ID = B.ID"
+            << "" << "Beta X Alfa";
+        QTest::newRow("(+) removido no ANSI")
+            << abc << "A 1 B 01|A.ID = B.ID(+)" << "A B" << false << true
+            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID" << "" << "Alfa X Beta";
+        QTest::newRow("(+) e linhas no Oracle")
+            << abc << "A 1 B 01|A.ID = B.ID(+)\r\nand A.K = B.K(+)" << "A B" << true << true
+            << "\"ALFA\" A,\r\n     \"BETA\" B" << "A.ID = B.ID(+) and A.K = B.K(+)\r\n" << "Alfa X Beta";
+        QTest::newRow("legenda") << "V=Vendas R=Recebimentos" << "V 1 R N" << "V R" << false << true
+                                 << "VENDAS V   \r\n      inner join RECEBIMENTOS R    ON V.ID = R.ID" << ""
+                                 << "Vendas X Recebimentos";
+        QTest::newRow("sem relacionamento, Oracle") << abc << "" << "A B" << true << true
+                                                    << "\"ALFA\" A,\r\n\"BETA\" B" << "" << "Alfa X Beta";
+        QTest::newRow("sem relacionamento, ANSI sem bloqueio")
+            << abc << "" << "A B" << false << false << "ALFA A   \r\n     cross join BETA B   " << "" << "Alfa X Beta";
+        // From A (A's end "N"), B to C (C's end "N") is a cartesian product: from B it is not.
+        QTest::newRow("cartesiano a partir de B")
+            << abc << "A N B 1;B 1 C N" << "B A C" << false << true
+            << "BETA B   \r\n      inner join ALFA A    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "" << "Beta X Alfa X Gama";
+        QTest::newRow("cartesiano sem bloqueio")
+            << abc << "A N B 1;B 1 C N" << "A B C" << false << false
+            << "ALFA A   \r\n      inner join BETA B    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "" << "Alfa X Beta X Gama";
+        // Many to many through E: the intermediate table joins with the parent's condition
+        // and the destination with the condition of its own row with E.
+        QTest::newRow("NxN ANSI")
+            << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << false << true
+            << "FIL F   \r\n      inner join  EST E ON F.ID = E.F inner join PRO P    ON E.P = P.ID" << "" << "Fil X Pro";
+        QTest::newRow("NxN Oracle") << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << true << true
+                                    << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
+                                    << "E.P = P.ID\r\n and F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
+        QTest::newRow("NxN Oracle sem a linha") << NN << NN_REL << "F P" << true << true
+                                                << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
+                                                << "F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
+    }
+
+    void textos()
+    {
+        QFETCH(QString, tabelas);
+        QFETCH(QString, relacoes);
+        QFETCH(QString, fontes);
+        QFETCH(bool, oracle);
+        QFETCH(bool, bloquear);
+        TDicionario d = dicionario(tabelas, relacoes);
+        QVERIFY(d.Conclui().isEmpty());
+        const TResultadoFrom r = MontaFrom(d, fontes.split(QLatin1Char(' ')),
+                                           oracle ? TCodigoDialeto::Oracle : TCodigoDialeto::PostgreSQL, bloquear);
+        QTEST(r.cFrom, "from");
+        QTEST(r.cJuncoes, "juncoes");
+        QTEST(r.Identificacao, "identificacao");
+        QVERIFY(r.cFiltroBase.isEmpty());
+    }
+
+    // What the walk refuses in the ANSI form, named in the message.
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("tabelas");
+        QTest::addColumn<QString>("relacoes");
+        QTest::addColumn<QString>("fontes");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::addColumn<QString>("log");
+
+        QTest::newRow("sem relacionamento") << "A=Alfa B=Beta" << "" << "A B" << QStringList{"Beta (B)"} << "";
+        QTest::newRow("cartesiano (1)") << "A=Alfa B=Beta C=Gama" << "A N B 1;B 1 C N" << "A B C"
+                                        << QStringList{"Gama (C)"}
+                                        << "MontaFrom - Produto cartesiano (1) entre: A - N - C - N - B";
+        QTest::newRow("cartesiano (2)") << "A=Alfa B=Beta C=Gama" << "B 1 A N;C N B 1" << "A B C"
+                                        << QStringList{"Gama (C)"}
+                                        << "MontaFrom - Produto cartesiano (2) entre: A - N - B - N - C";
+        QTest::newRow("NxN sem a linha") << NN << NN_REL << "F P" << QStringList{"Pro (P)", "Est (E)"} << "";
+    }
+
+    void recusas()
+    {
+        QFETCH(QString, tabelas);
+        QFETCH(QString, relacoes);
+        QFETCH(QString, fontes);
+        QFETCH(QStringList, nomes);
+        QFETCH(QString, log);
+        TDicionario d = dicionario(tabelas, relacoes);
+        d.Conclui();
+        puFlags.LogAtivo = false; // the cartesian line is forced
+        try {
+            MontaFrom(d, fontes.split(QLatin1Char(' ')), TCodigoDialeto::MySQL, true);
+            QFAIL("recusa esperada");
+        } catch (const ombrix::Erro &e) {
+            for (const QString &n : nomes)
+                QVERIFY2(e.mensagem().contains(n), qPrintable(e.mensagem()));
+        }
+        if (!log.isEmpty())
+            QVERIFY2(lerLog().contains(log), qPrintable(lerLog().right(400)));
+    }
+
+    // Base filters of the joined tables and filters of the followed relations; a parameter
+    // table is its sub-select with the first ":" marked by its code; a folder alias.
+    void filtrosParametrosCaminho()
+    {
+        TDicionario d = dicionario(QStringLiteral("C=Gama"), QStringLiteral("A 1 B N;A 1 C N|A.ID = C.ID|||C.X <> 'C'"));
+        TTabelaDicionario a;
+        a.CODTAB = QStringLiteral("A");
+        a.NOMTAB = QStringLiteral("Alfa");
+        a.PATH = QStringLiteral("ALFA");
+        a.APELID = QStringLiteral("C:\\DADOS");
+        a.FILBAS = QStringLiteral("A.ATIVO = 'T'");
+        d.Inclui(a);
+        TTabelaDicionario b;
+        b.CODTAB = QStringLiteral("B");
+        b.NOMTAB = QStringLiteral("Beta");
+        b.PATH = QStringLiteral("PARAMETROS");
+        b.PARAME = QStringLiteral("select ID, X from V where D >= :INICIO and D <= :FIM");
+        b.FILBAS = QStringLiteral("B.Y = 1"); // not applied to a parameter table
+        d.Inclui(b);
+        QVERIFY(d.Conclui().isEmpty());
+
+        QCOMPARE(ObtemCaminhoTabela(d, QStringLiteral("A"), false), QStringLiteral("C:\\DADOS\\"));
+        QCOMPARE(ObtemCaminhoTabela(d, QStringLiteral("A"), true), QStringLiteral("C:\\DADOS\\ALFA"));
+        QCOMPARE(ObtemCaminhoTabela(d, QStringLiteral("C"), true), QStringLiteral("GAMA"));
+
+        const TResultadoFrom r = MontaFrom(d, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                                           TCodigoDialeto::Oracle, true);
+        QCOMPARE(r.cFrom, QStringLiteral("\"C:\\DADOS\\ALFA\" A,\r\n      (select ID, X from V where D >= !B!INICIO "
+                                         "and D <= :FIM) B,\r\n     \"GAMA\" C"));
+        QCOMPARE(r.cFiltroBase, QStringLiteral("A.ATIVO = 'T' AND C.X <> 'C'"));
+    }
+
+    // An older dictionary without RELON_DES: the placeholder reaches the Oracle conditions.
+    void semRelonDes()
+    {
+        TDicionario d = dicionario(NN, NN_REL);
+        d.DefineTemRelonDes(false);
+        d.Conclui();
+        const TResultadoFrom r = MontaFrom(d, {QStringLiteral("F"), QStringLiteral("P")}, TCodigoDialeto::Oracle, true);
+        QCOMPARE(r.cJuncoes, QStringLiteral("F.ID = E.F AND *** Coluna RELON_DES não foi encontrada! \r\n"));
+        QVERIFY(lerLog().contains(QStringLiteral("MontaFrom - Coluna RELON_DES nao encontrada!")));
+    }
+
+    // The ANSI list of the sample dictionary runs on each server.
+    void servidores_data()
+    {
+        QTest::addColumn<int>("servidor");
+        QTest::addColumn<QStringList>("fontes");
+        for (Server s : ombrix::test::allServers()) {
+            const QString n = ombrix::test::serverName(s);
+            QTest::newRow(qPrintable(n + " CLI PED")) << int(s) << QStringList{"CLI", "PED"};
+            QTest::newRow(qPrintable(n + " PED ITE PRO")) << int(s) << QStringList{"PED", "ITE", "PRO"};
+            QTest::newRow(qPrintable(n + " FIL PRO")) << int(s) << QStringList{"FIL", "PRO"};
+        }
+    }
+
+    void servidores()
+    {
+        QFETCH(int, servidor);
+        QFETCH(QStringList, fontes);
+        const Server s = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("from"));
+        TDicionario d;
+        {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("select CODTAB, NOMTAB, PATH, APELID, FILBAS, PARAME from OX_ARQ")),
+                     qPrintable(q.lastError().text()));
+            while (q.next()) {
+                TTabelaDicionario t;
+                t.CODTAB = q.value(0).toString().trimmed();
+                t.NOMTAB = q.value(1).toString().trimmed();
+                t.PATH = q.value(2).toString().trimmed();
+                t.APELID = q.value(3).toString().trimmed();
+                t.FILBAS = q.value(4).toString().trimmed();
+                t.PARAME = q.value(5).toString();
+                d.Inclui(t);
+            }
+            QVERIFY2(q.exec(QStringLiteral("select CODORI, RELORI, CODDES, RELDES, REL_ON, RELON_DES, RELNXN, FILTRO "
+                                           "from OX_SQL")),
+                     qPrintable(q.lastError().text()));
+            while (q.next()) {
+                TRelacaoDicionario r;
+                r.CODORI = q.value(0).toString().trimmed();
+                r.RELORI = q.value(1).toString().trimmed();
+                r.CODDES = q.value(2).toString().trimmed();
+                r.RELDES = q.value(3).toString().trimmed();
+                r.REL_ON = q.value(4).toString();
+                r.RELON_DES = q.value(5).toString();
+                r.RELNXN = q.value(6).toString().trimmed();
+                r.FILTRO = q.value(7).toString();
+                d.Inclui(r);
+            }
+        }
+        // The many-to-many relation FIL-PRO goes through EST; its destination needs a
+        // relation row with EST for the ANSI form.
+        TRelacaoDicionario estPro;
+        estPro.CODORI = QStringLiteral("EST");
+        estPro.RELORI = QStringLiteral("N");
+        estPro.CODDES = QStringLiteral("PRO");
+        estPro.RELDES = QStringLiteral("1");
+        estPro.REL_ON = QStringLiteral("EST.CODPRO = PRO.CODPRO");
+        d.Inclui(estPro);
+        QVERIFY(d.Conclui().isEmpty());
+
+        const TResultadoFrom r = MontaFrom(d, fontes, ombrix::test::dialectCode(s), true);
+        for (const QString &f : fontes)
+            QVERIFY2(r.cProcessadas.contains(QLatin1Char('-') + f + QLatin1Char('-')), qPrintable(r.cFrom));
+        QString sql = QStringLiteral("select count(*) from ") + r.cFrom;
+        if (!r.cFiltroBase.isEmpty())
+            sql += QStringLiteral(" where ") + r.cFiltroBase;
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql) && q.next(), qPrintable(q.lastError().text() + QStringLiteral("\n") + sql));
+        QVERIFY2(q.value(0).toInt() > 0, qPrintable(sql));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFrom)
+#include "tst_from.moc"
