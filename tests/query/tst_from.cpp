@@ -287,15 +287,33 @@ private slots:
         d.Inclui(estPro);
         QVERIFY(d.Conclui().isEmpty());
 
+        const auto conta = [&db](const TResultadoFrom &r) {
+            QString sql = QStringLiteral("select count(*) from ") + r.cFrom;
+            QStringList condicoes;
+            for (const QString &c : {r.cJuncoes, r.cFiltroBase})
+                if (!c.isEmpty())
+                    condicoes << c;
+            if (!condicoes.isEmpty())
+                sql += QStringLiteral(" where ") + condicoes.join(QStringLiteral(" and "));
+            QSqlQuery q(db);
+            if (!q.exec(sql) || !q.next())
+                throw ombrix::Erro(q.lastError().text() + QStringLiteral("\n") + sql);
+            return q.value(0).toInt();
+        };
         const TResultadoFrom r = MontaFrom(d, fontes, ombrix::test::dialectCode(s), true);
         for (const QString &f : fontes)
             QVERIFY2(r.cProcessadas.contains(QLatin1Char('-') + f + QLatin1Char('-')), qPrintable(r.cFrom));
-        QString sql = QStringLiteral("select count(*) from ") + r.cFrom;
-        if (!r.cFiltroBase.isEmpty())
-            sql += QStringLiteral(" where ") + r.cFiltroBase;
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(sql) && q.next(), qPrintable(q.lastError().text() + QStringLiteral("\n") + sql));
-        QVERIFY2(q.value(0).toInt() > 0, qPrintable(sql));
+        int ansi = 0;
+        QVERIFY_THROWS_NO_EXCEPTION(ansi = conta(r));
+        QVERIFY2(ansi > 0, qPrintable(r.cFrom));
+        // Firebird also reads the Oracle form (quoted upper-case names, the conditions in
+        // the WHERE clause, the sample's second condition of the many-to-many relation):
+        // its inner joins give at most the rows of the outer joins of the ANSI form.
+        if (s == Server::Firebird) {
+            int oracle = 0;
+            QVERIFY_THROWS_NO_EXCEPTION(oracle = conta(MontaFrom(d, fontes, TCodigoDialeto::Oracle, true)));
+            QVERIFY(oracle > 0 && oracle <= ansi);
+        }
     }
 };
 
