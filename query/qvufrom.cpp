@@ -178,44 +178,33 @@ private:
                 continue;
             GravaLog(QStringLiteral("MontaFrom - Se a tabela ainda nao esta na lista ja processada, procura o "
                                     "relacionamento e inclui"));
-            QString palavra = QStringLiteral(" inner ");
-            bool segue = false;
-            QString marcaFilho;
             bool origem = true; // the current table is the relation's origin
             const TRelacaoDicionario *r = relacao(Tabela, s);
-            if (r) {
-                GravaLog(QStringLiteral("MontaFrom - Trata bifurcacao,cartesiano I"));
-                if (m_bloquear && temMarca(MarcaPai, QLatin1Char('N')) && temMarca(r->RELDES, QLatin1Char('N'))) {
-                    GravaLog(QStringLiteral("MontaFrom - Produto cartesiano (1) entre: ") + Pai +
-                                 QStringLiteral(" - N - ") + s + QStringLiteral(" - N - ") + Tabela,
-                             true, true);
-                } else {
-                    GravaLog(QStringLiteral("MontaFrom - Nao eh um produto cartesiano I"));
-                    segue = true;
-                    if (temMarca(r->RELDES, QLatin1Char('0')))
-                        palavra = QStringLiteral(" left ");
-                    else if (temMarca(r->RELORI, QLatin1Char('0')))
-                        palavra = QStringLiteral(" right ");
-                }
-                marcaFilho = r->RELORI;
-            } else if ((r = relacao(s, Tabela))) {
+            if (!r) {
                 origem = false;
-                GravaLog(QStringLiteral("MontaFrom - Trata bifurcacao,cartesiano II"));
-                if (m_bloquear && temMarca(MarcaPai, QLatin1Char('N')) && temMarca(r->RELORI, QLatin1Char('N'))) {
-                    GravaLog(QStringLiteral("MontaFrom - Produto cartesiano (2) entre: ") + Pai +
-                                 QStringLiteral(" - N - ") + Tabela + QStringLiteral(" - N - ") + s,
-                             true, true);
-                } else {
-                    GravaLog(QStringLiteral("MontaFrom - Nao eh um produto cartesiano II"));
-                    segue = true;
-                    if (temMarca(r->RELORI, QLatin1Char('0')))
-                        palavra = QStringLiteral(" left ");
-                    else if (temMarca(r->RELDES, QLatin1Char('0')))
-                        palavra = QStringLiteral(" right ");
-                }
-                marcaFilho = r->RELDES;
-            } else {
+                r = relacao(s, Tabela);
+            }
+            if (!r)
                 continue;
+            // The marks of the new table's end and of the current table's end.
+            const QString &marcaNova = origem ? r->RELDES : r->RELORI;
+            const QString &marcaAtual = origem ? r->RELORI : r->RELDES;
+            const QString sentido = origem ? QStringLiteral("I") : QStringLiteral("II");
+            QString palavra = QStringLiteral(" inner ");
+            bool segue = false;
+            if (m_bloquear)
+                GravaLog(QStringLiteral("MontaFrom - Trata bifurcacao,cartesiano ") + sentido);
+            if (m_bloquear && temMarca(MarcaPai, QLatin1Char('N')) && temMarca(marcaNova, QLatin1Char('N'))) {
+                GravaLog(QStringLiteral("MontaFrom - Produto cartesiano (%1) entre: %2 - N - %3 - N - %4")
+                             .arg(origem ? QStringLiteral("1") : QStringLiteral("2"), Pai, r->CODDES, r->CODORI),
+                         true, true);
+            } else {
+                GravaLog(QStringLiteral("MontaFrom - Nao eh um produto cartesiano ") + sentido);
+                segue = true;
+                if (temMarca(marcaNova, QLatin1Char('0')))
+                    palavra = QStringLiteral(" left ");
+                else if (temMarca(marcaAtual, QLatin1Char('0')))
+                    palavra = QStringLiteral(" right ");
             }
 
             QString condicao2 = r->RELON_DES;
@@ -239,12 +228,12 @@ private:
                 QString on = r->REL_ON;
                 if (!condicao2.isEmpty())
                     on += QStringLiteral(" AND ") + condicao2;
-                MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaFilho, r->FILTRO, UltimoIndice, intermediaria);
+                MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice, intermediaria);
                 Resultado += QLatin1Char(',') + CRLF + Recuo + filho;
             } else {
                 QString on = r->REL_ON;
                 on.remove(QStringLiteral("(+)"));
-                MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaFilho, r->FILTRO, UltimoIndice,
+                MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice,
                           intermediaria);
                 Resultado += CRLF + Recuo + palavra + QStringLiteral("join ") + filho;
             }
