@@ -53,6 +53,18 @@ void movaPaineis(QWidget &Raiz, const char *TLugarPainel::*Destino)
         movaPainel(Raiz.findChild<QWidget *>(QLatin1String(l.Painel)),
                    Raiz.findChild<QWidget *>(QLatin1String(l.*Destino)));
 }
+// The focus goes from the focused control of the page to the next one that takes it.
+void focaProximoEm(QWidget *Pagina)
+{
+    QWidget *atual = QApplication::focusWidget();
+    if (!atual || !Pagina->isAncestorOf(atual))
+        return;
+    for (QWidget *w = atual->nextInFocusChain(); w && w != atual; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
 } // namespace
 
 void MovePaineisParaExecucao(QWidget &Raiz, TEstadoAssistente *Estado)
@@ -155,8 +167,7 @@ std::optional<TIdPagina> TPaginaExecutaFormato::Avanca()
     try {
         // An edit in progress is committed by leaving it.
         if (EhCliente())
-            if (QWidget *w = QApplication::focusWidget(); w && isAncestorOf(w))
-                w->nextInFocusChain()->setFocus();
+            focaProximoEm(this);
         if (!m_ordem.VerifiqueABC())
             return std::nullopt;
         if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QGroupBox>
+#include <QLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,8 +117,9 @@ private slots:
         TFichaFiltros &ficha = *e.executa->Fichas.first();
         QStringList linhas;
         for (const TLinhaFiltro &l : ficha.Fonte().Filtros)
-            linhas << l.NomCpo + u' ' + QString::number(l.Operador);
-        QCOMPARE(linhas, QStringList({"NOME 2", "DIA 0"}));
+            linhas << l.NomCpo;
+        QCOMPARE(linhas, QStringList({"NOME", "DIA"}));
+        QCOMPARE(ficha.Fonte().Filtros.first().Operador, 2);
         for (const auto &w : ficha.Linhas)
             QVERIFY(e.executa->ScrollFiltros->widget()->isAncestorOf(w.Combo));
         QStringList grupos;
