@@ -1,8 +1,7 @@
 // The run page of a saved format offscreen: the saved rows and the parameters on its
 // scroll box, the order panels moved into its tabs and back, and its checks before the
 // query runs (and those of the ABC page).
-#include "core/qvdmain.h"
-#include "core/qvucache.h"
+#include "colunasfixture.h"
 #include "core/qvufnger_log.h"
 #include "dicionariofixture.h"
 #include "filtrosfixture.h"
@@ -24,13 +23,7 @@
 
 namespace {
 // The pages of a query over a fresh OX_COL, under one window as on the main form.
-struct Ambiente {
-    QTemporaryDir base;
-    TdmLogoAppForm dm;
-    TCacheMetadados cache{dm};
-    TMensageiroGravador mensagens;
-    TContextoSessao contexto;
-    TOrdemConsulta o;
+struct Ambiente : colunas::TabelaColunas {
     TAssistenteConsulta a;
     TEstadoAssistente estado;
     QStringList avisos;  // the messages of the pages themselves
@@ -43,14 +36,6 @@ struct Ambiente {
 
     explicit Ambiente(const TDicionario &Dicionario)
     {
-        contexto.Mensagens = &mensagens;
-        cache.PastaBase = base.path();
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        QDir().mkpath(cache.DiretorioCache());
-        cache.PrepareTabelaColunas();
-        cache.AbraTabelasLocais();
-        o.Contexto = &contexto;
-        o.Tabelas = TTabelasColunas::DoModulo(dm);
         a.DefineDicionario(Dicionario);
         const TAmbienteConsulta amb{&a, &estado, [this](const QString &m, TTipoMensagem) { avisos << m; }};
         filtros = new TPaginaFiltros(amb);
@@ -62,18 +47,6 @@ struct Ambiente {
             p->setParent(&raiz);
     }
 };
-
-TItemCampo campo(const QString &NomCpo, const QString &TipoCampo, bool Totaliza)
-{
-    TItemCampo c;
-    c.Checked = true;
-    c.Arquivo = QStringLiteral("CLI");
-    c.Caption = c.CaptionFmt = NomCpo.toLower();
-    c.NomCpo = c.NomCpoFis = c.Campo = c.Expres = NomCpo;
-    c.TipoCampo = TipoCampo;
-    c.Totaliza = Totaliza;
-    return c;
-}
 
 QByteArray logDesde(qint64 Inicio)
 {
@@ -186,8 +159,8 @@ private slots:
         QFETCH(QStringList, erros);
         Ambiente e(fixture::dicionario(QStringLiteral("CLI=Clientes")));
         TFonteConsulta &f = e.a.Modelo.IncluaFonte(QStringLiteral("CLI"), QStringLiteral("Clientes (CLIENTES)"));
-        f.Campos << campo(QStringLiteral("NOME"), QStringLiteral("A"), false)
-                 << campo(QStringLiteral("VALOR"), QStringLiteral("F"), true);
+        f.Campos << colunas::campo(QStringLiteral("CLI"), QStringLiteral("NOME"))
+                 << colunas::campo(QStringLiteral("CLI"), QStringLiteral("VALOR"), true, QStringLiteral("F"));
         QVERIFY(e.o.FimEscolhaFiltros(e.a.Modelo, e.a.Dicionario));
         if (listaABC)
             e.o.MovaTodas(TListaColuna::ABC, true);
