@@ -241,5 +241,3 @@ void TPaginaAbreFormato::MostraErro(const QString &Mensagem)
     else
         MostraMensagem(Mensagem, QString(), TTipoMensagem::Erro);
 }
-
-TPaginaExecutaFormato::TPaginaExecutaFormato() : TPaginaWidget(TIdPagina::pgExecutaFormato) {}

@@ -1,6 +1,6 @@
 #pragma once
-// The format pages: the library of saved formats (FichaAbreFormato, whose page control
-// the library and the task editor fill) and the run of a format (FichaExecutaFormato).
+// The format library page (FichaAbreFormato, whose page control the library and the task
+// editor fill). A format opened to run goes to the query wizard's run page.
 #include "core/qvfpagina.h"
 
 #include <functional>
@@ -68,10 +68,4 @@ private:
     void lt_ArquivosSelecao();
 
     TfrmLogoAppForm *m_form = nullptr;
-};
-
-class TPaginaExecutaFormato : public TPaginaWidget
-{
-public:
-    TPaginaExecutaFormato();
 };

@@ -1,5 +1,6 @@
 #include "query/qvfpaginaabc.h"
 
+#include "query/qvfpaginaexecuta.h"
 #include "query/qvfpaginaordem.h"
 
 #include <QCheckBox>
@@ -130,8 +131,7 @@ void TPaginaABC::Entra(TIdPagina)
 
 std::optional<TIdPagina> TPaginaABC::Avanca()
 {
-    if (m_ambiente.Mensagem)
-        m_ambiente.Mensagem(QStringLiteral("A execução da consulta ainda não está disponível nesta versão."),
-                            TTipoMensagem::Informacao);
-    return std::nullopt;
+    if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
+        return std::nullopt;
+    return ExecucaoIndisponivel(m_ambiente);
 }

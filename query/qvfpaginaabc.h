@@ -29,7 +29,8 @@ public:
     QSpinBox *ed_Ranking = nullptr;
 
     void Entra(TIdPagina De) override;
-    // Running the query is not part of this version: says so and stays.
+    // The filter and parameter checks; running the query is not part of this version:
+    // says so and stays.
     std::optional<TIdPagina> Avanca() override;
 
 private:

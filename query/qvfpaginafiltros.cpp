@@ -1,6 +1,7 @@
 #include "query/qvfpaginafiltros.h"
 
 #include "query/qvffiltros.h"
+#include "query/qvfpaginaexecuta.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -38,6 +39,12 @@ void TPaginaFiltros::AtualizeFichas()
         PageFiltros->addTab(ficha, t ? t->NOMTAB : f.Codigo);
         Fichas << ficha;
     }
+}
+
+void TPaginaFiltros::Entra(TIdPagina)
+{
+    if (QWidget *raiz = window())
+        DevolvaPaineis(*raiz, m_ambiente.Estado);
 }
 
 std::optional<TIdPagina> TPaginaFiltros::Avanca()

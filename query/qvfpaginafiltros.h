@@ -19,6 +19,9 @@ public:
     // Builds the work table of the order, synthesis and ABC choices from the checked
     // fields (the query's FimEscolhaFiltros); stays when that refuses.
     std::optional<TIdPagina> Avanca() override;
+    // The order, synthesis and ABC panels go back to their own pages (a format run from
+    // the run page had them in its tabs).
+    void Entra(TIdPagina De) override;
 
     // The sheets follow the sources: a source added gets its sheet, the sheets of removed
     // sources go, last first.

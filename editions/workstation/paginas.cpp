@@ -8,6 +8,7 @@
 #include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvucampos.h"
+#include "query/qvfpaginaexecuta.h"
 #include "query/qvfpaginafiltros.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
@@ -96,7 +97,7 @@ void RegistraPaginasEstacao()
     registra<TPaginaDecisor>(TIdPagina::pgDecisor);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
                                     [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
-    registra<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
+    registraOrdem<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
     registraOrdem<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
 }

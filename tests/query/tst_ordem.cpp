@@ -1,7 +1,6 @@
 // The order, synthesis and ABC choices over a real OX_COL work table: the rows made for
 // the checked fields, the moves between the views, the counters and the ABC checks.
-#include "core/qvdmain.h"
-#include "core/qvucache.h"
+#include "colunasfixture.h"
 #include "dicionariofixture.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvuordem.h"
@@ -13,21 +12,7 @@
 using ombrix::dataset::LocalTable;
 
 namespace {
-TItemCampo campo(const QString &Arquivo, const QString &NomCpo, bool Totaliza = false, const QString &TipoCampo = "A")
-{
-    TItemCampo c;
-    c.Checked = true;
-    c.Arquivo = Arquivo;
-    c.Caption = NomCpo.toLower();
-    c.CaptionFmt = c.Caption;
-    c.NomCpo = NomCpo;
-    c.NomCpoFis = NomCpo;
-    c.Campo = NomCpo;
-    c.Expres = NomCpo;
-    c.TipoCampo = TipoCampo;
-    c.Totaliza = Totaliza;
-    return c;
-}
+using colunas::campo;
 
 // The rows of a view as "CODTAB.CAMPO POSITION FLAG" for a list.
 QStringList linhas(const LocalTable &v, const char *Posicao, const char *Marca, bool ComDirecao = false)
@@ -46,29 +31,11 @@ QStringList linhas(const LocalTable &v, const char *Posicao, const char *Marca, 
 }
 
 // A data module with a fresh OX_COL and the choices over it, for one dialect.
-struct Ambiente {
-    QTemporaryDir base;
-    TdmLogoAppForm dm;
-    TCacheMetadados cache{dm};
-    TMensageiroGravador mensagens;
-    TContextoSessao contexto;
-    TOrdemConsulta o;
+struct Ambiente : colunas::TabelaColunas {
     TModeloConsulta modelo;
     TDicionario dic = fixture::dicionario(QStringLiteral("CLI=Clientes PED=Pedidos"));
 
-    explicit Ambiente(TCodigoDialeto Dialeto = TCodigoDialeto::PostgreSQL)
-    {
-        contexto = ContextoDoDialeto(Dialeto);
-        contexto.Mensagens = &mensagens;
-        cache.PastaBase = base.path();
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        QDir().mkpath(cache.DiretorioCache());
-        cache.PrepareTabelaColunas();
-        cache.AbraTabelasLocais();
-        o.Contexto = &contexto;
-        o.Tabelas = TTabelasColunas::DoModulo(dm);
-        dic.Conclui();
-    }
+    explicit Ambiente(TCodigoDialeto Dialeto = TCodigoDialeto::PostgreSQL) : TabelaColunas(Dialeto) { dic.Conclui(); }
     // Sources CLI (fields A, B, C and the summable VALOR) and PED (TOTAL, summable).
     void fontes()
     {

@@ -1,0 +1,182 @@
+#include "query/qvfpaginaexecuta.h"
+
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/erro.h"
+#include "query/qvffiltros.h"
+#include "query/qvufiltros.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QWidget *novaAba(QTabWidget *Abas, const QString &Nome, const QString &Texto)
+{
+    auto *w = new QWidget(Abas);
+    w->setObjectName(Nome);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    Abas->addTab(w, Texto);
+    return w;
+}
+
+// Puts Painel into the layout of Destino (leaving the layout it was in) at the left.
+void movaPainel(QWidget *Painel, QWidget *Destino)
+{
+    if (!Painel || !Destino || Painel->parentWidget() == Destino)
+        return;
+    if (QWidget *pai = Painel->parentWidget(); pai && pai->layout())
+        pai->layout()->removeWidget(Painel);
+    Painel->move(0, Painel->y());
+    if (!Destino->layout())
+        new QVBoxLayout(Destino);
+    Destino->layout()->addWidget(Painel);
+    Painel->show();
+}
+
+// The panels and, per panel, its holder on its own page and its tab on the run page.
+struct TLugarPainel {
+    const char *Painel, *Pai, *Aba;
+};
+constexpr TLugarPainel LugaresPaineis[] = {{"PanelSintese", "PanelSintesePai", "TabSintese"},
+                                           {"PanelOrdem", "PanelOrdemPai", "TabOrdem"},
+                                           {"PanelABC", "PanelABCPai", "TabABC"}};
+
+void movaPaineis(QWidget &Raiz, const char *TLugarPainel::*Destino)
+{
+    for (const TLugarPainel &l : LugaresPaineis)
+        movaPainel(Raiz.findChild<QWidget *>(QLatin1String(l.Painel)),
+                   Raiz.findChild<QWidget *>(QLatin1String(l.*Destino)));
+}
+// The focus goes from the focused control of the page to the next one that takes it.
+void focaProximoEm(QWidget *Pagina)
+{
+    QWidget *atual = QApplication::focusWidget();
+    if (!atual || !Pagina->isAncestorOf(atual))
+        return;
+    for (QWidget *w = atual->nextInFocusChain(); w && w != atual; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+} // namespace
+
+void MovePaineisParaExecucao(QWidget &Raiz, TEstadoAssistente *Estado)
+{
+    movaPaineis(Raiz, &TLugarPainel::Aba);
+    if (Estado)
+        Estado->CaptionOrdemPai = QStringLiteral("VAZIO");
+}
+
+void DevolvaPaineis(QWidget &Raiz, TEstadoAssistente *Estado)
+{
+    movaPaineis(Raiz, &TLugarPainel::Pai);
+    if (Estado)
+        Estado->CaptionOrdemPai.clear();
+}
+
+bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Sessao)
+{
+    const TContextoSessao semSessao;
+    const TContextoSessao &Contexto = Sessao ? *Sessao : semSessao;
+    if (!VerifiqueFiltros(Modelo, [&](const QString &Pergunta) {
+            return Contexto.Mensagem(TTipoMensagem::SimNao, Pergunta);
+        }))
+        return false;
+    QString erros;
+    if (!VerifiqueParametros(Modelo, erros)) {
+        Contexto.Mensagem(TTipoMensagem::Erro, erros, QStringLiteral("Erro"));
+        return false;
+    }
+    return true;
+}
+
+std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente)
+{
+    if (Ambiente.Mensagem)
+        Ambiente.Mensagem(QStringLiteral("A execução da consulta ainda não está disponível nesta versão."),
+                          TTipoMensagem::Informacao);
+    return std::nullopt;
+}
+
+TPaginaExecutaFormato::TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem)
+    : TPaginaWidget(TIdPagina::pgExecutaFormato), m_ambiente(Ambiente), m_ordem(Ordem)
+{
+    auto *v = new QVBoxLayout(this);
+    PageFormato = new QTabWidget(this);
+    PageFormato->setObjectName(QStringLiteral("PageFormato"));
+    v->addWidget(PageFormato, 1);
+    TabFiltros = novaAba(PageFormato, QStringLiteral("TabFiltros"), QStringLiteral("&Filtrar"));
+    TabSintese = novaAba(PageFormato, QStringLiteral("TabSintese"), QStringLiteral("&Totalizar"));
+    TabOrdem = novaAba(PageFormato, QStringLiteral("TabOrdem"), QStringLiteral("&Ordenar"));
+    TabABC = novaAba(PageFormato, QStringLiteral("TabABC"), QStringLiteral("&Curva ABC"));
+
+    ScrollFiltros = new QScrollArea(TabFiltros);
+    ScrollFiltros->setObjectName(QStringLiteral("ScrollFiltros"));
+    ScrollFiltros->setWidgetResizable(true);
+    ScrollFiltros->setFrameShape(QFrame::NoFrame);
+    TabFiltros->layout()->addWidget(ScrollFiltros);
+    ConsultaFinal = [this] { return ExecucaoIndisponivel(m_ambiente); };
+    MostreFiltros();
+}
+
+void TPaginaExecutaFormato::MostreFiltros()
+{
+    Fichas.clear();
+    delete ScrollFiltros->takeWidget();
+    auto *conteudo = new QWidget;
+    auto *l = new QVBoxLayout(conteudo);
+    TModeloConsulta &m = m_ambiente.Assistente->Modelo;
+    const TDicionario &d = m_ambiente.Assistente->Dicionario;
+    // The rows of every source pile up in the order of the sources, each group captioned
+    // with its table's name (the function parameters keep their own caption).
+    for (int i = 0; i < m.QuantidadeFontes(); ++i) {
+        const TFonteConsulta &f = m.Fontes().at(i);
+        if (!f.CriaFichas || f.Filtros.isEmpty())
+            continue;
+        auto *ficha = new TFichaFiltros(*m_ambiente.Assistente, i, m_ambiente.Mensagem, conteudo);
+        const TTabelaDicionario *t = d.Tabela(f.Codigo);
+        const QString tabela = t ? t->NOMTAB : f.Codigo;
+        for (QGroupBox *g : ficha->Grupos)
+            if (g->title() != u"Funcões")
+                g->setTitle(tabela + QStringLiteral(": ") + g->title());
+        ficha->Box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ficha->Box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ficha->setMinimumHeight(ficha->Box->widget()->height());
+        l->addWidget(ficha);
+        Fichas << ficha;
+    }
+    LabelSeparador = new QLabel(QStringLiteral("Não há filtros"), conteudo);
+    LabelSeparador->setObjectName(QStringLiteral("LabelSeparador"));
+    LabelSeparador->setVisible(Fichas.isEmpty());
+    l->addWidget(LabelSeparador);
+    l->addStretch(1);
+    ScrollFiltros->setWidget(conteudo);
+}
+
+void TPaginaExecutaFormato::Entra(TIdPagina) { MostreFiltros(); }
+
+std::optional<TIdPagina> TPaginaExecutaFormato::Avanca()
+{
+    try {
+        // An edit in progress is committed by leaving it.
+        if (EhCliente())
+            focaProximoEm(this);
+        if (!m_ordem.VerifiqueABC())
+            return std::nullopt;
+        if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
+            return std::nullopt;
+        return ConsultaFinal ? ConsultaFinal() : std::nullopt;
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("Avançar - Executa Formato - ") + e.mensagem(), true, true);
+    } catch (const std::exception &e) {
+        GravaLog(QStringLiteral("Avançar - Executa Formato - ") + QString::fromUtf8(e.what()), true, true);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The run page of a saved format (FichaExecutaFormato): the page control PageFormato with
+// the tabs "&Filtrar" (the run rows of every source on the scroll box ScrollFiltros),
+// "&Totalizar", "&Ordenar" and "&Curva ABC". The last three hold the synthesis, order and
+// ABC panels of pages 7, 6 and 15 while a format runs from here: the format reader moves
+// them in (MovePaineisParaExecucao) and the filter page puts them back (DevolvaPaineis).
+#include "query/qvfpaginas_assistente.h"
+#include "query/qvuordem.h"
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QTabWidget;
+class TFichaFiltros;
+
+class TPaginaExecutaFormato : public TPaginaWidget
+{
+    Q_OBJECT
+public:
+    TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
+
+    QTabWidget *PageFormato = nullptr;
+    QWidget *TabFiltros = nullptr, *TabSintese = nullptr, *TabOrdem = nullptr, *TabABC = nullptr;
+    QScrollArea *ScrollFiltros = nullptr;
+    // "Não há filtros": below the last group of rows, or alone when there is none.
+    QLabel *LabelSeparador = nullptr;
+    // The run rows, one block per source that has any, in the order of the sources.
+    QList<TFichaFiltros *> Fichas;
+
+    // The statement of the query once every check passed; none: the step stays. By
+    // default running is not available in this version, which is said.
+    std::function<std::optional<TIdPagina>()> ConsultaFinal;
+
+    // Rebuilds the run rows from the sources of the query.
+    void MostreFiltros();
+
+    void Entra(TIdPagina De) override;
+    // The ABC checks (when the ABC list has rows), the filter and parameter checks and the
+    // final statement; any error is logged and the step stays.
+    std::optional<TIdPagina> Avanca() override;
+
+private:
+    TAmbienteConsulta m_ambiente;
+    TOrdemConsulta &m_ordem;
+};
+
+// The filter and parameter checks of the query's rows before it runs: the questions and
+// the parameter faults go through the session's messages (none: a session without a
+// sink, every question answered yes). True when the query may run.
+bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Contexto);
+// The final statement of the query, not available in this version: says so; none.
+std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente);
+
+// Moves the order, synthesis and ABC panels found under Raiz into the tabs of the run
+// page and marks the query as run from there (CaptionOrdemPai "VAZIO").
+void MovePaineisParaExecucao(QWidget &Raiz, TEstadoAssistente *Estado);
+// Puts the three panels back into their holders on pages 6, 7 and 15, at the left, and
+// clears the mark.
+void DevolvaPaineis(QWidget &Raiz, TEstadoAssistente *Estado);
