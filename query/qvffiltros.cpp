@@ -1,5 +1,6 @@
 #include "query/qvffiltros.h"
 
+#include "core/qvfimage.h"
 #include "core/qvufnger_geral.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
@@ -267,11 +268,13 @@ void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
     BuscaUnico->setObjectName(nome(QStringLiteral("BUSCAUNICO")));
     BuscaUnico->setToolTip(QStringLiteral("Busca único(a)"));
     BuscaUnico->setAutoRaise(true);
+    BuscaUnico->setIcon(TfrmImage::Instancia().Botao(QStringLiteral("BINOCULOS")));
     BuscaUnico->setGeometry(10, top + 31, 22, 22);
     NovaBusca = new QToolButton(Pai);
     NovaBusca->setObjectName(nome(QStringLiteral("NOVABUSCA")));
     NovaBusca->setToolTip(QStringLiteral("Remover buscas"));
     NovaBusca->setAutoRaise(true);
+    NovaBusca->setIcon(TfrmImage::Instancia().il_ImagensAtivas.value(ImagemAtiva::RemoveBuscas));
     NovaBusca->setGeometry(10, top + 57, 22, 22);
     MemoUnico = new TMaisMemo(Pai);
     MemoUnico->setObjectName(nome(QStringLiteral("MEMOUNICO")));
