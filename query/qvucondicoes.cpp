@@ -1,0 +1,359 @@
+#include "query/qvucondicoes.h"
+
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_geral.h"
+#include "platform/erro.h"
+#include "query/qvucampos.h"
+#include "query/qvufiltros.h"
+#include "query/qvuoperadores.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+using F = TFragmentoSQL;
+
+const QString Juncao = QStringLiteral("\r\nand ");
+
+F M(const QVariant &v) { return F::Valor(v); }
+
+bool Numerico(const QString &TipoCampo)
+{
+    return TipoCampo.size() == 1 && QStringLiteral("FGNS").contains(TipoCampo);
+}
+
+QString Rotulo(const TLinhaFiltro &Linha) { return Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label; }
+
+// A typed number: with a "," the decimal comma ("." groups thousands), else "." is the
+// decimal point. Whole numbers stay whole.
+QVariant LeNumero(const TLinhaFiltro &Linha, const QString &Texto)
+{
+    QString t = Texto.trimmed();
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    if (!t.contains(QLatin1Char('.'))) {
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    const double d = t.toDouble(&ok);
+    if (!ok || t.contains(QRegularExpression(QStringLiteral("[^0-9.+-]"))))
+        throw ombrix::Erro(QStringLiteral("Número inválido em ") + Rotulo(Linha) + QStringLiteral(": ") + Texto,
+                           ombrix::TipoErro::Conversao);
+    return d;
+}
+
+// The flag and the operator of an interval's index: "S" compares the from value alone.
+struct TComparacao {
+    bool Unico = false;
+    QString Operador;
+};
+TComparacao OperadorComparacao(int Indice, const QVariant &De, const QVariant &Ate)
+{
+    switch (Indice) {
+    case 1: return {true, QStringLiteral(" = ")};
+    case 2: return {true, QStringLiteral(" <> ")};
+    case 3: return {false, De == Ate ? QStringLiteral(" = ") : QString()};
+    case 4: return {false, QStringLiteral(" not ")};
+    case 5: return {true, QStringLiteral(" < ")};
+    case 6: return {true, QStringLiteral(" > ")};
+    default: return {false, {}};
+    }
+}
+
+// A comparison of the operand with one value, or with a range of two (an absent bound
+// leaves the range open on its side).
+F Compara(const QString &X, const TComparacao &C, const QVariant &De, const QVariant &Ate,
+          const std::function<F(const QVariant &)> &Valor)
+{
+    const bool temDe = De.isValid(), temAte = Ate.isValid();
+    const bool nega = C.Operador.contains(QStringLiteral("<>")) || C.Operador == QStringLiteral(" not ");
+    if (C.Unico || De == Ate || !temDe || !temAte) {
+        if (C.Unico || De == Ate) {
+            if (!temDe)
+                return {};
+            QString op = C.Operador.isEmpty() ? QStringLiteral(" = ") : C.Operador;
+            if (op == QStringLiteral(" not "))
+                op = QStringLiteral(" <> ");
+            return F(X + op) + Valor(De);
+        }
+        if (temDe)
+            return F(X + (nega ? QStringLiteral(" < ") : QStringLiteral(" >= "))) + Valor(De);
+        return F(X + (nega ? QStringLiteral(" > ") : QStringLiteral(" <= "))) + Valor(Ate);
+    }
+    return F(X + (nega ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) + Valor(De) +
+           F(QStringLiteral(" and ")) + Valor(Ate);
+}
+
+QString Preenche(const QString &Texto, const QString &Filtro, int Tamanho)
+{
+    if (Filtro == QStringLiteral("N"))
+        return Texto.leftJustified(Tamanho, QLatin1Char(' '));
+    if (Filtro == QStringLiteral("0"))
+        return Texto.rightJustified(Tamanho, QLatin1Char('0'));
+    if (Filtro == QStringLiteral("9"))
+        return Texto.rightJustified(Tamanho, QLatin1Char(' '));
+    return Texto;
+}
+
+// Text rows: a like-pattern built here, bound.
+F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, const TOpcoesCondicao &O,
+                bool &ComValor)
+{
+    const QString t = L.ValorDe.toString();
+    if (t.trimmed().isEmpty())
+        return {};
+    ComValor = true;
+    const int i = L.Operador;
+    if (Numerico(L.TipoCampo)) {
+        // The number's text form is compared, so that every server takes "like".
+        LeNumero(L, t);
+        const QString cx = Ctx.codigo() == TCodigoDialeto::PostgreSQL
+                               ? QStringLiteral("CAST(") + X + QStringLiteral(" AS VARCHAR)")
+                               : X;
+        if (i == 1)
+            return F(cx + QStringLiteral(" like ")) + M(t.trimmed());
+        if (i == 2)
+            return F(QStringLiteral("(") + X + QStringLiteral(" is null or ") + cx + QStringLiteral(" not like ")) +
+                   M(t.trimmed()) + F(QStringLiteral(") "));
+        return {};
+    }
+    if (i < 1 || i > 4)
+        return {};
+    QString v = t + QLatin1Char('%');
+    if (i == 2 || i == 4)
+        v = L.TipoCampo == QStringLiteral("4")
+                ? QLatin1Char('%') + t.trimmed().replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%')
+                : QLatin1Char('%') + v;
+    if (!O.Diferenciar)
+        v = v.toUpper();
+    const QString cx = O.Diferenciar ? X : QStringLiteral("upper(") + X + QLatin1Char(')');
+    if (i <= 2)
+        return F(cx + QStringLiteral(" like ")) + M(v);
+    if (O.Descreve)
+        return F(QStringLiteral("(") + X + QStringLiteral(" is null or not(") + cx + QStringLiteral(" like ")) + M(v) +
+               F(QStringLiteral(")) "));
+    return F(QStringLiteral("(") + X + QStringLiteral(" is null or ") + cx + QStringLiteral(" not like ")) + M(v) +
+           F(QStringLiteral(") "));
+}
+
+// Interval edits: numbers parsed, texts padded as the column stores them.
+F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
+{
+    const QString de = L.ValorDe.toString().trimmed(), ate = L.ValorAte.toString().trimmed();
+    if (de.isEmpty() && ate.isEmpty())
+        return {};
+    ComValor = true;
+    const bool texto = L.TipoCampo == QStringLiteral("A");
+    const bool digitos = L.Filtro == QStringLiteral("N") || L.Filtro == QStringLiteral("0") ||
+                         L.Filtro == QStringLiteral("9");
+    auto valor = [&](const QString &s) -> QVariant {
+        if (s.isEmpty())
+            return {};
+        return texto ? QVariant(Preenche(s, L.Filtro, L.TamCpo)) : LeNumero(L, s);
+    };
+    QVariant a = valor(de), b = valor(ate);
+    const TComparacao c = OperadorComparacao(L.Operador, a, b);
+    if (c.Unico)
+        b = a;
+    if (a.isValid() && b.isValid()) {
+        const bool troca = texto && !digitos ? b.toString() < a.toString()
+                                             : TextoParaNumero(b.toString()) < TextoParaNumero(a.toString());
+        if (troca)
+            std::swap(a, b);
+    }
+    return Compara(X, c, a, b, M);
+}
+
+// Hour rows: the time of day as hhmm.
+F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, bool &ComValor)
+{
+    QTime t1 = L.ValorDe.toTime(), t2 = L.ValorAte.toTime();
+    auto zero = [](const QTime &t) { return !t.isValid() || t == QTime(0, 0); };
+    if (zero(t1) && zero(t2))
+        return {};
+    ComValor = true;
+    if (!t1.isValid())
+        t1 = QTime(0, 0);
+    if (!t2.isValid())
+        t2 = QTime(0, 0);
+    if (t2 < t1)
+        std::swap(t1, t2);
+    const bool oracle = Ctx.codigo() == TCodigoDialeto::Oracle;
+    auto hhmm = [&](const QTime &t) -> QVariant {
+        return oracle ? QVariant(t.toString(QStringLiteral("HHmm"))) : QVariant(t.hour() * 100 + t.minute());
+    };
+    const QVariant a = hhmm(t1), b = hhmm(t2);
+    const TComparacao c = OperadorComparacao(L.Operador, a, b);
+    auto valor = [&](const QVariant &v) {
+        return oracle ? F(QStringLiteral("TO_DATE(")) + M(v) + F(QStringLiteral(", 'HH24:MI:SS')")) : M(v);
+    };
+    return Compara(GetFuncaoHORAMINUTO(Ctx.dialeto(), X), c, a, c.Unico ? a : b, valor);
+}
+
+// Date rows: the day's first second to the last one (or the pickers' times on a date-time
+// column when they differ).
+F CondicaoData(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, bool &ComValor)
+{
+    auto le = [](const QVariant &v) {
+        return v.userType() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
+    };
+    QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
+    if (!d1.date().isValid() && !d2.date().isValid())
+        return {};
+    ComValor = true;
+    if (!L.MostraAte || !d2.date().isValid())
+        d2.setDate(d1.date());
+    if (!d1.date().isValid())
+        d1.setDate(d2.date());
+    if (!d2.time().isValid())
+        d2.setTime(QTime(0, 0));
+    if (!d1.time().isValid())
+        d1.setTime(QTime(0, 0));
+    if (d2.date() < d1.date()) {
+        const QDate d = d1.date();
+        d1.setDate(d2.date());
+        d2.setDate(d);
+    }
+    if (L.TipoCampo != QStringLiteral("@") || d1.time() == d2.time()) {
+        d1.setTime(QTime(0, 0));
+        d2.setTime(QTime(23, 59, 59));
+    }
+    const int i = L.Operador;
+    if (i == 37 || (i >= 40 && i <= 42))
+        return F(X + QStringLiteral(" < ")) + M(d1);
+    if (i == 38 || (i >= 44 && i <= 46))
+        return F(X + QStringLiteral(" > ")) + M(d2);
+    if (Ctx.codigo() == TCodigoDialeto::InterBase) {
+        if (i == 2)
+            return F(QStringLiteral("(") + X + QStringLiteral(" < ")) + M(d1) + F(QStringLiteral(" or ") + X + QStringLiteral(" >= ")) +
+                   M(d2) + F(QStringLiteral(")"));
+        return F(QStringLiteral("(") + X + QStringLiteral(" >= ")) + M(d1) + F(QStringLiteral(" and ") + X + QStringLiteral(" <= ")) +
+               M(d2) + F(QStringLiteral(")"));
+    }
+    return F(X + (i == 2 ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) + M(d1) +
+           F(QStringLiteral(" and ")) + M(d2);
+}
+
+// A value-list item's condition with its quoted codes bound.
+F Ligados(const QString &Condicao)
+{
+    static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
+    F f;
+    qsizetype de = 0;
+    for (auto it = aspas.globalMatch(Condicao); it.hasNext();) {
+        const auto m = it.next();
+        f += F(Condicao.mid(de, m.capturedStart() - de));
+        f += M(m.captured(1));
+        de = m.capturedEnd();
+    }
+    return f + F(Condicao.mid(de));
+}
+
+// Domain and value-list rows: the chosen codes or conditions.
+F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
+{
+    const bool lista = L.TipoFiltro.startsWith(QLatin1Char('V'));
+    const QString item = L.Operadores.value(L.Operador);
+    const bool exclusao = item == TextoMultiplaExclusao;
+    const bool exceto = L.Operador == 2;
+    auto codigo = [&](const QString &v) { return L.TipoCampo == QStringLiteral("A") ? M(v) : M(LeNumero(L, v)); };
+    ComValor = L.Itens.size() != 1;
+    if (!L.MultiplaEscolha) {
+        if (L.ItemEscolhido < 0 || L.ItemEscolhido >= L.Itens.size())
+            return ComValor = false, F();
+        const QString v = ValorDoItem(L.Itens.at(L.ItemEscolhido));
+        if (lista)
+            return F(exceto ? QStringLiteral(" not ") : QString()) + Ligados(v);
+        return F(X + (exceto ? QStringLiteral(" <> ") : QStringLiteral(" = "))) + codigo(v);
+    }
+    if (L.Selecionados.isEmpty())
+        return ComValor = false, F();
+    F valores(QStringLiteral("("));
+    for (qsizetype k = 0; k < L.Selecionados.size(); ++k) {
+        if (lista) {
+            if (k)
+                valores += F(exclusao ? QStringLiteral(" and ") : QStringLiteral(" or "));
+            valores += F(exclusao ? QStringLiteral("NOT") : QString()) + Ligados(L.Selecionados.at(k));
+        } else {
+            if (k)
+                valores += F(QStringLiteral(", "));
+            valores += codigo(L.Selecionados.at(k));
+        }
+    }
+    valores += F(QStringLiteral(")"));
+    if (lista)
+        return F(exceto ? QStringLiteral(" not ") : QString()) + valores;
+    return F(X + (exclusao || exceto ? QStringLiteral(" not in ") : QStringLiteral(" in "))) + valores;
+}
+
+} // namespace
+
+TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
+                                    const TOpcoesCondicao &Opcoes)
+{
+    TCondicaoFiltro r;
+    if (Linha.Operador <= 0 || Linha.Operador >= Linha.Operadores.size())
+        return r;
+    const int tipo = TipoExpressao(Linha.Campo);
+    if (tipo == 0 || Linha.Parametro)
+        return r;
+    const QString X = tipo == 1 ? Linha.Campo : Linha.Arquivo + QLatin1Char('.') + Linha.Campo;
+    const QString item = Linha.Operadores.at(Linha.Operador);
+    const bool oracle = Contexto.codigo() == TCodigoDialeto::Oracle;
+
+    if (item == TextoVazio || item == TextoPreenchido) {
+        const bool vazio = item == TextoVazio;
+        if (oracle) {
+            const QString x = Linha.TipoCampo == QStringLiteral("A") && tipo == 2
+                                  ? QStringLiteral("ltrim(") + X + QLatin1Char(')')
+                                  : X;
+            r.Condicao = F(x + (vazio ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL")));
+        } else {
+            r.Condicao = F(QStringLiteral("(") + X + (vazio ? QStringLiteral(" is Null)") : QStringLiteral(" is not Null)")));
+        }
+        return r;
+    }
+
+    const QChar tipoFiltro = Linha.TipoFiltro.isEmpty() ? QChar() : Linha.TipoFiltro.at(0);
+    if (tipoFiltro == QLatin1Char('D') || tipoFiltro == QLatin1Char('V'))
+        r.Condicao = CondicaoEscolha(Linha, X, r.ComValor);
+    else if (tipoFiltro == QLatin1Char('I') && Linha.Filtro == QStringLiteral("H"))
+        r.Condicao = CondicaoHora(Linha, X, Contexto, r.ComValor);
+    else if (tipoFiltro == QLatin1Char('I') && FiltroData(Linha.Filtro))
+        r.Condicao = CondicaoData(Linha, X, Contexto, r.ComValor);
+    else if (tipoFiltro == QLatin1Char('I'))
+        r.Condicao = CondicaoIntervalo(Linha, X, r.ComValor);
+    else if (tipoFiltro == QLatin1Char('A') || tipoFiltro == QLatin1Char('L'))
+        r.Condicao = CondicaoTexto(Linha, X, Contexto, Opcoes, r.ComValor);
+    if (r.Condicao.isEmpty())
+        r.ComValor = false;
+    return r;
+}
+
+TFragmentoSQL CondicaoFiltros(const TModeloConsulta &Modelo, const TContextoSessao &Contexto,
+                              const TOpcoesCondicao &Opcoes, const QString &Prefixo, bool *Escolheu)
+{
+    F condicao;
+    for (const TFonteConsulta &fonte : Modelo.Fontes()) {
+        if (fonte.BuscaUnica.Checked)
+            continue; // the unique search fixes the table's rows
+        for (const TLinhaFiltro &linha : fonte.Filtros) {
+            const TCondicaoFiltro c = MontaCondicaoFiltro(linha, Contexto, Opcoes);
+            if (c.Condicao.isEmpty())
+                continue;
+            if (c.ComValor && Escolheu)
+                *Escolheu = true;
+            if (!Prefixo.isEmpty() || !condicao.isEmpty())
+                condicao += F(Juncao);
+            condicao += c.Condicao;
+        }
+    }
+    return condicao;
+}

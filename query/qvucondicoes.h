@@ -1,0 +1,50 @@
+#pragma once
+// The condition of a filter row, as a statement fragment whose user values are bound.
+//
+// A row's operator (its index in the row's list, query/qvuoperadores.h) and the values of
+// its editors become one condition on the row's column: a like-pattern for text rows, a
+// comparison or "between" for intervals, dates and hours, "=", "<>", "in" or "not in" for
+// domain codes, the value list's condition for a value-list row, IS NULL / IS NOT NULL for
+// "Vazio" and "Preenchido". Typed values never enter the text: they are markers of the
+// fragment (query/qvufragmentosql.h), so the caller's swap of '"' into "'" and of "^" into
+// '"' on the condition text leaves them alone, and TFragmentoSQL::Literal() writes them
+// back as the dialect's literals for the text that is shown or stored.
+#include "core/qvucontexto.h"
+#include "query/qvufragmentosql.h"
+#include "query/qvumodeloconsulta.h"
+
+#include <QString>
+
+// How the conditions are built.
+struct TOpcoesCondicao {
+    // The final statement (true) writes the negated text tests as
+    // "(X is null or not(upper(X) like ?)) "; the lookup (false) as
+    // "(X is null or upper(X) not like ?) ".
+    bool Descreve = true;
+    // "Diferenciar maiúscula de minúscula": text tests compare the column as it is and the
+    // typed text as typed; otherwise both are upper-cased.
+    bool Diferenciar = false;
+};
+
+// The condition of one row.
+struct TCondicaoFiltro {
+    // The row filters: a condition was written (empty Condicao otherwise).
+    TFragmentoSQL Condicao;
+    // The user entered a value for it (a drop-down holding a single item does not count).
+    bool ComValor = false;
+};
+
+// The condition of the row (empty for "Todos", a row without a usable value, a parameter
+// row or a yes/no row, whose fields the final statement tests itself). Throws ombrix::Erro
+// (Conversao) with "Número inválido em <caption>: <text>" when a number the row needs
+// is not one. Numbers are read with the decimal comma: with a "," in the text, "." groups
+// thousands; without one, "." is the decimal point.
+TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
+                                    const TOpcoesCondicao &Opcoes = {});
+
+// The conditions of every row of the query's sources, in order, each one preceded by
+// CR LF + "and " when Prefixo or the text before it is not empty. Escolheu (when given)
+// tells whether a row with a value gave a condition. Throws as MontaCondicaoFiltro.
+TFragmentoSQL CondicaoFiltros(const TModeloConsulta &Modelo, const TContextoSessao &Contexto,
+                              const TOpcoesCondicao &Opcoes = {}, const QString &Prefixo = {},
+                              bool *Escolheu = nullptr);
