@@ -1,7 +1,6 @@
 #include "query/qvucondicoes.h"
 
 #include "core/qvufnger_dialeto.h"
-#include "core/qvufnger_geral.h"
 #include "platform/erro.h"
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
@@ -164,7 +163,7 @@ F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
         b = a;
     if (a.isValid() && b.isValid()) {
         const bool troca = texto && !digitos ? b.toString() < a.toString()
-                                             : TextoParaNumero(b.toString()) < TextoParaNumero(a.toString());
+                                             : b.toString().trimmed().toDouble() < a.toString().trimmed().toDouble();
         if (troca)
             std::swap(a, b);
     }

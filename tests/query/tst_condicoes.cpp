@@ -1,0 +1,286 @@
+// Filter rows as conditions: the text each operator writes per dialect, the values bound
+// instead of written, and a hostile text run against the sample database.
+#include "core/qvucontexto.h"
+#include "platform/erro.h"
+#include "query/qvucondicoes.h"
+#include "query/qvuoperadores.h"
+#include "tests/common/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+using ombrix::test::Server;
+
+namespace {
+
+TContextoSessao sessao(int codigo)
+{
+    TContextoSessao c;
+    c.DefineConexao(CodigoDialeto(codigo), false, {});
+    return c;
+}
+
+// A row of column Arquivo.Campo: TipoFiltro, the row's data kind and the column's type.
+TLinhaFiltro linha(const QString &tipoFiltro, const QString &filtro, const QString &tipoCampo,
+                   const QString &campo, const QString &arquivo = QStringLiteral("CLI"))
+{
+    TLinhaFiltro l;
+    l.TipoFiltro = tipoFiltro;
+    l.Filtro = filtro;
+    l.TipoCampo = tipoCampo;
+    l.Arquivo = arquivo;
+    l.Campo = campo;
+    l.NomCpo = campo;
+    l.Label = QStringLiteral("Coluna");
+    l.Operadores = ItensOperadores({tipoFiltro, filtro});
+    return l;
+}
+
+// The operator by its index or its item.
+void escolhe(TLinhaFiltro &l, const QString &operador)
+{
+    bool numero = false;
+    l.Operador = operador.toInt(&numero);
+    if (!numero)
+        l.Operador = int(l.Operadores.indexOf(operador));
+}
+
+const QString ex = QStringLiteral("extract(hour from CLI.DATCAD) * 100 + extract(minute from CLI.DATCAD) ");
+
+} // namespace
+
+class TstCondicoes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // kind: TipoFiltro|Filtro|TipoCampo|Campo; opcoes: "L" lookup, "C" case-sensitive.
+    void condicao_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QVariant>("de");
+        QTest::addColumn<QVariant>("ate");
+        QTest::addColumn<QStringList>("escolha"); // items, or "*" + chosen values of the dialog
+        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<QString>("opcoes");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QVariantList>("valores");
+
+        const QString nome = QStringLiteral("A|A|A|NOMCLI");
+        QTest::newRow("starts") << nome << "1" << QVariant("ab") << QVariant() << QStringList() << 3 << ""
+                                << "upper(CLI.NOMCLI) like 'AB%'" << QVariantList{"AB%"};
+        QTest::newRow("contains, case-sensitive") << nome << "2" << QVariant("aB") << QVariant() << QStringList() << 3 << "C"
+                                                  << "CLI.NOMCLI like '%aB%'" << QVariantList{"%aB%"};
+        QTest::newRow("not contains, final") << nome << "4" << QVariant("ab") << QVariant() << QStringList() << 0 << ""
+                                             << "(CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like '%AB%')) "
+                                             << QVariantList{"%AB%"};
+        QTest::newRow("not starts, lookup") << nome << "3" << QVariant("ab") << QVariant() << QStringList() << 4 << "L"
+                                            << "(CLI.NOMCLI is null or upper(CLI.NOMCLI) not like 'AB%') "
+                                            << QVariantList{"AB%"};
+        QTest::newRow("memo contains") << "A|A|4|OBS" << "2" << QVariant(" a b ") << QVariant() << QStringList() << 3 << ""
+                                       << "upper(CLI.OBS) like '%A%B%'" << QVariantList{"%A%B%"};
+        QTest::newRow("blank text") << nome << "1" << QVariant("  ") << QVariant() << QStringList() << 3 << ""
+                                    << "" << QVariantList{};
+        QTest::newRow("number as text, pg") << "A|N|N|SITUAC" << "2" << QVariant("5") << QVariant() << QStringList() << 3 << ""
+                                            << "(CLI.SITUAC is null or CAST(CLI.SITUAC AS VARCHAR) not like '5') "
+                                            << QVariantList{"5"};
+        QTest::newRow("number as text, my") << "A|N|N|SITUAC" << "1" << QVariant("5") << QVariant() << QStringList() << 4 << ""
+                                            << "CLI.SITUAC like '5'" << QVariantList{"5"};
+
+        const QString lim = QStringLiteral("I|N|N|LIMCRE");
+        QTest::newRow("range, bounds ordered") << lim << "3" << QVariant("10") << QVariant("5") << QStringList() << 3 << ""
+                                               << "CLI.LIMCRE between 5 and 10" << QVariantList{5LL, 10LL};
+        QTest::newRow("range, decimal comma") << lim << "3" << QVariant("1.234,5") << QVariant("2000") << QStringList() << 1 << ""
+                                              << "CLI.LIMCRE between 1234.5 and 2000" << QVariantList{1234.5, 2000LL};
+        QTest::newRow("range, equal bounds") << lim << "3" << QVariant("7") << QVariant("7") << QStringList() << 3 << ""
+                                             << "CLI.LIMCRE = 7" << QVariantList{7LL};
+        QTest::newRow("outside range") << lim << "4" << QVariant("1") << QVariant("9") << QStringList() << 3 << ""
+                                       << "CLI.LIMCRE not between 1 and 9" << QVariantList{1LL, 9LL};
+        QTest::newRow("except") << lim << "2" << QVariant("7") << QVariant("9") << QStringList() << 3 << ""
+                                << "CLI.LIMCRE <> 7" << QVariantList{7LL};
+        QTest::newRow("less than, point") << lim << "5" << QVariant("3.5") << QVariant() << QStringList() << 3 << ""
+                                          << "CLI.LIMCRE < 3.5" << QVariantList{3.5};
+        QTest::newRow("greater than") << lim << "6" << QVariant("3") << QVariant() << QStringList() << 3 << ""
+                                      << "CLI.LIMCRE > 3" << QVariantList{3LL};
+        QTest::newRow("range, only from") << lim << "3" << QVariant("3") << QVariant("") << QStringList() << 3 << ""
+                                          << "CLI.LIMCRE >= 3" << QVariantList{3LL};
+        QTest::newRow("zero-padded code") << "I|0|A|DOCUME" << "1" << QVariant("12") << QVariant() << QStringList() << 3 << ""
+                                          << "CLI.DOCUME = '00012'" << QVariantList{"00012"};
+
+        const QString dat = QStringLiteral("I|D|D|DATCAD");
+        const QVariant d1 = QDate(2024, 3, 1), d2 = QDate(2024, 3, 31);
+        QTest::newRow("dates, oracle") << dat << "1" << d1 << d2 << QStringList() << 0 << ""
+                                       << "CLI.DATCAD between TO_DATE('03/01/2024 00:00:00', 'MM/DD/YYYY HH24:MI:SS') and "
+                                          "TO_DATE('03/31/2024 23:59:59', 'MM/DD/YYYY HH24:MI:SS')"
+                                       << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                                                       QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+        QTest::newRow("dates swapped, pg") << dat << "1" << d2 << d1 << QStringList() << 3 << ""
+                                           << "CLI.DATCAD between '2024-03-01 00:00:00' and '2024-03-31 23:59:59'"
+                                           << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                                                           QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+        QTest::newRow("dates except, firebird") << dat << "2" << d1 << d2 << QStringList() << 1 << ""
+                                                << "(CLI.DATCAD < cast('03/01/2024 00:00:00' as timestamp) or "
+                                                   "CLI.DATCAD >= cast('03/31/2024 23:59:59' as timestamp))"
+                                                << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0)),
+                                                                QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))};
+        QTest::newRow("before date") << dat << "37" << d1 << QVariant() << QStringList() << 3 << ""
+                                     << "CLI.DATCAD < '2024-03-01 00:00:00'"
+                                     << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(0, 0))};
+        QTest::newRow("after date") << dat << "38" << d1 << QVariant() << QStringList() << 4 << ""
+                                    << "CLI.DATCAD > '2024/03/01 23:59:59'"
+                                    << QVariantList{QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59))};
+        QTest::newRow("no date") << dat << "1" << QVariant() << QVariant() << QStringList() << 3 << ""
+                                 << "" << QVariantList{};
+        QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
+                               << QStringList() << 3 << "" << ex + " between 830 and 1200" << QVariantList{830, 1200};
+
+        QTest::newRow("empty, oracle text") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << 0 << ""
+                                            << "ltrim(CLI.NOMCLI) IS NULL" << QVariantList{};
+        QTest::newRow("empty, mysql") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << 4 << ""
+                                      << "(CLI.NOMCLI is Null)" << QVariantList{};
+        QTest::newRow("filled, oracle number") << lim << TextoPreenchido << QVariant() << QVariant() << QStringList() << 0 << ""
+                                               << "CLI.LIMCRE IS NOT NULL" << QVariantList{};
+
+        const QString sit = QStringLiteral("D|N|N|SITUAC");
+        const QStringList itens{"Ativo\t1", "Inativo\t2"};
+        QTest::newRow("domain") << sit << "1" << QVariant(1) << QVariant() << itens << 3 << ""
+                                << "CLI.SITUAC = 2" << QVariantList{2LL};
+        QTest::newRow("domain except") << sit << "2" << QVariant(0) << QVariant() << itens << 3 << ""
+                                       << "CLI.SITUAC <> 1" << QVariantList{1LL};
+        QTest::newRow("domain, multiple out") << sit << TextoMultiplaExclusao << QVariant() << QVariant()
+                                              << QStringList{"*", "1", "2"} << 3 << ""
+                                              << "CLI.SITUAC not in (1, 2)" << QVariantList{1LL, 2LL};
+        QTest::newRow("domain text, multiple in") << "D|A|A|TIPPES" << TextoMultiplaInclusao << QVariant() << QVariant()
+                                                  << QStringList{"*", "F", "J"} << 3 << ""
+                                                  << "CLI.TIPPES in ('F', 'J')" << QVariantList{"F", "J"};
+        const QString lis = QStringLiteral("V|A|A|CODFIL");
+        QTest::newRow("value list") << lis << "1" << QVariant(0) << QVariant()
+                                    << QStringList{"Sul\t(FIL.REGIAO = \"S\")", "Norte\t(FIL.REGIAO = \"N\")"} << 3 << ""
+                                    << "(FIL.REGIAO = 'S')" << QVariantList{"S"};
+        QTest::newRow("value list, multiple out") << lis << TextoMultiplaExclusao << QVariant() << QVariant()
+                                                  << QStringList{"*", "(FIL.REGIAO = \"S\")", "(FIL.REGIAO = \"N\")"} << 3 << ""
+                                                  << "(NOT(FIL.REGIAO = 'S') and NOT(FIL.REGIAO = 'N'))"
+                                                  << QVariantList{"S", "N"};
+        QTest::newRow("all") << nome << "0" << QVariant("ab") << QVariant() << QStringList() << 3 << ""
+                             << "" << QVariantList{};
+    }
+    void condicao()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operador);
+        QFETCH(QVariant, de);
+        QFETCH(QVariant, ate);
+        QFETCH(QStringList, escolha);
+        QFETCH(int, dialeto);
+        QFETCH(QString, opcoes);
+        QFETCH(QString, texto);
+        QFETCH(QVariantList, valores);
+
+        const QStringList k = kind.split(QLatin1Char('|'));
+        TLinhaFiltro l = linha(k[0], k[1], k[2], k[3]);
+        escolhe(l, operador);
+        QVERIFY(l.Operador >= 0);
+        if (k[1] == QStringLiteral("0"))
+            l.TamCpo = 5;
+        if (!escolha.isEmpty() && escolha.first() == QStringLiteral("*")) {
+            l.MultiplaEscolha = true;
+            l.Selecionados = escolha.mid(1);
+        } else if (!escolha.isEmpty()) {
+            l.Itens = escolha;
+            l.ItemEscolhido = de.toInt();
+            de = {};
+        }
+        l.ValorDe = de;
+        l.ValorAte = ate;
+        l.MostraAte = MostraAte(l.Filtro, l.Operador);
+
+        TOpcoesCondicao o;
+        o.Descreve = !opcoes.contains(QLatin1Char('L'));
+        o.Diferenciar = opcoes.contains(QLatin1Char('C'));
+        const TContextoSessao ctx = sessao(dialeto);
+        const TCondicaoFiltro c = MontaCondicaoFiltro(l, ctx, o);
+        QCOMPARE(c.Condicao.Literal(ctx), texto);
+        QCOMPARE(c.Condicao.Valores, valores);
+        QCOMPARE(c.ComValor, !texto.isEmpty() && !valores.isEmpty());
+    }
+
+    void notANumberIsRefused()
+    {
+        TLinhaFiltro l = linha("I", "N", "N", "LIMCRE");
+        l.Operador = 3;
+        l.ValorDe = QStringLiteral("1");
+        l.ValorAte = QStringLiteral("1 or 1=1");
+        try {
+            MontaCondicaoFiltro(l, sessao(3));
+            QFAIL("no refusal");
+        } catch (const ombrix::Erro &e) {
+            QCOMPARE(e.tipo(), ombrix::TipoErro::Conversao);
+            QCOMPARE(e.mensagem(), QStringLiteral("Número inválido em Coluna: 1 or 1=1"));
+        }
+    }
+
+    void rowsJoined()
+    {
+        TModeloConsulta m;
+        TFonteConsulta cli;
+        TLinhaFiltro a = linha("A", "A", "A", "NOMCLI"), b = linha("I", "N", "N", "LIMCRE"), nada = a;
+        a.Operador = 1;
+        a.ValorDe = QStringLiteral("x");
+        b.Operador = 5;
+        b.ValorDe = QStringLiteral("9");
+        cli.Filtros = {a, nada, b};
+        TFonteConsulta fixa = cli; // its rows come from the unique search
+        fixa.BuscaUnica.Checked = true;
+        m.Fontes() << cli << fixa;
+        const TContextoSessao ctx = sessao(3);
+        bool escolheu = false;
+        QCOMPARE(CondicaoFiltros(m, ctx, {}, {}, &escolheu).Literal(ctx),
+                 QStringLiteral("upper(CLI.NOMCLI) like 'X%'\r\nand CLI.LIMCRE < 9"));
+        QVERIFY(escolheu);
+        QCOMPARE(CondicaoFiltros(m, ctx, {}, QStringLiteral("A = B")).Literal(ctx),
+                 QStringLiteral("\r\nand upper(CLI.NOMCLI) like 'X%'\r\nand CLI.LIMCRE < 9"));
+    }
+
+    // Hostile typed texts are bound: the count is that of the names holding the text.
+    void hostileTextOnPostgres_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("quote and accent") << QStringLiteral("d'ávila");
+        QTest::newRow("injection") << QStringLiteral("x' or '1'='1");
+    }
+    void hostileTextOnPostgres()
+    {
+        QFETCH(QString, texto);
+        {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("condicoes_pg"));
+            const TContextoSessao ctx = sessao(3);
+            int esperado = 0;
+            QSqlQuery nomes(db);
+            QVERIFY2(nomes.exec(QStringLiteral("select NOMCLI from CLIENTES")), qPrintable(nomes.lastError().text()));
+            while (nomes.next())
+                esperado += nomes.value(0).toString().toUpper().contains(texto.toUpper());
+            if (texto.startsWith(QLatin1Char('d')))
+                QVERIFY(esperado > 0);
+
+            TLinhaFiltro l = linha("A", "A", "A", "NOMCLI", QStringLiteral("CLIENTES"));
+            l.Operador = 2;
+            l.ValorDe = texto;
+            const TFragmentoSQL f =
+                TFragmentoSQL("select count(*) from CLIENTES where ") + MontaCondicaoFiltro(l, ctx).Condicao;
+            QSqlQuery q(db);
+            try {
+                ExecutaFragmento(q, f);
+            } catch (const ombrix::Erro &e) {
+                QFAIL(qPrintable(e.mensagem()));
+            }
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), esperado);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("condicoes_pg"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCondicoes)
+#include "tst_condicoes.moc"
