@@ -3,6 +3,7 @@
 // the shared hint window that shows a combo's full text, plus the check box, combo and
 // memo that carry the dictionary attributes of the fields and filters they stand for.
 #include "core/qvuitemcampo.h"
+#include "core/qvupropfiltro.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,27 +174,14 @@ public:
 };
 
 // A filter's combo on the wizard's filter panels.
-class TMaisComboBox : public TComboMultiplaEscolha
+class TMaisComboBox : public TComboMultiplaEscolha, public TPropriedadesFiltro
 {
     Q_OBJECT
 
 public:
     explicit TMaisComboBox(QWidget *parent = nullptr);
 
-    QString Origem;
-    QString Filtro;
-    QString Arquivo;
-    QString ArqLista;
-    QString Campo;
-    QString NomCpo;
-    int SalvaIndex = -1;
-    QString TipoFiltro;
-    QString TipoCampo;
-    int IndiceLabel = -1;
-    QString CapParametro;
     QPointer<QCheckBox> ChkCampo;
-    QString NomeFuncao;
-    QString FuncaoPai;
 };
 
 // A memo with an attached SQL text.

@@ -173,16 +173,7 @@ void TFichaFiltros::criaLinha(int Indice, QWidget *Pai, int X, int Top)
     combo->setGeometry(X + 190, Top - 5, 125, 24);
     combo->SetMapList(false);
     combo->addItems(l.Operadores);
-    combo->Origem = l.Origem;
-    combo->TipoFiltro = l.TipoFiltro;
-    combo->TipoCampo = l.TipoCampo;
-    combo->Filtro = l.Filtro;
-    combo->Arquivo = l.Arquivo;
-    combo->Campo = l.Campo;
-    combo->NomCpo = l.NomCpo;
-    combo->CapParametro = l.CapParametro;
-    combo->NomeFuncao = l.NomeFuncao;
-    combo->FuncaoPai = l.FuncaoPai;
+    static_cast<TPropriedadesFiltro &>(*combo) = l;
     combo->setToolTip(l.Hint);
     connect(combo, &QComboBox::activated, this, [this, Indice](int i) { EscolhaOperador(Indice, i); });
 

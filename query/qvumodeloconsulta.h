@@ -8,6 +8,8 @@
 // fields and filters (last added, first removed).
 #include "core/qvuitemcampo.h"
 
+#include "core/qvupropfiltro.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,20 +17,7 @@
 
 // A filter row of a source table: what its operator combo carries, with the values of
 // its editors and its state.
-struct TLinhaFiltro {
-    QString Origem;
-    QString Filtro;
-    QString Arquivo;
-    QString ArqLista;
-    QString Campo;
-    QString NomCpo;
-    int SalvaIndex = -1;
-    QString TipoFiltro;
-    QString TipoCampo;
-    int IndiceLabel = -1;
-    QString CapParametro;
-    QString NomeFuncao;
-    QString FuncaoPai;
+struct TLinhaFiltro : TPropriedadesFiltro {
     // The field of this row in its source's Campos; -1 when none (a parameter row).
     int IndiceCampo = -1;
 
