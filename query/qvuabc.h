@@ -1,0 +1,33 @@
+#pragma once
+// The ABC (Pareto) classification of a grouped result: the rows of the participation
+// statement are copied into a temporary local table, ranked (top or bottom N with the
+// rest gathered in one row "Outros"), given their class letter by cumulative
+// participation, and read back filtered by the chosen classes.
+#include "query/qvumontaconsulta.h"
+
+#include <QString>
+
+namespace ombrix::dataset {
+class Dataset;
+}
+
+struct TParametrosABC {
+    TColunasABC Colunas;
+    double FaixaA = 70, FaixaB = 20, FaixaC = 10; // class percentages
+    bool FiltroA = true, FiltroB = true, FiltroC = true;
+    bool OrdemABC = true;                          // order by the cumulative participation
+    QString Ranking = QStringLiteral("Todos");     // "TOP", "BOTTON" or "Todos" (any case)
+    int QtdRanking = 10;
+    // ORDER BY of the result when not ordered by ABC: field names + " ASC"/" DESC", ", "-joined.
+    QString OrderBy;
+};
+
+struct TResultadoABC {
+    QString Erro;       // not empty: no classes (mixed signs, a total of zero)
+    QString Tabela;     // the temporary table's file
+    QString SqlFinal;   // the statement that reads the chosen classes from it
+};
+
+// Classifies the rows of Resultado (the open result of the participation statement) and
+// leaves in Resultado the chosen classes, read back from the temporary table.
+TResultadoABC ClassifiqueABC(ombrix::dataset::Dataset &Resultado, const TParametrosABC &Parametros);
