@@ -28,6 +28,25 @@ struct TResultadoABC {
     QString SqlFinal;   // the statement that reads the chosen classes from it
 };
 
+// The fixed names of the computed columns of the participation statement.
+inline constexpr auto kCampoParticipacaoRelativa = "QV_PART_REL"; // cumulative participation
+inline constexpr auto kCampoSequencia = "SEQUEN";                 // rank of the row
+
 // Classifies the rows of Resultado (the open result of the participation statement) and
-// leaves in Resultado the chosen classes, read back from the temporary table.
+// leaves in Resultado the chosen classes, read back from the temporary table. With an
+// error text (mixed signs, a total of zero) Resultado is left closed and empty. Throws
+// ombrix::Erro when a column is missing or the temporary table cannot be made.
 TResultadoABC ClassifiqueABC(ombrix::dataset::Dataset &Resultado, const TParametrosABC &Parametros);
+
+// The statement that reads the chosen classes back from the temporary table: the table's
+// full path in double quotes, then on a second line the class filter, then the order.
+QString SqlFinalABC(const QString &Tabela, const TParametrosABC &Parametros);
+
+// The fields the ABC chart draws from the classified result: the label is the alias
+// prefix + "0"; the value is the proportion column "PROPOR1" ("propor1" beside a
+// lower-case alias prefix) when the result has it, else the alias prefix + "1".
+struct TCamposGraficoABC {
+    QString CampoRotulo;
+    QString CampoValor;
+};
+TCamposGraficoABC CamposGraficoABC(const ombrix::dataset::Dataset &Resultado, const QString &PrefixoAlias);
