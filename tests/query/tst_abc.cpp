@@ -96,8 +96,9 @@ private slots:
         const QStringList dez{"G01 A", "G02 A", "G03 A", "G04 B", "G05 B",
                               "G06 B", "G07 C", "G08 C", "G09 C", "G10 C"};
         QTest::newRow("inteiros") << dezGrupos() << dez;
-        // 0.4 + 0.2 + ... : the cumulative shares are not exact, 90 is still reached
-        QTest::newRow("frações") << dezGrupos(0.01) << dez;
+        // in doubles these shares add up to 69.99999999999999 and 89.99999999999999: the
+        // limits are still reached
+        QTest::newRow("frações") << dezGrupos(0.13) << dez;
         Grupos comZeros = dezGrupos();
         comZeros << qMakePair(QStringLiteral("G11"), 0.0) << qMakePair(QStringLiteral("G12"), 0.0);
         QTest::newRow("zeros no fim") << comZeros << (QStringList(dez) << "G11 C" << "G12 C");
