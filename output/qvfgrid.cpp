@@ -204,6 +204,8 @@ int TGrid::CaracteresDePixels(int Pixels) const
 
 void TGrid::atualizeCongelada()
 {
+    if (!m_congelada)
+        return;
     m_cabecalhoCongelada->ImagemSecao = m_cabecalho->ImagemSecao;
     m_cabecalhoCongelada->FonteSecao = m_cabecalho->FonteSecao;
     m_cabecalhoCongelada->DefinaLinhas(m_cabecalho->Linhas());
@@ -235,7 +237,7 @@ int TGrid::larguraCongelada() const
 
 void TGrid::posicioneCongelada()
 {
-    if (!m_congelada->isVisible() && m_congeladas == 0)
+    if (!m_congelada || m_congeladas == 0)
         return;
     const int x = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     m_congelada->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
@@ -245,6 +247,8 @@ void TGrid::posicioneCongelada()
 
 void TGrid::posicioneRodape()
 {
+    if (!m_rodape)
+        return;
     const QRect v = viewport()->geometry();
     m_rodape->setGeometry(frameWidth(), v.bottom() + 1, v.right() + 1 - frameWidth(), m_rodape->Altura());
 }

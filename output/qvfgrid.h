@@ -76,10 +76,10 @@ private:
     void atualizeCongelada();
     int larguraCongelada() const;
 
-    TCabecalhoGrid *m_cabecalho;
-    TRodapeGrid *m_rodape;
-    QTableView *m_congelada;
-    TCabecalhoGrid *m_cabecalhoCongelada;
+    TCabecalhoGrid *m_cabecalho = nullptr;
+    TRodapeGrid *m_rodape = nullptr;
+    QTableView *m_congelada = nullptr;
+    TCabecalhoGrid *m_cabecalhoCongelada = nullptr;
     QHash<int, QString> m_textosRodape;
     bool m_mostraRodape = false;
     int m_congeladas = 0;

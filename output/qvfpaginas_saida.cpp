@@ -167,9 +167,7 @@ void TPaginaGrid::monte()
     if (m_dados && !m_modelo)
         m_modelo = new DatasetModel(m_dados, this);
     if (m_modelo) {
-        m_modelo->setStyleHook([this](const Dataset &ds, int linha, int campo, int posicao, CellStyle &estilo) {
-            estiloCelula(ds, linha, campo, posicao, estilo);
-        });
+        RedesenheGrid();
         Grid->setModel(m_modelo);
         connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] { apliqueLargurasGrid(); });
         connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { gridCellChanged(); });
@@ -343,6 +341,14 @@ void TPaginaGrid::estiloCelula(const Dataset &ds, int linha, int campo, int posi
     }
     if (EstiloRegras)
         EstiloRegras(ds, linha, campo, estilo);
+}
+
+void TPaginaGrid::RedesenheGrid()
+{
+    if (m_modelo)
+        m_modelo->setStyleHook([this](const Dataset &ds, int linha, int campo, int posicao, CellStyle &estilo) {
+            estiloCelula(ds, linha, campo, posicao, estilo);
+        });
 }
 
 void TPaginaGrid::apliqueLargurasGrid()

@@ -92,6 +92,8 @@ public:
     // and the sort.
     void TrataColunas();
     void MostreTotais();
+    // Paints every cell again (after the rules or the colours changed).
+    void RedesenheGrid();
     bool CalculeTotaisVirtuais();
     // "Ver totais em tela  (Colunas Virtuais)" ticked or not.
     void MnTotaisColVirtualClick(bool Marcado);
