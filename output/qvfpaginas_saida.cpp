@@ -80,7 +80,8 @@ TPaginaGrid::TPaginaGrid() : TPaginaWidget(TIdPagina::pgGrid)
 TPaginaGrid::TPaginaGrid(Dataset *Dados) : TPaginaWidget(TIdPagina::pgGrid), m_dados(Dados)
 {
     monte();
-    if (m_dados && !m_dados->onFilterRecord)
+    m_dadosFiltroProprio = m_dados && !m_dados->onFilterRecord;
+    if (m_dadosFiltroProprio)
         m_dados->onFilterRecord = [this](const Dataset &d, int linha) {
             bool aceito = true;
             if (puFlags.SOREGRAS)
@@ -89,6 +90,23 @@ TPaginaGrid::TPaginaGrid(Dataset *Dados) : TPaginaWidget(TIdPagina::pgGrid), m_d
                 aceito = CheckFiltroVirtual(d, linha);
             return aceito;
         };
+}
+
+TPaginaGrid::~TPaginaGrid()
+{
+    // The data module outlives the page: its links to the page go with it.
+    if (dmLogoAppForm && m_dados == dmLogoAppForm->qr_SQLGrid) {
+        TLigacoesDataModule &l = dmLogoAppForm->Ligacoes;
+        l.TrataColunas = nullptr;
+        l.LimpaColunasGrid = nullptr;
+        l.ColunasGrid = nullptr;
+        l.RegistroComRegra = nullptr;
+        l.CheckFiltroVirtual = nullptr;
+        if (m_modelo)
+            m_modelo->setStyleHook(nullptr);
+    } else if (m_dados && m_dadosFiltroProprio) {
+        m_dados->onFilterRecord = nullptr;
+    }
 }
 
 void TPaginaGrid::monte()

@@ -37,6 +37,7 @@ public:
     TPaginaGrid();
     // Over a result of one's own (a model is made for it).
     explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
+    ~TPaginaGrid() override;
 
     // The grid area, the collapsible splitter and the ABC chart panel, left to right. The
     // panel starts hidden (and with it the splitter's bar): the grid fills the page.
@@ -149,6 +150,7 @@ private:
     bool m_totaisVirtuais = false;
     bool m_ajustando = false;
     bool m_filtroCompilado = false;
+    bool m_dadosFiltroProprio = false;  // the page installed the result's record filter
     QStringList m_camposVestidos;
     QString m_status;
 };

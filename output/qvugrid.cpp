@@ -11,21 +11,6 @@ using namespace ombrix::dataset;
 
 TPropriedadesConsulta puPropriedadesConsulta;
 
-bool ComecaComPrefixo(const QString &Nome, const QString &Prefixo)
-{
-    return !Prefixo.isEmpty() && Nome.size() >= 6 && ComparaInicio(Nome, Prefixo, 6);
-}
-
-QString TrocaPrefixo(QString Nome, const QString &De, const QString &Para)
-{
-    if (De.isEmpty())
-        return Nome;
-    const qsizetype p = Nome.indexOf(De, 0, Qt::CaseInsensitive);
-    if (p >= 0)
-        Nome.replace(p, De.size(), Para);
-    return Nome;
-}
-
 TAtributosPadrao AtributosPadraoColuna(const TLinhaColuna &Linha)
 {
     const QString filtro = Linha.TIPFIL.mid(1, 1).toUpper();

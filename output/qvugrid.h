@@ -4,6 +4,7 @@
 // order, title lines), the footer totals, and the sort levels kept in the column
 // registry's PP_ORDERBY keys with the index they give and the title menu they offer.
 #include "core/qvufnger_dialeto.h"
+#include "core/qvuprefixos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
 
@@ -28,11 +29,6 @@ struct TPropriedadesConsulta {
 };
 
 extern TPropriedadesConsulta puPropriedadesConsulta;
-
-// The names of a result field compared and rewritten by prefix: the first six characters
-// compared without regard to case; the first occurrence replaced without regard to case.
-bool ComecaComPrefixo(const QString &Nome, const QString &Prefixo);
-QString TrocaPrefixo(QString Nome, const QString &De, const QString &Para);
 
 // What the column work table says about one column.
 struct TLinhaColuna {
