@@ -5,6 +5,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvuprefixos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/sqlfill.h"
 
@@ -34,21 +35,6 @@ bool tipoNumerico(FieldKind k)
     default:
         return false;
     }
-}
-
-bool comecaCom(const QString &Nome, const QString &Prefixo)
-{
-    return !Prefixo.isEmpty() && Nome.size() >= 6 && ComparaInicio(Nome, Prefixo, 6);
-}
-
-QString substituiPrimeiro(QString Texto, const QString &De, const QString &Para)
-{
-    if (De.isEmpty())
-        return Texto;
-    const qsizetype p = Texto.indexOf(De, 0, Qt::CaseInsensitive);
-    if (p >= 0)
-        Texto.replace(p, De.size(), Para);
-    return Texto;
 }
 
 QString textoCampo(LocalTable &t, const QString &campo)
@@ -238,8 +224,8 @@ void TdmLogoAppForm::qr_SQLGridBeforeOpen(Dataset &DataSet)
         const bool existe = DataSet.hasAggregate(agregado);
         const bool numerico = tipoNumerico(f.kind);
         const TPrefixosColuna &prefixos = contexto().Prefixos;
-        if (comecaCom(f.name, prefixos.Coluna) && !existe && numerico) {
-            const QString companheiro = substituiPrimeiro(f.name, prefixos.Coluna, prefixos.Proporcao);
+        if (ComecaComPrefixo(f.name, prefixos.Coluna) && !existe && numerico) {
+            const QString companheiro = TrocaPrefixo(f.name, prefixos.Coluna, prefixos.Proporcao);
             const int c = DataSet.fieldIndex(companheiro);
             const bool temCompanheiro = c >= 0 && !DataSet.field(c).calculated;
             DataSet.addAggregate(agregado, QStringLiteral("SUM(") + (temCompanheiro ? companheiro : f.name)
@@ -292,10 +278,10 @@ void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
     for (int i = 0; i < DataSet.fieldCount(); ++i) {
         Field &f = DataSet.field(i);
         const TPrefixosColuna &prefixos = contexto().Prefixos;
-        if (comecaCom(f.name, prefixos.Proporcao)) {
+        if (ComecaComPrefixo(f.name, prefixos.Proporcao)) {
             if (ocultaProporcoes)
                 f.visible = false;
-        } else if (!comecaCom(f.name, prefixos.Coluna) && !comecaCom(f.name, prefixos.Expressao)) {
+        } else if (!ComecaComPrefixo(f.name, prefixos.Coluna) && !ComecaComPrefixo(f.name, prefixos.Expressao)) {
             f.visible = false;
         }
     }

@@ -2,11 +2,114 @@
 
 #include "core/oxspliter.h"
 #include "core/qvdmain.h"
+#include "core/qvfimage.h"
 #include "core/qvfvisoresmemo.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "output/qvfgrid.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+
+using namespace ombrix::dataset;
+
+namespace {
+
+// The hourglass for one scope.
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+// A COLORREF ($BBGGRR); negative values are system colours, read from the palette.
+QColor corDe(qint32 Cor)
+{
+    if (Cor < 0)
+        return QApplication::palette().color(QPalette::Button);
+    return QColor(Cor & 0xff, (Cor >> 8) & 0xff, (Cor >> 16) & 0xff);
+}
+
+TPropriedadesColuna *entradaDe(const QString &Campo)
+{
+    if (TPropriedadesColuna *p = puPropConsulta.Find(Campo))
+        return p;
+    return puPropConsulta.Find(TrocaPrefixo(Campo, QStringLiteral("PROPOR"), QStringLiteral("COLUNA")));
+}
+
+QToolButton *botao(QWidget *Dono, const char *Nome, const QString &Dica, const QString &Texto, bool Marcavel)
+{
+    auto *b = new QToolButton(Dono);
+    b->setObjectName(QString::fromLatin1(Nome));
+    b->setToolTip(Dica);
+    b->setText(Texto);
+    b->setCheckable(Marcavel);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
 
 TPaginaGrid::TPaginaGrid() : TPaginaWidget(TIdPagina::pgGrid)
+{
+    if (dmLogoAppForm) {
+        m_dados = dmLogoAppForm->qr_SQLGrid;
+        m_modelo = dmLogoAppForm->ds_SQLGrid;
+    }
+    monte();
+    // The memo columns of every result are shown beside the grid.
+    if (dmLogoAppForm) {
+        m_visores = new TVisoresMemo(*dmLogoAppForm, this);
+        TLigacoesDataModule &l = dmLogoAppForm->Ligacoes;
+        l.TrataColunas = [this] { TrataColunas(); };
+        l.LimpaColunasGrid = [this] { m_camposVestidos.clear(); };
+        l.ColunasGrid = [this] { return m_modelo ? m_modelo->columnCount() : 0; };
+        l.RegistroComRegra = [this](const Dataset &, int linha) { return RegistroComRegraLinha(linha); };
+        l.CheckFiltroVirtual = [this](const Dataset &d, int linha) { return CheckFiltroVirtual(d, linha); };
+    }
+}
+
+TPaginaGrid::TPaginaGrid(Dataset *Dados) : TPaginaWidget(TIdPagina::pgGrid), m_dados(Dados)
+{
+    monte();
+    m_dadosFiltroProprio = m_dados && !m_dados->onFilterRecord;
+    if (m_dadosFiltroProprio)
+        m_dados->onFilterRecord = [this](const Dataset &d, int linha) {
+            bool aceito = true;
+            if (puFlags.SOREGRAS)
+                aceito = RegistroComRegraLinha(linha);
+            if (aceito && puFlags.FILTRODINAMICO)
+                aceito = CheckFiltroVirtual(d, linha);
+            return aceito;
+        };
+}
+
+TPaginaGrid::~TPaginaGrid()
+{
+    // The data module outlives the page: its links to the page go with it.
+    if (dmLogoAppForm && m_dados == dmLogoAppForm->qr_SQLGrid) {
+        TLigacoesDataModule &l = dmLogoAppForm->Ligacoes;
+        l.TrataColunas = nullptr;
+        l.LimpaColunasGrid = nullptr;
+        l.ColunasGrid = nullptr;
+        l.RegistroComRegra = nullptr;
+        l.CheckFiltroVirtual = nullptr;
+        if (m_modelo)
+            m_modelo->setStyleHook(nullptr);
+    } else if (m_dados && m_dadosFiltroProprio) {
+        m_dados->onFilterRecord = nullptr;
+    }
+}
+
+void TPaginaGrid::monte()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,10 +126,540 @@ TPaginaGrid::TPaginaGrid() : TPaginaWidget(TIdPagina::pgGrid)
     pn_GraficoABC->hide();
     layout->addWidget(oxSpliterGraficoABC);
 
-    // The memo columns of every result are shown beside the grid.
-    if (dmLogoAppForm)
-        m_visores = new TVisoresMemo(*dmLogoAppForm, this);
+    // The grid area: title, grid with its tool bar at the side, filter memo, count line.
+    auto *fundo = new QVBoxLayout(FundoGrid);
+    fundo->setContentsMargins(2, 2, 2, 2);
+    fundo->setSpacing(2);
+    lb_Titulo = new QLabel(FundoGrid);
+    lb_Titulo->setObjectName(QStringLiteral("lb_Titulo"));
+    QFont ft = lb_Titulo->font();
+    ft.setBold(true);
+    lb_Titulo->setFont(ft);
+    fundo->addWidget(lb_Titulo);
+
+    auto *meio = new QHBoxLayout;
+    meio->setSpacing(2);
+    Grid = new TGrid(FundoGrid);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    meio->addWidget(Grid, 1);
+    auto *barra = new QVBoxLayout;
+    barra->setSpacing(1);
+    bt_PropriedadeColuna = botao(FundoGrid, "bt_PropriedadeColuna", QStringLiteral("Propriedade da Consulta"),
+                                 QStringLiteral("P"), false);
+    bt_ColunaVirtual = botao(FundoGrid, "bt_ColunaVirtual", QStringLiteral("Criar Coluna virtual"), QStringLiteral("V"),
+                             false);
+    bt_FiltroRegras = botao(FundoGrid, "bt_FiltroRegras", QStringLiteral("Mostrar somente registros com restrições"),
+                            QStringLiteral("R"), true);
+    bt_FiltroConsultaGrid = botao(FundoGrid, "bt_FiltroConsultaGrid", QStringLiteral("Criar novo filtro para a consulta"),
+                                  QStringLiteral("F"), false);
+    bt_AplicarFiltro = botao(FundoGrid, "bt_AplicarFiltro", QStringLiteral("Ativar o filtro"), QStringLiteral("A"), true);
+    bt_FiltroRegras->setEnabled(false);
+    bt_AplicarFiltro->setEnabled(false);
+    for (QToolButton *b : {bt_PropriedadeColuna, bt_ColunaVirtual, bt_FiltroRegras, bt_FiltroConsultaGrid, bt_AplicarFiltro})
+        barra->addWidget(b);
+    barra->addStretch(1);
+    meio->addLayout(barra);
+    fundo->addLayout(meio, 1);
+
+    me_Filtros = new QPlainTextEdit(FundoGrid);
+    me_Filtros->setObjectName(QStringLiteral("me_Filtros"));
+    me_Filtros->setReadOnly(true);
+    me_Filtros->setMaximumHeight(me_Filtros->fontMetrics().lineSpacing() * 3 + 8);
+    fundo->addWidget(me_Filtros);
+    LabelGrid = new QLabel(FundoGrid);
+    LabelGrid->setObjectName(QStringLiteral("LabelGrid"));
+    fundo->addWidget(LabelGrid);
+
+    pm_Ordem = new QMenu(this);
+    pm_Ordem->setObjectName(QStringLiteral("pm_Ordem"));
+    ac_Busca = new QAction(QStringLiteral("Busca"), this);
+    ac_Busca->setObjectName(QStringLiteral("ac_Busca"));
+    ac_Busca->setShortcut(QKeySequence::Find);
+    ac_Busca->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ac_Busca);
+    connect(ac_Busca, &QAction::triggered, this, [this] {
+        if (ExecutaBusca)
+            ExecutaBusca();
+    });
+
+    if (m_dados && !m_modelo)
+        m_modelo = new DatasetModel(m_dados, this);
+    if (m_modelo) {
+        RedesenheGrid();
+        Grid->setModel(m_modelo);
+        connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] { apliqueLargurasGrid(); });
+        connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { gridCellChanged(); });
+    }
+    Grid->Cabecalho()->ImagemSecao = [this](int secao) -> QIcon {
+        if (!m_modelo)
+            return {};
+        const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
+        const TPropriedadesColuna *p = entradaDe(nome);
+        const int imagem = p ? ImagemTituloOrdem(p->PP_ORDERBY) : -1;
+        const QList<QIcon> &imagens = TfrmImage::Instancia().il_TituloGrid;
+        return imagem >= 0 && imagem < imagens.size() ? imagens[imagem] : QIcon();
+    };
+    Grid->Cabecalho()->FonteSecao = [this](int secao, QFont &fonte) {
+        if (!m_modelo)
+            return false;
+        const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
+        const TPropriedadesColuna *p = puPropConsulta.Find(nome);
+        if (!p || !p->TemPropriedades())
+            return false;
+        fonte.setItalic(p->PP_ITALICO == QLatin1String("T"));
+        fonte.setBold(p->PP_NEGRITO == QLatin1String("T"));
+        return true;
+    };
+    connect(Grid, &TGrid::TituloClicado, this, [this](int coluna) { GridTitleButtonClick(coluna); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int l, int a, int n) { colunaMovida(l, a, n); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int l, int a, int n) { colunaRedimensionada(l, a, n); });
+
+    connect(bt_PropriedadeColuna, &QToolButton::clicked, this, [this] {
+        AtualizarPropriedadeConsultaMemoria();
+        if (AbrePropriedades)
+            AbrePropriedades();
+    });
+    connect(bt_ColunaVirtual, &QToolButton::clicked, this, [this] {
+        if (EditaColunasVirtuais)
+            EditaColunasVirtuais();
+        if (m_modelo)
+            m_modelo->reload();
+    });
+    connect(bt_FiltroRegras, &QToolButton::clicked, this, [this] { bt_FiltroRegrasClick(); });
+    connect(bt_FiltroConsultaGrid, &QToolButton::clicked, this, [this] { bt_FiltroConsultaGridClick(); });
+    connect(bt_AplicarFiltro, &QToolButton::clicked, this, [this] { bt_AplicarFiltroClick(); });
 }
+
+TPrefixosColuna TPaginaGrid::Prefixos() const
+{
+    if (dmLogoAppForm && m_dados == dmLogoAppForm->qr_SQLGrid)
+        return dmLogoAppForm->contexto().Prefixos;
+    return PrefixosProprios;
+}
+
+TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
+{
+    if (BuscaLinhaColuna)
+        return BuscaLinhaColuna;
+    if (!dmLogoAppForm || !dmLogoAppForm->tb_TodosCampos || !dmLogoAppForm->tb_TodosCampos->isActive())
+        return {};
+    // One pass over the work table, then lookups by key.
+    const Dataset &t = *dmLogoAppForm->tb_TodosCampos;
+    auto linhas = std::make_shared<QHash<QString, TLinhaColuna>>();
+    const int codTab = t.fieldIndex(QStringLiteral("CODTAB")), nomCpo = t.fieldIndex(QStringLiteral("NOMCPO")),
+              tipFil = t.fieldIndex(QStringLiteral("TIPFIL")), tipCpo = t.fieldIndex(QStringLiteral("TIPCPO")),
+              nomTab = t.fieldIndex(QStringLiteral("NOMTAB")), tamCpo = t.fieldIndex(QStringLiteral("TAMCPO"));
+    if (codTab < 0 || nomCpo < 0)
+        return {};
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QString chave = t.text(r, codTab).trimmed().toUpper() + QLatin1Char('\x01') + t.text(r, nomCpo).trimmed().toUpper();
+        if (linhas->contains(chave))
+            continue;
+        TLinhaColuna l;
+        l.TIPFIL = tipFil >= 0 ? t.text(r, tipFil) : QString();
+        l.TIPCPO = tipCpo >= 0 ? t.text(r, tipCpo) : QString();
+        l.NOMTAB = nomTab >= 0 ? t.text(r, nomTab) : QString();
+        l.TAMCPO = tamCpo >= 0 ? int(t.asInteger(r, tamCpo)) : 0;
+        linhas->insert(chave, l);
+    }
+    return [linhas](const QString &c, const QString &n) -> std::optional<TLinhaColuna> {
+        auto it = linhas->constFind(c.trimmed().toUpper() + QLatin1Char('\x01') + n.trimmed().toUpper());
+        if (it == linhas->constEnd())
+            return std::nullopt;
+        return *it;
+    };
+}
+
+void TPaginaGrid::Entra(TIdPagina)
+{
+    if (!m_dados)
+        return;
+    if (m_camposVestidos != m_dados->fieldNames())
+        TrataColunas();
+    else if (m_modelo)
+        m_modelo->reload();
+}
+
+// ---- dressing -------------------------------------------------------------------------------
+
+void TPaginaGrid::TrataColunas()
+{
+    if (!m_dados)
+        return;
+    TEntradaPlano e;
+    e.Prefixos = Prefixos();
+    e.GroupBy = cGroupBy;
+    e.Consulta = puPropriedadesConsulta;
+    e.BuscaLinha = buscaLinha();
+    m_plano = CalculePlanoColunas(*m_dados, e);
+    AplicaPlanoColunas(*m_dados, m_plano);
+    m_camposVestidos = m_dados->fieldNames();
+    calculeEstilos();
+    if (m_modelo)
+        m_modelo->reload();
+    Grid->Cabecalho()->DefinaLinhas(m_plano.LinhasTitulo);
+    Grid->DefinaCongeladas(m_plano.Congeladas);
+    lb_Titulo->setText(m_plano.Titulo);
+    MostreTotais();
+    OrdeneGrid();
+}
+
+void TPaginaGrid::calculeEstilos()
+{
+    const TPrefixosColuna px = Prefixos();
+    const bool agrupada = cGroupBy > QLatin1String(" ");
+    m_zebrado = puPropriedadesConsulta.ZEBRADO;
+    m_zebra = corDe(puPropriedadesConsulta.CORZEBRADO);
+    m_estilos.assign(size_t(m_dados->fieldCount()), {});
+    for (int i = 0; i < m_dados->fieldCount(); ++i) {
+        const QString &nome = m_dados->field(i).name;
+        TEstiloCampo &e = m_estilos[size_t(i)];
+        if (!agrupada && ComecaComPrefixo(nome, px.Proporcao)) {
+            e.Botao = true;
+            continue;
+        }
+        const TPropriedadesColuna *p = puPropConsulta.Find(TrocaPrefixo(nome, px.Proporcao, px.Coluna));
+        if (!p || !p->TemPropriedades())
+            continue;
+        e.Propriedades = true;
+        if (!p->PP_CORFONNULL)
+            e.Fonte = corDe(p->PP_CORFON);
+        if (!p->PP_CORFUNNULL)
+            e.Fundo = corDe(p->PP_CORFUN);
+        e.Italico = p->PP_ITALICO == QLatin1String("T");
+        e.Negrito = p->PP_NEGRITO == QLatin1String("T");
+    }
+}
+
+void TPaginaGrid::estiloCelula(const Dataset &ds, int linha, int campo, int posicao, CellStyle &estilo) const
+{
+    // Record numbers 2, 4, 6... (the selection and the current cell paint over it).
+    if (m_zebrado && (posicao + 1) % 2 == 0)
+        estilo.background = m_zebra;
+    if (campo >= 0 && size_t(campo) < m_estilos.size()) {
+        const TEstiloCampo &e = m_estilos[size_t(campo)];
+        if (e.Botao) {
+            estilo.background = QApplication::palette().color(QPalette::Button);
+            return;
+        }
+        if (e.Propriedades) {
+            if (e.Fonte.isValid())
+                estilo.foreground = e.Fonte;
+            if (e.Fundo.isValid())
+                estilo.background = e.Fundo;
+            if (e.Italico || e.Negrito) {
+                QFont f = Grid->font();
+                f.setItalic(e.Italico);
+                f.setBold(e.Negrito);
+                estilo.font = f;
+            }
+        }
+    }
+    if (EstiloRegras)
+        EstiloRegras(ds, linha, campo, estilo);
+}
+
+void TPaginaGrid::RedesenheGrid()
+{
+    if (m_modelo)
+        m_modelo->setStyleHook([this](const Dataset &ds, int linha, int campo, int posicao, CellStyle &estilo) {
+            estiloCelula(ds, linha, campo, posicao, estilo);
+        });
+}
+
+void TPaginaGrid::apliqueLargurasGrid()
+{
+    if (!m_modelo || !m_dados)
+        return;
+    m_ajustando = true;
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        const int f = m_modelo->fieldAt(c);
+        const int largura = f >= 0 ? m_dados->field(f).displayWidth : 0;
+        if (largura > 0)
+            Grid->setColumnWidth(c, Grid->PixelsDeCaracteres(largura));
+    }
+    m_ajustando = false;
+    Grid->DefinaCongeladas(Grid->Congeladas());
+}
+
+void TPaginaGrid::colunaRedimensionada(int logica, int, int nova)
+{
+    if (m_ajustando || !m_modelo)
+        return;
+    const int f = m_modelo->fieldAt(logica);
+    if (f >= 0)
+        m_dados->field(f).displayWidth = Grid->CaracteresDePixels(nova);
+    MarcaFormatoAlterado(true);
+}
+
+void TPaginaGrid::colunaMovida(int logica, int visualAntiga, int visualNova)
+{
+    if (m_ajustando || !m_modelo)
+        return;
+    // The grid shows the fields in their order: the move goes to the result's fields and
+    // the header goes back to its plain order.
+    QHeaderView *h = Grid->horizontalHeader();
+    const int de = m_modelo->fieldAt(logica), para = m_modelo->fieldAt(visualNova);
+    m_ajustando = true;
+    {
+        const QSignalBlocker bloqueio(h);
+        h->moveSection(visualNova, visualAntiga);
+    }
+    m_ajustando = false;
+    if (de >= 0 && para >= 0 && de != para) {
+        m_dados->moveField(de, para);
+        calculeEstilos();
+        m_modelo->reload();
+    }
+    MarcaFormatoAlterado(true);
+}
+
+void TPaginaGrid::gridCellChanged()
+{
+    QString texto;
+    const QModelIndex atual = Grid->currentIndex();
+    if (ExplicaRegra && atual.isValid() && m_dados) {
+        const int linha = m_modelo->data(atual, DatasetModel::RowRole).toInt();
+        texto = ExplicaRegra(*m_dados, linha, m_modelo->fieldAt(atual.column()));
+    }
+    m_status = texto;
+    if (MostraStatus)
+        MostraStatus(texto);
+}
+
+// ---- totals ---------------------------------------------------------------------------------
+
+void TPaginaGrid::MostreTotais()
+{
+    if (!m_dados || !m_modelo)
+        return;
+    const TTotaisGrid t = CalculeTotais(*m_dados, Prefixos(), m_totaisVirtuais);
+    QHash<int, QString> textos;
+    for (auto it = t.Rodape.cbegin(); it != t.Rodape.cend(); ++it) {
+        const int c = m_modelo->columnOfField(m_dados->fieldIndex(it.key()));
+        if (c >= 0)
+            textos.insert(c, it.value());
+    }
+    Grid->DefinaRodape(textos, t.MostraRodape);
+}
+
+bool TPaginaGrid::CalculeTotaisVirtuais()
+{
+    if (!m_dados)
+        return false;
+    MostreTotais();
+    return CalculeTotais(*m_dados, Prefixos(), false).TotaisVirtuais;
+}
+
+void TPaginaGrid::MnTotaisColVirtualClick(bool Marcado)
+{
+    m_totaisVirtuais = Marcado;
+    MostreTotais();
+}
+
+// ---- the registry -----------------------------------------------------------------------------
+
+void TPaginaGrid::LimpePropriedadesColuna()
+{
+    puPropConsulta.Clear();
+    bt_FiltroRegras->setEnabled(false);
+}
+
+void TPaginaGrid::AtualizarPropriedadeConsultaMemoria()
+{
+    GravaLog(QStringLiteral("AtualizarPropriedadeConsultaMemoria - Inicio"));
+    GravaLog(QStringLiteral("AtualizarPropriedadeConsultaMemoria - Atualizando propriedades do grid"));
+    if (!m_dados) {
+        GravaLog(QStringLiteral("AtualizarPropriedadeConsultaMemoria - Fim"));
+        return;
+    }
+    const TPrefixosColuna px = Prefixos();
+    for (int i = 0; i < m_dados->fieldCount(); ++i) {
+        const Field &f = m_dados->field(i);
+        if (!ComecaComPrefixo(f.name, px.Expressao) && !ComecaComPrefixo(f.name, px.Coluna))
+            continue;
+        TPropriedadesColuna *p = puPropConsulta.Find(f.name);
+        if (!p)
+            continue;
+        const int coluna = m_modelo ? m_modelo->columnOfField(i) : -1;
+        int largura = f.displayWidth;
+        if (coluna >= 0 && Grid->columnWidth(coluna) > 0)
+            largura = Grid->CaracteresDePixels(Grid->columnWidth(coluna));
+        p->PP_LARGURA = largura;
+        p->PP_INDCOL = i;
+        if (p->TemPropriedades())
+            continue;
+        const Qt::Alignment a = f.effectiveAlignment();
+        p->PP_ALINHA = (a & Qt::AlignRight)     ? QStringLiteral("D")
+                       : (a & Qt::AlignHCenter) ? QStringLiteral("C")
+                                                : QStringLiteral("E");
+        p->PP_CORFONNULL = true;
+        p->PP_CORFUNNULL = true;
+        p->PP_CORFON = 0;
+        p->PP_CORFUN = 0;
+        p->PP_ITALICO = QStringLiteral("F");
+        p->PP_NEGRITO = QStringLiteral("F");
+        p->PP_TOTAL = coluna >= 0 && !Grid->TextoRodape(coluna).isEmpty() ? QStringLiteral("S") : QStringLiteral("N");
+        p->PP_VISIVEL = f.visible ? QStringLiteral("S") : QStringLiteral("N");
+    }
+    GravaLog(QStringLiteral("AtualizarPropriedadeConsultaMemoria - Fim"));
+}
+
+// ---- sort -----------------------------------------------------------------------------------
+
+void TPaginaGrid::OrdeneGrid()
+{
+    if (!m_dados)
+        return;
+    OrdeneDados(*m_dados, puPropConsulta);
+    Grid->horizontalHeader()->viewport()->update();
+    if (Grid->VisaoCongelada())
+        Grid->VisaoCongelada()->horizontalHeader()->viewport()->update();
+    MarcaFormatoAlterado(true);
+}
+
+void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
+{
+    if (!m_modelo)
+        return;
+    const QString campo = m_modelo->headerData(Coluna, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
+    if (ComecaComPrefixo(campo, Prefixos().Expressao)) {
+        TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->contexto().Mensagens : nullptr;
+        const QString texto = QStringLiteral("Uma coluna virtual não pode ser usada para ordenar uma consulta!");
+        if (m)
+            m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
+        else
+            GravaLog(texto);
+        return;
+    }
+    pm_Ordem->clear();
+    for (const TItemMenuOrdem &item : ItensMenuOrdem(puPropConsulta, campo)) {
+        if (item.Texto == QLatin1String("-")) {
+            pm_Ordem->addSeparator();
+            continue;
+        }
+        QAction *a = pm_Ordem->addAction(item.Texto);
+        a->setObjectName(item.Nome);
+        a->setEnabled(item.Habilitado);
+        if (!item.Nome.isEmpty()) {
+            const QString nome = item.Nome;
+            connect(a, &QAction::triggered, this, [this, nome] { ExecuteItemOrdem(nome); });
+        }
+    }
+    if (Exibe)
+        pm_Ordem->popup(QCursor::pos());
+}
+
+void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
+{
+    const QString campo = CampoDoItemMenu(NomeItem);
+    TPropriedadesColuna *p = entradaDe(campo);
+    const QString acao = NomeItem.mid(campo.size());
+    if (acao == QLatin1String("_LimparOrdGrid")) {
+        LimpeOrdenacao(puPropConsulta);
+    } else if (p && (acao == QLatin1String("_CrescGrid") || acao == QLatin1String("_DescrGrid"))) {
+        if (!IncluaOrdenacao(puPropConsulta, *p, acao == QLatin1String("_CrescGrid") ? QLatin1Char('C') : QLatin1Char('D'))) {
+            const QString texto = QStringLiteral("A consulta já está ordenada por nove colunas.");
+            TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->contexto().Mensagens : nullptr;
+            if (m)
+                m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
+            GravaLog(texto);
+            return;
+        }
+    } else if (p && acao == QLatin1String("_AlternarOrdGrid")) {
+        AlterneOrdenacao(*p);
+    } else if (p && acao == QLatin1String("_RemoverOrdGrid")) {
+        RemovaOrdenacao(puPropConsulta, *p);
+    }
+    OrdeneGrid();
+}
+
+// ---- record filters -------------------------------------------------------------------------
+
+void TPaginaGrid::filtragem()
+{
+    m_dados->setFiltered(false);
+    if (bt_FiltroRegras->isChecked() || bt_AplicarFiltro->isChecked())
+        m_dados->setFiltered(true);
+}
+
+void TPaginaGrid::bt_FiltroRegrasClick()
+{
+    if (!m_dados)
+        return;
+    CursorEspera espera;
+    m_dados->setFiltered(false);
+    puFlags.SOREGRAS = bt_FiltroRegras->isChecked();
+    filtragem();
+}
+
+void TPaginaGrid::bt_FiltroConsultaGridClick()
+{
+    if (Busca.DefineTitulo)
+        Busca.DefineTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
+    if (puFlags.RESULTADOALTERADO && Busca.LiberaListas)
+        Busca.LiberaListas();
+    if (!Busca.ExecuteFiltroConsulta || !Busca.ExecuteFiltroConsulta())
+        return;
+    if (bt_AplicarFiltro->isChecked() && m_filtroCompilado && LiberaFiltroVirtual) {
+        LiberaFiltroVirtual();
+        m_filtroCompilado = false;
+    }
+    bt_AplicarFiltro->setChecked(true);
+    AplicaFiltroDinamico(true);
+}
+
+void TPaginaGrid::bt_AplicarFiltroClick() { AplicaFiltroDinamico(bt_AplicarFiltro->isChecked()); }
+
+void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
+{
+    if (!m_dados)
+        return;
+    {
+        CursorEspera espera;
+        if (Ativa) {
+            if (CompilaFiltroVirtual)
+                m_filtroCompilado = CompilaFiltroVirtual(Busca.ObtemExpressaoFiltro ? Busca.ObtemExpressaoFiltro() : QString());
+            puFlags.FILTRODINAMICO = true;
+            QString erro;
+            if (!m_dados->setFilterText(Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString(), &erro))
+                GravaLog(QStringLiteral("AplicaFiltroDinamico - Erro: ") + erro);
+            m_dados->setFiltered(false);
+            m_dados->setFiltered(true);
+            bt_AplicarFiltro->setEnabled(true);
+            bt_AplicarFiltro->setToolTip(QStringLiteral("Desativar o Filtro"));
+            me_Filtros->setPlainText(Busca.DescricaoBusca ? Busca.DescricaoBusca() : QString());
+        } else {
+            bt_AplicarFiltro->setToolTip(QStringLiteral("Ativar o Filtro"));
+            puFlags.FILTRODINAMICO = false;
+            m_dados->setFilterText(QString());
+            filtragem();
+            me_Filtros->setPlainText(DescricaoFiltrosConsulta);
+            if (m_filtroCompilado && LiberaFiltroVirtual)
+                LiberaFiltroVirtual();
+            m_filtroCompilado = false;
+        }
+        DefinaTextoSelecionados(TextoSelecionados(m_dados->recordCount()));
+    }
+    MostreTotais();
+}
+
+bool TPaginaGrid::CheckFiltroVirtual(const Dataset &Dados, int Linha)
+{
+    if (!AvaliaFiltroVirtual)
+        return true;
+    QString erro;
+    const bool aceito = AvaliaFiltroVirtual(Dados, Linha, &erro);
+    if (!erro.isEmpty()) {
+        GravaLog(QStringLiteral("CheckFiltroVirtual - Erro: ") + erro);
+        return false;
+    }
+    return aceito;
+}
+
+void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->setText(Texto); }
 
 TPaginaMontaRelatorio::TPaginaMontaRelatorio() : TPaginaWidget(TIdPagina::pgMontaReport) {}
 TPaginaPreview::TPaginaPreview() : TPaginaWidget(TIdPagina::pgPreview) {}

@@ -2,14 +2,42 @@
 // The pages of the result: the grid (with the memo viewers of the result set), the report
 // layout, the preview and the report.
 #include "core/qvfpagina.h"
+#include "core/qvufnger_dialeto.h"
+#include "output/qvugrid.h"
+#include "platform/dataset/datasetmodel.h"
 
+#include <QString>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+class TGrid;
 class ToxSplitter;
 class TVisoresMemo;
 
+// What the grid page asks of the search form for the dynamic filter.
+struct TBuscaFiltroGrid {
+    std::function<void(const QString &Titulo)> DefineTitulo;
+    std::function<void()> LiberaListas;           // the form builds its rows anew
+    std::function<bool()> ExecuteFiltroConsulta;  // false: cancelled
+    std::function<QString()> ObtemFiltro;         // filter text of the dataset
+    std::function<QString()> ObtemExpressaoFiltro;
+    std::function<QString()> DescricaoBusca;
+};
+
+// The grid page: the result grid with its titles, totals and frozen columns, the sort
+// menu of the titles, and the two record filters (records with rules, the dynamic filter).
 class TPaginaGrid : public TPaginaWidget
 {
 public:
+    // Over the data module's result set (qr_SQLGrid and its model).
     TPaginaGrid();
+    // Over a result of one's own (a model is made for it).
+    explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
+    ~TPaginaGrid() override;
 
     // The grid area, the collapsible splitter and the ABC chart panel, left to right. The
     // panel starts hidden (and with it the splitter's bar): the grid fills the page.
@@ -17,8 +45,114 @@ public:
     ToxSplitter *oxSpliterGraficoABC = nullptr;
     QWidget *pn_GraficoABC = nullptr;
 
+    TGrid *Grid = nullptr;
+    QLabel *lb_Titulo = nullptr;
+    QLabel *LabelGrid = nullptr;
+    QPlainTextEdit *me_Filtros = nullptr;
+    QToolButton *bt_PropriedadeColuna = nullptr, *bt_ColunaVirtual = nullptr, *bt_FiltroRegras = nullptr,
+                *bt_FiltroConsultaGrid = nullptr, *bt_AplicarFiltro = nullptr;
+    QAction *ac_Busca = nullptr;
+    QMenu *pm_Ordem = nullptr;
+
+    ombrix::dataset::Dataset *Dados() const { return m_dados; }
+    ombrix::dataset::DatasetModel *Modelo() const { return m_modelo; }
+
+    // ---- inputs -----------------------------------------------------------------------
+    // The grouping list of the statement; " " when the query is not grouped.
+    QString cGroupBy = QStringLiteral(" ");
+    // The description of the query's own filters, shown while no dynamic filter is on.
+    QString DescricaoFiltrosConsulta;
+    // The result-column prefixes: the session's when the data module exists, else these.
+    TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+    TPrefixosColuna Prefixos() const;
+    // The work-table row of a column; empty: the data module's work table.
+    TBuscaLinhaColuna BuscaLinhaColuna;
+
+    // ---- what other parts of the workstation fill --------------------------------------
+    // Colouring rules of one cell (over the property colours) and their explanation for
+    // the status bar; the rules filter's test of one record (physical row).
+    std::function<void(const ombrix::dataset::Dataset &, int Linha, int Campo, ombrix::dataset::CellStyle &)>
+        EstiloRegras;
+    std::function<QString(const ombrix::dataset::Dataset &, int Linha, int Campo)> ExplicaRegra;
+    std::function<bool(int Linha)> RegistroComRegra;
+    std::function<void()> AbrePropriedades;       // the column properties editor
+    std::function<void()> EditaColunasVirtuais;   // the virtual columns editor
+    std::function<void()> ExecutaBusca;           // Ctrl+F on this page
+    std::function<void(const QString &)> MostraStatus;  // second panel of the status bar
+    TBuscaFiltroGrid Busca;
+    // The evaluator of the dynamic filter: prepared with the search form's expression,
+    // asked per record (an error text rejects the record), released when the filter goes.
+    std::function<bool(const QString &Expressao)> CompilaFiltroVirtual;
+    std::function<bool(const ombrix::dataset::Dataset &, int Linha, QString *Erro)> AvaliaFiltroVirtual;
+    std::function<void()> LiberaFiltroVirtual;
+
+    // ---- the page ----------------------------------------------------------------------
+    void Entra(TIdPagina De) override;
+
+    // Dresses every column from the work table and the column registry, then the totals
+    // and the sort.
+    void TrataColunas();
+    void MostreTotais();
+    // Paints every cell again (after the rules or the colours changed).
+    void RedesenheGrid();
+    bool CalculeTotaisVirtuais();
+    // "Ver totais em tela  (Colunas Virtuais)" ticked or not.
+    void MnTotaisColVirtualClick(bool Marcado);
+    bool TotaisColVirtual() const { return m_totaisVirtuais; }
+    void LimpePropriedadesColuna();
+    void AtualizarPropriedadeConsultaMemoria();
+    const TPlanoColunas &PlanoAtual() const { return m_plano; }
+
+    // Sort.
+    void OrdeneGrid();
+    // The title menu of a model column, rebuilt; Exibe pops it up at the mouse.
+    void GridTitleButtonClick(int Coluna, bool Exibe = true);
+    // Runs the title menu's item of that name.
+    void ExecuteItemOrdem(const QString &NomeItem);
+
+    // Record filters.
+    void bt_FiltroRegrasClick();
+    void bt_FiltroConsultaGridClick();
+    void bt_AplicarFiltroClick();
+    void AplicaFiltroDinamico(bool Ativa);
+    bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
+    bool RegistroComRegraLinha(int Linha) const { return RegistroComRegra ? RegistroComRegra(Linha) : false; }
+
+    // The text under the grid ("Selecionados n em hh:mm:ss", "Selecionados n registro(s)").
+    void DefinaTextoSelecionados(const QString &Texto);
+    QString TextoStatus() const { return m_status; }
+
 private:
+    struct TEstiloCampo {
+        bool Botao = false;  // a proportion column of a query without grouping
+        bool Propriedades = false;
+        QColor Fonte, Fundo;
+        bool Italico = false, Negrito = false;
+    };
+    void monte();
+    void estiloCelula(const ombrix::dataset::Dataset &ds, int linha, int campo, int posicao,
+                      ombrix::dataset::CellStyle &estilo) const;
+    void calculeEstilos();
+    void apliqueLargurasGrid();
+    void gridCellChanged();
+    void colunaMovida(int logica, int visualAntiga, int visualNova);
+    void colunaRedimensionada(int logica, int antiga, int nova);
+    void filtragem();
+    TBuscaLinhaColuna buscaLinha() const;
+
+    ombrix::dataset::Dataset *m_dados = nullptr;
+    ombrix::dataset::DatasetModel *m_modelo = nullptr;
     TVisoresMemo *m_visores = nullptr;
+    TPlanoColunas m_plano;
+    std::vector<TEstiloCampo> m_estilos;
+    QColor m_zebra;
+    bool m_zebrado = false;
+    bool m_totaisVirtuais = false;
+    bool m_ajustando = false;
+    bool m_filtroCompilado = false;
+    bool m_dadosFiltroProprio = false;  // the page installed the result's record filter
+    QStringList m_camposVestidos;
+    QString m_status;
 };
 
 class TPaginaMontaRelatorio : public TPaginaWidget

@@ -1,0 +1,120 @@
+// Speed of the result grid page over 1,000,000 rows x 10 columns (4 integers, 4 doubles,
+// 2 short texts), offscreen: showing the page once the rows are there (limit 200 ms), a
+// two-level sort (1 s), the dynamic filter (300 ms), painting a full screen of cells with
+// the style hook active (16 ms) and scrolling to the last row. Prints one
+// "name = value" line per figure and ok/FAIL per limit; exits 1 when a limit is missed.
+//   bench_grid [rows]
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <cstdio>
+
+using namespace ombrix::dataset;
+
+namespace {
+bool g_ok = true;
+
+void linha(const char *nome, double ms, double limite)
+{
+    const bool ok = limite <= 0 || ms <= limite;
+    g_ok = g_ok && ok;
+    if (limite > 0)
+        std::printf("%-28s = %10.3f ms  (limit %.0f ms) %s\n", nome, ms, limite, ok ? "ok" : "FAIL");
+    else
+        std::printf("%-28s = %10.3f ms\n", nome, ms);
+}
+
+const char *kRegioes[] = {"Norte", "Sul", "Leste", "Oeste", "Centro", "Nordeste", "Sudeste", "Litoral"};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int linhas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+
+    Dataset dados;
+    for (int c = 1; c <= 10; ++c) {
+        const QString nome = QStringLiteral("COLUNA%1").arg(c);
+        const FieldKind k = c <= 4 ? FieldKind::Integer : c <= 8 ? FieldKind::Float : FieldKind::String;
+        dados.addField(Field(nome, k, k == FieldKind::String ? 20 : 0));
+        TPropriedadesColuna *p = puPropConsulta.Novo(nome);
+        p->PP_NOMUSU = QStringLiteral("Coluna~%1").arg(c);
+        p->PP_VISIVEL = QStringLiteral("S");
+        p->PP_NEGRITO = c % 2 ? QStringLiteral("T") : QStringLiteral("F");
+        p->PP_CORFON = 0x800000;
+        p->PP_CORFUNNULL = true;
+        p->PP_TOTAL = k == FieldKind::String ? QStringLiteral("N") : QStringLiteral("S");
+        p->MASCARA = k == FieldKind::Float ? QStringLiteral("###,###,##0.00") : QString();
+        if (k != FieldKind::String)
+            dados.addAggregate(QStringLiteral("Agg_") + nome, QStringLiteral("SUM(") + nome + QStringLiteral(")"));
+    }
+    quint32 semente = 12345;
+    auto sorteio = [&semente] { return semente = semente * 1664525u + 1013904223u; };
+    for (int c = 0; c < 10; ++c) {
+        Column &col = dados.storage(c);
+        for (int r = 0; r < linhas; ++r) {
+            if (c < 4)
+                col.appendInt(sorteio() % (c == 0 ? 100 : 100000));
+            else if (c < 8)
+                col.appendFloat((sorteio() % 10000000) / 100.0);
+            else
+                col.appendText(QString::fromLatin1(kRegioes[sorteio() % 8]));
+        }
+    }
+    dados.commitAppendedRows();
+    dados.open();
+    puPropriedadesConsulta.ZEBRADO = true;
+    puPropriedadesConsulta.CORZEBRADO = 0xe0e0e0;
+    puPropriedadesConsulta.QTDCOLUNASCONGELADAS = 1;
+    std::printf("%-28s = %10d\n", "rows", linhas);
+
+    QElapsedTimer t;
+    t.start();
+    TPaginaGrid pagina(&dados);
+    pagina.EstiloRegras = [](const Dataset &ds, int linha, int campo, CellStyle &s) {
+        if (campo == 0 && ds.asInteger(linha, 0) < 5)
+            s.background = Qt::yellow;
+    };
+    pagina.resize(1280, 800);
+    pagina.Entra(TIdPagina::pgGroup);
+    pagina.show();
+    QApplication::processEvents();
+    pagina.Grid->viewport()->repaint();
+    linha("show page", t.nsecsElapsed() / 1e6, 200);
+
+    t.restart();
+    puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
+    puPropConsulta.Find(QStringLiteral("COLUNA5"))->PP_ORDERBY = QStringLiteral("D2");
+    pagina.OrdeneGrid();
+    pagina.Grid->viewport()->repaint();
+    linha("two-level sort", t.nsecsElapsed() / 1e6, 1000);
+
+    pagina.Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA2 < 50000 and COLUNA9 = 'Norte'"); };
+    t.restart();
+    pagina.AplicaFiltroDinamico(true);
+    pagina.Grid->viewport()->repaint();
+    linha("dynamic filter", t.nsecsElapsed() / 1e6, 300);
+    std::printf("%-28s = %10d\n", "filtered rows", dados.recordCount());
+    pagina.AplicaFiltroDinamico(false);
+
+    // A full screen of cells, painted again (each repaint asks the style hook per cell).
+    pagina.Grid->viewport()->repaint();
+    const int vezes = 20;
+    t.restart();
+    for (int i = 0; i < vezes; ++i) {
+        pagina.RedesenheGrid();
+        pagina.Grid->viewport()->repaint();
+    }
+    linha("paint full screen", t.nsecsElapsed() / 1e6 / vezes, 16);
+
+    t.restart();
+    pagina.Grid->scrollToBottom();
+    pagina.Grid->viewport()->repaint();
+    linha("scroll to last row", t.nsecsElapsed() / 1e6, 0);
+
+    return g_ok ? 0 : 1;
+}

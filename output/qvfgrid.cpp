@@ -1,0 +1,285 @@
+#include "output/qvfgrid.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+
+// ---- titles ---------------------------------------------------------------------------------
+
+TCabecalhoGrid::TCabecalhoGrid(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+void TCabecalhoGrid::DefinaLinhas(int Linhas)
+{
+    m_linhas = std::max(1, Linhas);
+    updateGeometry();
+    if (parentWidget())
+        parentWidget()->updateGeometry();
+    viewport()->update();
+}
+
+QString TCabecalhoGrid::TextoSecao(int Secao) const
+{
+    if (!model())
+        return QString();
+    return model()->headerData(Secao, Qt::Horizontal, Qt::DisplayRole).toString().replace(QLatin1Char('~'),
+                                                                                           QLatin1Char('\n'));
+}
+
+QSize TCabecalhoGrid::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    const int altura = fontMetrics().lineSpacing() * m_linhas + 8;
+    s.setHeight(std::max(altura, fontMetrics().lineSpacing() + 8));
+    return s;
+}
+
+void TCabecalhoGrid::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text.clear();
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QRect area = rect.adjusted(3, 2, -3, -2);
+    if (ImagemSecao) {
+        const QIcon icone = ImagemSecao(logicalIndex);
+        if (!icone.isNull()) {
+            const QRect r(area.right() - 15, area.center().y() - 8, 16, 16);
+            icone.paint(painter, r);
+            area.setRight(r.left() - 2);
+        }
+    }
+    QFont fonte = font();
+    if (FonteSecao)
+        FonteSecao(logicalIndex, fonte);
+    painter->setFont(fonte);
+    const QVariant alinha = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole);
+    const int horizontal = alinha.isValid() ? (alinha.toInt() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
+    painter->drawText(area, horizontal | Qt::AlignVCenter, TextoSecao(logicalIndex));
+    painter->restore();
+}
+
+// ---- footer ---------------------------------------------------------------------------------
+
+class TRodapeGrid : public QWidget
+{
+public:
+    explicit TRodapeGrid(TGrid *Grid) : QWidget(Grid), m_grid(Grid)
+    {
+        setObjectName(QStringLiteral("RodapeGrid"));
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+    int Altura() const { return fontMetrics().lineSpacing() + 6; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        const QHeaderView *h = m_grid->horizontalHeader();
+        const QAbstractItemModel *m = m_grid->model();
+        if (!m)
+            return;
+        const int inicio = m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0;
+        for (int s = 0; s < h->count(); ++s) {
+            if (h->isSectionHidden(s))
+                continue;
+            const QString texto = m_grid->TextoRodape(s);
+            if (texto.isEmpty())
+                continue;
+            int x = h->sectionViewportPosition(s);
+            const int visual = h->visualIndex(s);
+            if (visual < m_grid->Congeladas())
+                x = h->sectionPosition(s);  // frozen columns never scroll
+            const QRect r(inicio + x + 3, 1, h->sectionSize(s) - 6, height() - 2);
+            const int alinha = m->headerData(s, Qt::Horizontal, Qt::TextAlignmentRole).toInt()
+                               & Qt::AlignHorizontal_Mask;
+            p.drawText(r, (alinha ? alinha : Qt::AlignRight) | Qt::AlignVCenter, texto);
+        }
+    }
+
+private:
+    TGrid *m_grid;
+};
+
+// ---- grid -----------------------------------------------------------------------------------
+
+TGrid::TGrid(QWidget *parent) : QTableView(parent)
+{
+    m_cabecalho = new TCabecalhoGrid(this);
+    m_cabecalho->setObjectName(QStringLiteral("CabecalhoGrid"));
+    m_cabecalho->setSectionsMovable(true);
+    setHorizontalHeader(m_cabecalho);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectItems);
+    setHorizontalScrollMode(ScrollPerPixel);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().lineSpacing() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    connect(m_cabecalho, &QHeaderView::sectionClicked, this, &TGrid::TituloClicado);
+
+    m_rodape = new TRodapeGrid(this);
+    m_rodape->hide();
+    auto atualizaRodape = [this] { m_rodape->update(); };
+    connect(m_cabecalho, &QHeaderView::sectionResized, this, atualizaRodape);
+    connect(m_cabecalho, &QHeaderView::sectionMoved, this, atualizaRodape);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, atualizaRodape);
+
+    m_congelada = new QTableView(this);
+    m_congelada->setObjectName(QStringLiteral("GridCongelada"));
+    m_cabecalhoCongelada = new TCabecalhoGrid(m_congelada);
+    m_congelada->setHorizontalHeader(m_cabecalhoCongelada);
+    m_congelada->setFocusPolicy(Qt::NoFocus);
+    m_congelada->verticalHeader()->hide();
+    m_congelada->setEditTriggers(NoEditTriggers);
+    m_congelada->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_congelada->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_congelada->setVerticalScrollMode(verticalScrollMode());
+    m_congelada->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_congelada->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_congelada->hide();
+    connect(m_congelada->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_congelada->verticalScrollBar(), &QScrollBar::setValue);
+    connect(m_cabecalho, &QHeaderView::sectionResized, this, [this](int s, int, int tamanho) {
+        if (m_congeladas > 0 && m_cabecalho->visualIndex(s) < m_congeladas) {
+            m_congelada->setColumnWidth(s, tamanho);
+            posicioneCongelada();
+        }
+    });
+    connect(m_cabecalhoCongelada, &QHeaderView::sectionClicked, this, &TGrid::TituloClicado);
+}
+
+void TGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    m_congelada->setModel(model);
+    m_congelada->setSelectionModel(selectionModel());
+    if (model) {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { atualizeCongelada(); });
+        connect(model, &QAbstractItemModel::columnsInserted, this, [this] { atualizeCongelada(); });
+        connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { atualizeCongelada(); });
+    }
+    atualizeCongelada();
+}
+
+void TGrid::DefinaRodape(const QHash<int, QString> &Textos, bool Mostra)
+{
+    m_textosRodape = Textos;
+    m_mostraRodape = Mostra;
+    m_rodape->setVisible(Mostra);
+    setViewportMargins(0, 0, 0, Mostra ? m_rodape->Altura() : 0);
+    posicioneRodape();
+    m_rodape->update();
+}
+
+bool TGrid::RodapeVisivel() const { return m_mostraRodape; }
+
+void TGrid::DefinaCongeladas(int Colunas)
+{
+    m_congeladas = std::max(0, Colunas);
+    atualizeCongelada();
+}
+
+int TGrid::PixelsDeCaracteres(int Caracteres) const
+{
+    return Caracteres * fontMetrics().averageCharWidth() + 8;
+}
+
+int TGrid::CaracteresDePixels(int Pixels) const
+{
+    return std::max(1, (Pixels - 8 + fontMetrics().averageCharWidth() / 2) / std::max(1, fontMetrics().averageCharWidth()));
+}
+
+void TGrid::atualizeCongelada()
+{
+    if (!m_congelada)
+        return;
+    m_cabecalhoCongelada->ImagemSecao = m_cabecalho->ImagemSecao;
+    m_cabecalhoCongelada->FonteSecao = m_cabecalho->FonteSecao;
+    m_cabecalhoCongelada->DefinaLinhas(m_cabecalho->Linhas());
+    const int colunas = model() ? model()->columnCount() : 0;
+    if (m_congeladas == 0 || colunas == 0) {
+        m_congelada->hide();
+        return;
+    }
+    for (int c = 0; c < colunas; ++c) {
+        const bool congelada = m_cabecalho->visualIndex(c) < m_congeladas && !isColumnHidden(c);
+        m_congelada->setColumnHidden(c, !congelada);
+        if (congelada)
+            m_congelada->setColumnWidth(c, columnWidth(c));
+    }
+    m_congelada->horizontalHeader()->setFixedHeight(m_cabecalho->height());
+    m_congelada->show();
+    m_congelada->raise();
+    posicioneCongelada();
+}
+
+int TGrid::larguraCongelada() const
+{
+    int largura = 0;
+    for (int c = 0; model() && c < model()->columnCount(); ++c)
+        if (m_cabecalho->visualIndex(c) < m_congeladas && !isColumnHidden(c))
+            largura += columnWidth(c);
+    return largura;
+}
+
+void TGrid::posicioneCongelada()
+{
+    if (!m_congelada || m_congeladas == 0)
+        return;
+    const int x = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    m_congelada->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_congelada->setGeometry(x + frameWidth(), frameWidth(), larguraCongelada() + 1,
+                             viewport()->height() + horizontalHeader()->height());
+}
+
+void TGrid::posicioneRodape()
+{
+    if (!m_rodape)
+        return;
+    const QRect v = viewport()->geometry();
+    m_rodape->setGeometry(frameWidth(), v.bottom() + 1, v.right() + 1 - frameWidth(), m_rodape->Altura());
+}
+
+void TGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    posicioneCongelada();
+    posicioneRodape();
+}
+
+void TGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    posicioneCongelada();
+    posicioneRodape();
+}
+
+QModelIndex TGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex atual = QTableView::moveCursor(cursorAction, modifiers);
+    if (m_congeladas > 0 && cursorAction == MoveLeft && atual.isValid()
+        && visualRect(atual).topLeft().x() < larguraCongelada()) {
+        const int novo = horizontalScrollBar()->value() + visualRect(atual).topLeft().x() - larguraCongelada();
+        horizontalScrollBar()->setValue(novo);
+    }
+    return atual;
+}
+
+void TGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (m_congeladas == 0 || m_cabecalho->visualIndex(index.column()) >= m_congeladas)
+        QTableView::scrollTo(index, hint);
+}

@@ -1,0 +1,416 @@
+#include "output/qvugrid.h"
+
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "platform/dataset/field.h"
+#include "platform/fmt/formatfloat.h"
+
+#include <algorithm>
+
+using namespace ombrix::dataset;
+
+TPropriedadesConsulta puPropriedadesConsulta;
+
+TAtributosPadrao AtributosPadraoColuna(const TLinhaColuna &Linha)
+{
+    const QString filtro = Linha.TIPFIL.mid(1, 1).toUpper();
+    if (filtro == QLatin1String("D") || filtro == QLatin1String("V"))
+        return {Qt::AlignLeft, 20};  // the column shows a description
+    const QString tipo = Linha.TIPCPO.left(1).toUpper();
+    Qt::Alignment a = Qt::AlignLeft;
+    if (tipo == QLatin1String("F") || tipo == QLatin1String("G") || tipo == QLatin1String("I")
+        || tipo == QLatin1String("S"))
+        a = Qt::AlignRight;
+    else if (tipo == QLatin1String("@") || tipo == QLatin1String("D"))
+        a = Qt::AlignHCenter;
+    return {a, Linha.TAMCPO};
+}
+
+namespace {
+
+void avisa(TPlanoColunas &Plano, const QString &Texto)
+{
+    Plano.Avisos << Texto;
+    GravaLog(Texto);
+}
+
+// The work-table key of a result field: (table code, column name).
+std::pair<QString, QString> chaveColuna(const QString &Campo, const TPrefixosColuna &Prefixos)
+{
+    if (ComecaComPrefixo(Campo, Prefixos.Expressao))
+        return {QString(), Campo};
+    const QString qualificado = ObtemNOMCPO_PropColuna(Prefixos, Campo);
+    const qsizetype p = qualificado.indexOf(QLatin1Char('.'));
+    if (p < 0)
+        return {qualificado, QString()};
+    return {qualificado.left(p), qualificado.mid(p + 1, 100)};
+}
+
+Qt::Alignment alinhamentoDe(const QString &Letra, Qt::Alignment Atual)
+{
+    const QString l = Letra.left(1).toUpper();
+    if (l == QLatin1String("C"))
+        return Qt::AlignHCenter;
+    if (l == QLatin1String("D"))
+        return Qt::AlignRight;
+    if (l == QLatin1String("E"))
+        return Qt::AlignLeft;
+    return Atual;
+}
+
+} // namespace
+
+TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Entrada)
+{
+    TPlanoColunas plano;
+    const TPrefixosColuna &px = Entrada.Prefixos;
+    const bool agrupada = Entrada.GroupBy > QLatin1String(" ");
+    QVector<TColunaPlano> &cols = plano.Colunas;
+    QVector<bool> numerico;
+    cols.reserve(Dados.fieldCount());
+    for (int i = 0; i < Dados.fieldCount(); ++i) {
+        const Field &f = Dados.field(i);
+        cols.append({f.name, f.displayLabel, f.displayWidth, f.effectiveAlignment(), f.visible, f.displayFormat});
+        numerico.append(isNumericKind(f.kind));
+    }
+    auto indice = [&cols](const QString &Nome) {
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].Campo.compare(Nome, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+
+    // Defaults from the work table.
+    GravaLog(QStringLiteral("TrataColunas - Largura e alinhamento padrao das colunas"));
+    std::vector<std::optional<TLinhaColuna>> linhas(size_t(cols.size()));
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!Entrada.BuscaLinha)
+            break;
+        const auto [codTab, nomCpo] = chaveColuna(cols[i].Campo, px);
+        linhas[size_t(i)] = Entrada.BuscaLinha(codTab, nomCpo);
+        if (!linhas[size_t(i)])
+            continue;
+        const TAtributosPadrao p = AtributosPadraoColuna(*linhas[size_t(i)]);
+        cols[i].Alinhamento = p.Alinhamento;
+        cols[i].Largura = p.Largura;
+    }
+
+    // The registry.
+    GravaLog(QStringLiteral("TrataColunas - Carregando propriedades da consulta"));
+    const TRegistroPropColuna &registro = *Entrada.Registro;
+    QStringList vagas(std::max(registro.Count(), int(cols.size())));
+    for (const auto &e : registro) {
+        const TPropriedadesColuna &p = *e.Objeto;
+        int c = indice(p.FIELDNAME);
+        const int dadosFieldname = c;
+        const QString proporcao = TrocaPrefixo(p.FIELDNAME, px.Coluna, px.Proporcao);
+        const int cProporcao = ComecaComPrefixo(p.FIELDNAME, px.Coluna) ? indice(proporcao) : -1;
+        if (agrupada && !px.Coluna.isEmpty() && p.FIELDNAME.contains(px.Coluna, Qt::CaseInsensitive)) {
+            const int cp = indice(proporcao);
+            if (cp >= 0) {
+                if (c >= 0)
+                    cols[c].Visivel = false;
+                c = cp;
+            }
+        }
+        if (c < 0) {
+            avisa(plano, QStringLiteral("TrataColunas - Coluna ausente do resultado: ") + p.FIELDNAME);
+            continue;
+        }
+        if (p.PP_LARGURA < 0)
+            avisa(plano, QStringLiteral("TrataColunas - Largura invalida ignorada: ") + p.FIELDNAME + QStringLiteral(" = ")
+                             + QString::number(p.PP_LARGURA));
+        const bool temLargura = p.PP_LARGURA > 0;
+        if (temLargura && dadosFieldname >= 0)
+            cols[dadosFieldname].Largura = p.PP_LARGURA;
+        if (!p.PP_NOMUSU.isEmpty())
+            cols[c].Rotulo = p.PP_NOMUSU;
+        if (temLargura) {
+            if (p.PP_INDCOL >= 0 && p.PP_INDCOL < vagas.size())
+                vagas[p.PP_INDCOL] = p.FIELDNAME;
+            else
+                avisa(plano, QStringLiteral("TrataColunas: Erro interno - Reordenando posicao dos campos no grid. O valor de "
+                                            "oPropColuna.PP_INDCOL é maior do que a quantidade de colunas."));
+        }
+        if (p.TemPropriedades()) {
+            cols[c].Alinhamento = alinhamentoDe(p.PP_ALINHA, cols[c].Alinhamento);
+            cols[c].Visivel = p.PP_VISIVEL == QLatin1String("S") || p.PP_VISIVEL == QLatin1String("T");
+        }
+        if (numerico[c])
+            cols[c].Mascara = p.MASCARA;
+        if (cProporcao >= 0) {
+            cols[cProporcao].Rotulo = p.PP_NOMUSU + QStringLiteral("~Proporcional");
+            if (!p.MASCARA.isEmpty() && numerico[cProporcao])
+                cols[cProporcao].Mascara = p.MASCARA;
+        }
+    }
+
+    // Positions.
+    GravaLog(QStringLiteral("TrataColunas - Reposicionando as colunas"));
+    for (int v = 0; v < vagas.size(); ++v) {
+        if (vagas[v].isEmpty())
+            continue;
+        int c = -1;
+        if (agrupada)
+            c = indice(TrocaPrefixo(vagas[v], px.Coluna, px.Proporcao));
+        if (c < 0)
+            c = indice(vagas[v]);
+        if (c < 0)
+            continue;
+        const int destino = std::min(v, int(cols.size()) - 1);
+        const TColunaPlano col = cols[c];
+        const bool num = numerico[c];
+        auto linha = linhas[size_t(c)];
+        cols.remove(c);
+        numerico.remove(c);
+        linhas.erase(linhas.begin() + c);
+        cols.insert(destino, col);
+        numerico.insert(destino, num);
+        linhas.insert(linhas.begin() + destino, linha);
+    }
+
+    // The source table in the titles.
+    if (Entrada.Consulta.MOSTRARORIGEM) {
+        for (int i = 0; i < cols.size(); ++i) {
+            const auto &l = linhas[size_t(i)];
+            if (!l || l->NOMTAB.trimmed().isEmpty())
+                continue;
+            const QString rotulo = cols[i].Rotulo.isEmpty() ? cols[i].Campo : cols[i].Rotulo;
+            cols[i].Rotulo = rotulo + QStringLiteral("~(") + l->NOMTAB + QStringLiteral(")");
+        }
+    }
+
+    GravaLog(QStringLiteral("TrataColunas - Calcular a altura do cabeçalho da grid"));
+    int til = 0;
+    for (const TColunaPlano &c : cols)
+        if (c.Visivel)
+            til = std::max(til, int(c.Rotulo.count(QLatin1Char('~'))));
+    plano.LinhasTitulo = 1 + til;
+    plano.Congeladas = Entrada.Consulta.QTDCOLUNASCONGELADAS;
+    plano.Titulo = Entrada.Consulta.TITULO;
+    return plano;
+}
+
+void AplicaPlanoColunas(Dataset &Dados, const TPlanoColunas &Plano)
+{
+    UpdateBatch lote(Dados);
+    for (int destino = 0; destino < Plano.Colunas.size(); ++destino) {
+        const TColunaPlano &c = Plano.Colunas[destino];
+        const int i = Dados.fieldIndex(c.Campo);
+        if (i < 0)
+            continue;
+        if (i != destino && destino < Dados.fieldCount())
+            Dados.moveField(i, destino);
+        Field &f = Dados.field(destino);
+        f.displayLabel = c.Rotulo;
+        f.displayWidth = c.Largura;
+        f.alignment = c.Alinhamento;
+        f.visible = c.Visivel;
+        f.displayFormat = c.Mascara;
+    }
+}
+
+TTotaisGrid CalculeTotais(const Dataset &Dados, const TPrefixosColuna &Prefixos, bool SomaVirtuais)
+{
+    GravaLog(QStringLiteral("MostreTotais - Inicio"));
+    TTotaisGrid t;
+    bool mostrado = false;
+    for (int i = 0; i < Dados.fieldCount(); ++i) {
+        const Field &f = Dados.field(i);
+        if (!f.visible)
+            continue;
+        const QString nome = TrocaPrefixo(f.name, Prefixos.Proporcao, Prefixos.Coluna);
+        QString mascara;
+        if (ComecaComPrefixo(nome, Prefixos.Expressao) || !IsTotalizavel(nome, &mascara))
+            continue;
+        const QString agregado = QStringLiteral("Agg_") + nome;
+        if (Dados.hasAggregate(agregado)) {
+            const QVariant v = Dados.aggregateValue(agregado);
+            t.Rodape.insert(f.name, ombrix::fmt::FormatFloat(mascara, v.isNull() ? 0.0 : v.toDouble()));
+        }
+        mostrado = true;
+    }
+
+    // Virtual columns.
+    struct Soma {
+        int campo;
+        QString mascara;
+        double valor = 0;
+    };
+    std::vector<Soma> somas;
+    for (int i = 0; i < Dados.fieldCount(); ++i) {
+        const Field &f = Dados.field(i);
+        if (!ComecaComPrefixo(f.name, Prefixos.Expressao))
+            continue;
+        QString mascara;
+        const bool totaliza = IsTotalizavel(f.name, &mascara);
+        if (totaliza) {
+            t.TotaisVirtuais = true;
+            if (SomaVirtuais)
+                somas.push_back({i, mascara});
+        }
+        if (f.visible && totaliza)
+            t.Rodape.insert(f.name, QStringLiteral("Não Calculado"));
+    }
+    if (!somas.empty()) {
+        const int n = Dados.recordCount();
+        for (int pos = 0; pos < n; ++pos) {
+            const int linha = Dados.rowAt(pos);
+            for (Soma &s : somas)
+                s.valor += Dados.asFloat(linha, s.campo);
+        }
+        for (const Soma &s : somas)
+            if (Dados.field(s.campo).visible)
+                t.Rodape.insert(Dados.field(s.campo).name, ombrix::fmt::FormatFloat(s.mascara, s.valor));
+    }
+    t.MostraRodape = mostrado || t.TotaisVirtuais;
+    GravaLog(QStringLiteral("MostreTotais - Fim"));
+    return t;
+}
+
+// ---- sort levels ---------------------------------------------------------------------------
+
+TNiveisOrdem NiveisOrdenacao(const TRegistroPropColuna &Registro, int *Quantidade)
+{
+    TNiveisOrdem niveis{};
+    int n = 0;
+    for (const auto &e : Registro) {
+        const QString &k = e.Objeto->PP_ORDERBY;
+        if (k.isEmpty())
+            continue;
+        ++n;
+        const int nivel = k.mid(1, 1).toInt();
+        if (nivel >= 1 && nivel <= MaximoNiveisOrdem)
+            niveis[size_t(nivel - 1)] = e.Objeto.get();
+    }
+    if (Quantidade)
+        *Quantidade = n;
+    return niveis;
+}
+
+bool IncluaOrdenacao(const TRegistroPropColuna &Registro, TPropriedadesColuna &Entrada, QChar Letra)
+{
+    int n = 0;
+    NiveisOrdenacao(Registro, &n);
+    if (n >= MaximoNiveisOrdem)
+        return false;
+    Entrada.PP_ORDERBY = QString(Letra) + QString::number(n + 1);
+    return true;
+}
+
+void AlterneOrdenacao(TPropriedadesColuna &Entrada)
+{
+    if (Entrada.PP_ORDERBY.isEmpty())
+        return;
+    const QChar letra = Entrada.PP_ORDERBY.at(0) == QLatin1Char('C') ? QLatin1Char('D') : QLatin1Char('C');
+    Entrada.PP_ORDERBY = QString(letra) + Entrada.PP_ORDERBY.mid(1, 1);
+}
+
+void RemovaOrdenacao(const TRegistroPropColuna &Registro, TPropriedadesColuna &Entrada)
+{
+    Entrada.PP_ORDERBY.clear();
+    int digito = 1;
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Registro))
+        if (p)
+            p->PP_ORDERBY = p->PP_ORDERBY.left(1) + QString::number(digito++);
+}
+
+void LimpeOrdenacao(const TRegistroPropColuna &Registro)
+{
+    for (const auto &e : Registro)
+        e.Objeto->PP_ORDERBY.clear();
+}
+
+IndexDef IndiceOrdenacao(const TRegistroPropColuna &Registro, const Dataset *Dados)
+{
+    IndexDef def;
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Registro)) {
+        if (!p)
+            continue;
+        if (Dados && Dados->fieldIndex(p->FIELDNAME) < 0) {
+            GravaLog(QStringLiteral("OrdeneGrid - Coluna ausente do resultado: ") + p->FIELDNAME);
+            continue;
+        }
+        const QChar letra = p->PP_ORDERBY.at(0);
+        def.fields << p->FIELDNAME;
+        // The column number is all that follows the six-letter prefix, so that COLUNA12 and
+        // COLUNA123 never share a name.
+        def.name += QString(letra) + p->FIELDNAME.mid(6);
+        if (letra == QLatin1Char('D'))
+            def.descFields << p->FIELDNAME;
+    }
+    return def;
+}
+
+QString OrdeneDados(Dataset &Dados, const TRegistroPropColuna &Registro)
+{
+    const IndexDef def = IndiceOrdenacao(Registro, &Dados);
+    if (!def.name.isEmpty()) {
+        const IndexDef *existente = Dados.findIndex(def.name);
+        if (!existente || existente->fields != def.fields || existente->descFields != def.descFields)
+            Dados.addIndex(def);
+    }
+    Dados.setIndexName(def.name);
+    return def.name;
+}
+
+int ImagemTituloOrdem(const QString &Chave)
+{
+    if (Chave.size() < 2)
+        return -1;
+    const int nivel = Chave.mid(1, 1).toInt();
+    if (nivel < 1 || nivel > MaximoNiveisOrdem)
+        return -1;
+    return nivel - 1 + (Chave.at(0) == QLatin1Char('C') ? 0 : MaximoNiveisOrdem);
+}
+
+namespace {
+TPropriedadesColuna *entradaDe(const TRegistroPropColuna &Registro, const QString &Campo)
+{
+    if (TPropriedadesColuna *p = Registro.Find(Campo))
+        return p;
+    return Registro.Find(TrocaPrefixo(Campo, QStringLiteral("PROPOR"), QStringLiteral("COLUNA")));
+}
+} // namespace
+
+QList<TItemMenuOrdem> ItensMenuOrdem(const TRegistroPropColuna &Registro, const QString &Campo)
+{
+    int n = 0;
+    const TNiveisOrdem niveis = NiveisOrdenacao(Registro, &n);
+    QList<TItemMenuOrdem> itens;
+    itens.append({QStringLiteral("         Ordenação"), QString(), false});
+    itens.append({QStringLiteral("-"), QString(), true});
+    const TPropriedadesColuna *p = entradaDe(Registro, Campo);
+    if (p && !p->PP_ORDERBY.isEmpty()) {
+        itens.append({p->PP_ORDERBY.at(0) != QLatin1Char('C') ? QStringLiteral("Alternar para Crescente")
+                                                               : QStringLiteral("Alternar para Descrescente"),
+                      Campo + QStringLiteral("_AlternarOrdGrid"), true});
+        itens.append({QStringLiteral("Remover \"") + p->GetNOMUSU() + QStringLiteral("\""),
+                      Campo + QStringLiteral("_RemoverOrdGrid"), true});
+    } else {
+        itens.append({QStringLiteral("Incluir como Crescente"), Campo + QStringLiteral("_CrescGrid"), true});
+        itens.append({QStringLiteral("Incluir como Decrescente"), Campo + QStringLiteral("_DescrGrid"), true});
+    }
+    if (n > 0) {
+        itens.append({QStringLiteral("Limpar Ordenação"), Campo + QStringLiteral("_LimparOrdGrid"), true});
+        itens.append({QStringLiteral("-"), QString(), true});
+        for (const TPropriedadesColuna *nivel : niveis)
+            if (nivel)
+                itens.append({nivel->GetNOMUSU()
+                                  + (nivel->PP_ORDERBY.startsWith(QLatin1Char('C')) ? QStringLiteral(" - Cresc.")
+                                                                                    : QStringLiteral(" - Descr.")),
+                              QString(), false});
+    }
+    return itens;
+}
+
+QString CampoDoItemMenu(const QString &NomeItem)
+{
+    const qsizetype p = NomeItem.indexOf(QLatin1Char('_'));
+    return p < 0 ? NomeItem : NomeItem.left(p);
+}
+
+QString TextoSelecionados(int Registros)
+{
+    return QStringLiteral("Selecionados ") + QString::number(Registros) + QStringLiteral(" registro(s)");
+}

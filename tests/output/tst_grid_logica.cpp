@@ -1,0 +1,300 @@
+// The result grid's logic without widgets: the work-table defaults, the column plan from
+// a fixture registry (captions, masks, widths, positions, frozen columns, title lines,
+// the proportion swap of grouped queries, bad entries skipped), the footer totals and
+// the sort levels with their index, title images and title menu.
+#include "output/qvugrid.h"
+
+#include <QTest>
+
+using namespace ombrix::dataset;
+
+namespace {
+
+const TPrefixosColuna kPrefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+
+TPropriedadesColuna *entrada(const QString &Nome, const QString &Rotulo = {}, int Largura = 0, int Indice = 0)
+{
+    TPropriedadesColuna *p = puPropConsulta.Novo(Nome);
+    p->PP_NOMUSU = Rotulo;
+    p->PP_LARGURA = Largura;
+    p->PP_INDCOL = Indice;
+    return p;
+}
+
+// COLUNA1 text, COLUNA2 and PROPOR2 floats, COLUNA3 integer, EXPRES1 = COLUNA2 * 2.
+void monteResultado(Dataset &d)
+{
+    d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
+    d.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Float));
+    d.addField(Field(QStringLiteral("PROPOR2"), FieldKind::Float));
+    d.addField(Field(QStringLiteral("COLUNA3"), FieldKind::Integer));
+    Field e(QStringLiteral("EXPRES1"), FieldKind::Float);
+    e.calculated = true;
+    e.calculator = [](const Dataset &ds, int linha) { return ds.asFloat(linha, 1) * 2; };
+    d.addField(e);
+    d.appendRow({QStringLiteral("Norte"), 1000.5, 0.25, 3});
+    d.appendRow({QStringLiteral("Sul"), 2000.0, 0.5, 1});
+    d.appendRow({QStringLiteral("Leste"), QVariant(), 0.25, 2});
+    d.addAggregate(QStringLiteral("Agg_COLUNA2"), QStringLiteral("SUM(COLUNA2)"));
+    d.addAggregate(QStringLiteral("Agg_COLUNA3"), QStringLiteral("SUM(COLUNA3)"));
+    d.open();
+}
+
+const TColunaPlano &coluna(const TPlanoColunas &p, const QString &Nome)
+{
+    for (const TColunaPlano &c : p.Colunas)
+        if (c.Campo == Nome)
+            return c;
+    static TColunaPlano nada;
+    return nada;
+}
+
+QStringList ordem(const TPlanoColunas &p)
+{
+    QStringList l;
+    for (const TColunaPlano &c : p.Colunas)
+        l << c.Campo;
+    return l;
+}
+
+} // namespace
+
+class TestGridLogica : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { puPropConsulta.Clear(); }
+    void padroes_data();
+    void padroes();
+    void plano();
+    void proporcaoAgrupada();
+    void entradasRuins();
+    void totais();
+    void niveisOrdem();
+    void menuOrdem();
+};
+
+void TestGridLogica::padroes_data()
+{
+    QTest::addColumn<QString>("tipfil");
+    QTest::addColumn<QString>("tipcpo");
+    QTest::addColumn<int>("alinha");
+    QTest::addColumn<int>("largura");
+    QTest::newRow("domain") << "Cd" << "F" << int(Qt::AlignLeft) << 20;
+    QTest::newRow("value list") << "AV" << "I" << int(Qt::AlignLeft) << 20;
+    for (const char *t : {"F", "G", "I", "S", "f"})
+        QTest::newRow(t) << "CA" << t << int(Qt::AlignRight) << 12;
+    for (const char *t : {"@", "D"})
+        QTest::newRow(t) << "CA" << t << int(Qt::AlignHCenter) << 12;
+    for (const char *t : {"N", "C", ""})
+        QTest::newRow(*t ? t : "empty") << "CA" << t << int(Qt::AlignLeft) << 12;
+}
+
+void TestGridLogica::padroes()
+{
+    QFETCH(QString, tipfil);
+    QFETCH(QString, tipcpo);
+    const TAtributosPadrao a = AtributosPadraoColuna({tipfil, tipcpo, QString(), 12});
+    QFETCH(int, alinha);
+    QFETCH(int, largura);
+    QCOMPARE(int(a.Alinhamento), alinha);
+    QCOMPARE(a.Largura, largura);
+}
+
+void TestGridLogica::plano()
+{
+    Dataset d;
+    monteResultado(d);
+    auto *c1 = entrada(QStringLiteral("COLUNA1"), QStringLiteral("Região~de venda"), 15, 2);
+    c1->CODTAB = QStringLiteral("CLI");
+    c1->NOMCPO = QStringLiteral("REGIAO");
+    c1->PP_VISIVEL = QStringLiteral("S");
+    c1->PP_ALINHA = QStringLiteral("C");
+    auto *c2 = entrada(QStringLiteral("COLUNA2"), QStringLiteral("Valor"), 10, 0);
+    c2->MASCARA = QStringLiteral("###,##0.00");
+    c2->PP_VISIVEL = QStringLiteral("T");
+    auto *c3 = entrada(QStringLiteral("COLUNA3"), QStringLiteral("Qtd"));
+    c3->PP_VISIVEL = QStringLiteral("N");
+
+    TEntradaPlano e;
+    e.Prefixos = kPrefixos;
+    e.Consulta.QTDCOLUNASCONGELADAS = 2;
+    e.Consulta.TITULO = QStringLiteral("Vendas");
+    e.Consulta.MOSTRARORIGEM = true;
+    e.BuscaLinha = [](const QString &c, const QString &n) -> std::optional<TLinhaColuna> {
+        if (c == QLatin1String("CLI") && n == QLatin1String("REGIAO"))
+            return TLinhaColuna{QStringLiteral("CA"), QStringLiteral("C"), QStringLiteral("CLIENTES"), 30};
+        return std::nullopt;
+    };
+    const TPlanoColunas p = CalculePlanoColunas(d, e);
+    // Registered positions: COLUNA2 first, COLUNA1 third.
+    QCOMPARE(ordem(p), (QStringList{"COLUNA2", "PROPOR2", "COLUNA1", "COLUNA3", "EXPRES1"}));
+    QCOMPARE(coluna(p, "COLUNA1").Rotulo, QStringLiteral("Região~de venda~(CLIENTES)"));
+    QCOMPARE(coluna(p, "COLUNA1").Largura, 15);
+    QCOMPARE(int(coluna(p, "COLUNA1").Alinhamento), int(Qt::AlignHCenter));
+    QCOMPARE(coluna(p, "COLUNA2").Mascara, QStringLiteral("###,##0.00"));
+    QCOMPARE(int(coluna(p, "COLUNA2").Alinhamento & Qt::AlignHorizontal_Mask), int(Qt::AlignRight));
+    // A proportion column of an ungrouped query takes the caption and the mask.
+    QCOMPARE(coluna(p, "PROPOR2").Rotulo, QStringLiteral("Valor~Proporcional"));
+    QCOMPARE(coluna(p, "PROPOR2").Mascara, QStringLiteral("###,##0.00"));
+    QVERIFY(coluna(p, "COLUNA2").Visivel);
+    QVERIFY(!coluna(p, "COLUNA3").Visivel);
+    QCOMPARE(p.LinhasTitulo, 3);
+    QCOMPARE(p.Congeladas, 2);
+    QCOMPARE(p.Titulo, QStringLiteral("Vendas"));
+    QVERIFY(p.Avisos.isEmpty());
+
+    AplicaPlanoColunas(d, p);
+    QCOMPARE(d.fieldNames(), ordem(p));
+    QCOMPARE(d.field(2).label(), QStringLiteral("Região~de venda~(CLIENTES)"));
+    QCOMPARE(d.displayText(0, 0), QStringLiteral("1.000,50"));
+}
+
+void TestGridLogica::proporcaoAgrupada()
+{
+    Dataset d;
+    monteResultado(d);
+    auto *c2 = entrada(QStringLiteral("COLUNA2"), QStringLiteral("Valor"), 10, 0);
+    c2->PP_VISIVEL = QStringLiteral("S");
+    c2->PP_TOTAL = QStringLiteral("S");
+    c2->MASCARA = QStringLiteral("#0.00");
+    TEntradaPlano e;
+    e.Prefixos = kPrefixos;
+    e.GroupBy = QStringLiteral("T1.REGIAO");
+    const TPlanoColunas p = CalculePlanoColunas(d, e);
+    QVERIFY(!coluna(p, "COLUNA2").Visivel);
+    QVERIFY(coluna(p, "PROPOR2").Visivel);
+    QCOMPARE(coluna(p, "PROPOR2").Rotulo, QStringLiteral("Valor~Proporcional"));
+    QCOMPARE(ordem(p).first(), QStringLiteral("PROPOR2"));
+
+    // The footer of PROPOR2 is the sum of COLUNA2.
+    AplicaPlanoColunas(d, p);
+    const TTotaisGrid t = CalculeTotais(d, kPrefixos, false);
+    QCOMPARE(t.Rodape.value(QStringLiteral("PROPOR2")), QStringLiteral("3000,50"));
+    QVERIFY(!t.Rodape.contains(QStringLiteral("COLUNA2")));
+    QVERIFY(t.MostraRodape);
+}
+
+void TestGridLogica::entradasRuins()
+{
+    Dataset d;
+    monteResultado(d);
+    entrada(QStringLiteral("COLUNA9"), QStringLiteral("Ausente"), 10, 0);
+    auto *neg = entrada(QStringLiteral("COLUNA1"), QStringLiteral("Região"), -5, 3);
+    neg->PP_VISIVEL = QStringLiteral("S");
+    auto *longe = entrada(QStringLiteral("COLUNA3"), QStringLiteral("Qtd"), 8, 40);
+    longe->PP_VISIVEL = QStringLiteral("S");
+    TEntradaPlano e;
+    e.Prefixos = kPrefixos;
+    const TPlanoColunas p = CalculePlanoColunas(d, e);
+    QCOMPARE(p.Avisos.size(), 3);
+    QVERIFY(p.Avisos.at(0).contains(QStringLiteral("COLUNA1")));  // registry order: COLUNA1, COLUNA3, COLUNA9
+    QVERIFY(p.Avisos.at(1).startsWith(QStringLiteral("TrataColunas: Erro interno - Reordenando")));
+    QVERIFY(p.Avisos.at(2).contains(QStringLiteral("COLUNA9")));
+    // Everything else still applies and nothing moves.
+    QCOMPARE(ordem(p), d.fieldNames());
+    QCOMPARE(coluna(p, "COLUNA1").Rotulo, QStringLiteral("Região"));
+    QCOMPARE(coluna(p, "COLUNA1").Largura, 0);
+    QCOMPARE(coluna(p, "COLUNA3").Largura, 8);
+}
+
+void TestGridLogica::totais()
+{
+    Dataset d;
+    monteResultado(d);
+    d.setFilterText(QStringLiteral("COLUNA3 > 1"));
+    d.setFiltered(true);
+    auto *c3 = entrada(QStringLiteral("COLUNA3"));
+    c3->PP_TOTAL = QStringLiteral("S");
+    c3->MASCARA = QStringLiteral("#,##0");
+    auto *e1 = entrada(QStringLiteral("EXPRES1"));
+    e1->PP_TOTAL = QStringLiteral("S");
+    e1->MASCARA = QStringLiteral("#0.0");
+    entrada(QStringLiteral("COLUNA1"))->PP_TOTAL = QStringLiteral("N");
+
+    TTotaisGrid t = CalculeTotais(d, kPrefixos, false);
+    QCOMPARE(t.Rodape.value(QStringLiteral("COLUNA3")), QStringLiteral("5"));
+    QCOMPARE(t.Rodape.value(QStringLiteral("EXPRES1")), QStringLiteral("Não Calculado"));
+    QVERIFY(!t.Rodape.contains(QStringLiteral("COLUNA1")));
+    QVERIFY(t.TotaisVirtuais);
+    // Summed over the shown records (rows 0 and 2; the null counts as 0).
+    t = CalculeTotais(d, kPrefixos, true);
+    QCOMPARE(t.Rodape.value(QStringLiteral("EXPRES1")), QStringLiteral("2001,0"));
+
+    // A null aggregate shows 0 with the mask.
+    d.setFilterText(QStringLiteral("COLUNA1 = 'Leste'"));
+    auto *c2 = entrada(QStringLiteral("COLUNA2"));
+    c2->PP_TOTAL = QStringLiteral("S");
+    c2->MASCARA = QStringLiteral("#,##0.00");
+    t = CalculeTotais(d, kPrefixos, false);
+    QCOMPARE(t.Rodape.value(QStringLiteral("COLUNA2")), QStringLiteral("0,00"));
+}
+
+void TestGridLogica::niveisOrdem()
+{
+    Dataset d;
+    monteResultado(d);
+    auto *c1 = entrada(QStringLiteral("COLUNA1"));
+    auto *c2 = entrada(QStringLiteral("COLUNA2"));
+    auto *c3 = entrada(QStringLiteral("COLUNA3"));
+    QVERIFY(IncluaOrdenacao(puPropConsulta, *c3, QLatin1Char('D')));
+    QVERIFY(IncluaOrdenacao(puPropConsulta, *c1, QLatin1Char('C')));
+    QVERIFY(IncluaOrdenacao(puPropConsulta, *c2, QLatin1Char('C')));
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("D3C1C2"));
+    QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));  // COLUNA3 = 3 first
+
+    RemovaOrdenacao(puPropConsulta, *c1);
+    QCOMPARE(c3->PP_ORDERBY, QStringLiteral("D1"));
+    QCOMPARE(c2->PP_ORDERBY, QStringLiteral("C2"));
+    const IndexDef def = IndiceOrdenacao(puPropConsulta, &d);
+    QCOMPARE(def.name, QStringLiteral("D3C2"));
+    QCOMPARE(def.fields, (QStringList{"COLUNA3", "COLUNA2"}));
+    QCOMPARE(def.descFields, QStringList{"COLUNA3"});
+    QCOMPARE(ImagemTituloOrdem(c3->PP_ORDERBY), 9);
+    QCOMPARE(ImagemTituloOrdem(c2->PP_ORDERBY), 1);
+    QCOMPARE(ImagemTituloOrdem(c1->PP_ORDERBY), -1);
+
+    AlterneOrdenacao(*c3);
+    QCOMPARE(c3->PP_ORDERBY, QStringLiteral("C1"));
+    QCOMPARE(ImagemTituloOrdem(c3->PP_ORDERBY), 0);
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3C2"));
+    QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Sul"));
+
+    LimpeOrdenacao(puPropConsulta);
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QString());
+    QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));
+
+    // Nine levels at most: a tenth is refused and changes nothing.
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(IncluaOrdenacao(puPropConsulta, *entrada(QStringLiteral("COLUNA1%1").arg(i)), QLatin1Char('C')));
+    QVERIFY(!IncluaOrdenacao(puPropConsulta, *c1, QLatin1Char('C')));
+    QVERIFY(c1->PP_ORDERBY.isEmpty());
+}
+
+void TestGridLogica::menuOrdem()
+{
+    auto *c1 = entrada(QStringLiteral("COLUNA1"), QStringLiteral("Região~Venda"));
+    auto *c2 = entrada(QStringLiteral("COLUNA2"), QStringLiteral("Valor"));
+    entrada(QStringLiteral("COLUNA3"), QStringLiteral("Qtd"));
+    auto textos = [](const QList<TItemMenuOrdem> &itens) {
+        QStringList l;
+        for (const TItemMenuOrdem &i : itens)
+            l << i.Texto + (i.Habilitado ? QString() : QStringLiteral("(x)")) + QLatin1Char('|') + i.Nome;
+        return l;
+    };
+    QCOMPARE(textos(ItensMenuOrdem(puPropConsulta, "COLUNA3")),
+             (QStringList{"         Ordenação(x)|", "-|", "Incluir como Crescente|COLUNA3_CrescGrid",
+                          "Incluir como Decrescente|COLUNA3_DescrGrid"}));
+    c1->PP_ORDERBY = QStringLiteral("D2");
+    c2->PP_ORDERBY = QStringLiteral("C1");
+    QCOMPARE(textos(ItensMenuOrdem(puPropConsulta, "COLUNA1")),
+             (QStringList{"         Ordenação(x)|", "-|", "Alternar para Crescente|COLUNA1_AlternarOrdGrid",
+                          "Remover \"Região Venda\"|COLUNA1_RemoverOrdGrid", "Limpar Ordenação|COLUNA1_LimparOrdGrid",
+                          "-|", "Valor - Cresc.(x)|", "Região Venda - Descr.(x)|"}));
+    // A proportion title speaks for its data column.
+    QCOMPARE(ItensMenuOrdem(puPropConsulta, "PROPOR2").at(2).Texto, QStringLiteral("Alternar para Descrescente"));
+    QCOMPARE(CampoDoItemMenu(QStringLiteral("COLUNA12_RemoverOrdGrid")), QStringLiteral("COLUNA12"));
+}
+
+QTEST_GUILESS_MAIN(TestGridLogica)
+#include "tst_grid_logica.moc"

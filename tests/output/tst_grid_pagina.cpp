@@ -1,0 +1,241 @@
+// The grid page over a fixture result: the dressing reaches the grid (titles of several
+// lines, footer totals, frozen columns, zebra and property colours), the model stays
+// consistent under QAbstractItemModelTester while the page sorts and filters, the title
+// menu drives the sort levels and their images, and the two record filters combine.
+#include "core/qvufnger_tipos.h"
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace ombrix::dataset;
+
+class TestGridPagina : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { puPropConsulta.Clear(); puFlags = TFlags(); puPropriedadesConsulta = TPropriedadesConsulta(); }
+    void vestimenta();
+    void ordemPeloMenu();
+    void filtros();
+    void registroDeVolta();
+
+private:
+    std::unique_ptr<Dataset> m_d;
+};
+
+void TestGridPagina::init()
+{
+    m_d = std::make_unique<Dataset>();
+    Dataset &m_dados = *m_d;
+    m_dados.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
+    m_dados.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Float));
+    m_dados.addField(Field(QStringLiteral("EXPRES1"), FieldKind::Float));
+    const char *regioes[] = {"Norte", "Sul", "Leste", "Oeste", "Centro", "Sul"};
+    for (int i = 0; i < 6; ++i)
+        m_dados.appendRow({QString::fromLatin1(regioes[i]), 10.0 * (i + 1), i % 2});
+    m_dados.addAggregate(QStringLiteral("Agg_COLUNA2"), QStringLiteral("SUM(COLUNA2)"));
+    m_dados.open();
+
+    auto *c1 = puPropConsulta.Novo(QStringLiteral("COLUNA1"));
+    c1->PP_NOMUSU = QStringLiteral("Região~Venda");
+    c1->PP_VISIVEL = QStringLiteral("S");
+    c1->PP_NEGRITO = QStringLiteral("T");
+    c1->PP_CORFON = 0x0000ff;  // red
+    c1->PP_CORFUNNULL = true;
+    auto *c2 = puPropConsulta.Novo(QStringLiteral("COLUNA2"));
+    c2->PP_NOMUSU = QStringLiteral("Valor");
+    c2->PP_TOTAL = QStringLiteral("S");
+    c2->MASCARA = QStringLiteral("#,##0.00");
+    auto *e1 = puPropConsulta.Novo(QStringLiteral("EXPRES1"));
+    e1->PP_NOMUSU = QStringLiteral("Meta");
+    e1->PP_TOTAL = QStringLiteral("S");
+    e1->MASCARA = QStringLiteral("#0");
+    puPropriedadesConsulta.QTDCOLUNASCONGELADAS = 1;
+    puPropriedadesConsulta.ZEBRADO = true;
+    puPropriedadesConsulta.CORZEBRADO = 0x00ff00;
+    puPropriedadesConsulta.TITULO = QStringLiteral("Vendas por região");
+}
+
+void TestGridPagina::vestimenta()
+{
+    Dataset &m_dados = *m_d;
+    TPaginaGrid pagina(&m_dados);
+    QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pagina.resize(700, 400);
+    pagina.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pagina));
+    pagina.Entra(TIdPagina::pgGroup);
+
+    TGrid *g = pagina.Grid;
+    QCOMPARE(g->Cabecalho()->TextoSecao(0), QStringLiteral("Região\nVenda"));
+    QCOMPARE(g->Cabecalho()->Linhas(), 2);
+    QCOMPARE(pagina.lb_Titulo->text(), QStringLiteral("Vendas por região"));
+    QCOMPARE(g->Congeladas(), 1);
+    QVERIFY(g->VisaoCongelada()->isVisible());
+    QVERIFY(g->VisaoCongelada()->isColumnHidden(1));
+    QVERIFY(g->RodapeVisivel());
+    QCOMPARE(g->TextoRodape(1), QStringLiteral("210,00"));
+    QCOMPARE(g->TextoRodape(2), QStringLiteral("Não Calculado"));
+    pagina.MnTotaisColVirtualClick(true);
+    QCOMPARE(g->TextoRodape(2), QStringLiteral("3"));
+
+    // Zebra on records 2, 4, 6; the property colour and font of COLUNA1.
+    QAbstractItemModel *m = pagina.Modelo();
+    QCOMPARE(m->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+    QVERIFY(!m->index(0, 1).data(Qt::BackgroundRole).value<QColor>().isValid());
+    QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    QVERIFY(m->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    // Rules paint over the properties.
+    pagina.EstiloRegras = [](const Dataset &, int linha, int campo, CellStyle &s) {
+        if (linha == 0 && campo == 0)
+            s.foreground = Qt::blue;
+    };
+    pagina.RedesenheGrid();
+    QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+
+    // Ctrl+F reaches the page's search.
+    int buscas = 0;
+    pagina.ExecutaBusca = [&buscas] { ++buscas; };
+    g->setFocus();
+    QTest::keySequence(g, QKeySequence::Find);
+    QCOMPARE(buscas, 1);
+}
+
+void TestGridPagina::ordemPeloMenu()
+{
+    Dataset &m_dados = *m_d;
+    TPaginaGrid pagina(&m_dados);
+    QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pagina.TrataColunas();
+    auto nomes = [&pagina] {
+        QStringList l;
+        for (QAction *a : pagina.pm_Ordem->actions())
+            if (!a->isSeparator())
+                l << a->text();
+        return l;
+    };
+    auto primeira = [&m_dados] { return m_dados.text(m_dados.rowAt(0), 0); };
+
+    pagina.GridTitleButtonClick(1, false);
+    QCOMPARE(nomes(), (QStringList{"         Ordenação", "Incluir como Crescente", "Incluir como Decrescente"}));
+    pagina.pm_Ordem->findChild<QAction *>(QStringLiteral("COLUNA2_DescrGrid"))->trigger();
+    QCOMPARE(primeira(), QStringLiteral("Sul"));  // 60
+    QCOMPARE(m_dados.indexName(), QStringLiteral("D2"));
+    pagina.GridTitleButtonClick(0, false);
+    pagina.pm_Ordem->findChild<QAction *>(QStringLiteral("COLUNA1_CrescGrid"))->trigger();
+    pagina.GridTitleButtonClick(0, false);
+    QCOMPARE(nomes(), (QStringList{"         Ordenação", "Alternar para Descrescente", "Remover \"Região Venda\"",
+                                   "Limpar Ordenação", "Valor - Descr.", "Região Venda - Cresc."}));
+    pagina.ExecuteItemOrdem(QStringLiteral("COLUNA2_RemoverOrdGrid"));
+    QCOMPARE(puPropConsulta.Find("COLUNA1")->PP_ORDERBY, QStringLiteral("C1"));
+    QCOMPARE(primeira(), QStringLiteral("Centro"));
+    QVERIFY(!pagina.Grid->Cabecalho()->ImagemSecao(0).isNull());
+    QVERIFY(pagina.Grid->Cabecalho()->ImagemSecao(1).isNull());
+
+    // A virtual column offers no sort.
+    pagina.pm_Ordem->clear();
+    pagina.GridTitleButtonClick(2, false);
+    QVERIFY(pagina.pm_Ordem->actions().isEmpty());
+
+    pagina.ExecuteItemOrdem(QStringLiteral("COLUNA1_LimparOrdGrid"));
+    QCOMPARE(primeira(), QStringLiteral("Norte"));
+    QVERIFY(pagina.Grid->Cabecalho()->ImagemSecao(0).isNull());
+}
+
+void TestGridPagina::filtros()
+{
+    Dataset &m_dados = *m_d;
+    TPaginaGrid pagina(&m_dados);
+    QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pagina.TrataColunas();
+    pagina.DescricaoFiltrosConsulta = QStringLiteral("Filtros da consulta");
+    pagina.RegistroComRegra = [&m_dados](int linha) { return m_dados.text(linha, 0) != QLatin1String("Norte"); };
+    pagina.Busca.ExecuteFiltroConsulta = [] { return true; };
+    pagina.Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA2 >= 30"); };
+    pagina.Busca.DescricaoBusca = [] { return QStringLiteral("Valor >= 30"); };
+    pagina.Busca.ObtemExpressaoFiltro = [] { return QStringLiteral("[EXPRES1] = 1"); };
+    QString compilada;
+    pagina.CompilaFiltroVirtual = [&compilada](const QString &e) {
+        compilada = e;
+        return true;
+    };
+    pagina.AvaliaFiltroVirtual = [](const Dataset &d, int linha, QString *erro) {
+        if (d.text(linha, 0) == QLatin1String("Centro"))
+            *erro = QStringLiteral("divisão por zero");
+        return d.asFloat(linha, 2) == 1;
+    };
+    int liberados = 0;
+    pagina.LiberaFiltroVirtual = [&liberados] { ++liberados; };
+
+    pagina.bt_FiltroRegras->setEnabled(true);
+    pagina.bt_FiltroRegras->click();
+    QVERIFY(puFlags.SOREGRAS);
+    QCOMPARE(m_dados.recordCount(), 5);
+    const QString rodapeAntes = pagina.Grid->TextoRodape(1);
+    QCOMPARE(rodapeAntes, QStringLiteral("210,00"));  // the rules filter leaves the totals
+
+    // Dynamic filter: values 30..60, EXPRES1 = 1 (rows 4 and 6), "Centro" rejected by its error.
+    pagina.bt_FiltroConsultaGrid->click();
+    QVERIFY(pagina.bt_AplicarFiltro->isChecked());
+    QCOMPARE(compilada, QStringLiteral("[EXPRES1] = 1"));
+    QCOMPARE(m_dados.recordCount(), 2);
+    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 2 registro(s)"));
+    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Valor >= 30"));
+    QCOMPARE(pagina.Grid->TextoRodape(1), QStringLiteral("100,00"));
+    QCOMPARE(pagina.bt_AplicarFiltro->toolTip(), QStringLiteral("Desativar o Filtro"));
+
+    // Off again: the rules filter stays.
+    pagina.bt_AplicarFiltro->click();
+    QVERIFY(!puFlags.FILTRODINAMICO);
+    QCOMPARE(liberados, 1);
+    QCOMPARE(m_dados.recordCount(), 5);
+    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 5 registro(s)"));
+    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
+    QCOMPARE(pagina.bt_AplicarFiltro->toolTip(), QStringLiteral("Ativar o Filtro"));
+
+    pagina.bt_FiltroRegras->click();
+    QVERIFY(!puFlags.SOREGRAS);
+    QCOMPARE(m_dados.recordCount(), 6);
+
+    pagina.DefinaTextoSelecionados(QStringLiteral("Selecionados 6 em 00:00:01"));
+    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 6 em 00:00:01"));
+}
+
+void TestGridPagina::registroDeVolta()
+{
+    Dataset &m_dados = *m_d;
+    TPaginaGrid pagina(&m_dados);
+    pagina.TrataColunas();
+    pagina.Grid->setColumnWidth(1, pagina.Grid->PixelsDeCaracteres(17));
+    pagina.AtualizarPropriedadeConsultaMemoria();
+    const TPropriedadesColuna *c2 = puPropConsulta.Find("COLUNA2");
+    QCOMPARE(c2->PP_LARGURA, 17);
+    QCOMPARE(c2->PP_INDCOL, 1);
+    // Defaults for an entry without loaded properties.
+    QCOMPARE(c2->PP_ALINHA, QStringLiteral("D"));
+    QCOMPARE(c2->PP_TOTAL, QStringLiteral("S"));
+    QCOMPARE(c2->PP_VISIVEL, QStringLiteral("S"));
+    QVERIFY(c2->PP_CORFONNULL && c2->PP_CORFUNNULL);
+    QCOMPARE(c2->PP_ITALICO, QStringLiteral("F"));
+    // An entry with properties keeps them.
+    QCOMPARE(puPropConsulta.Find("COLUNA1")->PP_NEGRITO, QStringLiteral("T"));
+
+    pagina.LimpePropriedadesColuna();
+    QCOMPARE(puPropConsulta.Count(), 0);
+    QVERIFY(!pagina.bt_FiltroRegras->isEnabled());
+    // The grid keeps working without a registry.
+    pagina.TrataColunas();
+    QVERIFY(!pagina.Grid->RodapeVisivel());
+}
+
+QTEST_MAIN(TestGridPagina)
+#include "tst_grid_pagina.moc"
