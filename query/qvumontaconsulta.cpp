@@ -241,7 +241,10 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
             p->ID = l.ID;
             p->EXPRES = l.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
             p->FIELDNAME = prefixo + QString::number(A);
-            puPropConsulta.AddObject(p->FIELDNAME, std::move(p));
+            {
+            const QString chave = p->FIELDNAME;
+            puPropConsulta.AddObject(chave, std::move(p));
+        }
             log(QStringLiteral("Trata Sql para totalizacao"));
             break;
         }

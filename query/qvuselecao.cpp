@@ -436,7 +436,8 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
                 const QString lista = L.CAMPO.section(QLatin1Char(';'), 1, 1).left(4);
                 for (const TItemListaDicionario *i : Amb.Dicionario->ItensLista(lista))
                     maior = std::max(maior, int(i->NOME.size()));
-                C = QStringLiteral("::varchar(") + QString::number(maior) + QLatin1Char(')');
+                // A list without items read would give varchar(0), which the server refuses.
+                C = QStringLiteral("::varchar(") + QString::number(maior > 0 ? maior : 254) + QLatin1Char(')');
             } else if (L.Tipo(0) == QLatin1Char('A')) {
                 C = QStringLiteral("::varchar(") + QString::number(L.TAMCPO) + QLatin1Char(')');
             }
@@ -578,7 +579,10 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
         p->NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
         p->ID = L.ID;
         p->FIELDNAME = prefixo + numero;
-        puPropConsulta.AddObject(p->FIELDNAME, std::move(p));
+        {
+            const QString chave = p->FIELDNAME;
+            puPropConsulta.AddObject(chave, std::move(p));
+        }
         // 11. Percent of the break.
         if (comQuebra && L.TOTAL == QLatin1String("S"))
             colunaPercentual(Amb, L, n);
