@@ -366,13 +366,20 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
         const QString classe = prefixo + QString::number(A + 2);
         QString base = analisadorContador ? expressaoContador
                                           : QStringLiteral("Sum(") + analisado + QLatin1Char(')');
-        // Shares as a float division where integers divide as integers.
+        // Shares as a float division where integers divide as integers; the bound total
+        // typed likewise (Firebird does not type a parameter in a division).
+        QString flutuante;
         if (cod == TCodigoDialeto::PostgreSQL || cod == TCodigoDialeto::InterBase)
-            base = QStringLiteral("CAST(") + base + QStringLiteral(" AS DOUBLE PRECISION)");
+            flutuante = QStringLiteral(" AS DOUBLE PRECISION)");
         else if (cod == TCodigoDialeto::SQLServer)
-            base = QStringLiteral("CAST(") + base + QStringLiteral(" AS FLOAT)");
+            flutuante = QStringLiteral(" AS FLOAT)");
+        if (!flutuante.isEmpty())
+            base = QStringLiteral("CAST(") + base + flutuante;
+        TFragmentoSQL total = TFragmentoSQL::Valor(QByteArray(kMarcaTotalABC.toLatin1()));
+        if (!flutuante.isEmpty())
+            total = TFragmentoSQL(QStringLiteral("CAST(")) + total + TFragmentoSQL(flutuante);
         sql = TFragmentoSQL(QStringLiteral("select ") + P.cSelect + QLatin1Char(',') + CRLF + base + QStringLiteral(" * 100 / "))
-              + TFragmentoSQL::Valor(QByteArray(kMarcaTotalABC.toLatin1()))
+              + total
               + TFragmentoSQL(QStringLiteral(" as ") + participacao + QLatin1Char(',') + CRLF + QStringLiteral("'C'")
                               + (cod == TCodigoDialeto::PostgreSQL ? QStringLiteral("::VARCHAR(1)") : QString())
                               + QStringLiteral(" as ") + classe + QLatin1Char(',') + CRLF

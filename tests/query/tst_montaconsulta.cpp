@@ -131,14 +131,15 @@ const QList<Fixture> &fixtures()
                          "where upper(C.NOMCLI) not like 'Z%' and P.VALTOT between 10 and 100000 and P.STATUS <> 'C'")}},
         {"agrupada", agrupada, false,
          {QStringLiteral("COLUNA2"),
-          QStringLiteral("select count(distinct C.NOMCLI), count(P.NUMPED) from CLIENTES C left join PEDIDOS P on "
+          QStringLiteral("select count(distinct C.NOMCLI), count(*) from CLIENTES C left join PEDIDOS P on "
                          "P.CODCLI = C.CODCLI")}},
         {"dominio", dominio, false,
          {QStringLiteral("COLUNA1"), QStringLiteral("select count(distinct STATUS), sum(VALTOT) from PEDIDOS")}},
         {"datas", datas, false,
-         {QStringLiteral("COLUNA2"),
-          QStringLiteral("select count(*), sum(s) from (select P.DATPED, C.CODFIL, sum(P.VALTOT) s from CLIENTES C "
-                         "left join PEDIDOS P on P.CODCLI = C.CODCLI group by P.DATPED, C.CODFIL) X")}},
+         {QStringLiteral("COLUNA1"),
+          QStringLiteral("select count(*), sum(s) from (select P.DATPED, F.NOMFIL, sum(P.VALTOT) s from PEDIDOS P "
+                         "join CLIENTES C on C.CODCLI = P.CODCLI join FILIAIS F on F.CODFIL = C.CODFIL "
+                         "group by P.DATPED, F.NOMFIL) X")}},
         {"abc", abc, true,
          {QStringLiteral("COLUNA1"),
           QStringLiteral("select count(distinct C.NOMCLI), sum(P.VALTOT) from CLIENTES C left join PEDIDOS P on "
