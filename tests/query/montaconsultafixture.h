@@ -90,6 +90,8 @@ inline TDicionario dicionario()
     coluna(d, "PED", "DATPED", "Data do Pedido", "D", 10, 0, "I");
     coluna(d, "PED", "DATENT", "Entrega", "@", 19, 0, "I");
     coluna(d, "PED", "VALTOT", "Valor Total", "F", 12, 2, "I");
+    // A function column with a parameter.
+    coluna(d, "PED", "COALESCE(PED.VALTOT, :MINIMO)", "Valor Mínimo", "F", 12, 2, "I");
     coluna(d, "ITE", "NUMPED", "Número do Pedido", "N", 9, 0, "I");
     coluna(d, "ITE", "QTDITE", "Quantidade", "F", 12, 3, "I");
     coluna(d, "ITE", "VALTOT", "Valor do Item", "F", 12, 2, "I");

@@ -249,6 +249,123 @@ private slots:
         }
     }
 
+    // Cases of the statement's steps, each checked on one dialect's text.
+    void casos_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("Oracle, Busca por Regra") << 0 << 0 << QStringLiteral("select  /*+RULE*/ (CLI.NOMCLI)");
+        QTest::newRow("unique search Exceto") << 1 << 3 << QStringLiteral("where Not(CLI.CODCLI = 7)");
+        QTest::newRow("trailing AND cut") << 2 << 0 << QStringLiteral("where CLI.CODCLI = PED.CODCLI\r\n\r\nand PED.NUMPED < 9");
+        QTest::newRow("Firebird orders by a counter's position")
+            << 3 << 1 << QStringLiteral("order By 1 ASC, 2 ASC, 3 ASC");
+        QTest::newRow("PostgreSQL orders by a counter's alias")
+            << 3 << 3 << QStringLiteral("order By 1 ASC, coluna1 ASC, coluna2 ASC");
+        QTest::newRow("function filter on a result column")
+            << 4 << 4
+            << QStringLiteral("SELECT * FROM (select (COALESCE(PED.VALTOT, 5)) as COLUNA0\r\nfrom PEDIDOS PED \r\n     ) "
+                              "SUBSQL WHERE COLUNA0 between 10 and 20");
+        QTest::newRow("function filter under grouping goes to WHERE")
+            << 5 << 4 << QStringLiteral("where COALESCE(PED.VALTOT, 5) between 10 and 20\r\ngroup by ");
+        QTest::newRow("yes/no field") << 6 << 3 << QStringLiteral("where CLI.ATIVO = 'T'");
+    }
+
+    void casos()
+    {
+        QFETCH(int, caso);
+        QFETCH(int, dialeto);
+        QFETCH(QString, esperado);
+        Consulta c(CodigoDialeto(dialeto));
+        switch (caso) {
+        case 0:
+            c.campo("CLI", "NOMCLI");
+            c.conclui();
+            c.t.o.Opcoes.Regra = true;
+            break;
+        case 1:
+            c.campo("CLI", "NOMCLI");
+            c.fonte("CLI").BuscaUnica = {true, TBuscaUnica::TModo::Exceto, QStringLiteral("CLI.CODCLI = 7"),
+                                         QStringLiteral("7 - Ana"), 1};
+            c.conclui();
+            break;
+        case 2:
+            c.campo("CLI", "NOMCLI");
+            c.campo("PED", "NUMPED");
+            c.filtro("PED", "NUMPED", "I", "N", "N", QStringLiteral("Menor que"), QStringLiteral("9"));
+            c.conclui();
+            c.a.From.cJuncoes += QStringLiteral(" and");
+            break;
+        case 3:
+            agrupada(c);
+            c.t.o.IncluaContador({QStringLiteral("_CON")});
+            c.t.o.MovaTodas(TListaColuna::Ordem, true);
+            break;
+        case 4:
+        case 5: {
+            c.campo("PED", "COALESCE(PED.VALTOT, :MINIMO)");
+            if (caso == 5)
+                c.campo("PED", "STATUS");
+            c.filtro("PED", "COALESCE(PED.VALTOT, :MINIMO)", "I", "N", "F", QStringLiteral("Somente Intervalo"),
+                     QStringLiteral("10"), QStringLiteral("20"));
+            TLinhaFiltro &p = c.filtro("PED", ":MINIMO", "I", "N", "F", QStringLiteral("Somente"), 5);
+            p.Parametro = true;
+            c.conclui();
+            if (caso == 5)
+                c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
+            break;
+        }
+        case 6: {
+            c.campo("CLI", "NOMCLI");
+            TLinhaFiltro &l = c.filtro("CLI", "ATIVO", "Y", "A", "L", QStringLiteral("Sim"));
+            QCOMPARE(l.Operador, 1);
+            c.conclui();
+            break;
+        }
+        }
+        if (QTest::currentTestFailed())
+            return;
+        const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+        QVERIFY(r);
+        const QString texto = r->Sql.Literal(c.t.contexto);
+        QVERIFY2(texto.contains(esperado), qPrintable(texto));
+    }
+
+    // The column helpers: proportions refused and found, a missing table code.
+    void proporcao()
+    {
+        Consulta c(TCodigoDialeto::PostgreSQL);
+        c.campo("PED", "NUMPED");
+        c.campo("ITE", "QTDITE", true);
+        c.campo("PED", "VALTOT", true);
+        c.conclui();
+        c.lista(TListaColuna::Sintese, {QStringLiteral("Número do Pedido")});
+        c.t.mensagens.Respostas = {true};
+        const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+        QVERIFY(r);
+        // PED is on the one side of PED-ITE, with the proportion rule: summed proportionally.
+        QVERIFY2(r->Sql.Texto.contains(QStringLiteral("SUM(COALESCE(PED.VALTOT,0) * ITE.VALTOT / PED.VALTOT) as PROPOR1")),
+                 qPrintable(r->Sql.Texto));
+        QCOMPARE(r->cColunasProporcionais, QStringLiteral("Valor Total"));
+        QVERIFY(r->MostraProporcao);
+        QVERIFY(c.t.mensagens.Textos(TTipoMensagem::SimNao).value(0).endsWith(
+            QStringLiteral("A(s) coluna(s) que sofrerão estes ajustes são a(s) seguinte(s): Valor Total\r\n\r\n"
+                           "Deseja continuar?")));
+
+        TAmbienteSelecao amb;
+        amb.Dicionario = &c.a.Dicionario;
+        amb.Contexto = &c.t.contexto;
+        amb.Fontes = {QStringLiteral("CLI"), QStringLiteral("PED")};
+        const TProporcao recusa = VerifiqueProporcao(amb, QStringLiteral("CLI"));
+        QCOMPARE(recusa.Recusa, QStringLiteral("Existe um relacionamento de um para muitos entre \"Clientes\" e "
+                                               "\"Pedidos de Venda\""));
+        QVERIFY(recusa.Expressao.isEmpty());
+        QCOMPARE(_ObtemNomTab(c.a.Dicionario, QStringLiteral("XYZ")), QString());
+        QVERIFY(EstaNoGroupBy(c.t.contexto.dialeto(), QStringLiteral("PED"), QStringLiteral("DATENT"),
+                              QStringLiteral(" A.B[§] CAST(PED.DATENT AS DATE)")));
+        QVERIFY(!EstaNoGroupBy(c.t.contexto.dialeto(), QStringLiteral("PED"), QStringLiteral("DATENT"), QStringLiteral(" ")));
+    }
+
     // Oracle with a break on the first column: percent properties and work rows.
     void quebraOracle()
     {
