@@ -59,7 +59,7 @@ QString contagemDistinta(const TDicionario &Dicionario, const TDialetoSQL &D, co
     QStringList colunas;
     for (const QString &c : ObtemIdUnico(busca, Tabela).split(QLatin1Char(',')))
         if (!c.trimmed().isEmpty())
-            colunas << c.trimmed();
+            colunas << ExpressaoQualificada(Tabela, c.trimmed());
     QString r = GetFuncaoCOUNT_DISTINCT(D, colunas);
     if (D.Codigo == TCodigoDialeto::PostgreSQL)
         r += QStringLiteral("::integer");
@@ -191,9 +191,7 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
             if (l.CODTAB == tabela && l.CAMPO == campo)
                 linha = l;
         // A plain column name is qualified: it may exist in more than one source.
-        cSQLFieldABC = TipoExpressao(linha.EXPRES) == 2 && !linha.EXPRES.isEmpty()
-                           ? linha.CODTAB + QLatin1Char('.') + linha.EXPRES
-                           : linha.EXPRES;
+        cSQLFieldABC = linha.EXPRES.isEmpty() ? QString() : ExpressaoQualificada(linha.CODTAB, linha.EXPRES);
         if (cSQLFieldABC.isEmpty())
             GravaLog(QStringLiteral("Erro interno - Variável cSQLFieldABC não deveria estar vazia!"));
         log(QStringLiteral("Carregando cSQLField"));
@@ -204,8 +202,7 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
             if (!pr.Recusa.isEmpty())
                 RecuseTotal(Amb, linha, pr.Recusa);
             if (!pr.Expressao.isEmpty()) {
-                const QString E = TipoExpressao(linha.EXPRESSAO) == 2 ? linha.CODTAB + QLatin1Char('.') + linha.EXPRESSAO
-                                                                       : linha.EXPRESSAO;
+                const QString E = ExpressaoQualificada(linha.CODTAB, linha.EXPRESSAO);
                 textoProporcional = E + QStringLiteral(" * ") + pr.Expressao;
                 P.cProporcoes += QStringLiteral(", ") + textoProporcional;
             }

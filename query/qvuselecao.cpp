@@ -153,6 +153,13 @@ bool EstaNoGroupBy(const TDialetoSQL &Dialeto, const QString &Tabela, const QStr
     return false;
 }
 
+QString ExpressaoQualificada(const QString &Tabela, const QString &Expressao)
+{
+    // A dictionary that writes its columns already qualified ("PED.VALTOT") keeps them.
+    return TipoExpressao(Expressao) == 2 && !Expressao.contains(QLatin1Char('.')) ? Tabela + QLatin1Char('.') + Expressao
+                                                                                  : Expressao;
+}
+
 QString AplicaMax(const QString &Expressao, bool Aplica)
 {
     return Aplica ? QStringLiteral("MAX(") + Expressao + QLatin1Char(')') : Expressao;
@@ -504,7 +511,7 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
                 agregado = QStringLiteral("SUM");
             }
         }
-        QString X = TipoExpressao(L.EXPRESSAO) == 2 ? L.CODTAB + QLatin1Char('.') + L.EXPRESSAO : L.EXPRESSAO;
+        QString X = ExpressaoQualificada(L.CODTAB, L.EXPRESSAO);
         if (L.Tipo(0) == QLatin1Char('@') && EstaNoGroupBy(D, A, G, P.cGroupBy))
             X = GetFuncaoTRUNC(D, X);
         if (filtro == QLatin1Char('D') && L.Tipo(2) != QLatin1Char('0'))

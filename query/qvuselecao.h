@@ -93,6 +93,9 @@ int BuscaFields(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, QList<
 // its TRUNC form).
 bool EstaNoGroupBy(const TDialetoSQL &Dialeto, const QString &Tabela, const QString &Expressao,
                    const QString &GroupBy);
+// The select expression of a column: a plain column name qualified by its table code
+// (unless it is qualified already); functions and parameters as they are.
+QString ExpressaoQualificada(const QString &Tabela, const QString &Expressao);
 QString AplicaMax(const QString &Expressao, bool Aplica);
 void IncluiParticaoQuebra(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, const QString &Texto, int Numero);
 

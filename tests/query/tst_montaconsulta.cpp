@@ -366,6 +366,41 @@ private slots:
         QVERIFY(!EstaNoGroupBy(c.t.contexto.dialeto(), QStringLiteral("PED"), QStringLiteral("DATENT"), QStringLiteral(" ")));
     }
 
+    // The grouping item of VEN.VLRLIQ takes REC.VLRPAR only when REC is a source; an
+    // expression written qualified in the dictionary is not qualified twice.
+    void buscaFields()
+    {
+        const TDicionario d = montagem::dicionario();
+        TContextoSessao ctx = ContextoDoDialeto(TCodigoDialeto::MySQL);
+        DefinePrefixosColuna(ctx);
+        TLinhaColuna v;
+        v.CODTAB = QStringLiteral("VEN");
+        v.CAMPO = v.NOMCPO = v.EXPRESSAO = QStringLiteral("VLRLIQ");
+        v.TIPFIL = QStringLiteral("FI");
+        v.TOTAL = QStringLiteral("S");
+        TLinhaColuna q = v;
+        q.CODTAB = QStringLiteral("PED");
+        q.CAMPO = q.NOMCPO = QStringLiteral("VALTOT");
+        q.EXPRESSAO = QStringLiteral("PED.VALTOT");
+        q.TOTAL = QStringLiteral("N");
+        for (const bool comRec : {false, true}) {
+            TAmbienteSelecao amb;
+            amb.Dicionario = &d;
+            amb.Contexto = &ctx;
+            amb.Fontes = comRec ? QStringList{QStringLiteral("VEN"), QStringLiteral("REC")} : QStringList{QStringLiteral("VEN")};
+            amb.Grupo = {v, q};
+            QList<TLinhaColuna> linhas{v, q};
+            TPartesSelecao p;
+            BuscaFields(p, amb, linhas, 0, 0, 1);
+            QCOMPARE(p.cGroupBy, comRec ? QStringLiteral(" VEN.VLRLIQ, REC.VLRPAR[§] PED.VALTOT")
+                                        : QStringLiteral(" VEN.VLRLIQ[§] PED.VALTOT"));
+            QCOMPARE(BuscaFields(p, amb, linhas, 0, 0, 4), 2);
+            // With REC the grouping item holds two columns, so the summed column is no item of it.
+            QCOMPARE(p.cSelect, (comRec ? QStringLiteral("SUM(VEN.VLRLIQ)") : QStringLiteral("(VEN.VLRLIQ)"))
+                                    + QStringLiteral(" as COLUNA0, \r\n       (PED.VALTOT) as COLUNA1"));
+        }
+    }
+
     // Oracle with a break on the first column: percent properties and work rows.
     void quebraOracle()
     {
