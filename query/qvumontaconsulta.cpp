@@ -223,25 +223,7 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
             if (QLatin1Char('"') + l.NOMTAB + QStringLiteral("\".") + l.CAPTION != textoAnalisador)
                 continue;
             log(QStringLiteral("Inclui a descricao do campo analisador"));
-            auto p = std::make_unique<TPropriedadesColuna>();
-            p->PP_NOMUSU = l.NOMUSU;
-            p->PP_TOTAL = l.TOTAL;
-            p->TIPCPO = l.TIPCPO;
-            int decimais = 0;
-            QString mascara;
-            PartesMascara(l.MASCARA, decimais, mascara);
-            p->NUMDEC = decimais;
-            p->MASCARA = mascara;
-            p->NOMCPO = l.CAMPO.section(QLatin1Char(';'), 0, 0);
-            p->CODTAB = l.CODTAB;
-            p->NOMTAB = l.NOMTAB;
-            p->ID = l.ID;
-            p->EXPRES = l.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
-            p->FIELDNAME = prefixo + QString::number(A);
-            {
-            const QString chave = p->FIELDNAME;
-            puPropConsulta.AddObject(chave, std::move(p));
-        }
+            RegistraPropriedadeColuna(l, prefixo + QString::number(A));
             log(QStringLiteral("Trata Sql para totalizacao"));
             break;
         }

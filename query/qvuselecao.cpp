@@ -402,6 +402,26 @@ void colunaPercentual(const TAmbienteSelecao &Amb, const TLinhaColuna &L, int Nu
 
 } // namespace
 
+TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &L, const QString &FieldName)
+{
+    auto p = std::make_unique<TPropriedadesColuna>();
+    p->PP_NOMUSU = L.NOMUSU;
+    p->PP_TOTAL = L.TOTAL;
+    p->TIPCPO = L.TIPCPO;
+    int decimais = 0;
+    QString mascara;
+    PartesMascara(L.MASCARA, decimais, mascara);
+    p->NUMDEC = decimais;
+    p->MASCARA = mascara;
+    p->CODTAB = L.CODTAB;
+    p->NOMTAB = L.NOMTAB;
+    p->EXPRES = L.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
+    p->NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
+    p->ID = L.ID;
+    p->FIELDNAME = FieldName;
+    return puPropConsulta.AddObject(FieldName, std::move(p));
+}
+
 int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColuna> &Linhas, int Primeiro,
                 int UltimaOrdem, int Passo)
 {
@@ -571,25 +591,7 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
                                + QStringLiteral(" (ano)") + CRLF;
         }
         // 10. Properties.
-        auto p = std::make_unique<TPropriedadesColuna>();
-        p->PP_NOMUSU = L.NOMUSU;
-        p->PP_TOTAL = L.TOTAL;
-        p->TIPCPO = L.TIPCPO;
-        int decimais = 0;
-        QString mascara;
-        PartesMascara(L.MASCARA, decimais, mascara);
-        p->NUMDEC = decimais;
-        p->MASCARA = mascara;
-        p->CODTAB = L.CODTAB;
-        p->NOMTAB = L.NOMTAB;
-        p->EXPRES = L.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
-        p->NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
-        p->ID = L.ID;
-        p->FIELDNAME = prefixo + numero;
-        {
-            const QString chave = p->FIELDNAME;
-            puPropConsulta.AddObject(chave, std::move(p));
-        }
+        RegistraPropriedadeColuna(L, prefixo + numero);
         // 11. Percent of the break.
         if (comQuebra && L.TOTAL == QLatin1String("S"))
             colunaPercentual(Amb, L, n);

@@ -107,6 +107,10 @@ TProporcao VerifiqueProporcao(const TAmbienteSelecao &Ambiente, const QString &T
 // NOMTAB of a table; for a code the dictionary lacks, a log line and an empty text.
 QString _ObtemNomTab(const TDicionario &Dicionario, const QString &Tabela);
 
+// The display properties of a result column of the row, added to puPropConsulta under
+// FieldName.
+TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &Linha, const QString &FieldName);
+
 // The refusal written into MSGTOT of a column that cannot be summed.
 QString TextoRecusaTotal(const QString &Recusa);
 // Decimals and mask of a MASCARA ("2;#,##0.00"; without ";" the mask alone, 0 decimals).
