@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_log.h"
 #include "platform/dataset/collation.h"
+#include "platform/erro.h"
 
 #include <algorithm>
 
@@ -188,4 +189,18 @@ bool TAssistenteConsulta::FimEscolhaCampos()
         return true;
     mensagem(TTipoMensagem::Erro, QStringLiteral("Escolha no mínimo um campo."));
     return false;
+}
+
+bool TAssistenteConsulta::MonteFrom()
+{
+    static const TContextoSessao semSessao;
+    const TContextoSessao &c = Contexto ? *Contexto : semSessao;
+    try {
+        From = MontaFrom(Dicionario, Modelo, c.codigo());
+        return true;
+    } catch (const ombrix::Erro &e) {
+        From = TResultadoFrom{};
+        mensagem(TTipoMensagem::Erro, e.mensagem());
+        return false;
+    }
 }

@@ -12,6 +12,7 @@
 // Messages go to the context's sink (Contexto).
 #include "core/qvucontexto.h"
 #include "query/qvudicionario.h"
+#include "query/qvufrom.h"
 #include "query/qvumodeloconsulta.h"
 
 #include <QObject>
@@ -46,6 +47,13 @@ public:
 
     TDicionario Dicionario;
     TModeloConsulta Modelo;
+    // The FROM side built when the filter page was completed (MonteFrom); the final
+    // statement reads it and builds it itself while it is empty.
+    TResultadoFrom From;
+
+    // The FROM side of the sources for the context's dialect, kept in From. A message and
+    // false when the sources cannot be joined.
+    bool MonteFrom();
 
     // Reads the dictionary again; relations it cannot use are reported once (until the
     // problems change).

@@ -1,9 +1,556 @@
 #include "query/qvumontaconsulta.h"
 
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvupropcol.h"
+#include "platform/dataset/localtable.h"
 #include "platform/erro.h"
+#include "query/qvuassistente.h"
+#include "query/qvucampos.h"
+#include "query/qvucondicoes.h"
+#include "query/qvuordem.h"
+#include "query/qvuselecao.h"
 
-std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &, TOrdemConsulta &,
-                                                   const TContextoSessao &, bool)
+#include <memory>
+
+using ombrix::dataset::LocalTable;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+const QString kContadorGeral = QStringLiteral("_CON");
+const QString kMarcaTotalABC = QStringLiteral("QV_TOT_ABC");
+
+void log(const QString &Texto) { GravaLog(QStringLiteral("FimGroups - ") + Texto); }
+
+bool vazio(const QVariant &v)
 {
-    throw ombrix::Erro(QStringLiteral("A execução da consulta ainda não está disponível nesta versão."));
+    if (!v.isValid() || v.isNull())
+        return true;
+    return v.toString().trimmed().isEmpty();
+}
+
+// A function condition waiting for its place: the expression and the condition on it.
+struct TFiltroFuncao {
+    QString Expressao;
+    TFragmentoSQL Condicao;
+};
+
+// The Oracle start table moved to the end of the FROM list.
+QString movaInicio(const QString &From, const QString &Tabela)
+{
+    QString texto = From;
+    texto.replace(QLatin1Char(','), CRLF + QLatin1Char(','));
+    QStringList linhas = texto.split(CRLF);
+    const int ultima = int(linhas.size()) - 1;
+    for (int i = 0; i < ultima; ++i)
+        if (linhas[i].contains(Tabela))
+            linhas.swapItemsAt(i, ultima);
+    return linhas.join(CRLF).replace(CRLF + QLatin1Char(','), QStringLiteral(","));
+}
+
+// The key columns of a table (ObtemIdUnico), as the dialect counts distinct keys.
+QString contagemDistinta(const TDicionario &Dicionario, const TDialetoSQL &D, const QString &Tabela)
+{
+    const TBuscaIdUnico busca = [&Dicionario](const QString &c) -> std::optional<QString> {
+        if (const TTabelaDicionario *t = Dicionario.Tabela(c))
+            return t->ID_UNI;
+        return std::nullopt;
+    };
+    QStringList colunas;
+    for (const QString &c : ObtemIdUnico(busca, Tabela).split(QLatin1Char(',')))
+        if (!c.trimmed().isEmpty())
+            colunas << ExpressaoQualificada(Tabela, c.trimmed());
+    QString r = GetFuncaoCOUNT_DISTINCT(D, colunas);
+    if (D.Codigo == TCodigoDialeto::PostgreSQL)
+        r += QStringLiteral("::integer");
+    return r;
+}
+
+void novaPropriedadeContador(const QString &Chave, const QString &Tabela, const QString &Nome)
+{
+    auto p = std::make_unique<TPropriedadesColuna>();
+    p->PP_NOMUSU = Tabela == kContadorGeral ? QStringLiteral("Contador") : QStringLiteral("Contador~") + Nome;
+    p->NOMCPO = QStringLiteral("BI_CONTADOR");
+    p->CODTAB = Tabela;
+    p->EXPRES = QStringLiteral("COUNT(*)");
+    p->PP_TOTAL = QStringLiteral("S");
+    p->TIPCPO = QStringLiteral("F");
+    p->NUMDEC = 0;
+    p->FIELDNAME = Chave;
+    puPropConsulta.AddObject(Chave, std::move(p));
+}
+
+void editeLinha(LocalTable *t, const TLinhaColuna &L, int Sinteze)
+{
+    if (!t || !t->locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("CAMPO")}, QVariantList{L.CODTAB, L.CAMPO}))
+        return;
+    t->edit();
+    t->setFieldValue(QStringLiteral("SINTEZE"), Sinteze);
+    t->setFieldValue(QStringLiteral("IS_SINTEZE"), Sinteze > 0 ? QStringLiteral("T") : QStringLiteral("F"));
+    t->post();
+}
+} // namespace
+
+void DefineTotalABC(TConsultaMontada &Consulta, double Total)
+{
+    if (Consulta.IndiceTotalABC >= 0 && Consulta.IndiceTotalABC < Consulta.Sql.Valores.size())
+        Consulta.Sql.Valores[Consulta.IndiceTotalABC] = Total;
+}
+
+std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem,
+                                                   const TContextoSessao &Contexto, bool ABC)
+{
+    const TDialetoSQL &D = Contexto.dialeto();
+    const TCodigoDialeto cod = Contexto.codigo();
+    const bool oracle = cod == TCodigoDialeto::Oracle;
+    const TModeloConsulta &Modelo = Assistente.Modelo;
+    TConsultaMontada r;
+    r.ABC = ABC;
+
+    // 1. Start.
+    log(QStringLiteral("Inicio"));
+    log(QStringLiteral("Inicialicao de variaveis"));
+    Ordem.LimpeColunasPercentuais();
+    log(QStringLiteral("Execute LimpePropriedadesColuna"));
+    puPropConsulta.Clear();
+
+    // 2. Parameter fields.
+    log(QStringLiteral("para tratar campo do tipo parametro (Nao deveria estar sendo usado)"));
+    for (const TFonteConsulta &f : Modelo.Fontes())
+        for (const TLinhaFiltro &l : f.Filtros)
+            if (l.TipoCampo == QLatin1String("P") && (vazio(l.ValorDe) || vazio(l.ValorAte) || l.Operador <= 0)) {
+                Contexto.Mensagem(TTipoMensagem::Erro, QStringLiteral("Informe os filtros para \"") + l.Label
+                                                           + QStringLiteral("\" de \"") + l.CapParametro + QLatin1Char('"'));
+                return std::nullopt;
+            }
+
+    // 3. Reset.
+    log(QStringLiteral("Inicializacao de variaveis"));
+    if (Assistente.From.cFrom.isEmpty())
+        Assistente.From = MontaFrom(Assistente.Dicionario, Modelo, cod);
+    TResultadoFrom &From = Assistente.From;
+    TPartesSelecao P;
+    P.cFrom = From.cFrom;
+    P.cJuncoes = From.cJuncoes;
+    if (oracle)
+        for (int i = 1; i <= Ordem.IndiceQuebra && i < Ordem.ItensQuebra.size(); ++i)
+            P.QuebrasEscolhidas << Ordem.ItensQuebra.at(i);
+
+    TAmbienteSelecao Amb;
+    Amb.Dicionario = &Assistente.Dicionario;
+    Amb.Contexto = &Contexto;
+    Amb.Fontes = Modelo.CodigosFontes();
+    Amb.DominioOuterJoin = Modelo.DOMINIOOUTERJOIN;
+    Amb.Todos = Ordem.Tabelas.Todos;
+    LocalTable &todos = *Ordem.Tabelas.Todos;
+    if (!todos.isActive())
+        todos.open();
+    const QString prefixo = Amb.PrefixoColuna();
+
+    // 4. Column parts.
+    log(QStringLiteral("Executando BuscaFields"));
+    QList<TLinhaColuna> ordemDestino = LinhasColunas(todos, QStringLiteral("ORDEM"), true);
+    QList<TLinhaColuna> ordemOrigem = LinhasColunas(todos, QStringLiteral("ORDEM"), false);
+    const int ultimaOrdem = ordemDestino.isEmpty() ? 0 : ordemDestino.last().ORDEM;
+    int contadorInicio = 0, A = 0;
+    QString cSQLFieldABC, textoProporcional, expressaoContador;
+    bool analisadorContador = false;
+    if (!ABC) {
+        Amb.Grupo = LinhasColunas(todos, QStringLiteral("SINTEZE"), true);
+        BuscaFields(P, Amb, ordemDestino, 0, ultimaOrdem, 1);
+        BuscaFields(P, Amb, ordemOrigem, 0, ultimaOrdem, 2);
+        const int n = BuscaFields(P, Amb, ordemDestino, 0, ultimaOrdem, 3);
+        contadorInicio = BuscaFields(P, Amb, ordemOrigem, n, ultimaOrdem, 4);
+    } else {
+        log(QStringLiteral("O ABC exige que os campos sejam group by"));
+        for (const TLinhaColuna &l : TodasLinhasColunas(todos)) {
+            if (l.Contador() || l.VIRTUAL == QLatin1String("T"))
+                continue;
+            const int nova = l.ABC > 0 ? l.ABC : 0;
+            if (l.SINTEZE != nova && l.SINTEZE >= 0)
+                editeLinha(Amb.Todos, l, nova);
+        }
+        QList<TLinhaColuna> abc = LinhasColunas(todos, QStringLiteral("ABC"), true);
+        Amb.Grupo = abc;
+        BuscaFields(P, Amb, abc, 0, ultimaOrdem, 1);
+        A = BuscaFields(P, Amb, abc, 0, ultimaOrdem, 4);
+    }
+    log(QStringLiteral("BuscaFields Executado"));
+    P.cSelect += P.cProporcoes + P.cPartesData;
+
+    // 5. ABC analyser.
+    if (ABC) {
+        const QString entrada = Ordem.ItensAnalisarABC.value(Ordem.IndiceAnalisarABC);
+        const QString textoAnalisador = TOrdemConsulta::TextoEntrada(entrada);
+        const QString valor = TOrdemConsulta::ValorEntrada(entrada);
+        const QString tabela = valor.section(QLatin1Char('.'), 0, 0);
+        const QString campo = valor.section(QLatin1Char('.'), 1).left(100);
+        log(QStringLiteral("Carregando cSQLFieldABC"));
+        TLinhaColuna linha;
+        for (const TLinhaColuna &l : TodasLinhasColunas(todos))
+            if (l.CODTAB == tabela && l.CAMPO == campo)
+                linha = l;
+        // A plain column name is qualified: it may exist in more than one source.
+        cSQLFieldABC = linha.EXPRES.isEmpty() ? QString() : ExpressaoQualificada(linha.CODTAB, linha.EXPRES);
+        if (cSQLFieldABC.isEmpty())
+            GravaLog(QStringLiteral("Erro interno - Variável cSQLFieldABC não deveria estar vazia!"));
+        log(QStringLiteral("Carregando cSQLField"));
+        const QString alias = QStringLiteral(" as COLUNA") + QString::number(A);
+        analisadorContador = textoAnalisador.contains(QStringLiteral("<Contador>"));
+        if (!analisadorContador) {
+            const TProporcao pr = VerifiqueProporcao(Amb, linha.CODTAB);
+            if (!pr.Recusa.isEmpty())
+                RecuseTotal(Amb, linha, pr.Recusa);
+            if (!pr.Expressao.isEmpty()) {
+                const QString E = ExpressaoQualificada(linha.CODTAB, linha.EXPRESSAO);
+                textoProporcional = E + QStringLiteral(" * ") + pr.Expressao;
+                P.cProporcoes += QStringLiteral(", ") + textoProporcional;
+            }
+            P.cSelect += QStringLiteral(", SUM(") + (textoProporcional.isEmpty() ? cSQLFieldABC : textoProporcional)
+                         + QLatin1Char(')') + alias + CRLF;
+        } else {
+            QString nome = textoAnalisador.section(QLatin1Char('.'), 0, 0);
+            nome = nome.mid(1, nome.size() - 2);
+            QString contada;
+            for (const QString &e : Ordem.ItensContadores)
+                if (TOrdemConsulta::TextoEntrada(e) == nome)
+                    contada = TOrdemConsulta::ValorEntrada(e);
+            expressaoContador = contagemDistinta(Assistente.Dicionario, D, contada.isEmpty() ? tabela : contada);
+            P.cSelect += QStringLiteral(", ") + expressaoContador + alias + CRLF;
+        }
+        log(QStringLiteral("Localiza a descricao para o campo analisador"));
+        for (const TLinhaColuna &l : LinhasColunas(todos, QStringLiteral("SINTEZE"), false)) {
+            if (QLatin1Char('"') + l.NOMTAB + QStringLiteral("\".") + l.CAPTION != textoAnalisador)
+                continue;
+            log(QStringLiteral("Inclui a descricao do campo analisador"));
+            RegistraPropriedadeColuna(l, prefixo + QString::number(A));
+            log(QStringLiteral("Trata Sql para totalizacao"));
+            break;
+        }
+        contadorInicio = A + 1;
+    }
+
+    // 6. Filters.
+    log(QStringLiteral("Busca os filtros"));
+    QList<TSubstituicao> substituicoes;
+    QList<TFiltroFuncao> filtrosFuncao;
+    QString tabelaUnica, tabelaData;
+    bool filtroLogico = false;
+    const TOpcoesCondicao opcoes{true, false};
+    auto juncao = [&P](const QString &Texto) {
+        if (!P.cJuncoes.isEmpty() || !P.cFiltros.isEmpty())
+            P.cFiltros += TFragmentoSQL(Texto);
+    };
+    for (const TFonteConsulta &f : Modelo.Fontes()) {
+        const TBuscaUnica &u = f.BuscaUnica;
+        if (u.Checked && !u.Fragmento.trimmed().isEmpty()) {
+            juncao(CRLF + QStringLiteral("and "));
+            const bool exceto = u.Modo == TBuscaUnica::TModo::Exceto;
+            P.cFiltros += TFragmentoSQL((exceto ? QStringLiteral("Not") : QString()) + QLatin1Char('(') + u.Fragmento
+                                        + QLatin1Char(')'));
+            r.DescricaoFiltros << (exceto ? QStringLiteral("EXCETO: ÚNICO") : QStringLiteral("SOMENTE: ÚNICO"))
+                               << u.Descricao << QString(80, QLatin1Char('-'));
+            ++r.QtdeFiltros;
+            if (tabelaUnica.isEmpty())
+                tabelaUnica = f.Codigo;
+            continue;
+        }
+        for (const TLinhaFiltro &l : f.Filtros) {
+            if (tabelaData.isEmpty() && l.Operador > 0
+                && (l.TipoCampo == QLatin1String("D") || l.TipoCampo == QLatin1String("@")))
+                tabelaData = l.Arquivo;
+            if (l.Parametro) {
+                const QString nome = l.Campo.section(QLatin1Char(','), 0, 0).trimmed();
+                if (!vazio(l.ValorDe))
+                    substituicoes.append({nome, TFragmentoSQL::Valor(l.ValorDe)});
+                if (!vazio(l.ValorAte) && l.Campo.contains(QLatin1Char(',')))
+                    substituicoes.append({QLatin1Char(':') + l.Campo.section(QLatin1Char(','), 1).trimmed(),
+                                          TFragmentoSQL::Valor(l.ValorAte)});
+                continue;
+            }
+            const TCondicaoFiltro c = MontaCondicaoFiltro(l, Contexto, opcoes);
+            if (c.Condicao.isEmpty())
+                continue;
+            if (l.Enabled)
+                ++r.QtdeFiltros;
+            if (TipoExpressao(l.Campo) == 1 && l.Campo.contains(QLatin1Char(':'))) {
+                filtrosFuncao.append({l.Campo, c.Condicao});
+                continue;
+            }
+            juncao(CRLF + QStringLiteral("and "));
+            P.cFiltros += c.Condicao;
+        }
+    }
+    P.cFiltros.Texto.replace(QLatin1Char('"'), QLatin1Char('\''));
+    P.cFiltros.Texto.replace(QLatin1Char('^'), QLatin1Char('"'));
+
+    // 7. Yes/no fields.
+    log(QStringLiteral("filtro com os campos lógicos"));
+    for (const TFonteConsulta &f : Modelo.Fontes())
+        for (const TLinhaFiltro &l : f.Filtros) {
+            if (l.TipoCampo != QLatin1String("L"))
+                continue;
+            static const QStringList sufixos{QString(), QStringLiteral(" = 'T'"), QStringLiteral(" = 'F'"), QString(),
+                                             QStringLiteral(" IS NOT NULL "), QStringLiteral(" IS NULL ")};
+            const QString sufixo = sufixos.value(l.Operador);
+            if (sufixo.isEmpty())
+                continue;
+            filtroLogico = true;
+            juncao(QStringLiteral(" and "));
+            P.cFiltros += TFragmentoSQL((TipoExpressao(l.Campo) == 1 ? l.Campo : l.Arquivo + QLatin1Char('.') + l.Campo)
+                                        + sufixo);
+        }
+
+    // 8. Start table (Oracle).
+    log(QStringLiteral("Para descobrir qual a tabela irá para o início do cone"));
+    if (oracle) {
+        const QString inicio = !Ordem.Opcoes.InicioBusca.isEmpty() ? Ordem.Opcoes.InicioBusca
+                               : !tabelaUnica.isEmpty()             ? tabelaUnica
+                                                                    : tabelaData;
+        if (!inicio.isEmpty()) {
+            log(QStringLiteral("Tabela Cone=") + inicio);
+            log(QStringLiteral("movendo o cone para o início"));
+            P.cFrom = movaInicio(P.cFrom, inicio);
+        }
+    }
+
+    // 9. A trailing " AND".
+    log(QStringLiteral("para tirar o \"AND\" no final (se houver)"));
+    if (P.cJuncoes.endsWith(QStringLiteral(" AND"), Qt::CaseInsensitive))
+        P.cJuncoes.chop(4);
+
+    const QString fromParte = oracle ? P.cJuncoesExtras + P.cFrom : P.cFrom + QLatin1Char(' ') + P.cJuncoesExtras;
+    auto onde = [&P]() {
+        TFragmentoSQL w;
+        if (!P.cJuncoes.isEmpty() || !P.cFiltros.isEmpty())
+            w = TFragmentoSQL(CRLF + QStringLiteral("where ") + P.cJuncoes) + P.cFiltros;
+        return w;
+    };
+
+    // 10. ABC statements.
+    TFragmentoSQL sql;
+    if (ABC) {
+        log(QStringLiteral("Montando SQL total ABC"));
+        const QString analisado = textoProporcional.isEmpty() ? cSQLFieldABC : textoProporcional;
+        if (!analisadorContador)
+            r.SqlTotalABC = TFragmentoSQL(QStringLiteral("select sum(") + analisado + QStringLiteral(") as QV_TOT_ABC") + CRLF
+                                          + QStringLiteral(" from ") + fromParte);
+        else
+            r.SqlTotalABC = TFragmentoSQL(QStringLiteral("select ") + expressaoContador + QStringLiteral(" as QV_TOT_ABC")
+                                          + CRLF + QStringLiteral("  from ") + fromParte);
+        r.SqlTotalABC += onde();
+
+        log(QStringLiteral("Preparando cSqlAll do ABC"));
+        const QString participacao = prefixo + QString::number(A + 1);
+        const QString classe = prefixo + QString::number(A + 2);
+        QString base = analisadorContador ? expressaoContador
+                                          : QStringLiteral("Sum(") + analisado + QLatin1Char(')');
+        // Shares as a float division where integers divide as integers; the bound total
+        // typed likewise (Firebird does not type a parameter in a division).
+        QString flutuante;
+        if (cod == TCodigoDialeto::PostgreSQL || cod == TCodigoDialeto::InterBase)
+            flutuante = QStringLiteral(" AS DOUBLE PRECISION)");
+        else if (cod == TCodigoDialeto::SQLServer)
+            flutuante = QStringLiteral(" AS FLOAT)");
+        if (!flutuante.isEmpty())
+            base = QStringLiteral("CAST(") + base + flutuante;
+        TFragmentoSQL total = TFragmentoSQL::Valor(QByteArray(kMarcaTotalABC.toLatin1()));
+        if (!flutuante.isEmpty())
+            total = TFragmentoSQL(QStringLiteral("CAST(")) + total + TFragmentoSQL(flutuante);
+        sql = TFragmentoSQL(QStringLiteral("select ") + P.cSelect + QLatin1Char(',') + CRLF + base + QStringLiteral(" * 100 / "))
+              + total
+              + TFragmentoSQL(QStringLiteral(" as ") + participacao + QLatin1Char(',') + CRLF + QStringLiteral("'C'")
+                              + (cod == TCodigoDialeto::PostgreSQL ? QStringLiteral("::VARCHAR(1)") : QString())
+                              + QStringLiteral(" as ") + classe + QLatin1Char(',') + CRLF
+                              + QStringLiteral("0 as QV_PART_REL,") + CRLF + QStringLiteral("0 as SEQUEN") + CRLF);
+        r.ColunasABC.QtdColunasChave = int(P.NomesColunas.size() + P.NomesProporcoes.size() + P.NomesPartesData.size());
+        r.ColunasABC.CamposChave = P.NomesColunas + P.NomesProporcoes + P.NomesPartesData;
+        r.ColunasABC.CampoAnalisador = prefixo + QString::number(A);
+        r.ColunasABC.CampoParticipacao = participacao;
+        r.ColunasABC.CampoClasse = classe;
+        if (Ordem.ContadoresSelecionados.value(0) == kContadorGeral) {
+            r.ColunasABC.CampoContagem = prefixo + QString::number(A + 3);
+            sql += TFragmentoSQL(QStringLiteral(",") + CRLF + QStringLiteral("count(*) as ") + r.ColunasABC.CampoContagem + CRLF);
+        }
+        sql += TFragmentoSQL(QStringLiteral(" from ") + fromParte);
+        log(QStringLiteral("Inclui a descricao do campo participacao"));
+        auto part = std::make_unique<TPropriedadesColuna>();
+        part->PP_NOMUSU = QStringLiteral("Participação");
+        part->PP_TOTAL = QStringLiteral("N");
+        part->TIPCPO = QStringLiteral("F");
+        part->NUMDEC = 2;
+        part->MASCARA = QStringLiteral("###,###,###,##0.00%");
+        part->NOMCPO = QStringLiteral("QV_PARTICIPACAO");
+        part->FIELDNAME = participacao;
+        puPropConsulta.AddObject(participacao, std::move(part));
+        log(QStringLiteral("Inclui a descricao do campo ABC"));
+        auto cls = std::make_unique<TPropriedadesColuna>();
+        cls->PP_NOMUSU = QStringLiteral("ABC");
+        cls->PP_TOTAL = QStringLiteral("N");
+        cls->TIPCPO = QStringLiteral("A");
+        cls->NOMCPO = QStringLiteral("QV_ABC");
+        cls->FIELDNAME = classe;
+        puPropConsulta.AddObject(classe, std::move(cls));
+    }
+
+    // 11. Counters.
+    if ((P.Agrupado() || ABC) && !Ordem.ContadoresSelecionados.isEmpty()) {
+        log(QStringLiteral("Incluindo contador na query"));
+        int n = contadorInicio;
+        QString ultimo;
+        int ultimaPosicao = 0;
+        for (const QString &v : Ordem.ContadoresSelecionados) {
+            const QString R = prefixo + QString::number(n);
+            QString nome = v;
+            for (const QString &e : Ordem.ItensContadores)
+                if (TOrdemConsulta::ValorEntrada(e) == v)
+                    nome = TOrdemConsulta::TextoEntrada(e);
+            if (!ABC) {
+                if (v == kContadorGeral)
+                    P.cSelect += QStringLiteral(", COUNT(*)")
+                                 + (cod == TCodigoDialeto::PostgreSQL ? QStringLiteral("::integer") : QString())
+                                 + QStringLiteral(" AS ") + R;
+                else
+                    P.cSelect += QStringLiteral(", ") + contagemDistinta(Assistente.Dicionario, D, v) + QStringLiteral(" AS ") + R;
+                novaPropriedadeContador(R, v, nome);
+            } else if (analisadorContador
+                       && TOrdemConsulta::ValorEntrada(Ordem.ItensAnalisarABC.value(Ordem.IndiceAnalisarABC))
+                              .section(QLatin1Char('.'), 0, 0)
+                              == v) {
+                novaPropriedadeContador(AjustaCaixaNome(Contexto, prefixo + QString::number(A)), v, nome);
+            }
+            ultimo = R;
+            ultimaPosicao = n + 1;
+            ++n;
+        }
+        log(QStringLiteral("Verificando se a query é ordenada por contador"));
+        for (const TLinhaColuna &l : TodasLinhasColunas(todos))
+            if (l.Contador() && l.ORDEM > 0) {
+                log(QStringLiteral("Incluindo contador no ORDER BY"));
+                if (!P.cOrderBy.isEmpty())
+                    P.cOrderBy += QStringLiteral(", ");
+                P.cOrderBy += (cod == TCodigoDialeto::InterBase ? QString::number(ultimaPosicao) : ultimo)
+                              + QLatin1Char(' ') + l.ORDERBY;
+            }
+    }
+
+    // 12. Main statement.
+    if (!ABC) {
+        if (!oracle)
+            sql = TFragmentoSQL(QStringLiteral("select ") + P.cSelect + CRLF + QStringLiteral("from ") + P.cFrom + CRLF
+                                + QStringLiteral("     ") + P.cJuncoesExtras);
+        else
+            sql = TFragmentoSQL(QStringLiteral("select ") + (Ordem.Opcoes.Regra ? QStringLiteral(" /*+RULE*/ ") : QString())
+                                + P.cSelect + CRLF + QStringLiteral("from ") + P.cJuncoesExtras + P.cFrom);
+    }
+
+    // 13. Function filters.
+    log(QStringLiteral("Funcao sendo usada no filtro e no select, criando subselect"));
+    TFragmentoSQL filtroExterno;
+    for (const TFiltroFuncao &ff : filtrosFuncao) {
+        QString campo;
+        if (!P.Agrupado() && P.cSelect.contains(ff.Expressao)) {
+            const QString comNvl = GetFuncaoNVL(D, ff.Expressao, QStringLiteral("0"));
+            for (const auto &e : puPropConsulta)
+                if (e.Objeto->EXPRES == ff.Expressao || e.Objeto->EXPRES == comNvl) {
+                    campo = e.Objeto->FIELDNAME;
+                    break;
+                }
+        }
+        if (!campo.isEmpty()) {
+            TFragmentoSQL c = ff.Condicao;
+            c.Texto.replace(ff.Expressao, campo);
+            if (!filtroExterno.isEmpty())
+                filtroExterno += TFragmentoSQL(CRLF + QStringLiteral(" AND "));
+            filtroExterno += c;
+        } else {
+            juncao(CRLF + QStringLiteral("and "));
+            P.cFiltros += ff.Condicao;
+        }
+    }
+
+    // 14. The rest of the statement.
+    log(QStringLiteral("Preparando query principal"));
+    if (!From.cFiltroBase.isEmpty()) {
+        if (!P.cFiltros.isEmpty() || !P.cJuncoes.isEmpty())
+            P.cFiltros += TFragmentoSQL(QStringLiteral(" AND "));
+        P.cFiltros += TFragmentoSQL(From.cFiltroBase);
+    }
+    sql += onde();
+    if (P.Agrupado())
+        sql += TFragmentoSQL(CRLF + QStringLiteral("group by ") + QString(P.cGroupBy).replace(QStringLiteral("[§] "), QStringLiteral(", ")));
+    if (!filtroExterno.isEmpty())
+        sql = TFragmentoSQL(QStringLiteral("SELECT * FROM (")) + sql + TFragmentoSQL(QStringLiteral(") SUBSQL WHERE "))
+              + filtroExterno;
+    if (!P.cOrderBy.isEmpty())
+        sql += TFragmentoSQL(CRLF + QStringLiteral("order By ") + P.cOrderBy);
+
+    // The Oracle break percentages.
+    if (oracle && !P.ColunasQuebra.isEmpty()) {
+        const QString particao = P.cQuebraParticao.mid(2);
+        QString colunas;
+        for (int b : P.ColunasQuebra) {
+            const QString a = prefixo + QString::number(b);
+            colunas += QStringLiteral(", ") + CRLF + QStringLiteral("       CASE SUM(") + a + QStringLiteral(") OVER(PARTITION BY ")
+                       + particao + QStringLiteral(") WHEN 0 THEN 0 ELSE ") + a + QStringLiteral(" / SUM(") + a
+                       + QStringLiteral(") OVER(PARTITION BY ") + particao + QStringLiteral(") * 100 END AS COLUNAPER")
+                       + QString::number(b);
+        }
+        sql = TFragmentoSQL(QStringLiteral("SELECT QUEBRA.*") + colunas + QStringLiteral(" FROM (")) + sql
+              + TFragmentoSQL(QStringLiteral(") QUEBRA"));
+    }
+
+    // Parameters.
+    r.Sql = SubstituiParametros(sql, substituicoes);
+    if (ABC) {
+        r.SqlTotalABC = SubstituiParametros(r.SqlTotalABC, substituicoes);
+        for (int i = 0; i < r.Sql.Valores.size(); ++i)
+            if (r.Sql.Valores.at(i).userType() == QMetaType::QByteArray
+                && r.Sql.Valores.at(i).toByteArray() == kMarcaTotalABC.toLatin1())
+                r.IndiceTotalABC = i;
+        DefineTotalABC(r, 0.0);
+    }
+
+    r.From = From;
+    r.From.cFrom = P.cFrom;
+    r.From.cJuncoes = P.cJuncoes;
+    r.From.cJuncoesExtras = P.cJuncoesExtras;
+    r.cSQLDiaMesAno = P.cSQLDiaMesAno;
+    r.cGroupBy = P.cGroupBy;
+    r.QtdeColunasAgrupadas = P.Agrupado() ? int(P.cGroupBy.split(QStringLiteral("[§] ")).size()) : 0;
+    if (!P.cCamposIgnorados.isEmpty())
+        r.CamposIgnorados = P.cCamposIgnorados.split(QStringLiteral(", "));
+    r.cColunasProporcionais = P.cColunasProporcionais;
+    r.ColunasQuebra = P.ColunasQuebra;
+    r.MostraProporcao = Ordem.Opcoes.MostraProporcao;
+
+    // 15. Confirmations.
+    const TModeloConsulta &m = Modelo;
+    if (!m.MSGCARTESIANO.isEmpty() && !m.BLOQUEARCARTESIANO) {
+        if (!Contexto.Mensagem(TTipoMensagem::SimNao, m.MSGCARTESIANO + CRLF + CRLF + QStringLiteral("Deseja continuar?")))
+            return std::nullopt;
+    } else {
+        if (P.Agrupado() && !Ordem.Opcoes.MostraProporcao && P.ProporcaoAjustada) {
+            if (!Contexto.Mensagem(
+                    TTipoMensagem::SimNao,
+                    QStringLiteral("Esta consulta contem colunas com valores que poderão ser repetidos resultando em um valor "
+                                   "não verdadeiro, por este motivo o sistema automaticamente irá mostrar a coluna "
+                                   "proporcional ao invés da coluna real.")
+                        + CRLF + CRLF
+                        + QStringLiteral("A(s) coluna(s) que sofrerão estes ajustes são a(s) seguinte(s): ")
+                        + P.cColunasProporcionais + CRLF + CRLF + QStringLiteral("Deseja continuar?")))
+                return std::nullopt;
+            Ordem.Opcoes.MostraProporcao = true;
+            r.MostraProporcao = true;
+        }
+        if (r.QtdeFiltros == 0 && !filtroLogico) {
+            GravaLog(QStringLiteral("FimGroups - Não foi escolhido nenhum filtro, aviso: \"consulta pode ser muito demorada.\""));
+            if (!Contexto.Mensagem(TTipoMensagem::SimNao,
+                                   QStringLiteral("Você não escolheu nenhum filtro, portanto esta consulta pode ser muito "
+                                                  "demorada.")
+                                       + CRLF + CRLF + QStringLiteral("Confirma executar mesmo assim?")))
+                return std::nullopt;
+        }
+    }
+    return r;
 }

@@ -47,7 +47,18 @@ struct TConsultaMontada {
     int QtdeColunasAgrupadas = 0;
     // Filter rows and unique searches that gave a condition.
     int QtdeFiltros = 0;
+    // ABC: the analyser's total T in Sql is a bound value at this index of Sql.Valores
+    // (DefineTotalABC sets it once the total statement ran); -1 without ABC.
+    int IndiceTotalABC = -1;
+    // "Apresentar Proporção" after the proportion question (Yes switches it on).
+    bool MostraProporcao = false;
+    // The proportional columns' captions and the Oracle break columns.
+    QString cColunasProporcionais;
+    QList<int> ColunasQuebra;
 };
+
+// Binds the ABC total into the participation statement.
+void DefineTotalABC(TConsultaMontada &Consulta, double Total);
 
 // Builds the final statement (with ABC set: the ABC statements). None when a question was
 // answered No or a check refused the run (the message was given). Throws ombrix::Erro with

@@ -513,3 +513,19 @@ void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
     Tabelas.Todos->post();
     emit ListasMudaram();
 }
+
+void TOrdemConsulta::LimpeColunasPercentuais()
+{
+    if (!oracle() || !Tabelas.Todos)
+        return;
+    LocalTable &t = *Tabelas.Todos;
+    if (!t.isActive())
+        return;
+    for (int r = t.rowCount() - 1; r >= 0; --r)
+        if (texto(t, r, QStringLiteral("CODTAB")) == QLatin1String("_PER")
+            && texto(t, r, QStringLiteral("NOMCPO")).contains(QStringLiteral("PER"))) {
+            if (t.locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("NOMCPO")},
+                         QVariantList{QStringLiteral("_PER"), t.value(r, QStringLiteral("NOMCPO"))}))
+                t.deleteRecord();
+        }
+}

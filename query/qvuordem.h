@@ -47,6 +47,10 @@ struct TOpcoesABC {
     int CorQuebra = 12632256;  // silver
     QStringList ChaveSAC;
     bool Regra = false;
+    // "Apresentar Proporção" chosen in the proportion combo (default "Não Apresentar").
+    bool MostraProporcao = false;
+    // The start table of the search (Oracle); empty: "Automática".
+    QString InicioBusca;
     QString Titulo, Comentario;
     bool Zebrado = false;
     int CorZebrado = 0;
@@ -136,6 +140,10 @@ public:
     bool VerifiqueABC() const;
     // The direction of a row of the order destination view ("ASC" or "DESC").
     void DefineDirecao(int Posicao, const QString &Direcao);
+
+    // Oracle: the percent-of-break rows of the last run ("_PER", NOMCPO holding "PER")
+    // deleted, so that a run makes them anew.
+    void LimpeColunasPercentuais();
 
     // Number of rows of a list (position above 0, not virtual).
     int TamanhoLista(TListaColuna Lista) const;

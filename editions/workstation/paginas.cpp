@@ -59,7 +59,7 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         if (dmLogoAppForm)
             o->Tabelas = TTabelasColunas::DoModulo(*dmLogoAppForm);
         TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
-        a->FimEscolhaFiltros = [o, a] { return o->FimEscolhaFiltros(a->Modelo, a->Dicionario); };
+        a->FimEscolhaFiltros = [o, a] { return a->MonteFrom() && o->FimEscolhaFiltros(a->Modelo, a->Dicionario); };
         Form.PassosNovaConsulta.append([o] {
             o->RestaureOpcoesPadrao();
             if (o->Tabelas.Todos && o->Tabelas.Todos->exists())

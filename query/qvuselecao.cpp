@@ -1,0 +1,601 @@
+#include "query/qvuselecao.h"
+
+#include "core/qvufnger_log.h"
+#include "platform/dataset/localtable.h"
+#include "query/qvucampos.h"
+#include "query/qvufrom.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+using ombrix::dataset::Dataset;
+using ombrix::dataset::LocalTable;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+const QString kSeparadorGrupo = QStringLiteral("[§] ");
+
+QString txt(const Dataset &d, int r, const char *c)
+{
+    const int f = d.fieldIndex(QString::fromLatin1(c));
+    return f < 0 ? QString() : d.value(r, f).toString().trimmed();
+}
+int num(const Dataset &d, int r, const char *c)
+{
+    const int f = d.fieldIndex(QString::fromLatin1(c));
+    return f < 0 ? 0 : d.value(r, f).toInt();
+}
+
+TLinhaColuna leLinha(const Dataset &d, int r)
+{
+    TLinhaColuna l;
+    l.CAMPO = txt(d, r, "CAMPO");
+    l.CODTAB = txt(d, r, "CODTAB");
+    l.NOMTAB = txt(d, r, "NOMTAB");
+    l.NOMCPO = txt(d, r, "NOMCPO");
+    l.EXPRES = txt(d, r, "EXPRES");
+    l.EXPRESSAO = txt(d, r, "EXPRESSAO");
+    l.TIPFIL = txt(d, r, "TIPFIL");
+    l.TIPCPO = txt(d, r, "TIPCPO");
+    l.CAPTION = txt(d, r, "CAPTION");
+    l.NOMUSU = txt(d, r, "NOMUSU");
+    l.PP_NOMUSU = txt(d, r, "PP_NOMUSU");
+    l.MASCARA = txt(d, r, "MASCARA");
+    l.ORDERBY = txt(d, r, "ORDERBY");
+    l.TOTAL = txt(d, r, "TOTAL");
+    l.MSGTOT = txt(d, r, "MSGTOT");
+    l.VIRTUAL = txt(d, r, "VIRTUAL");
+    l.TAMCPO = num(d, r, "TAMCPO");
+    l.NUMDOM = num(d, r, "NUMDOM");
+    l.ID = num(d, r, "ID");
+    l.ORDEM = num(d, r, "ORDEM");
+    l.SINTEZE = num(d, r, "SINTEZE");
+    l.ABC = num(d, r, "ABC");
+    return l;
+}
+
+// Replaces every Antigo + "." (ignoring case) by Novo + ".".
+QString trocaQualificador(const QString &Texto, const QString &Antigo, const QString &Novo)
+{
+    QString r = Texto;
+    return r.replace(Antigo + QLatin1Char('.'), Novo + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
+QString qualifica(const QString &A, const QString &G)
+{
+    return TipoExpressao(G) == 1 || G.contains(QLatin1Char('.')) ? G : A + QLatin1Char('.') + G;
+}
+
+void anexaFiltro(TPartesSelecao &P, const TFragmentoSQL &Condicao, bool ComQuebraLinha)
+{
+    if (!P.cJuncoes.isEmpty() || !P.cFiltros.isEmpty()) {
+        if (ComQuebraLinha && !P.cFiltros.Texto.endsWith(CRLF))
+            P.cFiltros += TFragmentoSQL(CRLF);
+        P.cFiltros += TFragmentoSQL(QStringLiteral("  and "));
+    }
+    P.cFiltros += Condicao;
+}
+} // namespace
+
+QList<TLinhaColuna> LinhasColunas(const Dataset &Todos, const QString &Posicao, bool Destino)
+{
+    QList<TLinhaColuna> linhas;
+    const QByteArray pos = Posicao.toLatin1();
+    for (int r = 0; r < Todos.rowCount(); ++r) {
+        if (txt(Todos, r, "VIRTUAL") == QLatin1String("T"))
+            continue;
+        const int p = num(Todos, r, pos.constData());
+        if (Destino ? p > 0 : p == 0)
+            linhas << leLinha(Todos, r);
+    }
+    std::stable_sort(linhas.begin(), linhas.end(), [&](const TLinhaColuna &a, const TLinhaColuna &b) {
+        if (Destino) {
+            const int pa = Posicao == QLatin1String("ORDEM") ? a.ORDEM : Posicao == QLatin1String("SINTEZE") ? a.SINTEZE : a.ABC;
+            const int pb = Posicao == QLatin1String("ORDEM") ? b.ORDEM : Posicao == QLatin1String("SINTEZE") ? b.SINTEZE : b.ABC;
+            if (pa != pb)
+                return pa < pb;
+        }
+        return a.ID < b.ID;
+    });
+    return linhas;
+}
+
+QList<TLinhaColuna> TodasLinhasColunas(const Dataset &Todos)
+{
+    QList<TLinhaColuna> linhas;
+    for (int r = 0; r < Todos.rowCount(); ++r)
+        linhas << leLinha(Todos, r);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return a.ID < b.ID; });
+    return linhas;
+}
+
+void TPartesSelecao::LimpaColunas()
+{
+    cGroupBy = QStringLiteral(" ");
+    cSelect.clear();
+    cOrderBy.clear();
+    cProporcoes.clear();
+    cPartesData.clear();
+    cCamposIgnorados.clear();
+    QtdCamposIgnorados = 0;
+    cQuebraParticao.clear();
+    ColunasQuebra.clear();
+    cSQLDiaMesAno.clear();
+    cColunasProporcionais.clear();
+    ProporcaoAjustada = false;
+    NomesColunas.clear();
+    NomesProporcoes.clear();
+    NomesPartesData.clear();
+    cJuncoesExtras.clear();
+    cFiltros = TFragmentoSQL();
+}
+
+QString TAmbienteSelecao::PrefixoColuna() const
+{
+    const QString p = Contexto->Prefixos.Coluna;
+    return p.isEmpty() ? PrefixosColuna(Contexto->dialeto()).Coluna : p;
+}
+
+bool EstaNoGroupBy(const TDialetoSQL &Dialeto, const QString &Tabela, const QString &Expressao,
+                   const QString &GroupBy)
+{
+    if (GroupBy == QLatin1String(" "))
+        return false;
+    const QString x = qualifica(Tabela, Expressao.trimmed()).trimmed();
+    const QString truncado = GetFuncaoTRUNC(Dialeto, x);
+    const QStringList itens = GroupBy.split(kSeparadorGrupo);
+    for (const QString &i : itens) {
+        const QString item = i.trimmed();
+        if (item == x || item == truncado)
+            return true;
+    }
+    return false;
+}
+
+QString ExpressaoQualificada(const QString &Tabela, const QString &Expressao)
+{
+    // A dictionary that writes its columns already qualified ("PED.VALTOT") keeps them.
+    return TipoExpressao(Expressao) == 2 && !Expressao.contains(QLatin1Char('.')) ? Tabela + QLatin1Char('.') + Expressao
+                                                                                  : Expressao;
+}
+
+QString AplicaMax(const QString &Expressao, bool Aplica)
+{
+    return Aplica ? QStringLiteral("MAX(") + Expressao + QLatin1Char(')') : Expressao;
+}
+
+void IncluiParticaoQuebra(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, const QString &Texto, int Numero)
+{
+    if (Partes.QuebrasEscolhidas.contains(Texto))
+        Partes.cQuebraParticao += QStringLiteral(", ") + Ambiente.PrefixoColuna() + QString::number(Numero);
+}
+
+QString _ObtemNomTab(const TDicionario &Dicionario, const QString &Tabela)
+{
+    if (const TTabelaDicionario *t = Dicionario.Tabela(Tabela))
+        return t->NOMTAB;
+    GravaLog(QStringLiteral("Erro interno: _ObtemNomTab, codigo: ") + Tabela + QStringLiteral(" nao encontrado!"));
+    return QString();
+}
+
+TProporcao VerifiqueProporcao(const TAmbienteSelecao &Ambiente, const QString &Tabela)
+{
+    TProporcao r;
+    const TDicionario &d = *Ambiente.Dicionario;
+    auto recusa = [&](const QString &Outra) {
+        return QStringLiteral("Existe um relacionamento de um para muitos entre \"") + _ObtemNomTab(d, Tabela)
+               + QStringLiteral("\" e \"") + _ObtemNomTab(d, Outra) + QLatin1Char('"');
+    };
+    // Origin T, destination U (T on the "one" side when RELDES holds "N"); then the reverse.
+    for (int sentido = 0; sentido < 2 && r.Recusa.isEmpty(); ++sentido)
+        for (const QString &u : Ambiente.Fontes) {
+            if (!r.Recusa.isEmpty())
+                break;
+            if (u == Tabela)
+                continue;
+            const auto relacoes = sentido == 0 ? d.RelacoesDeOrigem(Tabela) : d.RelacoesDeDestino(Tabela);
+            for (const TRelacaoDicionario *rel : relacoes) {
+                const QString outra = sentido == 0 ? rel->CODDES : rel->CODORI;
+                if (outra != u)
+                    continue;
+                const QString marca = sentido == 0 ? rel->RELDES : rel->RELORI;
+                if (!marca.contains(QLatin1Char('N'), Qt::CaseInsensitive))
+                    break;
+                if (!rel->PROPOR.trimmed().isEmpty())
+                    r.Expressao = rel->PROPOR.trimmed();
+                else
+                    r.Recusa = recusa(u);
+                break;
+            }
+        }
+    return r;
+}
+
+QString TextoRecusaTotal(const QString &Recusa)
+{
+    return QStringLiteral("Não foi possível totalizar esta consulta!") + CRLF + Recusa + CRLF
+           + QStringLiteral("Para poder totalizar crie uma regra de proporção entre estas duas tabelas pelo Mendrel");
+}
+
+void PartesMascara(const QString &Mascara, int &Decimais, QString &Mascara2)
+{
+    const int i = Mascara.indexOf(QLatin1Char(';'));
+    if (i < 0) {
+        Decimais = 0;
+        Mascara2 = Mascara;
+        return;
+    }
+    Decimais = Mascara.left(i).trimmed().toInt();
+    Mascara2 = Mascara.mid(i + 1);
+}
+
+void RecuseTotal(const TAmbienteSelecao &Ambiente, TLinhaColuna &Linha, const QString &Recusa)
+{
+    Linha.TOTAL = QStringLiteral("N");
+    Linha.MSGTOT = TextoRecusaTotal(Recusa);
+    GravaLog(QStringLiteral("Coluna ") + Linha.CODTAB + QLatin1Char('.') + Linha.NOMCPO
+             + QStringLiteral(" não tem proporção, por isso não poderá ser totalizável."));
+    LocalTable *t = Ambiente.Todos;
+    if (!t)
+        return;
+    if (t->locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("CAMPO")}, QVariantList{Linha.CODTAB, Linha.CAMPO})) {
+        t->edit();
+        t->setFieldValue(QStringLiteral("TOTAL"), Linha.TOTAL);
+        t->setFieldValue(QStringLiteral("MSGTOT"), Linha.MSGTOT);
+        t->post();
+    }
+}
+
+namespace {
+
+// The decoding join of a domain column; answers the decoded description, or X unchanged
+// when the column has no code column.
+QString decodificaDominio(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const QString &A,
+                          const QString &X)
+{
+    const TColunaDicionario *c = Amb.Dicionario->Coluna(L.CODTAB, L.CAMPO);
+    const QString tipo = c ? c->TIPCPO.trimmed().toUpper() : L.TIPCPO.toUpper();
+    const int numDec = c ? c->NUMDEC : 0;
+    const int tamCpo = c ? c->TAMCPO : L.TAMCPO;
+    const int numDom = c ? c->NUMDOM : L.NUMDOM;
+    QString coluna;
+    if (QStringList{QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("N"), QStringLiteral("S")}.contains(tipo)
+        && numDec == 0)
+        coluna = QStringLiteral("CODINT");
+    else if (tipo == QLatin1String("A") && tamCpo == 1)
+        coluna = QStringLiteral("CODCHR");
+    else if (tipo == QLatin1String("A") && tamCpo > 1)
+        coluna = QStringLiteral("CODSTR");
+    if (coluna.isEmpty()) {
+        GravaLog(QStringLiteral("BuscaFields - Coluna de domínio sem coluna de código: ") + L.CODTAB + QLatin1Char('.')
+                 + L.CAMPO);
+        return X;
+    }
+    const TDialetoSQL &D = Amb.dialeto();
+    const QString schema = Amb.Contexto->Schema;
+    const QString codTab = LiteralTextoSQL(L.CODTAB);
+    const QString campo = LiteralTextoSQL(L.CAMPO);
+    if (Amb.codigo() != TCodigoDialeto::Oracle) {
+        if (!P.cFrom.contains(A)) {
+            P.cFrom += CRLF + (Amb.DominioOuterJoin ? QStringLiteral("     left join ") : QStringLiteral("     inner join "))
+                       + schema + QStringLiteral("OX_DOM ") + A + QStringLiteral(" ON (") + A + QStringLiteral(".CODARQ = ")
+                       + codTab + QStringLiteral(" and ") + A + QStringLiteral(".NOMCPO = ") + campo + QStringLiteral(" and ")
+                       + A + QLatin1Char('.') + coluna + QStringLiteral(" = ") + X + QStringLiteral(") ");
+        }
+    } else {
+        const QString m = Amb.DominioOuterJoin ? QStringLiteral("(+)") : QString();
+        QString a2 = A;
+        a2.replace(QLatin1Char('"'), QLatin1Char('^'));
+        if (!P.cFrom.contains(A))
+            P.cJuncoesExtras += CRLF + QStringLiteral("     ") + schema + QStringLiteral("\"OX_DOM\" ") + A + QLatin1Char(',');
+        const QString cond = QLatin1Char('(') + a2 + QStringLiteral(".CODARQ") + m + QStringLiteral(" = ") + codTab
+                             + QStringLiteral(" and ") + a2 + QStringLiteral(".NOMCPO") + m + QStringLiteral(" = ") + campo
+                             + QStringLiteral(" and ") + a2 + QLatin1Char('.') + coluna + m + QStringLiteral(" = ") + X
+                             + QStringLiteral(") ");
+        if (!P.cJuncoes.isEmpty() || !P.cFiltros.isEmpty())
+            P.cFiltros += TFragmentoSQL(CRLF + QStringLiteral("  and "));
+        P.cFiltros += TFragmentoSQL(cond);
+    }
+    if (Amb.codigo() == TCodigoDialeto::InterBase || Amb.codigo() == TCodigoDialeto::PostgreSQL)
+        return A + QStringLiteral(".DESDOM");
+    return GetFuncaoSUBSTR(D, A + QStringLiteral(".DESDOM"), QStringLiteral("1"), QString::number(numDom));
+}
+
+// The join of a value-list column; answers the list's select expression.
+QString juntaLista(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const QString &A)
+{
+    const QStringList partes = L.CAMPO.split(QLatin1Char(';'));
+    const QString F = partes.value(0), Lst = partes.value(1), J0 = partes.value(2), S = partes.value(3);
+    const TColunaDicionario *c = Amb.Dicionario->Coluna(L.CODTAB, F);
+    const QString juncao = c && c->OUJOIN.trimmed() == QLatin1String("T") ? QStringLiteral("left join ")
+                                                                           : QStringLiteral("join ");
+    QString J = J0;
+    const TTabelaDicionario *t = Amb.Dicionario->Tabela(Lst);
+    if (!t)
+        GravaLog(QStringLiteral("BuscaFields - Erro interno. Tabela ") + Lst
+                 + QStringLiteral(" deveria ter sido encontrada em OX_ARQ"));
+    else if (!t->FILBAS.trimmed().isEmpty())
+        J += QStringLiteral(" and ") + t->FILBAS.trimmed();
+    if (Amb.codigo() != TCodigoDialeto::Oracle) {
+        if (!P.cJuncoesExtras.isEmpty())
+            P.cJuncoesExtras += CRLF + QStringLiteral("     ");
+        const QString caminho = t ? ObtemCaminhoTabela(*Amb.Dicionario, Lst, true) : Lst;
+        P.cJuncoesExtras += juncao + caminho + QLatin1Char(' ') + A + QStringLiteral(" ON ") + trocaQualificador(J, Lst, A);
+        P.cJuncoesExtras.remove(QStringLiteral("(+)"));
+    } else {
+        QString a2 = A;
+        a2.replace(QLatin1Char('"'), QLatin1Char('^'));
+        if (!P.cFrom.contains(A)) {
+            const QString caminho = t ? ObtemCaminhoTabela(*Amb.Dicionario, Lst, false) + t->PATH : Lst;
+            P.cJuncoesExtras += CRLF + QStringLiteral("      \"") + caminho + QStringLiteral("\" ") + A + QLatin1Char(',');
+        }
+        anexaFiltro(P, TFragmentoSQL(trocaQualificador(J, Lst, a2)), true);
+    }
+    QString X = trocaQualificador(S, Lst, A);
+    if (!X.contains(QLatin1Char('.')))
+        X = A + QLatin1Char('.') + X;
+    return X;
+}
+
+// The percent-of-break column of a summed column (Oracle).
+void colunaPercentual(const TAmbienteSelecao &Amb, const TLinhaColuna &L, int Numero)
+{
+    const QString nome = Amb.PrefixoColuna() + QStringLiteral("PER") + QString::number(Numero);
+    auto p = std::make_unique<TPropriedadesColuna>();
+    p->PP_LARGURA = 7;
+    p->PP_NUMDEC = 2;
+    p->PP_NOMUSU = QStringLiteral("(%) ") + L.NOMUSU;
+    for (const TPropriedadesColunaQuebra &q : Amb.PropriedadesQuebra)
+        if (q.NOMEORIGEM == L.CAMPO) {
+            AplicaPropriedadesQuebra(*p, q);
+            break;
+        }
+    p->MASCARA = QStringLiteral("##0.00%");
+    p->CODTAB = QStringLiteral("_PER");
+    p->NOMTAB = QStringLiteral("Calculado");
+    p->NOMCPO = nome;
+    p->FIELDNAME = nome;
+    const QString italico = p->PP_ITALICO, negrito = p->PP_NEGRITO;
+    puPropConsulta.AddObject(nome, std::move(p));
+    LocalTable *t = Amb.Todos;
+    if (!t)
+        return;
+    t->append();
+    auto v = [t](const char *c, const QVariant &x) {
+        if (t->fieldIndex(QString::fromLatin1(c)) >= 0)
+            t->setFieldValue(QString::fromLatin1(c), x);
+    };
+    v("NOMTAB", QStringLiteral("Calculado"));
+    v("ID_UNI", QString::number(Numero));
+    v("CAPTION", QStringLiteral("(%)") + L.NOMUSU);
+    v("CODTAB", QStringLiteral("_PER"));
+    for (const char *c : {"CAMPO", "EXPRES", "NOMCPO"})
+        v(c, nome);
+    for (const char *c : {"TOTAL", "LAY_TOTAL"})
+        v(c, QStringLiteral("S"));
+    for (const char *c : {"TIPFIL", "TIPDAD", "CODLIS", "DESLIS", "ARQLIS", "EXPRESSAO"})
+        v(c, QString());
+    v("TIPCPO", QStringLiteral("F"));
+    v("TAMCPO", 5);
+    v("NUMDEC", 2);
+    v("NUMDOM", 0);
+    v("MASCARA", QStringLiteral("##0.00%"));
+    v("NOMUSU", QStringLiteral("Contador"));
+    v("ORDERBY", QStringLiteral("ASC"));
+    for (const char *c : {"ORDEM", "SINTEZE", "ABC"})
+        v(c, -900000);
+    for (const char *c : {"IS_ORDEM", "IS_SINTEZE", "IS_ABC", "VIRTUAL"})
+        v(c, QStringLiteral("F"));
+    v("ID", L.ID);
+    v("PP_LARGURA", 0);
+    v("PP_NOMUSU", QStringLiteral("(%)") + L.NOMUSU);
+    v("PP_ITALICO", italico);
+    v("PP_NEGRITO", negrito);
+    v("PP_ALINHA", QStringLiteral("D"));
+    v("PP_CORFON", QVariant());
+    v("PP_TOTAL", QStringLiteral("N"));
+    v("PP_TIPFIL", QStringLiteral("F"));
+    v("PP_VISIVEL", QStringLiteral("S"));
+    t->post();
+}
+
+} // namespace
+
+TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &L, const QString &FieldName)
+{
+    auto p = std::make_unique<TPropriedadesColuna>();
+    p->PP_NOMUSU = L.NOMUSU;
+    p->PP_TOTAL = L.TOTAL;
+    p->TIPCPO = L.TIPCPO;
+    int decimais = 0;
+    QString mascara;
+    PartesMascara(L.MASCARA, decimais, mascara);
+    p->NUMDEC = decimais;
+    p->MASCARA = mascara;
+    p->CODTAB = L.CODTAB;
+    p->NOMTAB = L.NOMTAB;
+    p->EXPRES = L.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
+    p->NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
+    p->ID = L.ID;
+    p->FIELDNAME = FieldName;
+    return puPropConsulta.AddObject(FieldName, std::move(p));
+}
+
+int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColuna> &Linhas, int Primeiro,
+                int UltimaOrdem, int Passo)
+{
+    const TDialetoSQL &D = Amb.dialeto();
+    const TCodigoDialeto cod = Amb.codigo();
+    const bool oracle = cod == TCodigoDialeto::Oracle;
+    const bool interbase = cod == TCodigoDialeto::InterBase;
+    const QString prefixo = Amb.PrefixoColuna();
+    const QString prefixoProp = Amb.Contexto->Prefixos.Proporcao.isEmpty() ? PrefixosColuna(D).Proporcao
+                                                                            : Amb.Contexto->Prefixos.Proporcao;
+    int n = Primeiro;
+    for (TLinhaColuna &L : Linhas) {
+        if (L.Contador())
+            continue;
+        // 1. Alias part and grouping expression.
+        QString A, G;
+        const QChar filtro = L.Tipo(1);
+        if (filtro == QLatin1Char('D')) {
+            A = L.CODTAB + L.CAMPO;
+            G = QStringLiteral("DESDOM");
+        } else if (filtro == QLatin1Char('V')) {
+            const QStringList partes = L.CAMPO.split(QLatin1Char(';'));
+            A = L.CODTAB + partes.value(0);
+            G = trocaQualificador(partes.value(3), partes.value(1), oracle ? QLatin1Char('"') + A + QLatin1Char('"') : A);
+        } else {
+            A = L.CODTAB;
+            G = L.CODTAB == QLatin1String("VEN") && L.CAMPO == QLatin1String("VLRLIQ") ? QStringLiteral("VEN.VLRLIQ")
+                                                                                         : L.EXPRESSAO;
+        }
+        if (oracle && (filtro == QLatin1Char('D') || filtro == QLatin1Char('V')))
+            A = QLatin1Char('"') + A + QLatin1Char('"');
+        // 2. PostgreSQL cast.
+        QString C;
+        if (cod == TCodigoDialeto::PostgreSQL) {
+            if (filtro == QLatin1Char('D')) {
+                C = QStringLiteral("::varchar(") + QString::number(L.NUMDOM > 0 ? L.NUMDOM : 254) + QLatin1Char(')');
+            } else if (filtro == QLatin1Char('V')) {
+                int maior = 0;
+                const QString lista = L.CAMPO.section(QLatin1Char(';'), 1, 1).left(4);
+                for (const TItemListaDicionario *i : Amb.Dicionario->ItensLista(lista))
+                    maior = std::max(maior, int(i->NOME.size()));
+                // A list without items read would give varchar(0), which the server refuses.
+                C = QStringLiteral("::varchar(") + QString::number(maior > 0 ? maior : 254) + QLatin1Char(')');
+            } else if (L.Tipo(0) == QLatin1Char('A')) {
+                C = QStringLiteral("::varchar(") + QString::number(L.TAMCPO) + QLatin1Char(')');
+            }
+        }
+        const bool comQuebra = oracle && !P.QuebrasEscolhidas.isEmpty();
+        // 3. The partition list.
+        if (comQuebra && (Passo == 3 || Passo == 4))
+            IncluiParticaoQuebra(P, Amb, L.NOMTAB + QLatin1Char('.') + L.PP_NOMUSU, n);
+        // 4. Grouping.
+        if (Passo == 1 || Passo == 2) {
+            for (const TLinhaColuna &g : Amb.Grupo) {
+                if (g.CODTAB != L.CODTAB || g.CAMPO != L.CAMPO)
+                    continue;
+                if (P.Agrupado())
+                    P.cGroupBy += kSeparadorGrupo;
+                QString item = qualifica(A, G);
+                if (L.Tipo(0) == QLatin1Char('@'))
+                    item = GetFuncaoTRUNC(D, item);
+                P.cGroupBy += item;
+                if (g.CODTAB == QLatin1String("VEN") && g.CAMPO == QLatin1String("VLRLIQ")
+                    && Amb.Fontes.contains(QStringLiteral("REC")))
+                    P.cGroupBy += QStringLiteral(", REC.VLRPAR");
+            }
+            continue;
+        }
+        // 5. Select.
+        const bool somado = L.TOTAL == QLatin1String("S");
+        if (P.Agrupado() && !somado && !EstaNoGroupBy(D, A, G, P.cGroupBy)) {
+            if (!P.cCamposIgnorados.isEmpty())
+                P.cCamposIgnorados += QStringLiteral(", ");
+            P.cCamposIgnorados += L.CAPTION;
+            ++P.QtdCamposIgnorados;
+            continue;
+        }
+        const QString numero = QString::number(n);
+        if (Passo == 3) {
+            QString item;
+            if (!somado) {
+                if (L.Tipo(0) == QLatin1Char('@') && !interbase && L.ID < UltimaOrdem)
+                    item = GetFuncaoTRUNC(D, oracle ? prefixo + numero : qualifica(A, G));
+                else
+                    item = QString::number(n + 1);
+            } else {
+                item = interbase ? QString::number(n + 1) : prefixo + numero;
+            }
+            if (!P.cOrderBy.isEmpty())
+                P.cOrderBy += QStringLiteral(", ");
+            P.cOrderBy += item + QLatin1Char(' ') + L.ORDERBY;
+        }
+        QString agregado = QStringLiteral("MIN"), proporcao;
+        if (somado) {
+            const TProporcao pr = VerifiqueProporcao(Amb, L.CODTAB);
+            if (!pr.Expressao.isEmpty()) {
+                proporcao = pr.Expressao;
+                P.ProporcaoAjustada = true;
+                if (!P.cColunasProporcionais.isEmpty())
+                    P.cColunasProporcionais += QStringLiteral(", ");
+                P.cColunasProporcionais += QString(L.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' '));
+                agregado = QStringLiteral("SUM");
+            } else if (!pr.Recusa.isEmpty()) {
+                RecuseTotal(Amb, L, pr.Recusa);
+                agregado.clear();
+            } else {
+                agregado = QStringLiteral("SUM");
+            }
+        }
+        QString X = ExpressaoQualificada(L.CODTAB, L.EXPRESSAO);
+        if (L.Tipo(0) == QLatin1Char('@') && EstaNoGroupBy(D, A, G, P.cGroupBy))
+            X = GetFuncaoTRUNC(D, X);
+        if (filtro == QLatin1Char('D') && L.Tipo(2) != QLatin1Char('0'))
+            X = decodificaDominio(P, Amb, L, A, X);
+        else if (filtro == QLatin1Char('V'))
+            X = juntaLista(P, Amb, L, A);
+        // 7. The SELECT item.
+        const QString alias = QStringLiteral(" as COLUNA") + numero;
+        QString item;
+        if (!P.Agrupado() || EstaNoGroupBy(D, L.CODTAB, L.EXPRESSAO, P.cGroupBy)) {
+            item = QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
+            if (!proporcao.isEmpty()) {
+                P.cProporcoes += QStringLiteral(", ") + X + QStringLiteral(" * ") + proporcao + QStringLiteral(" as PROPOR") + numero;
+                P.NomesProporcoes << prefixoProp + numero;
+            }
+        } else if (!agregado.isEmpty()) {
+            item = agregado + QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
+            if (!proporcao.isEmpty()) {
+                P.cProporcoes += QStringLiteral(", ") + agregado + QLatin1Char('(') + X + QStringLiteral(" * ") + proporcao
+                                 + QStringLiteral(") as PROPOR") + numero;
+                P.NomesProporcoes << prefixoProp + numero;
+            }
+        } else {
+            GravaLog(QStringLiteral("Coluna ") + L.CODTAB + QLatin1Char('.') + L.NOMCPO
+                     + QStringLiteral(" não tem proporção e não faz parte da sínteze, por isso não aparecerá na consulta."));
+        }
+        if (!item.isEmpty()) {
+            if (!P.cSelect.isEmpty())
+                P.cSelect += QStringLiteral(", ") + CRLF + QStringLiteral("       ");
+            P.cSelect += item;
+            P.NomesColunas << prefixo + numero;
+        }
+        // 8. Break columns.
+        if (comQuebra && L.TOTAL == QLatin1String("S"))
+            P.ColunasQuebra << n;
+        // 9. Date parts.
+        if (L.Tipo(0) == QLatin1Char('D') || L.Tipo(0) == QLatin1Char('@')) {
+            const bool m = P.Agrupado();
+            if (cod == TCodigoDialeto::MySQL) {
+                P.cPartesData += QStringLiteral(", ") + AplicaMax(GetFuncaoDAY(D, X), m) + QStringLiteral(" as DIA_COL") + numero
+                                 + QStringLiteral(", ") + AplicaMax(GetFuncaoMONTH(D, X), m) + QStringLiteral(" as MES_COL")
+                                 + numero + QStringLiteral(", ") + AplicaMax(GetFuncaoYEAR(D, X), m)
+                                 + QStringLiteral(" as ANO_COL") + numero;
+            } else {
+                const QString dois = QStringLiteral("2"), zero = QStringLiteral("0");
+                P.cPartesData += QStringLiteral(", CAST(") + AplicaMax(GetFuncaoLPAD(D, GetFuncaoDAY(D, X), dois, zero), m)
+                                 + QStringLiteral(" AS VARCHAR(2)) as DIA_COL") + numero + QStringLiteral(", CAST(")
+                                 + AplicaMax(GetFuncaoLPAD(D, GetFuncaoMONTH(D, X), dois, zero), m)
+                                 + QStringLiteral(" AS VARCHAR(2)) as MES_COL") + numero + QStringLiteral(", CAST(")
+                                 + AplicaMax(GetFuncaoYEAR(D, X), m) + QStringLiteral(" AS VARCHAR(4)) as ANO_COL") + numero;
+            }
+            for (const char *parte : {"DIA_COL", "MES_COL", "ANO_COL"})
+                P.NomesPartesData << AjustaCaixaNome(*Amb.Contexto, QString::fromLatin1(parte) + numero);
+            P.cSQLDiaMesAno += QStringLiteral("DIA_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (dia)") + CRLF
+                               + QStringLiteral("MES_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (mes)")
+                               + CRLF + QStringLiteral("ANO_COL") + numero + QLatin1Char(';') + L.CAPTION
+                               + QStringLiteral(" (ano)") + CRLF;
+        }
+        // 10. Properties.
+        RegistraPropriedadeColuna(L, prefixo + numero);
+        // 11. Percent of the break.
+        if (comQuebra && L.TOTAL == QLatin1String("S"))
+            colunaPercentual(Amb, L, n);
+        ++n;
+    }
+    return n;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The column parts of the final statement, built from the column work rows (OX_COL): the
+// grouping items, the SELECT items with their aliases "COLUNA" + number, the ORDER BY
+// items, the joins that decode domain and value-list columns, the proportional columns,
+// the day, month and year columns of date columns, and for every result column its
+// display properties in the registry puPropConsulta.
+//
+// Pure text over plain rows and the dictionary snapshot; the only writes outside the
+// parts are the registry and, when a work table is given, the refusals (TOTAL, MSGTOT)
+// and the Oracle percent-of-break rows ("_PER") of OX_COL.
+#include "core/qvucontexto.h"
+#include "core/qvupropcol.h"
+#include "query/qvudicionario.h"
+#include "query/qvufragmentosql.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace ombrix::dataset {
+class Dataset;
+class LocalTable;
+} // namespace ombrix::dataset
+
+// One column work row, as the statement reads it.
+struct TLinhaColuna {
+    QString CAMPO, CODTAB, NOMTAB, NOMCPO, EXPRES, EXPRESSAO, TIPFIL, TIPCPO, CAPTION, NOMUSU, PP_NOMUSU, MASCARA,
+        ORDERBY, TOTAL, MSGTOT, VIRTUAL;
+    int TAMCPO = 0, NUMDOM = 0, ID = 0, ORDEM = 0, SINTEZE = 0, ABC = 0;
+
+    // TIPFIL by position; a missing character reads as empty.
+    QChar Tipo(int Posicao) const { return Posicao < TIPFIL.size() ? TIPFIL.at(Posicao) : QChar(); }
+    bool Contador() const { return CAMPO == QLatin1String("BI_CONTADOR"); }
+};
+
+// The rows of a view of OX_COL: the rows whose position column (ORDEM, SINTEZE or ABC) is
+// above 0 (Destino) or 0 (else), not virtual; destination rows by position, others by ID.
+QList<TLinhaColuna> LinhasColunas(const ombrix::dataset::Dataset &Todos, const QString &Posicao, bool Destino);
+// Every row of OX_COL, by ID.
+QList<TLinhaColuna> TodasLinhasColunas(const ombrix::dataset::Dataset &Todos);
+
+// The statement parts that the column passes write (and the FROM side they extend).
+struct TPartesSelecao {
+    QString cGroupBy = QStringLiteral(" "); // "[§] " separated; a single blank: no grouping
+    QString cSelect;
+    QString cOrderBy;
+    QString cProporcoes;
+    QString cPartesData;
+    QString cCamposIgnorados;
+    int QtdCamposIgnorados = 0;
+    QString cQuebraParticao;
+    QList<int> ColunasQuebra;       // Oracle: summed columns that get a percent column
+    QStringList QuebrasEscolhidas;  // the chosen break columns (NOMTAB + "." + NOMUSU)
+    QString cSQLDiaMesAno;
+    QString cColunasProporcionais;
+    bool ProporcaoAjustada = false;
+    // Result field names in select order: the columns, their proportions, their date parts.
+    QStringList NomesColunas, NomesProporcoes, NomesPartesData;
+
+    QString cFrom;
+    QString cJuncoes;
+    QString cJuncoesExtras;
+    TFragmentoSQL cFiltros;
+
+    bool Agrupado() const { return cGroupBy != QLatin1String(" "); }
+    // Everything that the passes write emptied; cGroupBy back to a single blank.
+    void LimpaColunas();
+};
+
+// What the passes read besides the rows.
+struct TAmbienteSelecao {
+    const TDicionario *Dicionario = nullptr;
+    const TContextoSessao *Contexto = nullptr;
+    QStringList Fontes;           // source codes, in source order
+    bool DominioOuterJoin = true; // DOMINIOOUTERJOIN
+    QList<TLinhaColuna> Grupo;    // the grouping rows (tb_GrupoDestino)
+    // The work table for the refusals and the percent rows; none: not written.
+    ombrix::dataset::LocalTable *Todos = nullptr;
+    // Saved properties of percent columns (from an opened format).
+    QList<TPropriedadesColunaQuebra> PropriedadesQuebra;
+
+    const TDialetoSQL &dialeto() const { return Contexto->dialeto(); }
+    TCodigoDialeto codigo() const { return Contexto->codigo(); }
+    QString PrefixoColuna() const;
+};
+
+// Passes over the rows (1, 2: grouping items; 3: SELECT and ORDER BY items; 4: SELECT
+// items) from the column number Primeiro; UltimaOrdem is ORDEM of the last ordered row.
+// Answers the next column number.
+int BuscaFields(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, QList<TLinhaColuna> &Linhas, int Primeiro,
+                int UltimaOrdem, int Passo);
+// Whether the expression, qualified by the table code or alias, is a grouping item (or
+// its TRUNC form).
+bool EstaNoGroupBy(const TDialetoSQL &Dialeto, const QString &Tabela, const QString &Expressao,
+                   const QString &GroupBy);
+// The select expression of a column: a plain column name qualified by its table code
+// (unless it is qualified already); functions and parameters as they are.
+QString ExpressaoQualificada(const QString &Tabela, const QString &Expressao);
+QString AplicaMax(const QString &Expressao, bool Aplica);
+void IncluiParticaoQuebra(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, const QString &Texto, int Numero);
+
+struct TProporcao {
+    QString Expressao; // the proportion expression (PROPOR) found
+    QString Recusa;    // why the table cannot be summed
+};
+TProporcao VerifiqueProporcao(const TAmbienteSelecao &Ambiente, const QString &Tabela);
+// NOMTAB of a table; for a code the dictionary lacks, a log line and an empty text.
+QString _ObtemNomTab(const TDicionario &Dicionario, const QString &Tabela);
+
+// The display properties of a result column of the row, added to puPropConsulta under
+// FieldName.
+TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &Linha, const QString &FieldName);
+
+// The refusal written into MSGTOT of a column that cannot be summed.
+QString TextoRecusaTotal(const QString &Recusa);
+// Decimals and mask of a MASCARA ("2;#,##0.00"; without ";" the mask alone, 0 decimals).
+void PartesMascara(const QString &Mascara, int &Decimais, QString &Mascara2);
+// The refusal applied to a work row (TOTAL "N", MSGTOT) in the work table, when given.
+void RecuseTotal(const TAmbienteSelecao &Ambiente, TLinhaColuna &Linha, const QString &Recusa);
