@@ -215,7 +215,7 @@ private slots:
     }
 
     // The worker opens the result; the after-open handler runs once, on the GUI thread,
-    // after the wait form has closed, with the Cancel hidden (PostgreSQL offers none).
+    // after the wait form has closed, with the Cancel hidden (turned off for the query).
     void abreNoPostgreSQL()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_abre"));
@@ -233,7 +233,7 @@ private slots:
                                    QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
                                                   "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"));
         p.Parametros = {100};
-        p.ModoCancelamento = TModoCancelamento::Padrao;
+        p.ModoCancelamento = TModoCancelamento::Nenhum;
         QCOMPARE(AbreQueryThread(ds, p), QString());
         QCOMPARE(aberturas, 1);
         QVERIFY(threadGui);
