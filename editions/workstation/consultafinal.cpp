@@ -46,6 +46,20 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
     };
 }
 
+// Runs f; an exception it raises is shown as an error. False when one was raised.
+template <typename F> bool semExcecao(TfrmLogoAppForm &Form, F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const ombrix::Erro &e) {
+        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
+    } catch (const std::exception &e) {
+        Form.MensagemLocal(QString::fromUtf8(e.what()), TTipoMensagem::Erro);
+    }
+    return false;
+}
+
 TParametrosABC parametrosABC(const TOrdemConsulta &Ordem, const TColunasABC &Colunas)
 {
     const TOpcoesABC &o = Ordem.Opcoes;
@@ -71,17 +85,9 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
 {
     TContextoSessao &ctx = Form.Contexto();
     const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
-    GravaLog(QStringLiteral("FimGroups - Inicio"));
     std::optional<TConsultaMontada> montada;
-    try {
-        montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc);
-    } catch (const ombrix::Erro &e) {
-        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
+    if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
         return std::nullopt;
-    } catch (const std::exception &e) {
-        Form.MensagemLocal(QString::fromUtf8(e.what()), TTipoMensagem::Erro);
-        return std::nullopt;
-    }
     if (!montada || !dmLogoAppForm)
         return std::nullopt;
 
@@ -142,17 +148,11 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     if (abc) {
         // The participation rows are in the result set: the classification replaces them
         // by the chosen classes.
-        try {
-            const TResultadoABC classes = ClassifiqueABC(*dm.qr_SQLGrid, parametrosABC(Ordem, montada->ColunasABC));
-            if (!classes.Erro.isEmpty()) {
-                Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
-                return std::nullopt;
-            }
-        } catch (const ombrix::Erro &x) {
-            Form.MensagemLocal(x.mensagem(), TTipoMensagem::Erro);
+        TResultadoABC classes;
+        if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, parametrosABC(Ordem, montada->ColunasABC)); }))
             return std::nullopt;
-        } catch (const std::exception &x) {
-            Form.MensagemLocal(QString::fromUtf8(x.what()), TTipoMensagem::Erro);
+        if (!classes.Erro.isEmpty()) {
+            Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
             return std::nullopt;
         }
     }
