@@ -18,7 +18,7 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 // The result dataset as a new run wants it: closed, unfiltered, in natural order, without
-// aggregates (the runner replaces its fields and rows).
+// fields, rows or aggregates (the runner brings the new fields and rows).
 void limpaResultado(Dataset &ds)
 {
     ds.close();
@@ -27,6 +27,7 @@ void limpaResultado(Dataset &ds)
     ds.setIndexName(QString());
     for (const QString &a : ds.aggregateNames())
         ds.removeAggregate(a);
+    ds.clearFields();
 }
 
 } // namespace
