@@ -65,6 +65,9 @@ struct TEstadoAssistente {
     // The caption of the order panel's home: "VAZIO" while the order, synthesis and ABC
     // panels sit in the tabs of the run page, that is for a query run from page 14.
     QString CaptionOrdemPai;
+    // The outcome of the last run with rows, "Selecionados <n> em <hh:mm:ss>", for the grid
+    // page.
+    QString Selecionados;
 };
 
 class TPagina

@@ -24,18 +24,9 @@ QString textoErro(const QSqlError &e)
     return t.isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : t;
 }
 
-// The statement with its bound values written as literals, for the log.
 QString textoParaLog(const TComandoSQL &c, TCodigoDialeto dialeto)
 {
-    QString r;
-    int k = 0;
-    for (const QChar ch : c.Texto) {
-        if (ch == QLatin1Char('?') && k < c.Parametros.size())
-            r += LiteralValorSQL(DialetoSQL(dialeto), c.Parametros.at(k++));
-        else
-            r += ch;
-    }
-    return r;
+    return TextoComandoLiteral(c, ContextoDoDialeto(dialeto));
 }
 
 // Moves the fields and rows that the worker read into the caller's dataset (left closed).
@@ -52,6 +43,19 @@ void instalaLinhas(Dataset &destino, Dataset &origem)
 }
 
 } // namespace
+
+QString TextoComandoLiteral(const TComandoSQL &Comando, const TContextoSessao &Contexto)
+{
+    QString r;
+    int k = 0;
+    for (const QChar ch : Comando.Texto) {
+        if (ch == QLatin1Char('?') && k < Comando.Parametros.size())
+            r += LiteralValorSQL(Contexto, Comando.Parametros.at(k++));
+        else
+            r += ch;
+    }
+    return r;
+}
 
 void InstalaLinhasConsulta(Dataset &Destino, Dataset &Origem)
 {
@@ -74,9 +78,15 @@ QString TextoConsultaCancelada() { return QStringLiteral("A consulta ao banco de
 
 bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo)
 {
-    if (TipoServidor == TCodigoDialeto::Oracle || TipoServidor == TCodigoDialeto::SQLServer)
-        return true;
-    return Modo == TModoCancelamento::TestePostgreSQL && TipoServidor == TCodigoDialeto::PostgreSQL;
+    if (Modo == TModoCancelamento::Nenhum)
+        return false;
+    switch (TipoServidor) {
+    case TCodigoDialeto::Oracle:
+    case TCodigoDialeto::SQLServer:
+    case TCodigoDialeto::PostgreSQL:
+    case TCodigoDialeto::MySQL: return true;
+    default: return false;
+    }
 }
 
 QString TextoIdSessao(TCodigoDialeto TipoServidor)
@@ -129,6 +139,13 @@ QString TextoCancelaPostgreSQL(const QString &Pid)
     if (!IdSessaoValido(Pid))
         return {};
     return QStringLiteral("SELECT pg_cancel_backend(") + Pid + QStringLiteral(")");
+}
+
+QString TextoCancelaMySQL(const QString &Id)
+{
+    if (!IdSessaoValido(Id))
+        return {};
+    return QStringLiteral("KILL QUERY ") + Id;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -301,7 +318,8 @@ void TExecutorConsulta::fimThread()
     m_thread = nullptr;
     t->wait();
     const QString erro = t->Erro();
-    if (!erro.isEmpty()) {
+    // A cancel that reached the server wins, also when the statement ended with rows.
+    if (!erro.isEmpty() || m_cancelou) {
         if (m_cancelou) {
             GravaLog(QStringLiteral("ThreadQueryOpen - Mensagem original do KILL SESSION: ") + erro);
             emit failed(Erro(TextoConsultaCancelada(), TipoErro::Cancelado));
@@ -354,9 +372,15 @@ bool TExecutorConsulta::conectaKill(const QString &Nome, QString *Erro)
         *Erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
         return false;
     }
-    // dbGeralKill: the same server, the kill-session account.
-    k.setUserName(m_pedido.UsuarioKill);
-    k.setPassword(m_pedido.SenhaKill);
+    // dbGeralKill: the same server, the kill-session account; PostgreSQL and MariaDB/MySQL
+    // stop their own statements with the session's account when none is given.
+    const TCodigoDialeto tipo = m_pedido.dialeto();
+    const bool contaPropria = (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL) &&
+                              m_pedido.UsuarioKill.isEmpty();
+    if (!contaPropria) {
+        k.setUserName(m_pedido.UsuarioKill);
+        k.setPassword(m_pedido.SenhaKill);
+    }
     if (!k.open()) {
         *Erro = semSegredos(textoErro(k.lastError()));
         return false;
@@ -424,6 +448,8 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
                     return naoLocalizado(sql);
                 return true;
             }
+            case TCodigoDialeto::MySQL:
+                return executa(TextoCancelaMySQL(Id)) || falhou();
             default:
                 *Erro = QStringLiteral("Processo não localizado!");
                 return false;

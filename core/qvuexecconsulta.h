@@ -14,19 +14,21 @@
 //    runs once, on that thread; without a target the worker's dataset itself is handed
 //    over in the result. The caller's connection stays usable all the time; the worker's
 //    connection is dropped when it ends.
-//  - cancel() kills exactly the worker's session, by the id the worker read when it
-//    connected, through a second connection made with the kill-session account: Oracle
-//    "ALTER SYSTEM KILL SESSION" (SERIAL# read from V$SESSION for that SID), SQL Server
-//    "KILL". The blocked statement then fails, and that failure comes back as a
-//    TipoErro::Cancelado error with the text "A consulta ao banco de dados foi
-//    cancelada!". Only a failure that follows a cancel that really reached the server is
-//    reported so; any other error comes back as the server's message (TipoErro::Banco).
-//    Asking the user first is the UI's business, not the runner's.
+//  - cancel() stops exactly the worker's statement, by the session id the worker read
+//    when it connected, through a second connection: Oracle "ALTER SYSTEM KILL SESSION"
+//    (SERIAL# read from V$SESSION for that SID) and SQL Server "KILL" with the
+//    kill-session account; PostgreSQL pg_cancel_backend(pid) and MariaDB/MySQL
+//    "KILL QUERY id" with the session's own account (a user may stop its own statements;
+//    a kill-session account named in the request is used instead). The blocked statement
+//    then ends, and the query comes back as a TipoErro::Cancelado error with the text "A
+//    consulta ao banco de dados foi cancelada!", also when the server let the statement
+//    end with rows (MariaDB's interrupted SLEEP). Only a cancel that really reached the
+//    server is reported so; any other error comes back as the server's message
+//    (TipoErro::Banco). Asking the user first is the UI's business, not the runner's.
 //  - A cancel that cannot be done (kill account refused, session not found, kill refused)
 //    is logged and told to the session's message sink as a warning, and the query goes on.
-//  - Only Oracle and SQL Server offer Cancel. For tests, TModoCancelamento::TestePostgreSQL
-//    offers it on PostgreSQL too and cancels the worker's statement with
-//    pg_cancel_backend(pid). Users of the programs never get that mode.
+//  - Oracle, SQL Server, PostgreSQL and MariaDB/MySQL offer Cancel; Firebird does not.
+//    TModoCancelamento::Nenhum runs a query without Cancel (the user turned it off).
 #include "core/qvucontexto.h"
 #include "platform/erro.h"
 
@@ -49,8 +51,8 @@ QString TextoConsultaCancelada();
 
 // How a cancel reaches the server.
 enum class TModoCancelamento {
-    Padrao,          // Oracle and SQL Server kill the worker's session; no Cancel elsewhere
-    TestePostgreSQL, // tests only: PostgreSQL cancels the worker's statement as well
+    Padrao, // Cancel where the dialect offers it
+    Nenhum, // no Cancel
 };
 
 // One query for the runner.
@@ -64,7 +66,8 @@ struct TPedidoConsulta {
     TContextoSessao Contexto;
     // The database user of the session (the kill account checks that the session to kill
     // belongs to it), and the kill-session account, in clear (it reaches neither log nor
-    // message).
+    // message). Oracle and SQL Server need the account; PostgreSQL and MariaDB/MySQL
+    // cancel with the session's own account when none is given.
     QString UsuarioBanco;
     QString UsuarioKill;
     QString SenhaKill;
@@ -105,6 +108,10 @@ struct TComandoSQL {
     QVariantList Parametros;
 };
 
+// The statement with its bound values written as literals of the session's dialect, for
+// text that is logged or stored (every "?" takes the next value).
+QString TextoComandoLiteral(const TComandoSQL &Comando, const TContextoSessao &Contexto);
+
 // True when the dialect offers Cancel in that mode.
 bool ServidorCancelavel(TCodigoDialeto TipoServidor, TModoCancelamento Modo = TModoCancelamento::Padrao);
 // The statement with which a new connection reads its own session id (column ID); empty
@@ -118,8 +125,11 @@ TComandoSQL TextoSessaoOracle(const QString &Sid, const QString &UsuarioBanco);
 QString TextoKillOracle(const QString &Sid, const QString &Serial);
 // SQL Server: "KILL " + the session id. Empty when the id is not valid.
 QString TextoKillSQLServer(const QString &Spid);
-// PostgreSQL (tests): "SELECT pg_cancel_backend(pid)". Empty when the id is not valid.
+// PostgreSQL: "SELECT pg_cancel_backend(pid)". Empty when the id is not valid.
 QString TextoCancelaPostgreSQL(const QString &Pid);
+// MariaDB/MySQL: "KILL QUERY " + the connection id (the connection stays). Empty when the
+// id is not valid.
+QString TextoCancelaMySQL(const QString &Id);
 
 // ---------------------------------------------------------------------------------------
 

@@ -500,33 +500,38 @@ QStringList TSessaoBanco::ComandosTmpUID(TCodigoDialeto Dialeto)
     }
 }
 
+bool TSessaoBanco::RegistraUsuarioTmpUID(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Usuario,
+                                         QString *Erro)
+{
+    const QStringList cmds = ComandosTmpUID(Dialeto);
+    QSqlQuery q(Conexao);
+    auto erro = [&]() {
+        if (Erro)
+            *Erro = q.lastError().text();
+        return false;
+    };
+    bool cria = true;
+    if (!cmds[0].isEmpty()) {
+        if (!q.exec(cmds[0]))
+            return erro();
+        cria = !q.next() || q.value(0).toInt() <= 0;
+    }
+    if (cria && !q.exec(cmds[1]))
+        return erro();
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + TabelaTmpUID(Dialeto) + QStringLiteral(" (APEUSU) VALUES (:APEUSU)")))
+        return erro();
+    q.bindValue(QStringLiteral(":APEUSU"), Usuario.toUpper());
+    if (!q.exec())
+        return erro();
+    return true;
+}
+
 void TSessaoBanco::SetUsuarioTmpUID(const QString &Usuario)
 {
     QSqlDatabase db = Conexao();
-    const QStringList cmds = ComandosTmpUID(m_dialeto);
-    auto erro = [](const QString &m) {
+    QString m;
+    if (!RegistraUsuarioTmpUID(db, m_dialeto, Usuario, &m)) {
         GravaLog(QStringLiteral("TrataSenha - Erro ao registrar usuário na tabela temporária (TMP_UID): ") + m);
-    };
-    QSqlQuery q(db);
-    bool cria = true;
-    if (!cmds[0].isEmpty()) {
-        if (!q.exec(cmds[0])) {
-            erro(q.lastError().text());
-            return;
-        }
-        cria = !q.next() || q.value(0).toInt() <= 0;
-    }
-    if (cria && !q.exec(cmds[1])) {
-        erro(q.lastError().text());
-        return;
-    }
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + TabelaTmpUID(m_dialeto) + QStringLiteral(" (APEUSU) VALUES (:APEUSU)"))) {
-        erro(q.lastError().text());
-        return;
-    }
-    q.bindValue(QStringLiteral(":APEUSU"), Usuario.toUpper());
-    if (!q.exec()) {
-        erro(q.lastError().text());
         return;
     }
     GravaLog(QStringLiteral("TrataSenha - Usuário registrado na tabela temporária (TMP_UID): ") + Usuario.toUpper());

@@ -159,6 +159,11 @@ public:
 
     // Registers the user in the session table TMP_UID (errors only logged).
     void SetUsuarioTmpUID(const QString &Usuario);
+    // The same on any connection of the dialect (the query worker's own, for instance):
+    // creates the session table when needed and inserts the user in upper case. False with
+    // the server's message on failure.
+    static bool RegistraUsuarioTmpUID(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Usuario,
+                                      QString *Erro);
     // Replaces the server's printer list OX_IMP (errors roll back silently).
     void PublicaImpressoras(const QStringList &Impressoras);
     // Reads the server's dictionary version, company name, load date and logo path.

@@ -23,6 +23,7 @@ double valorFaixa(const QString &Texto) { return QString(Texto).replace(QLatin1C
 TPaginaABC::TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem)
     : TPaginaWidget(TIdPagina::pgABC), m_ambiente(Ambiente), m_ordem(Ordem)
 {
+    ConsultaFinal = [this] { return ExecucaoIndisponivel(m_ambiente); };
     PanelABCPai = PainelEmPai(this, QStringLiteral("PanelABCPai"), QStringLiteral("PanelABC"), &PanelABC);
     auto *l = new QVBoxLayout(PanelABC);
     Listas = new TPainelListas(Ordem, TListaColuna::ABC, QStringLiteral("ABC"), false, PanelABC);
@@ -133,5 +134,5 @@ std::optional<TIdPagina> TPaginaABC::Avanca()
 {
     if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
         return std::nullopt;
-    return ExecucaoIndisponivel(m_ambiente);
+    return ConsultaFinal ? ConsultaFinal() : std::nullopt;
 }

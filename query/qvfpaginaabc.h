@@ -5,6 +5,9 @@
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuordem.h"
 
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -28,9 +31,12 @@ public:
     QComboBox *cb_Ranking = nullptr;
     QSpinBox *ed_Ranking = nullptr;
 
+    // The statement of the query once the checks passed: the page to show next, or none to
+    // stay. By default running is not available in this version, which is said.
+    std::function<std::optional<TIdPagina>()> ConsultaFinal;
+
     void Entra(TIdPagina De) override;
-    // The filter and parameter checks; running the query is not part of this version:
-    // says so and stays.
+    // The filter and parameter checks, then the final statement.
     std::optional<TIdPagina> Avanca() override;
 
 private:

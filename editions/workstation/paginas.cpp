@@ -1,5 +1,7 @@
 #include "editions/workstation/paginas.h"
 
+#include "editions/workstation/consultafinal.h"
+
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "cube/qvfpaginadecisor.h"
@@ -75,6 +77,19 @@ template <typename P> void registraOrdem(TIdPagina Id)
                                     [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f), *ordemConsulta(f)); });
 }
 
+// The run page and the ABC page complete the query by running it.
+template <typename P> void registraExecucao(TIdPagina Id)
+{
+    TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) {
+        TAmbienteConsulta a = ambienteConsulta(f);
+        TOrdemConsulta *o = ordemConsulta(f);
+        auto *p = new P(a, *o);
+        TAssistenteConsulta *assistente = a.Assistente;
+        p->ConsultaFinal = [&f, assistente, o] { return ExecuteConsultaFinal(f, *assistente, *o); };
+        return p;
+    });
+}
+
 template <typename P> void registraConsulta(TIdPagina Id)
 {
     TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); });
@@ -97,7 +112,7 @@ void RegistraPaginasEstacao()
     registra<TPaginaDecisor>(TIdPagina::pgDecisor);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
                                     [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
-    registraOrdem<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
-    registraOrdem<TPaginaABC>(TIdPagina::pgABC);
+    registraExecucao<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
+    registraExecucao<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
 }

@@ -43,7 +43,7 @@ public:
 };
 
 // A request on `db` for the sample database's owner, with the administrator as the kill
-// account and the test cancel mode.
+// account.
 TPedidoConsulta pedido(const QSqlDatabase &db, TCodigoDialeto dialeto, const QString &sql, TMensageiro *mensagens = nullptr)
 {
     TPedidoConsulta p;
@@ -55,7 +55,6 @@ TPedidoConsulta pedido(const QSqlDatabase &db, TCodigoDialeto dialeto, const QSt
     const auto kill = ombrix::test::serverParams(Server::PostgreSQL, true);
     p.UsuarioKill = kill.user;
     p.SenhaKill = kill.password;
-    p.ModoCancelamento = TModoCancelamento::TestePostgreSQL;
     return p;
 }
 
@@ -101,7 +100,7 @@ private:
         timer->start();
     }
 
-    // Runs `sql` through the blocking call in the test cancel mode and clicks the wait
+    // Runs `sql` through the blocking call and clicks the wait
     // form's Cancel once the statement sleeps on the server; returns the result text.
     QString rodaClicandoCancelar(const QSqlDatabase &db, Dataset &ds, const QString &sql, bool *clicou,
                                  const QString &senhaKill = QString())
@@ -159,6 +158,8 @@ private slots:
         QTest::newRow("sqlserver negativo") << 2 << "-1" << "" << "";
         QTest::newRow("postgresql") << 3 << "4242" << "" << "SELECT pg_cancel_backend(4242)";
         QTest::newRow("postgresql id ruim") << 3 << "4242)" << "" << "";
+        QTest::newRow("mysql") << 4 << "17" << "" << "KILL QUERY 17";
+        QTest::newRow("mysql id ruim") << 4 << "17; DROP" << "" << "";
     }
     void textosKill()
     {
@@ -168,6 +169,7 @@ private slots:
         QFETCH(QString, esperado);
         const QString t = dialeto == 0   ? TextoKillOracle(id, serial)
                           : dialeto == 2 ? TextoKillSQLServer(id)
+                          : dialeto == 4 ? TextoCancelaMySQL(id)
                                          : TextoCancelaPostgreSQL(id);
         QCOMPARE(t, esperado);
     }
@@ -185,12 +187,13 @@ private slots:
 
     void cancelavel()
     {
-        QVERIFY(ServidorCancelavel(TCodigoDialeto::Oracle));
-        QVERIFY(ServidorCancelavel(TCodigoDialeto::SQLServer));
-        for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::PostgreSQL, TCodigoDialeto::MySQL, TCodigoDialeto::Outro})
+        for (TCodigoDialeto d : {TCodigoDialeto::Oracle, TCodigoDialeto::SQLServer, TCodigoDialeto::PostgreSQL,
+                                 TCodigoDialeto::MySQL}) {
+            QVERIFY(ServidorCancelavel(d));
+            QVERIFY(!ServidorCancelavel(d, TModoCancelamento::Nenhum));
+        }
+        for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::Outro})
             QVERIFY(!ServidorCancelavel(d));
-        QVERIFY(ServidorCancelavel(TCodigoDialeto::PostgreSQL, TModoCancelamento::TestePostgreSQL));
-        QVERIFY(!ServidorCancelavel(TCodigoDialeto::MySQL, TModoCancelamento::TestePostgreSQL));
     }
 
     void geometriaPainel_data()
@@ -212,7 +215,7 @@ private slots:
     }
 
     // The worker opens the result; the after-open handler runs once, on the GUI thread,
-    // after the wait form has closed, with the Cancel hidden (PostgreSQL offers none).
+    // after the wait form has closed, with the Cancel hidden (turned off for the query).
     void abreNoPostgreSQL()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("pg_abre"));
@@ -230,7 +233,7 @@ private slots:
                                    QStringLiteral("SELECT g AS COLUNA1, 'v' || g AS COLUNA2 "
                                                   "FROM generate_series(1, 500) g WHERE g > ? ORDER BY g"));
         p.Parametros = {100};
-        p.ModoCancelamento = TModoCancelamento::Padrao;
+        p.ModoCancelamento = TModoCancelamento::Nenhum;
         QCOMPARE(AbreQueryThread(ds, p), QString());
         QCOMPARE(aberturas, 1);
         QVERIFY(threadGui);
@@ -271,7 +274,7 @@ private slots:
         t.start();
         const QString res = rodaClicandoCancelar(db, ds, QStringLiteral("SELECT pg_sleep(30)"), &clicou);
         QVERIFY(clicou);
-        QVERIFY(m_cancelarVisivel); // the test mode offers Cancel on PostgreSQL
+        QVERIFY(m_cancelarVisivel); // PostgreSQL offers Cancel
         QCOMPARE(res, TextoConsultaCancelada());
         QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(resp.messages.size(), 1);

@@ -1,0 +1,160 @@
+#include "editions/workstation/consultafinal.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfthred.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvulogconsulta.h"
+#include "platform/erro.h"
+#include "query/qvuabc.h"
+#include "query/qvuexecucao.h"
+#include "query/qvumontaconsulta.h"
+#include "query/qvuordem.h"
+#include "tasks/qvugravalogconsulta.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
+
+using ombrix::dataset::Dataset;
+
+namespace {
+
+// How the program waits for the rows: the modal wait form with its Cancel in the
+// interactive edition; in the server edition a Cancel on the tool bar's panel, with the
+// exit button and menu item off meanwhile.
+TAbreConsulta abertura(TfrmLogoAppForm &Form)
+{
+    if (!EhServidor())
+        return [](Dataset &Destino, const TPedidoConsulta &Pedido) { return AbreQueryThread(Destino, Pedido); };
+    return [&Form](Dataset &Destino, const TPedidoConsulta &Pedido) {
+        auto habilita = [&Form](bool Sim) {
+            if (Form.bt_Sair)
+                Form.bt_Sair->setEnabled(Sim);
+            if (Form.mi_Fechar)
+                Form.mi_Fechar->setEnabled(Sim);
+        };
+        habilita(false);
+        const QString r = AbreConsultaAguardando(Destino, Pedido, [&Form](TExecutorConsulta &Executor) {
+            if (Form.paCancelaThread)
+                ColocaCancelarNoPainel(Form.paCancelaThread, &Executor);
+        });
+        habilita(true);
+        return r;
+    };
+}
+
+// Runs f; an exception it raises is shown as an error. False when one was raised.
+template <typename F> bool semExcecao(TfrmLogoAppForm &Form, F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const ombrix::Erro &e) {
+        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
+    } catch (const std::exception &e) {
+        Form.MensagemLocal(QString::fromUtf8(e.what()), TTipoMensagem::Erro);
+    }
+    return false;
+}
+
+TParametrosABC parametrosABC(const TOrdemConsulta &Ordem, const TColunasABC &Colunas)
+{
+    const TOpcoesABC &o = Ordem.Opcoes;
+    auto numero = [](QString t) { return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    TParametrosABC p;
+    p.Colunas = Colunas;
+    p.FaixaA = numero(o.FaixaA);
+    p.FaixaB = numero(o.FaixaB);
+    p.FaixaC = numero(o.FaixaC);
+    p.FiltroA = o.FiltroA;
+    p.FiltroB = o.FiltroB;
+    p.FiltroC = o.FiltroC;
+    p.OrdemABC = o.OrdemABC;
+    p.Ranking = o.Ranking == 1 ? QStringLiteral("TOP") : o.Ranking == 2 ? QStringLiteral("BOTTON") : QStringLiteral("Todos");
+    p.QtdRanking = o.QtdRanking;
+    return p;
+}
+
+} // namespace
+
+std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
+                                              TOrdemConsulta &Ordem)
+{
+    TContextoSessao &ctx = Form.Contexto();
+    const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
+    std::optional<TConsultaMontada> montada;
+    if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
+        return std::nullopt;
+    if (!montada || !dmLogoAppForm)
+        return std::nullopt;
+
+    TdmLogoAppForm &dm = *dmLogoAppForm;
+    TExecucaoConsulta e;
+    e.Contexto = &ctx;
+    e.Conexao = dm.SQLConnection();
+    e.Resultado = dm.qr_SQLGrid;
+    e.Sql = montada->Sql;
+    const QString formato = Form.Assistente.NomeFormato;
+    e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
+    if (!abc)
+        e.CamposIgnorados = montada->CamposIgnorados;
+    TSessaoBanco &sessao = Form.Sessao();
+    e.UsuarioBanco = sessao.UsuarioBancoSessao();
+    e.UsuarioKill = puConfiguracoes.UsuarioKill;
+    e.SenhaKill = puConfiguracoes.SenhaKill;
+    e.PermiteCancelar = !Form.MnCancelarConsultas || Form.MnCancelarConsultas->isChecked();
+    // The worker's own connection sees the user in the session table as the main one does
+    // (a failure there is only logged, as at login).
+    const QString usuario = sessao.UsuarioLogado();
+    const TCodigoDialeto dialeto = ctx.codigo();
+    e.PreparaSessao = [usuario, dialeto](QSqlDatabase &Conexao, QString *) {
+        QString erro;
+        if (!usuario.isEmpty() && !TSessaoBanco::RegistraUsuarioTmpUID(Conexao, dialeto, usuario, &erro))
+            GravaLog(QStringLiteral("FimGroups - Erro ao registrar usuário na tabela temporária (TMP_UID): ") + erro);
+        return true;
+    };
+    e.Abre = abertura(Form);
+    if (EhCliente())
+        e.GravaLogConsulta = [&Form, &ctx] {
+            TLogConsulta &log = LogConsulta();
+            log.FilialUsuario = Form.Sessao().FILUSU();
+            log.CodigoUsuario = Form.Sessao().CODUSU();
+            log.Servidor = EhServidor();
+            log.NomeComputador = Form.Sessao().NomeComputador();
+            QSqlDatabase db = dmLogoAppForm ? dmLogoAppForm->SQLConnection() : QSqlDatabase();
+            GravaLogConsulta(db, ctx, log);
+        };
+    try {
+        const TComandoSQL c = montada->Sql.Comando();
+        dm.qr_SqlEXP->SQL = c.Texto;
+        dm.qr_SqlEXP->Parametros = c.Parametros;
+    } catch (const ombrix::Erro &) {
+        // The run below reports why the statement cannot run.
+    }
+
+    const TResultadoExecucao r = ExecuteConsulta(e);
+    if (!r.Aberto && EhCliente()) {
+        if (Form.tbSalvar)
+            Form.tbSalvar->setEnabled(true);
+        if (Form.tbEmail)
+            Form.tbEmail->setEnabled(true);
+    }
+    if (!r.Ok)
+        return std::nullopt;
+    Form.Assistente.Selecionados = r.Selecionados;
+    if (abc) {
+        // The participation rows are in the result set: the classification replaces them
+        // by the chosen classes.
+        TResultadoABC classes;
+        if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, parametrosABC(Ordem, montada->ColunasABC)); }))
+            return std::nullopt;
+        if (!classes.Erro.isEmpty()) {
+            Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
+            return std::nullopt;
+        }
+    }
+    return TIdPagina::pgGrid;
+}

@@ -1,0 +1,172 @@
+#include "query/qvuexecucao.h"
+
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvulogconsulta.h"
+#include "core/qvuultimasql.h"
+#include "platform/dataset/dataset.h"
+#include "platform/erro.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTime>
+
+using ombrix::dataset::Dataset;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The result dataset as a new run wants it: closed, unfiltered, in natural order, without
+// fields, rows or aggregates (the runner brings the new fields and rows).
+void limpaResultado(Dataset &ds)
+{
+    ds.close();
+    ds.setFiltered(false);
+    ds.setFilterText(QString());
+    ds.setIndexName(QString());
+    for (const QString &a : ds.aggregateNames())
+        ds.removeAggregate(a);
+    ds.clearFields();
+}
+
+} // namespace
+
+QString AbreConsultaAguardando(Dataset &Destino, const TPedidoConsulta &Pedido,
+                               const std::function<void(TExecutorConsulta &)> &AoIniciar)
+{
+    TPedidoConsulta p = Pedido;
+    p.Destino = &Destino;
+    TExecutorConsulta executor;
+    QEventLoop loop;
+    QString erro;
+    QObject::connect(&executor, &TExecutorConsulta::finished, &loop, [&](const TResultadoConsulta &) { loop.quit(); });
+    QObject::connect(&executor, &TExecutorConsulta::failed, &loop, [&](const ombrix::Erro &e) {
+        erro = e.mensagem().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
+        loop.quit();
+    });
+    if (AoIniciar)
+        AoIniciar(executor);
+    if (!executor.start(p))
+        return QStringLiteral("Erro ao abrir a consulta.");
+    loop.exec();
+    return erro;
+}
+
+QString TextoSelecionados(int Linhas, qint64 Milissegundos)
+{
+    return QStringLiteral("Selecionados ") + QString::number(Linhas) + QStringLiteral(" em ") +
+           QTime(0, 0).addMSecs(int(Milissegundos % (24LL * 3600 * 1000))).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString TextoCamposIgnorados(const QStringList &Captions)
+{
+    if (Captions.isEmpty())
+        return {};
+    if (Captions.size() == 1)
+        return QStringLiteral("O campo \"") + Captions.first() + QStringLiteral("\" foi selecionado mas não foi ") +
+               QStringLiteral("usado no agrupamento e também não é totalizável.") +
+               QStringLiteral("Este campo será ignorado.");
+    return QStringLiteral("Há campos que foram selecionados mas não foram usados no agrupamento e também não são "
+                          "totalizáveis. Estes campos serão ignorados. São eles: ") +
+           CRLF + CRLF + Captions.join(QStringLiteral(", "));
+}
+
+TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
+{
+    const TContextoSessao semSessao;
+    const TContextoSessao &ctx = E.Contexto ? *E.Contexto : semSessao;
+    TResultadoExecucao r;
+    auto falha = [&](const QString &mensagem) {
+        r.Erro = QStringLiteral("Não foi possível buscar os dados:") + CRLF + mensagem;
+        GravaLog(QStringLiteral("FimGroups - ") + r.Erro, true, true);
+        ctx.Mensagem(TTipoMensagem::Erro, r.Erro);
+    };
+    if (!E.Resultado) {
+        falha(QStringLiteral("Conjunto de resultado não encontrado."));
+        return r;
+    }
+    Dataset &ds = *E.Resultado;
+    GravaLog(QStringLiteral("FimGroups - Preparando para abrir querys"));
+    QElapsedTimer relogio;
+    try {
+        limpaResultado(ds);
+        relogio.start();
+        GravaLog(QStringLiteral("FimGroups - Substituir os parâmetros pelos valores"));
+        TPedidoConsulta pedido;
+        DefineConsulta(pedido, E.Sql);
+        r.SqlLiteral = E.Sql.Literal(ctx);
+        UltimaSQL::Define(r.SqlLiteral);
+        GravaLog(QStringLiteral("FimGroups - Abrindo query principal"));
+        GravaLog(r.SqlLiteral, false);
+
+        pedido.Conexao = E.Conexao;
+        pedido.Contexto = ctx;
+        pedido.UsuarioBanco = E.UsuarioBanco;
+        // The kill-session account serves the servers that need it; the others stop their
+        // statements with the session's own account.
+        const TCodigoDialeto tipo = ctx.codigo();
+        if (tipo == TCodigoDialeto::Oracle || tipo == TCodigoDialeto::SQLServer) {
+            pedido.UsuarioKill = E.UsuarioKill;
+            pedido.SenhaKill = E.SenhaKill;
+        }
+        pedido.ModoCancelamento = E.PermiteCancelar ? TModoCancelamento::Padrao : TModoCancelamento::Nenhum;
+        pedido.PreparaSessao = E.PreparaSessao;
+        pedido.Destino = &ds;
+        const QString erro = E.Abre ? E.Abre(ds, pedido) : AbreConsultaAguardando(ds, pedido);
+        r.Milissegundos = relogio.elapsed();
+        if (!erro.isEmpty() || !ds.isActive()) {
+            if (erro == TextoConsultaCancelada()) {
+                r.Cancelado = true;
+                r.Erro = erro;
+                GravaLog(QStringLiteral("FimGroups - ") + erro);
+                ctx.Mensagem(TTipoMensagem::Erro, erro);
+            } else {
+                falha(erro.isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : erro);
+            }
+            GravaLog(QStringLiteral("FimGroups - FIM"));
+            return r;
+        }
+        r.Aberto = true;
+        r.Linhas = ds.recordCount();
+    } catch (const ombrix::Erro &e) {
+        falha(e.mensagem());
+        GravaLog(QStringLiteral("FimGroups - FIM"));
+        return r;
+    } catch (const std::exception &e) {
+        falha(QString::fromUtf8(e.what()));
+        GravaLog(QStringLiteral("FimGroups - FIM"));
+        return r;
+    }
+
+    if (r.Linhas == 0) {
+        ctx.Mensagem(TTipoMensagem::Aviso, QStringLiteral("Esta pesquisa não encontrou dado algum."));
+        GravaLog(QStringLiteral("FimGroups - FIM"));
+        return r;
+    }
+    r.Ok = true;
+    r.Selecionados = TextoSelecionados(r.Linhas, r.Milissegundos);
+    LogConsulta().RegistraExecucao(QDateTime::currentDateTime(), E.NomeConsulta, r.Milissegundos, r.Linhas,
+                                   r.SqlLiteral);
+    if (TFlags *f = ctx.Flags) {
+        // The new result is shown unfiltered, and it is a new result.
+        f->SOREGRAS = false;
+        f->FILTRODINAMICO = false;
+        f->RESULTADOALTERADO = true;
+    }
+    if (const QString ignorados = TextoCamposIgnorados(E.CamposIgnorados); !ignorados.isEmpty())
+        ctx.Mensagem(TTipoMensagem::Informacao, ignorados);
+    if (E.GravaLogConsulta) {
+        GravaLog(QStringLiteral("FimGroups - Gravando log de consulta"));
+        try {
+            E.GravaLogConsulta();
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("FimGroups - Erro ao gravar log de consulta: ") + e.mensagem(), true, true);
+        } catch (const std::exception &e) {
+            GravaLog(QStringLiteral("FimGroups - Erro ao gravar log de consulta: ") + QString::fromUtf8(e.what()),
+                     true, true);
+        }
+    }
+    GravaLog(QStringLiteral("FimGroups - FIM"));
+    return r;
+}

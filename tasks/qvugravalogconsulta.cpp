@@ -1,0 +1,68 @@
+#include "tasks/qvugravalogconsulta.h"
+
+#include "core/qvufnger_log.h"
+#include "platform/erro.h"
+#include "platform/transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using ombrix::Erro;
+using ombrix::TipoErro;
+
+namespace {
+const int TamanhoSql = 4000;
+
+[[noreturn]] void falha(const QSqlError &e, const QString &onde)
+{
+    const QString t = e.text().trimmed();
+    throw Erro(t.isEmpty() ? onde : t, TipoErro::Banco);
+}
+} // namespace
+
+TComandoSQL ComandoLogConsulta(const TContextoSessao &Contexto, const TLogConsulta &Log, const QString &Filial)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("INSERT INTO ") + Contexto.Schema +
+              QStringLiteral("OX_HND (CODFIL, DATHOR, NOMCON, QTDMIN, QTDLIN, FILUSU, CODUSU, SERVER, NOMCOM, "
+                             "SQLTXT, LOGCON)\r\n            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString nome = Log.Nome.trimmed().isEmpty() ? QStringLiteral("SemNome") : Log.Nome;
+    QString mensagens = Log.Mensagens;
+    mensagens.replace(QLatin1Char('"'), QLatin1Char('\''));
+    c.Parametros = {Filial,
+                    Log.DataHora,
+                    nome,
+                    Log.Minutos(),
+                    Log.Linhas,
+                    Log.FilialUsuario,
+                    Log.CodigoUsuario,
+                    Log.Servidor ? QStringLiteral("T") : QStringLiteral("F"),
+                    Log.NomeComputador,
+                    Log.Sql.right(TamanhoSql),
+                    mensagens};
+    return c;
+}
+
+void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
+{
+    QString filial;
+    {
+        QSqlQuery q(Conexao);
+        if (!q.exec(QStringLiteral("SELECT CODLOJ AS CODFIL FROM ") + Contexto.Schema + QStringLiteral("OX_IDF")))
+            falha(q.lastError(), QStringLiteral("Erro ao ler a filial."));
+        if (q.next())
+            filial = q.value(0).toString().trimmed();
+    }
+    const TComandoSQL c = ComandoLogConsulta(Contexto, Log, filial);
+    GravaLog(TextoComandoLiteral(c, Contexto), false, true);
+    ombrix::TransactionGuard transacao(Conexao);
+    QSqlQuery q(Conexao);
+    if (!q.prepare(c.Texto))
+        falha(q.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+    for (const QVariant &v : c.Parametros)
+        q.addBindValue(v);
+    if (!q.exec())
+        falha(q.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+    if (transacao.aberta() && !transacao.commit())
+        falha(Conexao.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+}
