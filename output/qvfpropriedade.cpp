@@ -61,8 +61,27 @@ QVariant fundoCor(const std::optional<qint32> &Cor)
     return Cor ? QBrush(corQt(*Cor)) : QBrush(QApplication::palette().color(QPalette::Base));
 }
 
-Qt::CheckState marca(const QString &Valor, const char *Sim)
+// A colour cell: the colour as its edit value, drawn as a swatch.
+QVariant dadoCor(const std::optional<qint32> &Cor, int role)
 {
+    if (role == Qt::EditRole)
+        return Cor ? QVariant(*Cor) : QVariant();
+    if (role == Qt::BackgroundRole)
+        return fundoCor(Cor);
+    return {};
+}
+
+// The colour an edit gives: null is no colour.
+std::optional<qint32> corDe(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt());
+}
+
+// A check-box cell: ticked when it holds the letter Sim ("T" or "S").
+QVariant dadoMarca(const QString &Valor, const char *Sim, int role)
+{
+    if (role != Qt::CheckStateRole)
+        return {};
     return Valor == QLatin1String(Sim) ? Qt::Checked : Qt::Unchecked;
 }
 
@@ -97,8 +116,7 @@ public:
     void setEditorData(QWidget *e, const QModelIndex &i) const override
     {
         if (auto *cor = qobject_cast<TComboCor *>(e)) {
-            const QVariant v = i.data(Qt::EditRole);
-            cor->DefinaCor(v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt()));
+            cor->DefinaCor(corDe(i.data(Qt::EditRole)));
         } else if (auto *c = qobject_cast<QComboBox *>(e)) {
             c->setCurrentIndex(std::max(0, c->findData(i.data(Qt::EditRole).toString())));
         } else if (auto *l = qobject_cast<QLineEdit *>(e)) {
@@ -176,6 +194,8 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex &i) const override
     {
+        if (!i.isValid())
+            return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         switch (i.column()) {
         case aOrigem: return f;
@@ -227,31 +247,12 @@ public:
             if (role == Qt::EditRole)
                 return l.PP_ALINHA;
             break;
-        case aCor:
-        case aCorFundo: {
-            const auto &c = i.column() == aCor ? l.PP_CORFON : l.PP_CORFUN;
-            if (role == Qt::EditRole)
-                return c ? QVariant(*c) : QVariant();
-            if (role == Qt::BackgroundRole)
-                return fundoCor(c);
-            break;
-        }
-        case aItalico:
-            if (role == Qt::CheckStateRole)
-                return marca(l.PP_ITALICO, "T");
-            break;
-        case aNegrito:
-            if (role == Qt::CheckStateRole)
-                return marca(l.PP_NEGRITO, "T");
-            break;
-        case aTotal:
-            if (role == Qt::CheckStateRole)
-                return marca(l.PP_TOTAL, "S");
-            break;
-        case aVisivel:
-            if (role == Qt::CheckStateRole)
-                return marca(l.PP_VISIVEL, "S");
-            break;
+        case aCor: return dadoCor(l.PP_CORFON, role);
+        case aCorFundo: return dadoCor(l.PP_CORFUN, role);
+        case aItalico: return dadoMarca(l.PP_ITALICO, "T", role);
+        case aNegrito: return dadoMarca(l.PP_NEGRITO, "T", role);
+        case aTotal: return dadoMarca(l.PP_TOTAL, "S", role);
+        case aVisivel: return dadoMarca(l.PP_VISIVEL, "S", role);
         case aDec:
             if (texto)
                 return l.PP_NUMDEC;
@@ -294,8 +295,8 @@ public:
                 break;
             }
             case aAlinha: l.PP_ALINHA = v.toString(); break;
-            case aCor: ok = m_c.DefinaCor(r, false, v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt())); break;
-            case aCorFundo: ok = m_c.DefinaCor(r, true, v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt())); break;
+            case aCor: ok = m_c.DefinaCor(r, false, corDe(v)); break;
+            case aCorFundo: ok = m_c.DefinaCor(r, true, corDe(v)); break;
             case aFiltro: ok = m_c.DefinaFiltro(r, v.toString()); break;
             default: return false;
             }
@@ -358,6 +359,8 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex &i) const override
     {
+        if (!i.isValid())
+            return Qt::NoItemFlags;
         const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (i.column() >= rItalico)
             return f | Qt::ItemIsUserCheckable;
@@ -410,27 +413,11 @@ public:
             if (role == Qt::EditRole)
                 return l.ACAO_COLUNA;
             break;
-        case rCor:
-        case rCorFundo: {
-            const auto &c = i.column() == rCor ? l.ACAO_CORFON : l.ACAO_CORFUN;
-            if (role == Qt::EditRole)
-                return c ? QVariant(*c) : QVariant();
-            if (role == Qt::BackgroundRole)
-                return fundoCor(c);
-            break;
-        }
-        case rItalico:
-            if (role == Qt::CheckStateRole)
-                return marca(l.ACAO_ITALICO, "T");
-            break;
-        case rNegrito:
-            if (role == Qt::CheckStateRole)
-                return marca(l.ACAO_NEGRITO, "T");
-            break;
-        case rTachado:
-            if (role == Qt::CheckStateRole)
-                return marca(l.ACAO_TACHADO, "T");
-            break;
+        case rCor: return dadoCor(l.ACAO_CORFON, role);
+        case rCorFundo: return dadoCor(l.ACAO_CORFUN, role);
+        case rItalico: return dadoMarca(l.ACAO_ITALICO, "T", role);
+        case rNegrito: return dadoMarca(l.ACAO_NEGRITO, "T", role);
+        case rTachado: return dadoMarca(l.ACAO_TACHADO, "T", role);
         }
         return {};
     }
@@ -451,7 +438,6 @@ public:
             default: return false;
             }
         } else if (role == Qt::EditRole) {
-            const auto cor = v.isNull() ? std::nullopt : std::optional<qint32>(v.toInt());
             switch (i.column()) {
             case rNr: {
                 bool numero = false;
@@ -470,8 +456,8 @@ public:
                     l.REGRA_VC_COLUNA = v.toString();
                 break;
             case rAcao: l.ACAO_COLUNA = v.toString(); break;
-            case rCor: ok = m_c.DefinaCorRegra(r, false, cor); break;
-            case rCorFundo: ok = m_c.DefinaCorRegra(r, true, cor); break;
+            case rCor: ok = m_c.DefinaCorRegra(r, false, corDe(v)); break;
+            case rCorFundo: ok = m_c.DefinaCorRegra(r, true, corDe(v)); break;
             default: return false;
             }
         } else {

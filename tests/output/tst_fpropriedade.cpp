@@ -7,6 +7,7 @@
 #include "platform/interaction.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,15 +130,34 @@ bool TestFPropriedade::execute(const std::function<void(TfrmPropriedadeConsulta 
 
 void TestFPropriedade::okAplica()
 {
+    TRegras porColuna = regra(4);
+    porColuna.REGRA_VAL_COL = QStringLiteral("C");
+    porColuna.REGRA_VC_COLUNA = QStringLiteral("COLUNA1");
+    m_lista.Add(QStringLiteral("Todos"), porColuna);
     const bool ok = execute([this](TfrmPropriedadeConsulta &d) {
+        QAbstractItemModelTester testeAtributos(atributos());
+        QAbstractItemModelTester testeRegras(regras());
         QCOMPARE(d.windowTitle(), QStringLiteral("Propriedades da Consulta"));
         QCOMPARE(d.ed_Titulo->text(), QStringLiteral("Vendas"));
         QCOMPARE(atributos()->rowCount(), 2);
         d.ed_Titulo->setText(QStringLiteral("Vendas do mês"));
         QVERIFY(atributos()->setData(atributos()->index(0, 1), QStringLiteral("Faturado"), Qt::EditRole));
         QVERIFY(atributos()->setData(atributos()->index(0, 4), 0x0000FF, Qt::EditRole));
-        QCOMPARE(regras()->rowCount(), 3);
+        // Delete empties a colour cell.
+        atributos()->setData(atributos()->index(1, 5), 0x00FFFF, Qt::EditRole);
+        d.pc_Paginas->setCurrentWidget(d.gd_PropriedadeColuna);
+        d.gd_PropriedadeColuna->setCurrentIndex(atributos()->index(1, 5));
+        QTest::keyClick(d.gd_PropriedadeColuna, Qt::Key_Delete);
+        QVERIFY(atributos()->index(1, 5).data(Qt::EditRole).isNull());
+
+        // Each rule row shows its own comparison, whichever variant the place edits.
+        QCOMPARE(regras()->rowCount(), 4);
+        QCOMPARE(regras()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Regra\nValor"));
         QCOMPARE(regras()->index(0, 3).data().toString(), QStringLiteral("1,00"));
+        QCOMPARE(regras()->index(3, 3).data().toString(), QStringLiteral("Valor"));
+        d.gd_Regras->setCurrentIndex(regras()->index(3, 1));
+        QCOMPARE(regras()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Regra\nColuna"));
+        QCOMPARE(regras()->index(3, 3).data(Qt::EditRole).toString(), QStringLiteral("COLUNA1"));
         d.bt_Ok->click();
     });
     QVERIFY(ok);
@@ -146,7 +166,9 @@ void TestFPropriedade::okAplica()
     QCOMPARE(c1->PP_NOMUSU, QStringLiteral("Faturado"));
     QVERIFY(!c1->PP_CORFONNULL);
     QCOMPARE(c1->PP_CORFON, 0x0000FF);
-    QCOMPARE(m_lista.Count(), 3);
+    QVERIFY(puPropConsulta.Find(QStringLiteral("COLUNA2"))->PP_CORFUNNULL);
+    QCOMPARE(m_lista.Count(), 4);
+    QCOMPARE(m_lista.Objects(3), porColuna);
     QVERIFY(m_botao.isEnabled());
     QCOMPARE(m_alteracoes, 1);
 }
