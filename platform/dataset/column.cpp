@@ -693,6 +693,59 @@ bool Column::set(int row, const QVariant &v, QString *error)
     return true;
 }
 
+bool Column::append(const QVariant &v, QString *error)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        if (m_store == Store::Int32 || m_store == Store::Int64) {
+            appendInt(v.toInt());
+            return true;
+        }
+        break;
+    case QMetaType::LongLong:
+        if (m_store == Store::Int64) {
+            appendInt(v.toLongLong());
+            return true;
+        }
+        break;
+    case QMetaType::QString:
+        if (m_store == Store::Text) {
+            appendText(*static_cast<const QString *>(v.constData()));
+            return true;
+        }
+        if (m_store == Store::Decimal) {
+            appendNull();
+            const int row = size() - 1;
+            return setDecimalText(row, *static_cast<const QString *>(v.constData()), nullptr)
+                || set(row, v, error);
+        }
+        break;
+    case QMetaType::QDate:
+        if (m_store == Store::Date) {
+            const QDate d = *static_cast<const QDate *>(v.constData());
+            if (!d.isValid()) break;
+            appendStamp(d.toJulianDay());
+            return true;
+        }
+        break;
+    case QMetaType::QDateTime:
+        if (m_store == Store::Stamp) {
+            const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            if (!d.isValid() || !t.isValid()) break;
+            appendStamp(datetime::stamp(d, t));
+            return true;
+        }
+        break;
+    default: break;
+    }
+    appendNull();
+    if (set(size() - 1, v, error)) return true;
+    setNull(size() - 1);
+    return false;
+}
+
 size_t Column::memoryBytes() const
 {
     size_t b = m_null.capacity() / 8 + m_i32.capacity() * 4 + m_i64.capacity() * 8

@@ -140,17 +140,24 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     }
     {
         ControlsGuard quiet(ds);
+        // Column by column appends; the fields that the query does not fill (and the
+        // calculated ones) get their nulls when the rows are committed.
+        std::vector<Column *> cols(size_t(n), nullptr);
+        for (int i = 0; i < n; ++i)
+            if (target[size_t(i)] >= 0) cols[size_t(i)] = &ds.storage(target[size_t(i)]);
+        if (const int size = query.size(); size > 0) ds.reserveRows(size);
         QString err;
         while (query.next()) {
-            int row = ds.appendRow();
             for (int i = 0; i < n; ++i) {
-                int f = target[size_t(i)];
-                if (f < 0) continue;
-                QVariant v = query.value(i);
-                if (v.isNull()) continue;
-                Column &col = ds.storage(f);
-                if (!col.set(row, v, &err))
-                    throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(f).name, err));
+                Column *col = cols[size_t(i)];
+                if (!col) continue;
+                const QVariant v = query.value(i);
+                if (v.isNull()) {
+                    col->appendNull();
+                } else if (!col->append(v, &err)) {
+                    ds.commitAppendedRows();
+                    throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(target[size_t(i)]).name, err));
+                }
             }
         }
         ds.commitAppendedRows();
