@@ -6,7 +6,7 @@
 // dropped at the end. Medians of 3 rounds; prints both times, the ratio and a
 // "limit 2x ... ok/FAIL" line per server, and exits 1 when a limit is missed.
 // Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
-//   bench_fetch [rows]
+//   bench_fetch [rows] [PostgreSQL|MariaDB]
 #include "platform/dataset/sqlfill.h"
 #include "tests/common/testdb.h"
 
@@ -164,7 +164,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 1000000;
     bool ok = true;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (Server s : {Server::PostgreSQL, Server::MariaDB}) {
+        if (!only.isEmpty() && test::serverName(s).compare(only, Qt::CaseInsensitive) != 0) continue;
         if (!test::serverConfigured(s)) {
             std::printf("%s: não configurado (source .run/test/env.sh)\n", qPrintable(test::serverName(s)));
             ok = false;

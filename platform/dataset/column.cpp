@@ -713,12 +713,8 @@ bool Column::append(const QVariant &v, QString *error)
             appendText(*static_cast<const QString *>(v.constData()));
             return true;
         }
-        if (m_store == Store::Decimal) {
-            appendNull();
-            const int row = size() - 1;
-            return setDecimalText(row, *static_cast<const QString *>(v.constData()), nullptr)
-                || set(row, v, error);
-        }
+        if (m_store == Store::Decimal && appendDecimal(*static_cast<const QString *>(v.constData())))
+            return true;
         break;
     case QMetaType::QDate:
         if (m_store == Store::Date) {
@@ -743,6 +739,18 @@ bool Column::append(const QVariant &v, QString *error)
     appendNull();
     if (set(size() - 1, v, error)) return true;
     setNull(size() - 1);
+    return false;
+}
+
+bool Column::appendDecimal(QStringView text)
+{
+    if (m_store != Store::Decimal) return false;
+    appendNull();
+    if (setDecimalText(size() - 1, text, nullptr)) return true;
+    // no number: setDecimalText left the new cell alone, so take it back
+    m_null.pop_back();
+    m_i64.pop_back();
+    if (m_decText) m_text.pop_back();
     return false;
 }
 
