@@ -742,9 +742,48 @@ bool Column::append(const QVariant &v, QString *error)
     return false;
 }
 
+namespace {
+// "[-]digits[.digits]" with at most 18 digits in all, read at `scale` when its fraction
+// needs no more (trailing zeros aside): the common server text, without the general parser.
+bool plainDecimal(QStringView t, int scale, qint64 *units)
+{
+    qsizetype k = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype n = t.size();
+    qint64 whole = 0, frac = 0;
+    int intDigits = 0, fracDigits = 0;
+    for (; k < n && t[k] >= u'0' && t[k] <= u'9'; ++k, ++intDigits) {
+        if (intDigits == 18) return false;
+        whole = whole * 10 + (t[k].unicode() - u'0');
+    }
+    if (intDigits == 0) return false;
+    if (k < n) {
+        if (t[k] != u'.') return false;
+        for (++k; k < n && t[k] >= u'0' && t[k] <= u'9'; ++k, ++fracDigits) {
+            if (fracDigits == 18) return false;
+            frac = frac * 10 + (t[k].unicode() - u'0');
+        }
+        if (k < n) return false;
+    }
+    while (fracDigits > scale && frac % 10 == 0) {
+        frac /= 10;
+        --fracDigits;
+    }
+    if (fracDigits > scale || intDigits + scale > 18) return false;
+    for (int s = 0; s < scale; ++s) whole *= 10;
+    for (int s = fracDigits; s < scale; ++s) frac *= 10;
+    *units = t.startsWith(u'-') ? -(whole + frac) : whole + frac;
+    return true;
+}
+} // namespace
+
 bool Column::appendDecimal(QStringView text)
 {
     if (m_store != Store::Decimal) return false;
+    if (qint64 units = 0; !m_decText && plainDecimal(text, m_scale, &units)) {
+        m_null.push_back(false);
+        m_i64.push_back(units);
+        return true;
+    }
     appendNull();
     if (setDecimalText(size() - 1, text, nullptr)) return true;
     // no number: setDecimalText left the new cell alone, so take it back
