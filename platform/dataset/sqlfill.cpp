@@ -109,6 +109,7 @@ void textBlobsToMemo(Dataset &ds)
 // results. libpq is the library that the driver plugin has already loaded; anything
 // unusual (another type, a date form other than the plain ISO one, a column of another
 // kind) goes through the driver's value as before.
+namespace {
 class PgTextReader {
 public:
     // Whether the reader can be used for this query (its driver's result is a PGresult).
@@ -254,6 +255,7 @@ private:
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     char16_t m_number[64];
 };
+} // namespace
 
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 {
