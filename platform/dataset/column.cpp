@@ -693,6 +693,106 @@ bool Column::set(int row, const QVariant &v, QString *error)
     return true;
 }
 
+bool Column::append(const QVariant &v, QString *error)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+        if (m_store == Store::Int32 || m_store == Store::Int64) {
+            appendInt(v.toInt());
+            return true;
+        }
+        break;
+    case QMetaType::LongLong:
+        if (m_store == Store::Int64) {
+            appendInt(v.toLongLong());
+            return true;
+        }
+        break;
+    case QMetaType::QString:
+        if (m_store == Store::Text) {
+            appendText(*static_cast<const QString *>(v.constData()));
+            return true;
+        }
+        if (m_store == Store::Decimal && appendDecimal(*static_cast<const QString *>(v.constData())))
+            return true;
+        break;
+    case QMetaType::QDate:
+        if (m_store == Store::Date) {
+            const QDate d = *static_cast<const QDate *>(v.constData());
+            if (!d.isValid()) break;
+            appendStamp(d.toJulianDay());
+            return true;
+        }
+        break;
+    case QMetaType::QDateTime:
+        if (m_store == Store::Stamp) {
+            const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            if (!d.isValid() || !t.isValid()) break;
+            appendStamp(datetime::stamp(d, t));
+            return true;
+        }
+        break;
+    default: break;
+    }
+    appendNull();
+    if (set(size() - 1, v, error)) return true;
+    setNull(size() - 1);
+    return false;
+}
+
+namespace {
+// "[-]digits[.digits]" with at most 18 digits in all, read at `scale` when its fraction
+// needs no more (trailing zeros aside): the common server text, without the general parser.
+bool plainDecimal(QStringView t, int scale, qint64 *units)
+{
+    qsizetype k = t.startsWith(u'-') ? 1 : 0;
+    const qsizetype n = t.size();
+    qint64 whole = 0, frac = 0;
+    int intDigits = 0, fracDigits = 0;
+    for (; k < n && t[k] >= u'0' && t[k] <= u'9'; ++k, ++intDigits) {
+        if (intDigits == 18) return false;
+        whole = whole * 10 + (t[k].unicode() - u'0');
+    }
+    if (intDigits == 0) return false;
+    if (k < n) {
+        if (t[k] != u'.') return false;
+        for (++k; k < n && t[k] >= u'0' && t[k] <= u'9'; ++k, ++fracDigits) {
+            if (fracDigits == 18) return false;
+            frac = frac * 10 + (t[k].unicode() - u'0');
+        }
+        if (k < n) return false;
+    }
+    while (fracDigits > scale && frac % 10 == 0) {
+        frac /= 10;
+        --fracDigits;
+    }
+    if (fracDigits > scale || intDigits + scale > 18) return false;
+    for (int s = 0; s < scale; ++s) whole *= 10;
+    for (int s = fracDigits; s < scale; ++s) frac *= 10;
+    *units = t.startsWith(u'-') ? -(whole + frac) : whole + frac;
+    return true;
+}
+} // namespace
+
+bool Column::appendDecimal(QStringView text)
+{
+    if (m_store != Store::Decimal) return false;
+    if (qint64 units = 0; !m_decText && plainDecimal(text, m_scale, &units)) {
+        m_null.push_back(false);
+        m_i64.push_back(units);
+        return true;
+    }
+    appendNull();
+    if (setDecimalText(size() - 1, text, nullptr)) return true;
+    // no number: setDecimalText left the new cell alone, so take it back
+    m_null.pop_back();
+    m_i64.pop_back();
+    if (m_decText) m_text.pop_back();
+    return false;
+}
+
 size_t Column::memoryBytes() const
 {
     size_t b = m_null.capacity() / 8 + m_i32.capacity() * 4 + m_i64.capacity() * 8

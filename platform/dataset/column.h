@@ -116,6 +116,13 @@ public:
     // Appends the value of another column's cell, converted to this kind; false
     // (a null appended) when it cannot be taken.
     bool appendFrom(const Column &src, int row, QString *error = nullptr);
+    // Appends a value with the conversions of set(); the value types that the SQL
+    // drivers hand out for this kind go in without a detour. False (a null appended,
+    // the reason in *error) when the value cannot be taken.
+    bool append(const QVariant &v, QString *error);
+    // Appends an exact decimal text to a Decimal column; false (nothing appended) when
+    // the text is no number.
+    bool appendDecimal(QStringView text);
 
     // Bytes held by this column (capacity of its vectors and pool).
     size_t memoryBytes() const;

@@ -1,5 +1,7 @@
 #include "platform/dataset/sqlfill.h"
 
+#include <QLibrary>
+#include <QSqlResult>
 #include <QStringDecoder>
 
 #include <QSqlDriver>
@@ -101,6 +103,160 @@ void textBlobsToMemo(Dataset &ds)
 }
 } // namespace
 
+// PostgreSQL hands every value as text in its result (PGresult). The driver turns each
+// cell into a QVariant, parsing dates through the time-zone machinery; for the common
+// types the texts are read here straight into the columns instead, with the same
+// results. libpq is the library that the driver plugin has already loaded; anything
+// unusual (another type, a date form other than the plain ISO one, a column of another
+// kind) goes through the driver's value as before.
+namespace {
+class PgTextReader {
+public:
+    // Whether the reader can be used for this query (its driver's result is a PGresult).
+    bool attach(QSqlQuery &query)
+    {
+        if (query.driver() == nullptr || query.driver()->dbmsType() != QSqlDriver::PostgreSQL) return false;
+        if (!resolve()) return false;
+        m_query = &query;
+        return current() != nullptr;
+    }
+
+    // Appends field i of the current row to col; false when the driver's value has to be used.
+    bool append(Column &col, int i)
+    {
+        const void *r = m_result;
+        const int row = m_row;
+        if (api().getisnull(r, row, i)) {
+            col.appendNull();
+            return true;
+        }
+        const char *v = api().getvalue(r, row, i);
+        const int len = api().getlength(r, row, i);
+        switch (api().ftype(r, i)) {
+        case 21: case 23: case 20: {  // int2, int4, int8
+            if (col.store() != Column::Store::Int32 && col.store() != Column::Store::Int64) return false;
+            qint64 x = 0;
+            if (!readInteger(v, len, &x)) return false;
+            if (col.store() == Column::Store::Int32 && x != qint64(qint32(x))) return false;
+            col.appendInt(x);
+            return true;
+        }
+        case 1700:  // numeric
+            if (col.store() != Column::Store::Decimal || len > 64) return false;
+            return col.appendDecimal(latin1(v, len));
+        case 25: case 1043: case 1042: {  // text, varchar, bpchar
+            if (col.store() != Column::Store::Text) return false;
+            if (len >= 3 && v[0] == '\xEF' && v[1] == '\xBB' && v[2] == '\xBF') return false;
+            m_text.resize(len);
+            QChar *end = m_utf8.appendToBuffer(m_text.data(), QByteArrayView(v, len));
+            col.appendText(QStringView(m_text.constData(), end - m_text.constData()));
+            return true;
+        }
+        case 1082: {  // date: yyyy-mm-dd
+            QDate d;
+            if (col.store() != Column::Store::Date || len != 10 || !readDate(v, &d)) return false;
+            col.appendStamp(d.toJulianDay());
+            return true;
+        }
+        case 1114: {  // timestamp without time zone: yyyy-mm-dd hh:mm:ss
+            QDate d;
+            int h = 0, m = 0, sec = 0;
+            if (col.store() != Column::Store::Stamp || len != 19 || !readDate(v, &d) || v[10] != ' '
+                || !digits(v + 11, 2, &h) || v[13] != ':' || !digits(v + 14, 2, &m) || v[16] != ':'
+                || !digits(v + 17, 2, &sec) || !QTime::isValid(h, m, sec))
+                return false;
+            col.appendStamp(datetime::stamp(d, QTime(h, m, sec)));
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // After query.next(): the row that the driver holds now.
+    bool next() { return current() != nullptr; }
+
+private:
+    struct Api {
+        int (*getisnull)(const void *, int, int) = nullptr;
+        char *(*getvalue)(const void *, int, int) = nullptr;
+        int (*getlength)(const void *, int, int) = nullptr;
+        unsigned (*ftype)(const void *, int) = nullptr;
+        bool ok = false;
+    };
+    static Api &api()
+    {
+        static Api a = [] {
+            Api x;
+            QLibrary pq(QStringLiteral("pq"), 5);
+            x.getisnull = reinterpret_cast<decltype(x.getisnull)>(pq.resolve("PQgetisnull"));
+            x.getvalue = reinterpret_cast<decltype(x.getvalue)>(pq.resolve("PQgetvalue"));
+            x.getlength = reinterpret_cast<decltype(x.getlength)>(pq.resolve("PQgetlength"));
+            x.ftype = reinterpret_cast<decltype(x.ftype)>(pq.resolve("PQftype"));
+            x.ok = x.getisnull && x.getvalue && x.getlength && x.ftype;
+            return x;
+        }();
+        return a;
+    }
+    static bool resolve() { return api().ok; }
+
+    const void *current()
+    {
+        const QSqlResult *res = m_query->result();
+        const QVariant h = res ? res->handle() : QVariant();
+        const char *type = h.isValid() ? h.metaType().name() : nullptr;
+        m_result = type && (qstrcmp(type, "pg_result*") == 0 || qstrcmp(type, "PGresult*") == 0)
+                       ? *static_cast<const void *const *>(h.constData())
+                       : nullptr;
+        m_row = m_query->isForwardOnly() ? 0 : std::max(0, m_query->at());
+        return m_result;
+    }
+
+    static bool digits(const char *v, int n, int *out)
+    {
+        int x = 0;
+        for (int k = 0; k < n; ++k) {
+            if (v[k] < '0' || v[k] > '9') return false;
+            x = x * 10 + (v[k] - '0');
+        }
+        *out = x;
+        return true;
+    }
+    static bool readDate(const char *v, QDate *d)
+    {
+        int y = 0, m = 0, day = 0;
+        if (!digits(v, 4, &y) || v[4] != '-' || !digits(v + 5, 2, &m) || v[7] != '-' || !digits(v + 8, 2, &day))
+            return false;
+        *d = QDate(y, m, day);
+        return d->isValid();
+    }
+    static bool readInteger(const char *v, int len, qint64 *out)
+    {
+        if (len <= 0 || len > 19) return false;
+        int k = v[0] == '-' ? 1 : 0;
+        if (k == len) return false;
+        qint64 x = 0;
+        for (; k < len; ++k) {
+            if (v[k] < '0' || v[k] > '9') return false;
+            x = x * 10 + (v[k] - '0');
+        }
+        *out = v[0] == '-' ? -x : x;
+        return true;
+    }
+    QStringView latin1(const char *v, int len)
+    {
+        for (int k = 0; k < len; ++k) m_number[k] = char16_t(uchar(v[k]));
+        return QStringView(m_number, len);
+    }
+
+    QSqlQuery *m_query = nullptr;
+    const void *m_result = nullptr;
+    int m_row = 0;
+    QString m_text;
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    char16_t m_number[64];
+};
+} // namespace
+
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 {
     QString driverName;
@@ -140,17 +296,28 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     }
     {
         ControlsGuard quiet(ds);
+        // Column by column appends; the fields that the query does not fill (and the
+        // calculated ones) get their nulls when the rows are committed.
+        std::vector<Column *> cols(size_t(n), nullptr);
+        for (int i = 0; i < n; ++i)
+            if (target[size_t(i)] >= 0) cols[size_t(i)] = &ds.storage(target[size_t(i)]);
+        if (const int size = query.size(); size > 0) ds.reserveRows(size);
         QString err;
+        PgTextReader pg;
+        const bool direct = pg.attach(query);
         while (query.next()) {
-            int row = ds.appendRow();
+            const bool rowDirect = direct && pg.next();
             for (int i = 0; i < n; ++i) {
-                int f = target[size_t(i)];
-                if (f < 0) continue;
-                QVariant v = query.value(i);
-                if (v.isNull()) continue;
-                Column &col = ds.storage(f);
-                if (!col.set(row, v, &err))
-                    throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(f).name, err));
+                Column *col = cols[size_t(i)];
+                if (!col) continue;
+                if (rowDirect && pg.append(*col, i)) continue;
+                const QVariant v = query.value(i);
+                if (v.isNull()) {
+                    col->appendNull();
+                } else if (!col->append(v, &err)) {
+                    ds.commitAppendedRows();
+                    throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(target[size_t(i)]).name, err));
+                }
             }
         }
         ds.commitAppendedRows();

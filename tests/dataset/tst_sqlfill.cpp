@@ -2,6 +2,8 @@
 #include "tests/common/testdb.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace ombrix::dataset;
@@ -49,6 +51,8 @@ private slots:
     void sqliteQueryAndKeptFields();
     void failingStatementReportsServerMessage();
     void firebirdTextBlobsAreMemos();
+    void postgresValuesAsTheDriverGivesThem_data();
+    void postgresValuesAsTheDriverGivesThem();
 };
 
 void TstSqlFill::serverValuesKeepPrecision_data()
@@ -151,6 +155,51 @@ void TstSqlFill::firebirdTextBlobsAreMemos()
     QVERIFY(ds.isNull(0, 1));
     QCOMPARE(ds.field(2).kind, FieldKind::Blob);
     QCOMPARE(ds.value(0, 2).toByteArray(), QByteArray("\x00\xFF\xD8", 3));
+}
+
+// PostgreSQL values are read from the result's texts: each one must land in the column as
+// the driver's own value put into a column of the same field would.
+void TstSqlFill::postgresValuesAsTheDriverGivesThem_data()
+{
+    QTest::addColumn<QString>("expression");
+    for (const char *e : {"CAST(-32768 AS SMALLINT)", "-2147483648", "CAST(-9223372036854775808 AS BIGINT)",
+                          "CAST(9223372036854775807 AS BIGINT)", "CAST('-0.05' AS NUMERIC(12,2))",
+                          "CAST('123.4500' AS NUMERIC)", "CAST('1e-20' AS NUMERIC)",
+                          "CAST('São 😀 ''x'' \\ ^' AS TEXT)",
+                          "convert_from('\\xefbbbf626f6d'::bytea, 'UTF8')", "CAST('ab' AS CHAR(4))",
+                          "CAST('' AS VARCHAR(5))", "CAST('0999-01-02' AS DATE)", "CAST('0044-03-15 BC' AS DATE)",
+                          "CAST('2024-02-29 23:59:58' AS TIMESTAMP)", "CAST('2024-02-29 23:59:58.1236' AS TIMESTAMP)",
+                          "CAST('2024-02-29 23:59:58+03' AS TIMESTAMPTZ)", "CAST(NULL AS TIMESTAMP)",
+                          "CAST(NULL AS TEXT)", "CAST(NULL AS INTEGER)"})
+        QTest::newRow(e) << QString::fromUtf8(e);
+}
+
+void TstSqlFill::postgresValuesAsTheDriverGivesThem()
+{
+    QFETCH(QString, expression);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, "sqlfill_pg");
+    const QString sql = QStringLiteral("SELECT %1 AS V FROM generate_series(1, 2)").arg(expression);
+    Dataset ds;
+    openQuery(ds, db, sql);
+    QCOMPARE(ds.rowCount(), 2);
+
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.setForwardOnly(true);
+    QVERIFY2(q.exec(sql) && q.next(), qPrintable(q.lastError().text()));
+    const Field f = fieldFromSql(q.record().field(0), QStringLiteral("QPSQL"));
+    QCOMPARE(ds.field(0).kind, f.kind);
+    Column expected(f.kind, f.size, f.decimals);
+    expected.appendNull();
+    QString err;
+    QVERIFY2(expected.set(0, q.value(0), &err), qPrintable(err));
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(ds.isNull(r, 0), expected.isNull(0));
+        if (isDecimalKind(f.kind) && !expected.isNull(0))
+            QCOMPARE(ds.decimalText(r, 0), expected.decimalText(0));
+        else
+            QCOMPARE(ds.value(r, 0), expected.get(0));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSqlFill)

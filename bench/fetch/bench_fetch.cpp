@@ -1,0 +1,178 @@
+// Reading 1,000,000 rows x 10 columns (integers, numeric(12,2), texts, a date and a
+// timestamp) from PostgreSQL and from MariaDB into a dataset, against the time each
+// server's command-line client takes for the same query (psql: COPY (...) TO STDOUT;
+// mariadb: batch mode), both written to /dev/null. The rows are generated once into a
+// scratch table of the sample database (a table the client's own session can see) and
+// dropped at the end. Medians of 3 rounds; prints both times, the ratio and a
+// "limit 2x ... ok/FAIL" line per server, and exits 1 when a limit is missed.
+// Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
+//   bench_fetch [rows] [PostgreSQL|MariaDB]
+#include "platform/dataset/sqlfill.h"
+#include "tests/common/testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace ombrix;
+using ombrix::test::Server;
+
+namespace {
+
+const QString kTable = QStringLiteral("bench_fetch");
+const QString kSelect = QStringLiteral(
+    "SELECT id, grande, qtd, preco, total, nome, codigo, dia, momento, obs FROM bench_fetch");
+
+bool run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "erro: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    return false;
+}
+
+bool createPg(QSqlDatabase &db, int rows)
+{
+    return run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable))
+        && run(db, QStringLiteral(
+                   "CREATE UNLOGGED TABLE %1 AS SELECT g AS id, g::bigint * 7919 AS grande, g % 1000 AS qtd, "
+                   "((g % 100000) / 100.0)::numeric(12,2) AS preco, (g * 1.25)::numeric(12,2) AS total, "
+                   "('cliente ' || g)::varchar(40) AS nome, substr(md5(g::text), 1, 10)::varchar(10) AS codigo, "
+                   "date '2020-01-01' + g % 2000 AS dia, "
+                   "timestamp '2020-01-01' + g * interval '1 minute' AS momento, "
+                   "'observação ' || (g % 97) AS obs FROM generate_series(1, %2) g")
+                   .arg(kTable).arg(rows))
+        && run(db, QStringLiteral("ANALYZE %1").arg(kTable));
+}
+
+bool createMy(QSqlDatabase &db, int rows)
+{
+    return run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(kTable))
+        && run(db, QStringLiteral("SET SESSION max_recursive_iterations = %1").arg(rows + 10))
+        && run(db, QStringLiteral(
+                   "CREATE TABLE %1 (id INT, grande BIGINT, qtd INT, preco DECIMAL(12,2), total DECIMAL(12,2), "
+                   "nome VARCHAR(40), codigo VARCHAR(10), dia DATE, momento DATETIME, obs TEXT) "
+                   "ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+                   .arg(kTable))
+        && run(db, QStringLiteral(
+                   "INSERT INTO %1 WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < %2) "
+                   "SELECT g, g * 7919, g MOD 1000, (g MOD 100000) / 100, g * 1.25, CONCAT('cliente ', g), "
+                   "LEFT(MD5(g), 10), DATE_ADD('2020-01-01', INTERVAL g MOD 2000 DAY), "
+                   "TIMESTAMPADD(MINUTE, g, '2020-01-01 00:00:00'), CONCAT('observação ', g MOD 97) FROM s")
+                   .arg(kTable).arg(rows));
+}
+
+double median3(const std::function<double()> &round)
+{
+    double t[3] = {round(), round(), round()};
+    std::sort(t, t + 3);
+    return t[1];
+}
+
+// Seconds that an external client takes, its output thrown away; negative on failure.
+double client(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "erro: %s: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+bool bench(Server server, int rows)
+{
+    const QString name = test::serverName(server);
+    QString err;
+    QSqlDatabase db = test::openServer(server, QStringLiteral("bench_fetch_") + name, &err);
+    if (!db.isOpen()) {
+        std::printf("%s: servidor indisponível (%s)\n", qPrintable(name), qPrintable(err));
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    if (!(server == Server::PostgreSQL ? createPg(db, rows) : createMy(db, rows))) return false;
+    std::printf("%s: tabela de %d linhas criada em %.2f s\n", qPrintable(name), rows, t.nsecsElapsed() / 1e9);
+
+    const test::ServerParams p = test::serverParams(server);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString program;
+    QStringList args;
+    if (server == Server::PostgreSQL) {
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        program = QStringLiteral("psql");
+        args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), p.host, QStringLiteral("-p"),
+                QString::number(p.port), QStringLiteral("-U"), p.user, QStringLiteral("-d"), p.database,
+                QStringLiteral("-c"), QStringLiteral("COPY (%1) TO STDOUT").arg(kSelect)};
+    } else {
+        env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+        program = QStringLiteral("mariadb");
+        args = {QStringLiteral("--no-defaults"), QStringLiteral("-h"), p.host, QStringLiteral("-P"),
+                QString::number(p.port), QStringLiteral("-u"), p.user, QStringLiteral("-B"), QStringLiteral("-e"),
+                kSelect, p.database};
+    }
+    bool failed = false;
+    const double tClient = median3([&] {
+        const double s = client(program, args, env);
+        failed |= s < 0;
+        return s;
+    });
+    int loaded = 0;
+    const double tFill = median3([&] {
+        dataset::Dataset ds;
+        QElapsedTimer e;
+        e.start();
+        try {
+            dataset::openQuery(ds, db, kSelect);
+        } catch (const dataset::DatasetError &x) {
+            std::fprintf(stderr, "erro: %s\n", qPrintable(x.mensagem()));
+            failed = true;
+        }
+        const double s = e.nsecsElapsed() / 1e9;
+        loaded = ds.rowCount();
+        return s;
+    });
+    run(db, QStringLiteral("DROP TABLE %1").arg(kTable));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fetch_") + name);
+    if (failed || loaded != rows) {
+        std::printf("%s: falhou (%d linhas lidas)\n", qPrintable(name), loaded);
+        return false;
+    }
+    const double ratio = tFill / tClient;
+    std::printf("%s client_s = %.3f\n%s dataset_s = %.3f\n%s ratio = %.2f\n", qPrintable(name), tClient,
+                qPrintable(name), tFill, qPrintable(name), ratio);
+    std::printf("%s limit 2x (dataset <= 2 x client) %s\n", qPrintable(name), ratio <= 2.0 ? "ok" : "FAIL");
+    return ratio <= 2.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 1000000;
+    bool ok = true;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    for (Server s : {Server::PostgreSQL, Server::MariaDB}) {
+        if (!only.isEmpty() && test::serverName(s).compare(only, Qt::CaseInsensitive) != 0) continue;
+        if (!test::serverConfigured(s)) {
+            std::printf("%s: não configurado (source .run/test/env.sh)\n", qPrintable(test::serverName(s)));
+            ok = false;
+            continue;
+        }
+        ok &= bench(s, rows);
+    }
+    return ok ? 0 : 1;
+}
