@@ -324,6 +324,15 @@ QString MemoryRowSource::displayText(qint64 row, int col) const
     return QString();
 }
 
+bool MemoryRowSource::textCodes(int col, TextCodes &out) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.store != Store::Text || qint64(c.code.size()) < m_rows || qint64(c.null.size()) < m_rows)
+        return false;
+    out = {c.code.data(), c.null.data(), c.texts.data(), std::int32_t(c.texts.size())};
+    return true;
+}
+
 QDateTime MemoryRowSource::asDateTime(qint64 row, int col) const
 {
     const Col &c = m_cols[size_t(col)];

@@ -76,6 +76,16 @@ public:
     QString displayText(qint64 row, int col) const override;
     QDateTime asDateTime(qint64 row, int col) const;   // invalid unless a date or time column
 
+    // The rows of a text column as codes into its distinct texts, so that a
+    // reader can handle every distinct text once. False for other columns.
+    struct TextCodes {
+        const std::int32_t *code = nullptr;   // per row (meaningless where null)
+        const std::uint8_t *null = nullptr;   // per row, 1 = null (its text is "")
+        const QString *texts = nullptr;       // by code
+        std::int32_t textCount = 0;
+    };
+    bool textCodes(int col, TextCodes &out) const;
+
 private:
     enum class Store { Number, Integer, Text, DateTime };
     struct Col {
