@@ -61,6 +61,10 @@ public:
     void setDouble(qint64 row, int col, double v);
     void setInt(qint64 row, int col, qint64 v);
     void setText(qint64 row, int col, const QString &v);
+    // A text column's code of `v` (added to its distinct texts when new), and
+    // the row set to the text of a code: for fillers that keep their own codes.
+    std::int32_t textCode(int col, const QString &v);
+    void setTextCode(qint64 row, int col, std::int32_t code);
     void setDate(qint64 row, int col, const QDate &v);
     void setDateTime(qint64 row, int col, const QDateTime &v);
     void resizeRows(qint64 rows);
