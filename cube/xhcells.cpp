@@ -167,31 +167,48 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
                          keyOffset, spanKnown ? span : 0);
     std::int64_t lastKey = 0;
     std::int32_t lastSlot = -1;
-    for (qint64 r = 0; r < n; ++r) {
-        std::uint64_t key = std::uint64_t(keyOffset);
-        bool drop = false;
-        for (size_t d = 0; d < nd; ++d) {
-            int digit = cols[d][r];
-            if (dims[d].DigitOfPosition) {
-                digit = (*dims[d].DigitOfPosition)[size_t(digit)];
-                if (digit < 0) {
-                    drop = true;
-                    break;
+    // Rows go in blocks: the keys of a block first, so that hashed slots can be
+    // fetched from memory before they are needed.
+    constexpr qint64 block = 64;
+    std::int64_t keys[block];
+    bool kept[block];
+    const bool hashed = !acc.Dense();
+    for (qint64 first = 0; first < n; first += block) {
+        const qint64 count = std::min(block, n - first);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 r = first + i;
+            std::uint64_t key = std::uint64_t(keyOffset);
+            bool drop = false;
+            for (size_t d = 0; d < nd; ++d) {
+                int digit = cols[d][r];
+                if (dims[d].DigitOfPosition) {
+                    digit = (*dims[d].DigitOfPosition)[size_t(digit)];
+                    if (digit < 0) {
+                        drop = true;
+                        break;
+                    }
                 }
+                key += std::uint64_t(digit) * dims[d].Multiplier;
             }
-            key += std::uint64_t(digit) * dims[d].Multiplier;
+            keys[i] = std::int64_t(key);
+            kept[i] = !drop;
+            if (hashed && !drop)
+                acc.Prefetch(std::int64_t(key));
         }
-        if (drop)
-            continue;
-        if (lastSlot < 0 || std::int64_t(key) != lastKey) {
-            lastSlot = acc.Slot(std::int64_t(key));
-            lastKey = std::int64_t(key);
+        for (qint64 i = 0; i < count; ++i) {
+            if (!kept[i])
+                continue;
+            const qint64 r = first + i;
+            if (lastSlot < 0 || keys[i] != lastKey) {
+                lastSlot = acc.Slot(keys[i]);
+                lastKey = keys[i];
+            }
+            acc.CountOf(lastSlot) += 1;
+            for (int s = 0; s < ns; ++s)
+                acc.SumsOf(s)[lastSlot] += vals[size_t(s)][r];
+            if (recordCells)
+                (*recordCells)[size_t(r)] = lastSlot;
         }
-        acc.CountOf(lastSlot) += 1;
-        for (int s = 0; s < ns; ++s)
-            acc.SumsOf(s)[lastSlot] += vals[size_t(s)][r];
-        if (recordCells)
-            (*recordCells)[size_t(r)] = lastSlot;
     }
     std::vector<std::int32_t> rank;
     TCellSet cells = acc.Finish(recordCells ? &rank : nullptr);
