@@ -91,6 +91,7 @@ for id in G3 B2 B2x B4 B7 CLI-time CLI-memory; do
         CLI-memory) what="CSV to expanded pivot, peak memory (KiB)"; goal=2.0 ;;
     esac
     awk -v id="$id" -v what="$what" -v goal="$goal" '
+        BEGIN { n = 0 }
         $1 == id { a[n] = $2; b[n] = $3; n++ }
         function median(v, n,   i, j, t) {
             for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
