@@ -3,6 +3,7 @@
 #include "cube/xhpivotcube.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace ombrix::cube {
@@ -13,48 +14,120 @@ int TCellSet::IndexOf(std::int64_t key) const
     return it != Keys->end() && *it == key ? int(it - Keys->begin()) : -1;
 }
 
-TCellAccumulator::TCellAccumulator(int summaries, size_t expected) : m_ns(summaries), m_index(expected) {}
-
-std::int32_t TCellAccumulator::Slot(std::int64_t key)
+namespace {
+// Direct addressing pays when the key range is not much larger than the cells
+// expected in it: the range is cleared once and scanned once.
+bool denseFits(size_t expected, std::int64_t base, std::uint64_t span)
 {
-    bool created = false;
-    const std::int32_t slot = m_index.FindOrAdd(key, created);
-    if (created) {
-        m_keys.push_back(key);
-        m_counts.push_back(0);
-        m_sums.resize(m_sums.size() + size_t(m_ns), 0.0);
+    if (span == 0 || span > TCellAccumulator::DenseLimit || base < 0)
+        return false;
+    if (std::uint64_t(base) + span - 1 > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return false;   // keys past the sign bit would not keep their order
+    return span <= 16 * std::uint64_t(expected) + 4096;
+}
+// `order` receives the slots 0..n-1 by ascending signed key (keys are distinct):
+// a least-significant-digit radix sort over the bits the keys actually use.
+void sortSlotsByKey(const std::vector<std::int64_t> &keys, std::vector<std::int32_t> &order)
+{
+    const size_t n = keys.size();
+    if (n < 4096) {
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        return;
     }
+    const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+    const std::uint64_t low = std::uint64_t(*lo), range = std::uint64_t(*hi) - low;   // order kept: range < 2^64
+    const int bits = range ? 64 - __builtin_clzll(range) : 1;
+    constexpr int digitBits = 11;
+    constexpr size_t buckets = size_t(1) << digitBits;
+    struct Item { std::uint64_t key; std::int32_t slot; };
+    std::vector<Item> a(n), b(n);
+    for (size_t i = 0; i < n; ++i)
+        a[i] = {std::uint64_t(keys[i]) - low, std::int32_t(i)};
+    std::vector<size_t> count(buckets);
+    for (int shift = 0; shift < bits; shift += digitBits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item &it : a)
+            ++count[(it.key >> shift) & (buckets - 1)];
+        size_t at = 0;
+        for (size_t &c : count) {
+            const size_t k = c;
+            c = at;
+            at += k;
+        }
+        for (const Item &it : a)
+            b[count[(it.key >> shift) & (buckets - 1)]++] = it;
+        a.swap(b);
+    }
+    for (size_t i = 0; i < n; ++i)
+        order[i] = a[i].slot;
+}
+
+} // namespace
+
+TCellAccumulator::TCellAccumulator(int summaries, size_t expected, std::int64_t base, std::uint64_t span)
+    : m_ns(summaries), m_base(base), m_index(denseFits(expected, base, span) ? 1 : expected),
+      m_sums(size_t(summaries))
+{
+    if (denseFits(expected, base, span))
+        m_dense.assign(size_t(span), -1);
+    // Reserved room that is never written costs address space only.
+    const size_t room = span ? size_t(std::min<std::uint64_t>(span, expected)) : expected;
+    m_keys.reserve(room);
+    m_counts.reserve(room);
+    for (std::vector<double> &col : m_sums)
+        col.reserve(room);
+}
+
+std::int32_t TCellAccumulator::newSlot(std::int64_t key)
+{
+    const auto slot = std::int32_t(m_keys.size());
+    m_keys.push_back(key);
+    m_counts.push_back(0);
+    for (std::vector<double> &col : m_sums)
+        col.push_back(0.0);
     return slot;
 }
 
 void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
 {
     m_counts[size_t(slot)] += from.Counts[size_t(c)];
-    double *out = SumsOf(slot);
     for (int s = 0; s < m_ns; ++s)
-        out[s] += from.Sums[size_t(s)][size_t(c)];
+        m_sums[size_t(s)][size_t(slot)] += from.Sums[size_t(s)][size_t(c)];
 }
 
 TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
 {
-    std::vector<std::int32_t> order(m_keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](std::int32_t a, std::int32_t b) { return m_keys[size_t(a)] < m_keys[size_t(b)]; });
+    const size_t n = m_keys.size();
+    std::vector<std::int32_t> order;
+    order.reserve(n);
+    if (!m_dense.empty()) {
+        // Index order is key order.
+        for (const std::int32_t slot : m_dense)
+            if (slot >= 0)
+                order.push_back(slot);
+    } else {
+        order.resize(n);
+        sortSlotsByKey(m_keys, order);
+    }
     TCellSet cells;
-    cells.Keys->resize(m_keys.size());
-    cells.Counts.resize(m_keys.size());
-    cells.Sums.assign(size_t(m_ns), std::vector<double>(m_keys.size()));
+    cells.Keys->resize(n);
+    cells.Counts.resize(n);
     if (rank)
-        rank->assign(m_keys.size(), 0);
-    for (size_t p = 0; p < order.size(); ++p) {
+        rank->assign(n, 0);
+    for (size_t p = 0; p < n; ++p) {
         const size_t slot = size_t(order[p]);
         (*cells.Keys)[p] = m_keys[slot];
         cells.Counts[p] = m_counts[slot];
-        for (int s = 0; s < m_ns; ++s)
-            cells.Sums[size_t(s)][p] = m_sums[slot * size_t(m_ns) + size_t(s)];
         if (rank)
             (*rank)[slot] = std::int32_t(p);
+    }
+    cells.Sums.assign(size_t(m_ns), std::vector<double>(n));
+    for (int s = 0; s < m_ns; ++s) {
+        const double *from = m_sums[size_t(s)].data();
+        double *to = cells.Sums[size_t(s)].data();
+        for (size_t p = 0; p < n; ++p)
+            to[p] = from[order[p]];
     }
     return cells;
 }
@@ -74,35 +147,68 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     for (int s = 0; s < ns; ++s)
         vals[size_t(s)] = facts.ValueColumn(s);
 
-    TCellAccumulator acc(ns);
+    // The key range: every digit at most its column's (or map's) largest value.
+    std::uint64_t span = 1;
+    bool spanKnown = true;
+    for (size_t d = 0; d < nd && spanKnown; ++d) {
+        std::int64_t top = 0;
+        if (dims[d].DigitOfPosition) {
+            for (const int digit : *dims[d].DigitOfPosition)
+                top = std::max<std::int64_t>(top, digit);
+        } else {
+            for (qint64 r = 0; r < n; ++r)
+                top = std::max<std::int64_t>(top, cols[d][r]);
+        }
+        std::uint64_t part = 0;
+        spanKnown = !__builtin_mul_overflow(std::uint64_t(top), dims[d].Multiplier, &part)
+                 && !__builtin_add_overflow(span, part, &span);
+    }
+    TCellAccumulator acc(ns, size_t(spanKnown ? std::min<std::uint64_t>(span, std::uint64_t(n)) : std::uint64_t(n)),
+                         keyOffset, spanKnown ? span : 0);
     std::int64_t lastKey = 0;
     std::int32_t lastSlot = -1;
-    for (qint64 r = 0; r < n; ++r) {
-        std::uint64_t key = std::uint64_t(keyOffset);
-        bool drop = false;
-        for (size_t d = 0; d < nd; ++d) {
-            int digit = cols[d][r];
-            if (dims[d].DigitOfPosition) {
-                digit = (*dims[d].DigitOfPosition)[size_t(digit)];
-                if (digit < 0) {
-                    drop = true;
-                    break;
+    // Rows go in blocks: the keys of a block first, so that hashed slots can be
+    // fetched from memory before they are needed.
+    constexpr qint64 block = 64;
+    std::int64_t keys[block];
+    bool kept[block];
+    const bool hashed = !acc.Dense();
+    for (qint64 first = 0; first < n; first += block) {
+        const qint64 count = std::min(block, n - first);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 r = first + i;
+            std::uint64_t key = std::uint64_t(keyOffset);
+            bool drop = false;
+            for (size_t d = 0; d < nd; ++d) {
+                int digit = cols[d][r];
+                if (dims[d].DigitOfPosition) {
+                    digit = (*dims[d].DigitOfPosition)[size_t(digit)];
+                    if (digit < 0) {
+                        drop = true;
+                        break;
+                    }
                 }
+                key += std::uint64_t(digit) * dims[d].Multiplier;
             }
-            key += std::uint64_t(digit) * dims[d].Multiplier;
+            keys[i] = std::int64_t(key);
+            kept[i] = !drop;
+            if (hashed && !drop)
+                acc.Prefetch(std::int64_t(key));
         }
-        if (drop)
-            continue;
-        if (lastSlot < 0 || std::int64_t(key) != lastKey) {
-            lastSlot = acc.Slot(std::int64_t(key));
-            lastKey = std::int64_t(key);
+        for (qint64 i = 0; i < count; ++i) {
+            if (!kept[i])
+                continue;
+            const qint64 r = first + i;
+            if (lastSlot < 0 || keys[i] != lastKey) {
+                lastSlot = acc.Slot(keys[i]);
+                lastKey = keys[i];
+            }
+            acc.CountOf(lastSlot) += 1;
+            for (int s = 0; s < ns; ++s)
+                acc.SumsOf(s)[lastSlot] += vals[size_t(s)][r];
+            if (recordCells)
+                (*recordCells)[size_t(r)] = lastSlot;
         }
-        acc.CountOf(lastSlot) += 1;
-        double *out = acc.SumsOf(lastSlot);
-        for (int s = 0; s < ns; ++s)
-            out[s] += vals[size_t(s)][r];
-        if (recordCells)
-            (*recordCells)[size_t(r)] = lastSlot;
     }
     std::vector<std::int32_t> rank;
     TCellSet cells = acc.Finish(recordCells ? &rank : nullptr);

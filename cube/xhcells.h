@@ -28,22 +28,45 @@ struct TCellSet {
     int IndexOf(std::int64_t key) const;
 };
 
-// Cells gathered by key in arrival order; Finish sorts them by key.
+// Cells gathered by key in arrival order; Finish returns them by ascending key.
+// When every key lies in a small known range [base, base + span) the slots are
+// addressed directly (no hashing, and Finish needs no sort); otherwise a hash
+// index sized for `expected` cells is used.
 class TCellAccumulator {
 public:
-    explicit TCellAccumulator(int summaries, size_t expected = 1024);
-    std::int32_t Slot(std::int64_t key);   // the key's slot, a new empty one when absent
+    explicit TCellAccumulator(int summaries, size_t expected = 1024, std::int64_t base = 0, std::uint64_t span = 0);
+    bool Dense() const { return !m_dense.empty(); }
+    void Prefetch(std::int64_t key) const { m_index.Prefetch(key); }   // hashed slots only
+    std::int32_t Slot(std::int64_t key)   // the key's slot, a new empty one when absent
+    {
+        if (!m_dense.empty()) {
+            std::int32_t &s = m_dense[size_t(std::uint64_t(key) - std::uint64_t(m_base))];
+            if (s < 0)
+                s = newSlot(key);
+            return s;
+        }
+        bool created = false;
+        const std::int32_t slot = m_index.FindOrAdd(key, created);
+        if (created)
+            newSlot(key);
+        return slot;
+    }
     std::int32_t &CountOf(std::int32_t slot) { return m_counts[size_t(slot)]; }
-    double *SumsOf(std::int32_t slot) { return m_sums.data() + size_t(slot) * size_t(m_ns); }
+    double *SumsOf(std::int32_t summary) { return m_sums[size_t(summary)].data(); }   // indexed by slot
     // Adds cell `c` of `from` to `slot`.
     void AddCell(std::int32_t slot, const TCellSet &from, int c);
     // The cells in ascending key order; `rank` receives the position of every slot.
     TCellSet Finish(std::vector<std::int32_t> *rank = nullptr);
+    // Largest key range addressed directly.
+    static constexpr std::uint64_t DenseLimit = std::uint64_t(1) << 22;
 private:
+    std::int32_t newSlot(std::int64_t key);
     int m_ns;
+    std::int64_t m_base = 0;
+    std::vector<std::int32_t> m_dense;   // key - base -> slot, -1 = empty
     TKeyIndex m_index;
     std::vector<std::int64_t> m_keys;
-    std::vector<double> m_sums;   // slot-major
+    std::vector<std::vector<double>> m_sums;   // [summary][slot]
     std::vector<std::int32_t> m_counts;
 };
 

@@ -493,7 +493,7 @@ void TGridInfo::computeRollups()
     for (size_t i = 0; i < m_active.size(); ++i)
         if (multiLevel(int(i)))
             multi.push_back(int(i));
-    TCellAccumulator acc(ns);
+    TCellAccumulator acc(ns, multi.empty() ? 0 : size_t(m_base.Count()), 0, m_capacity);
     if (!multi.empty()) {
         std::vector<int> digits(m_active.size());
         for (int c = 0; c < m_base.Count(); ++c) {
@@ -531,7 +531,7 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
             source = &cells;
             sourceMask = m;
         }
-    TCellAccumulator acc(ns);
+    TCellAccumulator acc(ns, size_t(source ? source->Count() : m_rollup.Count() + m_base.Count()), 0, m_capacity);
     std::vector<int> digits(na);
     auto decode = [&](std::uint64_t key) { decodeKey(key, digits); };
     auto add = [&](const TCellSet &from, int c) {

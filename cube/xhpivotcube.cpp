@@ -748,6 +748,16 @@ struct TextMembers {
         int pos = -1;
     };
     std::array<Recent, 64> recent;
+    // The member of a case-folded text: an existing one, or `fresh` when the
+    // text is new (one hash lookup either way).
+    int memberOfFolded(const QString &key, int fresh)
+    {
+        const qsizetype before = folded.size();
+        int &pos = folded[key];
+        if (folded.size() != before)
+            pos = fresh;
+        return pos;
+    }
     static size_t slotOf(const QString &s) { return (quintptr(s.constData()) >> 4) & 63; }
     int findRecent(const QString &s) const
     {
@@ -770,6 +780,10 @@ struct DimReader {
     QHash<qint64, int> ints;
     QHash<quint64, int> floats;
     TextMembers texts;
+    // Text columns that hand out per-row codes: the member of every code, -1
+    // until the code is first met (the last entry stands for null).
+    MemoryRowSource::TextCodes codes;
+    std::vector<int> memberOfCode;
     QHash<QString, int> display;
     std::vector<std::pair<double, qint64>> rangeValues;
     std::vector<char> used;              // lookup
@@ -848,6 +862,9 @@ void TCustomPivotCube::readFactTable()
                 dim.m_textKeyFlag = true;
             } else if (dim.m_textKeyFlag) {
                 r.kind = TMemberKeyKind::Text;
+                const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
+                if (memory && memory->textCodes(r.col, r.codes))
+                    r.memberOfCode.assign(size_t(r.codes.textCount) + 1, -1);
             } else if (isIntegerFieldType(item.BaseFieldType)) {
                 r.kind = TMemberKeyKind::Integer;
             } else if (isFloatFieldType(item.BaseFieldType)) {
@@ -919,6 +936,21 @@ void TCustomPivotCube::readFactTable()
                     break;
                 }
                 case TMemberKeyKind::Text: {
+                    if (!r.memberOfCode.empty()) {
+                        const std::int32_t code = r.codes.null[row] ? r.codes.textCount : r.codes.code[row];
+                        int &member = r.memberOfCode[size_t(code)];
+                        if (member < 0) {
+                            const QString text = code < r.codes.textCount ? r.codes.texts[code] : QString();
+                            const int fresh = int(dim.m_textKeys.size());
+                            member = r.texts.memberOfFolded(text.toCaseFolded(), fresh);
+                            if (member == fresh) {
+                                dim.m_textKeys.push_back(text);
+                                dim.m_sequence.push_back(fresh);
+                            }
+                        }
+                        pos = member;
+                        break;
+                    }
                     // A text the source lends is looked up without a copy; it is
                     // copied only when it becomes a new spelling.
                     QStringView view;
@@ -937,16 +969,12 @@ void TCustomPivotCube::readFactTable()
                         pos = it.value();
                         r.texts.remember(text, pos);
                     } else {
-                        const QString folded = text.toCaseFolded();
-                        auto jt = r.texts.folded.constFind(folded);
                         const QString owned = lent ? view.toString() : text;
-                        if (jt != r.texts.folded.constEnd()) {
-                            pos = jt.value();
-                        } else {
-                            pos = int(dim.m_textKeys.size());
+                        const int fresh = int(dim.m_textKeys.size());
+                        pos = r.texts.memberOfFolded(text.toCaseFolded(), fresh);
+                        if (pos == fresh) {
                             dim.m_textKeys.push_back(owned);
                             dim.m_sequence.push_back(pos);
-                            r.texts.folded.insert(folded, pos);
                         }
                         r.texts.exact.insert(owned, pos);
                         r.texts.remember(owned, pos);

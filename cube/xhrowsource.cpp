@@ -208,15 +208,26 @@ void MemoryRowSource::setText(qint64 row, int col, const QString &v)
         return;
     }
     c.null[size_t(row)] = 0;
+    c.code[size_t(row)] = textCode(col, v);
+}
+
+std::int32_t MemoryRowSource::textCode(int col, const QString &v)
+{
+    Col &c = m_cols[size_t(col)];
     auto it = c.textIndex.constFind(v);
-    std::int32_t code;
-    if (it == c.textIndex.constEnd()) {
-        code = std::int32_t(c.texts.size());
-        c.texts.push_back(v);
-        c.textIndex.insert(v, code);
-    } else {
-        code = it.value();
-    }
+    if (it != c.textIndex.constEnd())
+        return it.value();
+    const auto code = std::int32_t(c.texts.size());
+    c.texts.push_back(v);
+    c.textIndex.insert(v, code);
+    return code;
+}
+
+void MemoryRowSource::setTextCode(qint64 row, int col, std::int32_t code)
+{
+    Col &c = m_cols[size_t(col)];
+    ensureRow(c, row);
+    c.null[size_t(row)] = 0;
     c.code[size_t(row)] = code;
 }
 
@@ -322,6 +333,15 @@ QString MemoryRowSource::displayText(qint64 row, int col) const
     }
     }
     return QString();
+}
+
+bool MemoryRowSource::textCodes(int col, TextCodes &out) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.store != Store::Text || qint64(c.code.size()) < m_rows || qint64(c.null.size()) < m_rows)
+        return false;
+    out = {c.code.data(), c.null.data(), c.texts.data(), std::int32_t(c.texts.size())};
+    return true;
 }
 
 QDateTime MemoryRowSource::asDateTime(qint64 row, int col) const

@@ -61,6 +61,10 @@ public:
     void setDouble(qint64 row, int col, double v);
     void setInt(qint64 row, int col, qint64 v);
     void setText(qint64 row, int col, const QString &v);
+    // A text column's code of `v` (added to its distinct texts when new), and
+    // the row set to the text of a code: for fillers that keep their own codes.
+    std::int32_t textCode(int col, const QString &v);
+    void setTextCode(qint64 row, int col, std::int32_t code);
     void setDate(qint64 row, int col, const QDate &v);
     void setDateTime(qint64 row, int col, const QDateTime &v);
     void resizeRows(qint64 rows);
@@ -75,6 +79,16 @@ public:
     QString text(qint64 row, int col) const override { return displayText(row, col); }
     QString displayText(qint64 row, int col) const override;
     QDateTime asDateTime(qint64 row, int col) const;   // invalid unless a date or time column
+
+    // The rows of a text column as codes into its distinct texts, so that a
+    // reader can handle every distinct text once. False for other columns.
+    struct TextCodes {
+        const std::int32_t *code = nullptr;   // per row (meaningless where null)
+        const std::uint8_t *null = nullptr;   // per row, 1 = null (its text is "")
+        const QString *texts = nullptr;       // by code
+        std::int32_t textCount = 0;
+    };
+    bool textCodes(int col, TextCodes &out) const;
 
 private:
     enum class Store { Number, Integer, Text, DateTime };

@@ -16,47 +16,43 @@ TKeyIndex::TKeyIndex(size_t expected)
 
 void TKeyIndex::rehash(size_t capacity)
 {
-    std::vector<std::int64_t> oldKeys = std::move(m_keys);
-    std::vector<std::int32_t> oldSlots = std::move(m_slots);
-    m_keys.assign(capacity, 0);
-    m_slots.assign(capacity, -1);
+    std::vector<Entry> old = std::move(m_entries);
+    m_entries.assign(capacity, Entry{0, -1});
     m_mask = capacity - 1;
-    for (size_t i = 0; i < oldSlots.size(); ++i) {
-        if (oldSlots[i] < 0)
+    for (const Entry &e : old) {
+        if (e.slot < 0)
             continue;
-        size_t h = hashOf(oldKeys[i]) & m_mask;
-        while (m_slots[h] >= 0)
+        size_t h = hashOf(e.key) & m_mask;
+        while (m_entries[h].slot >= 0)
             h = (h + 1) & m_mask;
-        m_keys[h] = oldKeys[i];
-        m_slots[h] = oldSlots[i];
+        m_entries[h] = e;
     }
 }
 
 std::int32_t TKeyIndex::FindOrAdd(std::int64_t key, bool &created)
 {
     size_t h = hashOf(key) & m_mask;
-    while (m_slots[h] >= 0) {
-        if (m_keys[h] == key) {
+    while (m_entries[h].slot >= 0) {
+        if (m_entries[h].key == key) {
             created = false;
-            return m_slots[h];
+            return m_entries[h].slot;
         }
         h = (h + 1) & m_mask;
     }
     created = true;
     const auto slot = std::int32_t(m_count++);
-    m_keys[h] = key;
-    m_slots[h] = slot;
-    if (m_count * 2 > m_slots.size())
-        rehash(m_slots.size() * 2);
+    m_entries[h] = {key, slot};
+    if (m_count * 2 > m_entries.size())
+        rehash(m_entries.size() * 2);
     return slot;
 }
 
 std::int32_t TKeyIndex::Find(std::int64_t key) const
 {
     size_t h = hashOf(key) & m_mask;
-    while (m_slots[h] >= 0) {
-        if (m_keys[h] == key)
-            return m_slots[h];
+    while (m_entries[h].slot >= 0) {
+        if (m_entries[h].key == key)
+            return m_entries[h].slot;
         h = (h + 1) & m_mask;
     }
     return -1;
@@ -65,8 +61,7 @@ std::int32_t TKeyIndex::Find(std::int64_t key) const
 void TKeyIndex::Clear()
 {
     m_count = 0;
-    m_keys.assign(16, 0);
-    m_slots.assign(16, -1);
+    m_entries.assign(16, Entry{0, -1});
     m_mask = 15;
 }
 

@@ -27,11 +27,16 @@ public:
     std::int32_t Find(std::int64_t key) const;   // -1 when absent
     size_t Count() const { return m_count; }
     void Clear();
+    // Starts loading the memory a lookup of `key` reads first.
+    void Prefetch(std::int64_t key) const { __builtin_prefetch(&m_entries[hashOf(key) & m_mask]); }
 private:
     void rehash(size_t capacity);
     static size_t hashOf(std::int64_t key) { return size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 17); }
-    std::vector<std::int64_t> m_keys;
-    std::vector<std::int32_t> m_slots;   // -1 = empty
+    struct Entry {
+        std::int64_t key;
+        std::int32_t slot;   // -1 = empty
+    };
+    std::vector<Entry> m_entries;
     size_t m_mask = 0;
     size_t m_count = 0;
 };

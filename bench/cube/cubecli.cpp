@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <string>
+#include <string_view>
 
 using namespace ombrix::cube;
 
@@ -58,6 +62,123 @@ int failure(const QString &problem)
     return 1;
 }
 
+// The records of a CSV file, read in blocks: `header` receives the first line's
+// fields, then `record` every later non-empty line's fields (views into a buffer
+// valid during the call). Lines end at "\n" or "\r\n"; a UTF-8 mark is skipped.
+using Fields = std::vector<std::string_view>;
+bool forEachRecord(QFile &f, const std::function<void(const Fields &)> &header,
+                   const std::function<void(qint64, const Fields &)> &record)
+{
+    if (!f.seek(0))
+        return false;
+    std::string buf;
+    Fields fields;
+    qint64 line = -1, row = 0;
+    bool first = true;
+    auto split = [&](std::string_view text) {
+        fields.clear();
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = text.find(',', from);
+            fields.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+            if (comma == std::string_view::npos)
+                break;
+            from = comma + 1;
+        }
+    };
+    auto take = [&](std::string_view text) {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (++line == 0) {
+            split(text);
+            header(fields);
+        } else if (!text.empty()) {
+            split(text);
+            record(row++, fields);
+        }
+    };
+    constexpr qint64 block = qint64(1) << 20;
+    size_t start = 0;
+    for (;;) {
+        buf.erase(0, start);
+        start = 0;
+        const size_t had = buf.size();
+        buf.resize(had + size_t(block));
+        const qint64 got = f.read(buf.data() + had, block);
+        if (got < 0)
+            return false;
+        buf.resize(had + size_t(got));
+        if (first && buf.size() >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            buf.erase(0, 3);
+            first = false;
+        } else if (first && (buf.size() >= 3 || got == 0)) {
+            first = false;
+        }
+        size_t nl;
+        while ((nl = buf.find('\n', start)) != std::string::npos) {
+            take(std::string_view(buf).substr(start, nl - start));
+            start = nl + 1;
+        }
+        if (got == 0) {
+            if (start < buf.size() || line < 0)
+                take(std::string_view(buf).substr(start));
+            return true;
+        }
+    }
+}
+
+// Strict forms read directly; anything else goes through QString's own
+// conversions, so that every value is taken as QString would take it.
+bool parseInteger(std::string_view v, qint64 &out)
+{
+    const bool minus = !v.empty() && v[0] == '-';
+    const std::string_view digits = v.substr(minus ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 18
+        && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint64 n = 0;
+        for (const char c : digits)
+            n = n * 10 + (c - '0');
+        out = minus ? -n : n;
+        return true;
+    }
+    bool ok = false;
+    out = QString::fromUtf8(v.data(), qsizetype(v.size())).toLongLong(&ok);
+    return ok;
+}
+
+bool parseNumber(std::string_view v, double &out)
+{
+    size_t i = v.empty() || v[0] != '-' ? 0 : 1;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    bool plain = digits();
+    if (plain && i < v.size() && v[i] == '.') {
+        ++i;
+        plain = digits();
+    }
+    if (plain && i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        plain = digits();
+    }
+    if (plain && i == v.size()) {
+        const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+        if (r.ec == std::errc() && r.ptr == v.data() + v.size())
+            return true;
+    }
+    bool ok = false;
+    out = QString::fromUtf8(v.data(), qsizetype(v.size())).toDouble(&ok);
+    return ok;
+}
+
+// The CSV in typed columns, read in one pass: a column is integer until a value
+// is no integer, then number until a value is no number, then text. A column that
+// turns to text after its first rows has those rows read again as text.
 std::unique_ptr<MemoryRowSource> loadCsv(const QString &path, QString &error)
 {
     QFile f(path);
@@ -66,49 +187,109 @@ std::unique_ptr<MemoryRowSource> loadCsv(const QString &path, QString &error)
                                         : QStringLiteral("Arquivo não encontrado: \"%1\".").arg(path);
         return nullptr;
     }
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!f.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Não foi possível ler \"%1\": %2").arg(path, f.errorString());
         return nullptr;
     }
-    QTextStream in(&f);
-    const QStringList header = in.readLine().split(QLatin1Char(','));
-    std::vector<QStringList> rows;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (!line.isEmpty())
-            rows.push_back(line.split(QLatin1Char(',')));
-    }
-    auto src = std::make_unique<MemoryRowSource>();
-    std::vector<TFieldType> types;
-    for (int c = 0; c < header.size(); ++c) {
-        bool allInt = true, allNum = true;
-        for (const QStringList &r : rows) {
-            const QString v = c < r.size() ? r[c] : QString();
-            if (v.isEmpty())
-                continue;
-            bool ok = false;
-            v.toLongLong(&ok);
-            allInt = allInt && ok;
-            v.toDouble(&ok);
-            allNum = allNum && ok;
+    struct Column {
+        TFieldType type = ftInteger;
+        qint64 textFrom = 0;   // rows before it still to be read as text
+        std::vector<qint64> ints;
+        std::vector<double> numbers;
+        std::vector<std::int32_t> codes;
+        std::vector<std::uint8_t> null;
+        QHash<QByteArray, std::int32_t> codeOfText;
+        std::vector<QString> texts;   // by code
+    };
+    QStringList names;
+    std::vector<Column> cols;
+    auto codeOf = [&](Column &c, std::string_view v) {
+        const QByteArray raw = QByteArray::fromRawData(v.data(), qsizetype(v.size()));
+        auto it = c.codeOfText.constFind(raw);
+        if (it != c.codeOfText.constEnd())
+            return it.value();
+        const auto code = std::int32_t(c.texts.size());
+        c.texts.push_back(QString::fromUtf8(raw));
+        c.codeOfText.insert(QByteArray(v.data(), qsizetype(v.size())), code);
+        return code;
+    };
+    auto header = [&](const Fields &fields) {
+        for (const std::string_view name : fields)
+            names << QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
+        cols.resize(size_t(names.size()));
+    };
+    qint64 rows = 0;
+    auto record = [&](qint64 row, const Fields &fields) {
+        rows = row + 1;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            Column &c = cols[k];
+            const std::string_view v = k < fields.size() ? fields[k] : std::string_view();
+            c.null.push_back(v.empty());
+            if (c.type == ftInteger) {
+                qint64 n = 0;
+                if (v.empty() || parseInteger(v, n)) {
+                    c.ints.push_back(n);
+                    continue;
+                }
+                c.type = ftFloat;
+                c.numbers.assign(c.ints.begin(), c.ints.end());
+                c.ints = {};
+            }
+            if (c.type == ftFloat) {
+                double d = 0;
+                if (v.empty() || parseNumber(v, d)) {
+                    c.numbers.push_back(d);
+                    continue;
+                }
+                c.type = ftString;
+                c.textFrom = row;
+                c.numbers = {};
+                c.codes.assign(size_t(row), 0);
+            }
+            c.codes.push_back(v.empty() ? 0 : codeOf(c, v));
         }
-        types.push_back(allInt ? ftInteger : allNum ? ftFloat : ftString);
-        src->addColumn(header[c].trimmed(), types.back());
+    };
+    bool read = forEachRecord(f, header, record);
+    // Columns that turned to text late: their first rows again, as text.
+    std::vector<int> late;
+    for (size_t k = 0; k < cols.size(); ++k)
+        if (cols[k].type == ftString && cols[k].textFrom > 0)
+            late.push_back(int(k));
+    if (read && !late.empty())
+        read = forEachRecord(f, [](const Fields &) {}, [&](qint64 row, const Fields &fields) {
+            for (const int k : late) {
+                Column &c = cols[size_t(k)];
+                if (row < c.textFrom && size_t(k) < fields.size() && !fields[size_t(k)].empty())
+                    c.codes[size_t(row)] = codeOf(c, fields[size_t(k)]);
+            }
+        });
+    if (!read) {
+        error = QStringLiteral("Não foi possível ler \"%1\": %2").arg(path, f.errorString());
+        return nullptr;
     }
-    src->resizeRows(qint64(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < header.size(); ++c) {
-            const QString v = c < rows[r].size() ? rows[r][c] : QString();
-            if (v.isEmpty())
-                src->setNull(qint64(r), c);
-            else if (types[size_t(c)] == ftInteger)
-                src->setInt(qint64(r), c, v.toLongLong());
-            else if (types[size_t(c)] == ftFloat)
-                src->setDouble(qint64(r), c, v.toDouble());
+    auto out = std::make_unique<MemoryRowSource>();
+    for (size_t k = 0; k < cols.size(); ++k)
+        out->addColumn(names[qsizetype(k)], cols[k].type);
+    out->resizeRows(rows);
+    for (size_t k = 0; k < cols.size(); ++k) {
+        Column &c = cols[k];
+        const int col = int(k);
+        std::vector<std::int32_t> codeMap;
+        for (const QString &text : c.texts)
+            codeMap.push_back(out->textCode(col, text));
+        for (qint64 r = 0; r < rows; ++r) {
+            if (c.null[size_t(r)])
+                out->setNull(r, col);
+            else if (c.type == ftInteger)
+                out->setInt(r, col, c.ints[size_t(r)]);
+            else if (c.type == ftFloat)
+                out->setDouble(r, col, c.numbers[size_t(r)]);
             else
-                src->setText(qint64(r), c, v);
+                out->setTextCode(r, col, codeMap[size_t(c.codes[size_t(r)])]);
         }
-    return src;
+        c = Column();
+    }
+    return out;
 }
 
 QString pathCaption(const TGridInfo &g, const TLabelNode *leaf)

@@ -1,9 +1,9 @@
 // Speed and memory of the dataset over a local table of 1,000,000 rows x 10 columns
 // (3 integers, 3 doubles, 2 dates, 2 short texts):
 //   load from the SQLite table (limit 3 s, one core), the dataset's own memory
-//   (limit 2.5 x the same data as CSV), a two-field index (limit 1 s) and a filter
-//   text (limit 0.5 s). Prints one "name = value" line per figure so that runs can
-//   be compared, and exits 1 when a limit is missed.
+//   (limit 2.5 x the same data as CSV), three two-field indexes (limit 1 s each)
+//   and a filter text (limit 0.5 s). Prints one "name = value" line per figure so
+//   that runs can be compared, and exits 1 when any printed limit is missed.
 //   bench_dataset [rows] [folder]
 #include "platform/dataset/localtable.h"
 #include "platform/transactionguard.h"
@@ -157,7 +157,8 @@ int main(int argc, char **argv)
     line("filter_on_index_seconds", timer.nsecsElapsed() / 1e9, "s");
     std::printf("filter2_kept_rows            = %10d\n", kept2);
 
-    bool ok = loadS < 3.0 && memBytes / csvBytes < 2.5 && idxTextS < 1.0 && idxNumS < 1.0 && filterS < 0.5;
+    bool ok = loadS < 3.0 && memBytes / csvBytes < 2.5 && idxTextS < 1.0 && idxNumS < 1.0 && idxManyS < 1.0
+              && filterS < 0.5;
     std::printf("limits                       = %s\n", ok ? "ok" : "MISSED");
     return ok ? 0 : 1;
 }

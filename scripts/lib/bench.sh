@@ -12,4 +12,7 @@ ombrix_run_benches() {
         timeout 600 "$b" || rc=$?
         [ "$rc" = 0 ] || echo ">> benchmark $name: terminou com código $rc (limite não atingido ou erro)"
     done
+    # The cube engine beside DuckDB; skipped without Node.
+    echo ">> benchmark cube vs DuckDB"
+    timeout 1800 "$(dirname "${BASH_SOURCE[0]}")/../../bench/cube/compare-duckdb.sh" "$build" || true
 }

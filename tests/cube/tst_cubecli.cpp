@@ -26,6 +26,7 @@ class TstCubeCli : public QObject {
 private slots:
     void execucoes_data();
     void execucoes();
+    void tiposDasColunas();
 };
 
 void TstCubeCli::execucoes_data()
@@ -82,6 +83,37 @@ void TstCubeCli::execucoes()
         return;
     QVERIFY2(!r.saida.contains("(todos)") || codigo == 0, qPrintable(r.saida));
     QVERIFY2(!(r.saida + r.erros).contains("usage"), qPrintable(r.erros));
+}
+
+// A column is text when any value is no number, its first values included ("01"
+// stays "01"); an empty field is null; UTF-8 mark, CRLF, blank lines and a last
+// line without its end are read as a user writes them.
+void TstCubeCli::tiposDasColunas()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.csv"));
+    const QByteArray csv = "\xEF\xBB\xBF" "COD,QTD,VAL\r\n"
+                           "01,1,2\r\n"
+                           "02,,2.5\r\n"
+                           "\r\n"
+                           "x3,3,1e1\r\n"
+                           "A\xC3\xA7\xC3\xA3o,4,-0.5";
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(csv) == csv.size());
+    f.close();
+    const teste::Execucao r = execute(dir.path(), {"t.csv", "--rows", "COD", "--sums", "QTD,VAL"});
+    teste::confira(r, 0, {"linhas: 5", "| QTD Soma", "| VAL Soma"}, {});
+    const QStringList lines = r.saida.split('\n');
+    auto row = [&](const QString &caption) {
+        for (const QString &l : lines)
+            if (l.startsWith(caption + ' '))
+                return l.mid(36).simplified();
+        return QString();
+    };
+    QCOMPARE(row("01"), QString("1.00 2.00"));
+    QCOMPARE(row("02"), QString("0.00 2.50"));
+    QCOMPARE(row("x3"), QString("3.00 10.00"));
+    QCOMPARE(row(QString::fromUtf8("A\xC3\xA7\xC3\xA3o")), QString("4.00 -0.50"));
+    QCOMPARE(row("Total"), QString("8.00 14.00"));
 }
 
 QTEST_GUILESS_MAIN(TstCubeCli)

@@ -1,7 +1,9 @@
 // The cube's grouped sums and counts against SQLite GROUP BY on the same rows.
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
+#include "cube/xhdatasetsource.h"
 #include "cube/xhpivotcube.h"
+#include "platform/dataset/dataset.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -19,6 +21,8 @@ private slots:
     void memberCounts();
     void groupedSumsAndCounts_data();
     void groupedSumsAndCounts();
+    void textMembers_data();
+    void textMembers();
 
 private:
     GenOptions m_opt;
@@ -149,6 +153,94 @@ void TstDifferential::groupedSumsAndCounts()
         }
     }
     QCOMPARE(cells.Count(), groups);
+}
+
+void TstDifferential::textMembers_data()
+{
+    QTest::addColumn<bool>("viaDataset");
+    QTest::newRow("memory rows") << false;
+    QTest::newRow("dataset") << true;
+}
+
+// A text dimension of many members spelled in mixed case (and some nulls):
+// one member per case-insensitive text, captioned and ordered by its first
+// spelling, against SQLite grouping by the lowered text.
+void TstDifferential::textMembers()
+{
+    QFETCH(bool, viaDataset);
+    MemoryRowSource rows;
+    rows.addColumn(QStringLiteral("nome"), ftString);
+    rows.addColumn(QStringLiteral("v"), ftFloat);
+    const int n = 30000;
+    rows.resizeRows(n);
+    std::uint32_t seed = 12345;
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (nome TEXT, v REAL)")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM t")));
+    QVERIFY(m_db.transaction());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?)")));
+    for (int r = 0; r < n; ++r) {
+        seed = seed * 1103515245u + 12345u;
+        const int k = int((seed >> 8) % 12000u);
+        QString text = QStringLiteral("Nome %1").arg(k);
+        text = r % 3 == 1 ? text.toUpper() : r % 3 == 2 ? text.toLower() : text;
+        const double v = (r % 97) * 0.5;
+        if (k % 100 == 7)
+            rows.setNull(r, 0);
+        else
+            rows.setText(r, 0, text);
+        rows.setDouble(r, 1, v);
+        q.bindValue(0, k % 100 == 7 ? QVariant() : QVariant(text));
+        q.bindValue(1, v);
+        QVERIFY(q.exec());
+    }
+    QVERIFY(m_db.commit());
+
+    std::unique_ptr<ombrix::dataset::Dataset> ds;
+    std::unique_ptr<DatasetRowSource> dsrc;
+    RowSource *src = &rows;
+    if (viaDataset) {
+        using ombrix::dataset::FieldKind;
+        ds = std::make_unique<ombrix::dataset::Dataset>();
+        ds->addField(ombrix::dataset::Field(QStringLiteral("nome"), FieldKind::String, 20));
+        ds->addField(ombrix::dataset::Field(QStringLiteral("v"), FieldKind::Float));
+        for (int r = 0; r < n; ++r) {
+            const int row = ds->appendRow();
+            for (int c = 0; c < 2; ++c)
+                if (!rows.isNull(r, c))
+                    ds->setValue(row, c, rows.value(r, c));
+        }
+        ds->open();
+        dsrc = std::make_unique<DatasetRowSource>(*ds);
+        src = dsrc.get();
+    }
+    TPivotCube cube;
+    TPivotCubeOptions opt;
+    opt.ShowProgressBar = false;
+    cube.SetOptions(opt);
+    cube.SetDataSet(src);
+    QVERIFY(cube.SyncDimensionMap());
+    QVERIFY(cube.SetFieldAsDimension(QStringLiteral("nome"), dgRow));
+    QVERIFY(cube.SetFieldAsSummary(QStringLiteral("v")));
+    cube.SetActive(true);
+    QVERIFY(cube.Active());
+    const TDimension *dim = cube.Dimensions(0);
+    const TCellSet cells = AggregateFacts(*cube.FactTable(), {TCellDimension{0, 1, nullptr}});
+
+    QVERIFY(q.exec(QStringLiteral("SELECT COALESCE(nome, ''), COUNT(*), TOTAL(v), MIN(rowid) FROM t "
+                                  "GROUP BY LOWER(COALESCE(nome, '')) ORDER BY MIN(rowid)")));
+    int p = 0;
+    while (q.next()) {
+        QCOMPARE(dim->MemberCaption(p), q.value(0).toString());
+        const int at = cells.IndexOf(p);
+        QVERIFY(at >= 0);
+        QCOMPARE(cells.Counts[size_t(at)], q.value(1).toInt());
+        QCOMPARE(cells.Sums[0][size_t(at)], q.value(2).toDouble());
+        ++p;
+    }
+    QVERIFY(p > 10000);
+    QCOMPARE(dim->MemberCount(), p);
+    QCOMPARE(cells.Count(), p);
 }
 
 QTEST_GUILESS_MAIN(TstDifferential)
