@@ -225,7 +225,7 @@ TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, TTip
 }
 
 bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const TEnderecoBanco &end,
-                      const QString &Usuario, const QString &Senha, QSqlError *Erro)
+                      const QString &Usuario, const QString &Senha, QSqlError *Erro, const QString &Opcoes)
 {
     if (QSqlDatabase::contains(NomeConexao)) {
         QSqlDatabase::database(NomeConexao, false).close();
@@ -250,8 +250,13 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const 
             db.setPort(end.Porta);
         db.setDatabaseName(end.Banco);
     }
+    QStringList opcoes;
     if (dialeto == TCodigoDialeto::InterBase)
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")); // "SQL DIALECT=3" is the driver's own
+        opcoes << QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"); // "SQL DIALECT=3" is the driver's own
+    if (!Opcoes.isEmpty())
+        opcoes << Opcoes;
+    if (!opcoes.isEmpty())
+        db.setConnectOptions(opcoes.join(QLatin1Char(';')));
     if (!db.open()) {
         if (Erro)
             *Erro = db.lastError();

@@ -192,7 +192,11 @@ TResultadoSenha TSessaoFerramenta::Entra(const TEntradaSenha &e)
     // first "/" made ":" is what the original client library took, and is only logged.
     GravaLog(QStringLiteral("Login - ") + EnderecoRemoto(e.Servidor.trimmed()));
     QSqlError erro;
-    if (!AbreConexaoBanco(m_nome, novo, InterpretaEndereco(e.Servidor.trimmed()), m_usuarioBanco, senhaBanco, &erro))
+    // MySQL counts the rows a change found (not only those it changed), so that the
+    // editor can tell a row that another user removed from one that was already equal.
+    const QString opcoes = novo == TCodigoDialeto::MySQL ? QStringLiteral("CLIENT_FOUND_ROWS") : QString();
+    if (!AbreConexaoBanco(m_nome, novo, InterpretaEndereco(e.Servidor.trimmed()), m_usuarioBanco, senhaBanco, &erro,
+                          opcoes))
         return falha(erro);
     QSqlDatabase db = Conexao();
 

@@ -235,14 +235,12 @@ void CachedRows::applyUpdates(QSqlDatabase db, const Statements &st)
         if (confereLinha && q.numRowsAffected() == 0)
             throw Erro(QStringLiteral("Registro alterado por outro usuário."), TipoErro::Banco);
     };
-    // MySQL counts changed rows only: a change that writes the same values finds "none".
-    const bool contaAlteradas = db.driverName() != QLatin1String("QMYSQL");
     for (const Row &r : std::as_const(m_rows))
         if (r.state == RowState::Deleted && !r.old.isEmpty())
             executa(r, st.deleteSql, true);
     for (const Row &r : std::as_const(m_rows))
-        if (r.state == RowState::Modified)
-            executa(r, st.modifySql, contaAlteradas);
+        if (r.state == RowState::Modified && r.cur != r.old)
+            executa(r, st.modifySql, true);
     for (const Row &r : std::as_const(m_rows))
         if (r.state == RowState::Inserted)
             executa(r, st.insertSql, false);

@@ -73,9 +73,11 @@ public:
 
     bool hasPendingUpdates() const;
     // Writes the pending changes through db, deletions first, then changes, then new
-    // rows. Throws ombrix::Erro with the server's message (or "Registro alterado por outro
-    // usuário." when a change or deletion finds no row); the rows keep their pending state
-    // either way until commitUpdates()/cancelUpdates().
+    // rows (a changed row whose values are back to the originals is skipped). Throws
+    // ombrix::Erro with the server's message (or "Registro alterado por outro usuário."
+    // when a change or deletion finds no row: on MySQL the connection must count found
+    // rows, CLIENT_FOUND_ROWS); the rows keep their pending state either way until
+    // commitUpdates()/cancelUpdates().
     void applyUpdates(QSqlDatabase db, const Statements &st);
     // After the transaction committed: the current values become the originals.
     void commitUpdates();
