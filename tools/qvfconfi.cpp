@@ -5,6 +5,7 @@
 #include "platform/interaction.h"
 #include "tools/qvcdelegados.h"
 #include "tools/qvfabout.h"
+#include "tools/qvfdialogos.h"
 #include "tools/qvuconsistencias.h"
 
 #include <QApplication>
@@ -87,6 +88,10 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
     setWindowTitle(QStringLiteral("OMBRIX Mendrel"));
     montaTela();
     estadoOcioso();
+    m_achaTabela = new TfrmAchaTabela(m_dados, this);
+    m_duplicar = new TfrmDuplicar(m_dados, this);
+    ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };
+    ObtemTabelasDuplicacao = [this] { return m_duplicar->ObtemTabelas(); };
 }
 
 void TfrmQuorviaConfig::montaTela()
@@ -542,7 +547,7 @@ void TfrmQuorviaConfig::AbreTabela()
     }
     estadoEdicao(true);
     mostraTabela();
-    if (!m_ultimaBuscaColuna.isEmpty())
+    if (m_achaTabela->BuscaPorColuna())
         PageControl->setCurrentWidget(tsColunas);
     PageControl->setFocus();
 }
@@ -913,9 +918,20 @@ void TfrmQuorviaConfig::btExcluiGrupoClick()
         m_dados.qrGRU.remove(i.row());
 }
 
-void TfrmQuorviaConfig::btCopiarClick() {}
+void TfrmQuorviaConfig::btCopiarClick()
+{
+    if (!m_copia)
+        m_copia = new TfrmCopia(
+            m_dados, [this] { return LinhaLay(); }, [this] { gridLayRowChanged(); }, this);
+    m_copia->exec();
+}
 
-void TfrmQuorviaConfig::btBuscaColunaClick() {}
+void TfrmQuorviaConfig::btBuscaColunaClick()
+{
+    if (!m_buscaColuna)
+        m_buscaColuna = new TfrmBuscaColuna(m_dados, gridLay, this);
+    m_buscaColuna->exec();
+}
 
 void TfrmQuorviaConfig::SugereListaVariavel()
 {

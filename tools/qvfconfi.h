@@ -17,6 +17,10 @@ class QStackedWidget;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class TfrmAchaTabela;
+class TfrmBuscaColuna;
+class TfrmCopia;
+class TfrmDuplicar;
 
 class TfrmQuorviaConfig : public QMainWindow
 {
@@ -118,5 +122,8 @@ private:
     bool m_novaTabela = false;
     bool m_saindo = false;
     bool m_mostrando = false;
-    QString m_ultimaBuscaColuna;
+    TfrmAchaTabela *m_achaTabela = nullptr;
+    TfrmDuplicar *m_duplicar = nullptr;
+    TfrmCopia *m_copia = nullptr;
+    TfrmBuscaColuna *m_buscaColuna = nullptr;
 };
