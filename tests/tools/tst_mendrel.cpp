@@ -1,0 +1,236 @@
+// Mendrel's main window on PostgreSQL, offscreen, every box answered by the responder:
+// opening, a new definition saved through the checks, undo, the column page's rules,
+// duplication and deletion.
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+#include "tests/tools/ferramentas.h"
+#include "tools/qvdconfi.h"
+#include "tools/qvfconfi.h"
+#include "tools/qvfdialogos.h"
+#include "tools/qvusenha.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+class TstMendrel : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TSessaoFerramenta> m_sessao;
+    std::unique_ptr<TdmQVConfig> m_dados;
+    std::unique_ptr<TfrmQuorviaConfig> m_form;
+
+    TdmQVConfig::Rows &lay() { return m_dados->qrLay; }
+    void linha(int pos) { m_form->gridLay->setCurrentIndex(lay().index(pos, lay().fieldIndex(QStringLiteral("NOMUSU")))); }
+    void apaga(const QString &c)
+    {
+        try {
+            m_dados->ExcluiTabela(c);
+        } catch (const ombrix::Erro &) {
+        }
+    }
+    // A new definition TZ3 with one column in group "01".
+    void novaTabela(ombrix::TestResponder &r)
+    {
+        r.textAnswers << QStringLiteral("tz3");
+        m_form->btNovoClick();
+        QVERIFY(m_form->Editando());
+        QVERIFY(m_form->NovaTabela());
+        QVERIFY(!m_form->btExcluir->isEnabled());
+        QCOMPARE(m_dados->qrGRU.count(), 3);
+        const int p = lay().append();
+        for (auto [c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"CODGRU", "01"}, {"SEQUEN", 10}, {"NOMCPO", "C1"}, {"NOMUSU", "Um"}, {"TIPCPO", "N"}, {"TAMCPO", 9}})
+            lay().setValue(p, QLatin1String(c), v);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OMBRIX_SERVER_OR_SKIP(Server::PostgreSQL);
+        m_sessao = std::make_unique<TSessaoFerramenta>(QStringLiteral("t_mendrel"));
+        m_sessao->SetValores(QStringLiteral("ombrix."), true);
+        QCOMPARE(m_sessao->Entra(ombrix::test::entradaDono(Server::PostgreSQL)), TResultadoSenha::Ok);
+        m_dados = std::make_unique<TdmQVConfig>(*m_sessao);
+        m_form = std::make_unique<TfrmQuorviaConfig>(*m_sessao, *m_dados, QString());
+        m_form->show();
+        apaga(QStringLiteral("TZ3"));
+        apaga(QStringLiteral("TZ4"));
+    }
+    void cleanupTestCase()
+    {
+        if (!m_dados)
+            return;
+        apaga(QStringLiteral("TZ3"));
+        apaga(QStringLiteral("TZ4"));
+        ombrix::TestResponder r;
+        m_form.reset();
+    }
+
+    // Opening by code, undo without changes asks nothing; with a change it asks.
+    void abreDesfaz()
+    {
+        ombrix::TestResponder r;
+        QVERIFY(!m_form->PanelGeral->isEnabled());
+        m_form->edCodTab->setText(QStringLiteral("cli"));
+        m_form->AbreTabela();
+        QVERIFY(m_form->Editando());
+        QVERIFY(m_form->PanelGeral->isEnabled());
+        QCOMPARE(m_form->edCodTab->text(), QStringLiteral("CLI"));
+        QVERIFY(lay().count() > 3);
+        QCOMPARE(m_form->edNOMTAB->text(), QStringLiteral("Clientes"));
+        m_form->btDesfazClick();
+        QVERIFY(r.messages.isEmpty());
+        QVERIFY(!m_form->Editando());
+
+        m_form->AbreTabela();
+        QTest::keyClicks(m_form->edNOMTAB, QStringLiteral("x"));
+        r.messageAnswers << QMessageBox::No << QMessageBox::Yes;
+        m_form->btDesfazClick();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages[0].text, QStringLiteral("Foram alterados dados no metadados!  \r\nDeseja abandonar as alterações? "));
+        QCOMPARE(r.messages[0].title, QStringLiteral("Abandono de alteração"));
+        QVERIFY(m_form->Editando());
+        m_form->btDesfazClick();
+        QVERIFY(!m_form->Editando());
+        QVERIFY(m_form->edCodTab->isEnabled());
+    }
+
+    // A new definition: refused by the checks (no personal-data class), kept open, then
+    // saved; without groups it is refused with the group message.
+    void novaSalva()
+    {
+        ombrix::TestResponder r;
+        novaTabela(r);
+        m_form->btOKClick();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages[0].title, QStringLiteral("Erro"));
+        QVERIFY(r.messages[0].text.contains(QStringLiteral("Campo [C1] Coluna Tipo Dados LGPD não preenchida. Verifique!")));
+        QVERIFY(m_form->Editando());
+        lay().setValue(0, QStringLiteral("TIP_LGPD"), QStringLiteral("D"));
+        r.messageAnswers << QMessageBox::No;
+        m_form->btOKClick();
+        QCOMPARE(r.messages.size(), 2);
+        QCOMPARE(r.messages[1].text, QStringLiteral("Os dados foram gravados corretamente. Deseja continuar editando?"));
+        QVERIFY(!m_form->Editando());
+        QCOMPARE(m_form->edCodTab->text(), QStringLiteral("TZ3"));
+        QSqlQuery q(m_dados->Conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_GRU WHERE CODTAB = 'TZ3'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+
+        m_form->AbreTabela();
+        while (m_dados->qrGRU.count() > 0)
+            m_dados->qrGRU.remove(0);
+        m_form->btOKClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("A tabela de grupos precisa de ao menos uma linha para ser salva"));
+        QVERIFY(m_form->Editando());
+        r.messageAnswers << QMessageBox::Yes;
+        m_form->btDesfazClick();
+    }
+
+    // The column page: field rules, the domain grid by type and size, the filter
+    // suggestion and the group that a column still uses.
+    void paginaColunas()
+    {
+        ombrix::TestResponder r;
+        m_form->edCodTab->setText(QStringLiteral("TZ3"));
+        m_form->AbreTabela();
+        m_form->PageControl->setCurrentWidget(m_form->tsColunas);
+        linha(0);
+        lay().setValue(0, QStringLiteral("TOTALIZADO"), QStringLiteral("T"));
+        lay().setValue(0, QStringLiteral("TIPCPO"), QStringLiteral("A"));
+        QCOMPARE(lay().text(0, QStringLiteral("TOTALIZADO")), QStringLiteral("F"));
+        QVERIFY(lay().isReadOnly(QStringLiteral("TOTALIZADO")));
+        lay().setValue(0, QStringLiteral("TIPCPO"), QStringLiteral("N"));
+        QVERIFY(!lay().isReadOnly(QStringLiteral("TOTALIZADO")));
+
+        struct Caso {
+            const char *tipo;
+            int tamanho, decimais;
+            QTableView *grade;
+        };
+        for (const Caso &c : {Caso{"A", 1, 0, m_form->gridDomChr}, Caso{"A", 5, 0, m_form->gridDomStr},
+                              Caso{"N", 9, 0, m_form->gridDomInt}, Caso{"F", 9, 2, nullptr}}) {
+            lay().setValue(0, QStringLiteral("TIPCPO"), QLatin1String(c.tipo));
+            lay().setValue(0, QStringLiteral("TAMCPO"), c.tamanho);
+            lay().setValue(0, QStringLiteral("NUMDEC"), c.decimais);
+            lay().setValue(0, QStringLiteral("TIPFIL"), QStringLiteral("D"));
+            m_form->gridLayRowChanged();
+            QCOMPARE(m_form->pcDominios->currentWidget(), m_form->tsDominio);
+            for (QTableView *g : {m_form->gridDomInt, m_form->gridDomChr, m_form->gridDomStr})
+                QCOMPARE(g->isVisibleTo(m_form->tsDominio), g == c.grade);
+        }
+        QCOMPARE(lay().text(0, QStringLiteral("OUJOIN")), QStringLiteral("T"));
+
+        for (auto [tipo, dado, filtro] : std::initializer_list<std::tuple<const char *, const char *, const char *>>{
+                 {"M", "A", "A"}, {"@", "@", "I"}, {"D", "D", "I"}, {"G", "", "I"}}) {
+            lay().setValue(0, QStringLiteral("TIPCPO"), QLatin1String(tipo));
+            QTest::keyClick(m_form.get(), Qt::Key_F5);
+            QCOMPARE(lay().text(0, QStringLiteral("TIPDAD")), QLatin1String(dado));
+            QCOMPARE(lay().text(0, QStringLiteral("TIPFIL")), QLatin1String(filtro));
+        }
+
+        const int g01 = [&] {
+            for (int i = 0; i < m_dados->qrGRU.count(); ++i)
+                if (m_dados->qrGRU.text(i, QStringLiteral("CODGRU")) == QLatin1String("01"))
+                    return i;
+            return -1;
+        }();
+        m_form->gridGru->setCurrentIndex(m_dados->qrGRU.index(g01, 0));
+        m_form->btExcluiGrupoClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Não é possível excluir o grupo \"01\" enquanto ainda houverem "
+                                                        "registros dele na opção \"colunas\"."));
+        QCOMPARE(m_dados->qrGRU.count(), 3);
+        r.messageAnswers << QMessageBox::Yes;
+        m_form->btDesfazClick();
+        QVERIFY(!m_form->Editando());
+    }
+
+    // Duplication through the dialog's checks, then deletion of both definitions.
+    void duplicaExclui()
+    {
+        ombrix::TestResponder r;
+        TfrmDuplicar dlg(*m_dados);
+        dlg.edOrigem->setText(QStringLiteral("TZ3"));
+        dlg.edDestino->setText(QStringLiteral("CLI"));
+        dlg.btOkClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Tabela de Destino já existe."));
+        dlg.edOrigem->setText(QStringLiteral("ZZZZ"));
+        dlg.btOkClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Tabela de Origem não existe."));
+
+        m_form->ObtemTabelasDuplicacao = [] { return std::pair<QString, QString>{"TZ3", "TZ4"}; };
+        m_form->btDuplicarClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Duplicação efetivada com sucesso."));
+        m_form->btDuplicarClick();
+        QVERIFY(r.messages.last().text.startsWith(QStringLiteral("Duplicação não efetivada. \r\n")));
+
+        for (const char *c : {"TZ3", "TZ4"}) {
+            m_form->edCodTab->setText(QLatin1String(c));
+            m_form->AbreTabela();
+            QVERIFY(m_form->btExcluir->isEnabled());
+            r.messageAnswers << QMessageBox::Yes;
+            m_form->btExcluirClick();
+            QCOMPARE(r.messages.last().text, QStringLiteral("Todos os registros foram excluídos com sucesso."));
+            QVERIFY(!m_form->Editando());
+        }
+        QSqlQuery q(m_dados->Conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_LAY WHERE CODTAB IN ('TZ3', 'TZ4')")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+
+        // Closing asks first; No keeps the window.
+        r.messageAnswers << QMessageBox::No;
+        QVERIFY(!m_form->close());
+        QCOMPARE(r.messages.last().text, QStringLiteral("Deseja realmente sair do Ombrix Mendrel?"));
+        QVERIFY(m_form->isVisible());
+    }
+};
+
+QTEST_MAIN(TstMendrel)
+#include "tst_mendrel.moc"
