@@ -6,6 +6,7 @@
 #include "tools/qvcdelegados.h"
 #include "tools/qvfabout.h"
 #include "tools/qvfdialogos.h"
+#include "tools/qvcregistro.h"
 #include "tools/qvuconsistencias.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
     setWindowTitle(QStringLiteral("OMBRIX Mendrel"));
     montaTela();
     estadoOcioso();
+    for (QTableView *g : findChildren<QTableView *>())
+        AdicionaBotaoRegistro(g);
     m_achaTabela = new TfrmAchaTabela(m_dados, this);
     m_duplicar = new TfrmDuplicar(m_dados, this);
     ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };
@@ -611,8 +614,16 @@ void TfrmQuorviaConfig::btOKClick()
         return;
     }
     m_novaTabela = false;
-    const QString erros =
+    QString erros =
         TestaConsistencias(m_dados.qrGRU, m_dados.qrLay, m_dados.qrSQL, m_dados.qrArq.value(0, QStringLiteral("ID_UNI")));
+    if (erros.trimmed().isEmpty()) {
+        QStringList existentes;
+        QSqlQuery q(m_dados.Conexao());
+        if (q.exec(QStringLiteral("SELECT CODTAB FROM ") + m_dados.Prefixo() + QStringLiteral("OX_ARQ")))
+            while (q.next())
+                existentes << q.value(0).toString().trimmed();
+        erros = TestaColunasEDestinos(m_dados.qrLay, m_dados.qrSQL, m_dados.CodigoAberto(), existentes);
+    }
     if (!erros.trimmed().isEmpty()) {
         MostraMensagem(erros, QStringLiteral("Erro"), TTipoMensagem::Erro);
         return;
@@ -767,11 +778,6 @@ void TfrmQuorviaConfig::keyPressEvent(QKeyEvent *e)
             b->click();
             return;
         }
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && PageControl->currentWidget() == tsDados &&
-        edCodTab->isEnabled() && edCodTab->hasFocus()) {
-        AbreTabela();
-        return;
     }
     QMainWindow::keyPressEvent(e);
 }
@@ -1076,9 +1082,10 @@ void TfrmQuorviaConfig::CarregaRelacionamentos()
             abre(filhas, TdmQVConfig::SqlFilhas(d), {{"TABELAPAI", tabela.toUpper()}});
             abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAFILHA", tabela.toUpper()}});
         } else if (d == TCodigoDialeto::PostgreSQL) {
+            // Names in the catalogue's letter case (unquoted names fold to lower case).
             const QString nome = tabela.toLower();
             abre(filhas, TdmQVConfig::SqlFilhas(d), {{"RELNAME", nome}, {"NSPNAME", dono.toLower()}});
-            abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAPAI", nome}, {"OWNER", dono}});
+            abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAPAI", nome}, {"OWNER", dono.toLower()}});
         } else {
             pais->clear();
             filhas->clear();

@@ -67,3 +67,27 @@ QString TestaConsistencias(const CachedRows &Grupos, const CachedRows &Colunas, 
     }
     return msg;
 }
+
+QString TestaColunasEDestinos(const CachedRows &Colunas, const CachedRows &Relacoes, const QString &CodigoAberto,
+                              const QStringList &Existentes)
+{
+    QString msg;
+    QStringList vistos, repetidos;
+    for (int i = 0; i < Colunas.count(); ++i) {
+        const QString n = t(Colunas, i, "NOMCPO").toUpper();
+        if (vistos.contains(n) && !repetidos.contains(n))
+            repetidos << n;
+        vistos << n;
+    }
+    for (const QString &n : repetidos)
+        msg += QUEBRA + QStringLiteral("Existem colunas com o mesmo Nome Lógico [") + n + QStringLiteral("], verifique.");
+    QStringList faltam;
+    for (int i = 0; i < Relacoes.count(); ++i) {
+        const QString d = t(Relacoes, i, "CODDES");
+        if (!d.isEmpty() && d != CodigoAberto.trimmed() && !Existentes.contains(d) && !faltam.contains(d))
+            faltam << d;
+    }
+    for (const QString &d : faltam)
+        msg += QUEBRA + QStringLiteral("A tabela de destino [") + d + QStringLiteral("] não existe no metadados, verifique.");
+    return msg;
+}

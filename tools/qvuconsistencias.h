@@ -11,3 +11,9 @@
 // table; IdUni: the table's OX_ARQ.ID_UNI (a blank text counts as none).
 QString TestaConsistencias(const ombrix::dataset::CachedRows &Grupos, const ombrix::dataset::CachedRows &Colunas,
                            const ombrix::dataset::CachedRows &Relacoes, const QVariant &IdUni);
+
+// Checks the editor makes beyond those: two columns with one logical name (the key of
+// OX_LAY), and relations to tables that the dictionary lacks (Existentes: the codes
+// found in OX_ARQ; the open table's own code counts as found). Same text form.
+QString TestaColunasEDestinos(const ombrix::dataset::CachedRows &Colunas, const ombrix::dataset::CachedRows &Relacoes,
+                              const QString &CodigoAberto, const QStringList &Existentes);

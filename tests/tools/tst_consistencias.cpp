@@ -100,6 +100,20 @@ private slots:
         enche(sql, {"CODORI", "RELORI", "CODDES", "REL_ON", "RELDES", "RELNXN", "RELON_DES"}, relacoes);
         QCOMPARE(TestaConsistencias(gru, lay, sql, idUni.isEmpty() ? QVariant() : QVariant(idUni)), esperado);
     }
+
+    // The editor's own checks: one logical name twice, a destination the dictionary lacks.
+    void colunasEDestinos()
+    {
+        CachedRows lay, sql;
+        enche(lay, {"NOMCPO"}, {"C1", "c1", "C2", "C1"});
+        enche(sql, {"CODDES"}, {"CLI", "XYZ", "TZ", "XYZ"});
+        QCOMPARE(TestaColunasEDestinos(lay, sql, QStringLiteral("TZ"), {QStringLiteral("CLI")}),
+                 Q + "Existem colunas com o mesmo Nome Lógico [C1], verifique." + Q +
+                     "A tabela de destino [XYZ] não existe no metadados, verifique.");
+        enche(lay, {"NOMCPO"}, {"C1"});
+        QCOMPARE(TestaColunasEDestinos(lay, sql, QStringLiteral("TZ"), {QStringLiteral("CLI"), QStringLiteral("XYZ")}),
+                 QString());
+    }
 };
 
 QTEST_MAIN(TstConsistencias)

@@ -6,15 +6,18 @@
 #include "tests/tools/ferramentas.h"
 #include "tools/qvdconfi.h"
 #include "tools/qvfconfi.h"
+#include "tools/qvcregistro.h"
 #include "tools/qvfdialogos.h"
 #include "tools/qvusenha.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -190,6 +193,47 @@ private slots:
         r.messageAnswers << QMessageBox::Yes;
         m_form->btDesfazClick();
         QVERIFY(!m_form->Editando());
+    }
+
+    // The catalogue's foreign keys of the open table's physical table.
+    void relacionamentos()
+    {
+        ombrix::TestResponder r;
+        m_form->Owner();
+        QVERIFY(!m_form->edOwner->text().isEmpty());
+        m_form->edCodTab->setText(QStringLiteral("CLI"));
+        m_form->AbreTabela();
+        m_form->PageControl->setCurrentWidget(m_form->tsRelacionamentos);
+        QVERIFY2(r.messages.isEmpty(), qPrintable(r.messages.value(0).text));
+        QCOMPARE(m_form->edNomeTabela->text(), QStringLiteral("CLIENTES"));
+        QCOMPARE(m_form->lbPais->text(), QStringLiteral("Tabelas pais de CLIENTES"));
+        QAbstractItemModel *pais = m_form->gridPais->model();
+        QStringList pares;
+        for (int i = 0; i < pais->rowCount(); ++i)
+            pares << pais->index(i, 0).data().toString().trimmed() + QLatin1Char('>') + pais->index(i, 1).data().toString().trimmed();
+        QVERIFY2(pares.contains(QStringLiteral("FILIAIS.CODFIL>CLIENTES.CODFIL")), qPrintable(pares.join(QLatin1Char(' '))));
+        QVERIFY(m_form->gridFilhas->model()->rowCount() > 0);
+        m_form->btDesfazClick();
+    }
+
+    // Every grid carries the record-view button; its form shows the grid's columns.
+    void visaoRegistro()
+    {
+        ombrix::TestResponder r;
+        m_form->edCodTab->setText(QStringLiteral("CLI"));
+        m_form->AbreTabela();
+        auto *b = m_form->gridLay->findChild<QToolButton *>(QStringLiteral("btRegistro"));
+        QVERIFY(b);
+        QCOMPARE(b->toolTip(), QStringLiteral("OMBRIX BI Editor"));
+        linha(1);
+        QDialog *d = VisaoRegistro(m_form->gridLay);
+        QCOMPARE(d->objectName(), QStringLiteral("RecView_gridLay"));
+        QCOMPARE(d->windowTitle(), QStringLiteral("Ombrix BI (Editor)"));
+        const auto campos = d->findChildren<QLineEdit *>();
+        QCOMPARE(campos.size(), 13);
+        QCOMPARE(campos.at(2)->text(), lay().text(1, QStringLiteral("NOMUSU")));
+        delete d;
+        m_form->btDesfazClick();
     }
 
     // Duplication through the dialog's checks, then deletion of both definitions.
