@@ -457,13 +457,7 @@ void TdmQVConfig::executa(const QString &sql, const QVariantList &valores)
 {
     GravaLog(sql, false);
     QSqlQuery q(Conexao());
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!ombrix::dataset::execBound(q, sql, valores))
         throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
 }
 

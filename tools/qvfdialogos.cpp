@@ -46,17 +46,23 @@ QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
     return b;
 }
 
+// The fields above, OK and Cancelar at the bottom right.
+void monta(QDialog *d, QFormLayout *campos, QPushButton *ok, QPushButton *cancela)
+{
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(ok);
+    h->addWidget(cancela);
+    auto *v = new QVBoxLayout(d);
+    v->addLayout(campos);
+    v->addLayout(h);
+}
+
 QSqlQuery executa(QSqlDatabase db, const TComandoDialogo &c)
 {
     QSqlQuery q(db);
     GravaLog(c.Sql, false);
-    bool ok = q.prepare(c.Sql);
-    if (ok) {
-        for (const QVariant &v : c.Valores)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!ombrix::dataset::execBound(q, c.Sql, c.Valores))
         throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
     return q;
 }
@@ -197,13 +203,7 @@ TfrmBuscaColuna::TfrmBuscaColuna(TdmQVConfig &Dados, QTableView *GridLay, QWidge
     f->addRow(QStringLiteral("Nome da Coluna:"), edNOMUSU);
     f->addRow(QStringLiteral("Expressão da Coluna:"), edEXPRES);
     f->addRow(QStringLiteral("Nome Lógico da Coluna:"), edNOMCPO);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(btOk);
-    h->addWidget(btCancelar);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(h);
+    monta(this, f, btOk, btCancelar);
     connect(btOk, &QPushButton::clicked, this, &TfrmBuscaColuna::btOkClick);
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -250,13 +250,7 @@ TfrmDuplicar::TfrmDuplicar(TdmQVConfig &Dados, QWidget *parent) : QDialog(parent
     auto *f = new QFormLayout;
     f->addRow(QStringLiteral("Tabela de Origem"), edOrigem);
     f->addRow(QStringLiteral("Tabela de Destino"), edDestino);
-    auto *h = new QHBoxLayout;
-    h->addStretch();
-    h->addWidget(btOk);
-    h->addWidget(btCancelar);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(h);
+    monta(this, f, btOk, btCancelar);
     connect(btOk, &QPushButton::clicked, this, &TfrmDuplicar::btOkClick);
     connect(btCancelar, &QPushButton::clicked, this, [this] {
         m_origem.clear();

@@ -48,6 +48,15 @@ bool prepareNamed(QSqlQuery &q, const QString &sql, const std::function<QVariant
     return true;
 }
 
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
 CachedRows::CachedRows(const QString &name, QObject *parent) : QAbstractTableModel(parent), m_name(name)
 {
     setObjectName(name);
@@ -57,13 +66,7 @@ void CachedRows::open(QSqlDatabase db, const QString &sql, const QVariantList &v
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!execBound(q, sql, values))
         throw Erro(q.lastError().text(), TipoErro::Banco);
     beginResetModel();
     m_fields.clear();
@@ -246,30 +249,21 @@ void CachedRows::applyUpdates(QSqlDatabase db, const Statements &st)
             executa(r, st.insertSql, false);
 }
 
-void CachedRows::commitUpdates()
+void CachedRows::settle(bool keepCurrent)
 {
     beginResetModel();
     QVector<Row> ficam;
     for (Row &r : m_rows) {
-        if (r.state == RowState::Deleted)
+        // Kept: after a commit every row not deleted; after a cancel every row the
+        // server had (also those deleted meanwhile), with its original values.
+        const bool fica = keepCurrent ? r.state != RowState::Deleted
+                                      : r.state != RowState::Inserted && !(r.state == RowState::Deleted && r.old.isEmpty());
+        if (!fica)
             continue;
-        r.old = r.cur;
-        r.state = RowState::Unchanged;
-        ficam << r;
-    }
-    m_rows = ficam;
-    rebuildView();
-    endResetModel();
-}
-
-void CachedRows::cancelUpdates()
-{
-    beginResetModel();
-    QVector<Row> ficam;
-    for (Row &r : m_rows) {
-        if (r.state == RowState::Inserted || (r.state == RowState::Deleted && r.old.isEmpty()))
-            continue;
-        r.cur = r.old;
+        if (keepCurrent)
+            r.old = r.cur;
+        else
+            r.cur = r.old;
         r.state = RowState::Unchanged;
         ficam << r;
     }

@@ -31,6 +31,9 @@ namespace ombrix::dataset {
 // server refuses the text.
 bool prepareNamed(QSqlQuery &q, const QString &sql, const std::function<QVariant(const QString &)> &valor);
 
+// Prepares `sql`, binds `values` in order and executes it; false with q.lastError() set.
+bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values = {});
+
 class CachedRows : public QAbstractTableModel
 {
     Q_OBJECT
@@ -80,9 +83,9 @@ public:
     // commitUpdates()/cancelUpdates().
     void applyUpdates(QSqlDatabase db, const Statements &st);
     // After the transaction committed: the current values become the originals.
-    void commitUpdates();
+    void commitUpdates() { settle(true); }
     // Drops every pending change.
-    void cancelUpdates();
+    void cancelUpdates() { settle(false); }
 
     // Model
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -106,6 +109,7 @@ private:
         RowState state = RowState::Unchanged;
     };
     void rebuildView();
+    void settle(bool keepCurrent);
     bool passes(const Row &r) const;
     int fieldOrThrow(const QString &name) const;
 

@@ -38,17 +38,7 @@ inline TEntradaSenha entradaDono(Server s, bool geracaoA = false)
 // An administrator's connection to the database of one generation.
 inline QSqlDatabase abreAdministrador(Server s, bool geracaoA, const QString &nome)
 {
-    const auto p = serverParams(s, true);
-    QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, nome);
-    db.setHostName(p.host);
-    db.setPort(p.port);
-    db.setDatabaseName(bancoFerramenta(s, geracaoA));
-    db.setUserName(p.user);
-    db.setPassword(p.password);
-    if (s == Server::Firebird)
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-    db.open();
-    return db;
+    return openServer(s, nome, nullptr, true, bancoFerramenta(s, geracaoA));
 }
 
 } // namespace ombrix::test
