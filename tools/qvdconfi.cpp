@@ -10,13 +10,14 @@
 namespace {
 const QString NL = QStringLiteral("\n");
 
-// "  X = :X," lines of a modify statement, the last without its comma.
-QString linhasSet(const QStringList &campos, const QString &ultimo)
+// A modify statement: "  X = :X," for each field, then the last line (without comma) and
+// the lines after "where".
+QString modifica(const QString &tabela, const QStringList &campos, const QString &ultimo, const QString &onde)
 {
-    QString r;
+    QString r = QStringLiteral("update <SCHEMA>") + tabela + NL + QStringLiteral("set") + NL;
     for (const QString &c : campos)
         r += QStringLiteral("  ") + c + QStringLiteral(" = :") + c + QStringLiteral(",") + NL;
-    return r + ultimo + NL;
+    return r + ultimo + NL + QStringLiteral("where") + NL + onde;
 }
 
 QString listaInsert(const QString &tabela, const QStringList &campos)
@@ -61,9 +62,8 @@ TdmQVConfig::Statements TdmQVConfig::AtualizeSCHEMA(Statements s, const QString 
 TdmQVConfig::Statements TdmQVConfig::UpdArq()
 {
     Statements s;
-    s.modifySql = QStringLiteral("update <SCHEMA>OX_ARQ") + NL + QStringLiteral("set") + NL +
-                  linhasSet(CAMPOS_ARQ, QStringLiteral("  PARAME = :PARAME")) + QStringLiteral("where") + NL +
-                  QStringLiteral("  CODTAB = :OLD_CODTAB ");
+    s.modifySql = modifica(QStringLiteral("OX_ARQ"), CAMPOS_ARQ, QStringLiteral("  PARAME = :PARAME"),
+                           QStringLiteral("  CODTAB = :OLD_CODTAB "));
     s.insertSql = listaInsert(QStringLiteral("OX_ARQ"), CAMPOS_ARQ + QStringList{QStringLiteral("PARAME")});
     s.deleteSql = QStringLiteral("delete from <SCHEMA>OX_ARQ") + NL + QStringLiteral("where") + NL +
                   QStringLiteral("  CODTAB = :OLD_CODTAB");
@@ -73,9 +73,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdArq()
 TdmQVConfig::Statements TdmQVConfig::UpdLay(TCodigoDialeto Dialeto)
 {
     Statements s;
-    s.modifySql = QStringLiteral("update <SCHEMA>OX_LAY") + NL + QStringLiteral("set") + NL +
-                  linhasSet(CAMPOS_LAY, QStringLiteral("  TIP_LGPD = :TIP_LGPD")) + QStringLiteral("where") + NL +
-                  QStringLiteral("  CODTAB = :OLD_CODTAB and") + NL + QStringLiteral("  NOMCPO = :OLD_NOMCPO");
+    s.modifySql = modifica(QStringLiteral("OX_LAY"), CAMPOS_LAY, QStringLiteral("  TIP_LGPD = :TIP_LGPD"),
+                           QStringLiteral("  CODTAB = :OLD_CODTAB and") + NL + QStringLiteral("  NOMCPO = :OLD_NOMCPO"));
     s.insertSql = listaInsert(QStringLiteral("OX_LAY"), CAMPOS_LAY + QStringList{QStringLiteral("TIP_LGPD")});
     if (Dialeto == TCodigoDialeto::MySQL)
         s.deleteSql = QStringLiteral("DELETE FROM <SCHEMA>OX_LAY WHERE CODTAB = :OLD_CODTAB AND CODGRU = :OLD_CODGRU AND "
@@ -100,9 +99,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdGru()
 TdmQVConfig::Statements TdmQVConfig::UpdSql()
 {
     Statements s;
-    s.modifySql = QStringLiteral("update <SCHEMA>OX_SQL") + NL + QStringLiteral("set") + NL +
-                  linhasSet(CAMPOS_SQL, QStringLiteral("  RELON_DES =:RELON_DES")) + QStringLiteral("where") + NL +
-                  QStringLiteral("  NUMSEQ = :OLD_NUMSEQ");
+    s.modifySql = modifica(QStringLiteral("OX_SQL"), CAMPOS_SQL, QStringLiteral("  RELON_DES =:RELON_DES"),
+                           QStringLiteral("  NUMSEQ = :OLD_NUMSEQ"));
     s.insertSql = QStringLiteral("insert into <SCHEMA>OX_SQL\n"
                                  "  (CODORI, RELORI, CODDES, RELDES, RELNXN, REL_ON, FILTRO, PROPOR, RELON_DES)\n"
                                  "values\n"
