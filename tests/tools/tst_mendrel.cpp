@@ -216,6 +216,45 @@ private slots:
         m_form->btDesfazClick();
     }
 
+    // The table search lists every definition once; the column search takes one field.
+    void buscas()
+    {
+        ombrix::TestResponder r;
+        TfrmAchaTabela acha(*m_dados);
+        acha.btPesquisarClick();
+        QSqlQuery q(m_dados->Conexao());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_ARQ")) && q.next());
+        QCOMPARE(acha.GridPesquisa->model()->rowCount(), q.value(0).toInt());
+        QVERIFY(acha.btOk->isEnabled());
+        acha.edNomusu->setText(QStringLiteral("limite de crédito"));
+        acha.btPesquisarClick();
+        QCOMPARE(acha.GridPesquisa->model()->rowCount(), 1);
+        QCOMPARE(acha.GridPesquisa->model()->index(0, 0).data().toString().trimmed(), QStringLiteral("CLI"));
+        QVERIFY(acha.BuscaPorColuna());
+        acha.edNomusu->clear();
+        acha.edExpressao->setText(QStringLiteral("QQQ"));
+        acha.btPesquisarClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Nenhum item encontrado"));
+        QVERIFY(!acha.btOk->isEnabled());
+
+        m_form->edCodTab->setText(QStringLiteral("CLI"));
+        m_form->AbreTabela();
+        TfrmBuscaColuna busca(*m_dados, m_form->gridLay);
+        busca.btOkClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Nenhum campo foi informado"));
+        busca.edNOMUSU->setText(QStringLiteral("a"));
+        busca.edNOMCPO->setText(QStringLiteral("B"));
+        busca.btOkClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Há mais de um Campo informado. Informe apenas um Campo"));
+        busca.edNOMUSU->clear();
+        busca.edNOMCPO->setText(QStringLiteral("cida"));
+        const int antes = int(r.messages.size());
+        busca.btOkClick();
+        QCOMPARE(r.messages.size(), antes);
+        QVERIFY(m_dados->qrLay.text(m_form->LinhaLay(), QStringLiteral("NOMCPO")).startsWith(QStringLiteral("CIDA")));
+        m_form->btDesfazClick();
+    }
+
     // Every grid carries the record-view button; its form shows the grid's columns.
     void visaoRegistro()
     {
