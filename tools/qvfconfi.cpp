@@ -79,6 +79,45 @@ void mostraCampos(QTableView *v, TdmQVConfig::Rows &rows, const QStringList &cam
     QObject::connect(&rows, &QAbstractItemModel::modelReset, v, arruma);
     arruma();
 }
+// Row keys of the editing grids: Insert, or the down arrow on the last row, appends a row
+// (with the set's defaults); Ctrl+Delete deletes the current row after asking.
+class TTeclasGrade : public QObject
+{
+public:
+    TTeclasGrade(QTableView *grade, TdmQVConfig::Rows &rows) : QObject(grade), m_grade(grade), m_rows(rows)
+    {
+        grade->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || !m_rows.isOpen() || !m_grade->isEnabled())
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        const QModelIndex atual = m_grade->currentIndex();
+        const bool ultima = !atual.isValid() || atual.row() == m_rows.count() - 1;
+        if (k->key() == Qt::Key_Insert || (k->key() == Qt::Key_Down && ultima && k->modifiers() == Qt::NoModifier)) {
+            const int p = m_rows.append();
+            int coluna = atual.isValid() ? atual.column() : 0;
+            while (coluna < m_rows.columnCount() && m_grade->isColumnHidden(coluna))
+                ++coluna;
+            m_grade->setCurrentIndex(m_rows.index(p, coluna));
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier) && atual.isValid()) {
+            if (pergunta(m_grade, QStringLiteral("Excluir o registro?"), QString(), QMessageBox::Question) ==
+                QMessageBox::Yes)
+                m_rows.remove(atual.row());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QTableView *m_grade;
+    TdmQVConfig::Rows &m_rows;
+};
 } // namespace
 
 TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dados, const QString &IniFerramenta,
@@ -91,6 +130,11 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
     estadoOcioso();
     for (QTableView *g : findChildren<QTableView *>())
         AdicionaBotaoRegistro(g);
+    new TTeclasGrade(gridLay, m_dados.qrLay);
+    new TTeclasGrade(gridGru, m_dados.qrGRU);
+    new TTeclasGrade(gridSql, m_dados.qrSQL);
+    for (QTableView *g : {gridDomInt, gridDomChr, gridDomStr})
+        new TTeclasGrade(g, m_dados.qrDom);
     m_achaTabela = new TfrmAchaTabela(m_dados, this);
     m_duplicar = new TfrmDuplicar(m_dados, this);
     ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };

@@ -190,6 +190,11 @@ private slots:
         QCOMPARE(r.messages.last().text, QStringLiteral("Não é possível excluir o grupo \"01\" enquanto ainda houverem "
                                                         "registros dele na opção \"colunas\"."));
         QCOMPARE(m_dados->qrGRU.count(), 3);
+
+        // Insert adds a group row for the open table.
+        QTest::keyClick(m_form->gridGru, Qt::Key_Insert);
+        QCOMPARE(m_dados->qrGRU.count(), 4);
+        QCOMPARE(m_dados->qrGRU.text(3, QStringLiteral("CODTAB")), QStringLiteral("TZ3"));
         r.messageAnswers << QMessageBox::Yes;
         m_form->btDesfazClick();
         QVERIFY(!m_form->Editando());
