@@ -191,6 +191,32 @@ private slots:
                                                         "registros dele na opção \"colunas\"."));
         QCOMPARE(m_dados->qrGRU.count(), 3);
 
+        // Copying CLI's person-type column onto C1 keeps C1's caption and brings the
+        // domain values under C1's name.
+        TfrmCopia copia(
+            *m_dados, [this] { return m_form->LinhaLay(); }, [this] { m_form->gridLayRowChanged(); });
+        copia.edCodTab->setText(QStringLiteral("cli"));
+        copia.CarregaTabela();
+        auto *pesquisa = static_cast<TdmQVConfig::Rows *>(copia.gridPesquisa->model());
+        int tippes = -1;
+        for (int i = 0; i < pesquisa->count(); ++i)
+            if (pesquisa->text(i, QStringLiteral("NOMCPO")).trimmed() == QLatin1String("TIPPES"))
+                tippes = i;
+        QVERIFY(tippes >= 0);
+        copia.CopiaLinha(tippes);
+        QCOMPARE(lay().text(0, QStringLiteral("NOMUSU")), QStringLiteral("Um"));
+        QCOMPARE(lay().text(0, QStringLiteral("TIPFIL")).trimmed(), QStringLiteral("D"));
+        QVERIFY(m_dados->qrDom.count() >= 2);
+        for (int i = 0; i < m_dados->qrDom.count(); ++i)
+            QCOMPARE(m_dados->qrDom.text(i, QStringLiteral("NOMCPO")), QStringLiteral("C1"));
+        QVERIFY(m_form->gridDomChr->isVisibleTo(m_form->tsDominio));
+
+        // F8 removes the column and its domain values.
+        r.messageAnswers << QMessageBox::Yes;
+        m_form->btExcluiGradeClick();
+        QCOMPARE(lay().count(), 0);
+        QCOMPARE(m_dados->qrDom.count(), 0);
+
         // Insert adds a group row for the open table.
         QTest::keyClick(m_form->gridGru, Qt::Key_Insert);
         QCOMPARE(m_dados->qrGRU.count(), 4);
