@@ -3,6 +3,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "platform/interaction.h"
+#include "platform/paths.h"
 #include "tools/qvcdelegados.h"
 #include "tools/qvfabout.h"
 #include "tools/qvfdialogos.h"
@@ -10,6 +11,8 @@
 #include "tools/qvuconsistencias.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -147,6 +150,12 @@ void TfrmQuorviaConfig::montaTela()
     principal->addAction(QStringLiteral("Sair"), this, &QWidget::close);
     auto *ajuda = menuBar()->addMenu(QStringLiteral("&Ajuda"));
     ajuda->addAction(QStringLiteral("Sobre"), this, &TfrmQuorviaConfig::Sobre);
+    // The help program beside this one, started on its own; nothing when it is missing.
+    ajuda->addAction(QStringLiteral("&Ajuda"), QKeySequence(Qt::Key_F1), this, [] {
+        const QString programa = ombrix::paths::programDir() + QStringLiteral("Help Ombrix BI");
+        if (QFileInfo(programa).isExecutable())
+            QProcess::startDetached(programa, {});
+    });
 
     auto *central = new QWidget(this);
     auto *v = new QVBoxLayout(central);
