@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -304,6 +305,41 @@ private slots:
         QCOMPARE(campos.at(2)->text(), lay().text(1, QStringLiteral("NOMUSU")));
         delete d;
         m_form->btDesfazClick();
+    }
+
+    // Trocar Base asks, writes the login fields back (never a schema or password) and logs
+    // in again; a cancelled login closes the window.
+    void trocaBase()
+    {
+        ombrix::TestResponder r;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Mendrel.Ini"));
+        TfrmQuorviaConfig f(*m_sessao, *m_dados, ini);
+        f.CamposLogin = [](QString &fonte, QString &usuario, QString &servidor) {
+            fonte = QStringLiteral("PostgreSQL");
+            usuario = QStringLiteral("OMBRIX");
+            servidor = QStringLiteral("h:1/x");
+        };
+        int logins = 0;
+        f.Login = [&] { return ++logins > 0; };
+        f.show();
+        r.messageAnswers << QMessageBox::No;
+        f.btTrocaBaseClick();
+        QCOMPARE(r.messages.last().text, QStringLiteral("Confirma a Troca de Base?"));
+        QCOMPARE(r.messages.last().title, QStringLiteral("Troca de base"));
+        QCOMPARE(logins, 0);
+        r.messageAnswers << QMessageBox::Yes;
+        f.btTrocaBaseClick();
+        QCOMPARE(logins, 1);
+        QVERIFY(f.isVisible());
+        const TConfigFerramenta c = LeConfigFerramenta(ini);
+        QCOMPARE(c.FonteDados, QStringLiteral("PostgreSQL"));
+        QCOMPARE(c.Servidor, QStringLiteral("h:1/x"));
+        QVERIFY(c.Schema.isEmpty());
+        f.Login = [] { return false; };
+        r.messageAnswers << QMessageBox::Yes;
+        f.btTrocaBaseClick();
+        QVERIFY(!f.isVisible());
     }
 
     // Duplication through the dialog's checks, then deletion of both definitions.
