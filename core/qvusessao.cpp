@@ -224,14 +224,16 @@ TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, TTip
     return r;
 }
 
-bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro)
+bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const TEnderecoBanco &end,
+                      const QString &Usuario, const QString &Senha, QSqlError *Erro, const QString &Opcoes)
 {
-    Desconecta();
-    if (QSqlDatabase::contains(m_nomeConexao))
-        QSqlDatabase::removeDatabase(m_nomeConexao);
-    QSqlDatabase db = QSqlDatabase::addDatabase(DriverQtDialeto(dialeto), m_nomeConexao);
-    db.setUserName(m_usuarioBanco);
-    db.setPassword(m_senhaBanco);
+    if (QSqlDatabase::contains(NomeConexao)) {
+        QSqlDatabase::database(NomeConexao, false).close();
+        QSqlDatabase::removeDatabase(NomeConexao);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(DriverQtDialeto(dialeto), NomeConexao);
+    db.setUserName(Usuario);
+    db.setPassword(Senha);
     // "ENABLE BCD=FALSE": numbers come as doubles.
     db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (dialeto == TCodigoDialeto::SQLServer) {
@@ -248,11 +250,16 @@ bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end
             db.setPort(end.Porta);
         db.setDatabaseName(end.Banco);
     }
+    QStringList opcoes;
     if (dialeto == TCodigoDialeto::InterBase)
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")); // "SQL DIALECT=3" is the driver's own
+        opcoes << QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"); // "SQL DIALECT=3" is the driver's own
+    if (!Opcoes.isEmpty())
+        opcoes << Opcoes;
+    if (!opcoes.isEmpty())
+        db.setConnectOptions(opcoes.join(QLatin1Char(';')));
     if (!db.open()) {
-        if (erro)
-            *erro = db.lastError().text();
+        if (Erro)
+            *Erro = db.lastError();
         return false;
     }
     // Session settings the dialect's fragments rely on.
@@ -262,6 +269,17 @@ bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end
             GravaLog(QStringLiteral("TrataSenha - Erro ao preparar a sessao: ") + q.lastError().text());
     }
     return true;
+}
+
+bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro)
+{
+    Desconecta();
+    QSqlError e;
+    if (AbreConexaoBanco(m_nomeConexao, dialeto, end, m_usuarioBanco, m_senhaBanco, &e))
+        return true;
+    if (erro)
+        *erro = e.text();
+    return false;
 }
 
 bool TSessaoBanco::confereSenha(const QSqlRecord &linha, const TEntradaLogin &e) const

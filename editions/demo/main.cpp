@@ -2,7 +2,9 @@
 // configuration (kill-session account, the sample user, and for Dravik the remembered
 // password with automatic login), with the suite's own scrambler. Reads the environment
 // that scripts/lib/servers.sh exports; OMBRIX_HOME says where the programs look.
-//   ombrix_demo_prepare ombrixbi|dravik
+//   ombrix_demo_prepare ombrixbi|dravik|mendrel
+// For Mendrel it writes "Mendrel.Ini" (data source, server and the schema owner as user):
+// the person types the owner's password.
 #include "core/qvuautenticacaodb.h"
 #include "core/qvufnger_cripto.h"
 #include "platform/inifile.h"
@@ -25,6 +27,23 @@ int main(int argc, char *argv[])
     }
     const QString usuarioDemo = qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"));
     const QString senhaDemo = qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026"));
+    if (edicao == QLatin1String("mendrel")) {
+        ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
+        const QString dono = qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX"));
+        ombrix::IniFile ini(ombrix::paths::configDir() + QStringLiteral("Mendrel.Ini"));
+        const QString geral = QStringLiteral("GERAL");
+        ini.WriteString(geral, QStringLiteral("BANCO_DADOS"), QStringLiteral("PostgreSQL"));
+        ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco));
+        ini.WriteString(geral, QStringLiteral("USERNAME"), dono);
+        QString erro;
+        if (!ini.UpdateFile(&erro)) {
+            err << "ombrix_demo_prepare: " << erro << "\n";
+            return 1;
+        }
+        out << "Entre com o usuário " << dono << " e a senha "
+            << qEnvironmentVariable("OMBRIX_DB_PASSWORD", QStringLiteral("ombrix")) << ".\n";
+        return 0;
+    }
     try {
         ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
         TAutenticacaoDB::SalvaConexao(QStringLiteral("PostgreSQL"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco),

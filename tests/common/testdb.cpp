@@ -76,7 +76,7 @@ ServerParams serverParams(Server s, bool admin)
     return p;
 }
 
-QSqlDatabase openServer(Server s, const QString &connName, QString *error, bool admin)
+QSqlDatabase openServer(Server s, const QString &connName, QString *error, bool admin, const QString &database)
 {
     if (!serverConfigured(s)) {
         if (error)
@@ -87,7 +87,7 @@ QSqlDatabase openServer(Server s, const QString &connName, QString *error, bool 
     QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, connName);
     db.setHostName(p.host);
     db.setPort(p.port);
-    db.setDatabaseName(p.database);
+    db.setDatabaseName(database.isEmpty() ? p.database : database);
     db.setUserName(p.user);
     db.setPassword(p.password);
     if (s == Server::Firebird)

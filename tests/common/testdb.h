@@ -35,9 +35,11 @@ struct ServerParams {
 // The parameters for the sample database (admin=true: the administrator account).
 ServerParams serverParams(Server s, bool admin = false);
 
-// A new open connection (under connName) to the sample database; an invalid
-// QSqlDatabase with `error` filled when the server is not there or refuses.
-QSqlDatabase openServer(Server s, const QString &connName, QString *error = nullptr, bool admin = false);
+// A new open connection (under connName) to the sample database (or to `database` of the
+// same server); an invalid QSqlDatabase with `error` filled when the server is not there or
+// refuses.
+QSqlDatabase openServer(Server s, const QString &connName, QString *error = nullptr, bool admin = false,
+                        const QString &database = {});
 
 } // namespace ombrix::test
 
