@@ -184,9 +184,13 @@ private slots:
         const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.ordem);
         QVERIFY(consulta);
         const QString sql = consulta->Sql.Literal(contexto).simplified();
-        for (const QString &t : {"CLIENTES", "PEDIDOS", "SUM(", "GROUP BY", "ORDER BY", "DESC", "100", "5000"})
-            QVERIFY2(sql.contains(t, Qt::CaseInsensitive), qPrintable(t + " em " + sql));
-        QVERIFY2(sql.indexOf(QLatin1String("GROUP BY")) < sql.indexOf(QLatin1String("ORDER BY")), qPrintable(sql));
+        for (const char *t : {"CLIENTES", "PEDIDOS", "SUM(", "GROUP BY", "ORDER BY", "DESC", "100", "5000"})
+            QVERIFY2(sql.contains(QLatin1String(t), Qt::CaseInsensitive), qPrintable(QLatin1String(t) + " em " + sql));
+        QVERIFY2(sql.indexOf(QLatin1String("GROUP BY"), 0, Qt::CaseInsensitive)
+                     < sql.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive),
+                 qPrintable(sql));
+        // a column written qualified in the dictionary is qualified once
+        QVERIFY2(!sql.contains(QLatin1String("PED.PED.")), qPrintable(sql));
         // the typed values are bound, never pasted into the statement that runs
         const TComandoSQL comando = consulta->Sql.Comando();
         QVERIFY(!comando.Texto.contains(QLatin1String("5000")));
@@ -227,7 +231,7 @@ private slots:
             QStringLiteral(OMBRIX_CONSULTA),
             kConsulta + QStringList{"--so-sql", "--dialeto", "3", "--cache", m_casa.path() + "/nada"});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erros.startsWith(QLatin1String("Não há cache de metadados em ")), qPrintable(r.erros));
+        QVERIFY2(r.erros.startsWith(QStringLiteral("Não há cache de metadados em ")), qPrintable(r.erros));
         QVERIFY(r.saida.isEmpty());
     }
 
@@ -243,7 +247,7 @@ private slots:
     {
         QFETCH(int, servidor);
         const Server s = Server(servidor);
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("consulta_esperado"));
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("esperado_") + QString::number(servidor));
         QTemporaryDir casa;
         qputenv("OMBRIX_HOME", casa.path().toUtf8());
         qputenv("OMBRIX_SENHA", "Ana#2026");
