@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
@@ -97,8 +98,11 @@ QString textoValor(const Dataset &Dados, int Linha, int Campo)
     return t;
 }
 
-QString legenda(const QString &Campo)
+QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
 {
+    const auto l = Legendas.constFind(Campo.toUpper());
+    if (l != Legendas.cend())
+        return l.value();
     const TPropriedadesColuna *p = puPropConsulta.Find(Campo);
     if (!p)
         p = puPropConsulta.Find(Campo.toUpper());
@@ -393,13 +397,25 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
     return MontaConsultaFinal(a, Ordem, Contexto, false);
 }
 
-QString TextoResultado(const Dataset &Dados)
+QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta)
+{
+    QHash<QString, QString> r;
+    static const QRegularExpression linhas(QStringLiteral("[\\r\\n]+"));
+    for (const QString &l : Consulta.cSQLDiaMesAno.split(linhas, Qt::SkipEmptyParts)) {
+        const int pv = int(l.indexOf(QLatin1Char(';')));
+        if (pv > 0)
+            r.insert(l.left(pv).trimmed().toUpper(), l.mid(pv + 1).trimmed());
+    }
+    return r;
+}
+
+QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas)
 {
     QString t;
     QTextStream s(&t);
     QStringList linha;
     for (int c = 0; c < Dados.fieldCount(); ++c)
-        linha << legenda(Dados.field(c).name);
+        linha << legenda(Dados.field(c).name, Legendas);
     s << linha.join(QLatin1Char('\t')) << '\n';
     for (int r = 0; r < Dados.rowCount(); ++r) {
         linha.clear();
@@ -464,7 +480,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         const TComandoSQL comando = consulta->Sql.Comando();
         Dataset dados;
         ombrix::dataset::openQuery(dados, sessao->Conexao(), comando.Texto, comando.Parametros);
-        Saida << TextoResultado(dados);
+        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta));
         Saida.flush();
         return 0;
     } catch (const Erro &e) {

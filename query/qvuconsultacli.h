@@ -24,6 +24,7 @@
 #include "core/qvumensageiro.h"
 #include "query/qvumontaconsulta.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -92,12 +93,15 @@ private:
 std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
                                                  const TContextoSessao &Contexto, TOrdemConsulta &Ordem);
 
-// The rows as text: a header line of captions (the display caption of the result column
-// in puPropConsulta when there is one, else the field name), then one line per row, the
+// The rows as text: a header line of captions (the caption in Legendas, keyed by the
+// upper-case field name; else the display caption of the result column in puPropConsulta;
+// else the field name), then one line per row, the
 // values separated by tabs. Numbers with "." decimals and no grouping, dates as
 // yyyy-MM-dd, times as HH:mm:ss, date-times as "yyyy-MM-dd HH:mm:ss", yes/no as T/F,
 // null as an empty value; tabs and line breaks inside a text become blanks.
-QString TextoResultado(const ombrix::dataset::Dataset &Dados);
+QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QString, QString> &Legendas = {});
+// The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
+QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);
 
 // The whole program: options, login or local cache, statement, run, output. Answers the
 // exit code (0 success, 1 any error, whose message went to Erros).

@@ -225,6 +225,30 @@ private slots:
         }
     }
 
+    // Values as plain machine-readable text, captions of the date parts from the query.
+    void textoDoResultado()
+    {
+        using namespace ombrix::dataset;
+        Dataset d;
+        d.addField(Field(QStringLiteral("COLUNA0"), FieldKind::String, 20));
+        d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::FMTBcd, 12, 2));
+        d.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Float));
+        d.addField(Field(QStringLiteral("COLUNA3"), FieldKind::Date));
+        d.addField(Field(QStringLiteral("COLUNA4"), FieldKind::DateTime));
+        d.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Boolean));
+        d.addField(Field(QStringLiteral("dia_col3"), FieldKind::String, 2));
+        d.appendRow({QStringLiteral("a\tb\nc"), QStringLiteral("1234.50"), 0.1, QDate(2025, 3, 7),
+                     QDateTime(QDate(2025, 3, 7), QTime(8, 5, 9)), true, QStringLiteral("07")});
+        d.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant()});
+        d.open();
+        TConsultaMontada c;
+        c.cSQLDiaMesAno = QStringLiteral("DIA_COL3;Data do Pedido (dia)\r\n");
+        QCOMPARE(TextoResultado(d, LegendasDiaMesAno(c)),
+                 QStringLiteral("COLUNA0\tCOLUNA1\tCOLUNA2\tCOLUNA3\tCOLUNA4\tCOLUNA5\tData do Pedido (dia)\n"
+                                "a b c\t1234.50\t0.1\t2025-03-07\t2025-03-07 08:05:09\tT\t07\n"
+                                "\t\t\t\t\tF\t\n"));
+    }
+
     void semCacheLocal()
     {
         const teste::Execucao r = teste::execute(
