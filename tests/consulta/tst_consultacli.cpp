@@ -1,15 +1,12 @@
 // The command-line query: its options, the statement it builds in every dialect without a
 // server, and real runs on the test servers through the built program.
-#include "core/qvdmain.h"
-#include "core/qvucache.h"
 #include "core/qvufnger_dialeto.h"
+#include "core/qvupropcol.h"
 #include "query/qvuconsultacli.h"
-#include "query/qvudicionario.h"
-#include "query/qvuordem.h"
+#include "tests/query/montaconsultafixture.h"
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -19,19 +16,11 @@ using ombrix::test::Server;
 
 namespace {
 
-// Customers and their orders, the order total summable.
+// Customers and their orders as the sample writes them: columns qualified with their
+// table, the order total summable.
 TDicionario dicionario()
 {
     TDicionario d;
-    auto tabela = [&d](const char *Cod, const char *Nome, const char *Path, const char *IdUni) {
-        TTabelaDicionario t;
-        t.CODTAB = t.CODFIS = QString::fromLatin1(Cod);
-        t.NOMTAB = QString::fromUtf8(Nome);
-        t.PATH = QString::fromLatin1(Path);
-        t.ID_UNI = QString::fromLatin1(IdUni);
-        t.GERAL = true;
-        d.Inclui(t);
-    };
     auto coluna = [&d](const char *Cod, const char *NomCpo, const char *Nome, const char *TipCpo, int Dec,
                        const char *TipFil, bool Totaliza = false) {
         TColunaDicionario c;
@@ -48,24 +37,15 @@ TDicionario dicionario()
         c.TOTALIZADO = Totaliza ? QStringLiteral("T") : QStringLiteral("F");
         d.Inclui(c);
     };
-    auto relacao = [&d](const char *Ori, const char *RelOri, const char *Des, const char *RelDes, const char *On) {
-        TRelacaoDicionario r;
-        r.CODORI = QString::fromLatin1(Ori);
-        r.RELORI = QString::fromLatin1(RelOri);
-        r.CODDES = QString::fromLatin1(Des);
-        r.RELDES = QString::fromLatin1(RelDes);
-        r.REL_ON = QString::fromLatin1(On);
-        d.Inclui(r);
-    };
-    tabela("CLI", "Clientes", "CLIENTES", "CLI.CODCLI");
-    tabela("PED", "Pedidos de Venda", "PEDIDOS", "PED.NUMPED");
+    montagem::tabela(d, "CLI", "Clientes", "CLIENTES", "CLI.CODCLI");
+    montagem::tabela(d, "PED", "Pedidos de Venda", "PEDIDOS", "PED.NUMPED");
     coluna("CLI", "CODCLI", "Código do Cliente", "N", 0, "I");
     coluna("CLI", "UF", "UF", "A", 0, "A");
     coluna("PED", "NUMPED", "Número do Pedido", "N", 0, "I");
     coluna("PED", "CODCLI", "Cliente", "N", 0, "I");
     coluna("PED", "VALTOT", "Valor Total", "F", 2, "I", true);
-    relacao("CLI", "1", "PED", "0N", "CLI.CODCLI = PED.CODCLI");
-    relacao("PED", "N", "CLI", "1", "PED.CODCLI = CLI.CODCLI");
+    montagem::relacao(d, "CLI", "1", "PED", "0N", "CLI.CODCLI = PED.CODCLI");
+    montagem::relacao(d, "PED", "N", "CLI", "1", "PED.CODCLI = CLI.CODCLI");
     d.Conclui();
     return d;
 }
@@ -74,23 +54,6 @@ TDicionario dicionario()
 const QStringList kConsulta = {"--fonte",  "CLI",        "--fonte", "PED",          "--campo", "CLI.UF",
                                "--campo",  "PED.VALTOT", "--filtro", "PED.VALTOT", "3",       "100",
                                "5000",     "--agrupa",   "CLI.UF",  "--ordem",      "CLI.UF:D"};
-
-// A column work table in a folder of its own, as the program makes one.
-struct Colunas {
-    QTemporaryDir pasta;
-    TdmLogoAppForm modulo;
-    TCacheMetadados cache{modulo};
-    TOrdemConsulta ordem;
-    Colunas()
-    {
-        cache.PastaBase = pasta.path();
-        cache.UsuarioLogado = QStringLiteral("ANA");
-        QDir().mkpath(cache.DiretorioCache());
-        cache.PrepareTabelaColunas();
-        cache.AbraTabelasLocais();
-        ordem.Tabelas = TTabelasColunas::DoModulo(modulo);
-    }
-};
 
 } // namespace
 
@@ -176,12 +139,10 @@ private slots:
     void comandoNosDialetos()
     {
         QFETCH(int, dialeto);
-        Colunas c;
-        TMensageiroGravador mensagens;
-        TContextoSessao contexto = ContextoDoDialeto(TCodigoDialeto(dialeto));
-        contexto.Mensagens = &mensagens;
-        DefinePrefixosColuna(contexto);
-        const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.ordem);
+        colunas::TabelaColunas c{TCodigoDialeto(dialeto)};
+        const TContextoSessao &contexto = c.contexto;
+        DefinePrefixosColuna(c.contexto);
+        const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.o);
         QVERIFY(consulta);
         const QString sql = consulta->Sql.Literal(contexto).simplified();
         for (const char *t : {"CLIENTES", "PEDIDOS", "SUM(", "GROUP BY", "ORDER BY", "DESC", "100", "5000"})
@@ -213,12 +174,9 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, mensagem);
-        Colunas c;
-        TMensageiroGravador mensagens;
-        TContextoSessao contexto = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
-        contexto.Mensagens = &mensagens;
+        colunas::TabelaColunas c;
         try {
-            MontaConsultaCli(LeOpcoesConsultaCli(args), dicionario(), contexto, c.ordem);
+            MontaConsultaCli(LeOpcoesConsultaCli(args), dicionario(), c.contexto, c.o);
             QFAIL("montou");
         } catch (const ombrix::Erro &e) {
             QVERIFY2(e.mensagem().startsWith(mensagem) && !e.mensagem().isEmpty(), qPrintable(e.mensagem()));
@@ -241,10 +199,13 @@ private slots:
                      QDateTime(QDate(2025, 3, 7), QTime(8, 5, 9)), true, QStringLiteral("07")});
         d.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant()});
         d.open();
+        // the registry of the open query names a column; "~" stands for a blank
+        puPropConsulta.Clear();
+        puPropConsulta.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Valor~Total");
         TConsultaMontada c;
         c.cSQLDiaMesAno = QStringLiteral("DIA_COL3;Data do Pedido (dia)\r\n");
         QCOMPARE(TextoResultado(d, LegendasDiaMesAno(c)),
-                 QStringLiteral("COLUNA0\tCOLUNA1\tCOLUNA2\tCOLUNA3\tCOLUNA4\tCOLUNA5\tData do Pedido (dia)\n"
+                 QStringLiteral("COLUNA0\tValor Total\tCOLUNA2\tCOLUNA3\tCOLUNA4\tCOLUNA5\tData do Pedido (dia)\n"
                                 "a b c\t1234.50\t0.1\t2025-03-07\t2025-03-07 08:05:09\tT\t07\n"
                                 "\t\t\t\t\tF\t\n"));
     }
