@@ -5,6 +5,7 @@
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
 #include "query/qvuoperadores.h"
+#include "query/qvuselecao.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -303,7 +304,7 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
     const int tipo = TipoExpressao(Linha.Campo);
     if (tipo == 0 || Linha.Parametro)
         return r;
-    const QString X = tipo == 1 ? Linha.Campo : Linha.Arquivo + QLatin1Char('.') + Linha.Campo;
+    const QString X = ExpressaoQualificada(Linha.Arquivo, Linha.Campo);
     const QString item = Linha.Operadores.at(Linha.Operador);
     const bool oracle = Contexto.codigo() == TCodigoDialeto::Oracle;
 

@@ -4,6 +4,7 @@
 #include "core/qvufnger_log.h"
 #include "core/qvuregrasassistente.h"
 #include "query/qvudicionario.h"
+#include "query/qvuselecao.h"
 
 #include <cmath>
 
@@ -77,8 +78,7 @@ QString TOrdemConsulta::ExpressaoCampo(const TDialetoSQL &Dialeto, const QString
 {
     if (!Totaliza || Dialeto.Codigo == TCodigoDialeto::InterBase)
         return Campo;
-    const bool colunaSimples = !Campo.contains(QLatin1Char('(')) && !Campo.contains(QLatin1Char(':'));
-    return GetFuncaoNVL(Dialeto, colunaSimples ? CodTab + QLatin1Char('.') + Campo : Campo, QStringLiteral("0"));
+    return GetFuncaoNVL(Dialeto, ExpressaoQualificada(CodTab, Campo), QStringLiteral("0"));
 }
 
 QString TOrdemConsulta::ValorEntrada(const QString &Entrada) { return Entrada.section(QLatin1Char('\t'), 1); }

@@ -1,0 +1,109 @@
+#pragma once
+// The query of the command-line program ombrix_consulta: its options, the query they
+// describe built headless with the wizard's own logic (sources, field items and filter
+// rows, the work table OX_COL with its order and synthesis lists, the final statement),
+// and the rows of the result as tab-separated text.
+//
+// Options (each value a separate argument):
+//   --fonte CODTAB                      a source table, repeatable, in order
+//   --campo CODTAB.NOMCPO               a shown field, repeatable
+//   --filtro CODTAB.NOMCPO FILTRO DE [ATE]
+//                                       a filter row: FILTRO is the operator's index in
+//                                       the row's list (as saved formats store it), DE and
+//                                       ATE the values as typed (ATE defaults to DE)
+//   --ordem CODTAB.NOMCPO[:D]           an order field (":D" descending), repeatable
+//   --agrupa CODTAB.NOMCPO              a grouping field, repeatable
+//   --so-sql --dialeto N                print the statement for dialect N (0-5) only, with
+//                                       the dictionary of the local metadata cache
+//   --cache PASTA                       the cache folder to read (default: the user's)
+// Login (as the workstation): --usuario, --senha (or OMBRIX_SENHA, or "-" for stdin), and
+// the connection-key file (--chave ARQUIVO, default the workstation's) or --tipo,
+// --endereco, --usuario-banco, --senha-banco (or OMBRIX_SENHA_BANCO): the fields of the
+// login page.
+#include "core/qvucontexto.h"
+#include "core/qvumensageiro.h"
+#include "query/qvumontaconsulta.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QTextStream;
+class TDicionario;
+class TOrdemConsulta;
+namespace ombrix::dataset {
+class Dataset;
+}
+
+struct TOpcoesConsultaCli {
+    struct Campo {
+        QString CodTab, NomCpo;
+    };
+    struct Filtro {
+        Campo Coluna;
+        QString Operador, De, Ate;
+    };
+    struct Ordem {
+        Campo Coluna;
+        bool Descendente = false;
+    };
+
+    QStringList Fontes;
+    QList<Campo> Campos;
+    QList<Filtro> Filtros;
+    QList<Ordem> Ordens;
+    QList<Campo> Agrupados;
+
+    bool SoSql = false;
+    int Dialeto = -1;
+    QString PastaCache;
+
+    QString Usuario, Senha;
+    QString ArquivoChave;
+    QString Tipo, Endereco, UsuarioBanco, SenhaBanco;
+    bool Ajuda = false;
+};
+
+// The usage text printed by --ajuda.
+QString AjudaConsultaCli();
+
+// Reads the arguments after the program's name. LeEntrada gives the first line of the
+// standard input (for "--senha -"). Throws ombrix::Erro with the reason on a bad option.
+TOpcoesConsultaCli LeOpcoesConsultaCli(const QStringList &Argumentos, const std::function<QString()> &LeEntrada = {});
+
+// A message sink for a program without windows: every message goes to the stream as one
+// line (its title first when given), every question is answered yes.
+class TMensageiroTexto : public TMensageiro
+{
+public:
+    explicit TMensageiroTexto(QTextStream &Saida) : m_saida(Saida) {}
+    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo = {}) override;
+
+private:
+    QTextStream &m_saida;
+};
+
+// Builds the query of the options over the dictionary, in the context's dialect, with the
+// work table of Ordem: the sources, the chosen fields and filter rows, the order and the
+// grouping, then the final statement. Throws ombrix::Erro naming an unknown table or
+// field, or the builder's reason; none when a question of the builder was answered no.
+std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
+                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem);
+
+// The rows as text: a header line of captions (the caption in Legendas, keyed by the
+// upper-case field name; else the display caption of the result column in puPropConsulta;
+// else the field name), then one line per row, the
+// values separated by tabs. Numbers with "." decimals and no grouping, dates as
+// yyyy-MM-dd, times as HH:mm:ss, date-times as "yyyy-MM-dd HH:mm:ss", yes/no as T/F,
+// null as an empty value; tabs and line breaks inside a text become blanks.
+QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QString, QString> &Legendas = {});
+// The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
+QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);
+
+// The whole program: options, login or local cache, statement, run, output. Answers the
+// exit code (0 success, 1 any error, whose message went to Erros).
+int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextStream &Erros,
+                       const std::function<QString()> &LeEntrada = {});

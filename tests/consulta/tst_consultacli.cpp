@@ -1,0 +1,286 @@
+// The command-line query: its options, the statement it builds in every dialect without a
+// server, and real runs on the test servers through the built program.
+#include "core/qvufnger_dialeto.h"
+#include "core/qvupropcol.h"
+#include "query/qvuconsultacli.h"
+#include "tests/query/montaconsultafixture.h"
+#include "tests/common/programa.h"
+#include "tests/common/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+
+// Customers and their orders as the sample writes them: columns qualified with their
+// table, the order total summable.
+TDicionario dicionario()
+{
+    TDicionario d;
+    auto coluna = [&d](const char *Cod, const char *NomCpo, const char *Nome, const char *TipCpo, int Dec,
+                       const char *TipFil, bool Totaliza = false) {
+        TColunaDicionario c;
+        c.CODTAB = QString::fromLatin1(Cod);
+        c.CODGRU = QStringLiteral("01");
+        c.NOMCPO = QString::fromLatin1(NomCpo);
+        c.EXPRES = c.CODTAB + QLatin1Char('.') + c.NOMCPO;
+        c.NOMUSU = QString::fromUtf8(Nome);
+        c.TIPCPO = QString::fromLatin1(TipCpo);
+        c.TIPDAD = TipCpo == QLatin1String("A") ? QStringLiteral("A") : QStringLiteral("N");
+        c.TAMCPO = 12;
+        c.NUMDEC = Dec;
+        c.TIPFIL = QString::fromLatin1(TipFil);
+        c.TOTALIZADO = Totaliza ? QStringLiteral("T") : QStringLiteral("F");
+        d.Inclui(c);
+    };
+    montagem::tabela(d, "CLI", "Clientes", "CLIENTES", "CLI.CODCLI");
+    montagem::tabela(d, "PED", "Pedidos de Venda", "PEDIDOS", "PED.NUMPED");
+    coluna("CLI", "CODCLI", "Código do Cliente", "N", 0, "I");
+    coluna("CLI", "UF", "UF", "A", 0, "A");
+    coluna("PED", "NUMPED", "Número do Pedido", "N", 0, "I");
+    coluna("PED", "CODCLI", "Cliente", "N", 0, "I");
+    coluna("PED", "VALTOT", "Valor Total", "F", 2, "I", true);
+    montagem::relacao(d, "CLI", "1", "PED", "0N", "CLI.CODCLI = PED.CODCLI");
+    montagem::relacao(d, "PED", "N", "CLI", "1", "PED.CODCLI = CLI.CODCLI");
+    d.Conclui();
+    return d;
+}
+
+// The totals per state of the orders between 100 and 5000, states in descending order.
+const QStringList kConsulta = {"--fonte",  "CLI",        "--fonte", "PED",          "--campo", "CLI.UF",
+                               "--campo",  "PED.VALTOT", "--filtro", "PED.VALTOT", "3",       "100",
+                               "5000",     "--agrupa",   "CLI.UF",  "--ordem",      "CLI.UF:D"};
+
+} // namespace
+
+class TstConsultaCli : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_casa;
+
+private slots:
+    void initTestCase()
+    {
+        // The program and the test keep their caches and key files in a home of their own.
+        qputenv("OMBRIX_HOME", m_casa.path().toUtf8());
+        qunsetenv("OMBRIX_SENHA");
+        qunsetenv("OMBRIX_SENHA_BANCO");
+    }
+
+    void opcoesRecusadas_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        const QStringList base = {"--fonte", "CLI", "--campo", "CLI.UF"};
+        QTest::newRow("sem fonte") << QStringList{"--campo", "CLI.UF"} << "Informe ao menos uma tabela (--fonte).";
+        QTest::newRow("sem campo") << QStringList{"--fonte", "CLI"} << "Informe ao menos um campo (--campo).";
+        QTest::newRow("desconhecida") << base + QStringList{"--xis"} << "Opção desconhecida: --xis";
+        QTest::newRow("sem valor") << QStringList{"--fonte", "CLI", "--campo"} << "Falta o valor de --campo.";
+        QTest::newRow("campo sem tabela") << QStringList{"--fonte", "CLI", "--campo", "UF"}
+                                          << "Campo inválido em --campo: \"UF\" (use CODTAB.NOMCPO)";
+        QTest::newRow("ordem sem campo") << base + QStringList{"--ordem", "CLI.:D"}
+                                         << "Campo inválido em --ordem: \"CLI.\" (use CODTAB.NOMCPO)";
+        QTest::newRow("operador") << base + QStringList{"--filtro", "CLI.UF", "igual", "SP"}
+                                  << "Operador de filtro inválido: \"igual\"";
+        QTest::newRow("filtro sem valor") << base + QStringList{"--filtro", "CLI.UF", "1"} << "Falta o valor de --filtro.";
+        QTest::newRow("dialeto 6") << base + QStringList{"--so-sql", "--dialeto", "6"}
+                                   << "Dialeto inválido: \"6\" (de 0 a 5).";
+        QTest::newRow("dialeto texto") << base + QStringList{"--so-sql", "--dialeto", "pg"}
+                                       << "Dialeto inválido: \"pg\" (de 0 a 5).";
+        QTest::newRow("so-sql sozinho") << base + QStringList{"--so-sql"} << "--so-sql e --dialeto vão juntos.";
+        QTest::newRow("tipo sem endereço") << base + QStringList{"--tipo", "PostgreSQL"}
+                                           << "Com --tipo informe também --endereco e --usuario-banco.";
+    }
+    void opcoesRecusadas()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        try {
+            LeOpcoesConsultaCli(args);
+            QFAIL("aceitou");
+        } catch (const ombrix::Erro &e) {
+            QVERIFY2(e.mensagem().startsWith(mensagem), qPrintable(e.mensagem()));
+        }
+    }
+
+    void opcoesLidas()
+    {
+        qputenv("OMBRIX_SENHA_BANCO", "banco#1");
+        const TOpcoesConsultaCli o = LeOpcoesConsultaCli(
+            kConsulta + QStringList{"--filtro", "cli.UF", "1", "S", "--usuario", "ana", "--senha", "-"},
+            [] { return QStringLiteral("Ana#2026"); });
+        qunsetenv("OMBRIX_SENHA_BANCO");
+        QCOMPARE(o.Fontes, QStringList({"CLI", "PED"}));
+        QCOMPARE(o.Campos.size(), 2);
+        QCOMPARE(o.Filtros.size(), 2);
+        QCOMPARE(o.Filtros[0].De, QStringLiteral("100"));
+        QCOMPARE(o.Filtros[0].Ate, QStringLiteral("5000"));
+        // one value: ATE repeats it; the table code is upper-cased
+        QCOMPARE(o.Filtros[1].Coluna.CodTab, QStringLiteral("CLI"));
+        QCOMPARE(o.Filtros[1].Ate, QStringLiteral("S"));
+        QCOMPARE(o.Ordens.size(), 1);
+        QVERIFY(o.Ordens[0].Descendente);
+        QCOMPARE(o.Ordens[0].Coluna.NomCpo, QStringLiteral("UF"));
+        QCOMPARE(o.Senha, QStringLiteral("Ana#2026"));
+        QCOMPARE(o.SenhaBanco, QStringLiteral("banco#1"));
+    }
+
+    // The statement of a two-table grouped query in each of the six dialects.
+    void comandoNosDialetos_data()
+    {
+        QTest::addColumn<int>("dialeto");
+        for (int d = 0; d <= 5; ++d)
+            QTest::newRow(qPrintable(QString::number(d))) << d;
+    }
+    void comandoNosDialetos()
+    {
+        QFETCH(int, dialeto);
+        colunas::TabelaColunas c{TCodigoDialeto(dialeto)};
+        const TContextoSessao &contexto = c.contexto;
+        DefinePrefixosColuna(c.contexto);
+        const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.o);
+        QVERIFY(consulta);
+        const QString sql = consulta->Sql.Literal(contexto).simplified();
+        for (const char *t : {"CLIENTES", "PEDIDOS", "SUM(", "GROUP BY", "ORDER BY", "DESC", "100", "5000"})
+            QVERIFY2(sql.contains(QLatin1String(t), Qt::CaseInsensitive), qPrintable(QLatin1String(t) + " em " + sql));
+        QVERIFY2(sql.indexOf(QLatin1String("GROUP BY"), 0, Qt::CaseInsensitive)
+                     < sql.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive),
+                 qPrintable(sql));
+        // a column written qualified in the dictionary is qualified once
+        QVERIFY2(!sql.contains(QLatin1String("PED.PED.")), qPrintable(sql));
+        // the typed values are bound, never pasted into the statement that runs
+        const TComandoSQL comando = consulta->Sql.Comando();
+        QVERIFY(!comando.Texto.contains(QLatin1String("5000")));
+        QCOMPARE(comando.Parametros.size(), 2);
+    }
+
+    void consultaRecusada_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("tabela") << QStringList{"--fonte", "XYZ", "--campo", "XYZ.A"} << "Tabela desconhecida: XYZ";
+        QTest::newRow("campo") << QStringList{"--fonte", "CLI", "--campo", "CLI.NADA"} << "Campo desconhecido: CLI.NADA";
+        QTest::newRow("fora das fontes") << QStringList{"--fonte", "CLI", "--campo", "CLI.UF", "--agrupa", "PED.VALTOT"}
+                                         << "A tabela do campo PED.VALTOT não está entre as fontes (--fonte).";
+        QTest::newRow("não número") << QStringList{"--fonte", "PED", "--campo", "PED.NUMPED", "--filtro", "PED.VALTOT",
+                                                   "3", "muito", "5000"}
+                                    << "";
+    }
+    void consultaRecusada()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, mensagem);
+        colunas::TabelaColunas c;
+        try {
+            MontaConsultaCli(LeOpcoesConsultaCli(args), dicionario(), c.contexto, c.o);
+            QFAIL("montou");
+        } catch (const ombrix::Erro &e) {
+            QVERIFY2(e.mensagem().startsWith(mensagem) && !e.mensagem().isEmpty(), qPrintable(e.mensagem()));
+        }
+    }
+
+    // Values as plain machine-readable text, captions of the date parts from the query.
+    void textoDoResultado()
+    {
+        using namespace ombrix::dataset;
+        Dataset d;
+        d.addField(Field(QStringLiteral("COLUNA0"), FieldKind::String, 20));
+        d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::FMTBcd, 12, 2));
+        d.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Float));
+        d.addField(Field(QStringLiteral("COLUNA3"), FieldKind::Date));
+        d.addField(Field(QStringLiteral("COLUNA4"), FieldKind::DateTime));
+        d.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Boolean));
+        d.addField(Field(QStringLiteral("dia_col3"), FieldKind::String, 2));
+        d.appendRow({QStringLiteral("a\tb\nc"), QStringLiteral("1234.50"), 0.1, QDate(2025, 3, 7),
+                     QDateTime(QDate(2025, 3, 7), QTime(8, 5, 9)), true, QStringLiteral("07")});
+        d.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant()});
+        d.open();
+        // the registry of the open query names a column; "~" stands for a blank
+        puPropConsulta.Clear();
+        puPropConsulta.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Valor~Total");
+        TConsultaMontada c;
+        c.cSQLDiaMesAno = QStringLiteral("DIA_COL3;Data do Pedido (dia)\r\n");
+        QCOMPARE(TextoResultado(d, LegendasDiaMesAno(c)),
+                 QStringLiteral("COLUNA0\tValor Total\tCOLUNA2\tCOLUNA3\tCOLUNA4\tCOLUNA5\tData do Pedido (dia)\n"
+                                "a b c\t1234.50\t0.1\t2025-03-07\t2025-03-07 08:05:09\tT\t07\n"
+                                "\t\t\t\t\tF\t\n"));
+    }
+
+    void semCacheLocal()
+    {
+        const teste::Execucao r = teste::execute(
+            QStringLiteral(OMBRIX_CONSULTA),
+            kConsulta + QStringList{"--so-sql", "--dialeto", "3", "--cache", m_casa.path() + "/nada"});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(r.erros.startsWith(QStringLiteral("Não há cache de metadados em ")), qPrintable(r.erros));
+        QVERIFY(r.saida.isEmpty());
+    }
+
+    // A run on each server against a statement written by hand; then --so-sql reads the
+    // cache that the run left.
+    void execucaoNosServidores_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void execucaoNosServidores()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("esperado_") + QString::number(servidor));
+        QTemporaryDir casa;
+        qputenv("OMBRIX_HOME", casa.path().toUtf8());
+        qputenv("OMBRIX_SENHA", "Ana#2026");
+        const auto p = ombrix::test::serverParams(s);
+        const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
+        const QStringList login = {"--tipo",          ombrix::test::loginKind(s), "--endereco", endereco,
+                                   "--usuario-banco", p.user, "--senha-banco", p.password, "--usuario", "ANA"};
+        const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login + kConsulta);
+        qunsetenv("OMBRIX_SENHA");
+        QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+
+        QStringList esperado;
+        {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("SELECT C.UF, SUM(P.VALTOT) FROM CLIENTES C, PEDIDOS P "
+                                           "WHERE C.CODCLI = P.CODCLI AND P.VALTOT BETWEEN 100 AND 5000 "
+                                           "GROUP BY C.UF ORDER BY C.UF DESC")),
+                     qPrintable(q.lastError().text()));
+            while (q.next())
+                esperado << q.value(0).toString().trimmed() + '\t' + QString::number(q.value(1).toDouble(), 'f', 2);
+        }
+        QVERIFY(esperado.size() > 1);
+
+        const int branco = int(r.saida.indexOf(QLatin1String("\n\n")));
+        QVERIFY2(branco > 0, qPrintable(r.saida));
+        QVERIFY(r.saida.left(branco).contains(QLatin1String("PEDIDOS"), Qt::CaseInsensitive));
+        QStringList linhas = r.saida.mid(branco + 2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linhas.takeFirst(), QStringLiteral("UF\tValor Total"));
+        QStringList obtido;
+        for (const QString &l : linhas) {
+            const QStringList v = l.split(QLatin1Char('\t'));
+            QCOMPARE(v.size(), 2);
+            bool numero = false;
+            const double soma = v[1].toDouble(&numero);
+            QVERIFY2(numero, qPrintable(l));
+            obtido << v[0].trimmed() + '\t' + QString::number(soma, 'f', 2);
+        }
+        QCOMPARE(obtido, esperado);
+
+        // The statement again without the server, from the cache of that login.
+        const teste::Execucao so = teste::execute(QStringLiteral(OMBRIX_CONSULTA),
+                                                  kConsulta + QStringList{"--so-sql", "--dialeto", "0", "--usuario", "ana"});
+        QVERIFY2(so.codigo == 0, qPrintable(so.erros));
+        QVERIFY2(so.saida.contains(QLatin1String("PEDIDOS")) && so.saida.endsWith(QLatin1String("\n\n")),
+                 qPrintable(so.saida));
+        qputenv("OMBRIX_HOME", m_casa.path().toUtf8());
+    }
+};
+
+QTEST_MAIN(TstConsultaCli)
+#include "tst_consultacli.moc"
