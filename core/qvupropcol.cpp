@@ -5,6 +5,7 @@
 #include "core/qvufnger_log.h"
 
 TRegistroPropColuna puPropConsulta;
+TPropriedadesConsulta puPropriedadesConsulta;
 
 namespace {
 int comparaChave(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive); }

@@ -131,6 +131,20 @@ private:
 // The column registry of the open query.
 extern TRegistroPropColuna puPropConsulta;
 
+// The display settings of the open query (element PROPCONSULTA of a saved format).
+struct TPropriedadesConsulta {
+    QString TITULO;                   // shown above the grid
+    QString COMENTARIO;
+    quint8 QTDCOLUNASCONGELADAS = 0;  // columns kept at the left while scrolling
+    bool ZEBRADO = false;             // alternate rows painted in CORZEBRADO
+    qint32 CORZEBRADO = 0;            // COLORREF
+    bool MOSTRARORIGEM = false;       // titles followed by "~(" table ")"
+    bool MEMBROSSELECIONADOS = false; // used by the cube
+    bool operator==(const TPropriedadesConsulta &) const = default;
+};
+
+extern TPropriedadesConsulta puPropriedadesConsulta;
+
 // Lookups; a miss is logged (ordinary line) and gives nullptr or an empty text.
 // ObtemPropColuna: the key; then the name with its first "PROPOR" (any case) turned into
 // "COLUNA"; then the first entry, in key order, whose CODTAB + "." + NOMCPO is the name.

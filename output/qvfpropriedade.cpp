@@ -174,7 +174,7 @@ QString legendaDe(const QList<QPair<QString, QString>> &Itens, const QString &Co
 class ModeloAtributos : public QAbstractTableModel
 {
 public:
-    explicit ModeloAtributos(TPropriedadesConsulta &C, QObject *Pai) : QAbstractTableModel(Pai), m_c(C) {}
+    explicit ModeloAtributos(TControlePropriedades &C, QObject *Pai) : QAbstractTableModel(Pai), m_c(C) {}
     void recarregue()
     {
         beginResetModel();
@@ -308,7 +308,7 @@ public:
     }
 
 private:
-    TPropriedadesConsulta &m_c;
+    TControlePropriedades &m_c;
 };
 
 // ---- the "Regras" grid -----------------------------------------------------------------------
@@ -318,7 +318,7 @@ enum ColReg { rNr, rCampo, rOperador, rComparacao, rAcao, rCor, rCorFundo, rItal
 class ModeloRegras : public QAbstractTableModel
 {
 public:
-    explicit ModeloRegras(TPropriedadesConsulta &C, QObject *Pai) : QAbstractTableModel(Pai), m_c(C) {}
+    explicit ModeloRegras(TControlePropriedades &C, QObject *Pai) : QAbstractTableModel(Pai), m_c(C) {}
     std::function<void(int)> Editada;  // a row changed
     QString TituloComparacao = QStringLiteral("Valor");
 
@@ -470,7 +470,7 @@ public:
     }
 
 private:
-    TPropriedadesConsulta &m_c;
+    TControlePropriedades &m_c;
 };
 
 QList<QPair<QString, QString>> itensColunas(const std::vector<TOpcaoColuna> &Opcoes)

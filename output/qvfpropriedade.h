@@ -1,7 +1,7 @@
 #pragma once
 // The "Propriedades da Consulta" dialog: general display settings, the display properties
 // of the result columns and the colouring rules of the open query. The dialog edits a
-// TPropriedadesConsulta (output/qvupropriedade.h) and writes it back on OK.
+// TControlePropriedades (output/qvupropriedade.h) and writes it back on OK.
 //
 // Entry point for the grid page: ExecutePropriedadesConsulta(oRegras, bt_FiltroRegras,
 // context). It returns true when the dialog was closed with OK; the caller then dresses
@@ -84,7 +84,7 @@ public:
     // dialog; true when closed with OK.
     bool Execute(TListaRegras &Regras, QWidget *bt_FiltroRegras, const TContextoPropriedades &Contexto);
 
-    TPropriedadesConsulta &Controle() { return m_ctrl; }
+    TControlePropriedades &Controle() { return m_ctrl; }
 
     QTabWidget *pc_Paginas = nullptr;
     QLineEdit *ed_Titulo = nullptr;
@@ -122,7 +122,7 @@ private:
     void RecarregueRegras(int LinhaAtual);
 
     std::unique_ptr<TMensageiro> m_mensageiro;  // message boxes
-    TPropriedadesConsulta m_ctrl;
+    TControlePropriedades m_ctrl;
     QAbstractTableModel *m_atributos = nullptr;
     QAbstractTableModel *m_regras = nullptr;
     TListaRegras *m_lista = nullptr;

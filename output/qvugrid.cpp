@@ -9,8 +9,6 @@
 
 using namespace ombrix::dataset;
 
-TPropriedadesConsulta puPropriedadesConsulta;
-
 TAtributosPadrao AtributosPadraoColuna(const TLinhaColuna &Linha)
 {
     const QString filtro = Linha.TIPFIL.mid(1, 1).toUpper();

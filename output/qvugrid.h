@@ -17,18 +17,6 @@
 #include <functional>
 #include <optional>
 
-// The display settings of the open query (element PROPCONSULTA of a saved format).
-struct TPropriedadesConsulta {
-    QString TITULO;                   // shown above the grid
-    QString COMENTARIO;
-    quint8 QTDCOLUNASCONGELADAS = 0;  // columns kept at the left while scrolling
-    bool ZEBRADO = false;             // alternate rows painted in CORZEBRADO
-    qint32 CORZEBRADO = 0;            // COLORREF
-    bool MOSTRARORIGEM = false;       // titles followed by "~(" table ")"
-    bool MEMBROSSELECIONADOS = false; // used by the cube
-};
-
-extern TPropriedadesConsulta puPropriedadesConsulta;
 
 // What the column work table says about one column.
 struct TLinhaColuna {

@@ -1,4 +1,5 @@
 #include "output/qvupropriedade.h"
+#include "output/qvugrid.h"
 
 #include "core/qvufnger_geral.h"
 #include "core/qvupropcol.h"
@@ -30,17 +31,15 @@ const QString T = QStringLiteral("T");
 void PadraoLarguraAlinhamento(const QString &TIPFIL, const QString &TIPCPO, int TAMCPO, int &Largura,
                               QString &Alinha)
 {
-    const QString filtro = TIPFIL.mid(1, 1);
-    if (filtro == QLatin1String("D") || filtro == QLatin1String("V")) {
-        Alinha = QStringLiteral("E");
-        Largura = 20;
-        return;
-    }
-    Largura = TAMCPO;
-    static const QStringList direita{QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("I"), QStringLiteral("S")};
-    static const QStringList centro{QStringLiteral("@"), QStringLiteral("D")};
-    Alinha = direita.contains(TIPCPO) ? QStringLiteral("D") : centro.contains(TIPCPO) ? QStringLiteral("C")
-                                                                                       : QStringLiteral("E");
+    TLinhaColuna l;
+    l.TIPFIL = TIPFIL;
+    l.TIPCPO = TIPCPO;
+    l.TAMCPO = TAMCPO;
+    const TAtributosPadrao p = AtributosPadraoColuna(l);
+    Largura = p.Largura;
+    Alinha = p.Alinhamento & Qt::AlignRight ? QStringLiteral("D")
+             : p.Alinhamento & Qt::AlignHCenter ? QStringLiteral("C")
+                                                 : QStringLiteral("E");
 }
 
 bool CorValida(qint32 Cor)
@@ -50,7 +49,7 @@ bool CorValida(qint32 Cor)
     return (quint32(Cor) & 0x7FFFFF00u) == 0 && (Cor & 0xFF) <= 30;
 }
 
-bool TPropriedadesConsulta::erro(const QString &Texto)
+bool TControlePropriedades::erro(const QString &Texto)
 {
     m_msg.Mensagem(TTipoMensagem::Erro, Texto, QStringLiteral("Erro"));
     return false;
@@ -58,7 +57,7 @@ bool TPropriedadesConsulta::erro(const QString &Texto)
 
 // ---- filling ---------------------------------------------------------------------------
 
-void TPropriedadesConsulta::PreenchaAtributos(const Dataset &OxCol)
+void TControlePropriedades::PreenchaAtributos(const Dataset &OxCol)
 {
     Atributos.clear();
     for (int row = 0; row < OxCol.rowCount(); ++row) {
@@ -103,7 +102,7 @@ void TPropriedadesConsulta::PreenchaAtributos(const Dataset &OxCol)
                      [](const TLinhaAtributo &a, const TLinhaAtributo &b) { return a.PP_INDCOL < b.PP_INDCOL; });
 }
 
-void TPropriedadesConsulta::PreenchaRegras(const TListaRegras &Lista, const Dataset &Resultado)
+void TControlePropriedades::PreenchaRegras(const TListaRegras &Lista, const Dataset &Resultado)
 {
     ColunasNumericas.clear();
     ColunasAcao.clear();
@@ -142,7 +141,7 @@ void TPropriedadesConsulta::PreenchaRegras(const TListaRegras &Lista, const Data
     }
 }
 
-void TPropriedadesConsulta::PreenchaGeral(const TGeralConsulta &Origem)
+void TControlePropriedades::PreenchaGeral(const TGeralConsulta &Origem)
 {
     Geral = Origem;
     if (!Geral.ZEBRADO)
@@ -151,7 +150,7 @@ void TPropriedadesConsulta::PreenchaGeral(const TGeralConsulta &Origem)
 
 // ---- attributes -------------------------------------------------------------------------
 
-bool TPropriedadesConsulta::DefinaTotal(int Linha, bool Marcado)
+bool TControlePropriedades::DefinaTotal(int Linha, bool Marcado)
 {
     TLinhaAtributo &l = Atributos[size_t(Linha)];
     if (Marcado && !l.MSGTOT.isEmpty()) {
@@ -163,7 +162,7 @@ bool TPropriedadesConsulta::DefinaTotal(int Linha, bool Marcado)
     return true;
 }
 
-bool TPropriedadesConsulta::DefinaLargura(int Linha, int Largura)
+bool TControlePropriedades::DefinaLargura(int Linha, int Largura)
 {
     if (Largura <= 0)
         return erro(QStringLiteral("A largura da coluna deve ser maior que zero!"));
@@ -171,7 +170,7 @@ bool TPropriedadesConsulta::DefinaLargura(int Linha, int Largura)
     return true;
 }
 
-bool TPropriedadesConsulta::DefinaCor(int Linha, bool Fundo, std::optional<qint32> Cor)
+bool TControlePropriedades::DefinaCor(int Linha, bool Fundo, std::optional<qint32> Cor)
 {
     if (Cor && !CorValida(*Cor))
         return erro(QStringLiteral("Cor inválida!"));
@@ -180,7 +179,7 @@ bool TPropriedadesConsulta::DefinaCor(int Linha, bool Fundo, std::optional<qint3
     return true;
 }
 
-bool TPropriedadesConsulta::DefinaFiltro(int Linha, const QString &Tipo)
+bool TControlePropriedades::DefinaFiltro(int Linha, const QString &Tipo)
 {
     TLinhaAtributo &l = Atributos[size_t(Linha)];
     if (!l.Virtual())
@@ -192,7 +191,7 @@ bool TPropriedadesConsulta::DefinaFiltro(int Linha, const QString &Tipo)
     return true;
 }
 
-void TPropriedadesConsulta::RestaureAtributosPadrao()
+void TControlePropriedades::RestaureAtributosPadrao()
 {
     for (TLinhaAtributo &l : Atributos) {
         l.PP_NOMUSU = l.NOMUSU;
@@ -209,7 +208,7 @@ void TPropriedadesConsulta::RestaureAtributosPadrao()
 
 // ---- rules ---------------------------------------------------------------------------------
 
-int TPropriedadesConsulta::NovaRegra()
+int TControlePropriedades::NovaRegra()
 {
     int maior = 0;
     for (const auto &r : Regras)
@@ -221,7 +220,7 @@ int TPropriedadesConsulta::NovaRegra()
     return int(Regras.size()) - 1;
 }
 
-bool TPropriedadesConsulta::ValideRegra(TLinhaRegra &Regra, QString *Coluna)
+bool TControlePropriedades::ValideRegra(TLinhaRegra &Regra, QString *Coluna)
 {
     const auto falha = [&](const QString &Texto, const char *Campo) {
         if (Coluna)
@@ -246,7 +245,7 @@ bool TPropriedadesConsulta::ValideRegra(TLinhaRegra &Regra, QString *Coluna)
     return true;
 }
 
-bool TPropriedadesConsulta::DefinaValorRegra(int Linha, const QString &Texto)
+bool TControlePropriedades::DefinaValorRegra(int Linha, const QString &Texto)
 {
     TLinhaRegra &l = Regras[size_t(Linha)];
     const QString t = Texto.trimmed();
@@ -262,7 +261,7 @@ bool TPropriedadesConsulta::DefinaValorRegra(int Linha, const QString &Texto)
     return true;
 }
 
-bool TPropriedadesConsulta::DefinaCorRegra(int Linha, bool Fundo, std::optional<qint32> Cor)
+bool TControlePropriedades::DefinaCorRegra(int Linha, bool Fundo, std::optional<qint32> Cor)
 {
     if (Cor && !CorValida(*Cor))
         return erro(QStringLiteral("Cor inválida!"));
@@ -271,20 +270,20 @@ bool TPropriedadesConsulta::DefinaCorRegra(int Linha, bool Fundo, std::optional<
     return true;
 }
 
-void TPropriedadesConsulta::MostreValor(int Linha, bool Valor)
+void TControlePropriedades::MostreValor(int Linha, bool Valor)
 {
     ValorVisivel = Valor;
     if (Linha >= 0 && Linha < int(Regras.size()))
         Regras[size_t(Linha)].REGRA_VAL_COL = Valor ? QStringLiteral("V") : QStringLiteral("C");
 }
 
-void TPropriedadesConsulta::OrdeneRegras()
+void TControlePropriedades::OrdeneRegras()
 {
     std::stable_sort(Regras.begin(), Regras.end(),
                      [](const TLinhaRegra &a, const TLinhaRegra &b) { return a.ID < b.ID; });
 }
 
-void TPropriedadesConsulta::RenumereRegras()
+void TControlePropriedades::RenumereRegras()
 {
     OrdeneRegras();
     int id = 0;
@@ -294,7 +293,7 @@ void TPropriedadesConsulta::RenumereRegras()
         r.ID = *r.IDII;
 }
 
-QString TPropriedadesConsulta::LegendaColuna(const QString &Campo) const
+QString TControlePropriedades::LegendaColuna(const QString &Campo) const
 {
     for (const auto &o : ColunasAcao)
         if (o.Campo.compare(Campo, Qt::CaseInsensitive) == 0)
@@ -304,7 +303,7 @@ QString TPropriedadesConsulta::LegendaColuna(const QString &Campo) const
 
 // ---- writing back ---------------------------------------------------------------------------
 
-void TPropriedadesConsulta::GraveAtributos() const
+void TControlePropriedades::GraveAtributos() const
 {
     for (const TLinhaAtributo &l : Atributos) {
         TPropriedadesColuna *p = puPropConsulta.Find(l.PP_FIELDNAME);
@@ -328,7 +327,7 @@ void TPropriedadesConsulta::GraveAtributos() const
     }
 }
 
-void TPropriedadesConsulta::GraveRegras(TListaRegras &Lista) const
+void TControlePropriedades::GraveRegras(TListaRegras &Lista) const
 {
     std::vector<const TLinhaRegra *> ordem;
     for (const auto &l : Regras)

@@ -4,6 +4,7 @@
 // registry (puPropConsulta), the rule list and the settings when the dialog opens, edited
 // here, validated, and copied back on OK. Cancel simply drops this object's copies.
 #include "core/qvumensageiro.h"
+#include "core/qvupropcol.h"
 #include "output/qvuregras.h"
 
 #include <QString>
@@ -15,17 +16,8 @@ namespace ombrix::dataset {
 class Dataset;
 }
 
-// The general display settings of the open query.
-struct TGeralConsulta {
-    QString TITULO;
-    QString COMENTARIO;
-    int QTDCOLUNASCONGELADAS = 0;
-    bool ZEBRADO = false;
-    qint32 CORZEBRADO = 0xF0FBFF;  // cream
-    bool MOSTRARORIGEM = false;
-    bool MEMBROSSELECIONADOS = false;
-    bool operator==(const TGeralConsulta &) const = default;
-};
+// The general display settings of the open query (the settings every part reads).
+using TGeralConsulta = TPropriedadesConsulta;
 
 // One column of the "Atributos" page: what the dialog shows of a work row of OX_COL.
 struct TLinhaAtributo {
@@ -70,10 +62,10 @@ void PadraoLarguraAlinhamento(const QString &TIPFIL, const QString &TIPCPO, int 
 // A colour the dialog can hold: $BBGGRR, or a system colour (negative, index up to 30).
 bool CorValida(qint32 Cor);
 
-class TPropriedadesConsulta
+class TControlePropriedades
 {
 public:
-    explicit TPropriedadesConsulta(TMensageiro &Mensageiro) : m_msg(Mensageiro) {}
+    explicit TControlePropriedades(TMensageiro &Mensageiro) : m_msg(Mensageiro) {}
 
     // ---- filling -------------------------------------------------------------------
     // The columns: every work row of OX_COL whose field name (ObtemFieldName_PropColuna of

@@ -222,6 +222,11 @@ QString SqlFinalABC(const QString &Tabela, const TParametrosABC &p)
     return sql;
 }
 
+QString TextoTotalZeroABC()
+{
+    return QStringLiteral("Não foi possível montar a curva ABC pois o valor total do conjunto é igual a zero!");
+}
+
 TResultadoABC ClassifiqueABC(Dataset &Resultado, const TParametrosABC &Parametros)
 {
     TResultadoABC r;
@@ -243,7 +248,7 @@ TResultadoABC ClassifiqueABC(Dataset &Resultado, const TParametrosABC &Parametro
     }
     if (Total == 0) {
         GravaLog(QStringLiteral("Erro interno: Valor total do ABC é igual à zero."));
-        r.Erro = QStringLiteral("Não foi possível montar a curva ABC pois o valor total do conjunto é igual a zero!");
+        r.Erro = TextoTotalZeroABC();
         descarteResultado(Resultado);
         return r;
     }

@@ -11,6 +11,9 @@ namespace ombrix::dataset {
 class Dataset;
 }
 
+// The error of a classification whose analyser adds up to zero.
+QString TextoTotalZeroABC();
+
 struct TParametrosABC {
     TColunasABC Colunas;
     double FaixaA = 70, FaixaB = 20, FaixaC = 10; // class percentages

@@ -1,5 +1,7 @@
 #include "query/qvuordem.h"
 
+#include "core/qvupropcol.h"
+
 #include "core/qvdmain.h"
 #include "core/qvufnger_log.h"
 #include "core/qvuregrasassistente.h"
@@ -467,6 +469,8 @@ void TOrdemConsulta::RestaureOpcoesPadrao()
     ColunaABCSalva.clear();
     ContadoresSalvos.clear();
     Opcoes = TOpcoesABC{};
+    // The display settings of the query start over with the options.
+    puPropriedadesConsulta = TPropriedadesConsulta{};
     RankingEscolhido(Opcoes.Ranking);
     emit ListasMudaram();
 }

@@ -51,12 +51,6 @@ struct TOpcoesABC {
     bool MostraProporcao = false;
     // The start table of the search (Oracle); empty: "Automática".
     QString InicioBusca;
-    QString Titulo, Comentario;
-    bool Zebrado = false;
-    int CorZebrado = 0;
-    int QtdColunasCongeladas = 0;
-    bool MostrarOrigem = false;
-    bool MembrosSelecionados = false;
 };
 
 class TOrdemConsulta : public QObject

@@ -1,4 +1,5 @@
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/grade.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -9,6 +10,7 @@
 #include "platform/erro.h"
 #include "query/qvuabc.h"
 #include "query/qvuexecucao.h"
+#include "query/qvufragmentosql.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuordem.h"
 #include "tasks/qvugravalogconsulta.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolButton>
 
 using ombrix::dataset::Dataset;
@@ -78,6 +81,30 @@ TParametrosABC parametrosABC(const TOrdemConsulta &Ordem, const TColunasABC &Col
     return p;
 }
 
+// The analyser's total, asked of the server before the participation statement and bound
+// into it. A total of zero stops the run: the shares would divide by it.
+bool totalABC(TfrmLogoAppForm &Form, TdmLogoAppForm &dm, TConsultaMontada &Montada)
+{
+    double total = 0;
+    const bool ok = semExcecao(Form, [&] {
+        GravaLog(QStringLiteral("FimGroups - Montando SQL total ABC"));
+        GravaLog(Montada.SqlTotalABC.Literal(Form.Contexto()));
+        QSqlQuery q(dm.SQLConnection());
+        ExecutaFragmento(q, Montada.SqlTotalABC);
+        if (q.next())
+            total = q.value(0).toDouble();
+    });
+    if (!ok)
+        return false;
+    if (total == 0) {
+        GravaLog(QStringLiteral("Erro interno: Valor total do ABC é igual à zero."));
+        Form.MensagemLocal(TextoTotalZeroABC(), TTipoMensagem::Erro);
+        return false;
+    }
+    DefineTotalABC(Montada, total);
+    return true;
+}
+
 } // namespace
 
 std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
@@ -92,6 +119,8 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         return std::nullopt;
 
     TdmLogoAppForm &dm = *dmLogoAppForm;
+    if (abc && !totalABC(Form, dm, *montada))
+        return std::nullopt;
     TExecucaoConsulta e;
     e.Contexto = &ctx;
     e.Conexao = dm.SQLConnection();
@@ -156,5 +185,6 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             return std::nullopt;
         }
     }
+    MostreResultado(Form, *montada, r.Selecionados);
     return TIdPagina::pgGrid;
 }

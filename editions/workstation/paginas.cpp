@@ -1,6 +1,7 @@
 #include "editions/workstation/paginas.h"
 
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/grade.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -105,7 +106,7 @@ void RegistraPaginasEstacao()
     registraConsulta<TPaginaFiltros>(TIdPagina::pgFiltros);
     registraOrdem<TPaginaOrdem>(TIdPagina::pgOrder);
     registraOrdem<TPaginaSintese>(TIdPagina::pgGroup);
-    registra<TPaginaGrid>(TIdPagina::pgGrid);
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgGrid, [](TfrmLogoAppForm &f) { return CriaPaginaGrid(f); });
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
     registra<TPaginaPreview>(TIdPagina::pgPreview);
     registra<TPaginaRelatorio>(TIdPagina::pgReport);

@@ -119,7 +119,7 @@ void TestPropriedade::init()
 void TestPropriedade::preenchaEGrave()
 {
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     p.PreenchaAtributos(m_oxcol);
     // In grid order; the row without an entry is not shown.
     QCOMPARE(int(p.Atributos.size()), 3);
@@ -183,7 +183,7 @@ void TestPropriedade::padrao()
 void TestPropriedade::restaurePadrao()
 {
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     p.PreenchaAtributos(m_oxcol);
     p.RestaureAtributosPadrao();
     const TLinhaAtributo &cliente = p.Atributos[0];
@@ -204,7 +204,7 @@ void TestPropriedade::restaurePadrao()
 void TestPropriedade::edicoesRecusadas()
 {
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     p.PreenchaAtributos(m_oxcol);
     QVERIFY(!p.DefinaTotal(0, true));
     QCOMPARE(p.Atributos[0].PP_TOTAL, QStringLiteral("N"));
@@ -262,7 +262,7 @@ void TestPropriedade::validacao()
     QFETCH(QString, mensagem);
     QFETCH(QString, coluna);
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     p.ValorVisivel = valorVisivel;
     TLinhaRegra r;
     r.REGRA_COLUNA = QStringLiteral("COLUNA1");
@@ -298,7 +298,7 @@ void TestPropriedade::validacao()
 void TestPropriedade::novaERenumera()
 {
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     TListaRegras lista;
     lista.Add(QStringLiteral("COLUNA1"), regra(QStringLiteral("COLUNA1"), 1));
     lista.Add(QStringLiteral("COLUNA2"), regra(QStringLiteral("COLUNA2"), 2));
@@ -327,7 +327,7 @@ void TestPropriedade::novaERenumera()
 void TestPropriedade::regrasIdaEVolta()
 {
     TMensageiroGravador msg;
-    TPropriedadesConsulta p(msg);
+    TControlePropriedades p(msg);
     TListaRegras lista;
     TRegras a = regra(QStringLiteral("COLUNA1"), 1);
     a.ACAO_CORFON = 0;

@@ -463,7 +463,8 @@ void TstSchema::writesOfLaterParts()
                 {"001", QDateTime(QDate(2026, 2, 1), QTime(8, 5)), "SemNome", 0, "001", "002", "T", "estacao",
                  longSql, "Consulta executada (Ok)"})
                 .isActive());
-    QCOMPARE(scalar(db, "SELECT SQLTXT FROM " + p + "OX_HND").toString().size(), 4000);
+    // (other tests write query-log rows of their own into the same table)
+    QCOMPARE(scalar(db, "SELECT SQLTXT FROM " + p + "OX_HND WHERE NOMCON = 'SemNome'").toString().size(), 4000);
 
     QString next;
     switch (server) {

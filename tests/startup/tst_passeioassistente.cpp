@@ -8,6 +8,9 @@
 #include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
+#include "output/qvfpaginas_saida.h"
+#include "platform/dataset/datasetmodel.h"
+#include <QLabel>
 #include "platform/interaction.h"
 #include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
@@ -273,9 +276,29 @@ private slots:
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
         QVERIFY(!abc->ed_Ranking->isEnabled());
         clica(form.tbAvancar);
+        // No filter was chosen: the question before the run, answered yes; then the classes
+        // of every city by credit limit on the grid page.
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        QVERIFY(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(), [](const auto &m) {
+            return m.text.startsWith(QStringLiteral("Você não escolheu nenhum filtro"));
+        }));
+        ombrix::dataset::Dataset &res = *dmLogoAppForm->qr_SQLGrid;
+        QVERIFY(res.recordCount() > 0);
+        // three classification columns: the analyser is the fourth, the share the fifth, the class the sixth
+        const QString classe = form.Contexto().Prefixos.Coluna + QString::number(3 + 2);
+        for (int p = 0; p < res.recordCount(); ++p)
+            QVERIFY2(QStringList({"A", "B", "C"}).contains(res.value(res.rowAt(p), classe).toString()),
+                     qPrintable(res.value(res.rowAt(p), classe).toString()));
+        // the grid page shows those rows, dressed, with the run's count and time
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        QCOMPARE(grade->Modelo()->rowCount(), res.recordCount());
+        QVERIFY2(grade->LabelGrid->text().startsWith(QStringLiteral("Selecionados ") + QString::number(res.recordCount()) + " em "),
+                 qPrintable(grade->LabelGrid->text()));
+        QCOMPARE(grade->Modelo()->headerData(4, Qt::Horizontal).toString().simplified(), QStringLiteral("Participação"));
+        const qsizetype mensagens = resposta.messages.size();
+        clica(form.tbVoltar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
-        QCOMPARE(resposta.messages.size(), 1);
-        QCOMPARE(resposta.messages[0].text, QStringLiteral("A execução da consulta ainda não está disponível nesta versão."));
 
         for (TIdPagina atras : {TIdPagina::pgGroup, TIdPagina::pgOrder, TIdPagina::pgFiltros}) {
             clica(form.tbVoltar);
@@ -285,7 +308,8 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
         QCOMPARE(ord->GridDestino->model()->index(0, 1).data().toString(), QStringLiteral("Nome do Cliente"));
         QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
-        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
+        // an ABC run groups by exactly the ABC columns
+        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 3);
         QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
         abc->ed_ABC_A->setValue(50);
 
@@ -295,7 +319,7 @@ private slots:
         clica(form.tbNovo);
         QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
-        QCOMPARE(resposta.messages.size(), 1);
+        QVERIFY(resposta.messages.size() >= mensagens);
         form.Sessao().Desconecta();
     }
 

@@ -1,0 +1,56 @@
+#include "editions/workstation/grade.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvupropcol.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvfpropriedade.h"
+#include "output/qvuregras.h"
+#include "query/qvumontaconsulta.h"
+
+#include <QStatusBar>
+#include <QToolButton>
+#include <memory>
+
+TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
+{
+    auto *g = new TPaginaGrid;
+    // One compiled form of the rule list per page; it recompiles by itself when the list
+    // or the result changes.
+    auto regras = std::make_shared<TAplicaRegras>(oRegras);
+    g->EstiloRegras = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo,
+                               ombrix::dataset::CellStyle &Estilo) { regras->EstiloCelula(ds, Linha, Campo, Estilo); };
+    g->ExplicaRegra = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo) {
+        return regras->ExplicacaoRegras(ds, Linha, Campo);
+    };
+    g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && regras->RegistroComRegra(*g->Dados(), Linha); };
+    g->MostraStatus = [&Form](const QString &Texto) {
+        if (Form.StatusBar)
+            Form.StatusBar->showMessage(Texto);
+    };
+    g->AbrePropriedades = [regras, g] {
+        TContextoPropriedades c;
+        c.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+        c.Resultado = g->Dados();
+        c.Geral = &puPropriedadesConsulta;
+        c.Pai = g;
+        if (ExecutePropriedadesConsulta(oRegras, g->bt_FiltroRegras, c)) {
+            regras->Invalida();
+            g->TrataColunas();
+            g->RedesenheGrid();
+        }
+    };
+    return g;
+}
+
+void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados)
+{
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    if (!g)
+        return;
+    g->cGroupBy = Consulta.cGroupBy;
+    g->DescricaoFiltrosConsulta = Consulta.DescricaoFiltros.join(QStringLiteral("\r\n"));
+    // A new result is dressed anew even when its field names are those of the last one.
+    g->TrataColunas();
+    g->DefinaTextoSelecionados(Selecionados);
+}
