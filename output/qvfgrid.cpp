@@ -123,6 +123,9 @@ TGrid::TGrid(QWidget *parent) : QTableView(parent)
     m_cabecalho->setObjectName(QStringLiteral("CabecalhoGrid"));
     m_cabecalho->setSectionsMovable(true);
     setHorizontalHeader(m_cabecalho);
+    // A title click opens the sort menu; it does not select the column.
+    disconnect(m_cabecalho, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(m_cabecalho, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectItems);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -141,6 +144,8 @@ TGrid::TGrid(QWidget *parent) : QTableView(parent)
     m_congelada->setObjectName(QStringLiteral("GridCongelada"));
     m_cabecalhoCongelada = new TCabecalhoGrid(m_congelada);
     m_congelada->setHorizontalHeader(m_cabecalhoCongelada);
+    disconnect(m_cabecalhoCongelada, SIGNAL(sectionPressed(int)), m_congelada, SLOT(selectColumn(int)));
+    disconnect(m_cabecalhoCongelada, SIGNAL(sectionEntered(int)), m_congelada, SLOT(_q_selectColumn(int)));
     m_congelada->setFocusPolicy(Qt::NoFocus);
     m_congelada->verticalHeader()->hide();
     m_congelada->setEditTriggers(NoEditTriggers);
