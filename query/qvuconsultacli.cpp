@@ -375,6 +375,22 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
                         QLatin1Char(';'));
             return QString();
         });
+        // A value holding ";" does not survive the saved line: the row's text editors get
+        // it again whole.
+        for (const auto &f : Opcoes.Filtros) {
+            if (!f.De.contains(QLatin1Char(';')) && !f.Ate.contains(QLatin1Char(';')))
+                continue;
+            for (TLinhaFiltro &l : Fonte.Filtros) {
+                if (l.IndiceCampo < 0 || l.IndiceCampo >= Fonte.Campos.size()
+                    || !mesmoCampo(f.Coluna, Fonte.Codigo, Fonte.Campos.at(l.IndiceCampo).NomCpo)
+                    || l.ValorDe.typeId() != QMetaType::QString)
+                    continue;
+                for (const QString &erro : {DefinaValorFiltro(l, false, f.De),
+                                            f.Ate.isEmpty() ? QString() : DefinaValorFiltro(l, true, f.Ate)})
+                    if (!erro.isEmpty())
+                        throw Erro(erro);
+            }
+        }
     };
     for (const QString &f : Opcoes.Fontes)
         if (!a.IncluaFonte(f))

@@ -158,6 +158,18 @@ private slots:
         QCOMPARE(comando.Parametros.size(), 2);
     }
 
+    // A typed value holding ";" reaches the statement whole.
+    void valorComPontoEVirgula()
+    {
+        colunas::TabelaColunas c;
+        const auto consulta = MontaConsultaCli(
+            LeOpcoesConsultaCli({"--fonte", "CLI", "--campo", "CLI.UF", "--filtro", "CLI.UF", "2", "a;b"}), dicionario(),
+            c.contexto, c.o);
+        QVERIFY(consulta);
+        const TComandoSQL comando = consulta->Sql.Comando();
+        QVERIFY2(comando.Parametros.contains(QVariant(QStringLiteral("%A;B%"))), qPrintable(consulta->Sql.Literal(c.contexto)));
+    }
+
     void consultaRecusada_data()
     {
         QTest::addColumn<QStringList>("args");
