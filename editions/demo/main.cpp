@@ -3,6 +3,7 @@
 // password with automatic login), with the suite's own scrambler. Reads the environment
 // that scripts/lib/servers.sh exports; OMBRIX_HOME says where the programs look.
 //   ombrix_demo_prepare ombrixbi|dravik|mendrel
+// The server is PostgreSQL, or the one OMBRIX_DEMO_SERVER names ("pg", "my", "fb").
 // For Mendrel it writes "Mendrel.Ini" (data source, server and the schema owner as user):
 // the person types the owner's password.
 #include "core/qvuautenticacaodb.h"
@@ -19,10 +20,17 @@ int main(int argc, char *argv[])
     QTextStream err(stderr), out(stdout);
     const QString edicao = app.arguments().value(1).toLower();
     const bool dravik = edicao == QLatin1String("dravik");
-    const QString porta = qEnvironmentVariable("OMBRIX_PG_PORT");
-    const QString banco = qEnvironmentVariable("OMBRIX_PG_DB", QStringLiteral("ombrix"));
+    const QString servidor = qEnvironmentVariable("OMBRIX_DEMO_SERVER", QStringLiteral("pg"));
+    const QString prefixo = servidor == QLatin1String("my") ? QStringLiteral("OMBRIX_MY_")
+                            : servidor == QLatin1String("fb") ? QStringLiteral("OMBRIX_FB_")
+                                                               : QStringLiteral("OMBRIX_PG_");
+    const QString tipo = servidor == QLatin1String("my") ? QStringLiteral("MySQL")
+                         : servidor == QLatin1String("fb") ? QStringLiteral("InterBase")
+                                                            : QStringLiteral("PostgreSQL");
+    const QString porta = qEnvironmentVariable(qPrintable(prefixo + QStringLiteral("PORT")));
+    const QString banco = qEnvironmentVariable(qPrintable(prefixo + QStringLiteral("DB")), QStringLiteral("ombrix"));
     if (porta.isEmpty() || qEnvironmentVariable("OMBRIX_HOME").isEmpty()) {
-        err << "ombrix_demo_prepare: OMBRIX_PG_PORT e OMBRIX_HOME precisam estar definidos\n";
+        err << "ombrix_demo_prepare: " << prefixo << "PORT e OMBRIX_HOME precisam estar definidos\n";
         return 2;
     }
     const QString usuarioDemo = qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"));
@@ -32,7 +40,7 @@ int main(int argc, char *argv[])
         const QString dono = qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX"));
         ombrix::IniFile ini(ombrix::paths::configDir() + QStringLiteral("Mendrel.Ini"));
         const QString geral = QStringLiteral("GERAL");
-        ini.WriteString(geral, QStringLiteral("BANCO_DADOS"), QStringLiteral("PostgreSQL"));
+        ini.WriteString(geral, QStringLiteral("BANCO_DADOS"), tipo);
         ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco));
         ini.WriteString(geral, QStringLiteral("USERNAME"), dono);
         QString erro;
@@ -46,7 +54,7 @@ int main(int argc, char *argv[])
     }
     try {
         ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
-        TAutenticacaoDB::SalvaConexao(QStringLiteral("PostgreSQL"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco),
+        TAutenticacaoDB::SalvaConexao(tipo, QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco),
                                       qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX")),
                                       qEnvironmentVariable("OMBRIX_DB_PASSWORD", QStringLiteral("ombrix")));
         ombrix::IniFile ini(ombrix::paths::configDir() + (dravik ? QStringLiteral("Dravik.Ini") : QStringLiteral("OmbrixBI.Ini")));
