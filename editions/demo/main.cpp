@@ -2,7 +2,7 @@
 // configuration (kill-session account, the sample user, and for Dravik the remembered
 // password with automatic login), with the suite's own scrambler. Reads the environment
 // that scripts/lib/servers.sh exports; OMBRIX_HOME says where the programs look.
-//   ombrix_demo_prepare ombrixbi|dravik|mendrel|quiros|tarnel
+//   ombrix_demo_prepare ombrixbi|dravik|mendrel|quiros|tarnel|pellux
 // For Mendrel it writes "Mendrel.Ini" (data source, server and the schema owner as user):
 // the person types the owner's password.
 #include "core/qvuautenticacaodb.h"
@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     }
     const QString usuarioDemo = qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"));
     const QString senhaDemo = qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026"));
-    const QStringList ferramentas{QStringLiteral("mendrel"), QStringLiteral("quiros"), QStringLiteral("tarnel")};
+    const QStringList ferramentas{QStringLiteral("mendrel"), QStringLiteral("quiros"), QStringLiteral("tarnel"),
+                                     QStringLiteral("pellux")};
     if (ferramentas.contains(edicao)) {
         ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
         const QString dono = qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX"));
@@ -35,7 +36,10 @@ int main(int argc, char *argv[])
                            QStringLiteral(".Ini"));
         const QString geral = QStringLiteral("GERAL");
         ini.WriteString(geral, QStringLiteral("BANCO_DADOS"), QStringLiteral("PostgreSQL"));
-        ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco));
+        ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2")
+                                   .arg(porta, edicao == QLatin1String("pellux")
+                                                   ? qEnvironmentVariable("OMBRIX_PG_DB_A", banco + QStringLiteral("_a"))
+                                                   : banco));
         ini.WriteString(geral, QStringLiteral("USERNAME"), dono);
         QString erro;
         if (!ini.UpdateFile(&erro)) {
