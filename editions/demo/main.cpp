@@ -2,7 +2,7 @@
 // configuration (kill-session account, the sample user, and for Dravik the remembered
 // password with automatic login), with the suite's own scrambler. Reads the environment
 // that scripts/lib/servers.sh exports; OMBRIX_HOME says where the programs look.
-//   ombrix_demo_prepare ombrixbi|dravik|mendrel
+//   ombrix_demo_prepare ombrixbi|dravik|mendrel|quiros|tarnel|pellux
 // The server is PostgreSQL, or the one OMBRIX_DEMO_SERVER names ("pg", "my", "fb").
 // For Mendrel it writes "Mendrel.Ini" (data source, server and the schema owner as user):
 // the person types the owner's password.
@@ -35,13 +35,21 @@ int main(int argc, char *argv[])
     }
     const QString usuarioDemo = qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"));
     const QString senhaDemo = qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026"));
-    if (edicao == QLatin1String("mendrel")) {
+    const QStringList ferramentas{QStringLiteral("mendrel"), QStringLiteral("quiros"), QStringLiteral("tarnel"),
+                                     QStringLiteral("pellux")};
+    if (ferramentas.contains(edicao)) {
         ombrix::paths::ensurePrivateDir(ombrix::paths::configDir());
         const QString dono = qEnvironmentVariable("OMBRIX_DB_USER", QStringLiteral("OMBRIX"));
-        ombrix::IniFile ini(ombrix::paths::configDir() + QStringLiteral("Mendrel.Ini"));
+        ombrix::IniFile ini(ombrix::paths::configDir() + edicao.left(1).toUpper() + edicao.mid(1) +
+                           QStringLiteral(".Ini"));
         const QString geral = QStringLiteral("GERAL");
         ini.WriteString(geral, QStringLiteral("BANCO_DADOS"), tipo);
-        ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2").arg(porta, banco));
+        // Pellux works on the database whose users keep their passwords in OX_USU.SENHA.
+        ini.WriteString(geral, QStringLiteral("SERVIDOR"), QStringLiteral("127.0.0.1:%1/%2")
+                                   .arg(porta, edicao == QLatin1String("pellux")
+                                                   ? qEnvironmentVariable(qPrintable(prefixo + QStringLiteral("DB_A")),
+                                                                          banco + QStringLiteral("_a"))
+                                                   : banco));
         ini.WriteString(geral, QStringLiteral("USERNAME"), dono);
         QString erro;
         if (!ini.UpdateFile(&erro)) {

@@ -1,0 +1,251 @@
+// The exchange folder between real servers: a dictionary exported from PostgreSQL imports
+// into MariaDB and back with the same rows (quotes and backslashes included), a failure
+// while the dictionary is refilled leaves it unchanged, and bad folders are refused.
+// Each run works in scratch schemas/databases copied from the sample dictionary.
+#include "tests/common/testdb.h"
+#include "tests/tools/ferramentas.h"
+#include "tools/qvumetadados.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+
+const QStringList kTabelas{QStringLiteral("OX_ARQ"), QStringLiteral("OX_SQL"), QStringLiteral("OX_LAY"),
+                           QStringLiteral("OX_GRU"), QStringLiteral("OX_DOM"), QStringLiteral("OX_IDF"),
+                           QStringLiteral("TP_LAY"), QStringLiteral("OY_ARQ"), QStringLiteral("OY_SQL"),
+                           QStringLiteral("OY_LAY"), QStringLiteral("OY_GRU"), QStringLiteral("OY_DOM"),
+                           QStringLiteral("OY_PLAY")};
+
+bool roda(QSqlDatabase db, const QString &sql, const QVariantList &v = {})
+{
+    QSqlQuery q(db);
+    if (!v.isEmpty()) {
+        q.prepare(sql);
+        for (const auto &x : v)
+            q.addBindValue(x);
+    }
+    if (!(v.isEmpty() ? q.exec(sql) : q.exec())) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The rows of a dictionary table in a fixed order, values trimmed and "|"-joined.
+QStringList linhas(QSqlDatabase db, const QString &tabela, const QString &ordem)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabela, ordem)))
+        qWarning() << q.lastError().text();
+    QStringList l;
+    while (q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            c << (v.isNull() ? QStringLiteral("<null>")
+                             : v.metaType().id() == QMetaType::Double ? QString::number(v.toDouble())
+                                                                      : v.toString().trimmed());
+        }
+        l << c.join(QLatin1Char('|'));
+    }
+    return l;
+}
+
+const QList<std::pair<QString, QString>> kOrdens{{QStringLiteral("OX_ARQ"), QStringLiteral("CODTAB")},
+                                                 {QStringLiteral("OX_SQL"), QStringLiteral("NUMSEQ")},
+                                                 {QStringLiteral("OX_LAY"), QStringLiteral("CODTAB, NOMCPO")},
+                                                 {QStringLiteral("OX_GRU"), QStringLiteral("CODTAB, CODGRU")},
+                                                 {QStringLiteral("OX_DOM"), QStringLiteral("CODARQ, NOMCPO, CODINT, CODCHR, CODSTR")},
+                                                 {QStringLiteral("OX_IDF"), QStringLiteral("VERMET")},
+                                                 {QStringLiteral("TP_LAY"), QStringLiteral("CODTAB, NOMCPO")}};
+
+QHash<QString, QStringList> dicionario(QSqlDatabase db, const QString &prefixo)
+{
+    QHash<QString, QStringList> d;
+    for (const auto &[t, o] : kOrdens)
+        d.insert(t, linhas(db, prefixo + t, o));
+    return d;
+}
+
+// Runs one statement on an exchange file.
+bool rodaNoArquivo(const QString &arquivo, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t_arquivo"));
+        db.setDatabaseName(arquivo);
+        ok = db.open() && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("t_arquivo"));
+    return ok;
+}
+
+void copiaPasta(const QString &de, const QString &para)
+{
+    for (const QString &t : TabelasTroca())
+        QFile::copy(de + QLatin1Char('/') + t + QStringLiteral(".dat"), para + QLatin1Char('/') + t + QStringLiteral(".dat"));
+}
+
+const QString kTexto = QStringLiteral("O'Brien \\ \"aspas\" \\n fim");
+
+} // namespace
+
+class TstMetadados : public QObject
+{
+    Q_OBJECT
+    QSqlDatabase m_pg, m_my;
+    QString m_pgA, m_pgB, m_myA;  // scratch prefixes: PG source, PG target, MariaDB target
+    QTemporaryDir m_pasta;        // the export of the PG source
+
+private slots:
+    void initTestCase()
+    {
+        OMBRIX_SERVER_OR_SKIP(Server::PostgreSQL);
+        OMBRIX_SERVER_OR_SKIP(Server::MariaDB);
+        m_pg = ombrix::test::abreAdministrador(Server::PostgreSQL, false, QStringLiteral("t_meta_pg"));
+        m_my = ombrix::test::abreAdministrador(Server::MariaDB, false, QStringLiteral("t_meta_my"));
+        QVERIFY(m_pg.isOpen());
+        QVERIFY(m_my.isOpen());
+        const QString sufixo = QString::number(QCoreApplication::applicationPid());
+        m_pgA = QStringLiteral("meta_a_") + sufixo + QLatin1Char('.');
+        m_pgB = QStringLiteral("meta_b_") + sufixo + QLatin1Char('.');
+        m_myA = QStringLiteral("meta_m_") + sufixo + QLatin1Char('.');
+        for (const QString &s : {m_pgA, m_pgB}) {
+            QVERIFY(roda(m_pg, QStringLiteral("CREATE SCHEMA ") + s.chopped(1)));
+            for (const QString &t : kTabelas)
+                QVERIFY(roda(m_pg, QStringLiteral("CREATE TABLE %1%2 (LIKE ombrix.%2 INCLUDING ALL)").arg(s, t)));
+        }
+        QVERIFY(roda(m_my, QStringLiteral("CREATE DATABASE ") + m_myA.chopped(1)));
+        for (const QString &t : kTabelas)
+            QVERIFY(roda(m_my, QStringLiteral("CREATE TABLE %1%2 LIKE ombrix.%2").arg(m_myA, t)));
+        // The source: the sample dictionary plus a description with quotes and backslashes.
+        for (const char *t : {"OX_ARQ", "OX_SQL", "OX_LAY", "OX_GRU", "OX_DOM", "OX_IDF", "TP_LAY"})
+            QVERIFY(roda(m_pg, QStringLiteral("INSERT INTO %1%2 OVERRIDING SYSTEM VALUE SELECT * FROM ombrix.%2").arg(m_pgA, QLatin1String(t))));
+        QVERIFY(roda(m_pg, QStringLiteral("UPDATE %1OX_LAY SET DESCPO = ? WHERE CODTAB IN (SELECT CODTAB FROM %1OX_ARQ WHERE EXPQUO = 'T')").arg(m_pgA),
+                     {kTexto}));
+        // The targets hold their own version row, which the import updates.
+        QVERIFY(roda(m_pg, QStringLiteral("INSERT INTO %1OX_IDF SELECT * FROM ombrix.OX_IDF").arg(m_pgB)));
+        QVERIFY(roda(m_pg, QStringLiteral("UPDATE %1OX_IDF SET VERMET = 0").arg(m_pgB)));
+        QVERIFY(roda(m_my, QStringLiteral("INSERT INTO %1OX_IDF SELECT * FROM ombrix.OX_IDF").arg(m_myA)));
+        QVERIFY(roda(m_my, QStringLiteral("UPDATE %1OX_IDF SET VERMET = 0").arg(m_myA)));
+        QVERIFY(m_pasta.isValid());
+        QString erro;
+        QVERIFY2(ExportaMetadados(m_pg, m_pgA, m_pasta.path(), &erro), qPrintable(erro));
+    }
+    void cleanupTestCase()
+    {
+        if (m_pg.isOpen())
+            for (const QString &s : {m_pgA, m_pgB})
+                roda(m_pg, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(s.chopped(1)));
+        if (m_my.isOpen())
+            roda(m_my, QStringLiteral("DROP DATABASE IF EXISTS ") + m_myA.chopped(1));
+    }
+
+    // PostgreSQL -> MariaDB -> PostgreSQL: the exported part of the dictionary arrives
+    // unchanged, and the identity of the relations continues after the imported numbers.
+    void idaEVolta()
+    {
+        auto r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, m_pasta.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY(r.Mensagem.startsWith(QStringLiteral("Metadados importado com sucesso!")));
+        QTemporaryDir volta;
+        QString erro;
+        QVERIFY2(ExportaMetadados(m_my, m_myA, volta.path(), &erro), qPrintable(erro));
+        r = ImportaMetadados(m_pg, TCodigoDialeto::PostgreSQL, m_pgB, volta.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+
+        const auto origem = dicionario(m_pg, m_pgA);
+        const auto mariadb = dicionario(m_my, m_myA);
+        const auto destino = dicionario(m_pg, m_pgB);
+        const QString exp = QStringLiteral(" WHERE CODTAB IN (SELECT CODTAB FROM %1OX_ARQ WHERE EXPQUO = 'T')").arg(m_pgA);
+        QCOMPARE(destino.value(QStringLiteral("OX_ARQ")),
+                 linhas(m_pg, m_pgA + QStringLiteral("OX_ARQ WHERE EXPQUO = 'T'"), QStringLiteral("CODTAB")));
+        QCOMPARE(destino.value(QStringLiteral("OX_LAY")), linhas(m_pg, m_pgA + QStringLiteral("OX_LAY") + exp, QStringLiteral("CODTAB, NOMCPO")));
+        QVERIFY(!destino.value(QStringLiteral("OX_LAY")).isEmpty());
+        QVERIFY(destino.value(QStringLiteral("OX_LAY")).first().contains(kTexto));
+        QCOMPARE(destino.value(QStringLiteral("OX_GRU")), linhas(m_pg, m_pgA + QStringLiteral("OX_GRU") + exp, QStringLiteral("CODTAB, CODGRU")));
+        QCOMPARE(destino.value(QStringLiteral("OX_IDF")), origem.value(QStringLiteral("OX_IDF")));
+        for (const auto &[t, o] : kOrdens)
+            QCOMPARE(mariadb.value(t).size(), destino.value(t).size());
+        QCOMPARE(mariadb.value(QStringLiteral("OX_LAY")).first().contains(kTexto), true);
+
+        QVERIFY(roda(m_pg, QStringLiteral("INSERT INTO %1OX_SQL (CODORI, CODDES) SELECT CODORI, CODDES FROM %1OX_SQL "
+                                          "ORDER BY NUMSEQ LIMIT 1").arg(m_pgB)));
+    }
+
+    // A duplicate key met while the dictionary is refilled rolls everything back; an empty
+    // exchange table imports.
+    void falhaNoMeioEVazia()
+    {
+        QTemporaryDir pasta;
+        copiaPasta(m_pasta.path(), pasta.path());
+        QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_LAY.dat")),
+                              QStringLiteral("INSERT INTO OX_LAY SELECT * FROM OX_LAY LIMIT 1")));
+        const auto antes = dicionario(m_my, m_myA);
+        QVERIFY(!antes.value(QStringLiteral("OX_ARQ")).isEmpty());
+        auto r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::ErroUpgrade);
+        QVERIFY(r.Mensagem.startsWith(QStringLiteral("Erro no Upgrade do MetaDados! ")));
+        QCOMPARE(dicionario(m_my, m_myA), antes);
+
+        QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_LAY.dat")), QStringLiteral("DELETE FROM OX_LAY")));
+        QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_DOM.dat")), QStringLiteral("DELETE FROM OX_DOM")));
+        r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY(linhas(m_my, m_myA + QStringLiteral("OX_DOM"), QStringLiteral("CODARQ")).isEmpty());
+        QCOMPARE(linhas(m_my, m_myA + QStringLiteral("OX_ARQ"), QStringLiteral("CODTAB")), antes.value(QStringLiteral("OX_ARQ")));
+    }
+
+    void pastaRecusada_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("inicio");
+        using E = TResultadoImportacao::Estado;
+        QTest::newRow("um arquivo faltando") << "falta1" << int(E::FaltaArquivo) << "O arquivo OX_IDF.dat não existe!";
+        QTest::newRow("dois faltando") << "falta2" << int(E::FaltaArquivo)
+                                       << "Os arquivos abaixo não foram encontrados:\r\nOX_GRU.dat\r\nOX_IDF.dat";
+        QTest::newRow("truncado") << "truncado" << int(E::ErroArquivo) << "Erro na abertura de arquivo local! ";
+        QTest::newRow("estranho") << "estranho" << int(E::ErroArquivo) << "Erro na abertura de arquivo local! ";
+        QTest::newRow("versão mais nova") << "versao" << int(E::Recusada) << "Os metadados da pasta são de uma versão mais nova";
+    }
+    void pastaRecusada()
+    {
+        QFETCH(QString, dano);
+        QFETCH(int, estado);
+        QFETCH(QString, inicio);
+        QTemporaryDir pasta;
+        copiaPasta(m_pasta.path(), pasta.path());
+        const auto arq = [&](const char *t) { return pasta.filePath(QLatin1String(t) + QStringLiteral(".dat")); };
+        if (dano.startsWith(QLatin1String("falta")))
+            QFile::remove(arq("OX_IDF"));
+        if (dano == QLatin1String("falta2"))
+            QFile::remove(arq("OX_GRU"));
+        if (dano == QLatin1String("truncado"))
+            QFile::resize(arq("OX_LAY"), 1000);
+        if (dano == QLatin1String("estranho")) {
+            QFile f(arq("OX_SQL"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("CODORI;CODDES\nA;B\n");
+        }
+        if (dano == QLatin1String("versao"))
+            QVERIFY(rodaNoArquivo(arq("OX_IDF"), QStringLiteral("UPDATE OX_IDF SET VERBAS = 99999")));
+        const auto antes = dicionario(m_my, m_myA);
+        const auto r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QCOMPARE(int(r.Situacao), estado);
+        QVERIFY2(r.Mensagem.startsWith(inicio), qPrintable(r.Mensagem));
+        QCOMPARE(dicionario(m_my, m_myA), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMetadados)
+#include "tst_metadados.moc"

@@ -1,0 +1,74 @@
+// A user saved by the user administration logs in to the workstation on each server
+// (generation A: scrambled SENHA), with the password typed in another case; the scratch
+// user is removed at the end.
+#include "core/qvufnger_tipos.h"
+#include "core/qvusessao.h"
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+#include "tests/tools/ferramentas.h"
+#include "tools/qvuusuario.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+class TstPellux : public QObject
+{
+    Q_OBJECT
+private slots:
+    void entraNaEstacao_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void entraNaEstacao()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        DefineEdicao(TEdicao::Dravik);
+        ombrix::TestResponder r;
+        r.printers = {QStringLiteral("PDF")};
+        const QString nome = QStringLiteral("t_pellux_%1").arg(servidor);
+        QSqlDatabase admin = ombrix::test::abreAdministrador(s, true, nome);
+        QVERIFY(admin.isOpen());
+        const TCodigoDialeto d = ombrix::test::dialectCode(s);
+        TEntradaUsuario e;
+        e.Codigo = QStringLiteral("Z") + QString::number(QCoreApplication::applicationPid() % 100000);
+        e.Apelido = QStringLiteral("tz") + QString::number(QCoreApplication::applicationPid() % 100000);
+        e.Email = QStringLiteral("tz@aurora.example");
+        e.Senha = e.Confirmacao = QStringLiteral("Segredo#1");
+        e.UsaQVB = e.UsaQVC = true;
+        QString erro;
+        QVERIFY2(GravaUsuario(admin, d, QStringLiteral("001"), e, &erro), qPrintable(erro));
+        {
+            QSqlQuery q(admin);
+            QVERIFY(q.exec(QStringLiteral("SELECT SENHA, APEUSU FROM OX_USU WHERE CODUSU = '%1'").arg(e.Codigo)) && q.next());
+            QVERIFY(!q.value(0).toString().contains(QStringLiteral("Segredo"), Qt::CaseInsensitive));
+        }
+        // An existing user saved with empty password fields keeps the stored password.
+        TEntradaUsuario mesmo = e;
+        mesmo.NovoUsuario = false;
+        mesmo.Senha.clear();
+        mesmo.Confirmacao.clear();
+        QVERIFY(ValidaUsuario(mesmo).isEmpty());
+        QVERIFY2(GravaUsuario(admin, d, QStringLiteral("001"), mesmo, &erro), qPrintable(erro));
+
+        const auto p = ombrix::test::serverParams(s);
+        for (const QString &senha : {QStringLiteral("Outra#1"), QStringLiteral("segredo#1")}) {
+            TSessaoBanco sessao(nome + QStringLiteral("_s"));
+            sessao.Ganchos.GravaConexao = [] { return true; };
+            const TEntradaLogin l{e.Apelido, senha, ombrix::test::loginKind(s), ombrix::test::servidorFerramenta(s, true),
+                                  p.user, p.password, true};
+            const auto res = sessao.Autentica(l);
+            QVERIFY2((res == TResultadoLogin::Ok) == senha.startsWith(QLatin1Char('s')), qPrintable(sessao.Mensagem()));
+        }
+        QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), e, &erro), qPrintable(erro));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPellux)
+#include "tst_pellux.moc"

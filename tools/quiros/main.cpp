@@ -1,0 +1,25 @@
+// Quiros, the metadata export tool: reads "Quiros.Ini", shows the login and then its window; any login
+// result but OK ends the program. The login values are written back on close.
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_tipos.h"
+#include "tools/qvfmetadados.h"
+#include "tools/qvfsenha.h"
+#include "tools/qvfprograma.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OMBRIX Quiros"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Exportação MetaDados"));
+    TInicioFerramenta inicio(QStringLiteral("Quiros.Ini"), true);
+    TSessaoFerramenta &sessao = inicio.Sessao;
+    TfrmSenha senha(sessao, inicio.Config);
+    if (senha.exec() != QDialog::Accepted)
+        return 0;
+    TfrmExportacao janela(sessao);
+    janela.exec();
+    inicio.GravaLogin(senha);
+    return 0;
+}

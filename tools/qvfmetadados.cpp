@@ -1,0 +1,136 @@
+#include "tools/qvfmetadados.h"
+
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
+#include "tools/qvumetadados.h"
+#include "tools/qvusenha.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Enables the given widgets again when the run ends, whatever its outcome.
+struct TReativa {
+    QList<QWidget *> w;
+    explicit TReativa(QList<QWidget *> l) : w(std::move(l))
+    {
+        for (auto *x : w)
+            x->setEnabled(false);
+    }
+    ~TReativa()
+    {
+        for (auto *x : w)
+            x->setEnabled(true);
+    }
+};
+
+} // namespace
+
+TfrmPastaTroca::TfrmPastaTroca(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(parent), m_sessao(Sessao)
+{
+    auto *v = new QVBoxLayout(this);
+    auto *h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("Localização: "), this));
+    ComboDir = new QLineEdit(PastaTrocaPadrao(), this);
+    ComboDir->setObjectName(QStringLiteral("ComboDir"));
+    ComboDir->setToolTip(QStringLiteral("Localização dos arquivos (*.DB) para atualização"));
+    h->addWidget(ComboDir, 1);
+    btDir = new QToolButton(this);
+    btDir->setText(QStringLiteral("..."));
+    h->addWidget(btDir);
+    v->addLayout(h);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    v->addWidget(ProgressBar);
+    connect(btDir, &QToolButton::clicked, this, &TfrmPastaTroca::ComboDirCustomDlg);
+}
+
+void TfrmPastaTroca::ComboDirCustomDlg()
+{
+    const QString d = ombrix::askExistingDirectory(this, QStringLiteral("Diretório"), ComboDir->text().trimmed());
+    if (!d.isEmpty())
+        ComboDir->setText(QDir::toNativeSeparators(d));
+}
+
+void TfrmPastaTroca::passo()
+{
+    ProgressBar->setValue(ProgressBar->value() + 1);
+    QCoreApplication::processEvents();
+}
+
+TfrmExportacao::TfrmExportacao(TSessaoFerramenta &Sessao, QWidget *parent) : TfrmPastaTroca(Sessao, parent)
+{
+    setObjectName(QStringLiteral("frmExportacao"));
+    setWindowTitle(QStringLiteral("Exportação Metadados 3.3a - R3"));
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    Ok = new QPushButton(QStringLiteral("Iniciar"), this);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    bt_Close = new QPushButton(QStringLiteral("Fechar"), this);
+    bt_Close->setObjectName(QStringLiteral("bt_Close"));
+    h->addWidget(Ok);
+    h->addWidget(bt_Close);
+    static_cast<QVBoxLayout *>(layout())->addLayout(h);
+    connect(Ok, &QPushButton::clicked, this, &TfrmExportacao::OkClick);
+    connect(bt_Close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmExportacao::OkClick()
+{
+    TReativa r({Ok, ComboDir, btDir});
+    ProgressBar->setRange(0, 6);
+    ProgressBar->setValue(0);
+    QString erro;
+    if (ExportaMetadados(m_sessao.Conexao(), m_sessao.Schema(), QDir::fromNativeSeparators(ComboDir->text().trimmed()), &erro,
+                         [this] { passo(); }))
+        MostraMensagem(QStringLiteral("Exportação concluída com sucesso! "), QString(), TTipoMensagem::Informacao);
+    else
+        MostraMensagem(erro, QStringLiteral("Erro"), TTipoMensagem::Erro);
+}
+
+TfrmImportacao::TfrmImportacao(TSessaoFerramenta &Sessao, QWidget *parent) : TfrmPastaTroca(Sessao, parent)
+{
+    setObjectName(QStringLiteral("frmImportacao"));
+    setWindowTitle(QStringLiteral("Importação Metadados 3.3a - R3"));
+    ck_AtivarLog = new QCheckBox(QStringLiteral("Ativar arquivo de log (%temp%\\tarnel.lbi)"), this);
+    ck_AtivarLog->setObjectName(QStringLiteral("ck_AtivarLog"));
+    ck_AtivarLog->setChecked(puFlags.LogAtivo);
+    auto *h = new QHBoxLayout;
+    h->addWidget(ck_AtivarLog);
+    h->addStretch();
+    OK = new QPushButton(QStringLiteral("&Iniciar"), this);
+    OK->setObjectName(QStringLiteral("OK"));
+    buFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    buFechar->setObjectName(QStringLiteral("buFechar"));
+    h->addWidget(OK);
+    h->addWidget(buFechar);
+    static_cast<QVBoxLayout *>(layout())->addLayout(h);
+    connect(OK, &QPushButton::clicked, this, &TfrmImportacao::OkClick);
+    connect(buFechar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ck_AtivarLog, &QCheckBox::toggled, this, [](bool b) { puFlags.LogAtivo = b; });
+}
+
+void TfrmImportacao::OkClick()
+{
+    TReativa r({OK, ck_AtivarLog});
+    ProgressBar->setRange(0, 16);
+    ProgressBar->setValue(0);
+    const auto res = ImportaMetadados(m_sessao.Conexao(), m_sessao.Dialeto(), m_sessao.Schema(),
+                                      QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); });
+    using E = TResultadoImportacao::Estado;
+    switch (res.Situacao) {
+    case E::Ok: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Informacao); break;
+    case E::FaltaArquivo: MostraMensagem(res.Mensagem, QStringLiteral("Erro"), TTipoMensagem::Erro); break;
+    default: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Erro); break;
+    }
+}

@@ -1,0 +1,498 @@
+#include "tools/qvumetadados.h"
+
+#include "core/qvufnger_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kSufixoArquivo = QStringLiteral(".dat");
+
+// A failed statement, carrying the server's text.
+struct TFalhaSql : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString textoErro(const QSqlError &e)
+{
+    return e.text().trimmed();
+}
+
+void executa(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
+{
+    GravaLog(sql, false);
+    // Statements without values run unprepared (PostgreSQL prepares no DDL).
+    if (valores.isEmpty()) {
+        if (!q.exec(sql))
+            throw TFalhaSql(textoErro(q.lastError()).toStdString());
+        return;
+    }
+    if (!q.prepare(sql))
+        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+}
+
+void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    executa(q, sql, valores);
+}
+
+// The SQLite column type for a server column.
+QString tipoLocal(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return QStringLiteral("INTEGER");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QStringLiteral("REAL");
+    case QMetaType::QByteArray:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+// A server value as it is stored locally: dates and times as ISO text.
+QVariant valorLocal(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return v.toTime().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate);
+    default: return v;
+    }
+}
+
+// Condition of each exported table (the dictionary tables marked EXPQUO = 'T').
+QString condicao(const QString &tabela, const QString &schema)
+{
+    const QString arq = QStringLiteral("(SELECT CODTAB FROM %1OX_ARQ WHERE EXPQUO = 'T')").arg(schema);
+    if (tabela == QLatin1String("OX_ARQ"))
+        return QStringLiteral("EXPQUO = 'T'");
+    if (tabela == QLatin1String("OX_SQL"))
+        return QStringLiteral("CODORI IN %1 AND CODDES IN %1").arg(arq);
+    if (tabela == QLatin1String("OX_LAY") || tabela == QLatin1String("OX_GRU"))
+        return QStringLiteral("CODTAB IN %1").arg(arq);
+    if (tabela == QLatin1String("OX_DOM"))
+        return QStringLiteral("CODARQ IN %1").arg(arq);
+    return {};
+}
+
+// A connection to one exchange file; closed and removed with the object.
+class TArquivoLocal
+{
+public:
+    explicit TArquivoLocal(const QString &arquivo)
+        : m_nome(QStringLiteral("troca_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nome);
+        db.setDatabaseName(arquivo);
+    }
+    ~TArquivoLocal()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
+
+private:
+    QString m_nome;
+};
+
+// Writes one server table into a new exchange file.
+void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &tabela, const QString &arquivo)
+{
+    QFile::remove(arquivo);
+    QString sql = QStringLiteral("select * from ") + schema + tabela;
+    const QString c = condicao(tabela, schema);
+    if (!c.isEmpty())
+        sql += QStringLiteral(" where ") + c;
+    QSqlQuery q(origem);
+    q.setForwardOnly(true);
+    executa(q, sql);
+    const QSqlRecord r = q.record();
+
+    TArquivoLocal local(arquivo);
+    QSqlDatabase db = local.db();
+    if (!db.open())
+        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+    QStringList colunas, tipos, marcas;
+    for (int i = 0; i < r.count(); ++i) {
+        const QString nome = r.fieldName(i).toUpper();
+        colunas << nome;
+        tipos << QStringLiteral("\"%1\" %2").arg(nome, tipoLocal(r.field(i)));
+        marcas << QStringLiteral("?");
+    }
+    executa(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, tipos.join(QLatin1Char(','))));
+    db.transaction();
+    QSqlQuery ins(db);
+    const QString insere = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tabela, marcas.join(QLatin1Char(',')));
+    if (!ins.prepare(insere))
+        throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+    while (q.next()) {
+        for (int i = 0; i < r.count(); ++i)
+            ins.bindValue(i, valorLocal(q.value(i)));
+        if (!ins.exec())
+            throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+    }
+    if (tabela == QLatin1String("OX_DOM")) {
+        executa(db, QStringLiteral("UPDATE OX_DOM SET CODCHR = ' ' WHERE CODCHR IS NULL"));
+        executa(db, QStringLiteral("UPDATE OX_DOM SET CODSTR = ' ' WHERE CODSTR IS NULL"));
+    }
+    if (!db.commit())
+        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+}
+
+QString arquivoDe(const QString &pasta, const QString &tabela)
+{
+    return QDir(pasta).filePath(tabela + kSufixoArquivo);
+}
+
+// The column names of a query's result, upper case.
+QStringList colunasDe(const QSqlRecord &r)
+{
+    QStringList l;
+    for (int i = 0; i < r.count(); ++i)
+        l << r.fieldName(i).toUpper();
+    return l;
+}
+
+// A value read from an exchange file, converted to the server column's type.
+QVariant valorServidor(const QVariant &v, const QSqlField &destino)
+{
+    if (v.isNull())
+        return QVariant(destino.metaType());
+    const int tipo = destino.metaType().id();
+    if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime || tipo == QMetaType::QTime) {
+        QVariant c = v;
+        if (c.convert(destino.metaType()))
+            return c;
+    }
+    if (tipo == QMetaType::QString)
+        return v.toString();
+    return v;
+}
+
+} // namespace
+
+QStringList TabelasTroca()
+{
+    return {QStringLiteral("OX_ARQ"), QStringLiteral("OX_SQL"), QStringLiteral("OX_LAY"),
+            QStringLiteral("OX_GRU"), QStringLiteral("OX_DOM"), QStringLiteral("OX_IDF")};
+}
+
+QString PastaTrocaPadrao()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    const QString pasta = QDir(base).filePath(QStringLiteral("ombrix/metadados"));
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return pasta;
+}
+
+bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString &Pasta, QString *Erro,
+                      const std::function<void()> &Passo)
+{
+    const QDir destino(Pasta);
+    if (!destino.exists()) {
+        if (Erro)
+            *Erro = QStringLiteral("A pasta %1 não existe.").arg(QDir::toNativeSeparators(Pasta));
+        return false;
+    }
+    QTemporaryDir temporaria(destino.filePath(QStringLiteral(".exportacao-XXXXXX")));
+    try {
+        if (!temporaria.isValid())
+            throw TFalhaSql(temporaria.errorString().toStdString());
+        for (const QString &t : TabelasTroca()) {
+            exportaTabela(Conexao, Schema, t, arquivoDe(temporaria.path(), t));
+            if (Passo)
+                Passo();
+        }
+        for (const QString &t : TabelasTroca()) {
+            const QString final = arquivoDe(Pasta, t);
+            QFile::remove(final);
+            QFile::remove(destino.filePath(t + QStringLiteral(".MMO")));
+            if (!QFile::rename(arquivoDe(temporaria.path(), t), final))
+                throw TFalhaSql(QStringLiteral("Não foi possível gravar %1.").arg(final).toStdString());
+        }
+    } catch (const TFalhaSql &e) {
+        if (Erro)
+            *Erro = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+QString ArquivosTrocaFaltando(const QString &Pasta)
+{
+    QStringList faltam;
+    for (const QString &t : TabelasTroca())
+        if (!QFileInfo::exists(arquivoDe(Pasta, t)))
+            faltam << t + kSufixoArquivo;
+    if (faltam.isEmpty())
+        return {};
+    if (faltam.size() == 1)
+        return QStringLiteral("O arquivo ") + faltam.first() + QStringLiteral(" não existe!");
+    return QStringLiteral("Os arquivos abaixo não foram encontrados:\r\n") + faltam.join(QStringLiteral("\r\n"));
+}
+
+TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Schema,
+                                      const QString &Pasta, const std::function<void()> &Passo)
+{
+    using E = TResultadoImportacao::Estado;
+    TResultadoImportacao res;
+    GravaLog(QStringLiteral("OkClick - Inicio"));
+    GravaLog(QStringLiteral("OkClick - Verifica a existencia dos arquivos"));
+    res.Mensagem = ArquivosTrocaFaltando(Pasta);
+    if (!res.Mensagem.isEmpty()) {
+        res.Situacao = E::FaltaArquivo;
+        return res;
+    }
+
+    // Open every exchange file and read its rows and column names: a truncated, foreign or
+    // unreadable file stops the run before the server is touched.
+    struct TTabela {
+        QStringList colunas;
+        QList<QVariantList> linhas;
+    };
+    QHash<QString, TTabela> troca;
+    GravaLog(QStringLiteral("OkClick -  Testa existencia e possibilidade dos arquivos locais"));
+    for (const QString &t : TabelasTroca()) {
+        GravaLog(QStringLiteral("OkClick - ") + t);
+        TArquivoLocal local(arquivoDe(Pasta, t));
+        QSqlDatabase db = local.db();
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (!db.open() || !q.exec(QStringLiteral("SELECT * FROM ") + t)) {
+            const QString erro = db.isOpen() ? textoErro(q.lastError()) : textoErro(db.lastError());
+            GravaLog(erro);
+            res.Situacao = E::ErroArquivo;
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + erro;
+            return res;
+        }
+        TTabela &tab = troca[t];
+        tab.colunas = colunasDe(q.record());
+        while (q.next()) {
+            QVariantList l;
+            for (int i = 0; i < tab.colunas.size(); ++i)
+                l << q.value(i);
+            tab.linhas << l;
+        }
+        if (q.lastError().isValid()) {
+            res.Situacao = E::ErroArquivo;
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + textoErro(q.lastError());
+            return res;
+        }
+    }
+
+    // A folder written from a newer dictionary generation would bring columns and rules
+    // this database does not know.
+    {
+        const TTabela &idf = troca.value(QStringLiteral("OX_IDF"));
+        const int col = idf.colunas.indexOf(QStringLiteral("VERBAS"));
+        QSqlQuery q(Conexao);
+        if (col >= 0 && !idf.linhas.isEmpty() && q.exec(QStringLiteral("SELECT VERBAS FROM ") + Schema + QStringLiteral("OX_IDF")) &&
+            q.next()) {
+            const int daPasta = idf.linhas.first().at(col).toInt();
+            const int daBase = q.value(0).toInt();
+            if (daPasta > daBase) {
+                res.Situacao = E::Recusada;
+                res.Mensagem = QStringLiteral("Os metadados da pasta são de uma versão mais nova (%1) que a desta base (%2). "
+                                              "Importação cancelada.")
+                                   .arg(daPasta)
+                                   .arg(daBase);
+                return res;
+            }
+        }
+    }
+
+    const auto passo = [&] {
+        if (Passo)
+            Passo();
+    };
+
+    // Customer hook probe: only a warning when the function is missing.
+    if (Dialeto != TCodigoDialeto::Oracle) {
+        Conexao.transaction();
+        QSqlQuery q(Conexao);
+        const QString sql = QStringLiteral("SELECT CARGAPERSONALIZADO() FROM DUAL");
+        GravaLog(sql, false);
+        if (q.exec(sql)) {
+            GravaLog(QStringLiteral("OkClick - bCargaPersonalizada = True"));
+        } else {
+            const QString erro = textoErro(q.lastError());
+            res.Advertencia = QStringLiteral("Advertência: Não foi possível executar a função CARGAPERSONALIZADA. ") + erro;
+            GravaLog(QStringLiteral("OkClick - bCargaPersonalizada = False (") + erro + QLatin1Char(')'));
+            GravaLog(QStringLiteral("OkClick - Este eh um erro esperado, a existencia ou nao da funcao \"CARGAPERSONALIZADA\" eh opcional"));
+        }
+        q.finish();
+        Conexao.rollback();
+    }
+    if (Dialeto == TCodigoDialeto::SQLServer) {
+        Conexao.transaction();
+        QSqlQuery q(Conexao);
+        if (q.exec(QStringLiteral("SET IDENTITY_INSERT OX_SQL ON")))
+            Conexao.commit();
+        else
+            Conexao.rollback();
+    }
+
+    const QString p = Schema;
+    const QString colunasPlay = QStringLiteral("CODTAB,SEQUEN,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,OMBRIX,TIPDAD,PODNUL,NOMUSU,DESCPO,CODGRU");
+    const QStringList sufixos{QStringLiteral("ARQ"), QStringLiteral("SQL"), QStringLiteral("GRU"), QStringLiteral("LAY"),
+                              QStringLiteral("DOM")};
+    bool emTransacao = false;
+    try {
+        executa(Conexao, QStringLiteral("DELETE FROM ") + p + QStringLiteral("OY_PLAY"));
+        executa(Conexao, QStringLiteral("INSERT INTO %1OY_PLAY (%2) SELECT %2 FROM %1TP_LAY").arg(p, colunasPlay));
+
+        for (const QString &s : sufixos) {
+            GravaLog(QStringLiteral("ApagaTW - Apagando ") + p + QStringLiteral("OY_") + s);
+            executa(Conexao, QStringLiteral("DELETE FROM ") + p + QStringLiteral("OY_") + s);
+            GravaLog(QStringLiteral("ApagaTW - Concluido com sucesso"));
+            passo();
+        }
+
+        // Work copies: the columns the exchange table and the work copy have in common, in
+        // the exchange table's order, whether or not the table has rows; every value bound.
+        QHash<QString, QString> listas;
+        for (const QString &s : sufixos) {
+            GravaLog(QStringLiteral("CopiaTW - Inicio"));
+            const TTabela &tab = troca.value(QStringLiteral("OX_") + s);
+            const QString alvo = p + QStringLiteral("OY_") + s;
+            QSqlQuery estrutura(Conexao);
+            executa(estrutura, QStringLiteral("SELECT * FROM ") + alvo + QStringLiteral(" WHERE 1 = 0"));
+            const QSqlRecord r = estrutura.record();
+            const QStringList doAlvo = colunasDe(r);
+            QStringList comuns;
+            QList<int> origem;
+            QList<QSqlField> campos;
+            for (int i = 0; i < tab.colunas.size(); ++i) {
+                const int j = doAlvo.indexOf(tab.colunas.at(i));
+                if (j < 0)
+                    continue;
+                comuns << tab.colunas.at(i);
+                origem << i;
+                campos << r.field(j);
+            }
+            if (comuns.isEmpty())
+                throw TFalhaSql(QStringLiteral("A tabela OX_%1 da pasta não tem colunas conhecidas.").arg(s).toStdString());
+            listas.insert(s, comuns.join(QLatin1Char(',')));
+            GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
+            Conexao.transaction();
+            emTransacao = true;
+            QSqlQuery ins(Conexao);
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(alvo, listas.value(s), QStringList(comuns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+            if (!ins.prepare(sql))
+                throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+            for (const QVariantList &linha : tab.linhas) {
+                for (int k = 0; k < origem.size(); ++k)
+                    ins.bindValue(k, valorServidor(linha.at(origem.at(k)), campos.at(k)));
+                if (!ins.exec())
+                    throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+            }
+            if (!Conexao.commit())
+                throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+            emTransacao = false;
+            passo();
+            GravaLog(QStringLiteral("CopiaTW - Fim"));
+        }
+
+        // The replacement, one transaction.
+        if (!Conexao.transaction())
+            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+        emTransacao = true;
+        for (const char *t : {"OX_SQL", "OX_DOM", "OX_LAY", "TP_LAY", "OX_GRU", "OX_ARQ"})
+            executa(Conexao, QStringLiteral("DELETE FROM ") + p + QLatin1String(t));
+        for (const QString &s : sufixos) {
+            GravaLog(QStringLiteral("Copia - Inicio"));
+            executa(Conexao, QStringLiteral("INSERT INTO %1OX_%2 (%3) SELECT %3 FROM %1OY_%2").arg(p, s, listas.value(s)));
+            passo();
+            GravaLog(QStringLiteral("Copia - Fim"));
+        }
+        {
+            const TTabela &idf = troca.value(QStringLiteral("OX_IDF"));
+            const int col = idf.colunas.indexOf(QStringLiteral("VERMET"));
+            if (col >= 0 && !idf.linhas.isEmpty()) {
+                bool ok = false;
+                const double vermet =
+                    idf.linhas.first().at(col).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                if (!ok)
+                    throw TFalhaSql("VERMET inválido na pasta.");
+                executa(Conexao, QStringLiteral("UPDATE ") + p + QStringLiteral("OX_IDF SET VERMET = ?"), {vermet});
+            }
+            passo();
+        }
+        // The custom layouts come back with their order, and the custom tables' columns are
+        // rebuilt from them.
+        executa(Conexao, QStringLiteral("INSERT INTO %1TP_LAY (%2) SELECT %2 FROM %1OY_PLAY").arg(p, colunasPlay));
+        executa(Conexao, QStringLiteral("DELETE FROM %1OX_LAY WHERE CODTAB IN (SELECT CODTAB FROM %1OX_ARQ WHERE PATH LIKE 'TP____' "
+                                        "AND EXISTS(SELECT CODTAB FROM %1TP_LAY)) AND CODTAB <> 'PLAY'")
+                             .arg(p));
+        executa(Conexao,
+                QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,TOTALIZADO,TIPDAD,"
+                               "NOMUSU,DESCPO,EXPRES) SELECT CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,NUMDEC,CASE TIPFIL WHEN "
+                               "'I' THEN 'I' WHEN 'A' THEN 'A' ELSE NULL END,OMBRIX,TIPDAD,NOMUSU,DESCPO,NOMCPO FROM %1TP_LAY")
+                    .arg(p));
+        // The relations keep their numbers: the identity continues after the highest one.
+        if (Dialeto == TCodigoDialeto::PostgreSQL || Dialeto == TCodigoDialeto::InterBase) {
+            QSqlQuery q(Conexao);
+            executa(q, QStringLiteral("SELECT MAX(NUMSEQ) FROM ") + p + QStringLiteral("OX_SQL"));
+            const qint64 maximo = q.next() ? q.value(0).toLongLong() : 0;
+            q.finish();
+            if (Dialeto == TCodigoDialeto::PostgreSQL) {
+                const QString tabela = (p + QStringLiteral("ox_sql")).toLower();
+                executa(Conexao, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'numseq'), ?, ?)"),
+                        {tabela, qMax<qint64>(maximo, 1), maximo > 0});
+            } else {
+                executa(Conexao, QStringLiteral("ALTER TABLE %1OX_SQL ALTER NUMSEQ RESTART WITH %2").arg(p).arg(maximo));
+            }
+        }
+        if (!Conexao.commit())
+            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+        emTransacao = false;
+    } catch (const TFalhaSql &e) {
+        if (emTransacao)
+            Conexao.rollback();
+        res.Situacao = E::ErroUpgrade;
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        GravaLog(res.Mensagem);
+        return res;
+    }
+    res.Mensagem = QStringLiteral("Metadados importado com sucesso!");
+    if (!res.Advertencia.isEmpty())
+        res.Mensagem += QStringLiteral("\r\r") + res.Advertencia;
+    GravaLog(QStringLiteral("OkClick - Fim"));
+    return res;
+}

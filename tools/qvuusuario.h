@@ -1,0 +1,53 @@
+#pragma once
+// The rules of the user administration (Pellux) that need no database: the entry checks,
+// the stored forms of the code and the password, and the role statements given to a user's
+// database login after a successful save.
+#include "core/qvufnger_dialeto.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QStringList>
+
+struct TEntradaUsuario {
+    QString Codigo, Apelido, Email, Senha, Confirmacao;
+    bool NovoUsuario = true;
+    bool UsaSenhaBanco = false;  // "Usar senha do banco": the database checks the password
+    bool TinhaSenhaBanco = false; // the stored user used the database password until now
+    bool UsaQVB = false, AgeQVB = false, UsaQVC = false, EdiQVB = false;
+    QString Pasta;                  // PATQVB
+    QString FilialSuperior, CodigoSuperior; // empty: no superior
+    QVariant Setor;                 // CODSET, null for none
+};
+
+// The failed checks, one message each, in the form's order. A password is required only for
+// a new user or one leaving "Usar senha do banco": an empty password field on an existing
+// user means "unchanged".
+QStringList ValidaUsuario(const TEntradaUsuario &Entrada);
+// The checks' messages as one box text, one per line.
+QString MensagemValidacao(const QStringList &Mensagens);
+
+// The stored user code: trimmed and padded on the left with "0" to three characters.
+QString CodigoUsuario(const QString &Codigo);
+// The stored password: Criptograr of the upper-case text.
+QString SenhaArmazenada(const QString &Senha);
+
+// True for a name that may stand in a GRANT/REVOKE: a letter, then up to 29 letters,
+// digits, "_", "$" or "#".
+bool IdentificadorValido(const QString &Nome);
+
+// The role statements after a successful save (GRANT ... TO) or delete (REVOKE ... FROM),
+// one per ticked right in the order USAQVB, AGEQVB, USAQVC; only on Oracle with the database
+// password, otherwise none. An invalid nickname gives none and sets *Invalido.
+QStringList ComandosPapeis(TCodigoDialeto Dialeto, const TEntradaUsuario &Entrada, bool Concede, bool *Invalido = nullptr);
+
+// Saves the user of branch Filial into OX_USU in one transaction (insert for a new user,
+// update keyed on the code otherwise; an empty password on an existing user keeps the
+// stored one) and only then gives the roles. The nickname is stored upper-case except on
+// MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
+// atribuição dos papéis. \r\n...") on failure. Never logs the password.
+bool GravaUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
+                  QString *Erro);
+// Deletes the user and, after the delete succeeded, withdraws the roles.
+bool ExcluiUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
+                   QString *Erro);
