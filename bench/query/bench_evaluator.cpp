@@ -6,10 +6,13 @@
 #include "query/qvuexpre.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace ombrix::query;
@@ -80,10 +83,21 @@ public:
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     const int count = 1000000;
     Rows rows(count);
+    // "--csv FILE": the rows as CSV too, for the same expression in another engine.
+    if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        QTextStream out(&f);
+        out << "quant,preco,nome\n";
+        for (int i = 0; i < count; ++i)
+            out << rows.quant[size_t(i)] << ',' << QString::number(rows.preco[size_t(i)], 'g', 17) << ','
+                << rows.nome[size_t(i)] << '\n';
+    }
     TPSEvDatasetList list{&rows};
     const QString expression =
         QStringLiteral("ROUND(QUANT * PRECO + 3) - LENGTH(NOME) * 2 + QUANT / 4 - (PRECO - 1) * 3 > 100");
