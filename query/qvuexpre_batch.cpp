@@ -210,7 +210,22 @@ struct TPSEvaluator::BatchPlan {
         }
     }
 
-    // Two numbers of the same kind in tight loops; any other pair of kinds
+    // The six comparisons of two numbers; false for any other operator.
+    template <typename T>
+    static bool compare(TPSEvOperator op, T p, T q, qint32 &v)
+    {
+        switch (op) {
+        case opLess: v = p < q; return true;
+        case opLessEqual: v = p <= q; return true;
+        case opGreater: v = p > q; return true;
+        case opGreaterEqual: v = p >= q; return true;
+        case opEqual: v = p == q; return true;
+        case opNotEqual: v = p != q; return true;
+        default: return false;
+        }
+    }
+
+    // Integers and floats in tight loops; any other pair of kinds
     // through the record path's own combination.
     static void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
     {
@@ -223,13 +238,12 @@ struct TPSEvaluator::BatchPlan {
                 const qint32 q = b.Ints[size_t(i)];
                 quint8 k = ekBoolean;
                 qint32 v = 0;
+                if (compare(op, p, q, v)) {
+                    out.Kinds[size_t(i)] = k;
+                    out.Ints[size_t(i)] = v;
+                    continue;
+                }
                 switch (op) {
-                case opLess: v = p < q; break;
-                case opLessEqual: v = p <= q; break;
-                case opGreater: v = p > q; break;
-                case opGreaterEqual: v = p >= q; break;
-                case opEqual: v = p == q; break;
-                case opNotEqual: v = p != q; break;
                 case opPlus: k = ekInteger; v = qint32(quint32(p) + quint32(q)); break;
                 case opMinus: k = ekInteger; v = qint32(quint32(p) - quint32(q)); break;
                 case opMul: k = ekInteger; v = qint32(quint32(p) * quint32(q)); break;
@@ -247,13 +261,12 @@ struct TPSEvaluator::BatchPlan {
                 quint8 k = ekBoolean;
                 qint32 v = 0;
                 double d = 0.0;
+                if (compare(op, p, q, v)) {
+                    out.Kinds[size_t(i)] = k;
+                    out.Ints[size_t(i)] = v;
+                    continue;
+                }
                 switch (op) {
-                case opLess: v = p < q; break;
-                case opLessEqual: v = p <= q; break;
-                case opGreater: v = p > q; break;
-                case opGreaterEqual: v = p >= q; break;
-                case opEqual: v = p == q; break;
-                case opNotEqual: v = p != q; break;
                 case opPlus: k = ekFloat; d = checkedBatch(p + q); break;
                 case opMinus: k = ekFloat; d = checkedBatch(p - q); break;
                 case opMul: k = ekFloat; d = checkedBatch(p * q); break;
