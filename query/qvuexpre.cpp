@@ -386,6 +386,11 @@ void TPSEvElementFunction::GetValue(TPSFiFo &queue, TPSEvResult &result)
         e->GetValue(queue, value);
         Arguments.append(std::move(value));
     }
+    Call(result);
+}
+
+void TPSEvElementFunction::Call(TPSEvResult &result)
+{
     result.SetError();
     if (m_caught) {
         try {
@@ -412,6 +417,7 @@ TPSEvaluator::~TPSEvaluator() = default;
 void TPSEvaluator::SetExpression(const QString &text)
 {
     m_queue.reset();
+    m_plan.reset();
     m_compiled = false;
     m_expression = text;
     m_errorPosition = 0;

@@ -100,6 +100,20 @@ public:
 
 // ---- field access --------------------------------------------------------
 
+// Values of consecutive records in typed columns, as the batch evaluation
+// keeps them: the kind of each value, integers and booleans (0/1) in Ints,
+// floats in Floats, texts in Strings (sized only when a text is held).
+struct TPSEvColumn {
+    std::vector<quint8> Kinds;
+    std::vector<qint32> Ints;
+    std::vector<double> Floats;
+    std::vector<QString> Strings;
+    void Resize(int count);
+    void SetString(int i, const QString &text);
+    void Set(int i, const TPSEvResult &value);
+    void Get(int i, TPSEvResult &value) const;
+};
+
 // Field types as the evaluator sees them.
 enum class TPSEvFieldType {
     String,    // kind 2, cut to 255 characters
@@ -124,6 +138,13 @@ public:
     // The value in the current record; a null QVariant for a null field.
     // DateTime fields may give QDateTime, QDate, QTime or a serial double.
     virtual QVariant FieldValue(int index) const = 0;
+
+    // Positions the dataset on a record (0-based) for batch evaluation; false
+    // when the dataset cannot seek, and the batch then cannot run over it.
+    virtual bool SeekRecord(qint64 record);
+    // The values of a field over `count` records from `first`, as the field
+    // element would read them record by record. The default seeks each record.
+    virtual void ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out);
 };
 
 using TPSEvDatasetList = QList<TPSEvDataset *>;
@@ -170,6 +191,7 @@ public:
     int FieldIndex(const QString &name) const override;
     TPSEvFieldType FieldType(int index) const override;
     QVariant FieldValue(int index) const override;
+    bool SeekRecord(qint64 record) override { m_row = record; return true; }
 
     // The evaluator's type of a field kind (64-bit integers, exact server
     // decimals, memos and blobs are "other").
@@ -271,6 +293,8 @@ public:
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
     // The function's own calculation from Arguments; the base gives the error kind.
     virtual void Compute(TPSEvResult &result);
+    // Computes the call over the Arguments already set, then clears them.
+    void Call(TPSEvResult &result);
     // Evaluated arguments of the running call.
     QVarLengthArray<TPSEvResultClass, 4> Arguments;
 
@@ -319,6 +343,16 @@ public:
     void Evaluate(TPSEvResult &result);
     TPSEvResult Evaluate();
 
+    // Evaluates the compiled expression for `count` consecutive records from
+    // `first` of every dataset (each must seek: SeekRecord), into results[0..count).
+    // The same values as positioning the datasets and calling Evaluate per
+    // record: the compiled tree is walked once per batch of records over typed
+    // columns; a float fault re-runs the batch record by record, so the
+    // exception leaves at the same record. False when a dataset cannot seek.
+    bool EvaluateBatch(qint64 first, int count, std::vector<TPSEvResult> &results);
+    // Records per batch of the batch evaluation.
+    static constexpr int BatchSize = 1024;
+
     // The first malformed part met by the last compilation: 1-based position
     // in the expression text and a message; 0 and empty when there was none.
     int ErrorPosition() const { return m_errorPosition; }
@@ -350,7 +384,13 @@ private:
     void SwapSigns(int b, int e, QChar x, QChar y);
     bool TooDeep(int b, int depth);
 
+    struct BatchPlan;
+    bool BuildPlan();
+    void EvaluateRecords(qint64 first, int count, std::vector<TPSEvResult> &results);
+    bool SeekAll(qint64 record);
+
     std::unique_ptr<TPSFiFo> m_queue;
+    std::shared_ptr<BatchPlan> m_plan;  // built on the first batch after a compilation
     bool m_compiled = false;
     QString m_expression;
     QString m_work;  // the text being compiled; sign swaps are made in place

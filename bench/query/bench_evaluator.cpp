@@ -6,9 +6,13 @@
 #include "query/qvuexpre.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace ombrix::query;
@@ -51,6 +55,25 @@ public:
         default: return nome[row];
         }
     }
+    bool SeekRecord(qint64 record) override
+    {
+        row = size_t(record);
+        return true;
+    }
+    // Typed columns straight from the vectors, as a columnar result set gives them.
+    void ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const size_t r = size_t(first + i);
+            if (index == 0)
+                out.Kinds[size_t(i)] = ekInteger, out.Ints[size_t(i)] = quant[r];
+            else if (index == 1)
+                out.Kinds[size_t(i)] = ekFloat, out.Floats[size_t(i)] = preco[r];
+            else
+                out.SetString(i, nome[r]);
+        }
+        (void)type;
+    }
 
     std::vector<int> quant;
     std::vector<double> preco;
@@ -60,10 +83,21 @@ public:
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     const int count = 1000000;
     Rows rows(count);
+    // "--csv FILE": the rows as CSV too, for the same expression in another engine.
+    if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        QTextStream out(&f);
+        out << "quant,preco,nome\n";
+        for (int i = 0; i < count; ++i)
+            out << rows.quant[size_t(i)] << ',' << QString::number(rows.preco[size_t(i)], 'g', 17) << ','
+                << rows.nome[size_t(i)] << '\n';
+    }
     TPSEvDatasetList list{&rows};
     const QString expression =
         QStringLiteral("ROUND(QUANT * PRECO + 3) - LENGTH(NOME) * 2 + QUANT / 4 - (PRECO - 1) * 3 > 100");
@@ -84,10 +118,24 @@ int main()
         trues += r.Kind == ekBoolean && r.BoolValue;
     }
     const qint64 ms = timer.elapsed();
+    // The same over batches of records.
+    int batchTrues = 0;
+    std::vector<TPSEvResult> results;
+    timer.restart();
+    for (int first = 0; first < count; first += TPSEvaluator::BatchSize) {
+        const int n = std::min(TPSEvaluator::BatchSize, count - first);
+        ev.EvaluateBatch(first, n, results);
+        for (int i = 0; i < n; ++i)
+            batchTrues += results[size_t(i)].Kind == ekBoolean && results[size_t(i)].BoolValue;
+    }
+    const qint64 batchMs = timer.elapsed();
     std::printf("expressao: %s\n", qPrintable(expression));
     std::printf("compilacao: %.1f us\n", double(compileNs) / 1000.0);
     std::printf("registros: %d  verdadeiros: %d\n", count, trues);
     std::printf("avaliacao: %lld ms (%.0f ns por registro) %s\n", static_cast<long long>(ms),
                 double(ms) * 1e6 / count, ms < 1000 ? "OK" : "ACIMA DE 1 s");
+    std::printf("avaliacao em lotes: %lld ms (%.0f ns por registro) verdadeiros: %d %s\n",
+                static_cast<long long>(batchMs), double(batchMs) * 1e6 / count, batchTrues,
+                batchTrues == trues ? "iguais" : "DIFERENTES");
     return 0;
 }

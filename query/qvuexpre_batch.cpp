@@ -1,0 +1,361 @@
+// Batch evaluation: the compiled queue as a tree walked once per batch of
+// records over typed columns, instead of once per record over boxed values.
+// Numbers take tight loops; every other case goes through the very code of the
+// record path (Combine, Negate, the function's Call), so values are identical.
+
+#include "query/qvuexpre.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+namespace ombrix::query {
+
+// ---- columns ----------------------------------------------------------------
+
+void TPSEvColumn::Resize(int count)
+{
+    Kinds.assign(size_t(count), quint8(ekError));
+    Ints.assign(size_t(count), 0);
+    Floats.assign(size_t(count), 0.0);
+    Strings.clear();
+}
+
+void TPSEvColumn::SetString(int i, const QString &text)
+{
+    if (Strings.size() != Kinds.size())
+        Strings.resize(Kinds.size());
+    Kinds[size_t(i)] = ekString;
+    Strings[size_t(i)] = text;
+}
+
+void TPSEvColumn::Set(int i, const TPSEvResult &v)
+{
+    switch (v.Kind) {
+    case ekString: SetString(i, v.StringValue); return;
+    case ekBoolean: Ints[size_t(i)] = v.BoolValue ? 1 : 0; break;
+    case ekInteger: Ints[size_t(i)] = v.IntValue; break;
+    case ekFloat: Floats[size_t(i)] = v.FloatValue; break;
+    default: break;
+    }
+    Kinds[size_t(i)] = v.Kind;
+}
+
+void TPSEvColumn::Get(int i, TPSEvResult &v) const
+{
+    v.Kind = TPSEvKind(Kinds[size_t(i)]);
+    switch (v.Kind) {
+    case ekString: v.StringValue = Strings[size_t(i)]; break;
+    case ekBoolean: v.BoolValue = Ints[size_t(i)] != 0; break;
+    case ekInteger: v.IntValue = Ints[size_t(i)]; break;
+    case ekFloat: v.FloatValue = Floats[size_t(i)]; break;
+    default: break;
+    }
+}
+
+bool TPSEvDataset::SeekRecord(qint64) { return false; }
+
+void TPSEvDataset::ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
+{
+    TPSEvResult r;
+    for (int i = 0; i < count; ++i) {
+        SeekRecord(first + i);
+        TPSEvElementDataField::ReadValue(type, FieldValue(index), r);
+        out.Set(i, r);
+    }
+}
+
+// ---- the plan -----------------------------------------------------------------
+
+namespace {
+
+enum class NodeKind : quint8 { Error, Constant, String, Field, Negate, Operator, Function };
+
+struct Node {
+    NodeKind Kind = NodeKind::Error;
+    TPSEvElement *Element = nullptr;
+    std::vector<int> Children;
+};
+
+// A float fault met in a batch; the batch is then run record by record.
+struct BatchFault {};
+
+inline double checkedBatch(double v)
+{
+    if (!std::isfinite(v))
+        throw BatchFault();
+    return v;
+}
+
+} // namespace
+
+struct TPSEvaluator::BatchPlan {
+    std::vector<Node> Nodes;  // Nodes[0] is the root
+    std::vector<TPSEvDataset *> Datasets;
+    std::vector<TPSEvColumn> Values;  // one per node, reused from batch to batch
+
+    // Reads one value's subtree from the queue as the record path would;
+    // -1 for an element the batch does not know.
+    int Read(const TPSFiFo &queue, int &pos)
+    {
+        const int self = int(Nodes.size());
+        Nodes.emplace_back();
+        if (pos >= queue.Count())
+            return self;  // a missing operand is the error kind
+        TPSEvElement *e = queue.At(pos++);
+        Nodes[size_t(self)].Element = e;
+        NodeKind kind;
+        int operands = 0;
+        if (dynamic_cast<TPSEvElementOperator *>(e)) {
+            kind = NodeKind::Operator;
+            operands = 2;
+        } else if (dynamic_cast<TPSEvElementNegate *>(e)) {
+            kind = NodeKind::Negate;
+            operands = 1;
+        } else if (dynamic_cast<TPSEvElementConstant *>(e)) {
+            kind = NodeKind::Constant;
+        } else if (dynamic_cast<TPSEvElementString *>(e)) {
+            kind = NodeKind::String;
+        } else if (auto *f = dynamic_cast<TPSEvElementDataField *>(e)) {
+            kind = NodeKind::Field;
+            if (std::find(Datasets.begin(), Datasets.end(), f->Dataset) == Datasets.end())
+                Datasets.push_back(f->Dataset);
+        } else if (dynamic_cast<TPSEvElementFunction *>(e)) {
+            kind = NodeKind::Function;
+            operands = -1;
+        } else if (typeid(*e) == typeid(TPSEvElementError)) {
+            kind = NodeKind::Error;
+        } else {
+            return -1;
+        }
+        Nodes[size_t(self)].Kind = kind;
+        for (int k = 0; operands < 0 || k < operands; ++k) {
+            if (operands < 0) {
+                if (pos >= queue.Count())
+                    break;
+                if (queue.At(pos)->IsArgumentEnd()) {
+                    ++pos;
+                    break;
+                }
+            }
+            const int child = Read(queue, pos);
+            if (child < 0)
+                return -1;
+            Nodes[size_t(self)].Children.push_back(child);
+        }
+        return self;
+    }
+
+    void Run(int n, qint64 first, int count)
+    {
+        Node &node = Nodes[size_t(n)];
+        for (int c : node.Children)
+            Run(c, first, count);
+        TPSEvColumn &out = Values[size_t(n)];
+        out.Resize(count);
+        switch (node.Kind) {
+        case NodeKind::Error:
+            return;
+        case NodeKind::Constant: {
+            const TPSEvResult &v = static_cast<TPSEvElementConstant *>(node.Element)->Value;
+            TPSEvResult r;
+            r.Kind = v.Kind;
+            r.IntValue = v.IntValue;
+            r.FloatValue = v.FloatValue;
+            r.BoolValue = v.BoolValue;
+            for (int i = 0; i < count; ++i)
+                out.Set(i, r);
+            return;
+        }
+        case NodeKind::String: {
+            const QString &text = static_cast<TPSEvElementString *>(node.Element)->Text;
+            for (int i = 0; i < count; ++i)
+                out.SetString(i, text);
+            return;
+        }
+        case NodeKind::Field: {
+            auto *f = static_cast<TPSEvElementDataField *>(node.Element);
+            f->Dataset->ReadColumn(f->FieldIndex, f->Type, first, count, out);
+            return;
+        }
+        case NodeKind::Negate: {
+            const TPSEvColumn &a = Values[size_t(node.Children[0])];
+            TPSEvResult r;
+            for (int i = 0; i < count; ++i) {
+                a.Get(i, r);
+                TPSEvElementNegate::Negate(r);
+                out.Set(i, r);
+            }
+            return;
+        }
+        case NodeKind::Operator:
+            Combine(static_cast<TPSEvElementOperator *>(node.Element)->Operator, Values[size_t(node.Children[0])],
+                    Values[size_t(node.Children[1])], out, count);
+            return;
+        case NodeKind::Function: {
+            auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
+            TPSEvResult r;
+            for (int i = 0; i < count; ++i) {
+                fn->Arguments.clear();
+                for (int c : node.Children) {
+                    TPSEvResult v;
+                    Values[size_t(c)].Get(i, v);
+                    fn->Arguments.append(std::move(v));
+                }
+                fn->Call(r);
+                out.Set(i, r);
+            }
+            return;
+        }
+        }
+    }
+
+    // The six comparisons of two numbers; false for any other operator.
+    template <typename T>
+    static bool compare(TPSEvOperator op, T p, T q, qint32 &v)
+    {
+        switch (op) {
+        case opLess: v = p < q; return true;
+        case opLessEqual: v = p <= q; return true;
+        case opGreater: v = p > q; return true;
+        case opGreaterEqual: v = p >= q; return true;
+        case opEqual: v = p == q; return true;
+        case opNotEqual: v = p != q; return true;
+        default: return false;
+        }
+    }
+
+    // Integers and floats in tight loops; any other pair of kinds
+    // through the record path's own combination.
+    static void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
+    {
+        TPSEvResult x, y, r;
+        for (int i = 0; i < count; ++i) {
+            const quint8 ka = a.Kinds[size_t(i)];
+            const quint8 kb = b.Kinds[size_t(i)];
+            if (ka == ekInteger && kb == ekInteger && op != opDiv) {
+                const qint32 p = a.Ints[size_t(i)];
+                const qint32 q = b.Ints[size_t(i)];
+                quint8 k = ekBoolean;
+                qint32 v = 0;
+                if (compare(op, p, q, v)) {
+                    out.Kinds[size_t(i)] = k;
+                    out.Ints[size_t(i)] = v;
+                    continue;
+                }
+                switch (op) {
+                case opPlus: k = ekInteger; v = qint32(quint32(p) + quint32(q)); break;
+                case opMinus: k = ekInteger; v = qint32(quint32(p) - quint32(q)); break;
+                case opMul: k = ekInteger; v = qint32(quint32(p) * quint32(q)); break;
+                case opOr: k = ekInteger; v = p | q; break;
+                case opAnd: k = ekInteger; v = p & q; break;
+                default: k = ekError; break;
+                }
+                out.Kinds[size_t(i)] = k;
+                out.Ints[size_t(i)] = v;
+                continue;
+            }
+            if ((ka == ekInteger || ka == ekFloat) && (kb == ekInteger || kb == ekFloat)) {
+                const double p = ka == ekInteger ? double(a.Ints[size_t(i)]) : a.Floats[size_t(i)];
+                const double q = kb == ekInteger ? double(b.Ints[size_t(i)]) : b.Floats[size_t(i)];
+                quint8 k = ekBoolean;
+                qint32 v = 0;
+                double d = 0.0;
+                if (compare(op, p, q, v)) {
+                    out.Kinds[size_t(i)] = k;
+                    out.Ints[size_t(i)] = v;
+                    continue;
+                }
+                switch (op) {
+                case opPlus: k = ekFloat; d = checkedBatch(p + q); break;
+                case opMinus: k = ekFloat; d = checkedBatch(p - q); break;
+                case opMul: k = ekFloat; d = checkedBatch(p * q); break;
+                case opDiv:
+                    if (q == 0.0)
+                        k = ekError;
+                    else
+                        k = ekFloat, d = checkedBatch(p / q);
+                    break;
+                default: k = ekError; break;
+                }
+                out.Kinds[size_t(i)] = k;
+                out.Ints[size_t(i)] = v;
+                out.Floats[size_t(i)] = d;
+                continue;
+            }
+            a.Get(i, x);
+            b.Get(i, y);
+            TPSEvElementOperator::Combine(op, x, y, r);
+            out.Set(i, r);
+        }
+    }
+};
+
+bool TPSEvaluator::BuildPlan()
+{
+    auto plan = std::make_shared<BatchPlan>();
+    int pos = 0;
+    if (plan->Read(*m_queue, pos) < 0)
+        plan->Nodes.clear();  // an element only the record path knows
+    if (Datasets)
+        for (TPSEvDataset *d : *Datasets)
+            if (std::find(plan->Datasets.begin(), plan->Datasets.end(), d) == plan->Datasets.end())
+                plan->Datasets.push_back(d);
+    plan->Values.resize(plan->Nodes.size());
+    m_plan = std::move(plan);
+    return !m_plan->Nodes.empty();
+}
+
+bool TPSEvaluator::SeekAll(qint64 record)
+{
+    for (TPSEvDataset *d : m_plan->Datasets)
+        if (!d->SeekRecord(record))
+            return false;
+    return true;
+}
+
+void TPSEvaluator::EvaluateRecords(qint64 first, int count, std::vector<TPSEvResult> &results)
+{
+    for (int i = 0; i < count; ++i) {
+        SeekAll(first + i);
+        Evaluate(results[size_t(i)]);
+    }
+}
+
+bool TPSEvaluator::EvaluateBatch(qint64 first, int count, std::vector<TPSEvResult> &results)
+{
+    results.resize(size_t(qMax(count, 0)));
+    if (!m_compiled || !m_queue) {
+        for (TPSEvResult &r : results)
+            r.SetError();
+        return true;
+    }
+    if (!m_plan)
+        BuildPlan();
+    if (count <= 0)
+        return true;
+    if (!SeekAll(first))
+        return false;
+    if (m_plan->Nodes.empty()) {
+        EvaluateRecords(first, count, results);
+        return true;
+    }
+    for (int done = 0; done < count; done += BatchSize) {
+        const int n = qMin(BatchSize, count - done);
+        try {
+            m_plan->Run(0, first + done, n);
+        } catch (...) {
+            // Re-run record by record: the fault leaves at its own record.
+            std::vector<TPSEvResult> part(static_cast<size_t>(n));
+            EvaluateRecords(first + done, n, part);
+            std::move(part.begin(), part.end(), results.begin() + done);
+            continue;
+        }
+        const TPSEvColumn &root = m_plan->Values[0];
+        for (int i = 0; i < n; ++i)
+            root.Get(i, results[size_t(done + i)]);
+    }
+    return true;
+}
+
+} // namespace ombrix::query

@@ -1,0 +1,151 @@
+// Batch evaluation against the record path: the same values record for record
+// over a table of expressions, the evaluator's quirks included.
+
+#include "evaltesthelp.h"
+#include "query/qvuexpre.h"
+
+#include <QtTest>
+
+using namespace ombrix::query;
+
+namespace {
+
+// Columns in memory with a current record that can be sought.
+class Table : public TPSEvDataset
+{
+public:
+    Table()
+    {
+        const QString longText(300, u'x');
+        const QList<QVariant> ints = {0, 1, -7, 2147483647, -2147483647 - 1, 46341, QVariant(), 3};
+        const QList<QVariant> floats = {0.0, 2.5, -1e300, 1e-9, QVariant(), 100.0, 0.5, -3.25};
+        const QList<QVariant> texts = {QStringLiteral("Ana"), QStringLiteral("ana"), QString(), longText,
+                                       QStringLiteral("Conceição"), QStringLiteral("Zé"), QStringLiteral("A%"),
+                                       QVariant()};
+        const QList<QVariant> bools = {true, false, QVariant(), true, false, true, false, true};
+        for (int r = 0; r < 2100; ++r) {  // more than two batches
+            const int k = r % 8;
+            cols[0].append(ints[k].isNull() ? ints[k] : QVariant(ints[k].toInt() + (k == 7 ? r : 0)));
+            cols[1].append(floats[k].isNull() ? floats[k] : QVariant(floats[k].toDouble() * (1 + r % 3)));
+            cols[2].append(texts[(k + r / 8) % 8]);
+            cols[3].append(bools[k]);
+        }
+    }
+    QString ComponentName() const override { return QStringLiteral("T"); }
+    int FieldIndex(const QString &name) const override
+    {
+        static const QStringList names = {QStringLiteral("I"), QStringLiteral("F"), QStringLiteral("S"),
+                                          QStringLiteral("B")};
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    TPSEvFieldType FieldType(int index) const override
+    {
+        static const TPSEvFieldType types[] = {TPSEvFieldType::Integer, TPSEvFieldType::Float, TPSEvFieldType::String,
+                                               TPSEvFieldType::Boolean};
+        return types[index];
+    }
+    QVariant FieldValue(int index) const override { return cols[index][row]; }
+    bool SeekRecord(qint64 record) override
+    {
+        row = record;
+        return true;
+    }
+    int Count() const { return int(cols[0].size()); }
+
+    QList<QVariant> cols[4];
+    qint64 row = 0;
+};
+
+} // namespace
+
+class TstBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameAsRecords_data()
+    {
+        QTest::addColumn<QString>("expression");
+        const char *table[] = {
+            "I + 1", "I * I", "I - 2147483647", "-I", "not I", "I / 2", "I / (I - 1)", "F * 2 + I",
+            "F / I", "I > F", "I <= 3", "F <> 0", "I = 3", "(I > 1) and (F < 10)", "(I > 1) or B",
+            "I and 6", "I or 8", "not B", "B = (I > 0)", "S + S", "S + 'fim'", "S < 'B'", "S ~ 'A%'",
+            "S !~ '%n%'", "S + I", "S = 'ana'", "LENGTH(S) * 2 + I", "ROUND(I * F + 3) - LENGTH(S)",
+            "IF(I > 2, F, S)", "UPPER(S)", "COPY(S, 2, 3)", "1 = 1 or 2 = 3", "2 + -3", "2+-3", "' '", "",
+            "I +", "X + 1", "T.I * 3", "[I] * 3", "SQRT(F)", "((I))", "I / 0", "F / 0", "F * 1e2", "F * F",
+        };
+        for (const char *e : table)
+            QTest::newRow(e) << QString::fromUtf8(e);
+    }
+    void sameAsRecords()
+    {
+        QFETCH(QString, expression);
+        Table t;
+        TPSEvDatasetList list{&t};
+        TPSEvaluator rec, bat;
+        rec.Datasets = &list;
+        bat.Datasets = &list;
+        try {
+            rec.SetExpression(expression);
+        } catch (const TPSEvConvertError &) {
+            QSKIP("does not compile");
+        }
+        bat.SetExpression(expression);
+        const int n = t.Count();
+        QStringList expected;
+        QString expectedFault;
+        for (int i = 0; i < n && expectedFault.isEmpty(); ++i) {
+            t.row = i;
+            try {
+                expected << describe(rec.Evaluate());
+            } catch (const TPSEvFloatError &e) {
+                expectedFault = QStringLiteral("%1: %2").arg(i).arg(e.what());
+            }
+        }
+        std::vector<TPSEvResult> results;
+        QString fault;
+        try {
+            QVERIFY(bat.EvaluateBatch(0, n, results));
+        } catch (const TPSEvFloatError &e) {
+            fault = QStringLiteral("%1: %2").arg(t.row).arg(e.what());
+        }
+        QCOMPARE(fault, expectedFault);
+        if (fault.isEmpty())
+            for (int i = 0; i < n; ++i)
+                QCOMPARE(describe(results[size_t(i)]), expected[i]);
+    }
+
+    // A float fault in a batch leaves at the record the record path stops at.
+    void faultAtItsRecord()
+    {
+        Table t;
+        t.cols[1][1500] = 1e308;
+        TPSEvDatasetList list{&t};
+        TPSEvaluator ev;
+        ev.Datasets = &list;
+        ev.SetExpression(QStringLiteral("F * 10"));
+        std::vector<TPSEvResult> results;
+        QVERIFY_THROWS_EXCEPTION(TPSEvFloatError, ev.EvaluateBatch(0, t.Count(), results));
+        QCOMPARE(t.row, qint64(1500));
+        QVERIFY(ev.EvaluateBatch(0, 1500, results));  // the records before it are fine
+        QCOMPARE(results.size(), size_t(1500));
+    }
+
+    // A dataset that cannot seek declines the batch.
+    void datasetWithoutSeek()
+    {
+        TPSEvRecord r;
+        r.AddField(QStringLiteral("A"), TPSEvFieldType::Integer, 4);
+        TPSEvDatasetList list{&r};
+        TPSEvaluator ev;
+        ev.Datasets = &list;
+        ev.SetExpression(QStringLiteral("A + 1"));
+        std::vector<TPSEvResult> results;
+        QVERIFY(!ev.EvaluateBatch(0, 3, results));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBatch)
+#include "tst_batch.moc"
