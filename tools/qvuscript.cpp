@@ -75,10 +75,17 @@ QString numeroNulo(TCodigoDialeto d)
     }
 }
 
-// A text literal (a missing text as ''). On Firebird a literal is a CHAR whose length is
-// its own, and a UNION of CHARs pads the shorter ones with blanks: a VARCHAR keeps them.
+// A text literal. A missing text is written '' as the script's own form has it (on
+// Oracle that is null again); PostgreSQL and Firebird tell '' from null and would pad it
+// to a blank in CHAR columns, so there it stays a null. On Firebird a literal is a CHAR
+// whose length is its own, and a UNION of CHARs pads the shorter ones with blanks: a
+// VARCHAR keeps them as they are.
 QString texto(TCodigoDialeto d, const QVariant &v)
 {
+    if (v.isNull() && d == TCodigoDialeto::PostgreSQL)
+        return QStringLiteral("CAST(NULL AS VARCHAR)");
+    if (v.isNull() && d == TCodigoDialeto::InterBase)
+        return QStringLiteral("CAST(NULL AS VARCHAR(1))");
     const QString t = v.isNull() ? QString() : v.toString();
     const QString lit = LiteralTextoSQL(t);
     if (d == TCodigoDialeto::InterBase && t.size() <= 8000)
@@ -118,9 +125,12 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
         }
         if (linhas.isEmpty())
             continue;
+        // Firebird takes no parentheses around the SELECT of an INSERT.
+        const bool parenteses = Dialeto != TCodigoDialeto::InterBase;
         saida += QStringLiteral("/*-- SEQ 0001 --*/\nINSERT INTO ") + QLatin1String(s.Tabela) + QLatin1Char('\n') +
-                  QLatin1String(s.Colunas) + QStringLiteral("\n(\n") + linhas.join(QStringLiteral("\nUNION ALL\n")) +
-                  QStringLiteral("\n);\n");
+                 QLatin1String(s.Colunas) + (parenteses ? QStringLiteral("\n(\n") : QStringLiteral("\n")) +
+                 linhas.join(QStringLiteral("\nUNION ALL\n")) +
+                 (parenteses ? QStringLiteral("\n);\n") : QStringLiteral("\n;\n"));
     }
     QStringList r;
     for (const QString &l : saida.split(QLatin1Char('\n')))

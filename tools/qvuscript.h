@@ -3,7 +3,13 @@
 // statement per dictionary table (OX_ARQ, OX_GRU, OX_SQL from the origin side, OX_LAY,
 // OX_DOM), each SELECT one row of literals closed by " FROM DUAL". The rows are read with
 // ordinary queries and every literal is written here with the dialect's quoting, so a
-// quote, a backslash or an accent in a value stays what it is.
+// quote, a backslash or an accent in a value stays what it is (backslashes are not
+// doubled: on MySQL the script runs under NO_BACKSLASH_ESCAPES, as the suite's sessions do).
+//
+// The layout is Oracle's (a missing number TO_NUMBER(null), 0 on MySQL; a missing text '').
+// Where that would not run or not give the same rows back, the dialect's form is used:
+// PostgreSQL and Firebird write typed nulls, Firebird types its text literals as VARCHAR
+// and takes the SELECT without the parentheses (its statements close with a line ";").
 #include "core/qvufnger_dialeto.h"
 
 #include <QSqlDatabase>
