@@ -7,6 +7,7 @@
 #include "tools/qvcdelegados.h"
 #include "tools/qvfabout.h"
 #include "tools/qvfdialogos.h"
+#include "tools/qvfscrip.h"
 #include "tools/qvcregistro.h"
 #include "tools/qvuconsistencias.h"
 
@@ -140,6 +141,7 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
         new TTeclasGrade(g, m_dados.qrDom);
     m_achaTabela = new TfrmAchaTabela(m_dados, this);
     m_duplicar = new TfrmDuplicar(m_dados, this);
+    m_script = new TfrmScript(m_sessao, this);
     ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };
     ObtemTabelasDuplicacao = [this] { return m_duplicar->ObtemTabelas(); };
 }
@@ -408,6 +410,7 @@ void TfrmQuorviaConfig::montaTela()
     connect(btOK, &QPushButton::clicked, this, &TfrmQuorviaConfig::btOKClick);
     connect(btExcluir, &QPushButton::clicked, this, &TfrmQuorviaConfig::btExcluirClick);
     connect(btDuplicar, &QPushButton::clicked, this, &TfrmQuorviaConfig::btDuplicarClick);
+    connect(btScript, &QPushButton::clicked, this, &TfrmQuorviaConfig::btScriptClick);
     connect(btTrocaBase, &QPushButton::clicked, this, &TfrmQuorviaConfig::btTrocaBaseClick);
     connect(btSair, &QPushButton::clicked, this, &QWidget::close);
     connect(edCodTab, &QLineEdit::editingFinished, this, [this] {
@@ -485,8 +488,8 @@ void TfrmQuorviaConfig::montaTela()
             ed->setCursorPosition(c);
             emit ed->textEdited(ed->text());
         });
-    // The script, catalogue import and diagnosis belong to windows of their own.
-    for (QPushButton *b : {btAtualizar, btDiagnostico, btScript})
+    // The catalogue import and diagnosis belong to windows of their own.
+    for (QPushButton *b : {btAtualizar, btDiagnostico})
         b->setVisible(false);
 }
 
@@ -719,6 +722,22 @@ void TfrmQuorviaConfig::btDesfazClick()
     PageControl->setCurrentWidget(tsDados);
     m_dados.Fecha();
     edCodTab->setFocus();
+}
+
+void TfrmQuorviaConfig::btScriptClick()
+{
+    if (m_dados.Aberta() && !m_dados.CodigoAberto().trimmed().isEmpty()) {
+        m_script->Mostra(m_dados.CodigoAberto());
+        return;
+    }
+    if (pergunta(this, QStringLiteral("Deseja gerar todos os arquivos do metadados?"), QString(),
+                 QMessageBox::Question) != QMessageBox::Yes)
+        return;
+    try {
+        m_script->GeraScriptTodas();
+    } catch (const ombrix::Erro &e) {
+        MostraMensagem(e.mensagem(), QStringLiteral("Erro"), TTipoMensagem::Erro);
+    }
 }
 
 void TfrmQuorviaConfig::btExcluirClick()

@@ -21,6 +21,7 @@ class TfrmAchaTabela;
 class TfrmBuscaColuna;
 class TfrmCopia;
 class TfrmDuplicar;
+class TfrmScript;
 
 class TfrmQuorviaConfig : public QMainWindow
 {
@@ -77,6 +78,8 @@ public:
     void btDesfazClick();
     void btExcluirClick();
     void btDuplicarClick();
+    // The open table's script, or (confirmed) the scripts of every table.
+    void btScriptClick();
     void btTrocaBaseClick();
     void Sobre();
     // The column page's actions.
@@ -124,6 +127,7 @@ private:
     bool m_mostrando = false;
     TfrmAchaTabela *m_achaTabela = nullptr;
     TfrmDuplicar *m_duplicar = nullptr;
+    TfrmScript *m_script = nullptr;
     TfrmCopia *m_copia = nullptr;
     TfrmBuscaColuna *m_buscaColuna = nullptr;
 };

@@ -1,0 +1,171 @@
+#include "tools/qvuscript.h"
+
+#include "platform/erro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+struct Secao {
+    const char *Tabela;
+    const char *Chave;
+    const char *Ordem;
+    const char *Colunas;       // the INSERT's column list line
+    QStringList Numericas;     // the columns written as bare numbers
+    bool QuebraLinha;          // a line break and seven blanks before each further value
+};
+
+const QList<Secao> &secoes()
+{
+    static const QList<Secao> s{
+        {"OX_ARQ", "CODTAB", "CODTAB",
+         "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,"
+         "PARAME)",
+         {QStringLiteral("UNICO")}, true},
+        {"OX_GRU", "CODTAB", "CODGRU", "(CODTAB, CODGRU, DESGRU)", {}, false},
+        {"OX_SQL", "CODORI", "NUMSEQ", "(NUMSEQ,CODDES,CODORI,RELDES,RELORI,RELNXN,FILTRO,REL_ON,PROPOR,RELON_DES)",
+         {QStringLiteral("NUMSEQ")}, true},
+        {"OX_LAY", "CODTAB", "SEQUEN, NOMCPO",
+         "(CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,ARQLIS,NUMDEC,CODIGO,ORIGEM,OLDSEQ,NUMDOM,CLAFIL,DESLIS,TIPFIL,"
+         "VELHO,TOTALIZADO,TIPDAD,QUORVI,NOMUSU,DESCPO,CODLIS,EXPRES,OUJOIN,TIP_LGPD)",
+         {QStringLiteral("SEQUEN"), QStringLiteral("TAMCPO"), QStringLiteral("NUMDEC"), QStringLiteral("CODIGO"),
+          QStringLiteral("OLDSEQ"), QStringLiteral("NUMDOM")},
+         true},
+        {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR)",
+         {QStringLiteral("CODINT"), QStringLiteral("SEQUEN")}, true},
+    };
+    return s;
+}
+
+QStringList colunasDe(const Secao &s)
+{
+    QString l = QString::fromLatin1(s.Colunas);
+    l.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
+    return l.split(QLatin1Char(','));
+}
+
+// A number in plain decimal notation with "." (no exponent, no trailing zeros).
+QString numero(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        QString t = QString::number(v.toDouble(), 'f', 10);
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t;
+    }
+    return v.toString().trimmed();
+}
+
+// The literal of a missing number: the script's own form on Oracle (and 0 on MySQL);
+// PostgreSQL and Firebird need a typed null for the UNION's column type.
+QString numeroNulo(TCodigoDialeto d)
+{
+    switch (d) {
+    case TCodigoDialeto::MySQL: return QStringLiteral("0");
+    case TCodigoDialeto::PostgreSQL: return QStringLiteral("CAST(NULL AS NUMERIC)");
+    case TCodigoDialeto::InterBase: return QStringLiteral("CAST(NULL AS NUMERIC(18,4))");
+    default: return QStringLiteral("TO_NUMBER(null)");
+    }
+}
+
+// A text literal. A missing text is written '' as the script's own form has it (on
+// Oracle that is null again); PostgreSQL and Firebird tell '' from null and would pad it
+// to a blank in CHAR columns, so there it stays a null. On Firebird a literal is a CHAR
+// whose length is its own, and a UNION of CHARs pads the shorter ones with blanks: a
+// VARCHAR keeps them as they are.
+QString texto(TCodigoDialeto d, const QVariant &v)
+{
+    if (v.isNull() && d == TCodigoDialeto::PostgreSQL)
+        return QStringLiteral("CAST(NULL AS VARCHAR)");
+    if (v.isNull() && d == TCodigoDialeto::InterBase)
+        return QStringLiteral("CAST(NULL AS VARCHAR(1))");
+    const QString t = v.isNull() ? QString() : v.toString();
+    const QString lit = LiteralTextoSQL(t);
+    if (d == TCodigoDialeto::InterBase && t.size() <= 8000)
+        return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(lit).arg(qMax<qsizetype>(1, t.size()));
+    return lit;
+}
+
+} // namespace
+
+QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Codigo)
+{
+    QString saida;
+    const QString codigo = Codigo.trimmed();
+    for (const Secao &s : secoes()) {
+        const QStringList colunas = colunasDe(s);
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 = ? ORDER BY %5")
+                      .arg(colunas.join(QLatin1Char(',')), Prefixo, QLatin1String(s.Tabela), QLatin1String(s.Chave),
+                           QLatin1String(s.Ordem)));
+        q.addBindValue(codigo);
+        if (!q.exec())
+            throw ombrix::Erro(q.lastError().text());
+        QStringList linhas;
+        const QString separador = s.QuebraLinha ? QStringLiteral(",\n       ") : QStringLiteral(",");
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < colunas.size(); ++i) {
+                const QVariant v = q.value(i);
+                if (s.Numericas.contains(colunas[i]))
+                    valores << (v.isNull() ? numeroNulo(Dialeto) : numero(v));
+                else
+                    valores << texto(Dialeto, v);
+            }
+            linhas << QStringLiteral("SELECT ") + valores.join(separador) + QStringLiteral(" FROM DUAL");
+        }
+        if (linhas.isEmpty())
+            continue;
+        // Firebird takes no parentheses around the SELECT of an INSERT.
+        const bool parenteses = Dialeto != TCodigoDialeto::InterBase;
+        saida += QStringLiteral("/*-- SEQ 0001 --*/\nINSERT INTO ") + QLatin1String(s.Tabela) + QLatin1Char('\n') +
+                 QLatin1String(s.Colunas) + (parenteses ? QStringLiteral("\n(\n") : QStringLiteral("\n")) +
+                 linhas.join(QStringLiteral("\nUNION ALL\n")) +
+                 (parenteses ? QStringLiteral("\n);\n") : QStringLiteral("\n;\n"));
+    }
+    QStringList r;
+    for (const QString &l : saida.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            r << l;
+    return r;
+}
+
+void SalvaScript(const QStringList &Linhas, const QString &Arquivo)
+{
+    QFile f(Arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ombrix::Erro(f.errorString());
+    QByteArray b;
+    for (const QString &l : Linhas)
+        b += l.toUtf8() + '\n';
+    if (f.write(b) != b.size() || !f.flush())
+        throw ombrix::Erro(f.errorString());
+}
+
+QStringList GeraScriptTodas(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Pasta)
+{
+    QSqlQuery q(Db);
+    if (!q.exec(QStringLiteral("select codtab\nfrom %1OX_ARQ").arg(Prefixo)))
+        throw ombrix::Erro(q.lastError().text());
+    QStringList codigos;
+    while (q.next())
+        codigos << q.value(0).toString().trimmed();
+    QStringList arquivos;
+    static const QRegularExpression proibidos(QStringLiteral("[^A-Za-z0-9_]"));
+    for (const QString &c : codigos) {
+        const QString arquivo =
+            QDir(Pasta).filePath(QStringLiteral("MD") + QString(c).remove(proibidos) + QStringLiteral(".sql"));
+        SalvaScript(GeraScript(Db, Prefixo, Dialeto, c), arquivo);
+        arquivos << arquivo;
+    }
+    return arquivos;
+}
