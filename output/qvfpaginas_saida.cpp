@@ -659,6 +659,12 @@ bool TPaginaGrid::CheckFiltroVirtual(const Dataset &Dados, int Linha)
     return aceito;
 }
 
+void TPaginaGrid::DefinaDescricaoFiltros(const QString &Descricao)
+{
+    DescricaoFiltrosConsulta = Descricao;
+    me_Filtros->setPlainText(Descricao);
+}
+
 void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->setText(Texto); }
 
 TPaginaMontaRelatorio::TPaginaMontaRelatorio() : TPaginaWidget(TIdPagina::pgMontaReport) {}
