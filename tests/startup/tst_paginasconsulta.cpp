@@ -57,7 +57,7 @@ private slots:
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         QVERIFY(grade->TotaisColVirtual());
-        form.MnTotaisColVirtual->trigger();
+        form.MnTotaisColVirtual->setChecked(false);
         QVERIFY(!grade->TotaisColVirtual());
 
         TConsultaMontada consulta;
