@@ -63,6 +63,11 @@ void TCabecalhoGrid::paintSection(QPainter *painter, const QRect &rect, int logi
     if (FonteSecao)
         FonteSecao(logicalIndex, fonte);
     painter->setFont(fonte);
+    if (CorSecao) {
+        const QColor cor = CorSecao(logicalIndex);
+        if (cor.isValid())
+            painter->setPen(cor);
+    }
     const QVariant alinha = model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole);
     const int horizontal = alinha.isValid() ? (alinha.toInt() & Qt::AlignHorizontal_Mask) : Qt::AlignLeft;
     painter->drawText(area, horizontal | Qt::AlignVCenter, TextoSecao(logicalIndex));
@@ -213,6 +218,7 @@ void TGrid::atualizeCongelada()
         return;
     m_cabecalhoCongelada->ImagemSecao = m_cabecalho->ImagemSecao;
     m_cabecalhoCongelada->FonteSecao = m_cabecalho->FonteSecao;
+    m_cabecalhoCongelada->CorSecao = m_cabecalho->CorSecao;
     m_cabecalhoCongelada->DefinaLinhas(m_cabecalho->Linhas());
     const int colunas = model() ? model()->columnCount() : 0;
     if (m_congeladas == 0 || colunas == 0) {

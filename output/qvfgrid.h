@@ -3,6 +3,7 @@
 // several lines, "~" a line break, sort images), a footer row of totals that follows the
 // sections, and frozen columns at the left (a second view over the same model laid over
 // the first).
+#include <QColor>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
@@ -22,6 +23,8 @@ public:
     std::function<QIcon(int Secao)> ImagemSecao;
     // The font of a column's title, when it has one of its own.
     std::function<bool(int Secao, QFont &Fonte)> FonteSecao;
+    // The colour of a column's title text; an invalid colour for the header's own.
+    std::function<QColor(int Secao)> CorSecao;
 
     // The title text of a section: its caption with "~" turned into a line break.
     QString TextoSecao(int Secao) const;

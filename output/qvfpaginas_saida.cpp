@@ -210,6 +210,14 @@ void TPaginaGrid::monte()
         fonte.setBold(p->PP_NEGRITO == QLatin1String("T"));
         return true;
     };
+    // The title takes the column's font colour, as its cells do (rules do not colour titles).
+    Grid->Cabecalho()->CorSecao = [this](int secao) {
+        if (!m_modelo)
+            return QColor();
+        const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
+        const TPropriedadesColuna *p = puPropConsulta.Find(nome);
+        return p && p->TemPropriedades() && !p->PP_CORFONNULL ? corDe(p->PP_CORFON) : QColor();
+    };
     connect(Grid, &TGrid::TituloClicado, this, [this](int coluna) { GridTitleButtonClick(coluna); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int l, int a, int n) { colunaMovida(l, a, n); });
@@ -657,6 +665,12 @@ bool TPaginaGrid::CheckFiltroVirtual(const Dataset &Dados, int Linha)
         return false;
     }
     return aceito;
+}
+
+void TPaginaGrid::DefinaDescricaoFiltros(const QString &Descricao)
+{
+    DescricaoFiltrosConsulta = Descricao;
+    me_Filtros->setPlainText(Descricao);
 }
 
 void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->setText(Texto); }

@@ -62,6 +62,8 @@ public:
     QString cGroupBy = QStringLiteral(" ");
     // The description of the query's own filters, shown while no dynamic filter is on.
     QString DescricaoFiltrosConsulta;
+    // A new result's filter description: kept, and shown in me_Filtros.
+    void DefinaDescricaoFiltros(const QString &Descricao);
     // The result-column prefixes: the session's when the data module exists, else these.
     TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     TPrefixosColuna Prefixos() const;

@@ -293,6 +293,154 @@ F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
     return F(X + (exclusao || exceto ? QStringLiteral(" not in ") : QStringLiteral(" in "))) + valores;
 }
 
+// The captions of a domain or value-list row's choice: the chosen item's, or those of the
+// values chosen in the dialog.
+QString LegendaEscolha(const TLinhaFiltro &L)
+{
+    auto legenda = [](const QString &Item) { return Item.section(QLatin1Char('\t'), 0, 0); };
+    if (!L.MultiplaEscolha)
+        return L.ItemEscolhido >= 0 && L.ItemEscolhido < L.Itens.size() ? legenda(L.Itens.at(L.ItemEscolhido)) : QString();
+    QStringList r;
+    for (const QString &v : L.Selecionados) {
+        QString t = v;
+        for (const QString &item : L.Itens)
+            if (ValorDoItem(item) == v) {
+                t = legenda(item);
+                break;
+            }
+        r << t;
+    }
+    return r.join(QStringLiteral(", "));
+}
+
+QString PrimeiroPontoVirgula(QString Texto)
+{
+    const qsizetype i = Texto.indexOf(QLatin1Char('.'));
+    if (i >= 0)
+        Texto[i] = QLatin1Char(',');
+    return Texto;
+}
+
+QString TextoData(const QDateTime &D)
+{
+    return D.time() == QTime(0, 0) ? D.toString(QStringLiteral("dd/MM/yyyy"))
+                                   : D.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// The readable line of a row that filters, "" when it gives none. The texts of the values
+// are those the user sees: typed texts, captions, dates as dd/mm/yyyy, hours as hh:mm.
+QString Legenda(const TLinhaFiltro &L)
+{
+    const QString item = L.Operadores.value(L.Operador);
+    const QString hint = L.Hint.isEmpty() ? Rotulo(L) : L.Hint;
+    const int i = L.Operador;
+    const QChar k = L.TipoFiltro.isEmpty() ? QChar() : L.TipoFiltro.at(0);
+    if (!L.Parametro && (item == TextoVazio || item == TextoPreenchido))
+        return QLatin1Char(' ') + hint + QStringLiteral(": ") + item;
+
+    QString de, ate;       // the texts
+    bool faixa = false;    // a range: the two values differ
+    bool nega = false;     // the operator is " <> " or " not "
+    if (k == QLatin1Char('D') || k == QLatin1Char('V')) {
+        de = LegendaEscolha(L);
+        if (de.isEmpty())
+            return {};
+        if (item == TextoMultiplaExclusao)
+            de = QStringLiteral("Exceto ") + de;
+        if (i == 2 && TipoExpressao(L.Campo) != 1)
+            de = QLatin1Char('"') + de + QLatin1Char('"');
+    } else if (k == QLatin1Char('I') && L.Filtro == QStringLiteral("H")) {
+        QTime t1 = L.ValorDe.toTime(), t2 = L.ValorAte.toTime();
+        auto zero = [](const QTime &t) { return !t.isValid() || t == QTime(0, 0); };
+        if (zero(t1) && zero(t2))
+            return {};
+        if (!t1.isValid())
+            t1 = QTime(0, 0);
+        if (!t2.isValid())
+            t2 = QTime(0, 0);
+        if (t2 < t1)
+            std::swap(t1, t2);
+        const TComparacao c = OperadorComparacao(i, t1, t2);
+        de = item + QLatin1Char(' ') + t1.toString(QStringLiteral("HH:mm"));
+        ate = t2.toString(QStringLiteral("HH:mm"));
+        faixa = !c.Unico && t1 != t2;
+        nega = c.Operador == QStringLiteral(" <> ") || c.Operador == QStringLiteral(" not ");
+    } else if (k == QLatin1Char('I') && FiltroData(L.Filtro)) {
+        auto le = [](const QVariant &v) {
+            return v.userType() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
+        };
+        QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
+        if (!d1.date().isValid() && !d2.date().isValid())
+            return {};
+        if (!L.MostraAte || !d2.date().isValid())
+            d2 = d1;
+        if (!d1.date().isValid())
+            d1 = d2;
+        if (d2.date() < d1.date())
+            std::swap(d1, d2);
+        de = TextoData(d1);
+        ate = TextoData(d2);
+        faixa = true; // the day's first and last second
+        nega = i == 2;
+        if (i == 37 || i == 38 || (i >= 40 && i <= 42) || (i >= 44 && i <= 46))
+            return QLatin1Char(' ') + hint + QStringLiteral(": ") + item + QStringLiteral(" (") + de + QLatin1Char(')');
+    } else if (k == QLatin1Char('I')) {
+        auto ponto = [](QString t) {
+            t = t.trimmed();
+            const qsizetype v = t.indexOf(QLatin1Char(','));
+            if (v >= 0)
+                t[v] = QLatin1Char('.');
+            return t;
+        };
+        de = ponto(L.ValorDe.toString());
+        ate = ponto(L.ValorAte.toString());
+        if (de.isEmpty() && ate.isEmpty())
+            return {};
+        const TComparacao c = OperadorComparacao(i, de, ate);
+        if (c.Unico)
+            ate = de;
+        const bool digitos = L.Filtro == QStringLiteral("N") || L.Filtro == QStringLiteral("0") ||
+                             L.Filtro == QStringLiteral("9");
+        if (!de.isEmpty() && !ate.isEmpty() &&
+            (digitos || L.TipoCampo != QStringLiteral("A") ? ate.toDouble() < de.toDouble() : ate < de))
+            std::swap(de, ate);
+        faixa = de != ate;
+        nega = c.Operador == QStringLiteral(" <> ") || c.Operador == QStringLiteral(" not ");
+    } else if (k == QLatin1Char('A') || k == QLatin1Char('L')) {
+        const QString t = L.ValorDe.toString();
+        if (t.trimmed().isEmpty())
+            return {};
+        static const QStringList numero{QString(), QStringLiteral("Somente "), QStringLiteral("Exceto ")};
+        static const QStringList texto{QString(), QStringLiteral("Inicia com "), QStringLiteral("Contém "),
+                                       QStringLiteral("Não inicia com "), QStringLiteral("Não Contém ")};
+        de = (Numerico(L.TipoCampo) ? numero : texto).value(i) + QLatin1Char('"') + t + QLatin1Char('"');
+    } else {
+        return {};
+    }
+
+    if (L.Parametro) {
+        const QString funcao = QLatin1Char(' ') + L.NomeFuncao + QLatin1Char(':');
+        if (faixa) {
+            if (nega)
+                de = QStringLiteral("Não é de ") + de;
+            return funcao + QLatin1Char(' ') + hint + QStringLiteral(": ") + de +
+                   (item == TextoDiario ? QString() : QStringLiteral(" a ") + ate);
+        }
+        if (i == 2 || i == 5 || i == 6)
+            de = item + QLatin1Char(' ') + de;
+        return funcao + QStringLiteral("  ") + hint + QStringLiteral(": ") + de;
+    }
+    if (faixa) {
+        if (nega)
+            de = QStringLiteral("Não é de ") + de;
+        return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de) +
+               (item == TextoDiario ? QString() : QStringLiteral(" a ") + PrimeiroPontoVirgula(ate));
+    }
+    if ((L.TipoCampo == QStringLiteral("A") || Numerico(L.TipoCampo)) && (i == 2 || i == 5 || i == 6))
+        de = item + QLatin1Char(' ') + de;
+    return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de);
+}
+
 } // namespace
 
 TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
@@ -302,7 +450,11 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
     if (Linha.Operador <= 0 || Linha.Operador >= Linha.Operadores.size())
         return r;
     const int tipo = TipoExpressao(Linha.Campo);
-    if (tipo == 0 || Linha.Parametro)
+    if (Linha.Parametro) {
+        r.Descricao = Legenda(Linha);
+        return r;
+    }
+    if (tipo == 0)
         return r;
     const QString X = ExpressaoQualificada(Linha.Arquivo, Linha.Campo);
     const QString item = Linha.Operadores.at(Linha.Operador);
@@ -318,6 +470,8 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
         } else {
             r.Condicao = F(QStringLiteral("(") + X + (vazio ? QStringLiteral(" is Null)") : QStringLiteral(" is not Null)")));
         }
+        if (Opcoes.Descreve)
+            r.Descricao = Legenda(Linha);
         return r;
     }
 
@@ -334,7 +488,28 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
         r.Condicao = CondicaoTexto(Linha, X, Contexto, Opcoes, r.ComValor);
     if (r.Condicao.isEmpty())
         r.ComValor = false;
+    else if (Opcoes.Descreve)
+        r.Descricao = Legenda(Linha);
     return r;
+}
+
+TFragmentoSQL ValorParametro(const TLinhaFiltro &Linha)
+{
+    if (!Linha.TipoFiltro.startsWith(QLatin1Char('V')))
+        return Linha.ValorDe.isNull() || Linha.ValorDe.toString().isEmpty() ? F() : M(Linha.ValorDe);
+    // The chosen item's condition, "(X = value)": the value is what follows the "=".
+    QString de;
+    if (!Linha.MultiplaEscolha && Linha.ItemEscolhido >= 0 && Linha.ItemEscolhido < Linha.Itens.size())
+        de = ValorDoItem(Linha.Itens.at(Linha.ItemEscolhido));
+    else if (Linha.MultiplaEscolha && !Linha.Selecionados.isEmpty())
+        de = Linha.Selecionados.first();
+    else
+        de = Linha.ValorDe.toString();
+    const qsizetype igual = de.indexOf(QLatin1Char('='));
+    if (igual < 0)
+        return de.isEmpty() ? F() : Ligados(de);
+    const QString valor = de.mid(igual + 1);
+    return Ligados(valor.left(valor.size() - 1).trimmed());
 }
 
 TFragmentoSQL CondicaoFiltros(const TModeloConsulta &Modelo, const TContextoSessao &Contexto,

@@ -32,6 +32,10 @@ struct TCondicaoFiltro {
     TFragmentoSQL Condicao;
     // The user entered a value for it (a drop-down holding a single item does not count).
     bool ComValor = false;
+    // The row's readable line for the filter memo: " " + hint + ": " + the values as the
+    // user sees them (" " + function + ":  " + hint + ": ..." for a parameter row); empty
+    // when the row does not filter.
+    QString Descricao;
 };
 
 // The condition of the row (empty for "Todos", a row without a usable value, a parameter
@@ -41,6 +45,11 @@ struct TCondicaoFiltro {
 // thousands; without one, "." is the decimal point.
 TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
                                     const TOpcoesCondicao &Opcoes = {});
+
+// The value that replaces a parameter row's name in the statement (empty when the row has
+// none). A value-list parameter gives the value of its chosen item's condition: the text
+// after its first "=", without the closing parenthesis.
+TFragmentoSQL ValorParametro(const TLinhaFiltro &Linha);
 
 // The conditions of every row of the query's sources, in order, each one preceded by
 // CR LF + "and " when Prefixo or the text before it is not empty. Escolheu (when given)

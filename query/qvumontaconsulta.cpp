@@ -261,16 +261,24 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
                 tabelaData = l.Arquivo;
             if (l.Parametro) {
                 const QString nome = l.Campo.section(QLatin1Char(','), 0, 0).trimmed();
-                if (!vazio(l.ValorDe))
-                    substituicoes.append({nome, TFragmentoSQL::Valor(l.ValorDe)});
+                const TFragmentoSQL de = ValorParametro(l);
+                if (!de.isEmpty())
+                    substituicoes.append({nome, de});
                 if (!vazio(l.ValorAte) && l.Campo.contains(QLatin1Char(',')))
                     substituicoes.append({QLatin1Char(':') + l.Campo.section(QLatin1Char(','), 1).trimmed(),
                                           TFragmentoSQL::Valor(l.ValorAte)});
+                if (l.Operador > 0) {
+                    const QString d = MontaCondicaoFiltro(l, Contexto, opcoes).Descricao;
+                    if (!d.isEmpty())
+                        r.DescricaoFiltros << d;
+                }
                 continue;
             }
             const TCondicaoFiltro c = MontaCondicaoFiltro(l, Contexto, opcoes);
             if (c.Condicao.isEmpty())
                 continue;
+            if (!c.Descricao.isEmpty())
+                r.DescricaoFiltros << c.Descricao;
             if (l.Enabled)
                 ++r.QtdeFiltros;
             if (TipoExpressao(l.Campo) == 1 && l.Campo.contains(QLatin1Char(':'))) {

@@ -8,6 +8,7 @@
 #include "output/qvuregras.h"
 #include "query/qvumontaconsulta.h"
 
+#include <QAction>
 #include <QStatusBar>
 #include <QToolButton>
 #include <memory>
@@ -40,6 +41,13 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
             g->RedesenheGrid();
         }
     };
+    // "Ver totais em tela  (Colunas Virtuais)": the tick of the main form's menu, also when
+    // the saved preferences set it, decides whether the page totals its virtual columns.
+    if (Form.MnTotaisColVirtual) {
+        g->MnTotaisColVirtualClick(Form.MnTotaisColVirtual->isChecked());
+        QObject::connect(Form.MnTotaisColVirtual, &QAction::toggled, g,
+                         [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
+    }
     return g;
 }
 
@@ -49,7 +57,7 @@ void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, co
     if (!g)
         return;
     g->cGroupBy = Consulta.cGroupBy;
-    g->DescricaoFiltrosConsulta = Consulta.DescricaoFiltros.join(QStringLiteral("\r\n"));
+    g->DefinaDescricaoFiltros(Consulta.DescricaoFiltros.join(QStringLiteral("\r\n")));
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
     g->DefinaTextoSelecionados(Selecionados);

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -94,6 +95,21 @@ void TestGridPagina::vestimenta()
     QVERIFY(!m->index(0, 1).data(Qt::BackgroundRole).value<QColor>().isValid());
     QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     QVERIFY(m->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    // The title of COLUNA1 is written in its font colour; the others in the header's own.
+    auto tituloVermelho = [g](int secao) {
+        TCabecalhoGrid *c = g->Cabecalho();
+        const QImage img =
+            c->grab(QRect(c->sectionViewportPosition(secao), 0, c->sectionSize(secao), c->height())).toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (p.red() > 200 && p.green() < 60 && p.blue() < 60)
+                    return true;
+            }
+        return false;
+    };
+    QVERIFY(tituloVermelho(0));
+    QVERIFY(!tituloVermelho(1));
     // Rules paint over the properties.
     pagina.EstiloRegras = [](const Dataset &, int linha, int campo, CellStyle &s) {
         if (linha == 0 && campo == 0)

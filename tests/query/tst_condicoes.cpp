@@ -46,6 +46,33 @@ void escolhe(TLinhaFiltro &l, const QString &operador)
         l.Operador = int(l.Operadores.indexOf(operador));
 }
 
+// The row of a table line: kind TipoFiltro|Filtro|TipoCampo|Campo; escolha the items (de
+// is then the chosen index), or "*", the dialog's chosen values and, after "|", its items.
+TLinhaFiltro monta(const QString &kind, const QString &operador, QVariant de, const QVariant &ate,
+                   const QStringList &escolha)
+{
+    const QStringList k = kind.split(QLatin1Char('|'));
+    TLinhaFiltro l = linha(k[0], k[1], k[2], k[3]);
+    escolhe(l, operador);
+    if (k[1] == QStringLiteral("0"))
+        l.TamCpo = 5;
+    if (!escolha.isEmpty() && escolha.first() == QStringLiteral("*")) {
+        l.MultiplaEscolha = true;
+        const qsizetype barra = escolha.indexOf(QStringLiteral("|"));
+        l.Selecionados = escolha.mid(1, barra < 0 ? -1 : barra - 1);
+        if (barra >= 0)
+            l.Itens = escolha.mid(barra + 1);
+    } else if (!escolha.isEmpty()) {
+        l.Itens = escolha;
+        l.ItemEscolhido = de.toInt();
+        de = {};
+    }
+    l.ValorDe = de;
+    l.ValorAte = ate;
+    l.MostraAte = MostraAte(l.Filtro, l.Operador);
+    return l;
+}
+
 const QString ex = QStringLiteral("extract(hour from CLI.DATCAD) * 100 + extract(minute from CLI.DATCAD) ");
 
 } // namespace
@@ -178,23 +205,8 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QVariantList, valores);
 
-        const QStringList k = kind.split(QLatin1Char('|'));
-        TLinhaFiltro l = linha(k[0], k[1], k[2], k[3]);
-        escolhe(l, operador);
+        TLinhaFiltro l = monta(kind, operador, de, ate, escolha);
         QVERIFY(l.Operador >= 0);
-        if (k[1] == QStringLiteral("0"))
-            l.TamCpo = 5;
-        if (!escolha.isEmpty() && escolha.first() == QStringLiteral("*")) {
-            l.MultiplaEscolha = true;
-            l.Selecionados = escolha.mid(1);
-        } else if (!escolha.isEmpty()) {
-            l.Itens = escolha;
-            l.ItemEscolhido = de.toInt();
-            de = {};
-        }
-        l.ValorDe = de;
-        l.ValorAte = ate;
-        l.MostraAte = MostraAte(l.Filtro, l.Operador);
 
         TOpcoesCondicao o;
         o.Descreve = !opcoes.contains(QLatin1Char('L'));
@@ -204,6 +216,121 @@ private slots:
         QCOMPARE(c.Condicao.Literal(ctx), texto);
         QCOMPARE(c.Condicao.Valores, valores);
         QCOMPARE(c.ComValor, !texto.isEmpty() && !valores.isEmpty());
+    }
+
+    // The readable line of each row kind and operator.
+    void descricao_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QVariant>("de");
+        QTest::addColumn<QVariant>("ate");
+        QTest::addColumn<QStringList>("escolha");
+        QTest::addColumn<QString>("texto");
+
+        const QString nome = QStringLiteral("A|A|A|NOMCLI");
+        QTest::newRow("starts") << nome << "1" << QVariant("ab") << QVariant() << QStringList()
+                                << " Cliente: Inicia com \"ab\"";
+        QTest::newRow("contains, item in front") << nome << "2" << QVariant("a.b") << QVariant() << QStringList()
+                                                 << " Cliente: Só se Contém Contém \"a,b\"";
+        QTest::newRow("not starts") << nome << "3" << QVariant("ab") << QVariant() << QStringList()
+                                    << " Cliente: Não inicia com \"ab\"";
+        QTest::newRow("not contains") << nome << "4" << QVariant("ab") << QVariant() << QStringList()
+                                      << " Cliente: Não Contém \"ab\"";
+        QTest::newRow("number as text") << "A|N|N|SITUAC" << "1" << QVariant("5") << QVariant() << QStringList()
+                                        << " Cliente: Somente \"5\"";
+        QTest::newRow("blank text") << nome << "1" << QVariant(" ") << QVariant() << QStringList() << "";
+        QTest::newRow("all") << nome << "0" << QVariant("ab") << QVariant() << QStringList() << "";
+
+        const QString lim = QStringLiteral("I|N|N|LIMCRE");
+        QTest::newRow("range ordered, comma") << lim << "3" << QVariant("10,5") << QVariant("5") << QStringList()
+                                              << " Cliente: 5 a 10,5";
+        QTest::newRow("outside range") << lim << "4" << QVariant("1") << QVariant("9") << QStringList()
+                                       << " Cliente: Não é de 1 a 9";
+        QTest::newRow("equal bounds") << lim << "3" << QVariant("7") << QVariant("7") << QStringList() << " Cliente: 7";
+        QTest::newRow("except") << lim << "2" << QVariant("7") << QVariant("9") << QStringList()
+                                << " Cliente: Exceto 7";
+        QTest::newRow("less than") << lim << "5" << QVariant("3.5") << QVariant() << QStringList()
+                                   << " Cliente: Menor que 3,5";
+
+        const QString dat = QStringLiteral("I|D|D|DATCAD");
+        const QVariant d1 = QDate(2024, 3, 1), d2 = QDate(2024, 3, 31);
+        QTest::newRow("dates swapped") << dat << "1" << d2 << d1 << QStringList() << " Cliente: 01/03/2024 a 31/03/2024";
+        QTest::newRow("dates except") << dat << "2" << d1 << d2 << QStringList()
+                                      << " Cliente: Não é de 01/03/2024 a 31/03/2024";
+        QTest::newRow("before date") << dat << "37" << d1 << QVariant() << QStringList()
+                                     << " Cliente: Menor que data (01/03/2024)";
+        QTest::newRow("date and time") << "I|@|@|DATCAD" << "1" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 0)))
+                                       << QVariant(QDateTime(QDate(2024, 3, 2), QTime(18, 0))) << QStringList()
+                                       << " Cliente: 01/03/2024 08:00:00 a 02/03/2024 18:00:00";
+        QTest::newRow("no date") << dat << "1" << QVariant() << QVariant() << QStringList() << "";
+        QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
+                               << QStringList() << " Cliente: Somente Intervalo 08:30 a 12:00";
+
+        QTest::newRow("empty") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << " Cliente: Vazio";
+        QTest::newRow("filled") << lim << TextoPreenchido << QVariant() << QVariant() << QStringList()
+                                << " Cliente: Preenchido";
+
+        const QString sit = QStringLiteral("D|N|N|SITUAC");
+        const QStringList itens{"Ativo\t1", "Inativo\t2"};
+        QTest::newRow("domain") << sit << "1" << QVariant(1) << QVariant() << itens << " Cliente: Inativo";
+        QTest::newRow("domain except") << sit << "2" << QVariant(0) << QVariant() << itens
+                                       << " Cliente: Exceto \"Ativo\"";
+        QTest::newRow("domain, multiple out") << sit << TextoMultiplaExclusao << QVariant() << QVariant()
+                                              << QStringList{"*", "1", "2", "|", "Ativo\t1", "Inativo\t2"}
+                                              << " Cliente: Exceto Ativo, Inativo";
+        QTest::newRow("value list") << "V|A|A|CODFIL" << "1" << QVariant(1) << QVariant()
+                                    << QStringList{"Sul\t(FIL.REGIAO = \"S\")", "Norte\t(FIL.REGIAO = \"N\")"}
+                                    << " Cliente: Norte";
+    }
+    void descricao()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operador);
+        QFETCH(QVariant, de);
+        QFETCH(QVariant, ate);
+        QFETCH(QStringList, escolha);
+        QFETCH(QString, texto);
+
+        TLinhaFiltro l = monta(kind, operador, de, ate, escolha);
+        QVERIFY(l.Operador >= 0);
+        l.Hint = QStringLiteral("Cliente");
+        QCOMPARE(MontaCondicaoFiltro(l, sessao(3)).Descricao, texto);
+        TOpcoesCondicao lookup;
+        lookup.Descreve = false;
+        QCOMPARE(MontaCondicaoFiltro(l, sessao(3), lookup).Descricao, QString());
+    }
+
+    // A function's parameter row: no condition, the line names the function; a value-list
+    // parameter gives the value of its item's condition.
+    void parametro()
+    {
+        TLinhaFiltro l = linha("I", "D", "D", ":DATA_INICIAL, DATA_FINAL", "FUN");
+        l.Parametro = true;
+        l.NomeFuncao = QStringLiteral("Vendas");
+        l.Hint = QStringLiteral("Período");
+        escolhe(l, QStringLiteral("1"));
+        l.ValorDe = QDate(2024, 3, 1);
+        l.ValorAte = QDate(2024, 3, 31);
+        TCondicaoFiltro c = MontaCondicaoFiltro(l, sessao(3));
+        QVERIFY(c.Condicao.isEmpty());
+        QCOMPARE(c.Descricao, QStringLiteral(" Vendas: Período: 01/03/2024 a 31/03/2024"));
+        QCOMPARE(ValorParametro(l).Valores, QVariantList{QDate(2024, 3, 1)});
+
+        TLinhaFiltro v = linha("V", "A", "A", ":REGIAO", "FUN");
+        v.Parametro = true;
+        v.NomeFuncao = QStringLiteral("Vendas");
+        v.Hint = QStringLiteral("Região");
+        v.Operador = 1;
+        v.Itens = QStringList{"Sul\t(FIL.REGIAO = \"S\")", "Norte\t(FIL.REGIAO = \"N\")"};
+        v.ItemEscolhido = 1;
+        const TFragmentoSQL f = ValorParametro(v);
+        QCOMPARE(f.Literal(sessao(3)), QStringLiteral("'N'"));
+        QCOMPARE(f.Valores, QVariantList{QStringLiteral("N")});
+        QCOMPARE(MontaCondicaoFiltro(v, sessao(3)).Descricao, QStringLiteral(" Vendas:  Região: Norte"));
+        v.Itens = QStringList{"Cinco\t(FIL.NUMERO = 5)"};
+        v.ItemEscolhido = 0;
+        QCOMPARE(ValorParametro(v).Literal(sessao(3)), QStringLiteral("5"));
     }
 
     void notANumberIsRefused()

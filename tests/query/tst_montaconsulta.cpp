@@ -331,6 +331,35 @@ private slots:
         QVERIFY2(texto.contains(esperado), qPrintable(texto));
     }
 
+    // The readable lines of the applied filters, in row order; a value-list parameter gives
+    // its item's value to the statement and its caption to the lines.
+    void descricaoFiltros()
+    {
+        Consulta c(CodigoDialeto(3));
+        duasTabelas(c);
+        auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+        QVERIFY(r);
+        QCOMPARE(r->DescricaoFiltros,
+                 (QStringList{QStringLiteral(" NOMCLI: Não inicia com \"Z\""), QStringLiteral(" VALTOT: 10 a 100000"),
+                              QStringLiteral(" DATPED: 01/01/2000 a 31/12/2100"),
+                              QStringLiteral(" STATUS: Exceto \"Cancelado\"")}));
+
+        Consulta u(CodigoDialeto(3));
+        u.campo("PED", "COALESCE(PED.VALTOT, :MINIMO)");
+        TLinhaFiltro &p = u.filtro("PED", ":MINIMO", "V", "A", "A", QString());
+        p.Parametro = true;
+        p.NomeFuncao = QStringLiteral("Total");
+        p.Operador = 1;
+        p.Itens = QStringList{QStringLiteral("Cinco\t(PED.VALTOT = 5)")};
+        p.ItemEscolhido = 0;
+        u.conclui();
+        r = MontaConsultaFinal(u.a, u.t.o, u.t.contexto, false);
+        QVERIFY(r);
+        QVERIFY2(r->Sql.Literal(u.t.contexto).contains(QStringLiteral("COALESCE(PED.VALTOT, 5)")),
+                 qPrintable(r->Sql.Literal(u.t.contexto)));
+        QCOMPARE(r->DescricaoFiltros, QStringList{QStringLiteral(" Total:  :MINIMO: Cinco")});
+    }
+
     // The column helpers: proportions refused and found, a missing table code.
     void proporcao()
     {

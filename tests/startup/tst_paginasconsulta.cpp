@@ -5,14 +5,18 @@
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
+#include "editions/workstation/grade.h"
 #include "editions/workstation/paginas.h"
+#include "output/qvfpaginas_saida.h"
 #include "platform/interaction.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvumontaconsulta.h"
 #include "tests/common/testdb.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +44,27 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         RegistraCacheMetadados();
         RegistraPaginasEstacao();
+    }
+
+    // The grid page follows the menu's "Ver totais em tela" tick, and a new result shows
+    // its filter description in the memo.
+    void gradeNoFormulario()
+    {
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        form.MnTotaisColVirtual->setChecked(true);
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        QVERIFY(grade->TotaisColVirtual());
+        form.MnTotaisColVirtual->setChecked(false);
+        QVERIFY(!grade->TotaisColVirtual());
+
+        TConsultaMontada consulta;
+        consulta.DescricaoFiltros << QStringLiteral(" Cliente: Inicia com \"ab\"") << QStringLiteral(" Cidade: Vazio");
+        MostreResultado(form, consulta, QString());
+        QCOMPARE(grade->me_Filtros->toPlainText(),
+                 QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }
 
     void novaConsultaNoFormulario()
