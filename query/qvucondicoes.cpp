@@ -171,20 +171,31 @@ F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
     return Compara(X, c, a, b, M);
 }
 
+// The two hours of an hour row, in order (an empty one is midnight); false when neither
+// is set, so the row does not filter.
+bool HorasDaLinha(const TLinhaFiltro &L, QTime &T1, QTime &T2)
+{
+    T1 = L.ValorDe.toTime();
+    T2 = L.ValorAte.toTime();
+    auto zero = [](const QTime &t) { return !t.isValid() || t == QTime(0, 0); };
+    if (zero(T1) && zero(T2))
+        return false;
+    if (!T1.isValid())
+        T1 = QTime(0, 0);
+    if (!T2.isValid())
+        T2 = QTime(0, 0);
+    if (T2 < T1)
+        std::swap(T1, T2);
+    return true;
+}
+
 // Hour rows: the time of day as hhmm.
 F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, bool &ComValor)
 {
-    QTime t1 = L.ValorDe.toTime(), t2 = L.ValorAte.toTime();
-    auto zero = [](const QTime &t) { return !t.isValid() || t == QTime(0, 0); };
-    if (zero(t1) && zero(t2))
+    QTime t1, t2;
+    if (!HorasDaLinha(L, t1, t2))
         return {};
     ComValor = true;
-    if (!t1.isValid())
-        t1 = QTime(0, 0);
-    if (!t2.isValid())
-        t2 = QTime(0, 0);
-    if (t2 < t1)
-        std::swap(t1, t2);
     const bool oracle = Ctx.codigo() == TCodigoDialeto::Oracle;
     auto hhmm = [&](const QTime &t) -> QVariant {
         return oracle ? QVariant(t.toString(QStringLiteral("HHmm"))) : QVariant(t.hour() * 100 + t.minute());
@@ -350,16 +361,9 @@ QString Legenda(const TLinhaFiltro &L)
         if (i == 2 && TipoExpressao(L.Campo) != 1)
             de = QLatin1Char('"') + de + QLatin1Char('"');
     } else if (k == QLatin1Char('I') && L.Filtro == QStringLiteral("H")) {
-        QTime t1 = L.ValorDe.toTime(), t2 = L.ValorAte.toTime();
-        auto zero = [](const QTime &t) { return !t.isValid() || t == QTime(0, 0); };
-        if (zero(t1) && zero(t2))
+        QTime t1, t2;
+        if (!HorasDaLinha(L, t1, t2))
             return {};
-        if (!t1.isValid())
-            t1 = QTime(0, 0);
-        if (!t2.isValid())
-            t2 = QTime(0, 0);
-        if (t2 < t1)
-            std::swap(t1, t2);
         const TComparacao c = OperadorComparacao(i, t1, t2);
         de = item + QLatin1Char(' ') + t1.toString(QStringLiteral("HH:mm"));
         ate = t2.toString(QStringLiteral("HH:mm"));
