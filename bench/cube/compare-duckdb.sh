@@ -9,13 +9,8 @@ build=${1:?build folder}
 rows=${2:-1000000}
 rounds=${3:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-tool=${DUCKDB_COMPARE:-}
-if [ -z "$tool" ]; then
-    for d in "$here/../../.." "$here/../../../.."; do
-        [ -x "$d/shared/tools/duckdb-compare/run" ] && tool=$(cd "$d/shared/tools/duckdb-compare" && pwd)/run && break
-    done
-fi
-if ! command -v node >/dev/null 2>&1 || [ -z "$tool" ] || [ ! -x "$tool" ]; then
+source "$here/../duckdb-tool.sh"
+if ! duckdb_tool "$here"; then
     echo "cube vs DuckDB: skipped (node or the duckdb-compare tool is missing)"
     exit 0
 fi

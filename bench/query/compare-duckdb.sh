@@ -7,13 +7,8 @@ set -uo pipefail
 build=${1:?build folder}
 rounds=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-tool=${DUCKDB_COMPARE:-}
-if [ -z "$tool" ]; then
-    for d in "$here/../../.." "$here/../../../.."; do
-        [ -x "$d/shared/tools/duckdb-compare/run" ] && tool=$(cd "$d/shared/tools/duckdb-compare" && pwd)/run && break
-    done
-fi
-if ! command -v node >/dev/null 2>&1 || [ -z "$tool" ] || [ ! -x "$tool" ]; then
+source "$here/../duckdb-tool.sh"
+if ! duckdb_tool "$here"; then
     echo "evaluator vs DuckDB: skipped (node or the duckdb-compare tool is missing)"
     exit 0
 fi
