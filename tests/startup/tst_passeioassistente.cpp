@@ -319,7 +319,8 @@ private slots:
         clica(form.tbNovo);
         QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
-        QVERIFY(resposta.messages.size() >= mensagens);
+        // going back from the result and starting anew asks nothing
+        QCOMPARE(resposta.messages.size(), mensagens);
         form.Sessao().Desconecta();
     }
 
