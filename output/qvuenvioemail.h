@@ -1,0 +1,24 @@
+#pragma once
+// How the save menus hand files to the e-mail form: the form's module installs the sender
+// at start-up; without it the e-mail items are not offered.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+struct TPedidoEmail {
+    QStringList Anexos;  // full paths of the files to attach
+    QString Assunto;
+    QString Corpo;
+};
+
+// True when the message was sent (or queued); false when cancelled or refused (the form
+// has told the user why).
+using TEnvioEmail = std::function<bool(QWidget *Pai, const TPedidoEmail &Pedido)>;
+
+inline TEnvioEmail &EnvioEmail()
+{
+    static TEnvioEmail envio;
+    return envio;
+}

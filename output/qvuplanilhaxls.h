@@ -1,0 +1,29 @@
+#pragma once
+// Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file): the ".XLS" of a report
+// page and of the cube page. Cells are given by position; the writer makes one sheet.
+#include <QColor>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace ombrix::planilha {
+
+struct TCelulaXls {
+    int Linha = 0, Coluna = 0;  // from 0
+    QVariant Valor;             // text, number (int, double), date or date-time; null: empty
+    bool Negrito = false;
+    QColor CorFundo;            // invalid: none
+    QString Mascara;            // number format ("#,##0.00"); empty: general
+};
+
+struct TPlanilhaXls {
+    QString Nome = QStringLiteral("Plan1");
+    std::vector<TCelulaXls> Celulas;
+    std::vector<double> LargurasColunas;  // characters; empty: default widths
+};
+
+// Writes the sheets as one workbook into Arquivo (written aside and renamed over it, so a
+// failure leaves no half-written file under the name). False with Erro set on failure.
+bool GraveXls(const QString &Arquivo, const std::vector<TPlanilhaXls> &Planilhas, QString *Erro = nullptr);
+
+} // namespace ombrix::planilha
