@@ -1,0 +1,191 @@
+#include "tasks/qvuenviaemail.h"
+
+#include "core/qvufnger_log.h"
+#include "platform/erro.h"
+#include "platform/machine.h"
+#include "platform/transactionguard.h"
+#include "tasks/qvuproximaexecucao.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using ombrix::Erro;
+using ombrix::TipoErro;
+
+namespace {
+[[noreturn]] void falha(const QSqlError &e)
+{
+    const QString t = e.text().trimmed();
+    throw Erro(t.isEmpty() ? QStringLiteral("Erro ao gravar o e-mail.") : t, TipoErro::Banco);
+}
+
+void executa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &c)
+{
+    GravaLog(TextoComandoLiteral(c, Contexto), false, true);
+    QSqlQuery q(Conexao);
+    if (!q.prepare(c.Texto))
+        falha(q.lastError());
+    for (const QVariant &v : c.Parametros)
+        q.addBindValue(v);
+    if (!q.exec())
+        falha(q.lastError());
+}
+
+QString nomeArquivo(const QString &Caminho)
+{
+    QString c = Caminho;
+    c.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QFileInfo(c).fileName();
+}
+} // namespace
+
+QString CorpoEmailAnexos()
+{
+    return QStringLiteral("Segue(m) em anexo o(s) arquivo(s) gerado(s) via Agendador de Tarefas.");
+}
+
+QString CorpoEmailCuboSemAnexos()
+{
+    return QStringLiteral("Não foi possível incluir os anexos ou links no e-mail, pois não existem dimensões "
+                          "posicionadas no Cubo.");
+}
+
+QString CorpoEmailLinks(const QStringList &Caminhos)
+{
+    QString t = QStringLiteral("Segue link do(s) arquivo(s) gerado(s) via Agendador de Tarefas: <BR>");
+    for (const QString &c : Caminhos) {
+        QString href = c;
+        href.replace(QLatin1Char(' '), QStringLiteral("%20"));
+        t += QStringLiteral("<BR> <a href = ") + href + QLatin1Char('>') + c + QStringLiteral("</a>");
+    }
+    return t;
+}
+
+QString CorpoEmail(const TEmailTarefa &Email)
+{
+    if (Email.ModoLink()) {
+        QStringList caminhos = Email.Anexos.value_or(QStringList());
+        if (caminhos.isEmpty())
+            caminhos << Email.Link.mid(8);
+        return CorpoEmailLinks(caminhos);
+    }
+    const bool vazia = !Email.Anexos || Email.Anexos->isEmpty();
+    if (vazia && Email.Assunto.toUpper().contains(QLatin1String("DECISOR"))) {
+        GravaLog(QStringLiteral("UpperCase(pAssunto) = ") + Email.Assunto.toUpper());
+        GravaLog(Email.Anexos ? QStringLiteral("Assigned(pListaArquivos) = True")
+                              : QStringLiteral("Assigned(pListaArquivos) = False"));
+        if (Email.Anexos)
+            GravaLog(QStringLiteral("pListaArquivos.Count = ") + QString::number(Email.Anexos->size()));
+        return CorpoEmailCuboSemAnexos();
+    }
+    return CorpoEmailAnexos();
+}
+
+QString ComandoSequenciaEmail(const TContextoSessao &Contexto)
+{
+    const QString &s = Contexto.Schema;
+    switch (Contexto.codigo()) {
+    case TCodigoDialeto::Oracle:
+        return QStringLiteral("SELECT ") + s + QStringLiteral("SQMAI.NEXTVAL SEQUEN, CODLOJ CODFIL FROM ") + s +
+               QStringLiteral("OX_IDF");
+    case TCodigoDialeto::InterBase:
+        return QStringLiteral("SELECT ") + s + QStringLiteral("GEN_ID(SQMAI, 1) SEQUEN, CODLOJ CODFIL FROM ") + s +
+               QStringLiteral("OX_IDF");
+    case TCodigoDialeto::PostgreSQL:
+        return QStringLiteral("SELECT NEXTVAL('") + s + QStringLiteral("SQMAI') AS SEQUEN, CODLOJ AS CODFIL FROM ") +
+               s + QStringLiteral("OX_IDF");
+    case TCodigoDialeto::SQLServer:
+    case TCodigoDialeto::MySQL:
+        // The table's own casing and prefix: names are case-sensitive on MariaDB under Linux.
+        return QStringLiteral("SELECT (SELECT MAX(SEQUEN)+1 FROM ") + s +
+               QStringLiteral("OX_MAI) AS SEQUEN, CODLOJ AS CODFIL FROM ") + s + QStringLiteral("OX_IDF");
+    default:
+        return {};
+    }
+}
+
+QString SequenciaEmail(const QVariant &Valor)
+{
+    QString t = Valor.isNull() ? QString() : Valor.toString().trimmed();
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    if (ok)
+        t = QString::number(qint64(n));
+    if (t.isEmpty())
+        t = QStringLiteral("1");
+    return t.rightJustified(10, QLatin1Char(' '));
+}
+
+TComandoSQL ComandoInsereEmail(const TContextoSessao &Contexto, const TEmailTarefa &Email, const QString &Filial,
+                               const QString &Sequencia, const QDateTime &Agora)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("INSERT INTO ") + Contexto.Schema +
+              QStringLiteral("OX_MAI (DATSOL, EXCLUI, MAI_TO, MAI_FR, ASSUNT, TEXTOS, CODFIL, TIPMSG, SEQUEN)\r\n"
+                             "            VALUES(") +
+              LiteralMomentoTarefa(Contexto, TMomentoTarefa::De(Agora)) + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?)");
+    c.Parametros = {QStringLiteral("T"), Email.Destinatarios, Email.Remetente, Email.Assunto, CorpoEmail(Email),
+                    Filial,              QStringLiteral("H"),  Sequencia};
+    return c;
+}
+
+QList<TComandoSQL> ComandosInsereAnexos(const TContextoSessao &Contexto, const TEmailTarefa &Email,
+                                        const QString &Filial, const QString &Sequencia)
+{
+    QList<TComandoSQL> l;
+    if (Email.Arquivo.isEmpty() || Email.ModoLink() || !Email.Anexos)
+        return l;
+    for (const QString &anexo : *Email.Anexos) {
+        TComandoSQL c;
+        c.Texto = QStringLiteral("INSERT INTO ") + Contexto.Schema +
+                  QStringLiteral("OX_ANX (CODFIL,SEQMAI,NOMANX,ANEXO)\r\n     VALUES (?, ?, ?, ?)");
+        c.Parametros = {Filial, Sequencia, nomeArquivo(anexo), anexo};
+        l << c;
+    }
+    return l;
+}
+
+QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+{
+    const QString leitura = ComandoSequenciaEmail(Contexto);
+    if (leitura.isEmpty())
+        throw Erro(QStringLiteral("O tipo de banco de dados não tem fila de e-mails."), TipoErro::Banco);
+    QString sequencia, filial;
+    {
+        QSqlQuery q(Conexao);
+        if (!q.exec(leitura))
+            falha(q.lastError());
+        if (q.next()) {
+            sequencia = SequenciaEmail(q.value(0));
+            filial = q.value(1).toString().trimmed();
+        } else {
+            sequencia = SequenciaEmail(QVariant());
+        }
+    }
+    ombrix::TransactionGuard transacao(Conexao);
+    if (!transacao.aberta())
+        falha(Conexao.lastError());
+    executa(Conexao, Contexto, ComandoInsereEmail(Contexto, Email, filial, sequencia, ombrix::agora()));
+    for (const TComandoSQL &c : ComandosInsereAnexos(Contexto, Email, filial, sequencia))
+        executa(Conexao, Contexto, c);
+    if (!transacao.commit())
+        falha(Conexao.lastError());
+    return sequencia;
+}
+
+bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+{
+    GravaLog(QStringLiteral("EnvieEmail - Inicio"));
+    bool ok = true;
+    try {
+        EnfileiraEmail(Conexao, Contexto, Email);
+    } catch (const Erro &e) {
+        ok = false;
+        const QString m = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
+        GravaLog(m, true, true);
+        Contexto.Mensagem(TTipoMensagem::Erro, m);
+    }
+    GravaLog(QStringLiteral("EnvieEmail - Fim"));
+    return ok;
+}

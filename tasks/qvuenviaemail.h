@@ -1,0 +1,52 @@
+#pragma once
+// The mail queue of the company database (EnvieEmail): one OX_MAI row per e-mail and one
+// OX_ANX row per attachment, written in one transaction, for a mail sender outside the
+// suite. Every text reaches the statements as a bound value, so it is stored as given.
+#include "core/qvucontexto.h"
+#include "core/qvuexecconsulta.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+struct TEmailTarefa {
+    QString Arquivo;                      // the exported file of the e-mail; empty for an error mail
+    QString Destinatarios;                // separated by ";"
+    std::optional<QStringList> Anexos;    // stored paths (attachments) or link paths (link mode)
+    QString Link;                         // "::LINK::" + path in link mode
+    QString Assunto;
+    QString Remetente;
+
+    bool ModoLink() const { return Link.startsWith(QLatin1String("::LINK::")); }
+};
+
+// The bodies, exactly as the mail sender expects them.
+QString CorpoEmailAnexos();
+QString CorpoEmailCuboSemAnexos();
+// The link body: each path once with its blanks as "%20" in the href and once as written.
+QString CorpoEmailLinks(const QStringList &Caminhos);
+// The body of an e-mail (cube body when not in link mode, the subject names a cube
+// ("DECISOR") and there is nothing attached).
+QString CorpoEmail(const TEmailTarefa &Email);
+
+// The statement that reads the next mail number (SEQUEN) and the branch (CODFIL); empty
+// for a dialect without one.
+QString ComandoSequenciaEmail(const TContextoSessao &Contexto);
+// A mail number as stored: right-aligned with blanks to 10 characters; blank gives "1".
+QString SequenciaEmail(const QVariant &Valor);
+
+// The two inserts (the attachment rows only when a file is given outside link mode).
+TComandoSQL ComandoInsereEmail(const TContextoSessao &Contexto, const TEmailTarefa &Email, const QString &Filial,
+                               const QString &Sequencia, const QDateTime &Agora);
+QList<TComandoSQL> ComandosInsereAnexos(const TContextoSessao &Contexto, const TEmailTarefa &Email,
+                                        const QString &Filial, const QString &Sequencia);
+
+// Queues the e-mail; raises ombrix::Erro (Banco) after rolling back: the mail and its
+// attachments are stored together or not at all. Answers the padded mail number.
+QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);
+
+// As the runner calls it: logs "EnvieEmail - Inicio"/"- Fim"; a failure is reported to
+// the context's sink as "Erro ao enviar Email: " + message (no dialog in the server
+// edition) and swallowed. True when the e-mail was queued.
+bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);

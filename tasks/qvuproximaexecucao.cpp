@@ -1,0 +1,185 @@
+#include "tasks/qvuproximaexecucao.h"
+
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_log.h"
+#include "platform/erro.h"
+#include "platform/transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using ombrix::Erro;
+using ombrix::TipoErro;
+
+namespace {
+const char *const diasSemana[] = {"", "DOMFEI", "SEGFEI", "TERFEI", "QUAFEI", "QUIFEI", "SEXFEI", "SABFEI"};
+const char *const meses[] = {"",       "MESJAN", "MESFEV", "MESMAR", "MESABR", "MESMAI", "MESJUN",
+                             "MESJUL", "MESAGO", "MESSET", "MESOUT", "MESNOV", "MESDEZ"};
+
+int inteiro(const QSqlRecord &r, const char *nome, int padrao)
+{
+    const QVariant v = r.value(QLatin1String(nome));
+    bool ok = false;
+    const int n = v.isNull() ? padrao : v.toString().trimmed().toInt(&ok);
+    return v.isNull() || !ok ? padrao : n;
+}
+
+bool marcado(const QSqlRecord &r, const char *nome)
+{
+    return r.value(QLatin1String(nome)).toString().trimmed() == QLatin1String("T");
+}
+
+[[noreturn]] void invalida(const QString &motivo)
+{
+    throw Erro(QStringLiteral("Agendamento inválido: ") + motivo, TipoErro::Dados);
+}
+
+// The day of the month (cut to the month's end) that a monthly task takes.
+int diaDoMes(int Ano, int Mes, const TRepeticaoTarefa &R)
+{
+    const int ultimo = QDate(Ano, Mes, 1).daysInMonth();
+    if (R.TipMes == 0)
+        return std::min(R.DiaMes, ultimo);
+    if (R.Semana == 9) {
+        int dia = ultimo;
+        while (DiaSemanaTarefa(QDate(Ano, Mes, dia)) != R.DiaSem)
+            --dia;
+        return dia;
+    }
+    const int v = DiaSemanaTarefa(QDate(Ano, Mes, 1));
+    const int primeiro = v <= R.DiaSem ? R.DiaSem - v + 1 : R.DiaSem - v + 8;
+    return std::min(primeiro + (R.Semana - 1) * 7, ultimo);
+}
+} // namespace
+
+const char *ColunaDiaSemana(int Dia) { return Dia >= 1 && Dia <= 7 ? diasSemana[Dia] : ""; }
+const char *ColunaMes(int Mes) { return Mes >= 1 && Mes <= 12 ? meses[Mes] : ""; }
+
+TRepeticaoTarefa TRepeticaoTarefa::DoRegistro(const QSqlRecord &Registro)
+{
+    TRepeticaoTarefa r;
+    r.Agenda = inteiro(Registro, "AGENDA", 0);
+    r.Repete = inteiro(Registro, "REPETE", 1);
+    for (int d = 1; d <= 7; ++d)
+        r.DiaSemana[d] = marcado(Registro, diasSemana[d]);
+    r.TipMes = inteiro(Registro, "TIPMES", 0);
+    r.DiaMes = inteiro(Registro, "DIAMES", 1);
+    r.Semana = inteiro(Registro, "SEMANA", 1);
+    r.DiaSem = inteiro(Registro, "DIASEM", 2);
+    for (int m = 1; m <= 12; ++m)
+        r.Mes[m] = marcado(Registro, meses[m]);
+    return r;
+}
+
+int DiaSemanaTarefa(const QDate &Data) { return Data.dayOfWeek() % 7 + 1; }
+
+QDate ProximaDataTarefa(const QDate &Hoje, const TRepeticaoTarefa &R)
+{
+    switch (R.Agenda) {
+    case 0:
+        if (R.Repete < 1)
+            invalida(QStringLiteral("repetição diária menor que 1."));
+        return Hoje.addDays(R.Repete);
+    case 1: {
+        if (R.Repete < 1)
+            invalida(QStringLiteral("repetição semanal menor que 1."));
+        const int w = DiaSemanaTarefa(Hoje);
+        int depois = 0, primeiro = 0;
+        for (int d = 7; d >= 1; --d) {
+            if (!R.DiaSemana[d])
+                continue;
+            primeiro = d;
+            if (d > w)
+                depois = d;
+        }
+        if (!primeiro)
+            invalida(QStringLiteral("nenhum dia da semana marcado."));
+        if (depois)
+            return Hoje.addDays(depois - w);
+        return Hoje.addDays(primeiro + 7 - w + (R.Repete - 1) * 7);
+    }
+    case 2: {
+        if (R.TipMes == 0 ? (R.DiaMes < 1 || R.DiaMes > 31)
+                          : (R.DiaSem < 1 || R.DiaSem > 7 || !((R.Semana >= 1 && R.Semana <= 4) || R.Semana == 9)))
+            invalida(QStringLiteral("dia do mês fora dos limites."));
+        int depois = 0, primeiro = 0;
+        for (int m = 12; m >= 1; --m) {
+            if (!R.Mes[m])
+                continue;
+            primeiro = m;
+            if (m > Hoje.month())
+                depois = m;
+        }
+        if (!primeiro)
+            invalida(QStringLiteral("nenhum mês marcado."));
+        const int ano = depois ? Hoje.year() : Hoje.year() + 1;
+        const int mes = depois ? depois : primeiro;
+        return QDate(ano, mes, diaDoMes(ano, mes, R));
+    }
+    default:
+        invalida(QStringLiteral("repetição desconhecida (") + QString::number(R.Agenda) + QStringLiteral(")."));
+    }
+}
+
+TProximaExecucao CalculaProximaExecucao(const QDate &Hoje, const QTime &Hora, const TRepeticaoTarefa &Repeticao,
+                                        const std::optional<TMomentoTarefa> &DataMaxima)
+{
+    TProximaExecucao p;
+    p.Momento = {ProximaDataTarefa(Hoje, Repeticao), Hora.isValid() ? Hora : QTime(0, 0)};
+    p.Suspende = DataMaxima && DataMaxima->valido() && *DataMaxima < p.Momento;
+    return p;
+}
+
+QString LiteralMomentoTarefa(const TContextoSessao &Contexto, const TMomentoTarefa &Momento)
+{
+    // A UTC value only carries the parts into the literal: it has no gaps.
+    const QString t = GetFuncaoTO_DATE(Contexto, QDateTime(Momento.Data, Momento.Hora, Qt::UTC));
+    if (t.trimmed().isEmpty())
+        throw Erro(QStringLiteral("O tipo de banco de dados não permite gravar a próxima execução."), TipoErro::Banco);
+    return t;
+}
+
+QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVariantList &Parametros)
+{
+    QString t = CodFil.trimmed().isEmpty() ? QStringLiteral("(CODFIL = ? OR CODFIL IS NULL)")
+                                           : QStringLiteral("CODFIL = ?");
+    Parametros << QVariant(CodFil) << Sequen;
+    return t + QStringLiteral("   AND SEQUEN = ?");
+}
+
+TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
+                                   const QString &CodFil, const QVariant &Sequen,
+                                   const std::optional<TMomentoTarefa> &Vencida)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("UPDATE ") + Contexto.Schema + QStringLiteral("OX_TAR SET DATHOR = ") +
+              LiteralMomentoTarefa(Contexto, Proxima.Momento);
+    if (Proxima.Suspende)
+        c.Texto += QStringLiteral(", FLGEST = 1");
+    c.Texto += QStringLiteral(" WHERE ") + CondicaoChaveTarefa(CodFil, Sequen, c.Parametros);
+    if (Vencida)
+        c.Texto += QStringLiteral("   AND FLGEST = 0   AND DATHOR <= ") + LiteralMomentoTarefa(Contexto, *Vencida);
+    return c;
+}
+
+int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando)
+{
+    GravaLog(TextoComandoLiteral(Comando, Contexto), false, true);
+    ombrix::TransactionGuard transacao(Conexao);
+    QSqlQuery q(Conexao);
+    auto falha = [](const QSqlError &e) {
+        throw Erro(e.text().trimmed().isEmpty() ? QStringLiteral("Erro ao gravar a tarefa.") : e.text().trimmed(),
+                   TipoErro::Banco);
+    };
+    if (!q.prepare(Comando.Texto))
+        falha(q.lastError());
+    for (const QVariant &v : Comando.Parametros)
+        q.addBindValue(v);
+    if (!q.exec())
+        falha(q.lastError());
+    const int linhas = q.numRowsAffected();
+    if (transacao.aberta() && !transacao.commit())
+        falha(Conexao.lastError());
+    return linhas;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Next run of a scheduled task (ProximaDataExecucao): the repetition settings of an OX_TAR
+// row, the next date counted from today with the time of day of the previous run, and the
+// statement that stores it. Dates are built from date and time parts only, never through
+// a local time (a summer-time gap has no local time, but a task may still run at 02:30).
+#include "core/qvucontexto.h"
+#include "core/qvuexecconsulta.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QTime>
+#include <QVariant>
+#include <optional>
+
+class QSqlRecord;
+
+// A moment as the task table stores it: a date and a time of day, no time zone.
+struct TMomentoTarefa {
+    QDate Data;
+    QTime Hora;
+    bool valido() const { return Data.isValid(); }
+    friend bool operator<(const TMomentoTarefa &a, const TMomentoTarefa &b)
+    {
+        return a.Data != b.Data ? a.Data < b.Data : a.Hora < b.Hora;
+    }
+    friend bool operator==(const TMomentoTarefa &a, const TMomentoTarefa &b)
+    {
+        return a.Data == b.Data && a.Hora == b.Hora;
+    }
+    // The parts of a value read from the database (or of the clock).
+    static TMomentoTarefa De(const QDateTime &Valor) { return {Valor.date(), Valor.time()}; }
+};
+
+// The repetition of a task: AGENDA 0 daily, 1 weekly, 2 monthly.
+struct TRepeticaoTarefa {
+    int Agenda = 0;
+    int Repete = 1;             // daily: every n days; weekly: every n weeks
+    bool DiaSemana[8] = {};     // weekly: [1] Sunday (DOMFEI) ... [7] Saturday (SABFEI)
+    int TipMes = 0;             // monthly: 0 day DIAMES, 1 the SEMANA-th DIASEM
+    int DiaMes = 1;
+    int Semana = 1;             // 1 to 4, 9 the last
+    int DiaSem = 2;             // 1 Sunday ... 7 Saturday
+    bool Mes[13] = {};          // [1] January (MESJAN) ... [12] December (MESDEZ)
+
+    // The settings of a task row (the columns named above; a flag counts when it is "T").
+    static TRepeticaoTarefa DoRegistro(const QSqlRecord &Registro);
+};
+
+// Column names of the weekday flags, index 1 Sunday to 7 Saturday, and of the month flags,
+// index 1 January to 12 December.
+const char *ColunaDiaSemana(int Dia);
+const char *ColunaMes(int Mes);
+
+// The weekday number of the task table: 1 Sunday ... 7 Saturday.
+int DiaSemanaTarefa(const QDate &Data);
+
+// The date of the next run counted from Hoje. Raises ombrix::Erro (Dados) for settings
+// the editor never saves (unknown repetition, no weekday or month flagged, a value out of
+// range): such a row could otherwise run on every pass.
+QDate ProximaDataTarefa(const QDate &Hoje, const TRepeticaoTarefa &Repeticao);
+
+struct TProximaExecucao {
+    TMomentoTarefa Momento;
+    bool Suspende = false; // DATMAX lies before the next run (time of day included)
+};
+
+// The next run: the date above with the time of day of the previous run; suspended when
+// the end date is set and lies before it.
+TProximaExecucao CalculaProximaExecucao(const QDate &Hoje, const QTime &Hora, const TRepeticaoTarefa &Repeticao,
+                                        const std::optional<TMomentoTarefa> &DataMaxima);
+
+// The literal of a task moment in the session's dialect (no local time involved). Raises
+// ombrix::Erro when the dialect has none ("other").
+QString LiteralMomentoTarefa(const TContextoSessao &Contexto, const TMomentoTarefa &Momento);
+
+// The condition on a task's key, with CODFIL and SEQUEN bound: a blank CODFIL also matches
+// NULL (the editor leaves it empty, and on Oracle an empty text is NULL).
+QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVariantList &Parametros);
+
+// The update that stores the next run ("UPDATE <schema>OX_TAR SET DATHOR = ...[, FLGEST = 1]
+// WHERE <key>"). With Vencida the row is changed only while it is still active and due at
+// that moment: the claim of a runner, so two servers never run one task twice.
+TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
+                                   const QString &CodFil, const QVariant &Sequen,
+                                   const std::optional<TMomentoTarefa> &Vencida = std::nullopt);
+
+// Runs a statement in a transaction of its own and answers the rows it changed; the text
+// goes to the log as a plain forced line. Raises ombrix::Erro (Banco) after rolling back.
+int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando);
