@@ -1,6 +1,7 @@
 #include "tasks/qvudadostarefas.h"
 
 #include "tasks/qvuacoestarefa.h"
+#include "tasks/qvuproximaexecucao.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,25 @@ QString circulo(const QString &s, bool Subordinados, QVariantList &p, const QStr
          QStringLiteral("OX_USU B WHERE ((B.FILUSU = ?) AND (B.CODUSU = ?)))))");
     p << Filial << Codigo;
     return t;
+}
+
+// The value of a column in an insert or update: dates as literals built from their parts
+// (a bound date-time goes through the local time zone on some drivers), the rest bound.
+QString valor(const TContextoSessao &Ctx, const QString &Coluna, const QVariant &V, QVariantList &p)
+{
+    if (Coluna == QLatin1String("DATHOR") || Coluna == QLatin1String("DATMAX")) {
+        const QDateTime d = V.toDateTime();
+        if (V.isNull() || !d.isValid())
+            return QStringLiteral("NULL");
+        return LiteralMomentoTarefa(Ctx, TMomentoTarefa::De(d));
+    }
+    if (Coluna == QLatin1String("CODFIL")) {
+        const QString t = V.toString();
+        p << QVariant(t.isNull() ? QString(QLatin1String("")) : t);
+    } else {
+        p << V;
+    }
+    return QStringLiteral("?");
 }
 } // namespace
 
@@ -129,12 +149,12 @@ TComandoSQL ComandoInsereTarefa(const TContextoSessao &Contexto, const QVariantM
 {
     TComandoSQL c;
     const QStringList &cols = ColunasGravadasTarefa();
+    QStringList valores;
+    for (const QString &n : cols)
+        valores << valor(Contexto, n, Valores.value(n), c.Parametros);
     c.Texto = QStringLiteral("insert into ") + Contexto.Schema + QStringLiteral("OX_TAR") + CRLF + QStringLiteral("  (") +
               cols.join(QStringLiteral(", ")) + QStringLiteral(")") + CRLF + QStringLiteral("values") + CRLF +
-              QStringLiteral("  (") + QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-              QStringLiteral(")");
-    for (const QString &n : cols)
-        c.Parametros << (n == QLatin1String("CODFIL") ? QVariant(Valores.value(n).toString()) : Valores.value(n));
+              QStringLiteral("  (") + valores.join(QStringLiteral(", ")) + QStringLiteral(")");
     return c;
 }
 
@@ -146,8 +166,7 @@ TComandoSQL ComandoAtualizaTarefa(const TContextoSessao &Contexto, const QVarian
     for (const QString &n : ColunasGravadasTarefa()) {
         if (n == QLatin1String("CODFIL"))
             continue;
-        sets << n + QStringLiteral(" = ?");
-        c.Parametros << Valores.value(n);
+        sets << n + QStringLiteral(" = ") + valor(Contexto, n, Valores.value(n), c.Parametros);
     }
     c.Texto = QStringLiteral("update ") + Contexto.Schema + QStringLiteral("OX_TAR") + CRLF + QStringLiteral("   set ") +
               sets.join(QStringLiteral(",") + CRLF + QStringLiteral("       ")) + CRLF + QStringLiteral("where ") +

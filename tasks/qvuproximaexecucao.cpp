@@ -144,7 +144,8 @@ QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVari
 {
     QString t = CodFil.trimmed().isEmpty() ? QStringLiteral("(CODFIL = ? OR CODFIL IS NULL)")
                                            : QStringLiteral("CODFIL = ?");
-    Parametros << QVariant(CodFil) << Sequen;
+    // An empty text, never a null one: a null binds NULL, which "=" never matches.
+    Parametros << QVariant(CodFil.isNull() ? QString(QLatin1String("")) : CodFil) << Sequen;
     return t + QStringLiteral("   AND SEQUEN = ?");
 }
 
