@@ -2,6 +2,7 @@
 
 #include "editions/workstation/consultafinal.h"
 #include "editions/workstation/grade.h"
+#include "editions/workstation/tarefas.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -116,4 +117,5 @@ void RegistraPaginasEstacao()
     registraExecucao<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
     registraExecucao<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
+    RegistraExecutorTarefas();
 }

@@ -1,0 +1,530 @@
+#include "tasks/qvftaref.h"
+
+#include "core/qvfmensageiro.h"
+#include "core/qvucontexto.h"
+#include "platform/erro.h"
+#include "platform/machine.h"
+#include "tasks/qvudadostarefas.h"
+#include "tasks/qvuproximaexecucao.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+template <typename W> W *nomeado(W *w, const char *Nome)
+{
+    w->setObjectName(QLatin1String(Nome));
+    return w;
+}
+
+// The format letters and their captions (both format combos).
+const std::pair<const char *, const char *> formatos[] = {
+    {"E", "Excel (*.XLS)"},        {"B", "Windows Bitmap (*.BMP)"}, {"J", "JPEG (*.JPEG)"},
+    {"W", "Pagina Web (*.HTM)"},   {"R", "Rich Text (*.RTF)"},      {"A", "Acrobat (*.PDF)"},
+    {"D", "Dbase (*.DBF)"},        {"P", "Paradox (*.DB)"},         {"T", "Texto (*.TXT)"},
+    {"G", "Gif Image File (*.GIF)"}, {"1", "Enhanced Metafile (*.EMF)"}, {"2", "Windows Metafile (*.WMF)"},
+    {"N", "Quorvia Viewer (*.QVD)"}};
+
+QComboBox *comboFormatos(const char *Nome)
+{
+    auto *c = nomeado(new QComboBox, Nome);
+    c->addItem(QString(), QString());
+    for (const auto &f : formatos)
+        c->addItem(QString::fromUtf8(f.second), QString::fromLatin1(f.first));
+    return c;
+}
+
+void escolhe(QComboBox *c, const QVariant &v)
+{
+    const int i = c->findData(v.toString().trimmed());
+    c->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QTableWidgetItem *celula(const QString &t)
+{
+    auto *i = new QTableWidgetItem(t);
+    i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+    return i;
+}
+} // namespace
+
+TfrmTarefas::TfrmTarefas(QSqlDatabase Conexao, const TContextoSessao &Contexto, const QString &Filial,
+                         const QString &Codigo, QWidget *Parent)
+    : QWidget(Parent), m_conexao(std::move(Conexao)), m_contexto(Contexto), m_filial(Filial), m_codigo(Codigo)
+{
+    setObjectName(QStringLiteral("frmTarefas1"));
+    auto *raiz = new QHBoxLayout(this);
+    gd_Principal = nomeado(new QTableWidget(0, 1), "gd_Principal");
+    gd_Principal->setHorizontalHeaderLabels({QStringLiteral("Tarefas Agendadas")});
+    gd_Principal->horizontalHeader()->setStretchLastSection(true);
+    gd_Principal->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gd_Principal->setSelectionMode(QAbstractItemView::SingleSelection);
+    gd_Principal->verticalHeader()->hide();
+    gd_Principal->setMaximumWidth(260);
+    raiz->addWidget(gd_Principal);
+
+    auto *direita = new QVBoxLayout;
+    raiz->addLayout(direita, 1);
+    auto *cabecalho = new QFormLayout;
+    ed_Titulo = nomeado(new QLineEdit, "ed_Titulo");
+    cabecalho->addRow(QStringLiteral("Título"), ed_Titulo);
+    auto *linhaConsulta = new QHBoxLayout;
+    ed_Consulta = nomeado(new QLineEdit, "cb_Consulta");
+    ed_Consulta->setReadOnly(true);
+    bt_Consulta = nomeado(new QPushButton(QStringLiteral("...")), "bt_Consulta");
+    linhaConsulta->addWidget(ed_Consulta, 1);
+    linhaConsulta->addWidget(bt_Consulta);
+    cabecalho->addRow(QStringLiteral("Consulta"), linhaConsulta);
+    direita->addLayout(cabecalho);
+
+    pc_Principal = nomeado(new QTabWidget, "pc_Principal");
+    direita->addWidget(pc_Principal, 1);
+
+    // Schedule.
+    auto *agenda = new QWidget;
+    auto *la = new QFormLayout(agenda);
+    ed_DataHora = nomeado(new QDateTimeEdit, "ed_DataHora");
+    ed_DataHora->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    ed_DataHora->setCalendarPopup(true);
+    la->addRow(QStringLiteral("Próxima execução"), ed_DataHora);
+    auto *linhaMax = new QHBoxLayout;
+    ck_DataMaxima = nomeado(new QCheckBox(QStringLiteral("Suspender após")), "ck_DataMaxima");
+    ed_DataMaxima = nomeado(new QDateTimeEdit, "ed_DataMaxima");
+    ed_DataMaxima->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    linhaMax->addWidget(ck_DataMaxima);
+    linhaMax->addWidget(ed_DataMaxima, 1);
+    la->addRow(QString(), linhaMax);
+    cb_Situacao = nomeado(new QComboBox, "rg_Situacao");
+    cb_Situacao->addItem(QStringLiteral("Ativa"), 0);
+    cb_Situacao->addItem(QStringLiteral("Suspensa"), 1);
+    la->addRow(QStringLiteral("Situação"), cb_Situacao);
+    auto *linhaRep = new QHBoxLayout;
+    rb_Diaria = nomeado(new QRadioButton(QStringLiteral("Diária")), "rb_Diaria");
+    rb_Semanal = nomeado(new QRadioButton(QStringLiteral("Semanal")), "rb_Semanal");
+    rb_Mensal = nomeado(new QRadioButton(QStringLiteral("Mensal")), "rb_Mensal");
+    for (auto *r : {rb_Diaria, rb_Semanal, rb_Mensal})
+        linhaRep->addWidget(r);
+    la->addRow(QStringLiteral("Repetição"), linhaRep);
+    pg_Repeticao = nomeado(new QStackedWidget, "pg_Repeticao");
+    // daily
+    auto *diaria = new QWidget;
+    auto *ld = new QFormLayout(diaria);
+    ed_RepeteDias = nomeado(new QSpinBox, "ed_RepeteDias");
+    ed_RepeteDias->setRange(1, 366);
+    ld->addRow(QStringLiteral("A cada (dias)"), ed_RepeteDias);
+    pg_Repeticao->addWidget(diaria);
+    // weekly, Monday first as the editor shows them
+    auto *semanal = new QWidget;
+    auto *ls = new QGridLayout(semanal);
+    ed_RepeteSemanas = nomeado(new QSpinBox, "ed_RepeteSemanas");
+    ed_RepeteSemanas->setRange(1, 50);
+    ls->addWidget(new QLabel(QStringLiteral("A cada (semanas)")), 0, 0);
+    ls->addWidget(ed_RepeteSemanas, 0, 1);
+    const char *dias[] = {"", "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+    int col = 0;
+    for (int d : {2, 3, 4, 5, 6, 7, 1}) {
+        ck_Dias[d] = nomeado(new QCheckBox(QString::fromUtf8(dias[d])), ColunaDiaSemana(d));
+        ls->addWidget(ck_Dias[d], 1 + col / 4, col % 4);
+        ++col;
+    }
+    pg_Repeticao->addWidget(semanal);
+    // monthly
+    auto *mensal = nomeado(new QWidget, "ts_FichaMensal");
+    auto *lm = new QGridLayout(mensal);
+    rb_TodoDia = nomeado(new QRadioButton(QStringLiteral("Todo dia")), "rb_TodoDia");
+    rb_Somente = nomeado(new QRadioButton(QStringLiteral("Somente")), "rb_Somente");
+    cb_DiaMes = nomeado(new QComboBox, "cb_DiaMes");
+    for (int d = 1; d <= 28; ++d)
+        cb_DiaMes->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')), d);
+    cb_DiaMes->addItem(QStringLiteral("29 (ou último dia de fevereiro)"), 29);
+    cb_DiaMes->addItem(QStringLiteral("30 (ou último dia de fevereiro)"), 30);
+    cb_DiaMes->addItem(QStringLiteral("31 (ou último dia do mês)"), 31);
+    cb_Semana = nomeado(new QComboBox, "cb_Semana");
+    for (auto s : {std::pair{"Primeiro(a)", 1}, {"Segundo(a)", 2}, {"Terceiro(a)", 3}, {"Quarto(a)", 4}, {"Último(a)", 9}})
+        cb_Semana->addItem(QString::fromUtf8(s.first), s.second);
+    cb_DiaSemana = nomeado(new QComboBox, "cb_DiaSemana");
+    for (auto s : {std::pair{"Segunda - Feira", 2}, {"Terça - Feira", 3}, {"Quarta - Feira", 4}, {"Quinta - Feira", 5},
+                   {"Sexta - Feira", 6}, {"Sábado", 7}, {"Domingo", 1}})
+        cb_DiaSemana->addItem(QString::fromUtf8(s.first), s.second);
+    lm->addWidget(rb_TodoDia, 0, 0);
+    lm->addWidget(cb_DiaMes, 0, 1, 1, 2);
+    lm->addWidget(rb_Somente, 1, 0);
+    lm->addWidget(cb_Semana, 1, 1);
+    lm->addWidget(cb_DiaSemana, 1, 2);
+    const char *meses[] = {"", "Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho", "Agosto",
+                           "Setembro", "Outubro", "Novembro", "Dezembro"};
+    for (int m = 1; m <= 12; ++m) {
+        ck_Meses[m] = nomeado(new QCheckBox(QString::fromUtf8(meses[m])), ColunaMes(m));
+        lm->addWidget(ck_Meses[m], 2 + (m - 1) / 4, (m - 1) % 4);
+    }
+    pg_Repeticao->addWidget(mensal);
+    la->addRow(pg_Repeticao);
+    pc_Principal->addTab(agenda, QStringLiteral("Agendamento"));
+
+    // Outputs.
+    auto *saidas = new QWidget;
+    auto *lo = new QFormLayout(saidas);
+    auto *tipos = new QHBoxLayout;
+    ck_Consulta = nomeado(new QCheckBox(QStringLiteral("Consulta")), "ck_Consulta");
+    ck_Decisor = nomeado(new QCheckBox(QStringLiteral("Decisor")), "ck_Decisor");
+    ck_SAC = nomeado(new QCheckBox(QStringLiteral("Exportação SAC")), "ck_SAC");
+    for (auto *c : {ck_Consulta, ck_Decisor, ck_SAC})
+        tipos->addWidget(c);
+    lo->addRow(QStringLiteral("Gerar"), tipos);
+    gb_Salvar = nomeado(new QGroupBox(QStringLiteral("Salvar o Arquivo")), "gb_Salvar");
+    auto *lsalvar = new QFormLayout(gb_Salvar);
+    cb_FormatoSalvar = comboFormatos("cb_FormatoSalvar");
+    ed_SalvarEm = nomeado(new QLineEdit, "ed_SalvarEm");
+    lsalvar->addRow(QStringLiteral("Formato"), cb_FormatoSalvar);
+    lsalvar->addRow(QStringLiteral("Salvar em"), ed_SalvarEm);
+    lo->addRow(gb_Salvar);
+    cb_Impressora = nomeado(new QComboBox, "cb_Impressora");
+    cb_Impressora->setEditable(true);
+    lo->addRow(QStringLiteral("Impressora"), cb_Impressora);
+    ed_Copias = nomeado(new QSpinBox, "ed_Copias");
+    ed_Copias->setRange(1, 2000);
+    lo->addRow(QStringLiteral("Cópias"), ed_Copias);
+    pc_Principal->addTab(saidas, QStringLiteral("Saídas"));
+
+    // E-mail.
+    auto *email = new QWidget;
+    auto *le = new QFormLayout(email);
+    cb_FormatoEmail = comboFormatos("cb_FormatoEmail");
+    le->addRow(QStringLiteral("Formato do anexo"), cb_FormatoEmail);
+    ed_Email = nomeado(new QPlainTextEdit, "ed_Email");
+    le->addRow(QStringLiteral("Destinatários (um por linha)"), ed_Email);
+    ck_Link = nomeado(new QCheckBox(QStringLiteral("Enviar anexo como link fixo")), "ck_Link");
+    le->addRow(ck_Link);
+    ed_EmailErro = nomeado(new QLineEdit, "ed_EmailErro");
+    le->addRow(QStringLiteral("Avisar erros a"), ed_EmailErro);
+    pc_Principal->addTab(email, QStringLiteral("E-mail"));
+
+    auto *botoes = new QHBoxLayout;
+    bt_Novo = nomeado(new QPushButton(QStringLiteral("Novo")), "bt_Novo");
+    bt_Exclui = nomeado(new QPushButton(QStringLiteral("Exclui")), "bt_Exclui");
+    bt_Desfaz = nomeado(new QPushButton(QStringLiteral("Desfaz")), "bt_Desfaz");
+    bt_Ok = nomeado(new QPushButton(QStringLiteral("Ok")), "bt_Ok");
+    botoes->addStretch();
+    for (auto *b : {bt_Novo, bt_Exclui, bt_Desfaz, bt_Ok})
+        botoes->addWidget(b);
+    direita->addLayout(botoes);
+
+    connect(bt_Novo, &QPushButton::clicked, this, [this] { bt_NovoClick(); });
+    connect(bt_Ok, &QPushButton::clicked, this, [this] { bt_OkClick(); });
+    connect(bt_Desfaz, &QPushButton::clicked, this, [this] { bt_DesfazClick(); });
+    connect(bt_Exclui, &QPushButton::clicked, this, [this] { bt_ExcluiClick(); });
+    connect(gd_Principal, &QTableWidget::currentCellChanged, this, [this](int linha) {
+        if (!m_editando)
+            carregaRegistro(linha);
+    });
+    auto repeticao = [this](int pagina) {
+        pg_Repeticao->setCurrentIndex(pagina);
+        editando(true);
+    };
+    connect(rb_Diaria, &QRadioButton::clicked, this, [repeticao] { repeticao(0); });
+    connect(rb_Semanal, &QRadioButton::clicked, this, [repeticao] { repeticao(1); });
+    connect(rb_Mensal, &QRadioButton::clicked, this, [repeticao] { repeticao(2); });
+    auto tipoMes = [this] {
+        cb_DiaMes->setEnabled(rb_TodoDia->isChecked());
+        cb_Semana->setEnabled(!rb_TodoDia->isChecked());
+        cb_DiaSemana->setEnabled(!rb_TodoDia->isChecked());
+    };
+    connect(rb_TodoDia, &QRadioButton::toggled, this, tipoMes);
+    auto link = [this] {
+        const bool l = ck_Link->isChecked();
+        gb_Salvar->setTitle(l ? QStringLiteral("Salvar Link") : QStringLiteral("Salvar o Arquivo"));
+        if (l && cb_FormatoEmail->currentIndex() > 0)
+            cb_FormatoSalvar->setCurrentIndex(cb_FormatoEmail->currentIndex());
+        cb_FormatoSalvar->setEnabled(!l);
+    };
+    connect(ck_Link, &QCheckBox::toggled, this, link);
+    connect(cb_FormatoEmail, &QComboBox::currentIndexChanged, this, link);
+    connect(bt_Consulta, &QPushButton::clicked, this, [this] {
+        const QString arquivo = EscolheFormato ? EscolheFormato(m_pasta)
+                                               : QFileDialog::getOpenFileName(this, QString(), m_pasta,
+                                                                              QStringLiteral("OMBRIX BI Formato (*.qvf);;"
+                                                                                             "OMBRIX BI Modelo (*.qvm)"));
+        if (arquivo.isEmpty())
+            return;
+        const QString relativo = FormatoRelativoTarefa(m_pasta, arquivo);
+        if (relativo.isEmpty()) {
+            avisa(QStringLiteral("Erro"), QStringLiteral("A consulta deve estar contida dentro do diretório: ") + m_pasta);
+            return;
+        }
+        ed_Consulta->setText(relativo);
+        editando(true);
+    });
+    for (QLineEdit *e : {ed_Titulo, ed_SalvarEm, ed_EmailErro})
+        connect(e, &QLineEdit::textEdited, this, [this] { editando(true); });
+    editando(false);
+}
+
+void TfrmTarefas::avisa(const QString &Titulo, const QString &Texto)
+{
+    if (Mensagem)
+        Mensagem(Titulo, Texto);
+    else
+        MostraMensagem(Texto, Titulo, TTipoMensagem::Erro);
+}
+
+void TfrmTarefas::DefinaDiretorioFormatos(const QString &Pasta) { m_pasta = Pasta; }
+
+void TfrmTarefas::editando(bool Sim)
+{
+    m_editando = Sim;
+    bt_Novo->setEnabled(!Sim);
+    bt_Exclui->setEnabled(!Sim);
+    bt_Desfaz->setEnabled(Sim);
+    bt_Ok->setEnabled(Sim);
+    gd_Principal->setEnabled(!Sim);
+}
+
+void TfrmTarefas::carregaGrid()
+{
+    gd_Principal->setRowCount(0);
+    const TComandoSQL c = ComandoGridTarefas(m_contexto, m_filial, m_codigo);
+    if (c.Texto.isEmpty())
+        return;
+    QSqlQuery q(m_conexao);
+    q.prepare(c.Texto);
+    for (const QVariant &v : c.Parametros)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        QString m = q.lastError().text();
+        if (m.contains(QLatin1String("01436")))
+            m += QStringLiteral(".\r\n\r\nOcorreu um erro de recursividade no cadastro de usuários, e é muito provável "
+                                "que existam usuários onde o seu superior seja ele mesmo. Um usuário não pode ser seu "
+                                "próprio superior, por favor verifique esta configuração.");
+        setEnabled(false);
+        avisa(QStringLiteral("Agendamento de tarefas"), m);
+        return;
+    }
+    while (q.next()) {
+        const int l = gd_Principal->rowCount();
+        gd_Principal->insertRow(l);
+        auto *i = celula(q.value(QStringLiteral("TITTAR")).toString());
+        i->setData(Qt::UserRole, q.value(QStringLiteral("CODFIL")).toString());
+        i->setData(Qt::UserRole + 1, q.value(QStringLiteral("SEQUEN")));
+        gd_Principal->setItem(l, 0, i);
+    }
+}
+
+void TfrmTarefas::FormShow()
+{
+    setEnabled(true);
+    carregaGrid();
+    cb_Impressora->clear();
+    cb_Impressora->addItem(QString());
+    QSqlQuery q(m_conexao);
+    if (q.exec(QStringLiteral("SELECT CODTAB, PATH FROM ") + m_contexto.Schema + QStringLiteral("OX_IMP")))
+        while (q.next())
+            cb_Impressora->addItem(q.value(1).toString());
+    if (gd_Principal->rowCount())
+        gd_Principal->setCurrentCell(0, 0);
+    carregaRegistro(gd_Principal->currentRow());
+}
+
+void TfrmTarefas::carregaRegistro(int Linha)
+{
+    m_novo = false;
+    m_registro.clear();
+    QTableWidgetItem *i = gd_Principal->item(Linha, 0);
+    if (i) {
+        const TComandoSQL c = ComandoRegistroTarefa(m_contexto, i->data(Qt::UserRole).toString(),
+                                                    i->data(Qt::UserRole + 1));
+        QSqlQuery q(m_conexao);
+        q.prepare(c.Texto);
+        for (const QVariant &v : c.Parametros)
+            q.addBindValue(v);
+        if (q.exec() && q.next()) {
+            const QSqlRecord r = q.record();
+            for (int k = 0; k < r.count(); ++k)
+                m_registro.insert(r.fieldName(k).toUpper(), r.value(k));
+        }
+    }
+    mostra(m_registro.isEmpty() ? NovaTarefa(ombrix::agora()) : m_registro);
+    ed_Titulo->setEnabled(!m_registro.isEmpty());
+    pc_Principal->setEnabled(!m_registro.isEmpty());
+    editando(false);
+}
+
+void TfrmTarefas::mostra(const QVariantMap &v)
+{
+    auto t = [&](const char *c) { return v.value(QLatin1String(c)).toString(); };
+    ed_Titulo->setText(t("TITTAR"));
+    ed_Consulta->setText(t("NOMCON"));
+    ed_DataHora->setDateTime(v.value(QStringLiteral("DATHOR")).toDateTime());
+    ck_DataMaxima->setChecked(!v.value(QStringLiteral("DATMAX")).isNull());
+    ed_DataMaxima->setDateTime(v.value(QStringLiteral("DATMAX")).isNull() ? ombrix::agora()
+                                                                         : v.value(QStringLiteral("DATMAX")).toDateTime());
+    cb_Situacao->setCurrentIndex(v.value(QStringLiteral("FLGEST")).toInt() == 1 ? 1 : 0);
+    const int agenda = std::clamp(v.value(QStringLiteral("AGENDA")).toInt(), 0, 2);
+    (agenda == 0 ? rb_Diaria : agenda == 1 ? rb_Semanal : rb_Mensal)->setChecked(true);
+    pg_Repeticao->setCurrentIndex(agenda);
+    const int repete = std::max(1, v.value(QStringLiteral("REPETE")).toInt());
+    ed_RepeteDias->setValue(repete);
+    ed_RepeteSemanas->setValue(std::min(repete, 50));
+    for (int d = 1; d <= 7; ++d)
+        ck_Dias[d]->setChecked(t(ColunaDiaSemana(d)).trimmed() == QLatin1String("T"));
+    for (int m = 1; m <= 12; ++m)
+        ck_Meses[m]->setChecked(t(ColunaMes(m)).trimmed() == QLatin1String("T"));
+    (v.value(QStringLiteral("TIPMES")).toInt() == 0 ? rb_TodoDia : rb_Somente)->setChecked(true);
+    cb_DiaMes->setEnabled(rb_TodoDia->isChecked());
+    cb_Semana->setEnabled(!rb_TodoDia->isChecked());
+    cb_DiaSemana->setEnabled(!rb_TodoDia->isChecked());
+    escolhe(cb_DiaMes, v.value(QStringLiteral("DIAMES")));
+    escolhe(cb_Semana, v.value(QStringLiteral("SEMANA")));
+    escolhe(cb_DiaSemana, v.value(QStringLiteral("DIASEM")));
+    ck_Consulta->setChecked(t("CONSUL").trimmed() == QLatin1String("T"));
+    ck_Decisor->setChecked(t("DECISO").trimmed() == QLatin1String("T"));
+    ck_SAC->setChecked(t("EXPSAC").trimmed() == QLatin1String("T"));
+    escolhe(cb_FormatoSalvar, v.value(QStringLiteral("FORSAL")));
+    escolhe(cb_FormatoEmail, v.value(QStringLiteral("FORMAI")));
+    ed_SalvarEm->setText(t("SALVAR"));
+    cb_Impressora->setCurrentText(t("IMPRIM"));
+    ed_Copias->setValue(std::max(1, v.value(QStringLiteral("NUMCOP")).toInt()));
+    ed_Email->setPlainText(t("E_MAIL"));
+    ck_Link->setChecked(t("LNKANX").trimmed() == QLatin1String("T"));
+    ed_EmailErro->setText(t("EMAERR"));
+    pc_Principal->setCurrentIndex(0);
+}
+
+QVariantMap TfrmTarefas::colhe() const
+{
+    QVariantMap v = m_registro.isEmpty() || m_novo ? NovaTarefa(ombrix::agora(), m_registro.value("CODFIL").toString())
+                                                    : m_registro;
+    auto flag = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+    v["TITTAR"] = ed_Titulo->text();
+    v["NOMCON"] = ed_Consulta->text();
+    v["DATHOR"] = ed_DataHora->dateTime();
+    v["DATMAX"] = ck_DataMaxima->isChecked() ? QVariant(ed_DataMaxima->dateTime()) : QVariant();
+    v["FLGEST"] = cb_Situacao->currentData();
+    const int agenda = rb_Mensal->isChecked() ? 2 : rb_Semanal->isChecked() ? 1 : 0;
+    v["AGENDA"] = agenda;
+    v["REPETE"] = agenda == 1 ? ed_RepeteSemanas->value() : ed_RepeteDias->value();
+    for (int d = 1; d <= 7; ++d)
+        v[QString::fromLatin1(ColunaDiaSemana(d))] = flag(ck_Dias[d]->isChecked());
+    for (int m = 1; m <= 12; ++m)
+        v[QString::fromLatin1(ColunaMes(m))] = flag(ck_Meses[m]->isChecked());
+    v["TIPMES"] = rb_TodoDia->isChecked() ? 0 : 1;
+    v["DIAMES"] = cb_DiaMes->currentData();
+    v["SEMANA"] = cb_Semana->currentData();
+    v["DIASEM"] = cb_DiaSemana->currentData();
+    v["CONSUL"] = flag(ck_Consulta->isChecked());
+    v["DECISO"] = flag(ck_Decisor->isChecked());
+    v["EXPSAC"] = flag(ck_SAC->isChecked());
+    v["FORSAL"] = cb_FormatoSalvar->currentData();
+    v["FORMAI"] = cb_FormatoEmail->currentData();
+    v["SALVAR"] = ed_SalvarEm->text().trimmed();
+    v["IMPRIM"] = cb_Impressora->currentText().trimmed();
+    v["NUMCOP"] = ed_Copias->value();
+    v["E_MAIL"] = ed_Email->toPlainText().trimmed();
+    v["LNKANX"] = flag(ck_Link->isChecked());
+    v["EMAERR"] = ed_EmailErro->text().trimmed();
+    // A task belongs to the user who saved it last.
+    v["FILUSU"] = m_filial;
+    v["CODUSU"] = m_codigo;
+    return v;
+}
+
+void TfrmTarefas::bt_NovoClick()
+{
+    QString codfil;
+    if (m_contexto.codigo() == TCodigoDialeto::SQLServer) {
+        QSqlQuery q(m_conexao);
+        if (q.exec(QStringLiteral("SELECT CODLOJ AS CODFIL FROM ") + m_contexto.Schema + QStringLiteral("OX_IDF")) &&
+            q.next())
+            codfil = q.value(0).toString();
+    }
+    m_registro = NovaTarefa(ombrix::agora(), codfil);
+    m_novo = true;
+    mostra(m_registro);
+    ed_Titulo->setEnabled(true);
+    pc_Principal->setEnabled(true);
+    editando(true);
+    ed_Titulo->setFocus();
+}
+
+bool TfrmTarefas::bt_OkClick()
+{
+    TValidacaoTarefa v;
+    v.Valores = colhe();
+    v.PastaFormatos = m_pasta;
+    v.Link = ck_Link->isChecked();
+    const QString erro = ValidaTarefa(v);
+    if (!erro.isEmpty()) {
+        avisa(QStringLiteral("Erro"), erro);
+        return false;
+    }
+    try {
+        if (m_novo)
+            GravaTarefa(m_conexao, m_contexto, ComandoInsereTarefa(m_contexto, v.Valores));
+        else
+            GravaTarefa(m_conexao, m_contexto,
+                        ComandoAtualizaTarefa(m_contexto, v.Valores, m_registro.value("CODFIL").toString(),
+                                              m_registro.value("SEQUEN")));
+    } catch (const ombrix::Erro &e) {
+        avisa(QStringLiteral("Titulo"), e.mensagem());
+        return false;
+    }
+    const QString titulo = v.Valores.value("TITTAR").toString();
+    const QVariant sequen = m_registro.value("SEQUEN");
+    editando(false);
+    carregaGrid();
+    int linha = 0;
+    for (int i = 0; i < gd_Principal->rowCount(); ++i)
+        if ((!m_novo && gd_Principal->item(i, 0)->data(Qt::UserRole + 1) == sequen) ||
+            (m_novo && gd_Principal->item(i, 0)->text() == titulo))
+            linha = i;
+    if (gd_Principal->rowCount())
+        gd_Principal->setCurrentCell(linha, 0);
+    carregaRegistro(gd_Principal->currentRow());
+    return true;
+}
+
+void TfrmTarefas::bt_DesfazClick()
+{
+    editando(false);
+    carregaRegistro(gd_Principal->currentRow());
+}
+
+void TfrmTarefas::bt_ExcluiClick()
+{
+    QTableWidgetItem *i = gd_Principal->currentItem();
+    if (!i || m_registro.isEmpty())
+        return;
+    if (!m_contexto.Mensagem(TTipoMensagem::SimNao, QStringLiteral("Confirma exclusão da Consulta?"),
+                             QStringLiteral("Confirmação")))
+        return;
+    try {
+        GravaTarefa(m_conexao, m_contexto,
+                    ComandoExcluiTarefa(m_contexto, m_registro.value("CODFIL").toString(), m_registro.value("SEQUEN")));
+    } catch (const ombrix::Erro &e) {
+        avisa(QStringLiteral("Titulo"), e.mensagem());
+        return;
+    }
+    carregaGrid();
+    if (gd_Principal->rowCount())
+        gd_Principal->setCurrentCell(0, 0);
+    carregaRegistro(gd_Principal->currentRow());
+}
