@@ -114,70 +114,80 @@ int TExecutorTarefas::ExecutaPassagem()
     // Tasks this pass already handled without moving them (claimed by another server, or
     // a row the update does not reach): left alone until the next pass.
     QSet<QString> deLado;
+    // The agenda is read, its due tasks run in DATHOR order, and it is read again until
+    // nothing is due: each claim checks in the database that its task is still active and
+    // due, so a change made meanwhile by the editor or another server is respected.
     while (!fechando()) {
         const TMomentoTarefa agora = TMomentoTarefa::De(ombrix::agora());
-        const std::vector<TDadosAgenda> agenda = m_base.LeAgenda();
-        const TDadosAgenda *proxima = nullptr;
-        for (const TDadosAgenda &t : agenda) {
+        std::vector<TDadosAgenda> vencidas;
+        for (TDadosAgenda &t : m_base.LeAgenda()) {
             if (!t.DataHora.valido() || deLado.contains(chave(t)))
                 continue;
             if (agora < t.DataHora)
                 break;
-            proxima = &t;
+            vencidas.push_back(std::move(t));
+        }
+        if (vencidas.empty())
             break;
+        for (const TDadosAgenda &tarefa : vencidas) {
+            if (fechando())
+                break;
+            if (executaTarefa(tarefa, agora, deLado))
+                ++executadas;
         }
-        if (!proxima)
-            break;
-        const TDadosAgenda tarefa = *proxima;
-        deLado.insert(chave(tarefa));
-
-        std::optional<TProximaExecucao> seguinte;
-        QString erro;
-        try {
-            seguinte = CalculaProximaExecucao(agora.Data, tarefa.DataHora.Hora, tarefa.Repeticao, tarefa.DataMaxima);
-        } catch (const Erro &e) {
-            erro = e.mensagem();
-        }
-        if (!seguinte) {
-            // Settings the editor never saves: the task is suspended so it cannot run on every pass.
-            const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
-            mensagem(no, erro + QStringLiteral(" A tarefa foi suspensa."), ImagemFalha);
-            try {
-                m_base.SuspendeTarefa(tarefa);
-            } catch (const Erro &e) {
-                GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-            }
-            continue;
-        }
-        bool reservada = false;
-        try {
-            reservada = m_base.ReservaTarefa(tarefa, *seguinte, agora);
-        } catch (const Erro &e) {
-            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-            const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
-            mensagem(no, e.mensagem(), ImagemFalha);
-            continue;
-        }
-        if (!reservada) {
-            GravaLog(QStringLiteral("TimerServerTimer - tarefa já executada por outro servidor: ") + tarefa.Titulo);
-            continue;
-        }
-        if (AntesDaTarefa)
-            AntesDaTarefa();
-        const QString quando = ombrix::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo + QStringLiteral(" (") + quando +
-                                                                     QLatin1Char(')'))
-                                             : -1;
-        try {
-            InicializaServer(tarefa, no);
-        } catch (const std::exception &e) {
-            const QString m = QString::fromUtf8(e.what());
-            GravaLog(QStringLiteral("TimerServerTimer - ") + m, true, true);
-            mensagem(no, m, ImagemFalha);
-        }
-        ++executadas;
     }
     return executadas;
+}
+
+bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoTarefa &agora, QSet<QString> &deLado)
+{
+    deLado.insert(chave(tarefa));
+
+    std::optional<TProximaExecucao> seguinte;
+    QString erro;
+    try {
+        seguinte = CalculaProximaExecucao(agora.Data, tarefa.DataHora.Hora, tarefa.Repeticao, tarefa.DataMaxima);
+    } catch (const Erro &e) {
+        erro = e.mensagem();
+    }
+    if (!seguinte) {
+        // Settings the editor never saves: the task is suspended so it cannot run on every pass.
+        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
+        mensagem(no, erro + QStringLiteral(" A tarefa foi suspensa."), ImagemFalha);
+        try {
+            m_base.SuspendeTarefa(tarefa);
+        } catch (const Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        }
+        return false;
+    }
+    bool reservada = false;
+    try {
+        reservada = m_base.ReservaTarefa(tarefa, *seguinte, agora);
+    } catch (const Erro &e) {
+        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
+        mensagem(no, e.mensagem(), ImagemFalha);
+        return false;
+    }
+    if (!reservada) {
+        GravaLog(QStringLiteral("TimerServerTimer - tarefa já executada por outro servidor: ") + tarefa.Titulo);
+        return false;
+    }
+    if (AntesDaTarefa)
+        AntesDaTarefa();
+    const QString quando = ombrix::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo + QStringLiteral(" (") + quando +
+                                                                 QLatin1Char(')'))
+                                         : -1;
+    try {
+        InicializaServer(tarefa, no);
+    } catch (const std::exception &e) {
+        const QString m = QString::fromUtf8(e.what());
+        GravaLog(QStringLiteral("TimerServerTimer - ") + m, true, true);
+        mensagem(no, m, ImagemFalha);
+    }
+    return true;
 }
 
 void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const TTarefa &Acao, const QString &Erro)

@@ -12,6 +12,7 @@
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuenviaemail.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <functional>
 #include <vector>
@@ -110,6 +111,7 @@ public:
 
 private:
     bool fechando() const { return Fechando && Fechando(); }
+    bool executaTarefa(const TDadosAgenda &Tarefa, const TMomentoTarefa &Agora, QSet<QString> &DeLado);
     int mensagem(int No, const QString &Texto, int Imagem);
     void emailErro(const TDadosAgenda &Tarefa, const TTarefa &Acao, const QString &Erro);
     void salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
