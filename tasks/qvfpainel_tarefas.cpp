@@ -1,15 +1,55 @@
 #include "tasks/qvfpainel_tarefas.h"
 
 #include "core/qvfmain.h"
+#include "tasks/qvftaref.h"
 
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 TPainelTarefas::TPainelTarefas(TfrmLogoAppForm &Form)
 {
     setObjectName(QStringLiteral("PageControl1"));
     gd_TarefasAgendadas = new QTableView;
     gd_TarefasAgendadas->setObjectName(QStringLiteral("gd_TarefasAgendadas"));
+    m_agenda = new QStandardItemModel(0, 2, this);
+    m_agenda->setHorizontalHeaderLabels({QStringLiteral("Data da Execução"), QStringLiteral("Título da Tarefa")});
+    gd_TarefasAgendadas->setModel(m_agenda);
+    gd_TarefasAgendadas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gd_TarefasAgendadas->horizontalHeader()->setStretchLastSection(true);
+    gd_TarefasAgendadas->verticalHeader()->hide();
     addTab(gd_TarefasAgendadas, QStringLiteral("Tarefas Agendadas"));
     addTab(Form.TreeViewServer, QStringLiteral("Tarefas Executadas"));
+    m_paginaEditor = new QWidget;
+    m_paginaEditor->setObjectName(QStringLiteral("FichaArvoreAgendador"));
+    new QVBoxLayout(m_paginaEditor);
+    addTab(m_paginaEditor, QStringLiteral("Agendamento"));
+    TfrmLogoAppForm *f = &Form;
+    connect(this, &QTabWidget::currentChanged, this, [this, f](int Indice) {
+        if (widget(Indice) != m_paginaEditor)
+            return;
+        if (!m_editor) {
+            m_editor = new TfrmTarefas(f->Sessao().Conexao(), f->Contexto(), f->Sessao().FILUSU(),
+                                       f->Sessao().CODUSU());
+            m_paginaEditor->layout()->addWidget(m_editor);
+        }
+        m_editor->DefinaDiretorioFormatos(f->PastaFormatos());
+        if (!m_editor->bt_Ok->isEnabled())
+            m_editor->FormShow();
+    });
+}
+
+void TPainelTarefas::MostraAgenda(const QList<QStringList> &Linhas)
+{
+    m_agenda->setRowCount(0);
+    for (const QStringList &l : Linhas) {
+        QList<QStandardItem *> itens;
+        for (const QString &t : l)
+            itens << new QStandardItem(t);
+        m_agenda->appendRow(itens);
+    }
+    gd_TarefasAgendadas->resizeColumnToContents(0);
 }

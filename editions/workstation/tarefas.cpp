@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "tasks/qvuarquivoservidor.h"
+#include "tasks/qvfpainel_tarefas.h"
 #include "tasks/qvuexecutortarefas.h"
 
 #include <QApplication>
@@ -106,6 +107,18 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     }
     if (f.bt_Ok)
         f.bt_Ok->setEnabled(true);
+    if (auto *painel = f.findChild<TPainelTarefas *>()) {
+        QList<QStringList> linhas;
+        try {
+            for (const TDadosAgenda &t : base.LeAgenda())
+                linhas << QStringList{QDateTime(t.DataHora.Data, t.DataHora.Hora, Qt::UTC)
+                                          .toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+                                      t.Titulo};
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        }
+        painel->MostraAgenda(linhas);
+    }
     if (f.GaugeServer)
         f.GaugeServer->setVisible(false);
     if (puFlags.EXIT) {
