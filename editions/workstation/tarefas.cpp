@@ -107,7 +107,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     }
     if (f.bt_Ok)
         f.bt_Ok->setEnabled(true);
-    if (auto *painel = f.findChild<TPainelTarefas *>()) {
+    if (auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")))) {
         QList<QStringList> linhas;
         try {
             for (const TDadosAgenda &t : base.LeAgenda())
