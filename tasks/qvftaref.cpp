@@ -306,11 +306,10 @@ void TfrmTarefas::carregaGrid()
     if (c.Texto.isEmpty())
         return;
     QSqlQuery q(m_conexao);
-    q.prepare(c.Texto);
-    for (const QVariant &v : c.Parametros)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        QString m = q.lastError().text();
+    try {
+        ExecutaComandoSQL(q, c);
+    } catch (const ombrix::Erro &e) {
+        QString m = e.mensagem();
         if (m.contains(QLatin1String("01436")))
             m += QStringLiteral(".\r\n\r\nOcorreu um erro de recursividade no cadastro de usuários, e é muito provável "
                                 "que existam usuários onde o seu superior seja ele mesmo. Um usuário não pode ser seu "
@@ -353,13 +352,15 @@ void TfrmTarefas::carregaRegistro(int Linha)
         const TComandoSQL c = ComandoRegistroTarefa(m_contexto, i->data(Qt::UserRole).toString(),
                                                     i->data(Qt::UserRole + 1));
         QSqlQuery q(m_conexao);
-        q.prepare(c.Texto);
-        for (const QVariant &v : c.Parametros)
-            q.addBindValue(v);
-        if (q.exec() && q.next()) {
-            const QSqlRecord r = q.record();
-            for (int k = 0; k < r.count(); ++k)
-                m_registro.insert(r.fieldName(k).toUpper(), r.value(k));
+        try {
+            ExecutaComandoSQL(q, c);
+            if (q.next()) {
+                const QSqlRecord r = q.record();
+                for (int k = 0; k < r.count(); ++k)
+                    m_registro.insert(r.fieldName(k).toUpper(), r.value(k));
+            }
+        } catch (const ombrix::Erro &e) {
+            avisa(QStringLiteral("Agendamento de tarefas"), e.mensagem());
         }
     }
     mostra(m_registro.isEmpty() ? NovaTarefa(ombrix::agora()) : m_registro);
@@ -489,12 +490,14 @@ bool TfrmTarefas::bt_OkClick()
     }
     const QString titulo = v.Valores.value("TITTAR").toString();
     const QVariant sequen = m_registro.value("SEQUEN");
+    // Reloading the list moves its current row, which reloads the record: keep what was saved.
+    const bool novo = m_novo;
     editando(false);
     carregaGrid();
     int linha = 0;
     for (int i = 0; i < gd_Principal->rowCount(); ++i)
-        if ((!m_novo && gd_Principal->item(i, 0)->data(Qt::UserRole + 1) == sequen) ||
-            (m_novo && gd_Principal->item(i, 0)->text() == titulo))
+        if ((!novo && gd_Principal->item(i, 0)->data(Qt::UserRole + 1) == sequen) ||
+            (novo && gd_Principal->item(i, 0)->text() == titulo))
             linha = i;
     if (gd_Principal->rowCount())
         gd_Principal->setCurrentCell(linha, 0);

@@ -43,26 +43,24 @@ void acoesDe(const TDadosAgenda &A, bool Cubo, const QString &Formato, const QSt
                          : (documento ? QStringLiteral("Exportando relatório ") : QStringLiteral("Exportando consulta "));
         return m + Titulo + QStringLiteral(" Para arquivo: ") + destino + QLatin1Char('.') + ext;
     };
-    if (!A.Salvar.trimmed().isEmpty() && !A.Link) {
+    // A save action: the extension and the page from the format letter.
+    auto salvar = [&](TAcaoTarefa Acao, const QString &Letra, const QString &Destino, bool *Documento) {
         TTarefa t;
-        bool doc = false;
-        ObtemExtensaoFormato(A.ForSal, &t.Extensao, &doc);
+        ObtemExtensaoFormato(Letra, &t.Extensao, Documento);
         t.Formato = Formato;
-        t.Acao = TAcaoTarefa::Salvar;
-        t.TipoPagina = pagina(doc);
-        t.Destino = semExtensao(A.Salvar) + sufixo;
-        t.Mensagem = mensagem(doc, t.Destino, t.Extensao);
-        Acoes.push_back(t);
+        t.Acao = Acao;
+        t.TipoPagina = pagina(*Documento);
+        t.Destino = Destino;
+        t.Mensagem = mensagem(*Documento, t.Destino, t.Extensao);
+        return t;
+    };
+    if (!A.Salvar.trimmed().isEmpty() && !A.Link) {
+        bool doc = false;
+        Acoes.push_back(salvar(TAcaoTarefa::Salvar, A.ForSal, semExtensao(A.Salvar) + sufixo, &doc));
     }
     if (!A.EMail.trimmed().isEmpty()) {
-        TTarefa s;
         bool doc = false;
-        ObtemExtensaoFormato(A.ForMai, &s.Extensao, &doc);
-        s.Formato = Formato;
-        s.Acao = TAcaoTarefa::SalvarEmail;
-        s.TipoPagina = pagina(doc);
-        s.Destino = QDir(PastaTemporaria).filePath(Titulo);
-        s.Mensagem = mensagem(doc, s.Destino, s.Extensao);
+        const TTarefa s = salvar(TAcaoTarefa::SalvarEmail, A.ForMai, QDir(PastaTemporaria).filePath(Titulo), &doc);
         Acoes.push_back(s);
 
         TTarefa e;

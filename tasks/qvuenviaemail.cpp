@@ -24,12 +24,7 @@ void executa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComa
 {
     GravaLog(TextoComandoLiteral(c, Contexto), false, true);
     QSqlQuery q(Conexao);
-    if (!q.prepare(c.Texto))
-        falha(q.lastError());
-    for (const QVariant &v : c.Parametros)
-        q.addBindValue(v);
-    if (!q.exec())
-        falha(q.lastError());
+    ExecutaComandoSQL(q, c);
 }
 
 QString nomeArquivo(const QString &Caminho)

@@ -164,23 +164,28 @@ TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProxi
     return c;
 }
 
+void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando)
+{
+    bool ok = Consulta.prepare(Comando.Texto);
+    if (ok) {
+        for (const QVariant &v : Comando.Parametros)
+            Consulta.addBindValue(v);
+        ok = Consulta.exec();
+    }
+    if (!ok) {
+        const QString t = Consulta.lastError().text().trimmed();
+        throw Erro(t.isEmpty() ? QStringLiteral("Erro ao gravar a tarefa.") : t, TipoErro::Banco);
+    }
+}
+
 int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando)
 {
     GravaLog(TextoComandoLiteral(Comando, Contexto), false, true);
     ombrix::TransactionGuard transacao(Conexao);
     QSqlQuery q(Conexao);
-    auto falha = [](const QSqlError &e) {
-        throw Erro(e.text().trimmed().isEmpty() ? QStringLiteral("Erro ao gravar a tarefa.") : e.text().trimmed(),
-                   TipoErro::Banco);
-    };
-    if (!q.prepare(Comando.Texto))
-        falha(q.lastError());
-    for (const QVariant &v : Comando.Parametros)
-        q.addBindValue(v);
-    if (!q.exec())
-        falha(q.lastError());
+    ExecutaComandoSQL(q, Comando);
     const int linhas = q.numRowsAffected();
     if (transacao.aberta() && !transacao.commit())
-        falha(Conexao.lastError());
+        throw Erro(Conexao.lastError().text().trimmed(), TipoErro::Banco);
     return linhas;
 }

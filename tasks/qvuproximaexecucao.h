@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 // A moment as the task table stores it: a date and a time of day, no time zone.
@@ -83,6 +84,10 @@ QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVari
 TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
                                    const QString &CodFil, const QVariant &Sequen,
                                    const std::optional<TMomentoTarefa> &Vencida = std::nullopt);
+
+// Prepares the statement on the query, binds its values and runs it; raises ombrix::Erro
+// (Banco) with the driver's message.
+void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando);
 
 // Runs a statement in a transaction of its own and answers the rows it changed; the text
 // goes to the log as a plain forced line. Raises ombrix::Erro (Banco) after rolling back.

@@ -1,0 +1,85 @@
+// The task editor on PostgreSQL: a new task starts with its defaults, a refused save
+// shows the first failing check and writes nothing, a valid one is written and listed,
+// and "Exclui" removes it.
+#include "core/qvucontexto.h"
+#include "tasks/qvftaref.h"
+#include "tests/common/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+class TstEditorTarefas : public QObject
+{
+    Q_OBJECT
+
+    static int conta(QSqlDatabase &db, const QString &Titulo)
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_TAR WHERE TITTAR = ?"));
+        q.addBindValue(Titulo);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private slots:
+    void novaGravaExclui()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("editor_pg"));
+        const TContextoSessao ctx = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+        QTemporaryDir pasta;
+        {
+            QFile f(pasta.filePath(QStringLiteral("Vendas.QVF")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TfrmTarefas e(db, ctx, QStringLiteral("001"), QStringLiteral("002"));
+        QStringList mensagens;
+        e.Mensagem = [&](const QString &t, const QString &m) { mensagens << t + QStringLiteral(": ") + m; };
+        e.DefinaDiretorioFormatos(pasta.path() + QLatin1Char('/'));
+        e.EscolheFormato = [&](const QString &) { return pasta.filePath(QStringLiteral("Vendas.QVF")); };
+        e.FormShow();
+
+        e.bt_NovoClick();
+        QVERIFY(e.rb_Diaria->isChecked());
+        QCOMPARE(e.ed_RepeteDias->value(), 1);
+        QCOMPARE(e.ed_Copias->value(), 1);
+        QCOMPARE(e.cb_Situacao->currentText(), QStringLiteral("Ativa"));
+        QVERIFY(e.bt_Ok->isEnabled() && !e.bt_Novo->isEnabled() && !e.gd_Principal->isEnabled());
+
+        const QString titulo = QStringLiteral("Editor ") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        e.ed_Titulo->setText(titulo);
+        e.bt_Consulta->click();
+        QCOMPARE(e.ed_Consulta->text(), QStringLiteral("Vendas.QVF"));
+        e.rb_Semanal->click();
+        e.ck_Consulta->setChecked(true);
+        e.ed_Email->setPlainText(QStringLiteral("a@x"));
+        QVERIFY(!e.bt_OkClick());
+        QCOMPARE(mensagens, QStringList{"Erro: Informe pelo menos uma semana"});
+        QCOMPARE(conta(db, titulo), 0);
+
+        e.ck_Dias[6]->setChecked(true);
+        QVERIFY(e.bt_OkClick());
+        QCOMPARE(conta(db, titulo), 1);
+        QVERIFY(!e.bt_Ok->isEnabled() && e.gd_Principal->isEnabled());
+        QCOMPARE(e.gd_Principal->currentItem()->text(), titulo);
+        QVERIFY(e.rb_Semanal->isChecked());
+        QVERIFY(e.ck_Dias[6]->isChecked());
+
+        e.bt_ExcluiClick();
+        QCOMPARE(conta(db, titulo), 0);
+    }
+};
+
+QTEST_MAIN(TstEditorTarefas)
+#include "tst_editortarefas.moc"
