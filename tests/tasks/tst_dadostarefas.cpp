@@ -1,6 +1,8 @@
 // Task storage on each server: insert with the SEQUEN the database assigns, record read
 // back, update, delete, and the task list of the user's circle.
 #include "apoiotarefas.h"
+#include "platform/erro.h"
+#include "tasks/qvuproximaexecucao.h"
 #include "tests/common/testdb.h"
 
 #include <QSqlError>
@@ -16,11 +18,11 @@ class TstDadosTarefas : public QObject
     static QStringList titulos(QSqlDatabase &db, const TComandoSQL &c)
     {
         QSqlQuery q(db);
-        q.prepare(c.Texto);
-        for (const QVariant &v : c.Parametros)
-            q.addBindValue(v);
-        if (!q.exec())
-            return {QStringLiteral("erro: ") + q.lastError().text()};
+        try {
+            ExecutaComandoSQL(q, c);
+        } catch (const ombrix::Erro &e) {
+            return {QStringLiteral("erro: ") + e.mensagem()};
+        }
         QStringList l;
         while (q.next())
             l << q.value(QStringLiteral("TITTAR")).toString();
@@ -51,12 +53,8 @@ private slots:
         auto le = [&](const QVariant &s) {
             const TComandoSQL c = ComandoRegistroTarefa(ctx, QString(), s);
             QSqlQuery q(db);
-            q.prepare(c.Texto);
-            for (const QVariant &v : c.Parametros)
-                q.addBindValue(v);
-            if (!q.exec() || !q.next())
-                return QSqlRecord();
-            return q.record();
+            ExecutaComandoSQL(q, c);
+            return q.next() ? q.record() : QSqlRecord();
         };
         QSqlRecord r = le(seq);
         QCOMPARE(r.value("TITTAR").toString(), titulo);
