@@ -66,22 +66,26 @@ int MarqueDimensoesSalvas(TTabelasDimensao &Tabelas, const QStringList &Colunas,
     return achadas;
 }
 
+namespace {
+// The rows in INDEX order; rows of equal INDEX keep their table order.
+template <class T> std::vector<const T *> porIndice(const std::vector<T> &Linhas)
+{
+    std::vector<const T *> out;
+    for (const auto &l : Linhas)
+        out.push_back(&l);
+    std::stable_sort(out.begin(), out.end(), [](const T *a, const T *b) { return a->INDEX < b->INDEX; });
+    return out;
+}
+} // namespace
+
 std::vector<const TLinhaDimensao *> DimensoesPorIndice(const TTabelasDimensao &Tabelas)
 {
-    std::vector<const TLinhaDimensao *> out;
-    for (const auto &l : Tabelas.Dimensoes)
-        out.push_back(&l);
-    std::stable_sort(out.begin(), out.end(), [](auto *a, auto *b) { return a->INDEX < b->INDEX; });
-    return out;
+    return porIndice(Tabelas.Dimensoes);
 }
 
 std::vector<const TLinhaSumario *> SumariosPorIndice(const TTabelasDimensao &Tabelas)
 {
-    std::vector<const TLinhaSumario *> out;
-    for (const auto &l : Tabelas.Sumarios)
-        out.push_back(&l);
-    std::stable_sort(out.begin(), out.end(), [](auto *a, auto *b) { return a->INDEX < b->INDEX; });
-    return out;
+    return porIndice(Tabelas.Sumarios);
 }
 
 } // namespace ombrix::cube

@@ -311,38 +311,34 @@ void TPaginaDecisor::SalvaDimensao(TVisaoCubo &Visao, QStringList &Totais)
 
 void TPaginaDecisor::bt_ExpandeTudoClick()
 {
-    if (!bt_ExpandeTudo->isEnabled())
-        return;
-    auto expande = std::move(m_modelo->OnExpandDimValue);
-    m_modelo->OnExpandDimValue = nullptr;
-    {
-        TUpdateGuard g(*m_modelo, TUpdateCode::ExpandAll);
-        for (int d : std::vector<int>(m_modelo->ColumnDims()))
-            m_modelo->ExpandAll(m_modelo->DimState(d));
-        for (int d : std::vector<int>(m_modelo->RowDims()))
-            m_modelo->ExpandAll(m_modelo->DimState(d));
-    }
-    m_modelo->OnExpandDimValue = std::move(expande);
-    bt_ExpandeTudo->setEnabled(false);
-    bt_RecolheTudo->setEnabled(true);
+    if (bt_ExpandeTudo->isEnabled())
+        percorraTodosOsNos(true);
 }
 
 void TPaginaDecisor::bt_RecolheTudoClick()
 {
-    if (!bt_RecolheTudo->isEnabled())
-        return;
+    if (bt_RecolheTudo->isEnabled())
+        percorraTodosOsNos(false);
+}
+
+void TPaginaDecisor::percorraTodosOsNos(bool Abre)
+{
+    // The expand event stays quiet while every node changes; the buttons are set once.
     auto expande = std::move(m_modelo->OnExpandDimValue);
     m_modelo->OnExpandDimValue = nullptr;
     {
         TUpdateGuard g(*m_modelo, TUpdateCode::ExpandAll);
-        for (int d : std::vector<int>(m_modelo->ColumnDims()))
-            m_modelo->CollapseAll(m_modelo->DimState(d));
-        for (int d : std::vector<int>(m_modelo->RowDims()))
-            m_modelo->CollapseAll(m_modelo->DimState(d));
+        for (const std::vector<int> *area : {&m_modelo->ColumnDims(), &m_modelo->RowDims()})
+            for (int d : std::vector<int>(*area)) {
+                if (Abre)
+                    m_modelo->ExpandAll(m_modelo->DimState(d));
+                else
+                    m_modelo->CollapseAll(m_modelo->DimState(d));
+            }
     }
     m_modelo->OnExpandDimValue = std::move(expande);
-    bt_RecolheTudo->setEnabled(false);
-    bt_ExpandeTudo->setEnabled(true);
+    bt_ExpandeTudo->setEnabled(!Abre);
+    bt_RecolheTudo->setEnabled(Abre);
 }
 
 bool TPaginaDecisor::SalvaVisao(QString Nome)

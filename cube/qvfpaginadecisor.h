@@ -105,6 +105,7 @@ public:
 
 private:
     void aposAtualizacao(ombrix::cube::TUpdateCode Codigo);
+    void percorraTodosOsNos(bool Abre);
     void avisa(const QString &Texto);
     std::unique_ptr<ombrix::cube::TPivotCube> m_cubo;
     std::unique_ptr<ombrix::cube::TGridInfo> m_modelo;

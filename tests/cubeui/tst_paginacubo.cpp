@@ -117,6 +117,7 @@ private slots:
     void exportaPlanilha();
     void progressoECancela();
     void membrosDemais();
+    void sumarioDeTexto();
     void editorDeFormula();
     void menus();
 };
@@ -417,6 +418,33 @@ void TstPaginaCubo::membrosDemais()
     mapeiaVendas(c, fonte);
     pagina.PrepareGrafico({});
     QCOMPARE(pagina.Modelo().RowLeafCount(), 4);
+}
+
+void TstPaginaCubo::sumarioDeTexto()
+{
+    // A text column as a summary: the build either refuses it with a message or sums what
+    // the texts hold; the page shows a pivot either way and stays usable.
+    MemoryRowSource fonte;
+    preencheVendas(fonte);
+    TPaginaDecisor pagina;
+    mapeiaVendas(pagina.Cubo(), fonte);
+    pagina.Cubo().SetFieldAsSummary("MES");
+    QString erro;
+    try {
+        pagina.PrepareGrafico({});
+    } catch (const ombrix::Erro &e) {
+        erro = e.mensagem();
+    }
+    if (erro.isEmpty()) {
+        QVERIFY(pagina.Cubo().Active());
+        QCOMPARE(pagina.Modelo().RowLeafCount(), 4);
+        QVERIFY(!pagina.CubeGrid->TextoDado(0, 0).isEmpty());
+    } else {
+        mapeiaVendas(pagina.Cubo(), fonte);
+        pagina.PrepareGrafico({});
+        QCOMPARE(pagina.Modelo().RowLeafCount(), 4);
+    }
+    QVERIFY(!pagina.Carregando());
 }
 
 void TstPaginaCubo::editorDeFormula()
