@@ -1,9 +1,115 @@
 #pragma once
-// The cube page (FichaDecisor): the cube grid and its charts.
+// The cube page (FichaDecisor): the cube frame. Tab "Planilha" holds the dimension areas,
+// the tool bar (named views, summaries, formulas, open or close every node, export) and
+// the pivot grid; tab "Gráfico" is the place of the cube chart. PrepareGrafico restores a
+// saved layout into a freshly built cube; the Obtem* and SalvaDimensao calls give what a
+// saved analysis stores, as plain values.
 #include "core/qvfpagina.h"
+#include "cube/qvegrcub.h"
+#include "cube/xhgridinfo.h"
+#include "cube/xhpivotcube.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TAreasDimensoes;
+class TGradePivo;
+class TProgressoCubo;
+
+// What PrepareGrafico restores (the build step passes the saved analysis' values).
+struct TPreparaCubo {
+    int Versao = 0;                 // format version of the analysis read (0: none)
+    QString LinhasAbertas;          // "+;..." / "-;..."
+    QString ColunasAbertas;
+    QString Larguras;               // widths joined by ";"; empty: default widths
+    ombrix::cube::TCamposCubo Campos;
+    QStringList Formulas;           // name;formula;mask
+    QStringList SumariosVisiveis;   // qualified;function;sub
+};
 
 class TPaginaDecisor : public TPaginaWidget
 {
 public:
     TPaginaDecisor();
+    ~TPaginaDecisor() override;
+
+    ombrix::cube::TPivotCube &Cubo() { return *m_cubo; }
+    ombrix::cube::TGridInfo &Modelo() { return *m_modelo; }
+
+    QLabel *lb_TituloCubo = nullptr;
+    QLabel *lb_IdentificacaoCubo = nullptr;
+    QPlainTextEdit *me_FiltrosCubo = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QToolBar *BarraCubo = nullptr;
+    TAreasDimensoes *Areas = nullptr;
+    TGradePivo *CubeGrid = nullptr;
+    QToolButton *bt_ExpandeTudo = nullptr, *bt_RecolheTudo = nullptr, *bt_Visoes = nullptr;
+    QMenu *MenuVisoes = nullptr;
+
+    // How saved names meet the result's fields (the workstation fills it).
+    ombrix::cube::TNomesCubo Nomes;
+    // The query option "only selected members" (MEMBROSSELECIONADOS).
+    std::function<bool()> SomenteMembrosSelecionados;
+    // A message for the user (errors of moves, formulas, export).
+    std::function<void(const QString &Texto)> Mensagem;
+    // The target of the spreadsheet export; empty: cancelled.
+    std::function<QString()> EscolheArquivoPlanilha;
+    // The progress of a build with progress shown.
+    TProgressoCubo &Progresso() { return *m_progresso; }
+
+    // ---- the frame --------------------------------------------------------------------
+    // Activates the cube (already mapped) and restores the layout. Errors of the cube
+    // reach the caller; the loading guard and the grid hooks are restored whatever happens.
+    void PrepareGrafico(const TPreparaCubo &Entrada);
+    void CanceleGrafico();
+    bool Carregando() const { return m_carregando; }
+    QString VisaoAtual() const;
+
+    QString ObtemLargurasColunas() const;
+    QString ObtemColunasAbertas() const;
+    QString ObtemLinhasAbertas() const;
+    void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas);
+    void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais);
+    // Applies "1;2;3" to the grid columns; empty: default widths.
+    void AplicaLarguras(const QString &Larguras);
+
+    // Writes the grid as an Excel 97-2003 workbook; the error text, or empty.
+    QString ExporteParaExcel(const QString &Arquivo);
+
+    void bt_ExpandeTudoClick();
+    void bt_RecolheTudoClick();
+    // The named views: save under a name (asked when empty), select, delete the current.
+    bool SalvaVisao(QString Nome = {});
+    void SelecionaVisao(const QString &Nome);
+    void ExcluiVisao();
+    void AtualizaMenuVisoes();
+    void EditaSumarios();
+    void NovaFormula();
+    void ExportaPlanilha();
+
+    // The pop-ups (built each time; shown unless Exibe is false, for tests).
+    QMenu *MenuDimensao(int Dim, bool Exibe = true, const QPoint &Onde = {});
+    QMenu *MenuRotulo(ombrix::cube::TLabelNode *Rotulo, bool EmColunas, bool Exibe = true, const QPoint &Onde = {});
+    QMenu *MenuDados(int ColunaDados, bool Exibe = true, const QPoint &Onde = {});
+
+    void Entra(TIdPagina De) override;
+
+private:
+    void aposAtualizacao(ombrix::cube::TUpdateCode Codigo);
+    void percorraTodosOsNos(bool Abre);
+    void avisa(const QString &Texto);
+    std::unique_ptr<ombrix::cube::TPivotCube> m_cubo;
+    std::unique_ptr<ombrix::cube::TGridInfo> m_modelo;
+    std::unique_ptr<TProgressoCubo> m_progresso;
+    QActionGroup *m_grupoVisoes = nullptr;
+    bool m_carregando = false;
 };

@@ -179,28 +179,6 @@ void timePivot(TPivotCube &cube)
     std::printf("B3: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
 }
 
-// The same rows in a dataset of the result store.
-std::unique_ptr<ombrix::dataset::Dataset> toDataset(const MemoryRowSource &rows)
-{
-    using ombrix::dataset::FieldKind;
-    auto ds = std::make_unique<ombrix::dataset::Dataset>();
-    for (int c = 0; c < rows.fieldCount(); ++c) {
-        const ombrix::dataset::Field &col = rows.field(c);
-        ds->addField(ombrix::dataset::Field(col.name, col.kind == FieldKind::String ? FieldKind::String
-                                                   : col.kind == FieldKind::Integer ? FieldKind::Integer : FieldKind::Float,
-                                            col.kind == FieldKind::String ? 20 : 0));
-    }
-    ds->reserveRows(int(rows.rowCount()));
-    for (qint64 r = 0; r < rows.rowCount(); ++r) {
-        const int row = ds->appendRow();
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            if (!rows.isNull(r, c))
-                ds->setValue(row, c, rows.value(r, c));
-    }
-    ds->open();
-    return ds;
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace ombrix::dataset {
+class Dataset;
+}
+
 namespace ombrix::cube::bench {
 
 struct GenOptions {
@@ -35,5 +39,8 @@ QStringList summaryNames(const GenOptions &o);
 
 // Writes the rows as CSV (header, comma separator, "." decimals, empty = null).
 bool writeCsv(const MemoryRowSource &rows, const QString &path, QString *error = nullptr);
+
+// The same rows in a dataset of the result store, open.
+std::unique_ptr<ombrix::dataset::Dataset> toDataset(const MemoryRowSource &rows);
 
 } // namespace ombrix::cube::bench

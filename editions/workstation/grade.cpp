@@ -1,4 +1,5 @@
 #include "editions/workstation/grade.h"
+#include "editions/workstation/cubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -15,7 +16,7 @@
 
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
 {
-    auto *g = new TPaginaGrid;
+    auto *g = CriaPaginaGridComCubo(Form);
     // One compiled form of the rule list per page; it recompiles by itself when the list
     // or the result changes.
     auto regras = std::make_shared<TAplicaRegras>(oRegras);
@@ -61,4 +62,5 @@ void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, co
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
     g->DefinaTextoSelecionados(Selecionados);
+    GuardeDiaMesAno(Form, Consulta.cSQLDiaMesAno);
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The cube of the workstation: the build step from the result page (FimOrder) through the
+// dimensions dialog to the cube page, and what the saved analysis hands to it and reads
+// from it (the cube lists of the open analysis, as the page's plain values).
+#include <QString>
+#include <optional>
+
+class TfrmLogoAppForm;
+class TPaginaGrid;
+class QObject;
+struct TPreparaCubo;
+class TListaCamposCubo;
+namespace ombrix::cube {
+struct TCamposCubo;
+}
+
+// The grid page whose "Avançar" builds the cube.
+TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form);
+// Wires the cube page of a main form (names, messages, export target) once it exists.
+void PreparePaginaCubo(TfrmLogoAppForm &Form);
+// Keeps the date-part list of the result just shown (entries "DIA_COL7;caption", one a line).
+void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno);
+// The build step: true when the cube was handed to the cube page.
+bool FimOrder(TfrmLogoAppForm &Form);
+// The saved analysis' cube values that the next build restores (the format reader fills
+// them; a new query empties them).
+TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form);
+
+// The main form's cube lists and the page's plain values, both ways.
+ombrix::cube::TCamposCubo CamposDaLista(const TListaCamposCubo &Lista);
+void ListaDosCampos(const ombrix::cube::TCamposCubo &Campos, TListaCamposCubo &Lista);

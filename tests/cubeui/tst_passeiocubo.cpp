@@ -1,0 +1,152 @@
+// From a query result to a pivot, as a user walks it in the workstation's main form on
+// the sample database: run a query, "Avançar" on the result, the dimensions dialog, the
+// cube page; drag a dimension, open a label, hide a member, a formula, a named view, the
+// export, and back to the result, which is intact.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "cube/qvcgradepivo.h"
+#include "cube/qvfdimen.h"
+#include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/paginas.h"
+#include "output/qvfpaginas_saida.h"
+#include "platform/dataset/dataset.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "tests/common/testdb.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+using namespace ombrix::cube;
+
+class TstPasseioCubo : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void passeio_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+
+    void passeio()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user, p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        auto clica = [&](QToolButton *b) {
+            QVERIFY(b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        // A query of the customers: name, city, state and credit limit.
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(fontes && assistente);
+        clica(form.tbNovo);
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
+        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
+        QVERIFY(i >= 0);
+        fontes->cbNovos->setCurrentIndex(i);
+        fontes->cbNovosCloseUp();
+        clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        for (TItemCampo &c : assistente->Modelo.Fontes()[0].Campos)
+            if (QStringList{"NOMCLI", "CIDADE", "UF", "LIMCRE"}.contains(c.NomCpo))
+                c.Checked = true;
+        for (int n = 0; n < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
+            clica(form.tbAvancar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        ombrix::dataset::Dataset &res = *dmLogoAppForm->qr_SQLGrid;
+        const int linhas = res.recordCount();
+        QVERIFY(linhas > 0);
+
+        // "Avançar": the dimensions dialog; city on rows, state on columns, OK.
+        bool viuDialogo = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *d = form.findChild<TfrmDimensoesCUBO *>();
+            QVERIFY(d && d->isVisible());
+            viuDialogo = true;
+            QTableWidget *g = d->gd_Dimensao;
+            for (int r = 0; r < g->rowCount(); ++r) {
+                const QString nome = g->item(r, 1)->text();
+                auto *grupo = qobject_cast<QComboBox *>(g->cellWidget(r, 3));
+                if (nome.contains(QStringLiteral("Cidade")))
+                    grupo->setCurrentIndex(2);   // Linha
+                else if (nome.contains(QStringLiteral("UF")) || nome.contains(QStringLiteral("Estado")))
+                    grupo->setCurrentIndex(3);   // Coluna
+            }
+            QTest::mouseClick(d->btOk, Qt::LeftButton);
+        });
+        clica(form.tbAvancar);
+        QVERIFY(viuDialogo);
+        QVERIFY2(form.PaginaAtual() == TIdPagina::pgDecisor,
+                 qPrintable(resposta.messages.isEmpty() ? QString() : resposta.messages.last().text));
+        auto *cubo = dynamic_cast<TPaginaDecisor *>(form.Pagina(TIdPagina::pgDecisor));
+        QVERIFY(cubo);
+        TGridInfo &m = cubo->Modelo();
+        QCOMPARE(m.RowDims().size(), size_t(1));
+        QCOMPARE(m.ColumnDims().size(), size_t(1));
+        QVERIFY(m.RowLeafCount() > 1);
+        QVERIFY(cubo->CubeGrid->TextoDado(m.RowLeafCount() - 1, m.DataColumnCount() - 1).size() > 0);
+
+        // The state to the rows, under the city: the cities open into their states.
+        cubo->Areas->Move(m.ColumnDims().front(), dgRow, 1);
+        QCOMPARE(m.RowDims().size(), size_t(2));
+        TLabelNode *primeira = m.RowTree().front().get();
+        const QRect botao = cubo->CubeGrid->RetanguloBotao(primeira, false);
+        QTest::mouseClick(cubo->CubeGrid->viewport(), Qt::LeftButton, {}, botao.center());
+        QVERIFY(primeira->IsExpanded());
+        // Hide the first city; a formula; a named view; the export.
+        const int antes = m.RowLeafCount();
+        TDimensionState *cidade = m.DimState(m.RowDims().front());
+        cidade->HideSubtree(primeira->Node);
+        cidade->ApplyMemberChange(false);
+        QVERIFY(m.RowLeafCount() < antes);
+        const QString soma = m.SummarySettings().Items(0)->DisplayName;
+        m.SummarySettings().AddCalculated(QStringLiteral("Dobro"), QStringLiteral("\"%1\"*2").arg(soma));
+        QVERIFY(cubo->CubeGrid->LegendaDados(m.DataColumnCount() - 1, 0) == QStringLiteral("Dobro"));
+        QVERIFY(cubo->SalvaVisao(QStringLiteral("Minha visão")));
+        QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Minha visão"));
+        QTemporaryDir dir;
+        const QString erro = cubo->ExporteParaExcel(dir.filePath(QStringLiteral("cubo.xls")));
+        QVERIFY2(erro.isEmpty() || erro.contains(QStringLiteral("não disponível")), qPrintable(erro));
+
+        // Back to the result: the rows are all there.
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        QCOMPARE(res.recordCount(), linhas);
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstPasseioCubo)
+#include "tst_passeiocubo.moc"
