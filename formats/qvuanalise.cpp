@@ -75,12 +75,65 @@ TTabelaAnalise &TDocumentoAnalise::TabelaOuNova(const QString &Nome)
     return Tabelas[pos];
 }
 
+namespace {
+// Children in the format's order; the names of the flags among them.
+TValoresXml opcoesPadrao(const char *ordem, const QStringList &flags, const QStringList &textos = {})
+{
+    TValoresXml r;
+    for (const QString &n : QString::fromLatin1(ordem).split(QLatin1Char(' ')))
+        r << qMakePair(n, flags.contains(n) ? QStringLiteral("N") : textos.contains(n) ? QString() : QStringLiteral("0"));
+    return r;
+}
+} // namespace
+
+TValoresXml OpcoesSerieAbcPadrao()
+{
+    return opcoesPadrao("TIPO GRAFICOCIRCULAR EXPANDIR FUNDOCOMUM SOMBRA ROTACAO ESTILOBAR DISPOSICAOBAR "
+                        "DISPOSICAOAREA MARGEM LARGURA STAIR",
+                        {QStringLiteral("GRAFICOCIRCULAR"), QStringLiteral("FUNDOCOMUM"), QStringLiteral("SOMBRA"),
+                         QStringLiteral("MARGEM"), QStringLiteral("STAIR")});
+}
+
+TValoresXml OpcoesGeraisAbcPadrao()
+{
+    return opcoesPadrao("LEGLARGURA LEGORIENTACAO FUNDO CORINICIAL CORFINAL DIRECAO PAREDELATERAL PAREDEINFERIOR "
+                        "PAREDEDEFUNDO ORTOGONAL DIMENSAO ZOOM ROTACAO ELEVACAO PERPECTIVA USAMARCA ESTILOMARCA "
+                        "USALEGENDA",
+                        {QStringLiteral("FUNDO"), QStringLiteral("ORTOGONAL"), QStringLiteral("USAMARCA"),
+                         QStringLiteral("USALEGENDA")});
+}
+
+TValoresXml OpcoesSerieCuboPadrao()
+{
+    return opcoesPadrao("TIPO GRAFICOCIRCULAR EXPANDIR FUNDOCOMUM SOMBRA ROTACAO ESTILOBAR DISPOSICAOBAR "
+                        "DISPOSICAOAREA MARGEM LARGURA STAIR ESTILOPONTO USAPONTO DISPOSICAOLIN PERCENTUAL GRADIENTE "
+                        "ALTURAVAR MEIOSETOR MEIAROSCA TRANSPARENCIA TAMANHO BORDAS PROFBAR CONTORNO MARCAS "
+                        "MOSTRALIN COLUNA ANIMACAO",
+                        QString::fromLatin1("GRAFICOCIRCULAR FUNDOCOMUM SOMBRA MARGEM STAIR USAPONTO GRADIENTE "
+                                            "ALTURAVAR BORDAS CONTORNO MARCAS MOSTRALIN ANIMACAO")
+                            .split(QLatin1Char(' ')));
+}
+
+TValoresXml OpcoesGeraisCuboPadrao()
+{
+    return opcoesPadrao("LEGLARGURA LEGORIENTACAO LEGINFANGULO FUNDO CORINICIAL CORFINAL DIRECAO USACORPAREDE "
+                        "MOSTRAPAREDES CORSERIES EXCLUIRNULO PAREDELATERAL PAREDEESQUERDA PAREDEINFERIOR "
+                        "PAREDEDEFUNDO ORTOGONAL VIEW3D EXCLUIRGRADE EXCLUIREIXO DIMENSAO ZOOM ROTACAO ELEVACAO "
+                        "PERPECTIVA USAMARCA ESTILOMARCA USALEGENDA THEME PALETACORES USATITULO USADESCRICAO "
+                        "TITULO DESCRICAO",
+                        QString::fromLatin1("FUNDO USACORPAREDE MOSTRAPAREDES EXCLUIRNULO ORTOGONAL VIEW3D "
+                                            "EXCLUIRGRADE EXCLUIREIXO USAMARCA USALEGENDA USATITULO USADESCRICAO")
+                            .split(QLatin1Char(' ')),
+                        {QStringLiteral("TITULO"), QStringLiteral("DESCRICAO")});
+}
+
 TDocumentoAnalise NovaAnalise(TEdicaoFormato Edicao)
 {
     TDocumentoAnalise d;
     d.Cabecalho.Modulo = NomeModuloFormato(Edicao);
     d.TabelaOuNova(QStringLiteral("_CON"));
     d.TabelaOuNova(QStringLiteral("VIRTUAL"));
+    d.Impressao.Fonte = TFonteAnalise{QStringLiteral("Arial"), QStringLiteral("8")};
     auto par = [](const char *n, const char *v) { return qMakePair(QString::fromLatin1(n), QString::fromLatin1(v)); };
     TValoresXml html{par("EXPORTIMAGES", "S")};
     if (Edicao != TEdicaoFormato::Dravik)

@@ -284,6 +284,14 @@ void PreenchaListaCamposCubo(const TCuboAnalise &Cubo, TListaCamposCubo &Lista, 
 QString CalculaDiferencasTexto(const QString &Dicionario, const QString &Usuario);
 QString AplicaDiferencasTexto(const QString &Salvo, const QString &Atual);
 
+// Chart options with every child the format names, in its order (integers "0", flags
+// "N", texts empty): the ABC chart's and the cube chart's series and general options
+// (the cube's general options without their SUMARIOS).
+TValoresXml OpcoesSerieAbcPadrao();
+TValoresXml OpcoesGeraisAbcPadrao();
+TValoresXml OpcoesSerieCuboPadrao();
+TValoresXml OpcoesGeraisCuboPadrao();
+
 // The refusal texts.
 QString TextoNaoFoiPossivelAbrir(const QString &caminho, const QString &erro);
 QString TextoTabelaExcluidaXml(const QString &codigo);
