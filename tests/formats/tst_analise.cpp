@@ -2,6 +2,7 @@
 // an original-style file, older versions, the version-1 format, refusals, caption
 // patches, the cube view lists and the command-line program.
 #include "core/qvupropcol.h"
+#include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
 
 #include <QFile>
@@ -473,6 +474,121 @@ private slots:
         QCOMPARE(sumarios[0], QStringLiteral("PEDI.VALOR;0;1"));
         QCOMPARE(l.VisaoSelecionada, QStringLiteral("B"));
         QCOMPARE(l.OrdenacaoTipo, 2); // no sort column
+    }
+
+    // Saved properties applied to the registry of a run: defaults for absent elements, a
+    // filter-only column and a column the result no longer has left alone, positions
+    // renumbered.
+    void aplicaPropriedades()
+    {
+        TRegistroPropColuna reg;
+        auto entrada = [&](const char *campo, const char *tab, const char *cpo, int pos) {
+            TPropriedadesColuna *p = reg.Novo(QString::fromLatin1(campo));
+            p->CODTAB = QString::fromLatin1(tab);
+            p->NOMCPO = QString::fromLatin1(cpo);
+            p->TIPCPO = QStringLiteral("F");
+            p->PP_NOMUSU = QStringLiteral("Data~da venda");
+            p->PP_INDCOL = pos;
+            p->PP_LARGURA = 99;
+            return p;
+        };
+        TPropriedadesColuna *nome = entrada("COLUNA1", "CLIE", "NOME", 0);
+        TPropriedadesColuna *uf = entrada("COLUNA2", "CLIE", "UF", 5);
+        TPropriedadesColuna *valor = entrada("COLUNA3", "PEDI", "VALOR", 9);
+        TDocumentoAnalise d;
+        TTabelaAnalise &clie = d.TabelaOuNova(QStringLiteral("CLIE"));
+        TColunaAnalise c;
+        c.Nome = QStringLiteral("NOME");
+        TPropriedadesAnalise p;
+        p.Descricao = QStringLiteral("{01:~:b}");
+        p.Posicao = QStringLiteral("5");
+        p.Cor = QStringLiteral("0");
+        p.FiltroDin = filtro("3", "A", QStringLiteral("M"));
+        c.Propriedades = p;
+        clie.Colunas << c;
+        TColunaAnalise soFiltro;
+        soFiltro.Nome = QStringLiteral("UF");
+        soFiltro.SoFiltro = true;
+        soFiltro.Propriedades = TPropriedadesAnalise{};
+        clie.Colunas << soFiltro;
+        TColunaAnalise sumida;
+        sumida.Nome = QStringLiteral("CIDADE");
+        sumida.Propriedades = p;
+        clie.Colunas << sumida;
+        TColunaAnalise v;
+        v.Nome = QStringLiteral("VALOR");
+        p = TPropriedadesAnalise{};
+        p.NumDec = QStringLiteral("0");
+        p.Posicao = QStringLiteral("1");
+        p.CorFundo = QString();
+        v.Propriedades = p;
+        d.TabelaOuNova(QStringLiteral("PEDI")).Colunas << v;
+        QStringList log;
+        TAplicacaoAnalise op;
+        op.log = [&](const QString &l) { log << l; };
+        AplicaPropriedadesAnalise(d, reg, op);
+        QCOMPARE(nome->PP_NOMUSU, QStringLiteral("Data da venda"));
+        QCOMPARE(nome->PP_CORFON, 0);
+        QVERIFY(!nome->PP_CORFONNULL);
+        QCOMPARE(nome->PP_NUMDEC, 2);
+        QCOMPARE(nome->PP_LARGURA, 10);
+        QCOMPARE(nome->FILTROIDX, 3);
+        QCOMPARE(nome->FILTROATE, QStringLiteral("M"));
+        QVERIFY(op.FiltroDinamico);
+        QCOMPARE(valor->PP_CORFON, 16777215);
+        QVERIFY(valor->PP_CORFONNULL);
+        QVERIFY(valor->PP_CORFUNNULL);
+        QVERIFY(valor->MASCARA.isEmpty());
+        QCOMPARE(uf->PP_LARGURA, 99); // filter-only: untouched
+        QCOMPARE(log, QStringList{QStringLiteral("SetPropriedadesColuna - Erro: Coluna: CLIE.CIDADE nao encontrada!")});
+        // Positions 5 (NOME), 5 (UF), 1 (VALOR): VALOR first, then the two 5s in registry order.
+        QCOMPARE(valor->PP_INDCOL, 0);
+        QCOMPARE(nome->PP_INDCOL, 1);
+        QCOMPARE(uf->PP_INDCOL, 2);
+    }
+
+    void reordeneIndcol()
+    {
+        TRegistroPropColuna reg;
+        const QList<int> pos{0, 1, 1, 2};
+        for (int i = 0; i < pos.size(); ++i)
+            reg.Novo(QStringLiteral("COLUNA%1").arg(i))->PP_INDCOL = pos[i];
+        reg.Novo(QStringLiteral("COLUNA9"))->PP_INDCOL = 999999;
+        ReordeneINDCOL(reg);
+        QList<int> depois;
+        for (const auto &e : reg)
+            depois << e.Objeto->PP_INDCOL;
+        QCOMPARE(depois, (QList<int>{0, 1, 2, 3, 999999}));
+    }
+
+    void regrasAplicaveis()
+    {
+        TRegistroPropColuna reg;
+        TPropriedadesColuna *p = reg.Novo(QStringLiteral("COLUNA1"));
+        p->CODTAB = QStringLiteral("PEDI");
+        p->NOMCPO = QStringLiteral("VALOR");
+        TDocumentoAnalise d;
+        TRegraAnalise r;
+        r.Coluna = QStringLiteral("PEDI.VALOR");
+        d.Regras << r;                                        // kept, whole row
+        r.ValCol = QStringLiteral("C");
+        d.Regras << r;                                        // compare column empty: dropped
+        r.ValCol = QStringLiteral("V");
+        r.Coluna = QStringLiteral("PEDI.SUMIU");
+        d.Regras << r;                                        // column gone: dropped
+        r.Coluna = QStringLiteral("EXPRES1");
+        r.AcaoColuna = QStringLiteral("PEDI.VALOR");
+        d.Regras << r;                                        // kept, names translated
+        QStringList log;
+        const auto k = RegrasAplicaveis(d, reg, [&](const QString &l) { log << l; });
+        QCOMPARE(k.size(), 2);
+        QCOMPARE(k[0].Coluna, QStringLiteral("COLUNA1"));
+        QCOMPARE(k[0].AcaoColuna, QStringLiteral("Todos"));
+        QCOMPARE(k[1].Coluna, QStringLiteral("EXPRES1"));
+        QCOMPARE(k[1].AcaoColuna, QStringLiteral("COLUNA1"));
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0].startsWith(QStringLiteral("_CarregueRegras - Regra 2 do formato")));
+        QVERIFY(log[1].startsWith(QStringLiteral("_CarregueRegras - Regra 3 do formato")));
     }
 
     void programaDeLinhaDeComando()
