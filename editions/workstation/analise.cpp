@@ -11,12 +11,14 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
+#include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
+#include <QToolButton>
 #include <memory>
 
 namespace {
