@@ -196,6 +196,10 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Nome)
 {
     GravaLog(QStringLiteral("LeFormato - Inicio"));
+    // The tables are checked against the dictionary (read now when no query was started
+    // since the login).
+    if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
+        A.CarregaDicionario(A.OrigemDicionario());
     OpcoesLeituraAnalise op;
     op.tabelaExiste = [&A](const QString &Codigo) { return A.Dicionario.Tabela(Codigo) != nullptr; };
     op.log = [](const QString &l) { GravaLog(l); };
@@ -248,6 +252,11 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     pc.MOSTRARORIGEM = d.Consulta.MostrarOrigem;
     pc.MEMBROSSELECIONADOS = d.Consulta.MembrosSelecionados;
     emit A.FontesMudaram();
+    // The run page needs what the filter page completes: the joins and the work table of
+    // the order, synthesis and ABC choices.
+    GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
+    if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
+        return;
     analiseAberta() = std::make_shared<TDocumentoAnalise>(d);
     Form.Assistente.NomeFormato = Caminho;
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
