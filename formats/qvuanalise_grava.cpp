@@ -46,6 +46,25 @@ void fonteEOrdem(XNode *c, const std::optional<QString> &cor, const QString &neg
         c->appendChild(QStringLiteral("CORFUNDO"), *corFundo);
 }
 
+// POSICAO to FILTRODIN of a column's presentation (NUMDEC only for table columns).
+void apresentacao(XNode *c, const QString &Posicao, const QString &Largura, const QString *NumDec,
+                  const QString &Totalizavel, const QString &Visivel, const QString &TipFil,
+                  const QString &OrdemPosicao, const QString &OrdemDirecao, const std::optional<TFiltroAnalise> &FiltroDin)
+{
+    c->appendChild(QStringLiteral("POSICAO"), Posicao);
+    c->appendChild(QStringLiteral("LARGURA"), Largura);
+    if (NumDec)
+        c->appendChild(QStringLiteral("NUMDEC"), *NumDec);
+    c->appendChild(QStringLiteral("EhTOTALIZAVEL"), Totalizavel);
+    c->appendChild(QStringLiteral("EhVISIVEL"), Visivel);
+    c->appendChild(QStringLiteral("TIPFIL"), TipFil);
+    XNode *o = c->appendChild(QStringLiteral("ORDEM"));
+    o->appendChild(QStringLiteral("POSICAO"), OrdemPosicao);
+    o->appendChild(QStringLiteral("DIRECAO"), OrdemDirecao);
+    if (FiltroDin)
+        filtro(c->appendChild(QStringLiteral("FILTRODIN")), *FiltroDin, false);
+}
+
 void coluna(XNode *cols, const TColunaAnalise &col)
 {
     XNode *c = cols->appendChild(QStringLiteral("COLUNA"));
@@ -55,17 +74,8 @@ void coluna(XNode *cols, const TColunaAnalise &col)
         c->appendChild(QStringLiteral("DESCRICAO"), p.Descricao);
         c->appendChild(QStringLiteral("ALINHAMENTO"), p.Alinhamento);
         fonteEOrdem(c, p.Cor, p.Negrito, p.Italico, p.CorFundo);
-        c->appendChild(QStringLiteral("POSICAO"), p.Posicao);
-        c->appendChild(QStringLiteral("LARGURA"), p.Largura);
-        c->appendChild(QStringLiteral("NUMDEC"), p.NumDec);
-        c->appendChild(QStringLiteral("EhTOTALIZAVEL"), p.Totalizavel);
-        c->appendChild(QStringLiteral("EhVISIVEL"), p.Visivel);
-        c->appendChild(QStringLiteral("TIPFIL"), p.TipFil);
-        XNode *o = c->appendChild(QStringLiteral("ORDEM"));
-        o->appendChild(QStringLiteral("POSICAO"), p.OrdemPosicao);
-        o->appendChild(QStringLiteral("DIRECAO"), p.OrdemDirecao);
-        if (p.FiltroDin)
-            filtro(c->appendChild(QStringLiteral("FILTRODIN")), *p.FiltroDin, false);
+        apresentacao(c, p.Posicao, p.Largura, &p.NumDec, p.Totalizavel, p.Visivel, p.TipFil, p.OrdemPosicao,
+                     p.OrdemDirecao, p.FiltroDin);
     }
     for (const auto &f : col.Filtros)
         filtro(c->appendChild(QStringLiteral("FILTROSQL")), f, false);
@@ -262,16 +272,8 @@ std::unique_ptr<XNode> ArvoreAnalise(const TDocumentoAnalise &d)
                 ce->appendChild(QStringLiteral("ALINHAMENTO"), v.Alinhamento);
                 ce->appendChild(QStringLiteral("DECIMAL"), v.Decimal);
                 fonteEOrdem(ce, v.Cor, v.Negrito, v.Italico, v.CorFundo);
-                ce->appendChild(QStringLiteral("POSICAO"), v.Posicao);
-                ce->appendChild(QStringLiteral("LARGURA"), v.Largura);
-                ce->appendChild(QStringLiteral("EhTOTALIZAVEL"), v.Totalizavel);
-                ce->appendChild(QStringLiteral("EhVISIVEL"), v.Visivel);
-                ce->appendChild(QStringLiteral("TIPFIL"), v.TipFil);
-                XNode *o = ce->appendChild(QStringLiteral("ORDEM"));
-                o->appendChild(QStringLiteral("POSICAO"), v.OrdemPosicao);
-                o->appendChild(QStringLiteral("DIRECAO"), v.OrdemDirecao);
-                if (v.FiltroDin)
-                    filtro(ce->appendChild(QStringLiteral("FILTRODIN")), *v.FiltroDin, false);
+                apresentacao(ce, v.Posicao, v.Largura, nullptr, v.Totalizavel, v.Visivel, v.TipFil, v.OrdemPosicao,
+                             v.OrdemDirecao, v.FiltroDin);
             }
         } else {
             for (const auto &col : t.Colunas)
