@@ -23,12 +23,26 @@
 
 namespace {
 
-// The analysis opened last, applied to the result of each run until a new one is opened
-// or the query is started anew.
-std::shared_ptr<TDocumentoAnalise> &analiseAberta()
+// The analysis opened or saved last, with its path. It is the open analysis while the
+// wizard's format path is that path (a new query clears the wizard's path).
+struct TAnaliseAberta {
+    QString Caminho;
+    std::shared_ptr<TDocumentoAnalise> Doc;
+};
+TAnaliseAberta &ultimaAnalise()
 {
-    static std::shared_ptr<TDocumentoAnalise> a;
+    static TAnaliseAberta a;
     return a;
+}
+std::shared_ptr<TDocumentoAnalise> analiseAberta(const TfrmLogoAppForm &Form)
+{
+    const TAnaliseAberta &a = ultimaAnalise();
+    return !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? a.Doc : nullptr;
+}
+void guardeAnalise(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
+{
+    ultimaAnalise() = {Caminho, std::make_shared<TDocumentoAnalise>(Doc)};
+    Form.Assistente.NomeFormato = Caminho;
 }
 
 QString nomeCampo(const TItemCampo &c)
@@ -84,7 +98,7 @@ TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &D
 TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 {
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
-    if (const auto &anterior = analiseAberta()) {
+    if (const auto anterior = analiseAberta(Form)) {
         d.Impressao = anterior->Impressao;
         d.Cubo = anterior->Cubo;
         d.Abc = anterior->Abc;
@@ -185,8 +199,7 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
-    analiseAberta() = std::make_shared<TDocumentoAnalise>(d);
-    Form.Assistente.NomeFormato = caminho;
+    guardeAnalise(Form, caminho, d);
     GravaLog(QStringLiteral("GravaFormato - FIM"));
     Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
 }
@@ -257,8 +270,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
     if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
         return;
-    analiseAberta() = std::make_shared<TDocumentoAnalise>(d);
-    Form.Assistente.NomeFormato = Caminho;
+    guardeAnalise(Form, Caminho, d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
@@ -271,7 +283,6 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
 {
     Biblioteca.LeFormato = [&Form, &A](const QString &Caminho, const QString &Nome) { abra(Form, A, Caminho, Nome); };
     Form.GanchosAssistente.LeFormatoProvisorio = false;
-    Form.PassosNovaConsulta.append([] { analiseAberta().reset(); });
     if (Form.pm_SalvaFormato && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), Form.pm_SalvaFormato);
         acao->setObjectName(QStringLiteral("pmQVF"));
@@ -282,7 +293,7 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
 
 void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
 {
-    const auto d = analiseAberta();
+    const auto d = analiseAberta(Form);
     if (!d)
         return;
     TAplicacaoAnalise op;
