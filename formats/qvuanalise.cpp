@@ -650,7 +650,7 @@ ResultadoAnalise LeiaAnaliseXml(const QByteArray &bytes, const OpcoesLeituraAnal
         return recuse(TextoNaoFoiPossivelAbrir(opcoes.caminho, erro));
     if (doc.isEmpty() || doc.root()->name() != QLatin1String("OMBRIXBI"))
         return recuse(TextoArquivoDanificado(QStringLiteral("O arquivo não é um formato do Ombrix BI.")));
-    TDocumentoAnalise d = saida;
+    TDocumentoAnalise d;
     QString recusa;
     try {
         leiaDocumento(doc.root(), opcoes, d, &recusa);

@@ -308,7 +308,9 @@ private slots:
         const QByteArray v2 = "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>2</VERSAO></CABECALHO>"
                               "<CUBO><COLUNAS><COLUNA><NOME>ZZZZ1</NOME><TIPO>LINHA</TIPO></COLUNA></COLUNAS>"
                               "</CUBO></OMBRIXBI>";
-        d = leiaOk(v2);
+        d = analiseCompleta(TEdicaoFormato::Lumera); // a document read anew keeps nothing of the old one
+        QCOMPARE(LeiaAnalise(v2, {}, d), ResultadoAnalise::Ok);
+        QVERIFY(!d.Ordem && !d.Sinteze && d.ChavesSac.isEmpty() && d.Regras.isEmpty());
         QCOMPARE(d.Cubo->Visoes.size(), 1);
         QCOMPARE(d.Cubo->Visoes[0].Nome, QStringLiteral("<SEM VISAO>"));
         QCOMPARE(d.Cubo->Visoes[0].Colunas[0].Nome, QStringLiteral("_CON1"));
