@@ -1,5 +1,6 @@
 #include "editions/workstation/paginas.h"
 
+#include "editions/workstation/analise.h"
 #include "editions/workstation/consultafinal.h"
 #include "editions/workstation/grade.h"
 #include "editions/workstation/tarefas.h"
@@ -87,7 +88,12 @@ template <typename P> void registraExecucao(TIdPagina Id)
         TOrdemConsulta *o = ordemConsulta(f);
         auto *p = new P(a, *o);
         TAssistenteConsulta *assistente = a.Assistente;
-        p->ConsultaFinal = [&f, assistente, o] { return ExecuteConsultaFinal(f, *assistente, *o); };
+        p->ConsultaFinal = [&f, assistente, o] {
+            const auto r = ExecuteConsultaFinal(f, *assistente, *o);
+            if (r)
+                AplicaAnaliseAberta(f);
+            return r;
+        };
         return p;
     });
 }
@@ -112,8 +118,11 @@ void RegistraPaginasEstacao()
     registra<TPaginaPreview>(TIdPagina::pgPreview);
     registra<TPaginaRelatorio>(TIdPagina::pgReport);
     registra<TPaginaDecisor>(TIdPagina::pgDecisor);
-    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato,
-                                    [](TfrmLogoAppForm &f) { return new TPaginaAbreFormato(&f); });
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [](TfrmLogoAppForm &f) {
+        auto *p = new TPaginaAbreFormato(&f);
+        InstalaAnalisesSalvas(f, *ambienteConsulta(f).Assistente, *p);
+        return p;
+    });
     registraExecucao<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
     registraExecucao<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });

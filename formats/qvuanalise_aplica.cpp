@@ -1,0 +1,141 @@
+#include "formats/qvuanalise_aplica.h"
+
+#include "core/qvupropcol.h"
+#include "platform/xml/valores.h"
+
+#include <algorithm>
+
+namespace {
+
+TPropriedadesColuna *procure(const TRegistroPropColuna &R, const QString &Nome)
+{
+    if (TPropriedadesColuna *p = R.Find(Nome))
+        return p;
+    for (const auto &e : R)
+        if (e.Objeto->CODTAB + QLatin1Char('.') + e.Objeto->NOMCPO == Nome)
+            return e.Objeto.get();
+    return nullptr;
+}
+
+void aplica(const TPropriedadesAnalise &s, TPropriedadesColuna &p, TAplicacaoAnalise &op)
+{
+    if (!s.Descricao.isEmpty())
+        p.PP_NOMUSU = AplicaDiferencasTexto(s.Descricao, p.PP_NOMUSU);
+    p.PP_LARGURA = LeInteiroPadrao(s.Largura, 10);
+    p.PP_ALINHA = s.Alinhamento;
+    const QString cor = s.Cor.value_or(QString());
+    p.PP_CORFON = LeInteiroPadrao(cor, 16777215);
+    p.PP_CORFONNULL = cor.isEmpty();
+    const QString fundo = s.CorFundo.value_or(QString());
+    p.PP_CORFUN = LeInteiroPadrao(fundo, 0);
+    p.PP_CORFUNNULL = fundo.isEmpty();
+    p.PP_ITALICO = s.Italico;
+    p.PP_NEGRITO = s.Negrito;
+    p.PP_NUMDEC = LeInteiroPadrao(s.NumDec, 2);
+    p.PP_VISIVEL = s.Visivel;
+    p.PP_TIPFIL = s.TipFil;
+    p.PP_ORDERBY = s.OrdemDirecao + s.OrdemPosicao;
+    p.MASCARA = MascaraPorDecimais(p.CODTAB, p.PP_NUMDEC);
+    if (!s.Totalizavel.isEmpty())
+        p.PP_TOTAL = s.Totalizavel;
+    const QString filtro = s.FiltroDin ? s.FiltroDin->Filtro : QString();
+    p.FILTROIDX = LeInteiroPadrao(filtro, 0);
+    if (!filtro.isEmpty())
+        op.FiltroDinamico = true;
+    p.FILTRODE = s.FiltroDin ? s.FiltroDin->De : QString();
+    p.FILTROATE = s.FiltroDin ? s.FiltroDin->Ate.value_or(QString()) : QString();
+    p.PP_INDCOL = LeInteiroPadrao(s.Posicao, 0);
+}
+
+} // namespace
+
+void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna &R, TAplicacaoAnalise &Op)
+{
+    Op.FiltroDinamico = false;
+    auto log = [&](const QString &t) {
+        if (Op.log)
+            Op.log(t);
+    };
+    for (const auto &t : Doc.Tabelas) {
+        const QString tabela = t.Nome == QLatin1String("*") ? QStringLiteral("_CON") : t.Nome;
+        auto nomeAtual = [&](const QString &n) { return Op.TraduzaNomeVirtual ? Op.TraduzaNomeVirtual(n) : n; };
+        for (const auto &c : t.Colunas) {
+            if (c.SoFiltro || !c.Propriedades)
+                continue;
+            const QString chave = c.Nome == QLatin1String("BI_CONTADOR")
+                                      ? tabela + QStringLiteral(".BI_CONTADOR")
+                                      : tabela + QLatin1Char('.') + nomeAtual(c.Nome);
+            TPropriedadesColuna *p = procure(R, chave);
+            if (!p) {
+                log(QStringLiteral("SetPropriedadesColuna - Erro: Coluna: ") + tabela + QLatin1Char('.') + c.Nome
+                    + QStringLiteral(" nao encontrada!"));
+                continue;
+            }
+            aplica(*c.Propriedades, *p, Op);
+        }
+        for (const auto &v : t.Virtuais) {
+            TPropriedadesColuna *p = procure(R, nomeAtual(v.Nome));
+            if (!p) {
+                log(QStringLiteral("SetPropriedadesColuna - Erro: Coluna: ") + tabela + QLatin1Char('.') + v.Nome
+                    + QStringLiteral(" nao encontrada!"));
+                continue;
+            }
+            TPropriedadesAnalise s;
+            s.Descricao = v.Descricao;
+            s.Alinhamento = v.Alinhamento;
+            s.Cor = v.Cor;
+            s.Negrito = v.Negrito;
+            s.Italico = v.Italico;
+            s.CorFundo = v.CorFundo;
+            s.Posicao = v.Posicao;
+            s.Largura = v.Largura;
+            s.NumDec = v.Decimal;
+            s.Totalizavel = v.Totalizavel;
+            s.Visivel = v.Visivel;
+            s.TipFil = v.TipFil;
+            s.OrdemPosicao = v.OrdemPosicao;
+            s.OrdemDirecao = v.OrdemDirecao;
+            s.FiltroDin = v.FiltroDin;
+            aplica(s, *p, Op);
+        }
+    }
+    ReordeneINDCOL(R);
+}
+
+void ReordeneINDCOL(TRegistroPropColuna &R)
+{
+    QList<TPropriedadesColuna *> ps;
+    for (const auto &e : R)
+        if (e.Objeto->PP_INDCOL >= 0 && e.Objeto->PP_INDCOL < 999999)
+            ps << e.Objeto.get();
+    std::stable_sort(ps.begin(), ps.end(),
+                     [](const TPropriedadesColuna *a, const TPropriedadesColuna *b) { return a->PP_INDCOL < b->PP_INDCOL; });
+    for (int i = 0; i < ps.size(); ++i)
+        ps[i]->PP_INDCOL = i;
+}
+
+QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegistroPropColuna &R,
+                                      const std::function<void(const QString &)> &log)
+{
+    QList<TRegraAnalise> r;
+    auto campo = [&](const QString &n) {
+        const TPropriedadesColuna *p = procure(R, n);
+        return p ? p->FIELDNAME : QString();
+    };
+    for (int i = 0; i < Doc.Regras.size(); ++i) {
+        TRegraAnalise g = Doc.Regras[i];
+        if (!g.AcaoColuna.contains(QLatin1String("EXPRES")) && g.AcaoColuna != QLatin1String("Todos"))
+            g.AcaoColuna = campo(g.AcaoColuna);
+        if (!g.Coluna.contains(QLatin1String("EXPRES")))
+            g.Coluna = campo(g.Coluna);
+        if (!g.VcColuna.isEmpty())
+            g.VcColuna = campo(g.VcColuna);
+        if (!g.AcaoColuna.isEmpty() && (!g.VcColuna.isEmpty() || g.ValCol != QLatin1String("C")) && !g.Coluna.isEmpty())
+            r << g;
+        else if (log)
+            log(QStringLiteral("_CarregueRegras - Regra %1 do formato nao pode ser incluida porque uma coluna não foi "
+                               "encontrada.")
+                    .arg(i + 1));
+    }
+    return r;
+}

@@ -1,0 +1,627 @@
+// The saved analysis document: golden files per edition, round trips of every section,
+// an original-style file, older versions, the version-1 format, refusals, caption
+// patches, the cube view lists and the command-line program.
+#include "core/qvupropcol.h"
+#include "formats/qvuanalise_aplica.h"
+#include "formats/qvuanalise_grava.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString dados(const QString &nome)
+{
+    return QStringLiteral(OMBRIX_TEST_DATA_DIR "/") + nome;
+}
+
+QByteArray leia(const QString &nome)
+{
+    QFile f(dados(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("sem o arquivo de teste %s", qPrintable(nome));
+    return f.readAll();
+}
+
+// Compares with a golden file; OMBRIX_GRAVA_GOLDEN=1 writes the file instead.
+void confiraGolden(const QByteArray &bytes, const QString &nome)
+{
+    if (qEnvironmentVariableIntValue("OMBRIX_GRAVA_GOLDEN")) {
+        QFile f(dados(nome));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return;
+    }
+    QCOMPARE(bytes, leia(nome));
+}
+
+TFiltroAnalise filtro(const char *f, const char *de, std::optional<QString> ate = std::nullopt, const char *nome = "")
+{
+    return TFiltroAnalise{QString::fromUtf8(nome), QString::fromUtf8(f), QString::fromUtf8(de), ate};
+}
+
+// An analysis with something in every section.
+TDocumentoAnalise analiseCompleta(TEdicaoFormato edicao)
+{
+    TDocumentoAnalise d = NovaAnalise(edicao);
+    d.Cabecalho.Data = QStringLiteral("13/12/2026 10:20:30");
+    d.Cabecalho.Usuario = QStringLiteral("ANA");
+    auto &c = d.Consulta;
+    c.Titulo = QStringLiteral("Vendas por região € <2026> & cia");
+    c.Comentario = QStringLiteral("Primeira linha\r\nSegunda linha");
+    c.Zebrado = true;
+    c.CorZebrado = -16777201;
+    c.ColunasCongeladas = 2;
+    c.MsgCartesiano = QStringLiteral(" ");
+    c.Wizard = QStringLiteral("Cubo");
+    d.Configuracao.Cone = QStringLiteral("PEDI");
+    d.Configuracao.ApresentarQuebraAte = QStringLiteral("Região");
+    d.Impressao.Fonte = TFonteAnalise{QStringLiteral("Arial"), QStringLiteral("9"), true, false, false, true,
+                                      QStringLiteral("255")};
+    TTabelaAnalise &clie = d.TabelaOuNova(QStringLiteral("CLIE"));
+    clie.BuscaUnica = true;
+    TColunaAnalise nome;
+    nome.Nome = QStringLiteral("NOME");
+    TPropriedadesAnalise p;
+    p.Descricao = QStringLiteral("{01:~:b}");
+    p.Alinhamento = QStringLiteral("E");
+    p.Cor = QStringLiteral("0");
+    p.Negrito = QStringLiteral("T");
+    p.Italico = QStringLiteral("F");
+    p.Posicao = QStringLiteral("0");
+    p.Largura = QStringLiteral("30");
+    p.NumDec = QStringLiteral("0");
+    p.Totalizavel = QStringLiteral("N");
+    p.Visivel = QStringLiteral("S");
+    p.TipFil = QStringLiteral("A");
+    p.OrdemPosicao = QStringLiteral("1");
+    p.OrdemDirecao = QStringLiteral("C");
+    p.FiltroDin = filtro("2", "A", QStringLiteral("M"));
+    nome.Propriedades = p;
+    nome.Filtros << filtro("1", "Jo\xC3\xA3o");
+    clie.Colunas << nome;
+    TColunaAnalise uf;
+    uf.Nome = QStringLiteral("UF");
+    uf.SoFiltro = true;
+    uf.AlinhamentoFiltro = QStringLiteral("C");
+    uf.Filtros << filtro("3", "SP,RJ");
+    uf.Parametros = QList<TFiltroAnalise>{filtro("1", "10", QStringLiteral("20"), "LIMITE")};
+    clie.Colunas << uf;
+    TTabelaAnalise &pedi = d.TabelaOuNova(QStringLiteral("PEDI"));
+    TColunaAnalise valor;
+    valor.Nome = QStringLiteral("VALOR");
+    p.Descricao = QStringLiteral("Valor total");
+    p.Alinhamento = QStringLiteral("D");
+    p.Cor.reset();
+    p.CorFundo = QStringLiteral("65535");
+    p.Posicao = QStringLiteral("1");
+    p.NumDec = QStringLiteral("2");
+    p.Totalizavel = QStringLiteral("S");
+    p.FiltroDin.reset();
+    valor.Propriedades = p;
+    pedi.Colunas << valor;
+    TColunaPercentualAnalise per;
+    per.NomeOrigem = QStringLiteral("COLUNA1");
+    per.Descricao = QStringLiteral("(%) Valor total");
+    per.Alinhamento = QStringLiteral("D");
+    per.Negrito = per.Italico = QStringLiteral("F");
+    per.Largura = QStringLiteral("8");
+    per.NumDec = QStringLiteral("2");
+    per.Totalizavel = QStringLiteral("N");
+    per.Visivel = QStringLiteral("S");
+    per.TipFil = QStringLiteral("F");
+    d.TabelaOuNova(QStringLiteral("_PER")).Percentuais << per;
+    TColunaVirtualAnalise v;
+    v.Nome = QStringLiteral("EXPSAVE1");
+    v.Descricao = QStringLiteral("Preço médio");
+    v.Expressao = QStringLiteral("\"PEDI.VALOR\" / \"+PEDI.VALOR\"");
+    v.Alinhamento = QStringLiteral("D");
+    v.Decimal = QStringLiteral("2");
+    d.TabelaOuNova(QStringLiteral("VIRTUAL")).Virtuais << v;
+    TRegraAnalise r;
+    r.Coluna = QStringLiteral("PEDI.VALOR");
+    r.Operador = QStringLiteral(">=");
+    r.Valor = 1.5;
+    r.CorFonte = 255;
+    d.Regras << r;
+    r.Operador = QStringLiteral("<");
+    r.Valor = -200;
+    r.CorFonte.reset();
+    r.CorFundo = 65280;
+    r.AcaoColuna = QStringLiteral("CLIE.NOME");
+    r.Negrito = QStringLiteral("T");
+    d.Regras << r;
+    d.Ordem = QList<TColunaListaAnalise>{{QStringLiteral("CLIE.NOME"), QStringLiteral("1"), QStringLiteral("DESC")}};
+    d.Contadores = QStringList{QStringLiteral("_CON"), QStringLiteral("PEDI")};
+    d.Sinteze = QList<TColunaListaAnalise>{{QStringLiteral("CLIE.NOME"), QStringLiteral("1"), {}}};
+    d.Abc.FaixaA = QStringLiteral("72,5");
+    d.Abc.FiltroB = true;
+    d.Abc.Sumario = QStringLiteral("COLUNA2");
+    d.Abc.Colunas = QList<TColunaListaAnalise>{{QStringLiteral("CLIE.NOME"), QStringLiteral("1"), {}}};
+    d.Abc.Ranking = qMakePair(QStringLiteral("1"), QStringLiteral("10"));
+    d.Abc.TemGrafico = true;
+    d.Abc.GraficoSerie = OpcoesSerieAbcPadrao();
+    (*d.Abc.GraficoSerie)[0].second = QStringLiteral("1");
+    d.Abc.GraficoGeral = OpcoesGeraisAbcPadrao();
+    TCuboAnalise cubo;
+    cubo.OrdenacaoID = QStringLiteral("1");
+    cubo.OrdenacaoFuncao = cubo.OrdenacaoSubFuncao = cubo.OrdenacaoTipo = QStringLiteral("0");
+    cubo.VisaoSelecionada = QStringLiteral("Por região");
+    TVisaoAnalise vi;
+    vi.Nome = QStringLiteral("Por região");
+    TColunaCuboAnalise dim;
+    dim.Nome = QStringLiteral("CLIE.UF");
+    dim.Tipo = QStringLiteral("LINHA");
+    dim.VerTotal = true;
+    dim.Ordem = QStringLiteral("1");
+    dim.MembrosInvisiveis = QStringList{QStringLiteral("AC"), QStringLiteral("AM")};
+    dim.Grupos = QList<TGrupoCuboAnalise>{{QStringLiteral("Sul"), true,
+                                           {QStringLiteral("PR"), QStringLiteral("SC")},
+                                           QStringList{QStringLiteral("SC")}}};
+    vi.Colunas << dim;
+    TColunaCuboAnalise sum;
+    sum.Nome = QStringLiteral("PEDI.VALOR");
+    sum.Tipo = QStringLiteral("SUMARIO");
+    sum.Funcao = QStringLiteral("0");
+    sum.SubFuncao = QStringLiteral("0");
+    vi.Colunas << sum;
+    vi.LarguraColunas = QStringLiteral("80;120;");
+    vi.DimColunasAberta = QStringLiteral("+;");
+    vi.DimLinhasAberta = QStringLiteral("-;000;");
+    vi.Expressoes = QList<TExpressaoCuboAnalise>{{QStringLiteral("Margem"), QStringLiteral("[1]/[2]"), std::nullopt}};
+    vi.GraficoSerie = OpcoesSerieCuboPadrao();
+    (*vi.GraficoSerie)[0].second = QStringLiteral("2");
+    vi.GraficoGeral = OpcoesGeraisCuboPadrao();
+    for (auto &p : *vi.GraficoGeral)
+        if (p.first == QLatin1String("VIEW3D"))
+            p.second = QStringLiteral(" ");
+    vi.MultSumarios = false;
+    vi.Sumarios << TValoresXml{{QStringLiteral("COLUNA"), QStringLiteral("PEDI.VALOR")},
+                               {QStringLiteral("FUNCAO"), QStringLiteral("0")},
+                               {QStringLiteral("SUBFUNCAO"), QStringLiteral("0")}};
+    cubo.Visoes << vi;
+    d.Cubo = cubo;
+    d.ChavesSac = QStringList{QStringLiteral("CLIE.NOME"), QStringLiteral("PEDI.VALOR")};
+    return d;
+}
+
+TDocumentoAnalise leiaOk(const QByteArray &bytes)
+{
+    TDocumentoAnalise d;
+    QString msg;
+    const auto r = LeiaAnalise(bytes, {}, d, &msg);
+    if (r != ResultadoAnalise::Ok)
+        qWarning("%s", qPrintable(msg));
+    return d;
+}
+
+} // namespace
+
+class TstAnalise : public QObject
+{
+    Q_OBJECT
+private slots:
+    void goldenPorEdicao_data()
+    {
+        QTest::addColumn<int>("edicao");
+        QTest::addColumn<QString>("arquivo");
+        QTest::newRow("Dravik") << int(TEdicaoFormato::Dravik) << "analise_minima_Dravik.QVF";
+        QTest::newRow("Lumera") << int(TEdicaoFormato::Lumera) << "analise_minima_Lumera.QVF";
+        QTest::newRow("Selvane") << int(TEdicaoFormato::Selvane) << "analise_minima_Selvane.QVF";
+    }
+    void goldenPorEdicao()
+    {
+        QFETCH(int, edicao);
+        QFETCH(QString, arquivo);
+        TDocumentoAnalise d = NovaAnalise(TEdicaoFormato(edicao));
+        d.Cabecalho.Data = QStringLiteral("13/12/2026 10:20:30");
+        d.Cabecalho.Usuario = QStringLiteral("ANA");
+        const QByteArray bytes = EscrevaAnaliseXml(d);
+        confiraGolden(bytes, arquivo);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+        QCOMPARE(bytes.contains("<SINGLEFILE>"), TEdicaoFormato(edicao) != TEdicaoFormato::Dravik);
+        for (const char *ausente : {"<ORDEM>", "<SINTEZE>", "<CUBO>", "<CHAVESAC>", "<CONE>", "_PER"})
+            QVERIFY2(!bytes.contains(ausente), ausente);
+        const TDocumentoAnalise lido = leiaOk(bytes);
+        QCOMPARE(lido.Cabecalho.Modulo, NomeModuloFormato(TEdicaoFormato(edicao)));
+        QCOMPARE(lido.Tabelas.size(), 2);
+        QCOMPARE(lido.Tabelas[0].Nome, QStringLiteral("_CON"));
+        QCOMPARE(lido.Tabelas[1].Nome, QStringLiteral("VIRTUAL"));
+    }
+
+    // The full analysis: golden bytes, and reading then writing gives the same bytes.
+    void completaIdaEVolta()
+    {
+        const QByteArray bytes = EscrevaAnaliseXml(analiseCompleta(TEdicaoFormato::Lumera));
+        confiraGolden(bytes, QStringLiteral("analise_completa.QVF"));
+        QVERIFY(bytes.contains("&#8364;"));
+        QVERIFY(bytes.contains("&lt;2026&gt; &amp; cia"));
+        QVERIFY(bytes.contains("Primeira linha&#13;\nSegunda linha"));
+        QVERIFY(bytes.contains("<REGRA_VC_VALOR>1,5</REGRA_VC_VALOR>"));
+        QVERIFY(bytes.contains("<REGRA_VC_VALOR>-200</REGRA_VC_VALOR>"));
+        const TDocumentoAnalise d = leiaOk(bytes);
+        QCOMPARE(d.Consulta.Titulo, QStringLiteral("Vendas por região € <2026> & cia"));
+        QCOMPARE(d.Consulta.Comentario, QStringLiteral("Primeira linha\r\nSegunda linha"));
+        QCOMPARE(d.Consulta.MsgCartesiano, QStringLiteral(" "));
+        QCOMPARE(d.Consulta.CorZebrado, -16777201);
+        QCOMPARE(d.TabelasDicionario(), (QStringList{QStringLiteral("CLIE"), QStringLiteral("PEDI")}));
+        const auto &uf = d.Tabela(QStringLiteral("CLIE"))->Colunas[1];
+        QVERIFY(uf.SoFiltro);
+        QVERIFY(!uf.Propriedades);
+        QCOMPARE(uf.AlinhamentoFiltro, QStringLiteral("C"));
+        QCOMPARE(uf.Parametros->at(0), filtro("1", "10", QStringLiteral("20"), "LIMITE"));
+        QVERIFY(!d.Tabela(QStringLiteral("CLIE"))->Colunas[0].Filtros[0].Ate);
+        QCOMPARE(d.Regras[0].Valor, 1.5);
+        QCOMPARE(d.Regras[1].CorFundo, std::optional<qint32>(65280));
+        QVERIFY(!d.Regras[1].CorFonte);
+        QCOMPARE(d.Abc.ValorFaixa(0), 72.5);
+        QCOMPARE(ValorDe(*d.Cubo->Visoes[0].GraficoGeral, QStringLiteral("VIEW3D")), QStringLiteral(" "));
+        QCOMPARE(d.TextoChavesSac(), QStringLiteral("CLIE.NOME;PEDI.VALOR"));
+        QCOMPARE(EscrevaAnaliseXml(d), bytes);
+    }
+
+    // Without the Oracle break level the percent table is not written.
+    void percentualSoComQuebra()
+    {
+        TDocumentoAnalise d = analiseCompleta(TEdicaoFormato::Lumera);
+        d.Configuracao.ApresentarQuebraAte.reset();
+        const QByteArray bytes = EscrevaAnaliseXml(d);
+        QVERIFY(!bytes.contains("_PER"));
+        QVERIFY(!bytes.contains("APRESENTARQUEBRAATE"));
+    }
+
+    // A file as the original programs write it: ISO-8859-1 bytes, CR LF everywhere (also
+    // inside COMENTARIO), a whitespace-only text, decimal commas, tabs for indentation.
+    void arquivoOriginal()
+    {
+        const QByteArray original = leia(QStringLiteral("original_latin1.QVF"));
+        const TDocumentoAnalise d = leiaOk(original);
+        QCOMPARE(d.Cabecalho.Versao, 4);
+        QCOMPARE(d.Consulta.Titulo, QStringLiteral("Relação de clientes"));
+        QCOMPARE(d.Consulta.Comentario, QStringLiteral("Ação 1\nAção 2"));
+        QCOMPARE(d.Consulta.MsgCartesiano, QStringLiteral("  "));
+        QCOMPARE(d.Abc.ValorFaixa(0), 12.5);
+        QCOMPARE(d.Abc.ValorFaixa(1), 20.0); // "12.5" is no number: the default
+        QCOMPARE(d.Regras.value(0).Valor, 1000.5);
+        QCOMPARE(d.Tabela(QStringLiteral("CLIE"))->Colunas.value(0).Propriedades->Descricao,
+                 QStringLiteral("Razão social"));
+        // Written back, the tree holds the same texts; only the comment's CR LF, which
+        // any XML reader turns into LF, is a plain line feed.
+        const TDocumentoAnalise de_novo = leiaOk(EscrevaAnaliseXml(d));
+        QCOMPARE(EscrevaAnaliseXml(de_novo), EscrevaAnaliseXml(d));
+        QCOMPARE(DescrevaAnalise(de_novo), DescrevaAnalise(d));
+    }
+
+    void versoesAntigas()
+    {
+        const QByteArray v3 = "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>3</VERSAO></CABECALHO>"
+                              "<TABELAS><TABELA><NOME>*</NOME><COLUNAS/></TABELA>"
+                              "<TABELA><NOME>CALC</NOME><COLUNAS/></TABELA></TABELAS></OMBRIXBI>";
+        TDocumentoAnalise d = leiaOk(v3);
+        QCOMPARE(d.Tabelas[0].Nome, QStringLiteral("_CON"));
+        QCOMPARE(d.Tabelas[1].Nome, QStringLiteral("_PER"));
+        QVERIFY(d.Consulta.BloquearCartesiano); // absent: not "N"
+        QVERIFY(d.Configuracao.ExportaCab);
+
+        const QByteArray v2 = "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>2</VERSAO></CABECALHO>"
+                              "<CUBO><COLUNAS><COLUNA><NOME>ZZZZ1</NOME><TIPO>LINHA</TIPO></COLUNA></COLUNAS>"
+                              "</CUBO></OMBRIXBI>";
+        d = analiseCompleta(TEdicaoFormato::Lumera); // a document read anew keeps nothing of the old one
+        QCOMPARE(LeiaAnalise(v2, {}, d), ResultadoAnalise::Ok);
+        QVERIFY(!d.Ordem && !d.Sinteze && d.ChavesSac.isEmpty() && d.Regras.isEmpty());
+        QCOMPARE(d.Cubo->Visoes.size(), 1);
+        QCOMPARE(d.Cubo->Visoes[0].Nome, QStringLiteral("<SEM VISAO>"));
+        QCOMPARE(d.Cubo->Visoes[0].Colunas[0].Nome, QStringLiteral("_CON1"));
+
+        QStringList log;
+        OpcoesLeituraAnalise op;
+        op.log = [&](const QString &l) { log << l; };
+        TDocumentoAnalise semVersao;
+        QCOMPARE(LeiaAnalise("<?xml version=\"1.0\"?><OMBRIXBI/>", op, semVersao), ResultadoAnalise::Ok);
+        QVERIFY(log.contains(QStringLiteral("AbraFormatoXML - Erro: Versao do formato não pode ser identificada!")));
+    }
+
+    void versao1()
+    {
+        const TDocumentoAnalise d = leiaOk(leia(QStringLiteral("vendas_v1.QVF")));
+        QCOMPARE(d.Cabecalho.Versao, 1);
+        QCOMPARE(d.TabelasDicionario(), (QStringList{QStringLiteral("CLIE"), QStringLiteral("PEDI")}));
+        QVERIFY(d.Tabela(QStringLiteral("CLIE"))->BuscaUnica);
+        QCOMPARE(d.Ordem->at(0).Direcao, QStringLiteral("DESC"));
+        QCOMPARE(d.Regras.size(), 2); // one rule line, a low and a high threshold
+        QCOMPARE(d.Regras[1].Valor, 1000.5);
+        QCOMPARE(d.Tabela(QStringLiteral("VIRTUAL"))->Virtuais.size(), 1);
+        // Saved again, it is an XML format that reads back the same.
+        const QByteArray xml = EscrevaAnaliseXml(d);
+        QCOMPARE(EscrevaAnaliseXml(leiaOk(xml)), xml);
+    }
+
+    void recusas_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("inicio");
+        const QByteArray ok = leia(QStringLiteral("analise_completa.QVF"));
+        QTest::newRow("truncado") << ok.left(ok.size() / 2) << "Não foi possível abrir o arquivo:";
+        QTest::newRow("vazio") << QByteArray() << "Não foi possível abrir o arquivo:";
+        QTest::newRow("outro programa")
+            << QByteArray("<?xml version=\"1.0\"?><svg><g/></svg>") << "Arquivo danificado:";
+        QTest::newRow("versão nova") << QByteArray(ok).replace("<VERSAO>4</VERSAO>", "<VERSAO>5</VERSAO>")
+                                     << "Este formato não pode ser utilizado nesta versão";
+        QTest::newRow("tabela excluída") << QByteArray(ok).replace("<NOME>PEDI</NOME>", "<NOME>XXXX</NOME>")
+                                         << "Este formato não pode ser aberto! \r\nA tabela \"XXXX\"";
+        QTest::newRow("DTD") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE OMBRIXBI [<!ENTITY a \"b\">]>"
+                                           "<OMBRIXBI/>")
+                             << "Não foi possível abrir o arquivo:";
+        QTest::newRow("inteiro impossível")
+            << QByteArray(ok).replace("<TIPO>2</TIPO>", "<TIPO>dois</TIPO>") << "Arquivo danificado:";
+        QTest::newRow("cor de regra impossível")
+            << QByteArray(ok).replace("<ACAO_CORFON>255</ACAO_CORFON>", "<ACAO_CORFON>azul</ACAO_CORFON>")
+            << "Arquivo danificado:";
+        QTest::newRow("branco antes de <?xml") << (" " + ok) << "Arquivo danificado:";
+    }
+    void recusas()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, inicio);
+        TDocumentoAnalise d;
+        d.Consulta.Titulo = QStringLiteral("antes");
+        OpcoesLeituraAnalise op;
+        op.tabelaExiste = [](const QString &c) { return c != QLatin1String("XXXX"); };
+        QString msg;
+        QCOMPARE(LeiaAnalise(bytes, op, d, &msg), ResultadoAnalise::Recusado);
+        QVERIFY2(msg.startsWith(inicio), qPrintable(msg));
+        QCOMPARE(d.Consulta.Titulo, QStringLiteral("antes"));
+    }
+
+    void arquivoGrandeDemais()
+    {
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("grande.QVF"));
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>");
+        QVERIFY(f.resize(64 * 1024 * 1024 + 1));
+        f.close();
+        TDocumentoAnalise d;
+        QString msg;
+        QCOMPARE(LeiaArquivoAnalise(caminho, {}, d, &msg), ResultadoAnalise::Recusado);
+        QVERIFY2(msg.startsWith(QStringLiteral("Não foi possível abrir o arquivo:\r\n") + caminho), qPrintable(msg));
+    }
+
+    void diferencasTexto_data()
+    {
+        QTest::addColumn<QString>("dicionario");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("salvo");
+        QTest::newRow("til vira branco") << "Valor~Pago" << "Valor Pago" << "{01:~:b}";
+        QTest::newRow("segundo til") << "Valor~do~Pedido" << "Valor~do Pedido" << "{02:~:b}";
+        QTest::newRow("branco vira til") << "Valor Pago" << "Valor~Pago" << "{01:b:~}";
+        QTest::newRow("igual") << "Total" << "Total" << "";
+        QTest::newRow("vazio") << "Total" << "" << "";
+        QTest::newRow("tamanho diferente") << "Total" << "Soma" << "Soma";
+        QTest::newRow("outra letra") << "Total" << "Totel" << "Totel";
+    }
+    void diferencasTexto()
+    {
+        QFETCH(QString, dicionario);
+        QFETCH(QString, usuario);
+        QFETCH(QString, salvo);
+        QCOMPARE(CalculaDiferencasTexto(dicionario, usuario), salvo);
+        if (!salvo.isEmpty())
+            QCOMPARE(AplicaDiferencasTexto(salvo, dicionario), usuario);
+    }
+
+    void aplicaDiferencas_data()
+    {
+        QTest::addColumn<QString>("salvo");
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("segundo a") << "{02:a:o}" << "Data da venda" << "Dato da venda";
+        QTest::newRow("sem chaves") << "Total" << "Data" << "Total";
+        QTest::newRow("primeiro branco") << "{01:b:_}" << "Data da venda" << "Data_da venda";
+        QTest::newRow("legenda com chaves") << "{Total}" << "Data" << "{Total}";
+        QTest::newRow("grupos que se cruzam") << "{01:~:b}{01:b:~}" << "A~B C" << "A B~C";
+        QTest::newRow("ocorrência inexistente") << "{05:a:o}" << "Data" << "Data";
+    }
+    void aplicaDiferencas()
+    {
+        QFETCH(QString, salvo);
+        QFETCH(QString, atual);
+        QFETCH(QString, esperado);
+        QCOMPARE(AplicaDiferencasTexto(salvo, atual), esperado);
+    }
+
+    // Member ranges count on across dimensions and views of the same lists.
+    void listasDoCubo()
+    {
+        TCuboAnalise cubo;
+        cubo.VisaoSelecionada = QStringLiteral("B");
+        for (const char *nome : {"A", "B"}) {
+            TVisaoAnalise v;
+            v.Nome = QString::fromLatin1(nome);
+            TColunaCuboAnalise uf;
+            uf.Nome = QStringLiteral("CLIE.UF");
+            uf.Tipo = QStringLiteral("LINHA");
+            uf.VerTotal = true;
+            uf.MembrosVisiveis = QStringList{QStringLiteral("SP"), QStringLiteral("RJ")};
+            uf.Grupos = QList<TGrupoCuboAnalise>{{QStringLiteral("Sudeste"), false,
+                                                  {QStringLiteral("SP"), QStringLiteral("RJ")}, std::nullopt}};
+            TColunaCuboAnalise ano;
+            ano.Nome = QStringLiteral("PEDI.ANO");
+            ano.Tipo = QStringLiteral("COLUNA");
+            ano.MembrosVisiveis = QStringList{QStringLiteral("2025")};
+            ano.Ordem = QString();
+            TColunaCuboAnalise soma;
+            soma.Nome = QStringLiteral("PEDI.VALOR");
+            soma.Tipo = QStringLiteral("SUMARIO");
+            soma.Funcao = QStringLiteral("0");
+            soma.SubFuncao = QStringLiteral("1");
+            v.Colunas << uf << ano << soma;
+            cubo.Visoes << v;
+        }
+        TListaCamposCubo l;
+        QStringList sumarios;
+        PreenchaListaCamposCubo(cubo, l, sumarios);
+        QCOMPARE(l.QuantidadeVisoes(), 2);
+        QCOMPARE(l.NomesVisao, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(l.EstadosDimensao[0],
+                 (QStringList{QStringLiteral("CLIE.UF;0;0;1"), QStringLiteral("PEDI.ANO;0;2;2")}));
+        QCOMPARE(l.Grupos[1], QStringList{QStringLiteral("CLIE.UF;Sudeste;N;0;1")});
+        QCOMPARE(l.Linhas[1], QStringList{QStringLiteral("CLIE.UF")});
+        QVERIFY(l.DimensoesComTotal.Contains(QStringLiteral("CLIE.UF")));
+        QVERIFY(!l.DimensoesComTotal.Contains(QStringLiteral("PEDI.ANO")));
+        QCOMPARE(sumarios.size(), 2);
+        QCOMPARE(sumarios[0], QStringLiteral("PEDI.VALOR;0;1"));
+        QCOMPARE(l.VisaoSelecionada, QStringLiteral("B"));
+        QCOMPARE(l.OrdenacaoTipo, 2); // no sort column
+    }
+
+    // Saved properties applied to the registry of a run: defaults for absent elements, a
+    // filter-only column and a column the result no longer has left alone, positions
+    // renumbered.
+    void aplicaPropriedades()
+    {
+        TRegistroPropColuna reg;
+        auto entrada = [&](const char *campo, const char *tab, const char *cpo, int pos) {
+            TPropriedadesColuna *p = reg.Novo(QString::fromLatin1(campo));
+            p->CODTAB = QString::fromLatin1(tab);
+            p->NOMCPO = QString::fromLatin1(cpo);
+            p->TIPCPO = QStringLiteral("F");
+            p->PP_NOMUSU = QStringLiteral("Data~da venda");
+            p->PP_INDCOL = pos;
+            p->PP_LARGURA = 99;
+            return p;
+        };
+        TPropriedadesColuna *nome = entrada("COLUNA1", "CLIE", "NOME", 0);
+        TPropriedadesColuna *uf = entrada("COLUNA2", "CLIE", "UF", 5);
+        TPropriedadesColuna *valor = entrada("COLUNA3", "PEDI", "VALOR", 9);
+        TDocumentoAnalise d;
+        TTabelaAnalise &clie = d.TabelaOuNova(QStringLiteral("CLIE"));
+        TColunaAnalise c;
+        c.Nome = QStringLiteral("NOME");
+        TPropriedadesAnalise p;
+        p.Descricao = QStringLiteral("{01:~:b}");
+        p.Posicao = QStringLiteral("5");
+        p.Cor = QStringLiteral("0");
+        p.FiltroDin = filtro("3", "A", QStringLiteral("M"));
+        c.Propriedades = p;
+        clie.Colunas << c;
+        TColunaAnalise soFiltro;
+        soFiltro.Nome = QStringLiteral("UF");
+        soFiltro.SoFiltro = true;
+        soFiltro.Propriedades = TPropriedadesAnalise{};
+        clie.Colunas << soFiltro;
+        TColunaAnalise sumida;
+        sumida.Nome = QStringLiteral("CIDADE");
+        sumida.Propriedades = p;
+        clie.Colunas << sumida;
+        TColunaAnalise v;
+        v.Nome = QStringLiteral("VALOR");
+        p = TPropriedadesAnalise{};
+        p.NumDec = QStringLiteral("0");
+        p.Posicao = QStringLiteral("1");
+        p.CorFundo = QString();
+        v.Propriedades = p;
+        d.TabelaOuNova(QStringLiteral("PEDI")).Colunas << v;
+        QStringList log;
+        TAplicacaoAnalise op;
+        op.log = [&](const QString &l) { log << l; };
+        AplicaPropriedadesAnalise(d, reg, op);
+        QCOMPARE(nome->PP_NOMUSU, QStringLiteral("Data da venda"));
+        QCOMPARE(nome->PP_CORFON, 0);
+        QVERIFY(!nome->PP_CORFONNULL);
+        QCOMPARE(nome->PP_NUMDEC, 2);
+        QCOMPARE(nome->PP_LARGURA, 10);
+        QCOMPARE(nome->FILTROIDX, 3);
+        QCOMPARE(nome->FILTROATE, QStringLiteral("M"));
+        QVERIFY(op.FiltroDinamico);
+        QCOMPARE(valor->PP_CORFON, 16777215);
+        QVERIFY(valor->PP_CORFONNULL);
+        QVERIFY(valor->PP_CORFUNNULL);
+        QVERIFY(valor->MASCARA.isEmpty());
+        QCOMPARE(uf->PP_LARGURA, 99); // filter-only: untouched
+        QCOMPARE(log, QStringList{QStringLiteral("SetPropriedadesColuna - Erro: Coluna: CLIE.CIDADE nao encontrada!")});
+        // Positions 5 (NOME), 5 (UF), 1 (VALOR): VALOR first, then the two 5s in registry order.
+        QCOMPARE(valor->PP_INDCOL, 0);
+        QCOMPARE(nome->PP_INDCOL, 1);
+        QCOMPARE(uf->PP_INDCOL, 2);
+    }
+
+    void reordeneIndcol()
+    {
+        TRegistroPropColuna reg;
+        const QList<int> pos{0, 1, 1, 2};
+        for (int i = 0; i < pos.size(); ++i)
+            reg.Novo(QStringLiteral("COLUNA%1").arg(i))->PP_INDCOL = pos[i];
+        reg.Novo(QStringLiteral("COLUNA9"))->PP_INDCOL = 999999;
+        ReordeneINDCOL(reg);
+        QList<int> depois;
+        for (const auto &e : reg)
+            depois << e.Objeto->PP_INDCOL;
+        QCOMPARE(depois, (QList<int>{0, 1, 2, 3, 999999}));
+    }
+
+    void regrasAplicaveis()
+    {
+        TRegistroPropColuna reg;
+        TPropriedadesColuna *p = reg.Novo(QStringLiteral("COLUNA1"));
+        p->CODTAB = QStringLiteral("PEDI");
+        p->NOMCPO = QStringLiteral("VALOR");
+        TDocumentoAnalise d;
+        TRegraAnalise r;
+        r.Coluna = QStringLiteral("PEDI.VALOR");
+        d.Regras << r;                                        // kept, whole row
+        r.ValCol = QStringLiteral("C");
+        d.Regras << r;                                        // compare column empty: dropped
+        r.ValCol = QStringLiteral("V");
+        r.Coluna = QStringLiteral("PEDI.SUMIU");
+        d.Regras << r;                                        // column gone: dropped
+        r.Coluna = QStringLiteral("EXPRES1");
+        r.AcaoColuna = QStringLiteral("PEDI.VALOR");
+        d.Regras << r;                                        // kept, names translated
+        QStringList log;
+        const auto k = RegrasAplicaveis(d, reg, [&](const QString &l) { log << l; });
+        QCOMPARE(k.size(), 2);
+        QCOMPARE(k[0].Coluna, QStringLiteral("COLUNA1"));
+        QCOMPARE(k[0].AcaoColuna, QStringLiteral("Todos"));
+        QCOMPARE(k[1].Coluna, QStringLiteral("EXPRES1"));
+        QCOMPARE(k[1].AcaoColuna, QStringLiteral("COLUNA1"));
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0].startsWith(QStringLiteral("_CarregueRegras - Regra 2 do formato")));
+        QVERIFY(log[1].startsWith(QStringLiteral("_CarregueRegras - Regra 3 do formato")));
+    }
+
+    void programaDeLinhaDeComando()
+    {
+        QTemporaryDir dir;
+        const QString saida = dir.filePath(QStringLiteral("de_novo.QVF"));
+        QProcess p;
+        p.start(QStringLiteral(OMBRIX_FORMATO),
+                {dados(QStringLiteral("analise_completa.QVF")), QStringLiteral("--regrava"), saida});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *trecho : {"[PROPCONSULTA]", "TABELA CLIE", "FILTROSQL: FILTRO=1 DE=\"João\"",
+                                   "PARAMETRO LIMITE: FILTRO=1 DE=\"10\" ATE=\"20\"", "[ORDEM]", "1. CLIE.NOME DESC",
+                                   "[SINTEZE]", "RANKING: Top 10", "[REGRAS]", "PEDI.VALOR >= 1,5", "VISAO Por região"})
+            QVERIFY2(texto.contains(QString::fromUtf8(trecho)), trecho);
+        QFile f(saida);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), leia(QStringLiteral("analise_completa.QVF")));
+
+        const QString ruim = dir.filePath(QStringLiteral("ruim.QVF"));
+        QFile r(ruim);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.write("<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>9</VERSAO></CABECALHO></OMBRIXBI>");
+        r.close();
+        p.start(QStringLiteral(OMBRIX_FORMATO), {ruim});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("versão mais recente")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAnalise)
+#include "tst_analise.moc"

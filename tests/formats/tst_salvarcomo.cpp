@@ -1,0 +1,80 @@
+// The save command's dispatch by page and extension, the texts around it and the menu
+// item names and tags.
+#include "formats/qvusalvarcomo.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TAcaoSalvar)
+
+class TstSalvarComo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void despacho_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<QString>("extensao");
+        QTest::addColumn<TAcaoSalvar>("acao");
+        QTest::newRow("grade QVF") << 8 << ".QVF" << TAcaoSalvar::Formato;
+        QTest::newRow("grade qvf minúsculo") << 8 << ".qvf" << TAcaoSalvar::Formato;
+        QTest::newRow("grade DBF") << 8 << ".DBF" << TAcaoSalvar::Dbf;
+        QTest::newRow("grade DAT") << 8 << ".DAT" << TAcaoSalvar::TabelaLocal;
+        QTest::newRow("grade TXT") << 8 << ".txt" << TAcaoSalvar::TextoGrade;
+        QTest::newRow("grade XLS") << 8 << ".XLS" << TAcaoSalvar::SylkGrade;
+        QTest::newRow("grade HTM") << 8 << ".HTM" << TAcaoSalvar::HtmlGrade;
+        QTest::newRow("grade XML") << 8 << ".XML" << TAcaoSalvar::XmlDados;
+        QTest::newRow("grade SQL") << 8 << ".SQL" << TAcaoSalvar::UltimaSql;
+        QTest::newRow("grade desconhecida") << 8 << ".ABC" << TAcaoSalvar::Formato;
+        QTest::newRow("executa SQL") << 14 << ".SQL" << TAcaoSalvar::UltimaSql;
+        QTest::newRow("relatório PDF") << 10 << ".PDF" << TAcaoSalvar::Relatorio;
+        QTest::newRow("relatório XLS") << 10 << ".XLS" << TAcaoSalvar::Relatorio;
+        QTest::newRow("relatório DBF") << 10 << ".DBF" << TAcaoSalvar::Formato;
+        QTest::newRow("cubo XLS") << 12 << ".XLS" << TAcaoSalvar::PlanilhaCubo;
+        QTest::newRow("cubo JPEG") << 12 << ".JPEG" << TAcaoSalvar::GraficoCuboJpeg;
+        QTest::newRow("cubo TXT") << 12 << ".TXT" << TAcaoSalvar::Formato;
+    }
+    void despacho()
+    {
+        QFETCH(int, pagina);
+        QFETCH(QString, extensao);
+        QFETCH(TAcaoSalvar, acao);
+        QCOMPARE(AcaoSalvarComo(pagina, extensao), acao);
+    }
+
+    void planilhaGrande()
+    {
+        QVERIFY(!PerguntaPlanilhaGrande(65539));
+        QVERIFY(PerguntaPlanilhaGrande(65540));
+        QVERIFY(TextoPlanilhaGrande().startsWith(QStringLiteral("O Excel não suporta")));
+    }
+
+    void arquivoGerado_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("formato") << "/tmp/a.QVF" << "Arquivo Gerado: /tmp/a.QVF";
+        QTest::newRow("pdf") << "/tmp/a.PDF" << "Arquivo Gerado: /tmp/a.PDF";
+        for (const char *e : {"BMP", "HTM", "JPEG", "GIF", "EMF", "WMF"})
+            QTest::newRow(e) << QStringLiteral("/tmp/r.%1").arg(QLatin1String(e))
+                             << QStringLiteral("Arquivo Gerado: /tmp/r????.%1").arg(QLatin1String(e));
+    }
+    void arquivoGerado()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(QString, texto);
+        QCOMPARE(TextoArquivoGerado(caminho), texto);
+    }
+
+    void itensDoMenu()
+    {
+        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmQVF")), QStringLiteral("QVF"));
+        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmEnvioDBF")), QStringLiteral("DBF"));
+        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmEmailUltimaSQL")), QStringLiteral("SQL"));
+        QCOMPARE(PaginasDoTag(81012), (QList<int>{8, 10, 12}));
+        QCOMPARE(PaginasDoTag(1012), (QList<int>{10, 12}));
+        QCOMPARE(PaginasDoTag(8), QList<int>{8});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSalvarComo)
+#include "tst_salvarcomo.moc"

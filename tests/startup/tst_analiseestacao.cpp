@@ -1,0 +1,128 @@
+// Saved analyses in the workstation on PostgreSQL: a sample analysis opened from the
+// library goes to the run page with its table and columns; the run shows the grid with
+// the saved captions, widths, positions and rule; saving writes the same back; a file
+// the library cannot open is reported and the open analysis stays.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "editions/workstation/paginas.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "formats/qvuanalise.h"
+#include "output/qvuregras.h"
+#include "platform/interaction.h"
+#include "query/qvuassistente.h"
+#include "tests/common/testdb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+// The sample analysis the demo's library offers.
+QString exemplo()
+{
+    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
+}
+}
+
+class TstAnaliseEstacao : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home, m_dados;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void abreExecutaGrava()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(biblioteca && a);
+
+        form.Assistente.Situacao = 2;
+        biblioteca->LeFormato(exemplo(), QStringLiteral("Clientes por UF"));
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
+        QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
+        QStringList marcados;
+        for (const TItemCampo &c : a->Modelo.Fontes()[0].Campos)
+            if (c.Checked)
+                marcados << c.NomCpo;
+        QCOMPARE(marcados.size(), 4);
+        QVERIFY(marcados.contains(QStringLiteral("LIMCRE")));
+
+        // the run: the grid with the saved properties and the rule
+        resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(resposta.messages.size(), 1);
+        resposta.messages.clear();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
+        QVERIFY(limite);
+        QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
+        QCOMPARE(limite->PP_LARGURA, 14);
+        QCOMPARE(limite->PP_INDCOL, 3);
+        QCOMPARE(ObtemPropColuna(QStringLiteral("CLI.NOMCLI"))->PP_LARGURA, 40);
+        QCOMPARE(oRegras.Count(), 1);
+        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
+        QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+
+        // saving writes the same table, columns and rule
+        const QString saida = m_dados.filePath(QStringLiteral("Copia.QVF"));
+        resposta.fileAnswers << saida;
+        auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVF"));
+        QVERIFY(salvar);
+        salvar->trigger();
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + saida);
+        TDocumentoAnalise gravado;
+        QString msg;
+        QCOMPARE(LeiaArquivoAnalise(saida, {}, gravado, &msg), ResultadoAnalise::Ok);
+        QCOMPARE(gravado.TabelasDicionario(), QStringList{QStringLiteral("CLI")});
+        QCOMPARE(gravado.Tabela(QStringLiteral("CLI"))->Colunas.size(), 4);
+        QCOMPARE(gravado.Regras.size(), 1);
+        QCOMPARE(gravado.Regras[0].Coluna, QStringLiteral("CLI.LIMCRE"));
+        QCOMPARE(gravado.Consulta.Titulo, QStringLiteral("Clientes por UF"));
+
+        // a file naming a table the dictionary does not have is refused; the open query stays
+        const QString ruim = m_dados.filePath(QStringLiteral("Ruim.QVF"));
+        QFile f(ruim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>4</VERSAO></CABECALHO><TABELAS><TABELA>"
+                "<NOME>XYZ</NOME></TABELA></TABELAS></OMBRIXBI>");
+        f.close();
+        biblioteca->LeFormato(ruim, QStringLiteral("Ruim"));
+        QCOMPARE(resposta.messages.size(), 2);
+        QVERIFY(resposta.messages[1].text.contains(QStringLiteral("A tabela \"XYZ\" foi excluída do metadados.")));
+        QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+    }
+};
+
+QTEST_MAIN(TstAnaliseEstacao)
+#include "tst_analiseestacao.moc"
