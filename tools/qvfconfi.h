@@ -22,6 +22,7 @@ class TfrmBuscaColuna;
 class TfrmCopia;
 class TfrmDuplicar;
 class TfrmScript;
+class TfrmDiaRelacionamento;
 
 class TfrmQuorviaConfig : public QMainWindow
 {
@@ -128,6 +129,7 @@ private:
     TfrmAchaTabela *m_achaTabela = nullptr;
     TfrmDuplicar *m_duplicar = nullptr;
     TfrmScript *m_script = nullptr;
+    TfrmDiaRelacionamento *m_diagnostico = nullptr;
     TfrmCopia *m_copia = nullptr;
     TfrmBuscaColuna *m_buscaColuna = nullptr;
 };
