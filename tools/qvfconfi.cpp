@@ -145,6 +145,7 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
     m_script = new TfrmScript(m_sessao, this);
     m_diagnostico = new TfrmDiaRelacionamento(m_sessao, this);
     connect(btDiagnostico, &QPushButton::clicked, m_diagnostico, &QDialog::exec);
+    connect(btAtualizar, &QPushButton::clicked, this, &TfrmQuorviaConfig::btAtualizarClick);
     ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };
     ObtemTabelasDuplicacao = [this] { return m_duplicar->ObtemTabelas(); };
 }
@@ -491,9 +492,6 @@ void TfrmQuorviaConfig::montaTela()
             ed->setCursorPosition(c);
             emit ed->textEdited(ed->text());
         });
-    // The catalogue import belongs to a window of its own.
-    for (QPushButton *b : {btAtualizar})
-        b->setVisible(false);
 }
 
 void TfrmQuorviaConfig::ligaCampo(QLineEdit *ed, const QString &campo)

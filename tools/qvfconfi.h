@@ -79,6 +79,8 @@ public:
     void btDesfazClick();
     void btExcluirClick();
     void btDuplicarClick();
+    // The columns of the physical table missing from the definition (catalogue import).
+    void btAtualizarClick();
     // The open table's script, or (confirmed) the scripts of every table.
     void btScriptClick();
     void btTrocaBaseClick();
