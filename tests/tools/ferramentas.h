@@ -122,6 +122,14 @@ public:
         return true;
     }
 
+    // Firebird: runs an SQL file with isql-fb in the scratch database as the schema owner.
+    bool RodaArquivo(const QString &arquivo)
+    {
+        const auto p = serverParams(m_s);
+        return isql(QString(), {QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"), p.user,
+                                QStringLiteral("-password"), p.password, QStringLiteral("-i"), arquivo, endereco()});
+    }
+
     QSqlDatabase Db;
     QString Prefixo;
     QString Erro;
@@ -140,14 +148,14 @@ private:
         return QStringLiteral("127.0.0.1/") + QString::number(serverParams(m_s).port) + QLatin1Char(':') + m_arquivo;
     }
     // isql-fb as a client of the test server (the server's own settings left out).
-    bool isql(const QString &comandos)
+    bool isql(const QString &comandos, const QStringList &argumentos = {})
     {
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         for (const char *v : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
             env.remove(QLatin1String(v));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-b")});
+        p.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), QStringLiteral("-b")} + argumentos);
         p.write(comandos.toUtf8() + '\n');
         p.closeWriteChannel();
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
