@@ -5,7 +5,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
-#include "platform/interaction.h"
+#include "tools/qvccomuns.h"
 #include "tools/qvfconfi.h"
 #include "tools/qvuatualiza.h"
 
@@ -39,12 +39,8 @@ void TfrmQuorviaConfig::btAtualizarClick()
             return;
         }
         if (m_dados.qrLay.hasPendingUpdates()) {
-            ombrix::MessageBoxRequest r;
-            r.text = QStringLiteral("Todos os dados digitados da opção \"colunas\" serão perdidos, deseja continuar?");
-            r.icon = QMessageBox::Question;
-            r.buttons = QMessageBox::Yes | QMessageBox::No;
-            r.defaultButton = QMessageBox::Yes;
-            if (ombrix::interaction().messageBox(this, r) != QMessageBox::Yes)
+            if (PerguntaSimNao(this, QStringLiteral("Todos os dados digitados da opção \"colunas\" serão perdidos, "
+                                                    "deseja continuar?")) != QMessageBox::Yes)
                 return;
         }
     }

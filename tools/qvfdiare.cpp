@@ -3,6 +3,7 @@
 #include "core/qvfmensageiro.h"
 #include "platform/erro.h"
 #include "platform/interaction.h"
+#include "tools/qvccomuns.h"
 #include "tools/qvudiare.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,12 +31,7 @@ TfrmDiaRelacionamento::TfrmDiaRelacionamento(TSessaoFerramenta &Sessao, QWidget 
     setWindowTitle(QStringLiteral("Diagnóstico"));
     resize(620, 420);
     const auto botao = [this](const char *nome, const QString &texto, const QString &dica) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setFlat(true);
-        b->setAutoDefault(false);
-        b->setToolTip(dica);
-        return b;
+        return BotaoPlano(this, nome, texto, dica);
     };
     brInicia = botao("brInicia", QStringLiteral("&Inicia"), QStringLiteral("Iniciar Diagnóstico"));
     btSalva = botao("btSalva", QStringLiteral("&Salva"), QStringLiteral("Salvar Linhas Apresentadas"));

@@ -2,7 +2,7 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
-#include "platform/interaction.h"
+#include "tools/qvccomuns.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,12 +24,7 @@ TfrmSetor::TfrmSetor(QSqlDatabase Db, QWidget *parent) : QDialog(parent), m_db(D
     cb_Setor->setEditable(false);
     cb_Setor->setMinimumWidth(200);
     const auto botao = [this](const char *nome, const QString &texto, const QString &dica) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setFlat(true);
-        b->setAutoDefault(false);
-        b->setToolTip(dica);
-        return b;
+        return BotaoPlano(this, nome, texto, dica);
     };
     bt_Novo = botao("bt_Novo", QStringLiteral("&Novo"), QStringLiteral("Insere novo usuário. Via teclado use F10."));
     bt_Desfazer = botao("bt_Desfazer", QStringLiteral("&Desfaz"),
@@ -178,12 +173,7 @@ void TfrmSetor::bt_ExcluirClick()
 {
     if (m_atual.Codigo.isNull())
         return;
-    ombrix::MessageBoxRequest r;
-    r.text = QStringLiteral("Deseja excluir o registro?");
-    r.icon = QMessageBox::Question;
-    r.buttons = QMessageBox::Yes | QMessageBox::No;
-    r.defaultButton = QMessageBox::No;
-    if (ombrix::interaction().messageBox(this, r) != QMessageBox::Yes)
+    if (PerguntaSimNao(this, QStringLiteral("Deseja excluir o registro?"), QMessageBox::No) != QMessageBox::Yes)
         return;
     QString erro;
     if (!ExcluiSetor(m_db, m_atual.Codigo, &erro)) {

@@ -47,6 +47,8 @@ public:
         if (d == TCodigoDialeto::MySQL)
             q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));  // applies to the next transaction
         m_aberta = m_db.transaction();
+        if (!m_aberta && d == TCodigoDialeto::MySQL)
+            q.exec(QStringLiteral("SET TRANSACTION READ WRITE"));  // not left for the next one
         if (m_aberta && m_pg) {
             q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
             q.exec(QStringLiteral("SET LOCAL statement_timeout = 60000"));
