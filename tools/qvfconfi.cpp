@@ -7,6 +7,7 @@
 #include "tools/qvcdelegados.h"
 #include "tools/qvfabout.h"
 #include "tools/qvfdialogos.h"
+#include "tools/qvfdiare.h"
 #include "tools/qvfscrip.h"
 #include "tools/qvcregistro.h"
 #include "tools/qvuconsistencias.h"
@@ -142,6 +143,9 @@ TfrmQuorviaConfig::TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dad
     m_achaTabela = new TfrmAchaTabela(m_dados, this);
     m_duplicar = new TfrmDuplicar(m_dados, this);
     m_script = new TfrmScript(m_sessao, this);
+    m_diagnostico = new TfrmDiaRelacionamento(m_sessao, this);
+    connect(btDiagnostico, &QPushButton::clicked, m_diagnostico, &QDialog::exec);
+    connect(btAtualizar, &QPushButton::clicked, this, &TfrmQuorviaConfig::btAtualizarClick);
     ObtemTabela = [this] { return m_achaTabela->ObtemTabela(); };
     ObtemTabelasDuplicacao = [this] { return m_duplicar->ObtemTabelas(); };
 }
@@ -488,9 +492,6 @@ void TfrmQuorviaConfig::montaTela()
             ed->setCursorPosition(c);
             emit ed->textEdited(ed->text());
         });
-    // The catalogue import and diagnosis belong to windows of their own.
-    for (QPushButton *b : {btAtualizar, btDiagnostico})
-        b->setVisible(false);
 }
 
 void TfrmQuorviaConfig::ligaCampo(QLineEdit *ed, const QString &campo)

@@ -22,6 +22,7 @@ class TfrmBuscaColuna;
 class TfrmCopia;
 class TfrmDuplicar;
 class TfrmScript;
+class TfrmDiaRelacionamento;
 
 class TfrmQuorviaConfig : public QMainWindow
 {
@@ -78,6 +79,8 @@ public:
     void btDesfazClick();
     void btExcluirClick();
     void btDuplicarClick();
+    // The columns of the physical table missing from the definition (catalogue import).
+    void btAtualizarClick();
     // The open table's script, or (confirmed) the scripts of every table.
     void btScriptClick();
     void btTrocaBaseClick();
@@ -128,6 +131,7 @@ private:
     TfrmAchaTabela *m_achaTabela = nullptr;
     TfrmDuplicar *m_duplicar = nullptr;
     TfrmScript *m_script = nullptr;
+    TfrmDiaRelacionamento *m_diagnostico = nullptr;
     TfrmCopia *m_copia = nullptr;
     TfrmBuscaColuna *m_buscaColuna = nullptr;
 };

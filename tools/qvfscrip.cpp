@@ -4,6 +4,7 @@
 #include "core/qvufnger_geral.h"
 #include "platform/erro.h"
 #include "platform/interaction.h"
+#include "tools/qvccomuns.h"
 #include "tools/qvuscript.h"
 
 #include <QClipboard>
@@ -26,12 +27,7 @@ TfrmScript::TfrmScript(TSessaoFerramenta &Sessao, QWidget *parent)
     Script->setLineWrapMode(QPlainTextEdit::NoWrap);
     Script->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const auto botao = [this](const char *nome, const QString &texto, const QString &dica) {
-        auto *b = new QPushButton(texto, this);
-        b->setObjectName(QLatin1String(nome));
-        b->setFlat(true);
-        b->setAutoDefault(false);
-        b->setToolTip(dica);
-        return b;
+        return BotaoPlano(this, nome, texto, dica);
     };
     btClip = botao("btClip", QStringLiteral("&Copiar"), QStringLiteral("Copiar para a Área de Transferência"));
     btSalvar = botao("btSalvar", QStringLiteral("&Salvar"), QStringLiteral("Salvar Script em Arquivo"));

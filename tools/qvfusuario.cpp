@@ -2,7 +2,9 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
+#include "tools/qvfsetor.h"
 #include "tools/qvusenha.h"
+#include "tools/qvusetor.h"
 #include "tools/qvuusuario.h"
 
 #include <QCheckBox>
@@ -29,6 +31,20 @@ TfrmUsuario::TfrmUsuario(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(p
     linha(ed_Codigo, QStringLiteral("Código"));
     linha(ed_Apelido, QStringLiteral("Apelido"));
     linha(ed_Email, QStringLiteral("E-mail"));
+    cb_Superior = new QComboBox(this);
+    cb_Superior->setObjectName(QStringLiteral("cb_Superior"));
+    f->addRow(QStringLiteral("Superior:"), cb_Superior);
+    cb_Setor = new QComboBox(this);
+    cb_Setor->setObjectName(QStringLiteral("cb_Setor"));
+    bt_NovoSetor = new QPushButton(QStringLiteral("..."), this);
+    bt_NovoSetor->setObjectName(QStringLiteral("bt_NovoSetor"));
+    bt_NovoSetor->setToolTip(QStringLiteral("Insere novo setor"));
+    bt_NovoSetor->setAutoDefault(false);
+    auto *setor = new QHBoxLayout;
+    setor->addWidget(cb_Setor, 1);
+    setor->addWidget(bt_NovoSetor);
+    f->addRow(QStringLiteral("Setor:"), setor);
+    connect(bt_NovoSetor, &QPushButton::clicked, this, &TfrmUsuario::bt_NovoSetorClick);
     linha(ed_Senha, QStringLiteral("Senha"), true);
     linha(ed_Confirma, QStringLiteral("Confirmação"), true);
     const auto caixa = [&](QCheckBox *&c, const QString &t) {
@@ -80,13 +96,46 @@ void TfrmUsuario::bt_NovoClick()
     for (QCheckBox *c : {cb_SenhaBanco, cb_UsaQVConfig, cb_AgendaTarefas, cb_EditaFormatos, cb_UsaQVBrowser})
         c->setChecked(false);
     ed_Codigo->setReadOnly(false);
+    CarregaSuperiores(QStringLiteral("000"));
+    CarregaSetores(QVariant());
     ed_Codigo->setFocus();
+}
+
+void TfrmUsuario::CarregaSuperiores(const QString &Codigo, const QString &Filial, const QString &Superior)
+{
+    cb_Superior->clear();
+    cb_Superior->addItem(QString(), QString());
+    for (const TSuperior &s : LeSuperiores(m_sessao.Conexao(), Codigo)) {
+        cb_Superior->addItem(s.Apelido, s.Filial + QLatin1Char('|') + s.Codigo);
+        if (!Superior.trimmed().isEmpty() && s.Codigo == Superior.trimmed() && s.Filial == Filial.trimmed())
+            cb_Superior->setCurrentIndex(cb_Superior->count() - 1);
+    }
+}
+
+void TfrmUsuario::CarregaSetores(const QVariant &Setor)
+{
+    cb_Setor->clear();
+    cb_Setor->addItem(QString(), QVariant());
+    for (const TSetor &s : LeSetores(m_sessao.Conexao())) {
+        cb_Setor->addItem(s.Nome, s.Codigo);
+        if (!Setor.isNull() && s.Codigo.toString() == Setor.toString())
+            cb_Setor->setCurrentIndex(cb_Setor->count() - 1);
+    }
+}
+
+void TfrmUsuario::bt_NovoSetorClick()
+{
+    const QVariant atual = cb_Setor->currentData();
+    TfrmSetor setor(m_sessao.Conexao(), this);
+    setor.exec();
+    CarregaSetores(atual);
 }
 
 void TfrmUsuario::cb_UsuarioChange()
 {
     QSqlQuery q(m_sessao.Conexao());
-    q.prepare(QStringLiteral("SELECT CODUSU, APEUSU, E_MAIL, USAQVB, EDIQVB, AGEQVB, USAQVC FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
+    q.prepare(QStringLiteral("SELECT CODUSU, APEUSU, E_MAIL, USAQVB, EDIQVB, AGEQVB, USAQVC, FILSUP, CODSUP, CODSET "
+                             "FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
     q.addBindValue(m_filial);
     q.addBindValue(cb_Usuario->currentData());
     if (!q.exec() || !q.next())
@@ -102,6 +151,8 @@ void TfrmUsuario::cb_UsuarioChange()
     cb_EditaFormatos->setChecked(q.value(4).toString() == QLatin1String("T"));
     cb_AgendaTarefas->setChecked(q.value(5).toString() == QLatin1String("T"));
     cb_UsaQVConfig->setChecked(q.value(6).toString() == QLatin1String("T"));
+    CarregaSuperiores(ed_Codigo->text(), q.value(7).toString(), q.value(8).toString());
+    CarregaSetores(q.value(9));
 }
 
 bool TfrmUsuario::GraveUsuario()
@@ -118,6 +169,12 @@ bool TfrmUsuario::GraveUsuario()
     e.EdiQVB = cb_EditaFormatos->isChecked();
     e.AgeQVB = cb_AgendaTarefas->isChecked();
     e.UsaQVC = cb_UsaQVConfig->isChecked();
+    const QStringList superior = cb_Superior->currentData().toString().split(QLatin1Char('|'));
+    if (superior.size() == 2) {
+        e.FilialSuperior = superior.at(0);
+        e.CodigoSuperior = superior.at(1);
+    }
+    e.Setor = cb_Setor->currentData();
     const QStringList falhas = ValidaUsuario(e);
     if (!falhas.isEmpty()) {
         MostraMensagem(MensagemValidacao(falhas), QString(), TTipoMensagem::Aviso);

@@ -138,6 +138,53 @@ private slots:
         m_form->btDesfazClick();
     }
 
+    // Atualizar: the physical table's columns missing from the definition are appended to
+    // the column set after the existing ones, in the first group; with pending column
+    // changes it asks for a save first.
+    void atualizar()
+    {
+        ombrix::TestResponder r;
+        QSqlQuery q(m_dados->Conexao());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE ombrix.tz_atualiza (c1 INTEGER, valor NUMERIC(9,3), nome VARCHAR(20))")));
+        m_form->edCodTab->setText(QStringLiteral("TZ3"));
+        m_form->AbreTabela();
+        QVERIFY(m_form->btAtualizar->isVisible() && m_form->btAtualizar->isEnabled());
+        m_form->edPATH->clear();
+        m_dados->qrArq.setValue(0, QStringLiteral("PATH"), QVariant());
+        m_form->btAtualizarClick();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages[0].text, QStringLiteral("Informe um nome físico para a consulta."));
+        QCOMPARE(m_form->PageControl->currentWidget(), m_form->tsDados);
+
+        QTest::keyClicks(m_form->edPATH, QStringLiteral("tz_atualiza"));
+        QCOMPARE(m_dados->qrArq.text(0, QStringLiteral("PATH")), QStringLiteral("TZ_ATUALIZA"));
+        const int antes = lay().count();
+        QCOMPARE(antes, 1);
+        const QString grupo = m_dados->qrGRU.text(0, QStringLiteral("CODGRU")).trimmed();
+        m_form->btAtualizarClick();
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(m_form->PageControl->currentWidget(), m_form->tsColunas);
+        QCOMPARE(lay().count(), 3);
+        const QStringList campos{"CODTAB", "CODGRU", "SEQUEN", "NOMCPO", "EXPRES", "TIPCPO", "TAMCPO", "NUMDEC"};
+        const auto linhaDe = [&](int pos) {
+            QStringList l;
+            for (const QString &c : campos)
+                l << lay().text(pos, c).trimmed();
+            return l.join(QLatin1Char('|'));
+        };
+        QCOMPARE(linhaDe(1), QStringLiteral("TZ3|%1|20|VALOR|VALOR|F|9|3").arg(grupo));
+        QCOMPARE(linhaDe(2), QStringLiteral("TZ3|%1|30|NOME|NOME|A|20|0").arg(grupo));
+
+        m_form->btAtualizarClick();
+        QCOMPARE(r.messages.size(), 2);
+        QCOMPARE(r.messages[1].text,
+                 QStringLiteral("Para que esta função seja habilitada, salve a tabela e chame-a novamente."));
+        QCOMPARE(lay().count(), 3);
+        r.messageAnswers << QMessageBox::Yes;
+        m_form->btDesfazClick();
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE ombrix.tz_atualiza")));
+    }
+
     // The column page: field rules, the domain grid by type and size, the filter
     // suggestion and the group that a column still uses.
     void paginaColunas()

@@ -1,0 +1,25 @@
+#include "tools/qvccomuns.h"
+
+#include "platform/interaction.h"
+
+#include <QPushButton>
+
+QPushButton *BotaoPlano(QWidget *Pai, const char *Nome, const QString &Texto, const QString &Dica)
+{
+    auto *b = new QPushButton(Texto, Pai);
+    b->setObjectName(QLatin1String(Nome));
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setToolTip(Dica);
+    return b;
+}
+
+QMessageBox::StandardButton PerguntaSimNao(QWidget *Pai, const QString &Texto, QMessageBox::StandardButton Padrao)
+{
+    ombrix::MessageBoxRequest r;
+    r.text = Texto;
+    r.icon = QMessageBox::Question;
+    r.buttons = QMessageBox::Yes | QMessageBox::No;
+    r.defaultButton = Padrao;
+    return ombrix::interaction().messageBox(Pai, r);
+}

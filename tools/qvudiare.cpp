@@ -1,0 +1,257 @@
+#include "tools/qvudiare.h"
+
+#include "platform/erro.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString FIM = QStringLiteral(" \r\n");
+
+QString textoErro(const QSqlError &e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+// A dictionary query: its rows, each as the values of the named columns. Throws on error.
+QList<QStringList> le(QSqlDatabase db, const QString &sql, const QStringList &colunas, const QVariantList &valores = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw ombrix::Erro(textoErro(q.lastError()));
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw ombrix::Erro(textoErro(q.lastError()));
+    QList<QStringList> linhas;
+    while (q.next()) {
+        QStringList l;
+        for (const QString &c : colunas)
+            l << q.value(c).toString();
+        linhas << l;
+    }
+    return linhas;
+}
+
+// The run's transaction: read-only where the server allows it, always rolled back.
+class Transacao
+{
+public:
+    Transacao(QSqlDatabase db, TCodigoDialeto d) : m_db(db), m_pg(d == TCodigoDialeto::PostgreSQL)
+    {
+        QSqlQuery q(m_db);
+        if (d == TCodigoDialeto::MySQL)
+            q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));  // applies to the next transaction
+        m_aberta = m_db.transaction();
+        if (!m_aberta && d == TCodigoDialeto::MySQL)
+            q.exec(QStringLiteral("SET TRANSACTION READ WRITE"));  // not left for the next one
+        if (m_aberta && m_pg) {
+            q.exec(QStringLiteral("SET TRANSACTION READ ONLY"));
+            q.exec(QStringLiteral("SET LOCAL statement_timeout = 60000"));
+        }
+    }
+    ~Transacao()
+    {
+        if (m_aberta)
+            m_db.rollback();
+    }
+    // Savepoints are needed (and possible) only inside PostgreSQL's transaction.
+    bool Savepoints() const { return m_aberta && m_pg; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_pg;
+    bool m_aberta = false;
+};
+
+} // namespace
+
+TDiagnostico::TDiagnostico(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto)
+    : m_db(Db), m_prefixo(Prefixo), m_dialeto(Dialeto)
+{
+}
+
+QString TDiagnostico::LinhaTabelaAusente(const QString &Path, const QString &Erro)
+{
+    return QStringLiteral("Tabela ") + Path + QStringLiteral(" não encontrada. (Mensagem Original:") + Erro +
+           QStringLiteral(")") + FIM;
+}
+
+QString TDiagnostico::LinhaColunaInvalida(const QString &Nomcpo, const QString &Path)
+{
+    return QStringLiteral("Coluna ") + Nomcpo + QStringLiteral(" da tabela ") + Path.trimmed() +
+           QStringLiteral(" não existe.") + FIM;
+}
+
+QString TDiagnostico::LinhaColunaNaoDocumentada(const QString &Coluna, const QString &Path)
+{
+    return QStringLiteral("Coluna ") + Coluna + QStringLiteral(" da tabela ") + Path.trimmed() +
+           QStringLiteral(" não está documentada.") + FIM;
+}
+
+QString TDiagnostico::LinhaDestinoAusente(const QString &Destino, const QString &Path)
+{
+    return QStringLiteral("Tabela ") + Destino + QStringLiteral(" não encontrada na relacao com ") + Path + FIM;
+}
+
+QString TDiagnostico::LinhaRelacaoInvalida(const QString &Path, const QString &PathDestino, const QString &RelOn)
+{
+    return FIM + QStringLiteral("Relacao entre ") + Path + QStringLiteral(" e ") + PathDestino +
+           QStringLiteral(" não funciona: ") + FIM + RelOn + FIM;
+}
+
+QString TDiagnostico::SqlExistencia(const QString &Path)
+{
+    return QStringLiteral("SELECT 1 FROM DUAL WHERE EXISTS(SELECT * FROM ") + Path + QStringLiteral(")");
+}
+
+QString TDiagnostico::SqlColunas(const QString &Prefixo, bool Simples)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + Prefixo + QStringLiteral("OX_LAY WHERE CODTAB = ?");
+    if (Simples)
+        for (const char *p : {"%.%", "%,%", "%:%", "%TO_CHAR%", "%||%", "%QTDCONVERTIDA%"})
+            sql += QStringLiteral("\n AND EXPRES NOT LIKE '") + QLatin1String(p) + QLatin1Char('\'');
+    return sql + QStringLiteral("\n ORDER BY SEQUEN, NOMCPO");
+}
+
+QString TDiagnostico::SqlExpressao(const QString &Expres, const QString &Path)
+{
+    return QStringLiteral("SELECT ") + Expres.trimmed() + QStringLiteral(" FROM  ") + Path.trimmed() +
+           QStringLiteral(" WHERE 1 = 2");
+}
+
+QString TDiagnostico::SqlDocumentacao(const QString &Path)
+{
+    return QStringLiteral("SELECT *   FROM ") + Path.trimmed() + QStringLiteral(" WHERE 0=1 ");
+}
+
+QString TDiagnostico::SqlRelacao(const QString &Path, const QString &Codtab, const QString &PathDestino,
+                                 const QString &Destino, const QString &Codori, const QString &Coddes,
+                                 const QString &RelOn)
+{
+    QString de;
+    if (Path.trimmed() != PathDestino.trimmed())
+        de = Path + QLatin1Char(' ') + Codtab + QStringLiteral(", ") + PathDestino + QLatin1Char(' ') + Destino;
+    else if (Coddes.trimmed() != Codori.trimmed())
+        de = Path + QLatin1Char(' ') + Codtab + QStringLiteral(", ") + PathDestino + QLatin1Char(' ') + Coddes;
+    else
+        de = Path + QLatin1Char(' ') + Codtab;
+    return QStringLiteral("SELECT 1 FROM ") + de + QStringLiteral(" WHERE 1=2 and ") + RelOn;
+}
+
+int TDiagnostico::Total(const Opcoes &o) const
+{
+    const bool uma = !o.Tabela.trimmed().isEmpty();
+    const auto r = le(m_db,
+                      QStringLiteral("SELECT COUNT(*) AS TOTAL FROM ") + m_prefixo + QStringLiteral("OX_ARQ") +
+                          (uma ? QStringLiteral(" WHERE PATH = ?") : QString()),
+                      {QStringLiteral("TOTAL")}, uma ? QVariantList{o.Tabela.trimmed()} : QVariantList{});
+    return r.isEmpty() ? 0 : r.first().first().toInt();
+}
+
+bool TDiagnostico::testa(const QString &sql, QString *erro)
+{
+    const bool sp = m_savepoints;
+    QSqlQuery controle(m_db);
+    if (sp)
+        controle.exec(QStringLiteral("SAVEPOINT OX_DIAGNOSTICO"));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    const bool ok = q.prepare(sql) && q.exec();
+    if (!ok && erro)
+        *erro = textoErro(q.lastError());
+    q.finish();
+    // The savepoint is rolled back while the statement still exists, so that its release
+    // by the driver runs in a usable transaction.
+    if (sp)
+        controle.exec(ok ? QStringLiteral("RELEASE SAVEPOINT OX_DIAGNOSTICO")
+                         : QStringLiteral("ROLLBACK TO SAVEPOINT OX_DIAGNOSTICO"));
+    return ok;
+}
+
+TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<void(const QString &)> &Achado,
+                                        const std::function<void()> &Passo, const std::function<bool()> &Cancelado)
+{
+    const auto cancelado = [&] { return Cancelado && Cancelado(); };
+    const QString tabela = o.Tabela.trimmed();
+    Transacao transacao(m_db, m_dialeto);
+    m_savepoints = transacao.Savepoints();
+
+    const QList<QStringList> arquivos =
+        le(m_db,
+           QStringLiteral("SELECT CODTAB, PATH FROM ") + m_prefixo + QStringLiteral("OX_ARQ") +
+               (tabela.isEmpty() ? QString() : QStringLiteral(" WHERE PATH = ?")) + QStringLiteral(" ORDER BY CODTAB"),
+           {QStringLiteral("CODTAB"), QStringLiteral("PATH")},
+           tabela.isEmpty() ? QVariantList{} : QVariantList{tabela});
+    QStringList examinadas;  // physical tables already held against their documentation
+
+    for (const QStringList &arq : arquivos) {
+        if (cancelado())
+            return Fim::Cancelado;
+        if (Passo)
+            Passo();
+        if (cancelado())
+            return Fim::Cancelado;
+        const QString codtab = arq.at(0).trimmed();
+        const QString path = arq.at(1);
+
+        QString erro;
+        if (!testa(SqlExistencia(path.trimmed()), &erro)) {
+            Achado(LinhaTabelaAusente(path, erro));
+        } else {
+            if (cancelado())
+                return Fim::Cancelado;
+            QStringList documentadas;
+            for (const QStringList &c : le(m_db, SqlColunas(m_prefixo, false), {QStringLiteral("NOMCPO")}, {codtab}))
+                documentadas << c.at(0).trimmed();
+            const auto testadas = le(m_db, SqlColunas(m_prefixo, !o.ChecaExpressoes),
+                                     {QStringLiteral("NOMCPO"), QStringLiteral("EXPRES")}, {codtab});
+            for (const QStringList &c : testadas) {
+                if (cancelado())
+                    return Fim::Cancelado;
+                if (!testa(SqlExpressao(c.at(1), path)))
+                    Achado(LinhaColunaInvalida(c.at(0), path));
+            }
+            if (cancelado())
+                return Fim::Cancelado;
+            if (!examinadas.contains(path.trimmed())) {
+                examinadas << path.trimmed();
+                QSqlQuery q(m_db);
+                q.setForwardOnly(true);
+                if (!q.prepare(SqlDocumentacao(path)) || !q.exec())
+                    throw ombrix::Erro(textoErro(q.lastError()));
+                const QSqlRecord r = q.record();
+                for (int i = 0; i < r.count(); ++i)
+                    if (!documentadas.contains(r.fieldName(i), Qt::CaseInsensitive))
+                        Achado(LinhaColunaNaoDocumentada(r.fieldName(i), path));
+            }
+        }
+
+        const auto relacoes = le(m_db,
+                                 QStringLiteral("SELECT * FROM ") + m_prefixo +
+                                     QStringLiteral("OX_SQL WHERE CODORI = ? ORDER BY NUMSEQ"),
+                                 {QStringLiteral("CODORI"), QStringLiteral("CODDES"), QStringLiteral("REL_ON")}, {codtab});
+        for (const QStringList &rel : relacoes) {
+            if (cancelado())
+                return Fim::Cancelado;
+            const QString codori = rel.at(0).trimmed(), coddes = rel.at(1).trimmed();
+            const QString destino = coddes != codtab ? coddes : codori;
+            const auto pathDestino = le(m_db,
+                                        QStringLiteral("SELECT PATH FROM ") + m_prefixo +
+                                            QStringLiteral("OX_ARQ WHERE CODTAB = ?"),
+                                        {QStringLiteral("PATH")}, {destino});
+            if (pathDestino.isEmpty()) {
+                Achado(LinhaDestinoAusente(destino, path));
+                continue;
+            }
+            const QString pd = pathDestino.first().first();
+            if (!testa(SqlRelacao(path.trimmed(), codtab, pd.trimmed(), destino, codori, coddes, rel.at(2))))
+                Achado(LinhaRelacaoInvalida(path, pd, rel.at(2)));
+        }
+    }
+    return cancelado() ? Fim::Cancelado : Fim::Concluido;
+}

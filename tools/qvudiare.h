@@ -1,0 +1,72 @@
+#pragma once
+// The diagnosis of the dictionary against the physical database, without widgets: for
+// every dictionary table (or the ones on one physical table) it checks that the physical
+// table exists, that the simple expressions of its documented columns run, that every
+// physical column is documented and that the join conditions of its relations run. Each
+// finding is one line of the report, ending in " \r\n".
+//
+// Nothing is written: the whole run is one transaction that is rolled back at the end,
+// read-only where the server allows it (PostgreSQL, MariaDB), and every test is one
+// prepared statement, so a stored text can never run a second statement. On PostgreSQL a
+// failing statement aborts the transaction, so each test runs under a savepoint that is
+// rolled back after a failure: the later tests see the database as the earlier ones did.
+//
+// The dictionary tables are read with the schema prefix; the physical tables are named as
+// the dictionary has them, as the workstation runs them.
+#include "core/qvufnger_dialeto.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDiagnostico
+{
+public:
+    TDiagnostico(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto);
+
+    enum class Fim { Concluido, Cancelado };
+
+    // Tabela: the physical name of "Única tabela" (trimmed; empty: every dictionary
+    // table). ChecaExpressoes: test every expression, not only the simple ones.
+    struct Opcoes {
+        QString Tabela;
+        bool ChecaExpressoes = false;
+    };
+
+    // The number of dictionary tables the run goes through.
+    int Total(const Opcoes &o) const;
+
+    // Runs the diagnosis. Achado receives each report line; Passo is called once per
+    // dictionary table before its tests (the window advances its progress and processes
+    // its events there); Cancelado is asked before and after each test and each table.
+    // Throws ombrix::Erro when a dictionary query or the documentation test's statement
+    // fails (the findings reported so far stay reported).
+    Fim Executa(const Opcoes &o, const std::function<void(const QString &)> &Achado,
+                const std::function<void()> &Passo = {}, const std::function<bool()> &Cancelado = {});
+
+    // The report lines (each ending in " \r\n").
+    static QString LinhaTabelaAusente(const QString &Path, const QString &Erro);
+    static QString LinhaColunaInvalida(const QString &Nomcpo, const QString &Path);
+    static QString LinhaColunaNaoDocumentada(const QString &Coluna, const QString &Path);
+    static QString LinhaDestinoAusente(const QString &Destino, const QString &Path);
+    static QString LinhaRelacaoInvalida(const QString &Path, const QString &PathDestino, const QString &RelOn);
+
+    // The statements of the tests.
+    static QString SqlExistencia(const QString &Path);
+    // Simples: the six conditions that keep only simple expressions.
+    static QString SqlColunas(const QString &Prefixo, bool Simples);
+    static QString SqlExpressao(const QString &Expres, const QString &Path);
+    static QString SqlDocumentacao(const QString &Path);
+    static QString SqlRelacao(const QString &Path, const QString &Codtab, const QString &PathDestino,
+                              const QString &Destino, const QString &Codori, const QString &Coddes,
+                              const QString &RelOn);
+
+private:
+    // Runs one test statement; false with its error text when it fails.
+    bool testa(const QString &sql, QString *erro = nullptr);
+    QSqlDatabase m_db;
+    QString m_prefixo;
+    TCodigoDialeto m_dialeto;
+    bool m_savepoints = false;
+};

@@ -1,0 +1,101 @@
+#include "tools/qvusetor.h"
+
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Runs one statement in its own transaction; the server's error text on failure.
+bool emTransacao(QSqlDatabase db, QSqlQuery &q, QString *erro)
+{
+    db.transaction();
+    if (q.exec() && db.commit())
+        return true;
+    *erro = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+} // namespace
+
+QList<TSetor> LeSetores(QSqlDatabase Db)
+{
+    const QString sql = QStringLiteral("SELECT CODTAB, DESSET FROM TD_SET ORDER BY DESSET, CODTAB");
+    GravaLog(QStringLiteral("Abrindo qr_Setor: ") + sql, false, true);
+    QSqlQuery q(Db);
+    QList<TSetor> l;
+    if (q.exec(sql))
+        while (q.next())
+            l << TSetor{q.value(0), q.value(1).toString().trimmed()};
+    return l;
+}
+
+QString ValidaSetor(const TSetor &Setor)
+{
+    return Setor.Nome.trimmed().isEmpty() ? QStringLiteral("\r\nDigite o setor.") : QString();
+}
+
+bool GraveSetor(QSqlDatabase Db, const TSetor &Setor, QString *Erro, QVariant *Codigo)
+{
+    GravaLog(QStringLiteral("GraveSetor - Inicio"));
+    GravaLog(QStringLiteral("GraveSetor - Verifica entradas"));
+    QString erro = ValidaSetor(Setor);
+    bool ok = erro.isEmpty();
+    QSqlQuery q(Db);
+    if (ok) {
+        const bool novo = Setor.Codigo.isNull();
+        q.prepare(novo ? QStringLiteral("INSERT INTO TD_SET (DESSET) VALUES (?)")
+                       : QStringLiteral("UPDATE TD_SET SET DESSET = ? WHERE CODTAB = ?"));
+        q.addBindValue(Setor.Nome.trimmed());
+        if (!novo)
+            q.addBindValue(Setor.Codigo);
+        ok = emTransacao(Db, q, &erro);
+        if (!ok) {
+            erro = QStringLiteral("Problemas inclusão do setor. \r\n") + erro;
+        } else if (Codigo) {
+            *Codigo = Setor.Codigo;
+            if (novo) {
+                // The code the database gave: the newest sector of that name.
+                QSqlQuery c(Db);
+                c.prepare(QStringLiteral("SELECT MAX(CODTAB) FROM TD_SET WHERE DESSET = ?"));
+                c.addBindValue(Setor.Nome.trimmed());
+                if (c.exec() && c.next())
+                    *Codigo = c.value(0);
+            }
+        }
+    }
+    if (!ok && Erro)
+        *Erro = erro;
+    GravaLog(QStringLiteral("GraveSetor - Fim"));
+    return ok;
+}
+
+bool ExcluiSetor(QSqlDatabase Db, const QVariant &Codigo, QString *Erro)
+{
+    QSqlQuery q(Db);
+    q.prepare(QStringLiteral("DELETE FROM TD_SET WHERE CODTAB = ?"));
+    q.addBindValue(Codigo);
+    QString erro;
+    if (emTransacao(Db, q, &erro))
+        return true;
+    if (Erro)
+        *Erro = QStringLiteral("Problemas na exclusão do setor.\r\n") + erro;
+    return false;
+}
+
+QList<TSuperior> LeSuperiores(QSqlDatabase Db, const QString &Codigo)
+{
+    const QString sql = QStringLiteral("SELECT FILUSU, CODUSU, APEUSU FROM OX_USU\nWHERE  CODUSU <> ? ORDER BY APEUSU");
+    GravaLog(QStringLiteral("Abrindo qr_Superior: ") + sql, false, true);
+    QSqlQuery q(Db);
+    q.prepare(sql);
+    q.addBindValue(PreencheEsquerda(Codigo.trimmed(), QLatin1Char('0'), 3));
+    QList<TSuperior> l;
+    if (q.exec())
+        while (q.next())
+            l << TSuperior{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+    return l;
+}
