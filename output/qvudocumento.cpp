@@ -497,7 +497,7 @@ public:
             e.i32(x);
             e.i32(y);
             e.u32(quint32(s.size()));
-            const quint32 offTexto = 8 + 28 + 40 + 4;  // record header, fields above, EMRTEXT
+            const quint32 offTexto = 8 + 28 + 40;  // record header, fields above, EMRTEXT
             e.u32(offTexto);
             e.u32(4);  // ETO_CLIPPED
             e.i32(dmm(t.Ret.left()));
