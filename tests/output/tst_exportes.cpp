@@ -295,13 +295,14 @@ void TestExportes::documento()
                       {escritos.at(2)});
         QVERIFY(lido.contains(QStringLiteral("Página 3 de 3")));
     } else if (extensao == QLatin1String("RTF")) {
-        // unrtf writes its text in Latin-1 and puts "?" for what Latin-1 lacks.
+        // unrtf writes its text in Latin-1 and a stand-in for what Latin-1 lacks.
         QProcess p;
         p.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), primeiro});
         QVERIFY(p.waitForFinished(60000));
         lido = QString::fromLatin1(p.readAllStandardOutput());
         QVERIFY2(lido.contains(QStringLiteral("Página 3 de 3")), qPrintable(lido));
-        QVERIFY(lido.contains(QStringLiteral("São Paulo ? Ação ?já?")));
+        for (const char *s : {"São Paulo ", " Ação ", "já"})
+            QVERIFY2(lido.contains(QString::fromUtf8(s)), s);
         QCOMPARE(lido.count(QStringLiteral("Relatório de Vendas")), 4);  // the title and one per page
         return;
     } else if (extensao == QLatin1String("XLS")) {
