@@ -26,9 +26,9 @@ void monte(QMenu *m, const std::vector<TItemMenuExportacao> &itens)
             a = new QAction(i.Legenda, m);
             a->setObjectName(nome);
             a->setSeparator(i.Legenda == QLatin1String("-"));
-            a->setProperty("tag", i.Tag);
-        } else if (!a->property("tag").isValid()) {
             // The customer-service item's pages are decided at login.
+            a->setProperty("tag", nome == QLatin1String("pmSAC") ? 0 : i.Tag);
+        } else if (!a->property("tag").isValid()) {
             a->setProperty("tag", nome == QLatin1String("pmSAC") ? 0 : i.Tag);
         }
         ordem << a;

@@ -1,6 +1,7 @@
 #include "editions/workstation/paginas.h"
 
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/exportacao.h"
 #include "editions/workstation/grade.h"
 
 #include "core/qvdmain.h"
@@ -116,4 +117,5 @@ void RegistraPaginasEstacao()
     registraExecucao<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
     registraExecucao<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
+    RegistraExportacoes();
 }
