@@ -218,13 +218,34 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
     d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
         QByteArray b;
         b.reserve(kBloco + 4096);
+        // UTF-8 straight into the buffer: ASCII byte by byte, the rest through the codec.
+        auto utf8 = [&](QStringView s, bool aspas) {
+            const qsizetype ini = b.size();
+            b.resize(ini + s.size() * (aspas ? 2 : 1));
+            char *d = b.data() + ini;
+            for (QChar c : s) {
+                const char16_t u = c.unicode();
+                if (u >= 0x80) {
+                    b.resize(ini);
+                    QString t = s.toString();
+                    if (aspas)
+                        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                    b += t.toUtf8();
+                    return;
+                }
+                *d++ = char(u);
+                if (aspas && u == u'"')
+                    *d++ = '"';
+            }
+            b.resize(d - b.data());
+        };
         auto texto = [&](const QString &s, bool aspas) {
             if (!aspas) {
-                b += s.toUtf8();
+                utf8(s, false);
                 return;
             }
             b += '"';
-            b += QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8();
+            utf8(s, true);
             b += '"';
         };
         if (Opcoes.ExportaCabecalho) {
@@ -252,9 +273,17 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 if (!primeiro)
                     b += sep;
                 primeiro = false;
-                if (Linhas.isNull(r, f))
-                    continue;
-                texto(Linhas.displayText(r, f), isTextKind(Linhas.field(f).kind));
+                // A null cell leaves its place empty; an empty text is written "".
+                const Field &campo = Linhas.field(f);
+                if (isTextKind(campo.kind)) {
+                    if (!Linhas.isNull(r, f))
+                        texto(Linhas.displayText(r, f), true);
+                } else if (isIntegerKind(campo.kind) && campo.displayFormat.isEmpty()) {
+                    if (!Linhas.isNull(r, f))
+                        b += QByteArray::number(Linhas.asInteger(r, f));
+                } else {
+                    texto(Linhas.displayText(r, f), false);
+                }
             }
             b += "\r\n";
             if (b.size() >= kBloco) {
