@@ -63,7 +63,6 @@ void ligue(TfrmLogoAppForm &f)
             QObject::connect(a, &QAction::triggered, &f, [&f, a] { pmGeralClick(f, a); });
         }
     }
-    AjusteMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail, int(f.PaginaAtual()), false);
 }
 
 } // namespace
