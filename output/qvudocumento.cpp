@@ -1,5 +1,6 @@
 #include "output/qvudocumento.h"
 
+#include "output/qvubytes.h"
 #include "output/qvugravacao.h"
 #include "output/qvuplanilhaxls.h"
 
@@ -367,24 +368,7 @@ int dmm(double milimetros) { return int(std::lround(milimetros * 10)); }
 
 quint32 colorref(const QColor &c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
 
-struct Le {
-    QByteArray b;
-    void u8(quint8 v) { b.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char c[2];
-        qToLittleEndian(v, c);
-        b.append(c, 2);
-    }
-    void i16(qint16 v) { u16(quint16(v)); }
-    void u32(quint32 v)
-    {
-        char c[4];
-        qToLittleEndian(v, c);
-        b.append(c, 4);
-    }
-    void i32(qint32 v) { u32(quint32(v)); }
-};
+using Le = TBytesLE;
 
 // A device-independent bitmap of an image: 24 bits, bottom-up.
 QByteArray dib(const QImage &imagem, int *largura, int *altura)
@@ -416,6 +400,21 @@ QByteArray dib(const QImage &imagem, int *largura, int *altura)
         }
     }
     return h.b + bits;
+}
+
+// The frame of a text box as lines, for a metafile writer.
+template <class Meta> void desenheMoldura(Meta &m, const TPrimitivo &t)
+{
+    const TMoldura &mo = t.Moldura;
+    const QRectF r = t.Ret;
+    if (mo.Topo)
+        m.linha(r.topLeft(), r.topRight(), mo.Cor, mo.Espessura);
+    if (mo.Base)
+        m.linha(r.bottomLeft(), r.bottomRight(), mo.Cor, mo.Espessura);
+    if (mo.Esquerda)
+        m.linha(r.topLeft(), r.bottomLeft(), mo.Cor, mo.Espessura);
+    if (mo.Direita)
+        m.linha(r.topRight(), r.bottomRight(), mo.Cor, mo.Espessura);
 }
 
 int alturaFonte(const TPrimitivo &t) { return std::max(1, dmm(t.TamanhoFonte * 25.4 / 72.0)); }
@@ -512,16 +511,7 @@ public:
             registro(84, e.b);
             exclui(1);
         }
-        const TMoldura &m = t.Moldura;
-        const QRectF r = t.Ret;
-        if (m.Topo)
-            linha(r.topLeft(), r.topRight(), m.Cor, m.Espessura);
-        if (m.Base)
-            linha(r.bottomLeft(), r.bottomRight(), m.Cor, m.Espessura);
-        if (m.Esquerda)
-            linha(r.topLeft(), r.bottomLeft(), m.Cor, m.Espessura);
-        if (m.Direita)
-            linha(r.topRight(), r.bottomRight(), m.Cor, m.Espessura);
+        desenheMoldura(*this, t);
     }
     void caneta(int indice, const QColor &cor, double espessura, bool nula)
     {
@@ -728,16 +718,7 @@ public:
             registro(0x01F0, {0});  // DELETEOBJECT
             m_objetos = std::max(m_objetos, 1);
         }
-        const TMoldura &m = t.Moldura;
-        const QRectF r = t.Ret;
-        if (m.Topo)
-            linha(r.topLeft(), r.topRight(), m.Cor, m.Espessura);
-        if (m.Base)
-            linha(r.bottomLeft(), r.bottomRight(), m.Cor, m.Espessura);
-        if (m.Esquerda)
-            linha(r.topLeft(), r.bottomLeft(), m.Cor, m.Espessura);
-        if (m.Direita)
-            linha(r.topRight(), r.bottomRight(), m.Cor, m.Espessura);
+        desenheMoldura(*this, t);
     }
     void caneta(const QColor &cor, double espessura, bool nula)
     {

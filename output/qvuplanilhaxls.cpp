@@ -1,5 +1,6 @@
 #include "output/qvuplanilhaxls.h"
 
+#include "output/qvubytes.h"
 #include "output/qvugravacao.h"
 
 #include <QByteArray>
@@ -17,43 +18,20 @@ namespace ombrix::planilha {
 
 namespace {
 
-// ---- little-endian byte building ---------------------------------------------------------
-struct Bytes {
-    QByteArray b;
-    void u8(quint8 v) { b.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char c[2];
-        qToLittleEndian(v, c);
-        b.append(c, 2);
-    }
-    void u32(quint32 v)
-    {
-        char c[4];
-        qToLittleEndian(v, c);
-        b.append(c, 4);
-    }
-    void f64(double v)
-    {
-        char c[8];
-        qToLittleEndian(v, c);
-        b.append(c, 8);
-    }
-    // An XLUnicodeString with a 16-bit count, characters as UTF-16.
+// Workbook strings: an XLUnicodeString with a 16-bit or an 8-bit count (sheet names),
+// characters as UTF-16.
+struct Bytes : TBytesLE {
     void texto16(const QString &s)
     {
         u16(quint16(s.size()));
         u8(1);
-        for (QChar c : s)
-            u16(c.unicode());
+        utf16(s);
     }
-    // The same with an 8-bit count (sheet names).
     void texto8(const QString &s)
     {
         u8(quint8(s.size()));
         u8(1);
-        for (QChar c : s)
-            u16(c.unicode());
+        utf16(s);
     }
 };
 
@@ -66,6 +44,19 @@ void registro(QByteArray &saida, quint16 tipo, const QByteArray &dados)
     h.u16(quint16(dados.size()));
     saida += h.b;
     saida += dados;
+}
+
+// The BOF record of the globals (0x0005) or of a sheet (0x0010), BIFF8.
+QByteArray bof(quint16 tipo)
+{
+    Bytes b;
+    b.u16(0x0600);
+    b.u16(tipo);
+    b.u16(0x0DBB);
+    b.u16(0x07CC);
+    b.u32(0);
+    b.u32(0x06);
+    return b.b;
 }
 
 // ---- formats of the cells (XF records) -------------------------------------------------
@@ -325,14 +316,7 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
     std::vector<QByteArray> folhas;
     for (const TPlanilhaXls &p : Planilhas) {
         QByteArray s;
-        Bytes bof;
-        bof.u16(0x0600);
-        bof.u16(0x0010);
-        bof.u16(0x0DBB);
-        bof.u16(0x07CC);
-        bof.u32(0);
-        bof.u32(0x06);
-        registro(s, 0x0809, bof.b);
+        registro(s, 0x0809, bof(0x0010));
         int ultLinha = -1, ultColuna = -1;
         for (const TCelulaXls &c : p.Celulas) {
             ultLinha = std::max(ultLinha, c.Linha);
@@ -423,14 +407,7 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
 
     // The globals.
     QByteArray g;
-    Bytes bof;
-    bof.u16(0x0600);
-    bof.u16(0x0005);
-    bof.u16(0x0DBB);
-    bof.u16(0x07CC);
-    bof.u32(0);
-    bof.u32(0x06);
-    registro(g, 0x0809, bof.b);
+    registro(g, 0x0809, bof(0x0005));
     Bytes cp;
     cp.u16(1200);
     registro(g, 0x0042, cp.b);
