@@ -5,6 +5,8 @@
 #include "output/qvudocumento.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvugravacao.h"
+#include "output/qvusaida.h"
+#include "core/qvumensageiro.h"
 #include "platform/dataset/dataset.h"
 
 #include <QDate>
@@ -117,6 +119,7 @@ private slots:
     void recusas_data();
     void recusas();
     void discoCheio();
+    void despacho();
     void papel();
     void arquivoPagina();
 };
@@ -415,6 +418,40 @@ void TestExportes::discoCheio()
     QFile f(antigo);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("antigo"));
+}
+
+void TestExportes::despacho()
+{
+    // The same entry for the menus and the task runner: the page and the extension choose
+    // the writer; the run's list gets what was written.
+    QTemporaryDir dir;
+    MemoryRows m;
+    preencha(m);
+    const TDocumentoRelatorio doc = relatorio();
+    TFonteExportacao f;
+    f.Resultado = const_cast<Dataset *>(&m.dataset());
+    f.Documento = &doc;
+    QStringList lista;
+    ListaArquivosExecucao() = &lista;
+    QString erro;
+    QCOMPARE(ExporteArquivos(8, dir.filePath(QStringLiteral("r.DBF")), f, &erro).size(), 2);
+    QCOMPARE(lista.size(), 2);
+    QCOMPARE(ExporteArquivos(10, dir.filePath(QStringLiteral("r.JPEG")), f, &erro).size(), 3);
+    QCOMPARE(lista.size(), 3);
+    ListaArquivosExecucao() = nullptr;
+    QVERIFY(ExporteArquivos(8, dir.filePath(QStringLiteral("r.PDF")), f, &erro).isEmpty());  // not a grid kind
+    QVERIFY(!erro.isEmpty());
+    QVERIFY(!ExportacaoDisponivel(10, QStringLiteral("DBF"), f));
+    QVERIFY(ExportacaoDisponivel(12, QStringLiteral(".xls"), f));
+
+    // The local table: a failure is told as an error and answers false.
+    TMensageiroGravador msg;
+    QVERIFY(GraveResultadoTabela(*f.Resultado, dir.filePath(QStringLiteral("t.DAT")), msg));
+    QVERIFY(msg.Registros.isEmpty());
+    QVERIFY(!GraveResultadoTabela(*f.Resultado, dir.filePath(QStringLiteral("falta/t.DAT")), msg));
+    QCOMPARE(msg.Registros.size(), 1);
+    QCOMPARE(msg.Registros.first().Tipo, TTipoMensagem::Erro);
+    QVERIFY(msg.Registros.first().Texto.startsWith(QStringLiteral("Não foi possível gerar o arquivo:\r\n")));
 }
 
 void TestExportes::papel()
