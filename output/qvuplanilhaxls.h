@@ -1,6 +1,7 @@
 #pragma once
 // Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file): the ".XLS" of a report
 // page and of the cube page. Cells are given by position; the writer makes one sheet.
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -25,5 +26,8 @@ struct TPlanilhaXls {
 // Writes the sheets as one workbook into Arquivo (written aside and renamed over it, so a
 // failure leaves no half-written file under the name). False with Erro set on failure.
 bool GraveXls(const QString &Arquivo, const std::vector<TPlanilhaXls> &Planilhas, QString *Erro = nullptr);
+
+// The bytes of that workbook (an OLE2 compound file holding the "Workbook" stream).
+QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas);
 
 } // namespace ombrix::planilha

@@ -2,6 +2,7 @@
 
 #include "editions/workstation/analise.h"
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/exportacao.h"
 #include "editions/workstation/grade.h"
 #include "editions/workstation/tarefas.h"
 
@@ -127,4 +128,5 @@ void RegistraPaginasEstacao()
     registraExecucao<TPaginaABC>(TIdPagina::pgABC);
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
     RegistraExecutorTarefas();
+    RegistraExportacoes();
 }

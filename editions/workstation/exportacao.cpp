@@ -1,0 +1,140 @@
+#include "editions/workstation/exportacao.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "output/qvfmenusexportacao.h"
+#include "output/qvfopex.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuenvioemail.h"
+#include "output/qvugravacao.h"
+#include "output/qvusaida.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+
+QHash<int, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> &documentos()
+{
+    static QHash<int, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> d;
+    return d;
+}
+
+TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
+{
+    TFonteExportacao r;
+    if (auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid))) {
+        r.Resultado = g->Dados();
+        if (g->lb_Titulo)
+            r.Titulo = g->lb_Titulo->text();
+    }
+    if (auto it = documentos().find(pagina); it != documentos().end() && *it)
+        r.Documento = (*it)(f);
+    if (r.Titulo.isEmpty() && r.Documento)
+        r.Titulo = r.Documento->Titulo;
+    return r;
+}
+
+void ligue(TfrmLogoAppForm &f)
+{
+    if (!f.pm_SalvaFormato || !f.pm_EnviaEmail || f.pm_SalvaFormato->property("exportacoes").toBool())
+        return;
+    f.pm_SalvaFormato->setProperty("exportacoes", true);
+    CrieMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail);
+    // The items follow the page in front each time a menu opens.
+    for (QMenu *m : {f.pm_SalvaFormato, f.pm_EnviaEmail}) {
+        QObject::connect(m, &QMenu::aboutToShow, &f, [&f] {
+            AjusteMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail, int(f.PaginaAtual()),
+                                  dmLogoAppForm && dmLogoAppForm->PacoteVisualizador);
+        });
+        for (QAction *a : m->actions()) {
+            if (a->isSeparator() || a == f.pmWizard || a == f.pmSAC)
+                continue;
+            QObject::connect(a, &QAction::triggered, &f, [&f, a] { pmGeralClick(f, a); });
+        }
+    }
+}
+
+} // namespace
+
+void RegistraExportacoes()
+{
+    static bool registrado = false;
+    if (registrado)
+        return;
+    registrado = true;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ligue(f); });
+}
+
+void RegistraDocumentoExportacao(TIdPagina Pagina,
+                                 std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)> Documento)
+{
+    documentos().insert(int(Pagina), std::move(Documento));
+}
+
+std::function<void(TfrmLogoAppForm &, const QString &, const QString &, bool)> &GravaFormatoMenus()
+{
+    static std::function<void(TfrmLogoAppForm &, const QString &, const QString &, bool)> grava;
+    return grava;
+}
+
+void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
+{
+    const QString codigo = CodigoFormatoAcao(Item);
+    const bool email = Item->parent() == Form.pm_EnviaEmail || Form.pm_EnviaEmail->actions().contains(Item);
+    const QString legenda = QString(Item->text()).remove(QLatin1Char('&'));
+    const int pagina = int(Form.PaginaAtual());
+    const TFonteExportacao f = fonte(Form, pagina);
+    GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
+    if (!ExportacaoDisponivel(pagina, codigo, f)) {
+        if (GravaFormatoMenus())
+            GravaFormatoMenus()(Form, legenda, codigo, email);
+        return;
+    }
+    if (codigo == QLatin1String("TXT") && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
+        return;
+
+    const QString ext = codigo.toLower();
+    QString caminho;
+    if (email) {
+        QString erro;
+        const QString pasta = ombrix::paths::privateTempDir(&erro);
+        if (pasta.isEmpty()) {
+            MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
+            return;
+        }
+        QString base = f.Titulo.simplified();
+        base.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
+        caminho = pasta + (base.isEmpty() ? QStringLiteral("Resultado") : base.left(60)) + u'.' + ext;
+    } else {
+        caminho = ombrix::askSaveFileName(&Form, QString(), QString(),
+                                          legenda + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
+        if (caminho.isEmpty())
+            return;
+        if (QFileInfo(caminho).suffix().isEmpty())
+            caminho += u'.' + ext;
+    }
+    QString erro;
+    const QStringList escritos = ExporteArquivos(pagina, caminho, f, &erro);
+    if (escritos.isEmpty()) {
+        MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
+        return;
+    }
+    GravaLog(QStringLiteral("pmGeralClick - Arquivos gerados: ") + escritos.join(QStringLiteral(", ")));
+    if (email && EnvioEmail()) {
+        TPedidoEmail pedido;
+        pedido.Anexos = escritos;
+        pedido.Assunto = QStringLiteral("Relatório: ") + f.Titulo;
+        EnvioEmail()(&Form, pedido);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The save and e-mail menus of the workstation: their items per page and the exports the
+// items write (the grid's kinds from the result, the report kinds from the report that
+// the page in front offers).
+#include "core/qvfpagina.h"
+#include "output/qvurelpagina.h"
+
+#include <QString>
+#include <functional>
+
+class QAction;
+class TfrmLogoAppForm;
+
+// Registers the menus' set-up as a step of the main form's creation.
+void RegistraExportacoes();
+
+// The report of a page (preview, cube) that the report kinds export; null when none.
+void RegistraDocumentoExportacao(TIdPagina Pagina,
+                                 std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)> Documento);
+
+// What the items whose kind the page does not write call (the saved format, the viewer
+// package, the SQL texts): caption, format code and e-mail mode.
+std::function<void(TfrmLogoAppForm &, const QString &Legenda, const QString &Codigo, bool Email)> &GravaFormatoMenus();
+
+// The handler of the export items.
+void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);

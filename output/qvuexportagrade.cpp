@@ -1,0 +1,515 @@
+#include "output/qvuexportagrade.h"
+
+#include "output/qvuexporte.h"
+#include "output/qvugravacao.h"
+#include "output/qvuplanilhaxls.h"
+#include "platform/dataset/dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSet>
+#include <QtEndian>
+#include <cmath>
+#include <cstdio>
+
+using namespace ombrix::dataset;
+
+TOpcoesExportacaoTexto &OpcoesExportacaoTexto()
+{
+    static TOpcoesExportacaoTexto opcoes;
+    return opcoes;
+}
+
+QList<int> CamposVisiveis(const Rows &Linhas)
+{
+    QList<int> campos;
+    for (int f = 0; f < Linhas.fieldCount(); ++f)
+        if (Linhas.field(f).visible)
+            campos << f;
+    return campos;
+}
+
+namespace {
+
+// Big outputs go to the device in blocks of this size.
+constexpr qsizetype kBloco = 1 << 20;
+
+QStringList conclua(TArquivosDestino &d, QString *Erro)
+{
+    if (!d.Conclua()) {
+        if (Erro)
+            *Erro = d.Erro();
+        return {};
+    }
+    return d.Arquivos();
+}
+
+// ---- cp1252 ----------------------------------------------------------------------------
+
+// The characters of 0x80 to 0x9F in code page 1252 (0 where the code page has none).
+constexpr char16_t kCp1252Alto[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+char byteCp1252(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252Alto[i] == c)
+            return char(0x80 + i);
+    return '?';
+}
+
+void acrescenteCp1252(QByteArray &b, const QString &s)
+{
+    const qsizetype n = b.size();
+    b.resize(n + s.size());
+    char *d = b.data() + n;
+    for (QChar c : s)
+        *d++ = byteCp1252(c.unicode());
+}
+
+// ---- dBase -----------------------------------------------------------------------------
+
+struct TCampoDbf {
+    int Origem = 0;
+    QByteArray Nome;
+    char Tipo = 'C';
+    int Tamanho = 1, Decimais = 0;
+};
+
+std::vector<TCampoDbf> camposDbf(const Rows &linhas)
+{
+    std::vector<TCampoDbf> campos;
+    QSet<QByteArray> usados;
+    for (int f = 0; f < linhas.fieldCount(); ++f) {
+        const Field &c = linhas.field(f);
+        TCampoDbf d;
+        d.Origem = f;
+        QByteArray base;
+        acrescenteCp1252(base, c.name.toUpper());
+        base = base.left(10);
+        if (base.isEmpty())
+            base = "CAMPO";
+        QByteArray nome = base;
+        for (int k = 1; usados.contains(nome); ++k) {
+            const QByteArray suf = QByteArray::number(k);
+            nome = base.left(10 - suf.size()) + suf;
+        }
+        usados.insert(nome);
+        d.Nome = nome;
+        switch (c.kind) {
+        case FieldKind::String:
+            if (c.size > 254 || c.size <= 0) {
+                d.Tipo = c.size <= 0 ? 'C' : 'M';
+                d.Tamanho = c.size <= 0 ? 254 : 10;
+            } else {
+                d.Tamanho = c.size;
+            }
+            break;
+        case FieldKind::Memo:
+        case FieldKind::Blob:
+            d.Tipo = 'M';
+            d.Tamanho = 10;
+            break;
+        case FieldKind::SmallInt:
+        case FieldKind::Integer:
+        case FieldKind::Word:
+        case FieldKind::AutoInc:
+            d.Tipo = 'N';
+            d.Tamanho = 11;
+            break;
+        case FieldKind::LargeInt:
+            d.Tipo = 'N';
+            d.Tamanho = 20;
+            break;
+        case FieldKind::BCD:
+        case FieldKind::FMTBcd:
+            d.Tipo = 'N';
+            d.Decimais = std::clamp(c.decimals, 0, 15);
+            d.Tamanho = std::clamp(c.size > 0 ? c.size + 2 : 20, d.Decimais + 3, 20);
+            break;
+        case FieldKind::Float:
+            d.Tipo = 'N';
+            d.Tamanho = 20;
+            d.Decimais = 6;
+            break;
+        case FieldKind::Currency:
+            d.Tipo = 'N';
+            d.Tamanho = 20;
+            d.Decimais = 4;
+            break;
+        case FieldKind::Boolean:
+            d.Tipo = 'L';
+            d.Tamanho = 1;
+            break;
+        case FieldKind::Date:
+        case FieldKind::DateTime:
+        case FieldKind::TimeStamp:
+            d.Tipo = 'D';
+            d.Tamanho = 8;
+            break;
+        case FieldKind::Time:
+            d.Tipo = 'C';
+            d.Tamanho = 8;
+            break;
+        }
+        campos.push_back(d);
+    }
+    return campos;
+}
+
+class TMemoDbt
+{
+public:
+    TMemoDbt() { m_bytes = QByteArray(512, '\0'); }
+    // The block of a new memo.
+    quint32 Acrescente(const QByteArray &texto)
+    {
+        const quint32 bloco = quint32(m_bytes.size() / 512);
+        char cab[8] = {char(0xFF), char(0xFF), 0x08, 0x00};
+        qToLittleEndian(quint32(texto.size() + 8), cab + 4);
+        m_bytes.append(cab, 8);
+        m_bytes += texto;
+        // Readers that read past the stated length stop at the field terminator.
+        m_bytes.append("\x1f\x1f", 2);
+        m_bytes.append(QByteArray((512 - m_bytes.size() % 512) % 512, '\0'));
+        return bloco;
+    }
+    QByteArray Bytes(const QByteArray &nomeTabela)
+    {
+        qToLittleEndian(quint32(m_bytes.size() / 512), m_bytes.data());
+        const QByteArray n = nomeTabela.left(8);
+        std::memcpy(m_bytes.data() + 8, n.constData(), size_t(n.size()));
+        m_bytes[16] = 0;
+        m_bytes[17] = 0;
+        m_bytes[18] = 2;
+        m_bytes[19] = 1;
+        qToLittleEndian(quint16(512), m_bytes.data() + 20);
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+void numeroDbf(char *d, int largura, int decimais, double v)
+{
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%*.*f", largura, decimais, v);
+    if (n > largura) {  // does not fit: the field is filled with asterisks, as dBase does
+        std::memset(d, '*', size_t(largura));
+        return;
+    }
+    std::memcpy(d, buf, size_t(largura));
+}
+
+} // namespace
+
+QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpcoesExportacaoTexto &Opcoes, QString *Erro,
+                         const QString &Separador)
+{
+    TArquivosDestino d(Caminho);
+    const QList<int> campos = CamposVisiveis(Linhas);
+    const QByteArray sep = Separador.toUtf8();
+    d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
+        QByteArray b;
+        b.reserve(kBloco + 4096);
+        // UTF-8 straight into the buffer: ASCII byte by byte, the rest through the codec.
+        auto utf8 = [&](QStringView s, bool aspas) {
+            const qsizetype ini = b.size();
+            b.resize(ini + s.size() * (aspas ? 2 : 1));
+            char *d = b.data() + ini;
+            for (QChar c : s) {
+                const char16_t u = c.unicode();
+                if (u >= 0x80) {
+                    b.resize(ini);
+                    QString t = s.toString();
+                    if (aspas)
+                        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                    b += t.toUtf8();
+                    return;
+                }
+                *d++ = char(u);
+                if (aspas && u == u'"')
+                    *d++ = '"';
+            }
+            b.resize(d - b.data());
+        };
+        auto texto = [&](const QString &s, bool aspas) {
+            if (!aspas) {
+                utf8(s, false);
+                return;
+            }
+            b += '"';
+            utf8(s, true);
+            b += '"';
+        };
+        if (Opcoes.ExportaCabecalho) {
+            bool primeiro = true;
+            if (Opcoes.ExportaNumeroLinha) {
+                b += "\"#\"";
+                primeiro = false;
+            }
+            for (int f : campos) {
+                if (!primeiro)
+                    b += sep;
+                primeiro = false;
+                texto(Linhas.field(f).label().replace(QLatin1Char('~'), QLatin1Char(' ')), true);
+            }
+            b += "\r\n";
+        }
+        const qint64 n = Linhas.rowCount();
+        for (qint64 r = 0; r < n; ++r) {
+            bool primeiro = true;
+            if (Opcoes.ExportaNumeroLinha) {
+                b += QByteArray::number(r + 1);
+                primeiro = false;
+            }
+            for (int f : campos) {
+                if (!primeiro)
+                    b += sep;
+                primeiro = false;
+                // A null cell leaves its place empty; an empty text is written "".
+                const Field &campo = Linhas.field(f);
+                if (isTextKind(campo.kind)) {
+                    if (!Linhas.isNull(r, f))
+                        texto(Linhas.displayText(r, f), true);
+                } else if (isIntegerKind(campo.kind) && campo.displayFormat.isEmpty()) {
+                    if (!Linhas.isNull(r, f))
+                        b += QByteArray::number(Linhas.asInteger(r, f));
+                } else {
+                    texto(Linhas.displayText(r, f), false);
+                }
+            }
+            b += "\r\n";
+            if (b.size() >= kBloco) {
+                if (dev.write(b) != b.size())
+                    return false;
+                b.clear();
+            }
+        }
+        return dev.write(b) == b.size();
+    });
+    return conclua(d, Erro);
+}
+
+QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro)
+{
+    TArquivosDestino d(Caminho);
+    const std::vector<TCampoDbf> campos = camposDbf(Linhas);
+    bool temMemo = false;
+    int tamRegistro = 1;
+    for (const TCampoDbf &c : campos) {
+        temMemo = temMemo || c.Tipo == 'M';
+        tamRegistro += c.Tamanho;
+    }
+    const QString asideDbf = d.Caminho(Caminho);
+    TMemoDbt memo;
+    const qint64 n = Linhas.rowCount();
+    d.GraveDispositivo(asideDbf, [&](QIODevice &dev) {
+        QByteArray cab(32, '\0');
+        const QDate hoje = QDate::currentDate();
+        cab[0] = char(temMemo ? 0x8B : 0x03);
+        cab[1] = char(hoje.year() - 1900);
+        cab[2] = char(hoje.month());
+        cab[3] = char(hoje.day());
+        qToLittleEndian(quint32(n), cab.data() + 4);
+        qToLittleEndian(quint16(32 + 32 * campos.size() + 1), cab.data() + 8);
+        qToLittleEndian(quint16(tamRegistro), cab.data() + 10);
+        cab[29] = char(0x57);  // language driver: ANSI, code page 1252
+        for (const TCampoDbf &c : campos) {
+            QByteArray fd(32, '\0');
+            std::memcpy(fd.data(), c.Nome.constData(), size_t(c.Nome.size()));
+            fd[11] = c.Tipo;
+            fd[16] = char(c.Tamanho);
+            fd[17] = char(c.Decimais);
+            cab += fd;
+        }
+        cab += '\x0D';
+        if (dev.write(cab) != cab.size())
+            return false;
+        QByteArray b;
+        b.reserve(kBloco + tamRegistro);
+        for (qint64 r = 0; r < n; ++r) {
+            const qsizetype ini = b.size();
+            b.resize(ini + tamRegistro);
+            char *p = b.data() + ini;
+            std::memset(p, ' ', size_t(tamRegistro));
+            ++p;
+            for (const TCampoDbf &c : campos) {
+                const int f = c.Origem;
+                if (!Linhas.isNull(r, f)) {
+                    switch (c.Tipo) {
+                    case 'C': {
+                        QByteArray t;
+                        acrescenteCp1252(t, Linhas.field(f).kind == FieldKind::Time ? Linhas.displayText(r, f)
+                                                                                    : Linhas.text(r, f));
+                        std::memcpy(p, t.constData(), size_t(std::min<qsizetype>(t.size(), c.Tamanho)));
+                        break;
+                    }
+                    case 'M': {
+                        QByteArray t;
+                        if (Linhas.field(f).kind == FieldKind::Blob)
+                            t = Linhas.value(r, f).toByteArray();
+                        else
+                            acrescenteCp1252(t, Linhas.text(r, f));
+                        if (!t.isEmpty()) {
+                            char buf[16];
+                            std::snprintf(buf, sizeof buf, "%10u", memo.Acrescente(t));
+                            std::memcpy(p, buf, 10);
+                        }
+                        break;
+                    }
+                    case 'N':
+                        if (isIntegerKind(Linhas.field(f).kind))
+                            numeroDbf(p, c.Tamanho, 0, double(Linhas.asInteger(r, f)));
+                        else
+                            numeroDbf(p, c.Tamanho, c.Decimais, Linhas.asFloat(r, f));
+                        break;
+                    case 'L':
+                        *p = Linhas.value(r, f).toBool() ? 'T' : 'F';
+                        break;
+                    case 'D': {
+                        const QVariant v = Linhas.value(r, f);
+                        const QDate dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                        if (dt.isValid()) {
+                            char buf[16];
+                            std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.year(), dt.month(), dt.day());
+                            std::memcpy(p, buf, 8);
+                        }
+                        break;
+                    }
+                    }
+                } else if (c.Tipo == 'L') {
+                    *p = '?';
+                }
+                p += c.Tamanho;
+            }
+            if (b.size() >= kBloco) {
+                if (dev.write(b) != b.size())
+                    return false;
+                b.clear();
+            }
+        }
+        b += '\x1A';
+        return dev.write(b) == b.size();
+    });
+    if (temMemo && d.Valido()) {
+        const QFileInfo fi(Caminho);
+        const QString dbt = fi.path() + QLatin1Char('/') + fi.completeBaseName() +
+                            (fi.suffix() == fi.suffix().toLower() ? QStringLiteral(".dbt") : QStringLiteral(".DBT"));
+        QByteArray nome;
+        acrescenteCp1252(nome, fi.completeBaseName().toUpper());
+        d.Grave(d.Caminho(dbt), memo.Bytes(nome));
+    }
+    return conclua(d, Erro);
+}
+
+QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const QString &Titulo, QString *Erro)
+{
+    TArquivosDestino d(Caminho);
+    const QList<int> campos = CamposVisiveis(Linhas);
+    d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
+        QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+                    Titulo.toHtmlEscaped() +
+                    QStringLiteral("</title>\n<style>table{border-collapse:collapse;font-family:Arial,sans-serif;"
+                                   "font-size:9pt}th,td{border:1px solid #999;padding:1px 4px}th{background:#ddd}"
+                                   "</style>\n</head>\n<body>\n<table>\n<thead><tr>");
+        for (int f : campos)
+            h += QStringLiteral("<th>") + Linhas.field(f).label().replace(QLatin1Char('~'), QLatin1Char(' ')).toHtmlEscaped() +
+                 QStringLiteral("</th>");
+        h += QStringLiteral("</tr></thead>\n<tbody>\n");
+        QByteArray b = h.toUtf8();
+        const qint64 n = Linhas.rowCount();
+        for (qint64 r = 0; r < n; ++r) {
+            QString l = QStringLiteral("<tr>");
+            for (int f : campos) {
+                const Qt::Alignment a = Linhas.field(f).effectiveAlignment();
+                l += (a & Qt::AlignRight) ? QStringLiteral("<td style=\"text-align:right\">") : QStringLiteral("<td>");
+                l += Linhas.displayText(r, f).toHtmlEscaped() + QStringLiteral("</td>");
+            }
+            l += QStringLiteral("</tr>\n");
+            b += l.toUtf8();
+            if (b.size() >= kBloco) {
+                if (dev.write(b) != b.size())
+                    return false;
+                b.clear();
+            }
+        }
+        b += "</tbody>\n</table>\n</body>\n</html>\n";
+        return dev.write(b) == b.size();
+    });
+    return conclua(d, Erro);
+}
+
+QStringList ExporteXlsGrade(const Rows &Linhas, const QString &Caminho, QString *Erro)
+{
+    using namespace ombrix::planilha;
+    const QList<int> campos = CamposVisiveis(Linhas);
+    constexpr qint64 kLinhasFolha = 65535;
+    std::vector<TPlanilhaXls> folhas;
+    const qint64 n = Linhas.rowCount();
+    for (qint64 ini = 0; ini < n || folhas.empty(); ini += kLinhasFolha) {
+        TPlanilhaXls p;
+        p.Nome = folhas.empty() ? QStringLiteral("Plan1") : QStringLiteral("Plan%1").arg(folhas.size() + 1);
+        const qint64 fim = std::min(n, ini + kLinhasFolha);
+        p.Celulas.reserve(size_t((fim - ini + 1) * campos.size()));
+        for (int c = 0; c < campos.size(); ++c) {
+            const Field &f = Linhas.field(campos[c]);
+            p.Celulas.push_back({0, c, f.label().replace(QLatin1Char('~'), QLatin1Char(' ')), true, {}, {}});
+            p.LargurasColunas.push_back(std::clamp(f.displayWidth > 0 ? double(f.displayWidth) : 12.0, 4.0, 60.0));
+        }
+        for (qint64 r = ini; r < fim; ++r) {
+            for (int c = 0; c < campos.size(); ++c) {
+                const int f = campos[c];
+                if (Linhas.isNull(r, f))
+                    continue;
+                const FieldKind k = Linhas.field(f).kind;
+                TCelulaXls cel;
+                cel.Linha = int(r - ini + 1);
+                cel.Coluna = c;
+                if (isIntegerKind(k))
+                    cel.Valor = Linhas.asInteger(r, f);
+                else if (isNumericKind(k))
+                    cel.Valor = Linhas.asFloat(r, f);
+                else if (k == FieldKind::Boolean || isDateTimeKind(k))
+                    cel.Valor = k == FieldKind::Time ? QVariant(Linhas.displayText(r, f)) : Linhas.value(r, f);
+                else
+                    cel.Valor = Linhas.text(r, f);
+                p.Celulas.push_back(std::move(cel));
+            }
+        }
+        folhas.push_back(std::move(p));
+        if (fim >= n)
+            break;
+    }
+    QString erro;
+    if (!GraveXls(Caminho, folhas, &erro)) {
+        if (Erro)
+            *Erro = erro;
+        return {};
+    }
+    return {Caminho};
+}
+
+QStringList ExporteTabelaLocal(Dataset &Dados, const QString &Caminho, QString *Erro)
+{
+    // The table store names the table after the file: it is written under its own name in
+    // the folder aside and moved over the target when complete.
+    TArquivosDestino d(Caminho);
+    const QString aside = d.Caminho(Caminho);
+    if (d.Valido()) {
+        try {
+            ExecuteExporteParaTabelaLocal(Dados, aside);
+        } catch (const ombrix::Erro &e) {
+            d.Falha(e.mensagem());
+        } catch (const std::exception &e) {
+            d.Falha(QString::fromUtf8(e.what()));
+        }
+    }
+    return conclua(d, Erro);
+}

@@ -1,0 +1,124 @@
+#include "output/qvugravacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What stops a file name before anything is written: empty names, names with control
+// characters or a separator, names longer than the file system takes.
+QString motivoNomeInvalido(const QString &Nome)
+{
+    if (Nome.isEmpty() || Nome == QLatin1String(".") || Nome == QLatin1String(".."))
+        return QStringLiteral("Nome de arquivo inválido: \"%1\"").arg(Nome);
+    for (QChar c : Nome)
+        if (c.unicode() < 32 || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("Nome de arquivo inválido: \"%1\"").arg(Nome);
+    if (QFile::encodeName(Nome).size() > 255)
+        return QStringLiteral("Nome de arquivo longo demais: \"%1\"").arg(Nome);
+    return {};
+}
+
+QString textoErro(const QFileDevice &f)
+{
+    return f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
+}
+
+} // namespace
+
+QString MensagemFalhaArquivo(const QString &Motivo)
+{
+    return QStringLiteral("Não foi possível gerar o arquivo:\r\n") + Motivo;
+}
+
+TArquivosDestino::TArquivosDestino(const QString &Alvo)
+{
+    const QFileInfo fi(Alvo);
+    if (const QString m = motivoNomeInvalido(fi.fileName()); !m.isEmpty()) {
+        m_erro = m;
+        return;
+    }
+    m_pasta = fi.absolutePath();
+    if (!QFileInfo(m_pasta).isDir()) {
+        m_erro = QStringLiteral("A pasta não existe: ") + QDir::toNativeSeparators(m_pasta);
+        return;
+    }
+    m_dir = std::make_unique<QTemporaryDir>(m_pasta + QStringLiteral("/.ombrix-XXXXXX"));
+    if (!m_dir->isValid()) {
+        const QString motivo = m_dir->errorString();
+        m_dir.reset();
+        m_erro = QStringLiteral("Sem permissão de escrita na pasta ") + QDir::toNativeSeparators(m_pasta) +
+                 (motivo.isEmpty() ? QString() : QStringLiteral(" (") + motivo + QStringLiteral(")"));
+    }
+}
+
+TArquivosDestino::~TArquivosDestino() = default;
+
+void TArquivosDestino::Falha(const QString &Mensagem)
+{
+    if (m_erro.isEmpty())
+        m_erro = Mensagem;
+}
+
+QString TArquivosDestino::Caminho(const QString &Final)
+{
+    if (!Valido())
+        return {};
+    const QFileInfo fi(Final);
+    if (const QString m = motivoNomeInvalido(fi.fileName()); !m.isEmpty()) {
+        Falha(m);
+        return {};
+    }
+    const QString aside = m_dir->filePath(fi.fileName());
+    m_finais << QDir(m_pasta).filePath(fi.fileName());
+    m_asides << aside;
+    return aside;
+}
+
+bool TArquivosDestino::Grave(const QString &Aside, const QByteArray &Bytes)
+{
+    return GraveDispositivo(Aside, [&Bytes](QIODevice &d) { return d.write(Bytes) == Bytes.size(); });
+}
+
+bool TArquivosDestino::GraveDispositivo(const QString &Aside, const std::function<bool(QIODevice &)> &Escreve)
+{
+    if (!Valido() || Aside.isEmpty())
+        return false;
+    QFile f(Aside);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Falha(textoErro(f));
+        return false;
+    }
+    const bool escreveu = Escreve(f);
+    const bool descarregou = f.flush();
+    const bool semErro = f.error() == QFileDevice::NoError;
+    const QString motivo = textoErro(f);
+    f.close();
+    if (!escreveu || !descarregou || !semErro) {
+        Falha(semErro && escreveu ? QStringLiteral("Falha na gravação de ") + QFileInfo(Aside).fileName() : motivo);
+        return false;
+    }
+    return true;
+}
+
+bool TArquivosDestino::Conclua()
+{
+    if (!Valido())
+        return false;
+    for (int i = 0; i < m_finais.size(); ++i) {
+        const QByteArray de = QFile::encodeName(m_asides.at(i)), para = QFile::encodeName(m_finais.at(i));
+        if (::rename(de.constData(), para.constData()) != 0) {
+            Falha(QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") +
+                  QDir::toNativeSeparators(m_finais.at(i)));
+            for (int k = 0; k < i; ++k)
+                QFile::remove(m_finais.at(k));
+            return false;
+        }
+    }
+    return true;
+}

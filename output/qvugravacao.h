@@ -1,0 +1,49 @@
+#pragma once
+// Files of one output (a document, its pages, a table with its memo file) are written
+// aside, in a hidden folder beside the target, and moved over their names only when every
+// one of them was written whole: a folder without write permission, a full disk or a bad
+// file name end with a message and leave no half-written file under the target's name.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QTemporaryDir;
+
+class TArquivosDestino
+{
+public:
+    // Alvo: the path of the (first) file of the output; its folder must exist.
+    explicit TArquivosDestino(const QString &Alvo);
+    ~TArquivosDestino();  // removes whatever is still aside
+    TArquivosDestino(const TArquivosDestino &) = delete;
+    TArquivosDestino &operator=(const TArquivosDestino &) = delete;
+
+    bool Valido() const { return m_erro.isEmpty(); }
+    QString Erro() const { return m_erro; }
+    void Falha(const QString &Mensagem);
+
+    // The path aside for a final path of the output (a file beside the target); the final
+    // path is remembered for Conclua. Empty when the name is refused (Erro says why).
+    QString Caminho(const QString &Final);
+    // Writes bytes to a path aside; false (Erro set) when the writing failed.
+    bool Grave(const QString &Aside, const QByteArray &Bytes);
+    // Writes through a device opened on a path aside (image writers, the PDF writer).
+    bool GraveDispositivo(const QString &Aside, const std::function<bool(QIODevice &)> &Escreve);
+    // Moves every file aside over its final name, in the order they were asked for. On a
+    // failure the files already moved are removed again. The final paths, in order.
+    bool Conclua();
+    QStringList Arquivos() const { return m_finais; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_pasta;
+    QStringList m_finais, m_asides;
+    QString m_erro;
+};
+
+// The message of an output that could not be written: "Não foi possível gerar o arquivo:",
+// CR LF and the reason.
+QString MensagemFalhaArquivo(const QString &Motivo);
