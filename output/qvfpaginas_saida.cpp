@@ -676,5 +676,4 @@ void TPaginaGrid::DefinaDescricaoFiltros(const QString &Descricao)
 void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->setText(Texto); }
 
 TPaginaMontaRelatorio::TPaginaMontaRelatorio() : TPaginaWidget(TIdPagina::pgMontaReport) {}
-TPaginaPreview::TPaginaPreview() : TPaginaWidget(TIdPagina::pgPreview) {}
 TPaginaRelatorio::TPaginaRelatorio() : TPaginaWidget(TIdPagina::pgReport) {}

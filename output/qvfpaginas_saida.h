@@ -3,6 +3,7 @@
 // layout, the preview and the report.
 #include "core/qvfpagina.h"
 #include "core/qvufnger_dialeto.h"
+#include "output/qvfpreview.h"
 #include "output/qvugrid.h"
 #include "platform/dataset/datasetmodel.h"
 
@@ -161,12 +162,6 @@ class TPaginaMontaRelatorio : public TPaginaWidget
 {
 public:
     TPaginaMontaRelatorio();
-};
-
-class TPaginaPreview : public TPaginaWidget
-{
-public:
-    TPaginaPreview();
 };
 
 class TPaginaRelatorio : public TPaginaWidget
