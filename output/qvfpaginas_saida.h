@@ -82,6 +82,7 @@ public:
     std::function<void()> EditaColunasVirtuais;   // the virtual columns editor
     std::function<void()> ExecutaBusca;           // Ctrl+F on this page
     std::function<void(const QString &)> MostraStatus;  // second panel of the status bar
+    std::function<void()> ImprimeRelatorio;       // "Imprimir" on this page: the listing
     TBuscaFiltroGrid Busca;
     // The evaluator of the dynamic filter: prepared with the search form's expression,
     // asked per record (an error text rejects the record), released when the filter goes.
@@ -91,6 +92,7 @@ public:
 
     // ---- the page ----------------------------------------------------------------------
     void Entra(TIdPagina De) override;
+    bool TrataAcao(TAcaoPagina Acao) override;
 
     // Dresses every column from the work table and the column registry, then the totals
     // and the sort.

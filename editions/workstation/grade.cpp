@@ -1,4 +1,5 @@
 #include "editions/workstation/grade.h"
+#include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -48,6 +49,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         QObject::connect(Form.MnTotaisColVirtual, &QAction::toggled, g,
                          [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     }
+    InstalaRelatorio(Form, *g);
     return g;
 }
 
