@@ -208,6 +208,13 @@ void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)
     cb_TotalizarAteCloseUp();
 }
 
+void TfrmImpressao::NovaConsulta()
+{
+    cb_TotalizarAte->setCurrentIndex(-1);
+    NivelLembrado = 0;
+    Papel->setCurrentIndex(-1);
+}
+
 QList<int> TfrmImpressao::NiveisEscolhidos() const
 {
     QList<int> ids;

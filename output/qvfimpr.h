@@ -42,6 +42,8 @@ public:
     // was not the one chosen before.
     void DefinaNiveis(const QList<QPair<QString, int>> &Niveis);
     int NivelLembrado = 0;
+    // A new query: no total level chosen, the first one remembered, paper "A4".
+    void NovaConsulta();
     // The IDs of the levels 0..k taking part (empty: "Não Totalizar" or a one-item list).
     QList<int> NiveisEscolhidos() const;
 
