@@ -1,6 +1,7 @@
 #include "output/qvfimpr.h"
 
 #include "output/qvuimpressao.h"
+#include "core/qvufnger_tipos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -277,6 +278,14 @@ void TfrmImpressao::PrepareExibicao()
     cb_TotalizarAteCloseUp();
     AtualizeFonte();
     m_resultado = Visualiza;
+}
+
+int TfrmImpressao::Execute()
+{
+    PrepareExibicao();
+    if (EhServidor())
+        return Visualiza;
+    return exec();
 }
 
 void TfrmImpressao::AtualizeFonte()

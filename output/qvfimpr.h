@@ -53,6 +53,9 @@ public:
 
     // What FormShow does (Dravik runs it without showing the dialog).
     void PrepareExibicao();
+    // The dialog as the edition wants it: OmbrixBI shows it modally and answers the button
+    // pressed; Dravik only prepares it and answers Visualiza, with nothing shown.
+    int Execute();
     // The visible sample's font into the controls, and back.
     void AtualizeFonte();
     void MostreFonteEscolhida();

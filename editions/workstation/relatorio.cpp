@@ -274,13 +274,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal());
     d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
-    int resultado = TfrmImpressao::Visualiza;
-    if (EhCliente()) {
-        d->PrepareExibicao();
-        resultado = d->exec();
-    } else {
-        d->PrepareExibicao();
-    }
+    const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
     mostreListagem(Form, *g, *d);

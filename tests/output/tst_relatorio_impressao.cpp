@@ -6,6 +6,7 @@
 #include "output/qvfpreview.h"
 #include "output/qvuimpressao.h"
 #include "output/qvulistagem.h"
+#include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 
 #include <QApplication>
@@ -199,6 +200,26 @@ private slots:
         d.PrepareExibicao();
         QVERIFY(!d.findChild<QPushButton *>(QStringLiteral("BtnImprime"))->isEnabled());
         QVERIFY(d.findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->isEnabled());
+    }
+
+    // Dravik never shows the dialog: it prepares it and goes on as with "Visualiza".
+    void dialogoNoServidor()
+    {
+        const TEdicao antes = EdicaoAtual();
+        DefineEdicao(TEdicao::Dravik);
+        TfrmImpressao d;
+        d.TipoImpressao = 3;
+        bool mostrou = false;
+        QTimer::singleShot(200, &d, [&] {
+            mostrou = d.isVisible();
+            if (mostrou)
+                d.findChild<QPushButton *>(QStringLiteral("BtnCancela"))->click();
+        });
+        QCOMPARE(d.Execute(), int(TfrmImpressao::Visualiza));
+        QVERIFY(!d.isVisible());
+        QTest::qWait(250);
+        QVERIFY(!mostrou);
+        DefineEdicao(antes);
     }
 
     void previewPaginas()
