@@ -312,15 +312,12 @@ private:
             t.Ret = r;
             switch (i.Conteudo) {
             case TConteudoItem::Linha:
-                t.Tipo = TTipoPrimitivo::Linha;
-                t.CorLinha = i.CorLinha;
-                t.EspessuraLinha = i.EspessuraLinha;
-                break;
             case TConteudoItem::Retangulo:
-                t.Tipo = TTipoPrimitivo::Retangulo;
+                t.Tipo = i.Conteudo == TConteudoItem::Linha ? TTipoPrimitivo::Linha : TTipoPrimitivo::Retangulo;
                 t.CorLinha = i.CorLinha;
                 t.EspessuraLinha = i.EspessuraLinha;
-                t.CorFundo = i.Fundo;
+                if (i.Conteudo == TConteudoItem::Retangulo)
+                    t.CorFundo = i.Fundo;
                 break;
             case TConteudoItem::Imagem:
                 t.Tipo = TTipoPrimitivo::Imagem;

@@ -61,6 +61,19 @@ QString titulo(const QString &Rotulo, bool linhas)
     return QString(Rotulo).replace(QLatin1Char('~'), linhas ? QStringLiteral("\n") : QStringLiteral(" "));
 }
 
+// The column's own style (bold, italic, colours) on an item, when it has properties.
+void apliquePropriedades(const TColunaListagem &c, TItemBanda &Item)
+{
+    if (!c.TemPropriedades)
+        return;
+    Item.Fonte.Negrito = c.Negrito;
+    Item.Fonte.Italico = c.Italico;
+    if (c.CorFonte.isValid())
+        Item.Fonte.Cor = c.CorFonte;
+    if (c.CorFundo.isValid())
+        Item.Fundo = c.CorFundo;
+}
+
 // Lays out one column (title and value), moves x, starts new lines and adds its totals.
 enum class Tipo { Grupo, Filha, Detalhe };
 
@@ -125,14 +138,7 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
     // Title.
     TItemBanda t;
     t.Fonte = o.Fonte;
-    if (c.TemPropriedades) {
-        t.Fonte.Negrito = c.Negrito;
-        t.Fonte.Italico = c.Italico;
-        if (c.CorFonte.isValid())
-            t.Fonte.Cor = c.CorFonte;
-        if (c.CorFundo.isValid())
-            t.Fundo = c.CorFundo;
-    }
+    apliquePropriedades(c, t);
     t.Fonte.Negrito = true;
     t.Fonte.Tamanho = v.Fonte.Tamanho;
     const bool tituloSeparado = tipo != Tipo::Grupo && s.porPagina();
@@ -359,7 +365,9 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         q.Cabecalho.Altura = s.r * 5.94;
         const QColor cor = h == 0 ? o.CorQuebra : QColor();
         q.Cabecalho.Cor = cor;
-        if (T && h + 1 < E.Niveis.size()) {
+        const bool ultimoPorClassificacao =
+            h + 1 == E.Niveis.size() && o.PosicaoTitulo == TPosicaoTitulo::Classificacao;
+        if (T && !ultimoPorClassificacao) {
             TItemBanda l = rotulo(QStringLiteral("Total de: "), maior(o.Fonte, 4), s.x0, 0);
             l.Fonte.Negrito = true;
             if (!nv.Chave) {
@@ -543,14 +551,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
                 it.Fundo = fundoBotao();
                 continue;
             }
-            if (c.TemPropriedades) {
-                it.Fonte.Negrito = c.Negrito;
-                it.Fonte.Italico = c.Italico;
-                if (c.CorFonte.isValid())
-                    it.Fonte.Cor = c.CorFonte;
-                if (c.CorFundo.isValid())
-                    it.Fundo = c.CorFundo;
-            }
+            apliquePropriedades(c, it);
             QColor cf, cb;
             bool it_ = false, ng = false;
             if (e.EstiloRegra && e.EstiloRegra(Linha, ic, cf, cb, it_, ng)) {
