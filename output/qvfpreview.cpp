@@ -35,6 +35,7 @@ TPaginaPreview::TPaginaPreview() : TPaginaWidget(TIdPagina::pgPreview)
     m_imagem = new QLabel;
     m_imagem->setObjectName(QStringLiteral("RepPreviewPagina"));
     RepPreview->setWidget(m_imagem);
+    RepPreview->installEventFilter(this);
     divisor->setStretchFactor(1, 1);
     raiz->addWidget(divisor, 1);
 
@@ -188,34 +189,40 @@ std::optional<TIdPagina> TPaginaPreview::Volta()
 
 void TPaginaPreview::keyPressEvent(QKeyEvent *Evento)
 {
+    if (!trateTecla(Evento))
+        TPaginaWidget::keyPressEvent(Evento);
+}
+
+bool TPaginaPreview::eventFilter(QObject *Objeto, QEvent *Evento)
+{
+    if (Evento->type() == QEvent::KeyPress && trateTecla(static_cast<QKeyEvent *>(Evento)))
+        return true;
+    return TPaginaWidget::eventFilter(Objeto, Evento);
+}
+
+bool TPaginaPreview::trateTecla(QKeyEvent *Evento)
+{
     const auto mods = Evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool soCtrl = mods == Qt::ControlModifier;
     switch (Evento->key()) {
-    case Qt::Key_PageUp: RepBotaoVoltaClick(); return;
-    case Qt::Key_PageDown: RepBotaoAvancaClick(); return;
+    case Qt::Key_PageUp: RepBotaoVoltaClick(); return true;
+    case Qt::Key_PageDown: RepBotaoAvancaClick(); return true;
     case Qt::Key_Home:
-        if (soCtrl) {
+        if (soCtrl)
             RepBotaoInicioClick();
-            return;
-        }
-        break;
+        return soCtrl;
     case Qt::Key_End:
-        if (soCtrl) {
+        if (soCtrl)
             RepBotaoFimClick();
-            return;
-        }
-        break;
+        return soCtrl;
     case Qt::Key_F:
-        if (soCtrl) {
+        if (soCtrl)
             NumPaginaClick();
-            return;
-        }
-        break;
-    case Qt::Key_Plus: RepZoomMais(); return;
-    case Qt::Key_Minus: RepZoomMenos(); return;
-    default: break;
+        return soCtrl;
+    case Qt::Key_Plus: RepZoomMais(); return true;
+    case Qt::Key_Minus: RepZoomMenos(); return true;
+    default: return false;
     }
-    TPaginaWidget::keyPressEvent(Evento);
 }
 
 void TPaginaPreview::desenhe()

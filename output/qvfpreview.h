@@ -60,8 +60,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *Evento) override;
+    // The preview's scroll area has the focus: the page keys reach the page before it.
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:
+    bool trateTecla(QKeyEvent *Evento);
     void desenhe();
 
     std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> m_doc;

@@ -244,7 +244,8 @@ private slots:
         QVERIFY(!p.RepBotaoAvanca->isEnabled());
         QTest::keyClick(&p, Qt::Key_PageDown);
         QCOMPARE(p.PaginaAtual(), 12);
-        QTest::keyClick(&p, Qt::Key_PageUp);
+        // Through the scroll area, which has the focus on the page.
+        QTest::keyClick(p.RepPreview, Qt::Key_PageUp);
         QCOMPARE(p.PaginaAtual(), 11);
         QTest::keyClick(&p, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(p.PaginaAtual(), 1);
