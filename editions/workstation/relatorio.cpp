@@ -16,6 +16,7 @@
 #include "platform/dataset/rows.h"
 #include "platform/fmt/formatfloat.h"
 #include "platform/machine.h"
+#include "query/qvuassistente.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,7 +153,17 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
     for (int id : d.NiveisEscolhidos())
         if (TPropriedadesColuna *p = porId(id))
             cols.push_back({p->CODTAB, p->NOMCPO});
-    QStringList niveis = NiveisQuebra(cols, {});
+    // The unique keys of the tables come from the query's dictionary.
+    const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
+                                                                   Qt::FindDirectChildrenOnly);
+    QStringList niveis = NiveisQuebra(cols, [assistente](const QString &CodTab) {
+        const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(CodTab) : nullptr;
+        return t ? QString(t->ID_UNI).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString();
+    });
+    QHash<QString, QString> nomesTabela;
+    for (const TColunaNivel &c : cols)
+        if (const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(c.CodTab) : nullptr)
+            nomesTabela.insert(c.CodTab, t->NOMTAB);
     QStringList dados;
     for (const TColunaListagem &c : e.Colunas)
         if (c.Dado)
@@ -163,6 +174,8 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
         TNivelListagem nv;
         nv.Texto = n;
         nv.Chave = n.contains(QStringLiteral("..ID..,"));
+        if (nv.Chave)
+            nv.NomeTabela = nomesTabela.value(n.section(QStringLiteral("..ID..,"), 0, 0));
         const QStringList campos = CamposNivel(n);
         for (size_t i = 0; i < e.Colunas.size(); ++i) {
             const TColunaListagem &c = e.Colunas[i];
