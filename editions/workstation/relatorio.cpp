@@ -299,13 +299,6 @@ void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
 {
     TfrmLogoAppForm *f = &Form;
     Grid.ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
-    TPaginaGrid *g = &Grid;
-    Form.PassosNovaConsulta.append([f, g] {
-        TfrmImpressao *d = opcoes(*f);
-        d->NovaConsulta();
-        if (g->Grid)
-            d->pn_FonteRep->setFont(g->Grid->font());
-    });
 }
 
 ::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
