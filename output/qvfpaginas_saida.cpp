@@ -673,8 +673,16 @@ void TPaginaGrid::DefinaDescricaoFiltros(const QString &Descricao)
     me_Filtros->setPlainText(Descricao);
 }
 
+bool TPaginaGrid::TrataAcao(TAcaoPagina Acao)
+{
+    if (Acao == TAcaoPagina::Imprimir && ImprimeRelatorio) {
+        ImprimeRelatorio();
+        return true;
+    }
+    return TPaginaWidget::TrataAcao(Acao);
+}
+
 void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->setText(Texto); }
 
 TPaginaMontaRelatorio::TPaginaMontaRelatorio() : TPaginaWidget(TIdPagina::pgMontaReport) {}
-TPaginaPreview::TPaginaPreview() : TPaginaWidget(TIdPagina::pgPreview) {}
 TPaginaRelatorio::TPaginaRelatorio() : TPaginaWidget(TIdPagina::pgReport) {}

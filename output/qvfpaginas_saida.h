@@ -3,6 +3,7 @@
 // layout, the preview and the report.
 #include "core/qvfpagina.h"
 #include "core/qvufnger_dialeto.h"
+#include "output/qvfpreview.h"
 #include "output/qvugrid.h"
 #include "platform/dataset/datasetmodel.h"
 
@@ -81,6 +82,7 @@ public:
     std::function<void()> EditaColunasVirtuais;   // the virtual columns editor
     std::function<void()> ExecutaBusca;           // Ctrl+F on this page
     std::function<void(const QString &)> MostraStatus;  // second panel of the status bar
+    std::function<void()> ImprimeRelatorio;       // "Imprimir" on this page: the listing
     TBuscaFiltroGrid Busca;
     // The evaluator of the dynamic filter: prepared with the search form's expression,
     // asked per record (an error text rejects the record), released when the filter goes.
@@ -90,6 +92,7 @@ public:
 
     // ---- the page ----------------------------------------------------------------------
     void Entra(TIdPagina De) override;
+    bool TrataAcao(TAcaoPagina Acao) override;
 
     // Dresses every column from the work table and the column registry, then the totals
     // and the sort.
@@ -161,12 +164,6 @@ class TPaginaMontaRelatorio : public TPaginaWidget
 {
 public:
     TPaginaMontaRelatorio();
-};
-
-class TPaginaPreview : public TPaginaWidget
-{
-public:
-    TPaginaPreview();
 };
 
 class TPaginaRelatorio : public TPaginaWidget

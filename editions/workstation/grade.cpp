@@ -1,5 +1,6 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -49,6 +50,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         QObject::connect(Form.MnTotaisColVirtual, &QAction::toggled, g,
                          [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     }
+    InstalaRelatorio(Form, *g);
     return g;
 }
 

@@ -5,6 +5,7 @@
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/grade.h"
 #include "editions/workstation/tarefas.h"
+#include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -116,7 +117,7 @@ void RegistraPaginasEstacao()
     registraOrdem<TPaginaSintese>(TIdPagina::pgGroup);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgGrid, [](TfrmLogoAppForm &f) { return CriaPaginaGrid(f); });
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
-    registra<TPaginaPreview>(TIdPagina::pgPreview);
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgPreview, [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); });
     registra<TPaginaRelatorio>(TIdPagina::pgReport);
     registra<TPaginaDecisor>(TIdPagina::pgDecisor);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [](TfrmLogoAppForm &f) {

@@ -1,0 +1,310 @@
+#include "editions/workstation/relatorio.h"
+
+#include "core/qvfmain.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "core/qvusessao.h"
+#include "output/qvfgrid.h"
+#include "output/qvfimpr.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvfpreview.h"
+#include "output/qvuimpressao.h"
+#include "output/qvulistagem.h"
+#include "output/qvuregras.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/rows.h"
+#include "platform/fmt/formatfloat.h"
+#include "platform/machine.h"
+#include "query/qvuassistente.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QPlainTextEdit>
+
+using namespace ombrix::relatorio;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::DatasetRows;
+using ombrix::dataset::FieldKind;
+
+namespace {
+const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
+
+QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
+{
+    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
+    if (!d)
+        d = new TfrmImpressao(&Form);
+    return d;
+}
+
+TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+TPaginaPreview *preview(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview)); }
+
+bool comecaCom(const QString &Nome, const QString &Prefixo)
+{
+    return !Prefixo.isEmpty() && Nome.startsWith(Prefixo, Qt::CaseInsensitive);
+}
+
+// The total levels: the grid's dynamic sort levels.
+QList<QPair<QString, int>> niveisTotal()
+{
+    GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
+    QList<QPair<QString, int>> niveis;
+    GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ordenacao dinamica"));
+    for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
+        if (p && !p->CODTAB.isEmpty())
+            niveis.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+    GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Fim"));
+    return niveis;
+}
+
+TPropriedadesColuna *porId(int Id)
+{
+    for (int i = 0; i < puPropConsulta.Count(); ++i)
+        if (TPropriedadesColuna *p = puPropConsulta.Objects(i); p && p->ID == Id)
+            return p;
+    return nullptr;
+}
+
+struct Montagem {
+    TEntradaListagem Entrada;
+    QString Mensagem;  // "Mova a coluna ..." : nothing is built
+};
+
+Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao &d)
+{
+    Montagem m;
+    TEntradaListagem &e = m.Entrada;
+    const Dataset &ds = *g.Dados();
+    DatasetRows linhas(ds);
+    const TPrefixosColuna pre = g.Prefixos();
+    e.Opcoes = d.Opcoes(g.Grid ? g.Grid->font() : QApplication::font());
+    const TTotaisGrid totais = CalculeTotais(ds, pre, g.TotaisColVirtual());
+
+    bool textoAntes = false;
+    QString primeiroTexto;
+    for (const TColunaPlano &c : g.PlanoAtual().Colunas) {
+        if (!c.Visivel)
+            continue;
+        const int f = linhas.fieldIndex(c.Campo);
+        if (f < 0)
+            continue;
+        const auto &campo = linhas.field(f);
+        TColunaListagem col;
+        col.Campo = f;
+        col.Nome = c.Campo;
+        col.Rotulo = c.Rotulo.isEmpty() ? campo.label() : c.Rotulo;
+        col.Largura = g.Grid ? g.Grid->PixelsDeCaracteres(std::max(1, c.Largura)) : c.Largura * 7;
+        col.Alinhamento = c.Alinhamento;
+        col.Mascara = c.Mascara.isEmpty() ? campo.displayFormat : c.Mascara;
+        col.Dado = comecaCom(c.Campo, pre.Coluna);
+        col.Proporcao = comecaCom(c.Campo, pre.Proporcao);
+        col.Memo = campo.kind == FieldKind::Memo || (campo.kind == FieldKind::String && campo.size >= 256);
+        if (TPropriedadesColuna *p = ObtemPropColuna(c.Campo)) {
+            col.CodTab = p->CODTAB;
+            col.Qualificado = ObtemNOMCPO_PropColuna(pre, c.Campo);
+            col.TemPropriedades = p->TemPropriedades();
+            if (col.TemPropriedades) {
+                if (!p->PP_CORFONNULL)
+                    col.CorFonte = corRef(p->PP_CORFON);
+                if (!p->PP_CORFUNNULL)
+                    col.CorFundo = corRef(p->PP_CORFUN);
+                col.Italico = p->PP_ITALICO == QStringLiteral("T");
+                col.Negrito = p->PP_NEGRITO == QStringLiteral("T");
+                col.TemAlinhamento = true;
+                col.Alinhamento = p->PP_ALINHA == QStringLiteral("E")   ? Qt::AlignLeft
+                                  : p->PP_ALINHA == QStringLiteral("D") ? Qt::AlignRight
+                                                                        : Qt::AlignHCenter;
+            }
+        }
+        const QString rodape = totais.Rodape.value(c.Campo);
+        if (!rodape.isEmpty()) {
+            col.Rodape = rodape;
+            bool ok = false;
+            const double v = QString(rodape).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok)
+                col.TotalGrid = v;
+            col.CampoSoma = f;
+            if (!comecaCom(c.Campo, pre.Expressao) && comecaCom(c.Campo, pre.Coluna)) {
+                const int gemeo = linhas.fieldIndex(pre.Proporcao + c.Campo.mid(pre.Coluna.size()));
+                if (gemeo >= 0)
+                    col.CampoSoma = gemeo;
+            }
+            if (!ombrix::dataset::isNumericKind(linhas.field(col.CampoSoma).kind))
+                col.Rodape.reset();
+        }
+        if (col.Memo && !textoAntes) {
+            textoAntes = true;
+            primeiroTexto = col.Rotulo;
+        } else if (!col.Memo && textoAntes && m.Mensagem.isEmpty() &&
+                   e.Opcoes.PosicaoTitulo != TPosicaoTitulo::Vertical) {
+            m.Mensagem = QStringLiteral("Mova a coluna ") + primeiroTexto + QStringLiteral(" para o final no relatório!");
+        }
+        e.Colunas.push_back(col);
+    }
+
+    // Break levels from the chosen total levels.
+    std::vector<TColunaNivel> cols;
+    for (int id : d.NiveisEscolhidos())
+        if (TPropriedadesColuna *p = porId(id))
+            cols.push_back({p->CODTAB, p->NOMCPO});
+    // The unique keys of the tables come from the query's dictionary.
+    const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
+                                                                   Qt::FindDirectChildrenOnly);
+    QStringList niveis = NiveisQuebra(cols, [assistente](const QString &CodTab) {
+        const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(CodTab) : nullptr;
+        return t ? QString(t->ID_UNI).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString();
+    });
+    QHash<QString, QString> nomesTabela;
+    for (const TColunaNivel &c : cols)
+        if (const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(c.CodTab) : nullptr)
+            nomesTabela.insert(c.CodTab, t->NOMTAB);
+    QStringList dados;
+    for (const TColunaListagem &c : e.Colunas)
+        if (c.Dado)
+            dados << c.Qualificado;
+    niveis = niveis.mid(0, NiveisMantidos(niveis, dados));
+    std::vector<bool> tomada(e.Colunas.size(), false);
+    for (const QString &n : niveis) {
+        TNivelListagem nv;
+        nv.Texto = n;
+        nv.Chave = n.contains(QStringLiteral("..ID..,"));
+        if (nv.Chave)
+            nv.NomeTabela = nomesTabela.value(n.section(QStringLiteral("..ID..,"), 0, 0));
+        const QStringList campos = CamposNivel(n);
+        for (size_t i = 0; i < e.Colunas.size(); ++i) {
+            const TColunaListagem &c = e.Colunas[i];
+            if (tomada[i] || !c.Dado)
+                continue;
+            const bool deste = nv.Chave ? c.Qualificado.startsWith(n.section(QStringLiteral("..ID..,"), 0, 0) + QLatin1Char('.'),
+                                                                  Qt::CaseInsensitive)
+                                        : c.Qualificado.compare(n, Qt::CaseInsensitive) == 0;
+            if (deste) {
+                nv.Colunas.push_back(int(i));
+                tomada[i] = true;
+            }
+        }
+        if (!nv.Colunas.empty())
+            e.Niveis.push_back(nv);
+    }
+
+    // Header, filters, comment, legend, zebra and rules.
+    const TPropriedadesConsulta &q = puPropriedadesConsulta;
+    e.Titulo = q.TITULO;
+    e.Comentario = q.COMENTARIO;
+    e.Empresa = Form.Sessao().NomeEmpresa();
+    e.Logotipo = Form.Sessao().LogoEmpresa();
+    e.Versao = Form.CaptionSemArquivo() + kVersao;
+    e.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), ombrix::machine().now());
+    if (g.me_Filtros)
+        for (const QString &l : g.me_Filtros->toPlainText().split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                e.Filtros << l;
+    e.Zebrado = q.ZEBRADO;
+    e.CorZebra = corRef(q.CORZEBRADO);
+    e.Legenda = LegendaRegras(oRegras, [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
+    auto regras = std::make_shared<TAplicaRegras>(oRegras);
+    const Dataset *fonte = &ds;
+    std::vector<int> camposColuna;
+    for (const TColunaListagem &c : e.Colunas)
+        camposColuna.push_back(c.Campo);
+    e.EstiloRegra = [regras, fonte, camposColuna](qint64 Linha, int Coluna, QColor &Fonte, QColor &Fundo, bool &Italico,
+                                                 bool &Negrito) {
+        const int fisica = DatasetRows(*fonte).physicalRow(Linha);
+        const auto r = regras->ExpliqueRegras(*fonte, fisica, camposColuna[size_t(Coluna)], false);
+        if (!r)
+            return false;
+        if (!r->ACAO_CORFONNULL)
+            Fonte = corRef(r->ACAO_CORFON);
+        if (!r->ACAO_CORFUNNULL)
+            Fundo = corRef(r->ACAO_CORFUN);
+        Italico = r->ACAO_ITALICO == QStringLiteral("T");
+        Negrito = r->ACAO_NEGRITO == QStringLiteral("T");
+        return true;
+    };
+    return m;
+}
+
+void mostreListagem(TfrmLogoAppForm &Form, TPaginaGrid &g, TfrmImpressao &d)
+{
+    Montagem m = monteEntrada(Form, g, d);
+    if (!m.Mensagem.isEmpty()) {
+        Form.MensagemLocal(m.Mensagem, TTipoMensagem::Erro);
+        return;
+    }
+    QList<TPaginaPreview::TNo> nos;
+    if (EhCliente())
+        m.Entrada.AoImprimirGrupo = [&nos](int Nivel, const QString &Chave, int Pagina) {
+            nos.append({Nivel, Chave, Pagina});
+        };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TListagem det;
+    auto doc = std::make_shared<TDocumentoRelatorio>(MontaListagem(m.Entrada, DatasetRows(*g.Dados()), &det));
+    QApplication::restoreOverrideCursor();
+    for (const QString &l : det.Log)
+        GravaLog(l);
+    if (!det.Erro.isEmpty())
+        Form.MensagemLocal(det.Erro, TTipoMensagem::Erro);
+    for (const QString &a : doc->Avisos)
+        Form.MensagemLocal(a, TTipoMensagem::Aviso);
+    TPaginaPreview *p = preview(Form);
+    if (!p)
+        return;
+    Form.MudaPagina(TIdPagina::pgPreview);
+    p->Mostre(doc, nos);
+}
+} // namespace
+
+void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
+{
+    Q_UNUSED(Sender);
+    TPaginaPreview *p = preview(Form);
+    if (Form.PaginaAtual() == TIdPagina::pgPreview) {
+        if (!p || !p->Documento())
+            return;
+        if (EhCliente()) {
+            ConfigureEImprima(*p->Documento(), std::max(1, Copias), &Form);
+            return;
+        }
+        const TResultadoImpressao r = ImprimaPorNome(*p->Documento(), Impressora, Copias, ImprimaNaImpressora);
+        if (!r.Mensagem.isEmpty())
+            Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
+        return;
+    }
+    TPaginaGrid *g = grade(Form);
+    if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
+        return;
+    TfrmImpressao *d = opcoes(Form);
+    d->pn_FonteRep->show();
+    d->pn_FonteDec->hide();
+    d->pn_DiversosCubo->hide();
+    d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
+    d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
+    d->DefinaNiveis(niveisTotal());
+    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    const int resultado = d->Execute();
+    if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
+        return;
+    mostreListagem(Form, *g, *d);
+    if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
+        Imprima(Form, Sender, Impressora, Copias);
+}
+
+void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
+{
+    TfrmLogoAppForm *f = &Form;
+    Grid.ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+}
+
+::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
+{
+    auto *p = new TPaginaPreview;
+    TfrmLogoAppForm *f = &Form;
+    p->Imprime = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    return p;
+}

@@ -1,0 +1,347 @@
+#include "output/qvfimpr.h"
+
+#include "output/qvuimpressao.h"
+#include "core/qvufnger_tipos.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ombrix::relatorio;
+
+namespace {
+const QString kNaoTotalizar = QStringLiteral("Não Totalizar");
+
+QButtonGroup *grupoRadio(QWidget *Pai, QLayout *Destino, const QString &Nome, const QString &Titulo,
+                         const QStringList &Itens)
+{
+    auto *caixa = new QGroupBox(Titulo, Pai);
+    caixa->setObjectName(Nome);
+    auto *l = new QVBoxLayout(caixa);
+    auto *g = new QButtonGroup(caixa);
+    g->setObjectName(Nome);
+    for (int i = 0; i < Itens.size(); ++i) {
+        auto *b = new QRadioButton(Itens[i], caixa);
+        g->addButton(b, i);
+        l->addWidget(b);
+    }
+    g->button(0)->setChecked(true);
+    Destino->addWidget(caixa);
+    return g;
+}
+
+QToolButton *botao(QWidget *Pai, const char *Nome, const QString &Texto, bool Marcavel)
+{
+    auto *b = new QToolButton(Pai);
+    b->setObjectName(QLatin1String(Nome));
+    b->setText(Texto);
+    b->setCheckable(Marcavel);
+    return b;
+}
+} // namespace
+
+TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
+{
+    setObjectName(QStringLiteral("frmImpressao"));
+    setWindowTitle(QStringLiteral("Impressão"));
+    auto *raiz = new QVBoxLayout(this);
+    auto *linha1 = new QHBoxLayout;
+    raiz->addLayout(linha1);
+    Orientacao = grupoRadio(this, linha1, QStringLiteral("Orientacao"), QStringLiteral("Origentação"),
+                            {QStringLiteral("Retrato"), QStringLiteral("Paisagem")});
+    PosicaoTitulo = grupoRadio(this, linha1, QStringLiteral("PosicaoTitulo"), QStringLiteral("Títulos por"),
+                               {QStringLiteral("Página"), QStringLiteral("Classificação"), QStringLiteral("Vertical"),
+                                QStringLiteral("Ficha")});
+    PosicaoTotal = grupoRadio(this, linha1, QStringLiteral("PosicaoTotal"), QStringLiteral("2º Nível de total"),
+                              {QStringLiteral("Vertical"), QStringLiteral("Horizontal")});
+
+    auto *linha2 = new QHBoxLayout;
+    raiz->addLayout(linha2);
+    auto *colunas = new QGroupBox(QStringLiteral("Colunas"), this);
+    colunas->setObjectName(QStringLiteral("RepColunas"));
+    UpDownColunas = new QSpinBox(colunas);
+    UpDownColunas->setObjectName(QStringLiteral("UpDownColunas"));
+    UpDownColunas->setRange(1, 999);
+    UpDownColunas->setToolTip(QStringLiteral("Digite o número de colunas no relatório"));
+    (new QVBoxLayout(colunas))->addWidget(UpDownColunas);
+    linha2->addWidget(colunas);
+    auto *papel = new QGroupBox(QStringLiteral("Papel"), this);
+    Papel = new QComboBox(papel);
+    Papel->setObjectName(QStringLiteral("Papel"));
+    Papel->addItems(NomesPapel());
+    Papel->setCurrentIndex(-1);
+    Papel->setPlaceholderText(QStringLiteral("A4"));
+    (new QVBoxLayout(papel))->addWidget(Papel);
+    linha2->addWidget(papel);
+    auto *totalizar = new QGroupBox(QStringLiteral("Totalizar Até"), this);
+    auto *lt = new QVBoxLayout(totalizar);
+    cb_TotalizarAte = new QComboBox(totalizar);
+    cb_TotalizarAte->setObjectName(QStringLiteral("cb_TotalizarAte"));
+    cb_TotalizarAte->setPlaceholderText(QStringLiteral("Tudo"));
+    cb_QuebrarEm = new QComboBox(totalizar);
+    cb_QuebrarEm->setObjectName(QStringLiteral("cb_QuebrarEm"));
+    cb_QuebrarEm->hide();
+    ck_MostrePercentual = new QCheckBox(QStringLiteral("Mostrar (%)"), totalizar);
+    ck_MostrePercentual->setObjectName(QStringLiteral("ck_MostrePercentual"));
+    bt_CorQuebra = botao(totalizar, "bt_CorQuebra", QStringLiteral("Cor da quebra"), false);
+    lt->addWidget(cb_TotalizarAte);
+    lt->addWidget(cb_QuebrarEm);
+    lt->addWidget(ck_MostrePercentual);
+    lt->addWidget(bt_CorQuebra);
+    linha2->addWidget(totalizar);
+
+    auto *efeitos = new QGroupBox(QStringLiteral("Efeitos"), this);
+    auto *le = new QGridLayout(efeitos);
+    le->addWidget(new QLabel(QStringLiteral("Fonte de Letras"), efeitos), 0, 0);
+    cb_Fonte = new QComboBox(efeitos);
+    cb_Fonte->setObjectName(QStringLiteral("cb_Fonte"));
+    cb_Fonte->addItems(QFontDatabase::families());
+    le->addWidget(cb_Fonte, 0, 1, 1, 4);
+    le->addWidget(new QLabel(QStringLiteral("Tamanho"), efeitos), 1, 0);
+    ed_Size = new QSpinBox(efeitos);
+    ed_Size->setObjectName(QStringLiteral("ed_Size"));
+    ed_Size->setRange(1, 200);
+    ed_Size->setValue(9);
+    le->addWidget(ed_Size, 1, 1);
+    bt_Bold = botao(efeitos, "bt_Bold", QStringLiteral("N"), true);
+    bt_Italic = botao(efeitos, "bt_Italic", QStringLiteral("I"), true);
+    bt_Underline = botao(efeitos, "bt_Underline", QStringLiteral("S"), true);
+    bt_Color = botao(efeitos, "bt_Color", QStringLiteral("Cor"), false);
+    le->addWidget(bt_Bold, 1, 2);
+    le->addWidget(bt_Italic, 1, 3);
+    le->addWidget(bt_Underline, 1, 4);
+    le->addWidget(bt_Color, 1, 5);
+    for (QLabel **pn : {&pn_FonteRep, &pn_FonteDec}) {
+        *pn = new QLabel(QStringLiteral("AaBbYyZz"), efeitos);
+        (*pn)->setFont(QFont(QStringLiteral("Arial"), 9));
+        (*pn)->setFrameShape(QFrame::Panel);
+        le->addWidget(*pn, 2, 0, 1, 6);
+    }
+    pn_FonteRep->setObjectName(QStringLiteral("pn_FonteRep"));
+    pn_FonteDec->setObjectName(QStringLiteral("pn_FonteDec"));
+    pn_FonteDec->hide();
+    raiz->addWidget(efeitos);
+
+    auto *diversos = new QGroupBox(QStringLiteral("Diversos"), this);
+    auto *ld = new QVBoxLayout(diversos);
+    ck_MostreLegenda = new QCheckBox(QStringLiteral("Mostrar Legenda"), diversos);
+    ck_MostreLegenda->setObjectName(QStringLiteral("ck_MostreLegenda"));
+    ck_MostreComentario = new QCheckBox(QStringLiteral("Mostrar Comentário"), diversos);
+    ck_MostreComentario->setObjectName(QStringLiteral("ck_MostreComentario"));
+    ld->addWidget(ck_MostreLegenda);
+    ld->addWidget(ck_MostreComentario);
+    raiz->addWidget(diversos);
+    auto *diversosCubo = new QGroupBox(QStringLiteral("Diversos"), this);
+    diversosCubo->setObjectName(QStringLiteral("pn_DiversosCubo"));
+    ck_HideFuncoesCab = new QCheckBox(QStringLiteral("Esconder cabeçalho com as funções e sub-funções"), diversosCubo);
+    ck_HideFuncoesCab->setObjectName(QStringLiteral("ck_HideFuncoesCab"));
+    (new QVBoxLayout(diversosCubo))->addWidget(ck_HideFuncoesCab);
+    diversosCubo->hide();
+    pn_DiversosCubo = diversosCubo;
+    raiz->addWidget(diversosCubo);
+
+    auto *botoes = new QHBoxLayout;
+    raiz->addLayout(botoes);
+    auto fecha = [this](int r) {
+        m_resultado = r;
+        done(r);
+    };
+    for (auto [nome, texto, r] : {std::tuple{"BtnImprime", "&Imprime", int(Imprime)},
+                                  std::tuple{"btnVisualiza", "&Visualiza", int(Visualiza)},
+                                  std::tuple{"BtnCancela", "&Cancela", int(Cancela)}}) {
+        auto *b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(QLatin1String(nome));
+        connect(b, &QPushButton::clicked, this, [fecha, r = r] { fecha(r); });
+        botoes->addWidget(b);
+    }
+
+    connect(cb_TotalizarAte, &QComboBox::activated, this, [this] { cb_TotalizarAteCloseUp(); });
+    connect(cb_Fonte, &QComboBox::currentTextChanged, this, [this] { MostreFonteEscolhida(); });
+    connect(ed_Size, &QSpinBox::valueChanged, this, [this] { MostreFonteEscolhida(); });
+    for (QToolButton *b : {bt_Bold, bt_Italic, bt_Underline})
+        connect(b, &QToolButton::toggled, this, [this] { MostreFonteEscolhida(); });
+    connect(bt_Color, &QToolButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(ColorDialogFont, this);
+        if (c.isValid())
+            ColorDialogFont = c;
+        MostreFonteEscolhida();
+    });
+    connect(bt_CorQuebra, &QToolButton::clicked, this, [this] {
+        const QColor c = QColorDialog::getColor(ColorDialogQuebra, this);
+        if (c.isValid())
+            ColorDialogQuebra = c;
+    });
+    DefinaNiveis({});
+}
+
+void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)
+{
+    const int escolhido = cb_TotalizarAte->currentIndex();
+    bool eraUltimo = false;
+    if (escolhido >= 0) {
+        NivelLembrado = escolhido;
+        eraUltimo = escolhido == cb_TotalizarAte->count() - 1;
+    }
+    cb_TotalizarAte->clear();
+    for (const auto &[texto, id] : Niveis)
+        cb_TotalizarAte->addItem(texto, id);
+    cb_TotalizarAte->addItem(kNaoTotalizar);
+    if (NivelLembrado != -1 && NivelLembrado < cb_TotalizarAte->count() && !eraUltimo)
+        cb_TotalizarAte->setCurrentIndex(NivelLembrado);
+    else {
+        cb_TotalizarAte->setCurrentIndex(cb_TotalizarAte->count() - 1);
+        NivelLembrado = cb_TotalizarAte->currentIndex();
+    }
+    cb_TotalizarAteCloseUp();
+}
+
+void TfrmImpressao::NovaConsulta()
+{
+    cb_TotalizarAte->setCurrentIndex(-1);
+    NivelLembrado = 0;
+    Papel->setCurrentIndex(-1);
+}
+
+QList<int> TfrmImpressao::NiveisEscolhidos() const
+{
+    QList<int> ids;
+    const QString t = cb_TotalizarAte->currentText();
+    if (cb_TotalizarAte->count() <= 1 || t == kNaoTotalizar || t == QStringLiteral("Nao Totalizar"))
+        return ids;
+    for (int i = 0; i <= cb_TotalizarAte->currentIndex(); ++i)
+        ids << cb_TotalizarAte->itemData(i).toInt();
+    return ids;
+}
+
+void TfrmImpressao::cb_TotalizarAteCloseUp()
+{
+    if (cb_TotalizarAte->currentIndex() < 0)
+        return;
+    const bool totaliza = cb_TotalizarAte->currentText() != kNaoTotalizar;
+    ck_MostrePercentual->setEnabled(totaliza);
+    bt_CorQuebra->setEnabled(totaliza);
+    if (!totaliza)
+        ck_MostrePercentual->setChecked(false);
+    const int antes = cb_QuebrarEm->currentIndex();
+    cb_QuebrarEm->clear();
+    for (int i = 0; i <= cb_TotalizarAte->currentIndex() && i < cb_TotalizarAte->count(); ++i)
+        if (cb_TotalizarAte->itemText(i) != kNaoTotalizar)
+            cb_QuebrarEm->addItem(cb_TotalizarAte->itemText(i));
+    cb_QuebrarEm->addItem(QStringLiteral("Não Quebrar"));
+    cb_QuebrarEm->setEnabled(totaliza);
+    if (totaliza && antes >= 0 && antes < cb_QuebrarEm->count() - 1)
+        cb_QuebrarEm->setCurrentIndex(std::min(antes, cb_TotalizarAte->currentIndex()));
+    else
+        cb_QuebrarEm->setCurrentIndex(cb_QuebrarEm->count() - 1);
+}
+
+int TfrmImpressao::TipoPapelEscolhido() const
+{
+    return TipoPapel(Papel->currentIndex() >= 0 ? Papel->currentIndex() : int(NomesPapel().indexOf(QStringLiteral("A4"))));
+}
+
+TOpcoesListagem TfrmImpressao::Opcoes(const QFont &FonteGrid) const
+{
+    TOpcoesListagem o;
+    o.Paisagem = Orientacao->checkedId() == 1;
+    o.Papel = TipoPapelEscolhido();
+    o.Colunas = UpDownColunas->value();
+    o.PosicaoTitulo = TPosicaoTitulo(std::max(0, PosicaoTitulo->checkedId()));
+    o.MostrarPercentual = ck_MostrePercentual->isChecked();
+    o.CorQuebra = ColorDialogQuebra;
+    QFont f = pn_FonteRep->font();
+    o.Fonte = TFonteRelatorio::De(f, ColorDialogFont);
+    o.FonteGrid = TFonteRelatorio::De(FonteGrid);
+    o.MostrarLegenda = ck_MostreLegenda->isChecked() && ck_MostreLegenda->isEnabled();
+    o.MostrarComentario = ck_MostreComentario->isChecked() && ck_MostreComentario->isEnabled();
+    return o;
+}
+
+void TfrmImpressao::PrepareExibicao()
+{
+    findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->setEnabled(TipoImpressao == 1 || TipoImpressao == 3);
+    findChild<QPushButton *>(QStringLiteral("BtnImprime"))->setEnabled(TipoImpressao == 2 || TipoImpressao == 3);
+    cb_TotalizarAteCloseUp();
+    AtualizeFonte();
+    m_resultado = Visualiza;
+}
+
+int TfrmImpressao::Execute()
+{
+    PrepareExibicao();
+    if (EhServidor())
+        return Visualiza;
+    return exec();
+}
+
+void TfrmImpressao::AtualizeFonte()
+{
+    QLabel *pn = pn_FonteRep->isHidden() ? pn_FonteDec : pn_FonteRep;
+    m_carregando = true;
+    const QFont f = pn->font();
+    cb_Fonte->setCurrentText(f.family());
+    ed_Size->setValue(std::max(1, f.pointSize()));
+    bt_Bold->setChecked(f.bold());
+    bt_Italic->setChecked(f.italic());
+    bt_Underline->setChecked(f.underline());
+    m_carregando = false;
+}
+
+void TfrmImpressao::MostreFonteEscolhida()
+{
+    if (m_carregando)
+        return;
+    QLabel *pn = pn_FonteRep->isHidden() ? pn_FonteDec : pn_FonteRep;
+    QFont f(cb_Fonte->currentText(), ed_Size->value());
+    f.setBold(bt_Bold->isChecked());
+    f.setItalic(bt_Italic->isChecked());
+    f.setUnderline(bt_Underline->isChecked());
+    pn->setFont(f);
+    QPalette p = pn->palette();
+    p.setColor(QPalette::WindowText, ColorDialogFont);
+    pn->setPalette(p);
+}
+
+namespace ombrix::relatorio {
+
+bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(Impressora);
+    if (!printer.isValid())
+        return false;
+    printer.setCopyCount(Copias);
+    printer.setDocName(Documento.Titulo);
+    printer.setFullPage(true);
+    DesenheDocumento(printer, Documento);
+    return printer.printerState() != QPrinter::Error;
+}
+
+bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setCopyCount(std::max(1, Copias));
+    printer.setDocName(Documento.Titulo);
+    printer.setFullPage(true);
+    QPrintDialog dialogo(&printer, Pai);
+    if (dialogo.exec() != QDialog::Accepted || printer.copyCount() <= 0)
+        return false;
+    DesenheDocumento(printer, Documento);
+    return true;
+}
+
+} // namespace ombrix::relatorio

@@ -1,0 +1,78 @@
+#pragma once
+// The print options dialog "Impressão" (orientation, titles, page columns, paper, total
+// level, percentages, break colour, report font, legend and comment), and printing a
+// laid-out report on a QPrinter.
+#include "output/qvulistagem.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+
+class TfrmImpressao : public QDialog
+{
+    Q_OBJECT
+public:
+    // The results of the dialog's buttons.
+    enum TResultado { Cancela = 2, Visualiza = 6, Imprime = 8 };
+
+    explicit TfrmImpressao(QWidget *Pai = nullptr);
+
+    QButtonGroup *Orientacao = nullptr, *PosicaoTitulo = nullptr, *PosicaoTotal = nullptr;
+    QSpinBox *UpDownColunas = nullptr, *ed_Size = nullptr;
+    QComboBox *Papel = nullptr, *cb_TotalizarAte = nullptr, *cb_QuebrarEm = nullptr, *cb_Fonte = nullptr;
+    QCheckBox *ck_MostrePercentual = nullptr, *ck_MostreLegenda = nullptr, *ck_MostreComentario = nullptr,
+              *ck_HideFuncoesCab = nullptr;
+    QToolButton *bt_CorQuebra = nullptr, *bt_Bold = nullptr, *bt_Italic = nullptr, *bt_Underline = nullptr,
+                *bt_Color = nullptr;
+    QLabel *pn_FonteRep = nullptr, *pn_FonteDec = nullptr;
+    QWidget *pn_DiversosCubo = nullptr;
+    QColor ColorDialogQuebra = QColor(192, 192, 192);
+    QColor ColorDialogFont = Qt::black;
+    // 1 preview only, 2 printing only, 3 both (the print tool button's tag).
+    int TipoImpressao = 3;
+
+    // The total levels: caption and the work-table ID of each, then "Não Totalizar". The
+    // remembered level is chosen again when it lies inside the list and "Não Totalizar"
+    // was not the one chosen before.
+    void DefinaNiveis(const QList<QPair<QString, int>> &Niveis);
+    int NivelLembrado = 0;
+    // A new query: no total level chosen, the first one remembered, paper "A4".
+    void NovaConsulta();
+    // The IDs of the levels 0..k taking part (empty: "Não Totalizar" or a one-item list).
+    QList<int> NiveisEscolhidos() const;
+
+    // The options of the grid listing as the dialog stands.
+    ombrix::relatorio::TOpcoesListagem Opcoes(const QFont &FonteGrid) const;
+    int TipoPapelEscolhido() const;
+
+    // What FormShow does (Dravik runs it without showing the dialog).
+    void PrepareExibicao();
+    // The dialog as the edition wants it: OmbrixBI shows it modally and answers the button
+    // pressed; Dravik only prepares it and answers Visualiza, with nothing shown.
+    int Execute();
+    // The visible sample's font into the controls, and back.
+    void AtualizeFonte();
+    void MostreFonteEscolhida();
+    void cb_TotalizarAteCloseUp();
+
+    int Resultado() const { return m_resultado; }
+
+private:
+    int m_resultado = Cancela;
+    bool m_carregando = false;
+};
+
+namespace ombrix::relatorio {
+// Prints the document on the printer of that name with that many copies (QPrinter, the
+// same renderer). False when the printer cannot be opened.
+bool ImprimaNaImpressora(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias);
+// The printer set-up of the interactive edition (where "Imprimir em arquivo" gives a
+// PDF), then printing with what it chose. False when cancelled.
+bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget *Pai);
+} // namespace ombrix::relatorio

@@ -1,0 +1,74 @@
+#pragma once
+// The preview page: the pages of a laid-out report drawn at a zoom, the page buttons, the
+// go-to-page prompt, the zoom buttons, the keys, and the structure tree of the groups.
+#include "core/qvfpagina.h"
+#include "output/qvurelpagina.h"
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QTreeWidget;
+
+class TPaginaPreview : public TPaginaWidget
+{
+    Q_OBJECT
+public:
+    TPaginaPreview();
+
+    // One node of the structure tree: a group that starts on a page.
+    struct TNo {
+        int Nivel = 0;
+        QString Texto;
+        int Pagina = 1;
+    };
+    // Binds the preview to a report and shows its page 1; the tree is rebuilt from Nos and
+    // shown only when some group starts after page 1.
+    void Mostre(std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento,
+                const QList<TNo> &Nos = {});
+    std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const { return m_doc; }
+
+    int PaginaAtual() const { return m_pagina; }
+    int Paginas() const;
+    int Zoom() const { return m_zoom; }
+    // Ignores pages outside 1..Paginas() and zooms outside 2..2000.
+    void IrPara(int Pagina);
+    void DefinaZoom(int Zoom);
+
+    void RepBotaoInicioClick();
+    void RepBotaoVoltaClick();
+    void RepBotaoAvancaClick();
+    void RepBotaoFimClick();
+    void NumPaginaClick();
+    void RepZoomMais();
+    void RepZoomMenos();
+    void AtualizeBotoesPreview();
+
+    QTreeWidget *tv_Estrutura = nullptr;
+    QScrollArea *RepPreview = nullptr;
+    QToolButton *RepBotaoInicio = nullptr, *RepBotaoVolta = nullptr, *RepBotaoAvanca = nullptr,
+                *RepBotaoFim = nullptr, *NumPagina = nullptr, *ZoomMais = nullptr, *ZoomMenos = nullptr;
+
+    // "Imprimir" on this page; leaving it backwards.
+    std::function<void()> Imprime;
+    std::function<void()> AoVoltar;
+
+    bool TrataAcao(TAcaoPagina Acao) override;
+    std::optional<TIdPagina> Volta() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *Evento) override;
+    // The preview's scroll area has the focus: the page keys reach the page before it.
+    bool eventFilter(QObject *Objeto, QEvent *Evento) override;
+
+private:
+    bool trateTecla(QKeyEvent *Evento);
+    void desenhe();
+
+    std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> m_doc;
+    QLabel *m_imagem = nullptr;
+    int m_pagina = 1;
+    int m_zoom = 75;
+};

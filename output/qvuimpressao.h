@@ -1,0 +1,37 @@
+#pragma once
+// Printing a laid-out report: the printer is looked up by name in the machine's printer
+// list (never handed to a shell), copies above 0 print, and the same renderer writes PDF.
+#include "output/qvurelpagina.h"
+
+#include <functional>
+
+class QPagedPaintDevice;
+
+namespace ombrix::relatorio {
+
+// Draws every page of the document on a paged device (a printer, a PDF writer), one
+// device page per report page, each with its own size and orientation.
+void DesenheDocumento(QPagedPaintDevice &Dispositivo, const TDocumentoRelatorio &Documento);
+
+// Writes the document as a vector PDF (title set); false with Erro when the file cannot be
+// written.
+bool GravePdf(const TDocumentoRelatorio &Documento, const QString &Arquivo, QString *Erro = nullptr);
+
+// What printing by name did.
+struct TResultadoImpressao {
+    bool Impresso = false;
+    QString Mensagem;  // given as an error when not empty
+};
+
+// The message of a printer the system does not list.
+QString MensagemImpressoraAusente(const QString &Impressora);
+
+// Prints Documento on the printer named Impressora with Copias copies through Destino
+// (which draws on the real device). A name the machine's printer list lacks gives the
+// "Impressora: ... Não encontrada!" message and prints nothing; 0 copies or less print
+// nothing, silently.
+using TDestinoImpressao = std::function<bool(const TDocumentoRelatorio &, const QString &Impressora, int Copias)>;
+TResultadoImpressao ImprimaPorNome(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
+                                   const TDestinoImpressao &Destino);
+
+} // namespace ombrix::relatorio

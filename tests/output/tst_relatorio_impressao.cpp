@@ -1,0 +1,316 @@
+// The grid listing as a user gets it: its PDF read back with pdftotext (titles, totals,
+// accents), printing by printer name (copies, the missing-printer message), the print
+// options dialog driven offscreen, and the preview page's buttons, go-to-page prompt,
+// keys, zoom and structure tree.
+#include "output/qvfimpr.h"
+#include "output/qvfpreview.h"
+#include "output/qvuimpressao.h"
+#include "output/qvulistagem.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace ombrix::relatorio;
+using ombrix::dataset::Field;
+using ombrix::dataset::FieldKind;
+using ombrix::dataset::MemoryRows;
+
+namespace {
+QString execute(const QString &Programa, const QStringList &Args)
+{
+    QProcess p;
+    p.start(Programa, Args);
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A small sales listing with one break level and a summed value.
+TDocumentoRelatorio listagemVendas(int Repete = 1)
+{
+    static MemoryRows r;
+    if (r.fieldCount() == 0) {
+        r.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
+        r.addField(Field(QStringLiteral("COLUNA2"), FieldKind::String, 20));
+        r.addField(Field(QStringLiteral("COLUNA3"), FieldKind::Float));
+    }
+    while (r.rowCount() < 4 * Repete) {
+        r.appendRow({QStringLiteral("Nordeste"), QStringLiteral("São Luís"), 10.0});
+        r.appendRow({QStringLiteral("Nordeste"), QStringLiteral("Maceió"), 5.5});
+        r.appendRow({QStringLiteral("Sul"), QStringLiteral("Florianópolis"), 1.0});
+        r.appendRow({QStringLiteral("Sul"), QStringLiteral("Caxias"), 2.25});
+    }
+    TEntradaListagem e;
+    e.Titulo = QStringLiteral("Vendas por região e município");
+    e.Empresa = QStringLiteral("Comércio Ação Ltda.");
+    e.Versao = QStringLiteral("OmbrixBI - Versão 3.3a - R3");
+    auto col = [](int campo, const char *rotulo) {
+        TColunaListagem c;
+        c.Campo = campo;
+        c.Nome = QStringLiteral("COLUNA%1").arg(campo + 1);
+        c.Rotulo = QString::fromUtf8(rotulo);
+        c.Qualificado = QStringLiteral("V.C%1").arg(campo);
+        return c;
+    };
+    e.Colunas = {col(0, "Região"), col(1, "Município"), col(2, "Valor")};
+    e.Colunas[2].Rodape = QStringLiteral("18,75");
+    e.Colunas[2].TotalGrid = 18.75 * Repete;
+    e.Colunas[2].CampoSoma = 2;
+    e.Colunas[2].Mascara = QStringLiteral("###,##0.00");
+    e.Niveis = {TNivelListagem{QStringLiteral("V.C0"), false, {}, {0}}};
+    return MontaListagem(e, r);
+}
+
+TDocumentoRelatorio paginas(int N)
+{
+    TDocumentoRelatorio d;
+    d.Titulo = QStringLiteral("Teste");
+    for (int i = 1; i <= N; ++i) {
+        ombrix::relatorio::TPagina p;
+        p.Numero = i;
+        p.Tamanho = QSizeF(210, 297);
+        TPrimitivo t;
+        t.Texto = QStringLiteral("Página %1").arg(i);
+        t.Ret = QRectF(10, 10, 100, 10);
+        p.Itens.push_back(t);
+        d.Paginas.push_back(p);
+    }
+    return d;
+}
+} // namespace
+
+class TstRelatorioImpressao : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pdfDaListagem()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vendas.pdf"));
+        const TDocumentoRelatorio d = listagemVendas();
+        QVERIFY(GravePdf(d, arq));
+        const QString info = execute(QStringLiteral("pdfinfo"), {arq});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(info));
+        QVERIFY(info.contains(QStringLiteral("Vendas por região e município")));
+        const QString texto = execute(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arq, QStringLiteral("-")});
+        for (const QString &esperado :
+             {QStringLiteral("Comércio Ação Ltda."), QStringLiteral("Vendas por região e município"),
+              QStringLiteral("São Luís"), QStringLiteral("Florianópolis"), QStringLiteral("15,50"),
+              QStringLiteral("3,25"), QStringLiteral("18,75"),
+              QStringLiteral("Página 1"), QStringLiteral("Versão 3.3a - R3")})
+            QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral(" not in:\n") + texto));
+        // pdftotext joins letters set one blank apart.
+        QVERIFY(texto.contains(QRegularExpression(QStringLiteral("T ?O ?T ?A ?L +G ?E ?R ?A ?L"))));
+    }
+
+    void impressaoPorNome_data()
+    {
+        QTest::addColumn<QString>("impressora");
+        QTest::addColumn<int>("copias");
+        QTest::addColumn<int>("impressas");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("listada, 2 cópias") << "Laser" << 2 << 2 << "";
+        QTest::newRow("nome vazio") << "" << 2 << 0 << "Impressora:  Não encontrada!";
+        QTest::newRow("não listada") << "Matricial" << 1 << 0 << "Impressora: Matricial Não encontrada!";
+        QTest::newRow("zero cópias") << "Laser" << 0 << 0 << "";
+        QTest::newRow("cópias negativas") << "Laser" << -1 << 0 << "";
+    }
+    void impressaoPorNome()
+    {
+        QFETCH(QString, impressora);
+        QFETCH(int, copias);
+        QFETCH(int, impressas);
+        QFETCH(QString, mensagem);
+        ombrix::TestResponder resp;
+        resp.printers = {QStringLiteral("PDF"), QStringLiteral("Laser")};
+        int feitas = 0;
+        QString onde;
+        const TResultadoImpressao r =
+            ImprimaPorNome(paginas(3), impressora, copias, [&](const TDocumentoRelatorio &, const QString &I, int C) {
+                feitas += C;
+                onde = I;
+                return true;
+            });
+        QCOMPARE(feitas, impressas);
+        QCOMPARE(r.Mensagem, mensagem);
+        QCOMPARE(r.Impresso, impressas > 0);
+        if (impressas)
+            QCOMPARE(onde, impressora);
+    }
+
+    void dialogoDeOpcoes()
+    {
+        TfrmImpressao d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Impressão"));
+        QCOMPARE(d.Papel->count(), 28);
+        QCOMPARE(d.Papel->currentIndex(), -1);
+        QCOMPARE(d.TipoPapelEscolhido(), 9);
+        // A new query: the first level is chosen.
+        d.NovaConsulta();
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        QCOMPARE(d.cb_TotalizarAte->count(), 3);
+        QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
+        QCOMPARE(d.NiveisEscolhidos(), QList<int>{11});
+        QVERIFY(d.ck_MostrePercentual->isEnabled());
+        // "Não Totalizar" stays chosen after a rebuild, and takes the percentage away.
+        d.ck_MostrePercentual->setChecked(true);
+        d.cb_TotalizarAte->setCurrentIndex(2);
+        d.cb_TotalizarAteCloseUp();
+        QVERIFY(!d.ck_MostrePercentual->isChecked());
+        QVERIFY(!d.ck_MostrePercentual->isEnabled());
+        QVERIFY(!d.bt_CorQuebra->isEnabled());
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        QCOMPARE(d.cb_TotalizarAte->currentText(), QStringLiteral("Não Totalizar"));
+        QVERIFY(d.NiveisEscolhidos().isEmpty());
+        // Two levels.
+        d.cb_TotalizarAte->setCurrentIndex(1);
+        d.cb_TotalizarAteCloseUp();
+        QCOMPARE(d.NiveisEscolhidos(), (QList<int>{11, 12}));
+        // The options it gives the listing.
+        d.Orientacao->button(1)->setChecked(true);
+        d.PosicaoTitulo->button(2)->setChecked(true);
+        const TOpcoesListagem o = d.Opcoes(QFont(QStringLiteral("Arial"), 9));
+        QVERIFY(o.Paisagem);
+        QCOMPARE(o.PosicaoTitulo, TPosicaoTitulo::Vertical);
+        QCOMPARE(o.Papel, 9);
+        // The buttons close it with their results.
+        for (auto [nome, resultado] : {std::pair{"btnVisualiza", 6}, std::pair{"BtnImprime", 8}, std::pair{"BtnCancela", 2}}) {
+            d.TipoImpressao = 3;
+            d.PrepareExibicao();
+            QTimer::singleShot(0, &d, [&d, nome = nome] { d.findChild<QPushButton *>(QLatin1String(nome))->click(); });
+            QCOMPARE(d.exec(), resultado);
+        }
+        d.TipoImpressao = 1;
+        d.PrepareExibicao();
+        QVERIFY(!d.findChild<QPushButton *>(QStringLiteral("BtnImprime"))->isEnabled());
+        QVERIFY(d.findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->isEnabled());
+    }
+
+    // Dravik never shows the dialog: it prepares it and goes on as with "Visualiza".
+    void dialogoNoServidor()
+    {
+        const TEdicao antes = EdicaoAtual();
+        DefineEdicao(TEdicao::Dravik);
+        TfrmImpressao d;
+        d.TipoImpressao = 3;
+        bool mostrou = false;
+        QTimer::singleShot(200, &d, [&] {
+            mostrou = d.isVisible();
+            if (mostrou)
+                d.findChild<QPushButton *>(QStringLiteral("BtnCancela"))->click();
+        });
+        QCOMPARE(d.Execute(), int(TfrmImpressao::Visualiza));
+        QVERIFY(!d.isVisible());
+        QTest::qWait(250);
+        QVERIFY(!mostrou);
+        DefineEdicao(antes);
+    }
+
+    void previewPaginas()
+    {
+        ombrix::TestResponder resp;
+        TPaginaPreview p;
+        p.resize(800, 600);
+        p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(12)));
+        QCOMPARE(p.PaginaAtual(), 1);
+        QCOMPARE(p.Zoom(), 75);
+        QVERIFY(!p.RepBotaoVolta->isEnabled());
+        QVERIFY(p.RepBotaoAvanca->isEnabled());
+        resp.textAnswers = {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("999"), QStringLiteral("4")};
+        p.NumPaginaClick();
+        QCOMPARE(p.PaginaAtual(), 1);
+        QCOMPARE(resp.textRequests.value(0).caption, QStringLiteral("Ir para página"));
+        QCOMPARE(resp.textRequests.value(0).prompt, QStringLiteral("Página"));
+        p.NumPaginaClick();
+        QCOMPARE(p.PaginaAtual(), 1);
+        p.NumPaginaClick();
+        QCOMPARE(p.PaginaAtual(), 12);
+        QVERIFY(!p.RepBotaoAvanca->isEnabled());
+        QTest::keyClick(&p, Qt::Key_PageDown);
+        QCOMPARE(p.PaginaAtual(), 12);
+        // Through the scroll area, which has the focus on the page.
+        QTest::keyClick(p.RepPreview, Qt::Key_PageUp);
+        QCOMPARE(p.PaginaAtual(), 11);
+        QTest::keyClick(&p, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(p.PaginaAtual(), 1);
+        QTest::keyClick(&p, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&p, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p.PaginaAtual(), 12);
+        QTest::keyClick(&p, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(p.PaginaAtual(), 4);
+        // Zoom: the buttons stop at 300 and 20; the keys go on within 2..2000.
+        p.DefinaZoom(295);
+        p.ZoomMais->click();
+        QCOMPARE(p.Zoom(), 300);
+        QVERIFY(!p.ZoomMais->isEnabled());
+        p.DefinaZoom(25);
+        p.ZoomMenos->click();
+        QCOMPARE(p.Zoom(), 20);
+        QVERIFY(!p.ZoomMenos->isEnabled());
+        p.DefinaZoom(5);
+        QTest::keyClick(&p, Qt::Key_Minus);
+        QCOMPARE(p.Zoom(), 5);
+        QTest::keyClick(&p, Qt::Key_Plus);
+        QCOMPARE(p.Zoom(), 10);
+    }
+
+    void arvoreDeEstrutura()
+    {
+        TPaginaPreview p;
+        const QList<TPaginaPreview::TNo> nos{{0, QStringLiteral("Norte"), 1},
+                                             {1, QStringLiteral("Norte - Belém"), 1},
+                                             {0, QStringLiteral("Sul"), 3},
+                                             {1, QStringLiteral("Sul - Canoas"), 4}};
+        p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(5)), nos);
+        QVERIFY(!p.tv_Estrutura->isHidden());
+        QCOMPARE(p.tv_Estrutura->topLevelItemCount(), 2);
+        QTreeWidgetItem *canoas = p.tv_Estrutura->topLevelItem(1)->child(0);
+        QCOMPARE(canoas->text(0), QStringLiteral("Sul - Canoas"));
+        p.tv_Estrutura->setCurrentItem(canoas);
+        QCOMPARE(p.PaginaAtual(), 4);
+        // A one-page report keeps the tree hidden.
+        p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(1)), {{0, QStringLiteral("Norte"), 1}});
+        QVERIFY(p.tv_Estrutura->isHidden());
+    }
+
+    // The printer path of QPrinter writing a PDF file, for machines without a print queue.
+    void qprinterParaPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("impressora.pdf"));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(arq);
+            printer.setFullPage(true);
+            DesenheDocumento(printer, listagemVendas(40));
+        }
+        const QString info = execute(QStringLiteral("pdfinfo"), {arq});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+[2-9]\\b"))), qPrintable(info));
+        const QString texto = execute(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arq, QStringLiteral("-")});
+        QVERIFY(texto.contains(QStringLiteral("Página 2")));
+        QVERIFY(texto.contains(QStringLiteral("750,00")));  // 40 × 18,75
+    }
+};
+
+QTEST_MAIN(TstRelatorioImpressao)
+#include "tst_relatorio_impressao.moc"
