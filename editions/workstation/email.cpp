@@ -1,6 +1,7 @@
 #include "editions/workstation/email.h"
 
 #include "core/qvfmain.h"
+#include "core/qvfsupor.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_email.h"
 #include "output/qvfemail.h"
@@ -33,6 +34,10 @@ void RegistraEmail()
                 anexos = m.Anexos;
             }
         }
+    };
+    // The support form mails the diagnostic log through the same form.
+    TfrmSuporte::EnvioEmail() = [](QWidget *Pai, const QStringList &Anexos, const QString &Texto) {
+        EnvioEmail()(Pai, TPedidoEmail{Anexos, QString(), Texto});
     };
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         auto anterior = f.AposLogin;
