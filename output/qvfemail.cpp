@@ -110,10 +110,11 @@ void TfrmEMail::FormCreate()
     EditId->setText(c.Id);
     ed_DeMail->setText(c.Email);
     ed_DeNome->setText(c.DeNome);
-    // Without a configured server, the one the program was told to use (the demo's sink).
+    // Without a configured server, the one the program was told to use (the demo's sink,
+    // whose port changes from run to run).
     QString host;
     int porta = 0;
-    if (c.Host.isEmpty() && ServidorPadraoEmail(&host, &porta)) {
+    if (ServidorPadraoEmail(&host, &porta) && (c.Host.isEmpty() || c.Host == host)) {
         edHost->setText(host);
         EditPorta->setText(QString::number(porta));
     }

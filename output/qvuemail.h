@@ -35,8 +35,9 @@ TConfigEmail LeiaConfigEmail(const QString &ArquivoIni);
 // Writes the four fields (never the port or the password).
 bool GraveConfigEmail(const QString &ArquivoIni, const TConfigEmail &Config);
 
-// A server that the program was told to use when the configuration names none: the
-// environment variable OMBRIX_SMTP_PADRAO as "host:port" (the demo's local sink).
+// A server that the program was told to use when the configuration names none or the
+// same host: the environment variable OMBRIX_SMTP_PADRAO as "host:port" (the demo's
+// local sink).
 bool ServidorPadraoEmail(QString *Host, int *Porta);
 
 // Sends the confirmed message with the settings of ConfiguraSMTP; then forgets its

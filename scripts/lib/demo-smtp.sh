@@ -10,7 +10,7 @@ ombrix_demo_smtp_start() {
     local run=${1:?uso: ombrix_demo_smtp_start <pasta>} py=${OMBRIX_PY:-/usr/bin/python3} porta
     "$py" -c "import aiosmtpd" 2>/dev/null || { echo ">> receptor SMTP indisponível (python3-aiosmtpd); seguindo sem ele"; return 0; }
     porta=$("$py" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') || return 0
-    mkdir -p "$run/smtp/Maildir"
+    mkdir -p "$run/smtp/Maildir/cur" "$run/smtp/Maildir/new" "$run/smtp/Maildir/tmp"
     "$py" -m aiosmtpd -n -l "127.0.0.1:$porta" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
         </dev/null >"$run/smtp.log" 2>&1 &
     OMBRIX_DEMO_SMTP_PID=$!
