@@ -64,7 +64,8 @@ QByteArray base64Linhas(const QByteArray &dados)
 
 QByteArray cabecalhoEndereco(const QString &nome, const QString &endereco)
 {
-    const QString n = nome.trimmed();
+    // No line break may reach a header: it would start a header of its own.
+    const QString n = QString(nome).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
     if (n.isEmpty())
         return endereco.toLatin1();
     QByteArray nomeCod;

@@ -14,19 +14,10 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace {
-
-// Messages of the export: boxes, or the run tree in the server edition.
-class TMensageiroSAC : public TMensageiro
-{
-public:
-    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo) override
-    {
-        return MostraMensagem(Texto, Titulo, Tipo, nullptr, !EhServidor());
-    }
-};
 
 // The layout that holds a widget, searched from a root layout.
 QBoxLayout *layoutDe(QLayout *raiz, QWidget *w)
@@ -96,14 +87,15 @@ void pmSACClick(TfrmLogoAppForm &Form)
 
     // 3. Only "Aplica" exports.
     if (resultado == TfrmHalvet::Aplica) {
-        TMensageiroSAC mensagens;
-        TContextoSessao ctx = Form.Contexto();
-        ctx.Mensagens = &mensagens;
+        // The main form's messages: boxes, or the run tree in the server edition.
         QString titulo = assunto;
-        ExporteRelatorioSAC(Form.Sessao().Conexao(), ctx, UltimaSQL::Texto(), campos, titulos, chaves, titulo);
+        ExporteRelatorioSAC(Form.Sessao().Conexao(), Form.Contexto(), UltimaSQL::Texto(), campos, titulos, chaves,
+                            titulo);
     }
-    // 4. The chosen subject and keys belong to the analysis (the server edition keeps the
-    //    query title).
+    // 4. The result page shows the query's own filters again; the chosen subject and keys
+    //    belong to the analysis (the server edition keeps the query title).
+    if (g->me_Filtros)
+        g->me_Filtros->setPlainText(g->DescricaoFiltrosConsulta);
     if (!EhServidor())
         puPropriedadesConsulta.TITULO = assunto;
     QStringList qualificados;
@@ -115,6 +107,8 @@ void pmSACClick(TfrmLogoAppForm &Form)
 void RegistraExportacaoSAC()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+        // The key columns belong to the analysis: a new query has none.
+        f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
         auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid));
         if (!g || !g->bt_AplicarFiltro || EdicaoAtual() == TEdicao::Selvane)
             return;

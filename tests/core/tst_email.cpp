@@ -209,6 +209,15 @@ private slots:
         QVERIFY(c.startsWith("=?UTF-8?B?"));
         for (const QByteArray &linha : c.split('\n'))
             QVERIFY2(linha.size() <= 78, linha.constData());
+        // A line break in the sender's name or the subject starts no header of its own.
+        TMensagemEmail m;
+        m.De = QStringLiteral("ana@ombrix.test");
+        m.DeNome = QStringLiteral("Ana\r\nBcc: x@y.test");
+        m.Assunto = QStringLiteral("Vendas\nBcc: x@y.test");
+        m.Para = {QStringLiteral("b@x.test")};
+        const QByteArray texto = MonteMensagem(m);
+        QVERIFY(!texto.contains("\r\nBcc:"));
+        QVERIFY(texto.contains("From: \"Ana  Bcc: x@y.test\" <ana@ombrix.test>\r\n"));
     }
 
     // Two attachments (one of them with an accented name) through each kind of server.

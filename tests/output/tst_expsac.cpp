@@ -66,41 +66,42 @@ class TstExpSac : public QObject
     }
 
 private slots:
-    void semChaves_data() { servidores(); }
     // No keys: message and subject only; three columns give three lines; the apostrophe
-    // of a caption and a NULL value do not break the message.
-    void semChaves()
+    // of a caption and a NULL value do not break the message. Two keys: branch and code
+    // from the chosen columns, in the order of choice.
+    void exporta_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        QTest::addColumn<int>("primeiro");  // the first exported column
+        QTest::addColumn<QStringList>("chaves");
+        QTest::addColumn<QStringList>("esperado");
+        for (Server s : ombrix::test::allServers()) {
+            const QString n = ombrix::test::serverName(s);
+            QTest::newRow(qPrintable(n + " sem chaves"))
+                << s << 0 << QStringList{}
+                << QStringList{"<null>|<null>|Relatório d'O teste|Filial -> 01\r\nCódigo -> 7\r\nNome d'Ana -> Ana",
+                               "<null>|<null>|Relatório d'O teste|Filial -> 02\r\nCódigo -> 8\r\nNome d'Ana -> "};
+            QTest::newRow(qPrintable(n + " duas chaves"))
+                << s << 1 << QStringList{"COLUNA2", "COLUNA1"}
+                << QStringList{"7|01|Relatório d'O teste|Código -> 7\r\nNome d'Ana -> Ana",
+                               "8|02|Relatório d'O teste|Código -> 8\r\nNome d'Ana -> "};
+        }
+    }
+    void exporta()
     {
         QFETCH(Server, servidor);
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("sac_sem_") + ombrix::test::serverName(servidor));
+        QFETCH(int, primeiro);
+        QFETCH(QStringList, chaves);
+        QFETCH(QStringList, esperado);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("sac_") + ombrix::test::serverName(servidor));
         QVERIFY(prepara(db));
         TMensageiroGravador m;
         TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
         ctx.Mensagens = &m;
         QString titulo = QStringLiteral("Relatório d'O teste");
-        QVERIFY(ExporteRelatorioSAC(db, ctx, Origem, Campos, Titulos, {}, titulo));
+        QVERIFY(ExporteRelatorioSAC(db, ctx, Origem, Campos.mid(primeiro), Titulos.mid(primeiro), chaves, titulo));
         QCOMPARE(m.Textos(TTipoMensagem::Informacao), QStringList{QStringLiteral("Exportação concluída com êxito!")});
-        QCOMPARE(linhasSAC(db),
-                 (QStringList{"<null>|<null>|Relatório d'O teste|Filial -> 01\r\nCódigo -> 7\r\nNome d'Ana -> Ana",
-                              "<null>|<null>|Relatório d'O teste|Filial -> 02\r\nCódigo -> 8\r\nNome d'Ana -> "}));
-        executa(db, QStringLiteral("DROP TABLE TST_SAC_ORIGEM"));
-    }
-
-    void duasChaves_data() { servidores(); }
-    // Two keys: branch and code from the chosen columns, in the order of choice.
-    void duasChaves()
-    {
-        QFETCH(Server, servidor);
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("sac_duas_") + ombrix::test::serverName(servidor));
-        QVERIFY(prepara(db));
-        TMensageiroGravador m;
-        TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
-        ctx.Mensagens = &m;
-        QString titulo = QStringLiteral("Vendas");
-        QVERIFY(ExporteRelatorioSAC(db, ctx, Origem, Campos.mid(1), Titulos.mid(1),
-                                    {QStringLiteral("COLUNA2"), QStringLiteral("COLUNA1")}, titulo));
-        QCOMPARE(linhasSAC(db), (QStringList{"7|01|Vendas|Código -> 7\r\nNome d'Ana -> Ana",
-                                             "8|02|Vendas|Código -> 8\r\nNome d'Ana -> "}));
+        QCOMPARE(linhasSAC(db), esperado);
         executa(db, QStringLiteral("DROP TABLE TST_SAC_ORIGEM"));
     }
 

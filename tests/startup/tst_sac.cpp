@@ -176,6 +176,10 @@ private slots:
         QVERIFY(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(),
                             [](const auto &m) { return m.text == QStringLiteral("Exportação concluída com êxito!"); }));
         QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC"));
+        // A new query starts without keys.
+        QTest::mouseClick(form.TbIniciar, Qt::LeftButton);
+        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
+        QVERIFY(ChavesSAC().isEmpty());
         form.Sessao().Desconecta();
     }
 };
