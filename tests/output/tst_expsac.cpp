@@ -102,6 +102,8 @@ private slots:
         QVERIFY(ExporteRelatorioSAC(db, ctx, Origem, Campos.mid(primeiro), Titulos.mid(primeiro), chaves, titulo));
         QCOMPARE(m.Textos(TTipoMensagem::Informacao), QStringList{QStringLiteral("Exportação concluída com êxito!")});
         QCOMPARE(linhasSAC(db), esperado);
+        // The sample database is shared with the other tests: leave OY_SAC empty.
+        executa(db, QStringLiteral("DELETE FROM OY_SAC"));
         executa(db, QStringLiteral("DROP TABLE TST_SAC_ORIGEM"));
     }
 
@@ -137,6 +139,8 @@ private slots:
         // The connection is usable after the rollback.
         QVERIFY(ExporteRelatorioSAC(db, ctx, Origem, Campos, Titulos, {}, titulo));
         QCOMPARE(linhasSAC(db).size(), 2);
+        // The sample database is shared with the other tests: leave OY_SAC empty.
+        executa(db, QStringLiteral("DELETE FROM OY_SAC"));
         executa(db, QStringLiteral("DROP TABLE TST_SAC_ORIGEM"));
     }
 
