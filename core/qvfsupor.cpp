@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,8 +86,23 @@ void TfrmSuporte::ComboBoxChange()
     }
 }
 
+std::function<void(QWidget *, const QStringList &, const QString &)> &TfrmSuporte::EnvioEmail()
+{
+    static std::function<void(QWidget *, const QStringList &, const QString &)> envio;
+    return envio;
+}
+
 void TfrmSuporte::bt_EnviarEmailClick()
 {
+    if (EnvioEmail()) {
+        const QString crlf = QStringLiteral("\r\n");
+        const QString log = ArquivoLog();
+        const QString texto = crlf + crlf + QStringLiteral("Segue arquivo ") + QFileInfo(log).fileName() +
+                              QStringLiteral(" em anexo: ") + crlf + crlf + QStringLiteral("Última SQL") + crlf + crlf +
+                              UltimaSQL::Texto();
+        EnvioEmail()(this, QFile::exists(log) ? QStringList{log} : QStringList{}, texto);
+        return;
+    }
     ombrix::MessageBoxRequest r;
     r.text = QStringLiteral("O envio por e-mail ainda não está disponível.");
     r.title = windowTitle();

@@ -2,6 +2,8 @@
 // The support form: shows the last statement's text or this run's diagnostic log,
 // switches logging on and off, and prepares the log for mailing.
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +25,9 @@ public:
     // Fills the memo from the combo's choice.
     void ComboBoxChange();
     void bt_EnviarEmailClick();
+    // How the log is mailed (attachments, text), installed by the program that has the
+    // e-mail form; without it the button says that mailing is not available.
+    static std::function<void(QWidget *Pai, const QStringList &Anexos, const QString &Texto)> &EnvioEmail();
 
 protected:
     void showEvent(QShowEvent *e) override;

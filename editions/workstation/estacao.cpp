@@ -1,5 +1,7 @@
 #include "editions/workstation/estacao.h"
 #include "editions/workstation/paginas.h"
+#include "editions/workstation/email.h"
+#include "editions/workstation/sac.h"
 
 #include "core/qvfmain.h"
 #include "core/qvdmain.h"
@@ -198,6 +200,8 @@ int ExecutaEstacao(int argc, char *argv[])
     RegistraCriacao(QStringLiteral("TdmLogoAppForm"), [](QWidget *) { new TdmLogoAppForm(qApp); });
     RegistraCacheMetadados();
     registraImagens();
+    RegistraEmail();
+    RegistraExportacaoSAC();
     DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = 0;

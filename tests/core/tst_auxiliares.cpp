@@ -136,6 +136,27 @@ private slots:
         QCOMPARE(r.messages.first().icon, QMessageBox::Information);
     }
 
+    // With the e-mail form installed, the log goes as the attachment and the text names it
+    // and carries the last statement.
+    void enviarEmailComFormulario()
+    {
+        QStringList anexos;
+        QString texto;
+        TfrmSuporte::EnvioEmail() = [&](QWidget *, const QStringList &a, const QString &t) {
+            anexos = a;
+            texto = t;
+        };
+        UltimaSQL::Define(QStringLiteral("SELECT 1"));
+        GravaLog(QStringLiteral("linha do teste"), true, true);
+        QVERIFY(QFile::exists(ArquivoLog()));
+        TfrmSuporte f;
+        f.bt_EnviarEmailClick();
+        TfrmSuporte::EnvioEmail() = nullptr;
+        QCOMPARE(anexos, QStringList{ArquivoLog()});
+        QCOMPARE(texto, QStringLiteral("\r\n\r\nSegue arquivo ") + QFileInfo(ArquivoLog()).fileName() +
+                            QStringLiteral(" em anexo: \r\n\r\nÚltima SQL\r\n\r\nSELECT 1"));
+    }
+
     void ajudaAusenteSemErro()
     {
         ombrix::TestResponder r;

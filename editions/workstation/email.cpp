@@ -1,0 +1,50 @@
+#include "editions/workstation/email.h"
+
+#include "core/qvfmain.h"
+#include "core/qvfsupor.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_email.h"
+#include "output/qvfemail.h"
+#include "output/qvuemail.h"
+#include "output/qvuenvioemail.h"
+
+void RegistraEmail()
+{
+    // The form asks, then sends; a failed send says why and shows the same message again
+    // (recipients and text kept) until it goes or the user gives up.
+    EnvioEmail() = [](QWidget *Pai, const TPedidoEmail &Pedido) {
+        QString para;
+        QString assunto = Pedido.Assunto, corpo = Pedido.Corpo;
+        QStringList anexos = Pedido.Anexos;
+        for (;;) {
+            if (!PrepareMensagem(Pai, QString(), QString(), assunto, corpo, anexos, false, para))
+                return false;
+            try {
+                EnvieMensagem();
+                MostraMensagem(QStringLiteral("Mensagem enviada."), QStringLiteral("Envio de mensagem"),
+                               TTipoMensagem::Informacao);
+                return true;
+            } catch (const TErroEmail &e) {
+                MostraMensagem(QStringLiteral("Não foi possível enviar a mensagem.\r\n") + e.mensagem(),
+                               QStringLiteral("Envio de mensagem"), TTipoMensagem::Erro);
+                const TMensagemConfirmada &m = MensagemConfirmada();
+                para = m.Para;
+                assunto = m.Assunto;
+                corpo = m.Texto;
+                anexos = m.Anexos;
+            }
+        }
+    };
+    // The support form mails the diagnostic log through the same form.
+    TfrmSuporte::EnvioEmail() = [](QWidget *Pai, const QStringList &Anexos, const QString &Texto) {
+        EnvioEmail()(Pai, TPedidoEmail{Anexos, QString(), Texto});
+    };
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+        auto anterior = f.AposLogin;
+        f.AposLogin = [anterior] {
+            LimpeSenhaEMail();
+            if (anterior)
+                anterior();
+        };
+    });
+}

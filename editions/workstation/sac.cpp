@@ -1,0 +1,124 @@
+#include "editions/workstation/sac.h"
+
+#include "core/qvfmain.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvuultimasql.h"
+#include "core/qvupropcol.h"
+#include "output/qvfexpsa.h"
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuexpsac.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace {
+
+// The layout that holds a widget, searched from a root layout.
+QBoxLayout *layoutDe(QLayout *raiz, QWidget *w)
+{
+    if (!raiz)
+        return nullptr;
+    if (raiz->indexOf(w) >= 0)
+        return qobject_cast<QBoxLayout *>(raiz);
+    for (int i = 0; i < raiz->count(); ++i)
+        if (QBoxLayout *l = layoutDe(raiz->itemAt(i)->layout(), w))
+            return l;
+    return nullptr;
+}
+
+} // namespace
+
+void pmSACClick(TfrmLogoAppForm &Form)
+{
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    if (!g || !g->Dados() || !g->Grid)
+        return;
+    const ombrix::dataset::Dataset &ds = *g->Dados();
+    // 1. The grid's visible columns, in grid order. Calculated (virtual) columns are not
+    //    columns of the query's statement and stay out of the message.
+    QStringList campos, titulos;
+    QHeaderView *cab = g->Grid->horizontalHeader();
+    for (int v = 0; v < cab->count(); ++v) {
+        const int coluna = cab->logicalIndex(v);
+        if (cab->isSectionHidden(coluna))
+            continue;
+        const int f = g->Modelo()->fieldAt(coluna);
+        if (f < 0 || ds.field(f).calculated)
+            continue;
+        campos << ds.field(f).name;
+        titulos << ds.field(f).label();
+    }
+    QStringList chaves;
+    for (const QString &qualificado : ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (const TPropriedadesColuna *p = ObtemPropColuna(qualificado); p && campos.contains(p->FIELDNAME))
+            chaves << p->FIELDNAME;
+    QString assunto = puPropriedadesConsulta.TITULO;
+
+    // 2. The dialog (not in the server edition, which takes the result as "Aplica").
+    int resultado = TfrmHalvet::Aplica;
+    if (!EhServidor()) {
+        if (campos.size() != titulos.size()) {
+            MostraMensagem(QStringLiteral("Número de colunas deve ser igual ao número de descritivos"),
+                           QStringLiteral("Erro"), TTipoMensagem::Erro);
+            return;
+        }
+        TfrmHalvet d(&Form);
+        for (int i = 0; i < campos.size(); ++i)
+            if (!chaves.contains(campos.at(i)))
+                d.SrcList->addItem(titulos.at(i));
+        for (const QString &c : chaves)
+            d.DstList->addItem(titulos.at(campos.indexOf(c)));
+        d.EdAssunto->setText(assunto);
+        resultado = d.exec();
+        if (resultado == QDialog::Rejected)
+            return;
+        assunto = d.EdAssunto->text();
+        chaves.clear();
+        if (d.DstList->count() == 2)
+            for (int i = 0; i < 2; ++i)
+                chaves << campos.at(titulos.indexOf(d.DstList->item(i)->text()));
+    }
+
+    // 3. Only "Aplica" exports.
+    if (resultado == TfrmHalvet::Aplica) {
+        // The main form's messages: boxes, or the run tree in the server edition.
+        QString titulo = assunto;
+        ExporteRelatorioSAC(Form.Sessao().Conexao(), Form.Contexto(), UltimaSQL::Texto(), campos, titulos, chaves,
+                            titulo);
+    }
+    // 4. The result page shows the query's own filters again; the chosen subject and keys
+    //    belong to the analysis (the server edition keeps the query title).
+    if (g->me_Filtros)
+        g->me_Filtros->setPlainText(g->DescricaoFiltrosConsulta);
+    if (!EhServidor())
+        puPropriedadesConsulta.TITULO = assunto;
+    QStringList qualificados;
+    for (const QString &c : chaves)
+        qualificados << ObtemNOMCPO_PropColuna(g->Prefixos(), c);
+    ChavesSAC() = qualificados.join(QLatin1Char(';'));
+}
+
+void RegistraExportacaoSAC()
+{
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+        // The key columns belong to the analysis: a new query has none.
+        f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
+        auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid));
+        if (!g || !g->bt_AplicarFiltro || EdicaoAtual() == TEdicao::Selvane)
+            return;
+        auto *b = new QToolButton(g->bt_AplicarFiltro->parentWidget());
+        b->setObjectName(QStringLiteral("pmSAC"));
+        b->setText(QStringLiteral("SAC"));
+        b->setToolTip(QStringLiteral("Exportar para SAC"));
+        b->setAutoRaise(true);
+        if (QBoxLayout *l = layoutDe(g->FundoGrid ? g->FundoGrid->layout() : nullptr, g->bt_AplicarFiltro))
+            l->insertWidget(l->indexOf(g->bt_AplicarFiltro) + 1, b);
+        QObject::connect(b, &QToolButton::clicked, &f, [&f] { pmSACClick(f); });
+    });
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The customer-service export in the workstation: the "Exportar para SAC" command of the
+// grid page and its handler pmSACClick (also the task runner's way in).
+class TfrmLogoAppForm;
+
+// Exports the grid's result to OY_SAC: in OmbrixBI after the key dialog, in Dravik with
+// the stored keys and the query title.
+void pmSACClick(TfrmLogoAppForm &Form);
+// Puts the command on the grid page of every main form.
+void RegistraExportacaoSAC();

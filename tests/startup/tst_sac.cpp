@@ -1,0 +1,188 @@
+// The customer-service export from the grid page of the workstation, on each test server:
+// a query of the sample company is run as a user runs it, the "SAC" command of the grid
+// page opens the key dialog, and "Aplica" writes one message per result row into OY_SAC
+// (OK only keeps the keys and the subject).
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "editions/workstation/paginas.h"
+#include "editions/workstation/sac.h"
+#include "output/qvfexpsa.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuexpsac.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "query/qvuassistente.h"
+#include "tests/common/testdb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+void entra(TfrmLogoAppForm &Form, Server S)
+{
+    const auto p = ombrix::test::serverParams(S);
+    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
+    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
+                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                          p.password, true};
+    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
+}
+
+// Runs Acao on the key dialog once it is shown.
+void noDialogo(std::function<void(TfrmHalvet &)> Acao)
+{
+    QTimer::singleShot(0, [Acao] {
+        auto *d = qobject_cast<TfrmHalvet *>(QApplication::activeModalWidget());
+        if (!d) {
+            noDialogo(Acao);
+            return;
+        }
+        Acao(*d);
+    });
+}
+
+void escolheChaves(TfrmHalvet &d, const QStringList &Titulos)
+{
+    for (const QString &t : Titulos) {
+        d.SrcList->clearSelection();
+        const auto achados = d.SrcList->findItems(t, Qt::MatchExactly);
+        QVERIFY2(!achados.isEmpty(), qPrintable(t));
+        achados.first()->setSelected(true);
+        d.IncludeBtn->click();
+    }
+}
+
+QStringList linhasSAC(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT FILCLI, CODCLI, TITULO, DESMSG FROM OY_SAC"));
+    QStringList l;
+    while (q.next())
+        l << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join(
+                 QLatin1Char('|'));
+    l.sort();
+    return l;
+}
+} // namespace
+
+class TstSac : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+        RegistraExportacaoSAC();
+    }
+
+    void exportaDaGrade_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void exportaDaGrade()
+    {
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(fontes && assistente && grade);
+        auto *sac = grade->findChild<QToolButton *>(QStringLiteral("pmSAC"));
+        QVERIFY(sac);
+        QCOMPARE(sac->toolTip(), QStringLiteral("Exportar para SAC"));
+
+        entra(form, s);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
+        QVERIFY(i >= 0);
+        fontes->cbNovos->setCurrentIndex(i);
+        fontes->cbNovosCloseUp();
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        for (TItemCampo &c : assistente->Modelo.Fontes()[0].Campos)
+            if (QStringList{"NOMCLI", "CIDADE", "UF"}.contains(c.NomCpo))
+                c.Checked = true;
+        for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
+            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        const int linhas = dmLogoAppForm->qr_SQLGrid->recordCount();
+        QVERIFY(linhas > 0);
+
+        QSqlDatabase db = form.Sessao().Conexao();
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC")));
+        puPropriedadesConsulta.TITULO = QStringLiteral("Clientes por cidade");
+        ChavesSAC().clear();
+
+        // OK with two keys: kept, nothing written.
+        QStringList titulos;
+        noDialogo([&](TfrmHalvet &d) {
+            for (int k = 0; k < d.SrcList->count(); ++k)
+                titulos << d.SrcList->item(k)->text();
+            QCOMPARE(d.EdAssunto->text(), QStringLiteral("Clientes por cidade"));
+            escolheChaves(d, {QStringLiteral("UF"), QStringLiteral("Cidade")});
+            d.EdAssunto->setText(QStringLiteral("Atendimento"));
+            d.btOK->click();
+        });
+        sac->click();
+        QCOMPARE(titulos.size(), 3);
+        QVERIFY(linhasSAC(db).isEmpty());
+        QCOMPARE(puPropriedadesConsulta.TITULO, QStringLiteral("Atendimento"));
+        QCOMPARE(ChavesSAC().split(QLatin1Char(';')).size(), 2);
+
+        // The kept keys come back in their order; "Aplica" writes one message per row.
+        QStringList chavesMostradas;
+        noDialogo([&](TfrmHalvet &d) {
+            for (int k = 0; k < d.DstList->count(); ++k)
+                chavesMostradas << d.DstList->item(k)->text();
+            d.btAplica->click();
+        });
+        sac->click();
+        QCOMPARE(chavesMostradas, (QStringList{QStringLiteral("UF"), QStringLiteral("Cidade")}));
+        const QStringList escritas = linhasSAC(db);
+        QCOMPARE(escritas.size(), linhas);
+        const QStringList primeira = escritas.first().split(QLatin1Char('|'));
+        QCOMPARE(primeira.at(0).size(), 2);  // the state as branch
+        QCOMPARE(primeira.at(2), QStringLiteral("Atendimento"));
+        QCOMPARE(primeira.at(3).count(QStringLiteral("\r\n")), 2);
+        QVERIFY(primeira.at(3).contains(QStringLiteral("Cidade -> ") + primeira.at(1)));
+        QVERIFY(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(),
+                            [](const auto &m) { return m.text == QStringLiteral("Exportação concluída com êxito!"); }));
+        QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC"));
+        // A new query starts without keys.
+        QTest::mouseClick(form.TbIniciar, Qt::LeftButton);
+        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
+        QVERIFY(ChavesSAC().isEmpty());
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstSac)
+#include "tst_sac.moc"
