@@ -63,6 +63,12 @@ TExpressionField *TColunasVirtuais::Coluna(int Indice) const
 void TColunasVirtuais::SetValores(Dataset *Dados)
 {
     GravaLog(QStringLiteral("SetValores - Inicio"));
+    // Columns of an earlier result (its fields were rebuilt since) go with it.
+    const bool antigas = std::any_of(m_itens.begin(), m_itens.end(), [Dados](const TItem &i) {
+        return i.Campo->DataSet() != Dados || (!i.Campo->Erro() && !i.Campo->Campo());
+    });
+    if (antigas)
+        LimpeColunasVirtuais();
     DataSet = Dados;
     if (Dados)
         RecarregueNomesCampos(*Dados);

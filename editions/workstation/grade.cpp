@@ -1,5 +1,6 @@
 #include "editions/workstation/grade.h"
 
+#include "editions/workstation/expressoes.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvupropcol.h"
@@ -48,6 +49,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         QObject::connect(Form.MnTotaisColVirtual, &QAction::toggled, g,
                          [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     }
+    LigueExpressoesGrid(Form, g);
     return g;
 }
 
