@@ -26,14 +26,6 @@ struct CursorEspera {
     CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~CursorEspera() { QApplication::restoreOverrideCursor(); }
 };
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 TfrmCamposExpr::TfrmCamposExpr(TColunasVirtuais &Colunas, QWidget *parent) : QDialog(parent), m_colunas(Colunas)
@@ -48,8 +40,8 @@ TfrmCamposExpr::TfrmCamposExpr(TColunasVirtuais &Colunas, QWidget *parent) : QDi
     lt_Expressao->setObjectName(QStringLiteral("lt_Expressao"));
     ll->addWidget(lt_Expressao, 1);
     auto *lb = new QVBoxLayout;
-    bt_Novo = botao(lista, "bt_Novo", QStringLiteral("Novo"));
-    bt_Excluir = botao(lista, "bt_Excluir", QStringLiteral("Excluir"));
+    bt_Novo = BotaoDialogo(lista, "bt_Novo", QStringLiteral("Novo"));
+    bt_Excluir = BotaoDialogo(lista, "bt_Excluir", QStringLiteral("Excluir"));
     lb->addWidget(bt_Novo);
     lb->addWidget(bt_Excluir);
     lb->addStretch(1);
@@ -73,8 +65,8 @@ TfrmCamposExpr::TfrmCamposExpr(TColunasVirtuais &Colunas, QWidget *parent) : QDi
     form->addRow(QStringLiteral("Decimais"), ed_QtdDecimal);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    bt_Ok = botao(grupo, "bt_Ok", QStringLiteral("&Ok"));
-    bt_Cancel = botao(grupo, "bt_Cancel", QStringLiteral("&Cancelar"));
+    bt_Ok = BotaoDialogo(grupo, "bt_Ok", QStringLiteral("&Ok"));
+    bt_Cancel = BotaoDialogo(grupo, "bt_Cancel", QStringLiteral("&Cancelar"));
     botoes->addWidget(bt_Ok);
     botoes->addWidget(bt_Cancel);
     form->addRow(botoes);
@@ -82,7 +74,7 @@ TfrmCamposExpr::TfrmCamposExpr(TColunasVirtuais &Colunas, QWidget *parent) : QDi
 
     auto *fim = new QHBoxLayout;
     fim->addStretch(1);
-    bt_Fechar = botao(this, "bt_Fechar", QStringLiteral("Fechar"));
+    bt_Fechar = BotaoDialogo(this, "bt_Fechar", QStringLiteral("Fechar"));
     fim->addWidget(bt_Fechar);
     raiz->addLayout(fim);
 

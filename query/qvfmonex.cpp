@@ -16,15 +16,13 @@
 
 using namespace ombrix::query;
 
-namespace {
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
+QPushButton *BotaoDialogo(QWidget *Pai, const char *Nome, const QString &Texto)
 {
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
+    auto *b = new QPushButton(Texto, Pai);
+    b->setObjectName(QString::fromLatin1(Nome));
     b->setAutoDefault(false);
     return b;
 }
-} // namespace
 
 std::function<bool(const QString &, QString &, const ombrix::dataset::Dataset *, QWidget *)> &
 TfrmMontaExpressao::Aninhado()
@@ -54,7 +52,7 @@ TfrmMontaExpressao::TfrmMontaExpressao(QWidget *parent) : QDialog(parent)
     ConstantType = new QComboBox(constGB);
     ConstantType->setObjectName(QStringLiteral("ConstantType"));
     ConstantType->addItems({QStringLiteral("Numeric"), QStringLiteral("String")});
-    AddNumeric = botao(constGB, "AddNumeric", QStringLiteral("Adicionar"));
+    AddNumeric = BotaoDialogo(constGB, "AddNumeric", QStringLiteral("Adicionar"));
     lc->addWidget(aConstant, 1);
     lc->addWidget(ConstantType);
     lc->addWidget(AddNumeric);
@@ -79,13 +77,13 @@ TfrmMontaExpressao::TfrmMontaExpressao(QWidget *parent) : QDialog(parent)
                {"AddOr", "Or", " OR "}};
     int k = 0;
     for (const auto &o : ops) {
-        QPushButton *b = botao(opGB, o.nome, QString::fromLatin1(o.texto));
+        QPushButton *b = BotaoDialogo(opGB, o.nome, QString::fromLatin1(o.texto));
         const QString pedaco = QString::fromLatin1(o.pedaco);
         connect(b, &QPushButton::clicked, this, [this, pedaco] { adicione(pedaco); });
         lo->addWidget(b, k / 4, k % 4);
         ++k;
     }
-    QPushButton *par = botao(opGB, "AddParentese", QStringLiteral("(  )"));
+    QPushButton *par = BotaoDialogo(opGB, "AddParentese", QStringLiteral("(  )"));
     connect(par, &QPushButton::clicked, this, &TfrmMontaExpressao::AddParenteseClick);
     lo->addWidget(par, k / 4, k % 4);
     esquerda->addWidget(opGB);
@@ -112,7 +110,7 @@ TfrmMontaExpressao::TfrmMontaExpressao(QWidget *parent) : QDialog(parent)
     FunctionDescript->setWordWrap(true);
     lf->addWidget(FunctionName);
     lf->addWidget(FunctionDescript);
-    AddFunction = botao(funGB, "AddFunction", QStringLiteral("Adicionar"));
+    AddFunction = BotaoDialogo(funGB, "AddFunction", QStringLiteral("Adicionar"));
     lf->addWidget(AddFunction);
     cima->addWidget(funGB, 1);
     connect(FunctionType, &QComboBox::currentIndexChanged, this, [this](int i) { CarregueFuncoes(i); });
@@ -128,7 +126,7 @@ TfrmMontaExpressao::TfrmMontaExpressao(QWidget *parent) : QDialog(parent)
     DisplayName = new QListWidget(colGB);
     DisplayName->setObjectName(QStringLiteral("DisplayName"));
     lcol->addWidget(DisplayName, 1);
-    AddDatafield = botao(colGB, "AddDatafield", QStringLiteral("Adicionar"));
+    AddDatafield = BotaoDialogo(colGB, "AddDatafield", QStringLiteral("Adicionar"));
     lcol->addWidget(AddDatafield);
     cima->addWidget(colGB, 1);
     const auto adicionaColuna = [this] {
@@ -164,11 +162,11 @@ TfrmMontaExpressao::TfrmMontaExpressao(QWidget *parent) : QDialog(parent)
     raiz->addWidget(lb_Erro);
 
     auto *baixo = new QHBoxLayout;
-    Undo = botao(this, "Undo", QStringLiteral("Voltar"));
+    Undo = BotaoDialogo(this, "Undo", QStringLiteral("Voltar"));
     Undo->setEnabled(false);
-    QPushButton *clear = botao(this, "Clear", QStringLiteral("Apagar"));
-    QPushButton *ok = botao(this, "OK", QStringLiteral("OK"));
-    QPushButton *cancel = botao(this, "Cancel", QStringLiteral("Cancelar"));
+    QPushButton *clear = BotaoDialogo(this, "Clear", QStringLiteral("Apagar"));
+    QPushButton *ok = BotaoDialogo(this, "OK", QStringLiteral("OK"));
+    QPushButton *cancel = BotaoDialogo(this, "Cancel", QStringLiteral("Cancelar"));
     baixo->addWidget(Undo);
     baixo->addWidget(clear);
     baixo->addStretch(1);

@@ -51,6 +51,9 @@ private:
     bool m_atualizando = false;
 };
 
+// A push button of the expression dialogs: named, not a default button.
+QPushButton *BotaoDialogo(QWidget *Pai, const char *Nome, const QString &Texto);
+
 // Opens the builder with a context text and an expression (display form, in and
 // out: it takes the builder's text whatever the button); true on OK.
 bool MonteExpressao(const QString &Contexto, QString &Expressao, const ombrix::dataset::Dataset *DataSet,

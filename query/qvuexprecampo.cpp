@@ -134,7 +134,8 @@ Qt::Alignment alinhamentoDe(quint8 a)
 }
 } // namespace
 
-TExpressionField::TExpressionField(Dataset *DataSet) : m_ds(DataSet), m_fonte(*DataSet), m_lista{&m_fonte}
+TExpressionField::TExpressionField(Dataset *DataSet)
+    : m_ds(DataSet), m_vivo(DataSet), m_fonte(*DataSet), m_lista{&m_fonte}
 {
     m_avaliador.Datasets = &m_lista;
 }
@@ -143,6 +144,8 @@ TExpressionField::~TExpressionField() { LibereCampo(); }
 
 void TExpressionField::Desligue()
 {
+    if (!m_vivo)
+        m_temCampo = false;
     if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr) {
         f->calculator = nullptr;
         if (f->tag == reinterpret_cast<qintptr>(this))
@@ -151,10 +154,12 @@ void TExpressionField::Desligue()
     m_temCampo = false;
 }
 
-const Field *TExpressionField::Campo() const { return m_temCampo ? m_ds->findField(FieldName) : nullptr; }
+const Field *TExpressionField::Campo() const { return m_temCampo && m_vivo ? m_ds->findField(FieldName) : nullptr; }
 
 void TExpressionField::LibereCampo()
 {
+    if (!m_vivo)
+        m_temCampo = false;
     if (m_temCampo && m_ds->fieldIndex(FieldName) >= 0)
         m_ds->removeField(FieldName);
     m_temCampo = false;

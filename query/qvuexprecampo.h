@@ -13,6 +13,7 @@
 #include "platform/dataset/dataset.h"
 #include "query/qvuexpre.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -132,6 +133,7 @@ private:
     QVariant valorDe(const TPSEvResult &r) const;
 
     dataset::Dataset *m_ds;
+    QPointer<dataset::Dataset> m_vivo;  // null once the dataset is gone (end of the program)
     TPSEvDadosResultado m_fonte;
     TPSEvDatasetList m_lista;
     TPSEvaluator m_avaliador;

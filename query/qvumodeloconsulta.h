@@ -74,9 +74,9 @@ struct TBuscaUnica {
     bool Checked = false;
     TModo Modo = TModo::Somente;
     QString Fragmento;  // the condition built from the rows found, as it is shown and saved
-    TFragmentoSQL Condicao;  // the same with the key values bound (empty: Fragmento runs as written)
     QString Descricao;  // what the memo shows
     int Quantidade = 0; // rows found
+    TFragmentoSQL Condicao;  // Fragmento with the key values bound (empty: Fragmento runs as written)
 };
 
 // One chosen table.
