@@ -294,6 +294,7 @@ void TFichaFiltros::criaBuscaUnica(QWidget *Pai, int &LinhaFiltro)
     connect(NovaBusca, &QToolButton::clicked, this, [this] {
         TBuscaUnica &b = Fonte().BuscaUnica;
         b.Fragmento.clear();
+        b.Condicao = {};
         b.Descricao.clear();
         b.Quantidade = 0;
         MemoUnico->clear();
@@ -312,6 +313,7 @@ void TFichaFiltros::unicoClicado()
     MemoUnico->clear();
     MemoUnico->SQL.clear();
     f.BuscaUnica.Fragmento.clear();
+    f.BuscaUnica.Condicao = {};
     f.BuscaUnica.Descricao.clear();
     // The table's rows are locked while the unique search is on; they keep their
     // operator, and get their editors back when it goes off.

@@ -1,5 +1,8 @@
 #include "query/qvfpaginafiltros.h"
 
+#include "core/qvdmain.h"
+#include "core/qvufnger_geral.h"
+#include "query/qvfbusca.h"
 #include "query/qvffiltros.h"
 #include "query/qvfpaginaexecuta.h"
 
@@ -35,6 +38,7 @@ void TPaginaFiltros::AtualizeFichas()
             continue;
         auto *ficha = new TFichaFiltros(*m_ambiente.Assistente, i, m_ambiente.Mensagem);
         ficha->setProperty("Codigo", f.Codigo);
+        ficha->BuscaRegistros = [this](TFonteConsulta &Fonte) { return BusqueRegistros(Fonte); };
         const TTabelaDicionario *t = m_ambiente.Assistente->Dicionario.Tabela(f.Codigo);
         PageFiltros->addTab(ficha, t ? t->NOMTAB : f.Codigo);
         Fichas << ficha;
@@ -52,4 +56,42 @@ std::optional<TIdPagina> TPaginaFiltros::Avanca()
     if (m_ambiente.Assistente->FimEscolhaFiltros && !m_ambiente.Assistente->FimEscolhaFiltros())
         return std::nullopt;
     return TIdPagina::pgOrder;
+}
+
+bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
+{
+    const TDicionario &dic = m_ambiente.Assistente->Dicionario;
+    TfrmBusca &b = TfrmBusca::Instancia();
+    const TTabelaDicionario *t = dic.Tabela(Fonte.Codigo);
+    b.setWindowTitle(QStringLiteral("OMBRIX BI: Busca de ") + (t ? t->NOMTAB : Fonte.Codigo));
+    b.TabelaBusca = Fonte.Codigo;
+    b.Dicionario = &dic;
+    if (m_ambiente.Assistente->Contexto)
+        b.Contexto = *m_ambiente.Assistente->Contexto;
+    else if (dmLogoAppForm)
+        b.Contexto = dmLogoAppForm->contexto();
+    b.Prefixos = b.Contexto.Prefixos;
+    if (dmLogoAppForm)
+        b.Conexao = dmLogoAppForm->SQLConnection();
+    const TBuscaIdUnico busca = [&dic](const QString &c) -> std::optional<QString> {
+        if (const TTabelaDicionario *x = dic.Tabela(c))
+            return x->ID_UNI;
+        return std::nullopt;
+    };
+    b.Chaves.clear();
+    try {
+        for (const QString &c : ObtemIdUnico(busca, Fonte.Codigo).split(QLatin1Char(',')))
+            if (!c.trimmed().isEmpty())
+                b.Chaves << (c.trimmed().contains(QLatin1Char('.')) ? c.trimmed() : Fonte.Codigo + QLatin1Char('.') + c.trimmed()).toUpper();
+    } catch (const ombrix::Erro &) {
+    }
+    const bool ok = b.ExecuteBuscaTabela(window()) == QDialog::Accepted;
+    if (ok) {
+        Fonte.BuscaUnica.Fragmento = b.CondicaoBusca;
+        Fonte.BuscaUnica.Condicao = b.CondicaoLigada;
+        Fonte.BuscaUnica.Descricao = b.DescricaoBusca;
+        Fonte.BuscaUnica.Quantidade = b.QuantidadeSelecionada();
+    }
+    b.LiberaListas();
+    return ok;
 }

@@ -26,6 +26,8 @@ public:
     // The sheets follow the sources: a source added gets its sheet, the sheets of removed
     // sources go, last first.
     void AtualizeFichas();
+    // The unique search of a source: the search form's lookup; false when cancelled.
+    bool BusqueRegistros(TFonteConsulta &Fonte);
 
 private:
     TAmbienteConsulta m_ambiente;

@@ -10,6 +10,8 @@
 
 #include "core/qvupropfiltro.h"
 
+#include "query/qvufragmentosql.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,9 +73,10 @@ struct TBuscaUnica {
     enum class TModo { Somente, Exceto };
     bool Checked = false;
     TModo Modo = TModo::Somente;
-    QString Fragmento;  // the condition built from the rows found
+    QString Fragmento;  // the condition built from the rows found, as it is shown and saved
     QString Descricao;  // what the memo shows
     int Quantidade = 0; // rows found
+    TFragmentoSQL Condicao;  // Fragmento with the key values bound (empty: Fragmento runs as written)
 };
 
 // One chosen table.

@@ -246,8 +246,9 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
         if (u.Checked && !u.Fragmento.trimmed().isEmpty()) {
             juncao(CRLF + QStringLiteral("and "));
             const bool exceto = u.Modo == TBuscaUnica::TModo::Exceto;
-            P.cFiltros += TFragmentoSQL((exceto ? QStringLiteral("Not") : QString()) + QLatin1Char('(') + u.Fragmento
-                                        + QLatin1Char(')'));
+            P.cFiltros += TFragmentoSQL((exceto ? QStringLiteral("Not") : QString()) + QLatin1Char('('));
+            P.cFiltros += u.Condicao.isEmpty() ? TFragmentoSQL(u.Fragmento) : u.Condicao;
+            P.cFiltros += TFragmentoSQL(QStringLiteral(")"));
             r.DescricaoFiltros << (exceto ? QStringLiteral("EXCETO: ÚNICO") : QStringLiteral("SOMENTE: ÚNICO"))
                                << u.Descricao << QString(80, QLatin1Char('-'));
             ++r.QtdeFiltros;

@@ -1,5 +1,6 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/expressoes.h"
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
@@ -51,6 +52,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
                          [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     }
     InstalaRelatorio(Form, *g);
+    LigueExpressoesGrid(Form, g);
     return g;
 }
 

@@ -1,0 +1,93 @@
+#include "editions/workstation/expressoes.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "output/qvfpaginas_saida.h"
+#include "query/qvfbusca.h"
+#include "query/qvfcpoex.h"
+#include "query/qvucamposexpr.h"
+
+#include <memory>
+
+using namespace ombrix::query;
+
+namespace {
+
+// The dynamic filter's condition over the calculated columns, compiled once per filter.
+struct TFiltroVirtual {
+    std::unique_ptr<TPSEvDadosResultado> Fonte;
+    TPSEvDatasetList Lista;
+    TPSEvaluator Avaliador;
+};
+
+} // namespace
+
+void LigueExpressoesGrid(TfrmLogoAppForm &, TPaginaGrid *g)
+{
+    g->EditaColunasVirtuais = [g] {
+        if (!g->Dados())
+            return;
+        TColunasVirtuais &cv = ColunasVirtuais();
+        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
+            cv.PrefixoExpressao = dmLogoAppForm->contexto().Prefixos.Expressao;
+        else
+            cv.PrefixoExpressao = g->PrefixosProprios.Expressao;
+        cv.SetValores(g->Dados());
+        TfrmCamposExpr f(cv, g->window());
+        f.AposAlterar = [g] { g->TrataColunas(); };
+        f.exec();
+    };
+
+    auto filtro = std::make_shared<TFiltroVirtual>();
+    g->CompilaFiltroVirtual = [g, filtro](const QString &Expressao) {
+        filtro->Avaliador.SetExpression(QString());
+        if (Expressao.trimmed().isEmpty() || !g->Dados())
+            return false;
+        filtro->Fonte = std::make_unique<TPSEvDadosResultado>(*g->Dados());
+        filtro->Lista = {filtro->Fonte.get()};
+        filtro->Avaliador.Datasets = &filtro->Lista;
+        try {
+            filtro->Avaliador.SetExpression(Expressao);
+        } catch (const ombrix::Erro &) {
+            return false;
+        }
+        return filtro->Avaliador.Compiled();
+    };
+    g->AvaliaFiltroVirtual = [filtro](const ombrix::dataset::Dataset &, int Linha, QString *Erro) {
+        if (!filtro->Fonte)
+            return true;
+        filtro->Fonte->SetRow(Linha);
+        TPSEvResult r;
+        try {
+            filtro->Avaliador.Evaluate(r);
+        } catch (const ombrix::Erro &e) {
+            *Erro = e.mensagem();
+            return false;
+        }
+        if (r.Kind != ekBoolean) {
+            *Erro = QStringLiteral("Error in expression");
+            return false;
+        }
+        return r.BoolValue;
+    };
+    g->LiberaFiltroVirtual = [filtro] { filtro->Fonte.reset(); };
+
+    // The search form in its result-filter mode.
+    g->Busca.DefineTitulo = [](const QString &Titulo) { TfrmBusca::Instancia().setWindowTitle(Titulo); };
+    g->Busca.LiberaListas = [] { TfrmBusca::Instancia().LiberaListas(); };
+    g->Busca.ExecuteFiltroConsulta = [g] {
+        TfrmBusca &b = TfrmBusca::Instancia();
+        b.DataSet = g->Dados();
+        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
+            b.Prefixos = dmLogoAppForm->contexto().Prefixos;
+        else
+            b.Prefixos = g->PrefixosProprios;
+        return b.ExecuteFiltroConsulta(g->window());
+    };
+    g->Busca.ObtemFiltro = [] { return TfrmBusca::Instancia().ObtemFiltro(); };
+    g->Busca.ObtemExpressaoFiltro = [] { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); };
+    g->Busca.DescricaoBusca = [] { return TfrmBusca::Instancia().DescricaoBusca; };
+    // Ctrl+F on the grid: a new dynamic filter of the result.
+    g->ExecutaBusca = [g] { g->bt_FiltroConsultaGridClick(); };
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The grid page joined to the virtual columns, the evaluator of the dynamic filter over
+// them and the search form of the result filter.
+class TfrmLogoAppForm;
+class TPaginaGrid;
+
+void LigueExpressoesGrid(TfrmLogoAppForm &Form, TPaginaGrid *Pagina);

@@ -1,0 +1,416 @@
+#include "query/qvfbusca.h"
+
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "platform/dataset/dataset.h"
+#include "query/qvucondicoes.h"
+#include "query/qvufiltros.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitulo = QStringLiteral("OMBRIX BI");
+
+QToolButton *botao(QWidget *pai, const char *nome, const QString &texto, const QString &dica)
+{
+    auto *b = new QToolButton(pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+bool comeca(const QString &Nome, const QString &Prefixo)
+{
+    return Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+TfrmBusca &TfrmBusca::Instancia()
+{
+    static TfrmBusca *f = nullptr;
+    if (!f) {
+        f = new TfrmBusca;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+            delete f;
+            f = nullptr;
+        });
+    }
+    return *f;
+}
+
+TfrmBusca::TfrmBusca(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBusca"));
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(2, 2, 2, 2);
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    raiz->addWidget(Splitter);
+
+    PanelTop = new QWidget;
+    PanelTop->setObjectName(QStringLiteral("PanelTop"));
+    auto *topo = new QVBoxLayout(PanelTop);
+    topo->setContentsMargins(0, 0, 0, 0);
+    auto *barra = new QHBoxLayout;
+    bt_Pesquisa = botao(PanelTop, "bt_Pesquisa", QStringLiteral("Pesquisa"),
+                        QStringLiteral("Localiza registros com as codições escolhidas"));
+    bt_Ok = botao(PanelTop, "bt_Ok", QStringLiteral("OK"), QStringLiteral("Escolhe o item selecionado"));
+    bt_Cancel = botao(PanelTop, "bt_Cancel", QStringLiteral("Cancelar"), QStringLiteral("Escolhe o item selecionado"));
+    barra->addWidget(bt_Pesquisa);
+    barra->addWidget(bt_Ok);
+    barra->addWidget(bt_Cancel);
+    barra->addStretch(1);
+    topo->addLayout(barra);
+    ScrollBoxFiltros = new QScrollArea(PanelTop);
+    ScrollBoxFiltros->setObjectName(QStringLiteral("ScrollBoxFiltros"));
+    ScrollBoxFiltros->setToolTip(QStringLiteral("Dê um duplo-click sobre o item que deseja selecionar"));
+    ScrollBoxFiltros->setWidgetResizable(true);
+    auto *conteudo = new QWidget;
+    m_grade = new QGridLayout(conteudo);
+    m_grade->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    ScrollBoxFiltros->setWidget(conteudo);
+    topo->addWidget(ScrollBoxFiltros, 1);
+    Splitter->addWidget(PanelTop);
+
+    Notebook = new QStackedWidget;
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    auto *paginaGrid = new QWidget;
+    auto *lg = new QVBoxLayout(paginaGrid);
+    lg->setContentsMargins(0, 0, 0, 0);
+    GridBusca = new QTableView(paginaGrid);
+    GridBusca->setObjectName(QStringLiteral("GridBusca"));
+    GridBusca->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridBusca->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GridBusca->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridBusca->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_modelo = new QStandardItemModel(this);
+    GridBusca->setModel(m_modelo);
+    lb_Limite = new QLabel(paginaGrid);
+    lb_Limite->setObjectName(QStringLiteral("lb_Limite"));
+    lb_Limite->hide();
+    lg->addWidget(GridBusca, 1);
+    lg->addWidget(lb_Limite);
+    FalsoGrid = new QWidget;
+    FalsoGrid->setObjectName(QStringLiteral("FalsoGrid"));
+    Notebook->addWidget(paginaGrid);
+    Notebook->addWidget(FalsoGrid);
+    Splitter->addWidget(Notebook);
+    Splitter->setStretchFactor(1, 1);
+
+    connect(bt_Pesquisa, &QToolButton::clicked, this, [this] { Pesquise(); });
+    connect(bt_Ok, &QToolButton::clicked, this, [this] { ConfirmeBusca(); });
+    connect(GridBusca, &QTableView::doubleClicked, this, [this] { ConfirmeBusca(); });
+    connect(bt_Cancel, &QToolButton::clicked, this, &QDialog::reject);
+    resize(800, 437);
+    move(x(), 50);
+}
+
+TfrmBusca::~TfrmBusca() = default;
+
+void TfrmBusca::mensagem(const QString &Texto) { MostraMensagem(Texto, kTitulo, TTipoMensagem::Aviso); }
+
+void TfrmBusca::LiberaListas()
+{
+    for (int i = int(Linhas.size()) - 1; i >= 0; --i) {
+        delete Linhas[i].Label;
+        delete Linhas[i].Operador;
+        delete Linhas[i].De;
+        delete Linhas[i].Ate;
+    }
+    Linhas.clear();
+    m_linhasResultado = false;
+}
+
+TfrmBusca::TLinha &TfrmBusca::novaLinha(const QString &Rotulo, const QStringList &Operadores)
+{
+    const int n = int(Linhas.size());
+    TLinha l;
+    QWidget *pai = ScrollBoxFiltros->widget();
+    l.Label = new QLabel(QString(Rotulo).replace(QLatin1Char('~'), QLatin1Char(' ')), pai);
+    l.Operador = new QComboBox(pai);
+    l.Operador->setObjectName(QStringLiteral("cb_Busca%1").arg(n + 1));
+    l.Operador->addItems(Operadores);
+    l.De = new QLineEdit(pai);
+    l.De->setObjectName(QStringLiteral("ed_BuscaDe%1").arg(n + 1));
+    l.Ate = new QLineEdit(pai);
+    l.Ate->setObjectName(QStringLiteral("ed_BuscaAte%1").arg(n + 1));
+    l.De->setEnabled(false);
+    l.Ate->setEnabled(false);
+    m_grade->addWidget(l.Label, n, 0);
+    m_grade->addWidget(l.Operador, n, 1);
+    m_grade->addWidget(l.De, n, 2);
+    m_grade->addWidget(l.Ate, n, 3);
+    connect(l.Operador, &QComboBox::currentIndexChanged, this, [this, n] { operadorMudou(n); });
+    Linhas.append(l);
+    return Linhas.last();
+}
+
+void TfrmBusca::operadorMudou(int Indice)
+{
+    TLinha &l = Linhas[Indice];
+    const QString op = l.Operador->currentText();
+    const bool semValor = op == u"Todos" || op == u"Preenchido" || op == u"Vazio" || op == u"Sim" || op == u"Não"
+                          || op.isEmpty() || op.startsWith(QLatin1Char('-'));
+    l.De->setEnabled(!semValor);
+    l.Ate->setEnabled(op.endsWith(QStringLiteral("Intervalo")));
+}
+
+// ---- lookup -------------------------------------------------------------------------------
+
+void TfrmBusca::PrepareBuscaTabela()
+{
+    ModoBusca = 1;
+    bt_Pesquisa->setVisible(true);
+    Splitter->setVisible(true);
+    Notebook->setVisible(true);
+    m_modelo->clear();
+    lb_Limite->hide();
+    DescricaoBusca.clear();
+    CondicaoBusca.clear();
+    CondicaoLigada = {};
+    LiberaListas();
+    if (!Dicionario)
+        return;
+    TContextoFiltro ctx;
+    ctx.Origem = QStringLiteral("B");
+    for (const TColunaDicionario *c : ColunasFiltroBusca(*Dicionario, TabelaBusca)) {
+        TLinhaFiltro f = CriaListaFiltros(*Dicionario, *c, c->TIPDAD, QStringLiteral("00"), ctx);
+        TLinha &l = novaLinha(c->NOMUSU, f.Operadores);
+        l.Campo = c->NOMCPO;
+        l.Filtro = f;
+    }
+}
+
+int TfrmBusca::ExecuteBuscaTabela(QWidget *Pai)
+{
+    PrepareBuscaTabela();
+    Q_UNUSED(Pai);
+    Splitter->setSizes({qMin(int(Linhas.size()) * 30 + 60, height() - 80), height()});
+    return exec();
+}
+
+bool TfrmBusca::Pesquise()
+{
+    if (ModoBusca == 0) {
+        if (!m_linhasResultado)
+            return false;
+        QList<TLinhaFiltroResultado> linhas;
+        for (const TLinha &l : std::as_const(Linhas))
+            linhas.append({l.Campo, l.Label->text(), l.Operador->currentText(), l.De->text(), l.Ate->text(), l.Texto,
+                           l.Calculada});
+        // Every column's properties lose their filter; the rows chosen set it again.
+        for (const auto &e : puPropConsulta) {
+            e.Objeto->FILTROIDX = 0;
+            e.Objeto->FILTRODE.clear();
+            e.Objeto->FILTROATE.clear();
+        }
+        for (const TLinha &l : std::as_const(Linhas))
+            if (TPropriedadesColuna *p = puPropConsulta.Find(l.Campo); p && l.Operador->currentIndex() > 0) {
+                p->FILTROIDX = l.Operador->currentIndex();
+                p->FILTRODE = l.De->text();
+                p->FILTROATE = l.Ate->text();
+            }
+        const TFiltroResultado f = MonteFiltroResultado(linhas);
+        if (!f.Escolheu) {
+            mensagem(QStringLiteral("Escolha algum filtro."));
+            return false;
+        }
+        FiltroRegistro = f.Filtro;
+        FiltroExpressao = f.Expressao;
+        DescricaoBusca = f.Descricao;
+        GravaLog(QStringLiteral("Filtro: ") + FiltroRegistro);
+        return true;
+    }
+
+    // Lookup: the rows' conditions, bound, then the statement.
+    TFragmentoSQL where;
+    bool escolheu = false;
+    try {
+        TOpcoesCondicao opcoes;
+        opcoes.Descreve = false;
+        for (TLinha &l : Linhas) {
+            l.Filtro.Operador = l.Operador->currentIndex();
+            l.Filtro.EditoresHabilitados = l.De->isEnabled();
+            l.Filtro.AteHabilitado = l.Ate->isEnabled();
+            l.Filtro.ValorDe = l.De->text();
+            l.Filtro.ValorAte = l.Ate->text();
+            const QString erro = DefinaValorFiltro(l.Filtro, false, l.De->text());
+            if (l.Ate->isEnabled())
+                DefinaValorFiltro(l.Filtro, true, l.Ate->text());
+            if (!erro.isEmpty()) {
+                mensagem(erro);
+                return false;
+            }
+            const TCondicaoFiltro c = MontaCondicaoFiltro(l.Filtro, Contexto, opcoes);
+            if (c.Condicao.isEmpty())
+                continue;
+            if (!where.isEmpty())
+                where += TFragmentoSQL(QStringLiteral(" and "));
+            where += c.Condicao;
+            escolheu = true;
+        }
+    } catch (const ombrix::Erro &e) {
+        mensagem(e.mensagem());
+        return false;
+    }
+    if (!escolheu) {
+        mensagem(QStringLiteral("Escolha algum filtro."));
+        return false;
+    }
+    if (!Dicionario)
+        return false;
+    m_consulta = MonteConsultaBusca(*Dicionario, TabelaBusca, Chaves, where, Prefixos.Coluna);
+    TFragmentoSQL sql = m_consulta.Sql;
+    // The statement as it runs: quotes of the dictionary's pieces made single, "^" double.
+    sql.Texto.replace(QLatin1Char('"'), QLatin1Char('\'')).replace(QLatin1Char('^'), QLatin1Char('"'));
+    UltimaSQL = sql.Literal(Contexto);
+    GravaLog(UltimaSQL, false);
+    Notebook->setCurrentWidget(FalsoGrid);
+    m_modelo->clear();
+    lb_Limite->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QSqlQuery q(Conexao);
+    q.setForwardOnly(true);
+    bool ok = false;
+    QString erro;
+    try {
+        const TComandoSQL cmd = sql.Comando();
+        ok = q.prepare(cmd.Texto);
+        for (const QVariant &v : cmd.Parametros)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+        if (!ok)
+            erro = q.lastError().text();
+    } catch (const ombrix::Erro &e) {
+        erro = e.mensagem();
+    }
+    int linhas = 0;
+    bool cortado = false;
+    if (ok) {
+        m_modelo->setColumnCount(int(m_consulta.Titulos.size()));
+        for (int i = 0; i < m_consulta.Titulos.size(); ++i)
+            m_modelo->setHeaderData(i, Qt::Horizontal, QString(m_consulta.Titulos[i]).replace(QLatin1Char('~'), QLatin1Char(' ')));
+        while (q.next()) {
+            if (linhas == LimiteRegistros) {
+                cortado = true;
+                break;
+            }
+            QList<QStandardItem *> itens;
+            for (int i = 0; i < m_consulta.Campos.size(); ++i) {
+                auto *it = new QStandardItem(q.value(i).toString());
+                it->setData(q.value(i), Qt::UserRole);
+                itens << it;
+            }
+            m_modelo->appendRow(itens);
+            ++linhas;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    Notebook->setCurrentIndex(0);
+    if (!ok) {
+        mensagem(QStringLiteral("Não foi possível buscar os dados:") + QStringLiteral("\r\n") + erro);
+        return false;
+    }
+    if (linhas == 0) {
+        mensagem(QStringLiteral("Esta pesquisa não encontrou dado algum."));
+        return true;
+    }
+    if (cortado) {
+        lb_Limite->setText(QStringLiteral("Mostrando os primeiros %1 registros encontrados; use os filtros para "
+                                          "localizar os demais.")
+                               .arg(LimiteRegistros));
+        lb_Limite->show();
+    }
+    return true;
+}
+
+bool TfrmBusca::ConfirmeBusca()
+{
+    if (ModoBusca == 0) {
+        if (!Pesquise())
+            return false;
+        QtdeSelecionados = 0;
+        accept();
+        return true;
+    }
+    QModelIndexList sel = GridBusca->selectionModel() ? GridBusca->selectionModel()->selectedRows() : QModelIndexList();
+    std::sort(sel.begin(), sel.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QtdeSelecionados = int(sel.size());
+    if (m_modelo->rowCount() == 0 || sel.isEmpty())
+        return false;
+    QList<QVariantList> registros;
+    for (const QModelIndex &i : sel) {
+        QVariantList r;
+        for (int c = 0; c < m_modelo->columnCount(); ++c)
+            r << m_modelo->item(i.row(), c)->data(Qt::UserRole);
+        registros << r;
+    }
+    const TEscolhaBusca e = ::ConfirmeBusca(m_consulta, TabelaBusca, registros);
+    GridBusca->clearSelection();
+    CondicaoLigada = e.Condicao;
+    CondicaoBusca = e.Condicao.Literal(Contexto);
+    DescricaoBusca = e.Descricao;
+    accept();
+    return true;
+}
+
+// ---- result filter ------------------------------------------------------------------------
+
+void TfrmBusca::PrepareFiltroConsulta()
+{
+    ModoBusca = 0;
+    if (!puFlags.RESULTADOALTERADO && m_linhasResultado)
+        return;
+    LiberaListas();
+    bt_Pesquisa->setVisible(false);
+    Notebook->setVisible(false);
+    if (DataSet) {
+        using ombrix::dataset::FieldKind;
+        for (int i = 0; i < DataSet->fieldCount(); ++i) {
+            const ombrix::dataset::Field &f = DataSet->field(i);
+            const bool coluna = comeca(f.name, Prefixos.Coluna), expressao = comeca(f.name, Prefixos.Expressao);
+            if ((!coluna && !expressao) || !f.visible)
+                continue;
+            const TPropriedadesColuna *p = puPropConsulta.Find(f.name);
+            if (expressao && !p)
+                continue;
+            const bool texto = ombrix::dataset::isTextKind(f.kind);
+            const bool logico = f.kind == FieldKind::Boolean;
+            QString rotulo = p && !p->PP_NOMUSU.isEmpty() ? p->PP_NOMUSU : f.label();
+            TLinha &l = novaLinha(rotulo, OperadoresResultado(texto, logico));
+            l.Campo = f.name;
+            l.Texto = texto;
+            l.Calculada = expressao;
+        }
+    }
+    m_linhasResultado = true;
+    puFlags.RESULTADOALTERADO = false;
+}
+
+bool TfrmBusca::ExecuteFiltroConsulta(QWidget *Pai)
+{
+    PrepareFiltroConsulta();
+    Q_UNUSED(Pai);
+    return exec() == QDialog::Accepted;
+}

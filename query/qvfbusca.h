@@ -1,0 +1,100 @@
+#pragma once
+// The search form: lookup of a table's records for a unique search (ModoBusca 1), and
+// the dynamic filter of the result (ModoBusca 0), each with filter rows in its scroll box.
+#include "core/qvucontexto.h"
+#include "query/qvubusca.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class QGridLayout;
+
+namespace ombrix::dataset {
+class Dataset;
+}
+
+class TfrmBusca : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmBusca(QWidget *parent = nullptr);
+    ~TfrmBusca() override;
+    // The form of the run (made on first use).
+    static TfrmBusca &Instancia();
+
+    // Records listed by one lookup at most; a larger answer is cut with a message.
+    static constexpr int LimiteRegistros = 2000;
+
+    quint8 ModoBusca = 1;
+    QString TabelaBusca;
+    QString CondicaoBusca;          // the condition of the records chosen, as shown and saved
+    TFragmentoSQL CondicaoLigada;   // the same with the key values bound
+    QString DescricaoBusca;
+    int QtdeSelecionados = 0;
+    QString FiltroRegistro;
+    QString FiltroExpressao;
+
+    // Lookup: the dictionary, the session and its connection; the key columns of the
+    // table ("CODE.COLUMN", upper case).
+    const TDicionario *Dicionario = nullptr;
+    TContextoSessao Contexto;
+    QSqlDatabase Conexao;
+    QStringList Chaves;
+    // Result filter: the result and its prefixes.
+    ombrix::dataset::Dataset *DataSet = nullptr;
+    TPrefixosColuna Prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+    // The last statement of a lookup, as text (the main form's "last statement").
+    QString UltimaSQL;
+
+    QWidget *PanelTop = nullptr;
+    QToolButton *bt_Pesquisa = nullptr, *bt_Ok = nullptr, *bt_Cancel = nullptr;
+    QScrollArea *ScrollBoxFiltros = nullptr;
+    QSplitter *Splitter = nullptr;
+    QStackedWidget *Notebook = nullptr;
+    QTableView *GridBusca = nullptr;
+    QWidget *FalsoGrid = nullptr;
+    QLabel *lb_Limite = nullptr;
+
+    // One filter row: its label, operator and value editors.
+    struct TLinha {
+        QLabel *Label = nullptr;
+        QComboBox *Operador = nullptr;
+        QLineEdit *De = nullptr, *Ate = nullptr;
+        QString Campo;
+        bool Texto = false, Calculada = false;
+        TLinhaFiltro Filtro;  // lookup rows: the dictionary's row
+    };
+    QList<TLinha> Linhas;
+
+    int ExecuteBuscaTabela(QWidget *Pai = nullptr);
+    bool ExecuteFiltroConsulta(QWidget *Pai = nullptr);
+    // Builds the rows of the mode without showing the form (tests, Dravik).
+    void PrepareBuscaTabela();
+    void PrepareFiltroConsulta();
+    int QuantidadeSelecionada() const { return QtdeSelecionados; }
+    QString ObtemFiltro() const { return FiltroRegistro; }
+    QString ObtemExpressaoFiltro() const { return FiltroExpressao; }
+    void LiberaListas();
+
+    bool Pesquise();
+    bool ConfirmeBusca();
+
+private:
+    TLinha &novaLinha(const QString &Rotulo, const QStringList &Operadores);
+    void operadorMudou(int Indice);
+    void mensagem(const QString &Texto);
+
+    QGridLayout *m_grade = nullptr;
+    QStandardItemModel *m_modelo = nullptr;
+    TConsultaBusca m_consulta;
+    bool m_linhasResultado = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// What the search form computes, without its window.
+//
+// Lookup (unique search of a table): the columns whose filter rows it offers (those of
+// the table's first group holding a filterable column), the lookup statement over the
+// table's key and plain filterable columns, and the condition that fixes a query to the
+// records chosen, with the key values bound.
+//
+// Result filter: one row per result column; each row chosen becomes a condition of the
+// dataset's filter text (data columns) or of the evaluator (calculated columns).
+#include "query/qvudicionario.h"
+#include "query/qvufragmentosql.h"
+#include "query/qvumodeloconsulta.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The columns of the lookup's filter rows.
+QList<const TColunaDicionario *> ColunasFiltroBusca(const TDicionario &Dicionario, const QString &Tabela);
+
+struct TConsultaBusca {
+    TFragmentoSQL Sql;
+    QStringList Campos;      // result names, in select order ("COLUNA" + n)
+    QStringList Expressoes;  // each column's EXPRES
+    QStringList Titulos;     // each column's caption (NOMUSU)
+    QString Chaves;          // ";COLUNAn;" per key column
+    QString Descricoes;      // ";COLUNAn;" per describing column (TIPFIL "L" or "S")
+};
+
+// The lookup statement of a table: SELECT DISTINCT <EXPRES AS COLUNAn, ...> FROM PATH
+// code WHERE <Where> [ORDER BY <positions of the describing columns>]. Chaves: the
+// table's key columns as "CODE.COLUMN" (upper case, the expanded first line of ID_UNI).
+// PrefixoColuna: "COLUNA" or "coluna".
+TConsultaBusca MonteConsultaBusca(const TDicionario &Dicionario, const QString &Tabela, const QStringList &Chaves,
+                                  const TFragmentoSQL &Where, const QString &PrefixoColuna);
+
+struct TEscolhaBusca {
+    TFragmentoSQL Condicao;  // "(T.K = ? and ...)" CR LF " or (...)" CR LF, values bound
+    QString Descricao;       // one "Title : value" line per describing column and record
+    int Quantidade = 0;
+};
+
+// The condition of the records chosen; each record gives its values in the order of
+// Consulta.Campos.
+TEscolhaBusca ConfirmeBusca(const TConsultaBusca &Consulta, const QString &Tabela, const QList<QVariantList> &Registros);
+
+// One row of the result filter, as typed.
+struct TLinhaFiltroResultado {
+    QString Campo;       // result field name
+    QString Titulo;      // caption
+    QString Operador;    // the operator's text ("Só se Contém", "Somente Intervalo", ...)
+    QString De, Ate;     // the values as typed
+    bool Texto = false;  // a text column
+    bool Calculada = false;  // a calculated column: the condition is the evaluator's
+};
+
+struct TFiltroResultado {
+    QString Filtro;      // the dataset's filter text
+    QString Expressao;   // the evaluator's condition over calculated columns
+    QString Descricao;   // one line per row that filters
+    bool Escolheu = false;
+};
+
+// The operators a result column offers: "Todos" first.
+QStringList OperadoresResultado(bool Texto, bool Logico);
+// The conditions of the rows (those with operator "Todos" or without a value add nothing).
+TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas);

@@ -1,0 +1,297 @@
+#include "query/qvucamposexpr.h"
+
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvupropcol.h"
+#include "platform/dataset/localtable.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ombrix::query {
+
+using dataset::Dataset;
+using dataset::LocalTable;
+
+QString ObtemNomeExpSave(const QString &Nome)
+{
+    QString t = Nome;
+    return t.replace(QStringLiteral("EXPRES"), QStringLiteral("EXPSAVE"), Qt::CaseInsensitive);
+}
+
+QString ValideColunaVirtual(const QString &Expressao, const QString &Descricao, int *Foco)
+{
+    const auto falha = [&](int foco, const char *texto) {
+        if (Foco)
+            *Foco = foco;
+        return QString::fromUtf8(texto);
+    };
+    if (Expressao.trimmed().isEmpty())
+        return falha(0, "Informe a expressão!");
+    if (Descricao.trimmed().isEmpty())
+        return falha(1, "Informe a descrição de apresentação!");
+    if (Expressao.contains(QLatin1Char(';')))
+        return falha(0, "O símbolo \";\" não pode ser usado nas expressões!");
+    if (Descricao.contains(QLatin1Char(';')))
+        return falha(1, "O símbolo \";\" não pode ser usado em nomes de colunas!");
+    if (Descricao.trimmed().size() >= 18)
+        return falha(1, "A descrição da coluna deve conter no máximo 17 caracteres!");
+    return {};
+}
+
+TColunasVirtuais &ColunasVirtuais()
+{
+    static TColunasVirtuais colunas;
+    return colunas;
+}
+
+TColunasVirtuais::TColunasVirtuais() = default;
+
+TColunasVirtuais::~TColunasVirtuais()
+{
+    // At the end of the program the result set may already be gone.
+    for (TItem &i : m_itens)
+        i.Campo->Desligue();
+}
+
+TExpressionField *TColunasVirtuais::Coluna(int Indice) const
+{
+    return Indice >= 0 && Indice < Quantidade() ? m_itens[size_t(Indice)].Campo.get() : nullptr;
+}
+
+void TColunasVirtuais::SetValores(Dataset *Dados)
+{
+    GravaLog(QStringLiteral("SetValores - Inicio"));
+    // Columns of an earlier result (its fields were rebuilt since) go with it.
+    const bool antigas = std::any_of(m_itens.begin(), m_itens.end(), [Dados](const TItem &i) {
+        return i.Campo->DataSet() != Dados || (!i.Campo->Erro() && !i.Campo->Campo());
+    });
+    if (antigas)
+        LimpeColunasVirtuais();
+    DataSet = Dados;
+    if (Dados)
+        RecarregueNomesCampos(*Dados);
+    GravaLog(QStringLiteral("SetValores - Se houver mudança de nome (display) das colunas, atualiza-las"));
+    for (TItem &i : m_itens) {
+        i.Campo->TraduzaParaDisplay();
+        i.Texto = i.Campo->ExpressaoDisplay();
+    }
+    GravaLog(QStringLiteral("SetValores - Fim"));
+}
+
+QString TColunasVirtuais::TraduzaNomesVirtuais(const QString &Texto, bool Aspas) const
+{
+    // Longest old names first: a name never matches inside a longer one.
+    std::vector<int> ordem(size_t(m_antigos.size()));
+    for (int i = 0; i < m_antigos.size(); ++i)
+        ordem[size_t(i)] = i;
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [this](int a, int b) { return m_antigos[a].size() > m_antigos[b].size(); });
+    QString t = Texto;
+    for (int i : ordem) {
+        if (Aspas) {
+            t.replace(QLatin1Char('"') + m_antigos[i] + QLatin1Char('"'),
+                      QLatin1Char(' ') + m_novos[i] + QLatin1Char(' '));
+        } else {
+            const QRegularExpression nome(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(m_antigos[i])
+                                          + QStringLiteral("(?![A-Za-z0-9_])"));
+            t.replace(nome, m_novos[i]);
+        }
+    }
+    return t;
+}
+
+TExpressionField *TColunasVirtuais::AddExpressao(const TFieldVirtual &R)
+{
+    TFieldVirtual r = R;
+    r.Expressao = TraduzaNomesVirtuais(R.Expressao, true);
+    TExpressionField *e = CrieColunaVirtual(r);
+    m_antigos << R.Nome;
+    m_novos << e->FieldName;
+    e->NomeSalvo = R.Nome;
+    return e;
+}
+
+bool TColunasVirtuais::ProximaColunaVirtual(TFieldVirtual &R)
+{
+    if (m_posicao >= Quantidade()) {
+        R.Nome = QStringLiteral("FIM");
+        return false;
+    }
+    const TExpressionField &e = *m_itens[size_t(m_posicao++)].Campo;
+    R.Nome = e.FieldName;
+    R.NomeSalvo = e.NomeSalvo;
+    R.Descricao = e.DisplayLabel;
+    R.Expressao = e.ExpressaoInterna();
+    R.Alinhamento = e.Alinhamento;
+    R.Decimais = quint8(e.Decimais);
+    R.Estado = 2;
+    return true;
+}
+
+void TColunasVirtuais::LimpeColunasVirtuais()
+{
+    for (TItem &i : m_itens)
+        i.Campo->Desligue();
+    m_itens.clear();
+    m_antigos.clear();
+    m_novos.clear();
+    m_posicao = 0;
+}
+
+QString TColunasVirtuais::ProximoNome() const
+{
+    const auto usado = [this](const QString &nome) {
+        if (DataSet && DataSet->fieldIndex(nome) >= 0)
+            return true;
+        return std::any_of(m_itens.begin(), m_itens.end(), [&](const TItem &i) {
+            return i.Campo->FieldName.compare(nome, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (int n = DataSet ? DataSet->fieldCount() : 0;; ++n) {
+        const QString nome = PrefixoExpressao + QString::number(n);
+        if (!usado(nome))
+            return nome;
+    }
+}
+
+void TColunasVirtuais::aplicaMascara(TExpressionField &E) const
+{
+    E.SetMascara(E.GetTipo() == QLatin1String("F") ? MontaMascaraNumerica(false, E.Decimais, QStringLiteral("F"))
+                                                   : QString());
+}
+
+TExpressionField *TColunasVirtuais::CrieColunaVirtual(const TFieldVirtual &R)
+{
+    auto e = std::make_unique<TExpressionField>(DataSet);
+    e->FieldName = ProximoNome();
+    e->DisplayLabel = R.Descricao;
+    e->Decimais = R.Decimais;
+    if (R.Alinhamento <= 2)
+        e->Alinhamento = R.Alinhamento;
+    TItem item;
+    item.Campo = std::move(e);
+    TExpressionField &c = *item.Campo;
+    // The column is listed even when its expression does not compile, so that it can
+    // be corrected.
+    m_itens.push_back(std::move(item));
+    if (R.Estado == 2)
+        c.SetExpressao(R.Expressao);
+    else if (R.Estado == 3)
+        c.SetExpressaoDisplay(R.Expressao);
+    aplicaMascara(c);
+    RegistreColunaVirtual(c);
+    c.Atualize();
+    m_itens.back().Texto = c.ExpressaoDisplay();
+    return &c;
+}
+
+void TColunasVirtuais::AltereColuna(int Indice, const QString &Expressao, const QString &Descricao,
+                                    const QString &Decimais)
+{
+    TExpressionField *e = Coluna(Indice);
+    if (!e)
+        return;
+    m_itens[size_t(Indice)].Texto = Expressao;
+    e->DisplayLabel = Descricao;
+    e->SetExpressaoDisplay(Expressao);
+    bool ok = false;
+    const int d = Decimais.trimmed().toInt(&ok);
+    e->Decimais = ok && d >= 0 ? d : 0;
+    aplicaMascara(*e);
+    RegistreColunaVirtual(*e);
+    e->Atualize();
+}
+
+void TColunasVirtuais::ExcluaColuna(int Indice)
+{
+    TExpressionField *e = Coluna(Indice);
+    if (!e)
+        return;
+    const QString nome = e->FieldName;
+    m_itens.erase(m_itens.begin() + Indice);
+    if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome)) {
+        const QString nomCpo = OxCol->fieldValue(QStringLiteral("NOMCPO")).toString();
+        const int i = puPropConsulta.IndexOf(nomCpo);
+        if (i >= 0)
+            puPropConsulta.Delete(i);
+        OxCol->deleteRecord();
+    } else if (const int i = puPropConsulta.IndexOf(nome); i >= 0) {
+        puPropConsulta.Delete(i);
+    }
+}
+
+void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
+{
+    const QString nome = E.FieldName;
+    const bool temLinha = OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome);
+    if (E.Erro()) {
+        if (temLinha)
+            OxCol->deleteRecord();
+        return;
+    }
+    const QString tipo = E.GetTipo();
+    const QString msgTot = tipo == QLatin1String("A")
+                               ? QStringLiteral("Não foi possível totalizar esta consulta!\r\nSomente colunas contendo "
+                                                "valores numéricos podem ser do tipo totalizável.")
+                               : QString();
+    if (OxCol && OxCol->isActive()) {
+        const int id = OxCol->rowCount();
+        if (temLinha)
+            OxCol->edit();
+        else
+            OxCol->append();
+        const auto poe = [&](const char *campo, const QVariant &v) {
+            const QString c = QString::fromLatin1(campo);
+            if (OxCol->fieldIndex(c) >= 0)
+                OxCol->setFieldValue(c, v);
+        };
+        poe("NOMTAB", QStringLiteral("Virtual"));
+        poe("CAPTION", E.DisplayLabel);
+        poe("CODTAB", QString());
+        poe("CAMPO", nome);
+        poe("EXPRES", nome);
+        poe("NOMCPO", nome);
+        poe("TOTAL", QStringLiteral("N"));
+        for (const char *c : {"ID_UNI", "TIPFIL", "TIPDAD", "CODLIS", "DESLIS", "ARQLIS"})
+            poe(c, QString());
+        poe("TIPCPO", tipo);
+        poe("MSGTOT", msgTot.isEmpty() ? QVariant() : QVariant(msgTot));
+        poe("TAMCPO", 15);
+        poe("NUMDEC", E.Decimais);
+        poe("NUMDOM", 0);
+        poe("MASCARA", E.GetMascara());
+        poe("NOMUSU", E.DisplayLabel);
+        poe("EXPRESSAO", E.ExpressaoInterna());
+        if (!temLinha)
+            poe("ID", id);
+        poe("ORDEM", 0);
+        poe("VIRTUAL", QStringLiteral("T"));
+        OxCol->post();
+    }
+    TPropriedadesColuna *p = ObtemPropColuna(nome);
+    const bool novo = !p;
+    std::unique_ptr<TPropriedadesColuna> proprio;
+    if (novo) {
+        proprio = std::make_unique<TPropriedadesColuna>();
+        p = proprio.get();
+    }
+    p->PP_NOMUSU = E.DisplayLabel;
+    if (novo || !msgTot.isEmpty())
+        p->PP_TOTAL = QStringLiteral("N");
+    p->TIPCPO = tipo;
+    p->NUMDEC = E.Decimais;
+    p->MASCARA = E.GetMascara();
+    p->CODTAB.clear();
+    p->NOMTAB = QStringLiteral("Virtual");
+    p->EXPRES = E.ExpressaoInterna();
+    p->NOMCPO = nome;
+    if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome))
+        p->ID = OxCol->fieldValue(QStringLiteral("ID")).toInt();
+    p->FIELDNAME = nome;
+    if (novo)
+        puPropConsulta.AddObject(nome, std::move(proprio));
+}
+
+} // namespace ombrix::query

@@ -1,0 +1,106 @@
+#pragma once
+// The virtual columns of the open query: calculated columns of the result set, one
+// TExpressionField each, with their row in the column work table (OX_COL, VIRTUAL
+// "T") and their entry in the column registry, so that the grid, the report and the
+// exports treat them like any other column.
+//
+// Besides the editor's dialog, saved analyses use these operations: AddExpressao
+// (a column read from a file, its expression in internal form), the walk
+// ReinicieColunasVirtuais / ProximaColunaVirtual (the columns to write, under
+// ObtemNomeExpSave of their names), TraduzaNomesVirtuais (names saved by a file to
+// the names of this run) and LimpeColunasVirtuais (a new query or a new file).
+#include "query/qvuexprecampo.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace ombrix::dataset {
+class LocalTable;
+}
+
+namespace ombrix::query {
+
+// One virtual column as saved analyses hold it.
+struct TFieldVirtual {
+    QString Nome;        // field name ("FIM" ends the walk of ProximaColunaVirtual)
+    QString NomeSalvo;   // the name it was saved under
+    QString Descricao;   // caption
+    QString Expressao;
+    quint8 Alinhamento = 0;  // 0 left, 1 right, 2 centred
+    quint8 Decimais = 0;
+    quint8 Estado = 0;       // 1 as read, 2 internal form, 3 display form
+};
+
+// "EXPRES" (any case) becomes "EXPSAVE": the name a virtual column is saved under.
+QString ObtemNomeExpSave(const QString &Nome);
+
+// The checks of a column typed in the editor: the message of the first that fails
+// (empty when all pass) and which edit gets the focus (0 expression, 1 caption).
+QString ValideColunaVirtual(const QString &Expressao, const QString &Descricao, int *Foco = nullptr);
+
+class TColunasVirtuais
+{
+public:
+    struct TItem {
+        QString Texto;  // the expression in display form, as the list shows it
+        std::unique_ptr<TExpressionField> Campo;
+    };
+
+    TColunasVirtuais();
+    ~TColunasVirtuais();
+
+    // The result dataset the columns live on (SetValores), the work table (may be
+    // none) and the expression prefix of the session ("EXPRES" or "expres").
+    dataset::Dataset *DataSet = nullptr;
+    dataset::LocalTable *OxCol = nullptr;
+    QString PrefixoExpressao = QStringLiteral("EXPRES");
+
+    const std::vector<TItem> &Itens() const { return m_itens; }
+    int Quantidade() const { return int(m_itens.size()); }
+    TExpressionField *Coluna(int Indice) const;
+
+    // Binds the dataset, refills the name lists and rebuilds the display forms.
+    void SetValores(dataset::Dataset *DataSet);
+    // A column from a saved analysis (expression in internal form, with references
+    // to earlier columns under their saved names in double quotes).
+    TExpressionField *AddExpressao(const TFieldVirtual &R);
+    // Saved names to this run's names: with Aspas, "OLD" becomes " NEW "; without,
+    // every whole OLD name becomes NEW (longest names first, so EXPSAVE1 is never
+    // taken for the start of EXPSAVE12).
+    QString TraduzaNomesVirtuais(const QString &Texto, bool Aspas) const;
+    void ReinicieColunasVirtuais() { m_posicao = 0; }
+    // Fills R with the next column; after the last one R.Nome is "FIM" and the
+    // result is false.
+    bool ProximaColunaVirtual(TFieldVirtual &R);
+    // Ends every column, leaving the fields to the result set about to be rebuilt.
+    void LimpeColunasVirtuais();
+    const QStringList &NomesAntigos() const { return m_antigos; }
+    const QStringList &NomesNovos() const { return m_novos; }
+
+    // Creates a column (state 2: internal form, 3: display form) and registers it.
+    // Throws TPSEvConvertError for a number that does not convert.
+    TExpressionField *CrieColunaVirtual(const TFieldVirtual &R);
+    // Changes a listed column from what the editor holds.
+    void AltereColuna(int Indice, const QString &Expressao, const QString &Descricao, const QString &Decimais);
+    // Drops a listed column, its work-table row and its registry entry.
+    void ExcluaColuna(int Indice);
+    // The work-table row and registry entry of a column (removed when it is in error).
+    void RegistreColunaVirtual(TExpressionField &E);
+    // The field name a new column gets.
+    QString ProximoNome() const;
+
+private:
+    void aplicaMascara(TExpressionField &E) const;
+
+    std::vector<TItem> m_itens;
+    QStringList m_antigos, m_novos;
+    int m_posicao = 0;
+};
+
+// The process-wide virtual columns of the open query.
+TColunasVirtuais &ColunasVirtuais();
+
+} // namespace ombrix::query

@@ -1,0 +1,355 @@
+#include "query/qvuexprecampo.h"
+
+#include "platform/dataset/column.h"
+
+#include <algorithm>
+
+namespace ombrix::query {
+
+using dataset::Dataset;
+using dataset::Field;
+using dataset::FieldKind;
+
+// ---- the name lists ----------------------------------------------------------
+
+TNomesCampos &NomesCampos()
+{
+    static TNomesCampos nomes;
+    return nomes;
+}
+
+void RecarregueNomesCampos(const Dataset &DataSet, TNomesCampos &Nomes)
+{
+    Nomes.NomesInternos.clear();
+    Nomes.NomesDisplay.clear();
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        const Field &f = DataSet.field(i);
+        Nomes.NomesInternos << QLatin1Char(' ') + f.name + QLatin1Char(' ');
+        QString rotulo = f.label();
+        Nomes.NomesDisplay << rotulo.replace(QLatin1Char('~'), QLatin1Char(' '));
+    }
+}
+
+QString TraduzaParaDisplay(const QString &Interna, const TNomesCampos &Nomes)
+{
+    QString t = Interna;
+    for (int i = 0; i < Nomes.NomesInternos.size() && i < Nomes.NomesDisplay.size(); ++i)
+        t.replace(Nomes.NomesInternos[i], QLatin1Char('"') + Nomes.NomesDisplay[i] + QLatin1Char('"'),
+                  Qt::CaseInsensitive);
+    return t;
+}
+
+QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes)
+{
+    QString t = Display;
+    for (int i = 0; i < Nomes.NomesInternos.size() && i < Nomes.NomesDisplay.size(); ++i)
+        t.replace(QLatin1Char('"') + Nomes.NomesDisplay[i] + QLatin1Char('"'), Nomes.NomesInternos[i],
+                  Qt::CaseInsensitive);
+    return t;
+}
+
+// ---- the result set as the evaluator reads it --------------------------------
+
+int TPSEvDadosResultado::FieldIndex(const QString &name) const { return m_ds.fieldIndex(name); }
+
+TPSEvFieldType TPSEvDadosResultado::FieldType(int index) const
+{
+    const FieldKind k = m_ds.field(index).kind;
+    if (k == FieldKind::LargeInt || k == FieldKind::FMTBcd)
+        return TPSEvFieldType::Float;
+    return TPSEvRows::TypeOfKind(k);
+}
+
+QVariant TPSEvDadosResultado::FieldValue(int index) const
+{
+    if (m_linha < 0 || m_linha >= m_ds.rowCount())
+        return QVariant();
+    const QVariant v = m_ds.value(m_linha, index);
+    const FieldKind k = m_ds.field(index).kind;
+    if (!v.isNull() && (k == FieldKind::LargeInt || k == FieldKind::FMTBcd))
+        return v.toDouble();
+    return v;
+}
+
+bool TPSEvDadosResultado::SeekRecord(qint64 record)
+{
+    m_linha = int(record);
+    return true;
+}
+
+void TPSEvDadosResultado::ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
+{
+    const Field &f = m_ds.field(index);
+    if (f.calculated || (type != TPSEvFieldType::Integer && type != TPSEvFieldType::Float
+                         && type != TPSEvFieldType::String && type != TPSEvFieldType::Boolean)) {
+        TPSEvDataset::ReadColumn(index, type, first, count, out);
+        return;
+    }
+    TPSEvResult vazio;
+    TPSEvElementDataField::ReadValue(type, QVariant(), vazio);
+    for (int i = 0; i < count; ++i) {
+        int r = 0;
+        const dataset::Column &c = m_ds.cell(int(first + i), index, &r);
+        if (c.isNull(r)) {
+            out.Set(i, vazio);
+            continue;
+        }
+        const size_t k = size_t(i);
+        switch (type) {
+        case TPSEvFieldType::Integer:
+            out.Kinds[k] = ekInteger;
+            out.Ints[k] = qint32(c.intAt(r));
+            break;
+        case TPSEvFieldType::Boolean:
+            out.Kinds[k] = ekBoolean;
+            out.Ints[k] = c.intAt(r) != 0;
+            break;
+        case TPSEvFieldType::Float:
+            out.Kinds[k] = ekFloat;
+            out.Floats[k] = c.store() == dataset::Column::Store::Decimal ? m_ds.asFloat(int(first + i), index)
+                                                                          : c.floatAt(r);
+            break;
+        default:
+            if (c.store() == dataset::Column::Store::Text)
+                out.SetString(i, c.textAt(r).left(PSEvMaxString).toString());
+            else
+                out.SetString(i, m_ds.text(int(first + i), index).left(PSEvMaxString));
+            break;
+        }
+    }
+}
+
+// ---- one calculated column --------------------------------------------------
+
+namespace {
+const QString kErroExpressao = QStringLiteral("Error in expression");
+
+Qt::Alignment alinhamentoDe(quint8 a)
+{
+    switch (a) {
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+} // namespace
+
+TExpressionField::TExpressionField(Dataset *DataSet)
+    : m_ds(DataSet), m_vivo(DataSet), m_fonte(*DataSet), m_lista{&m_fonte}
+{
+    m_avaliador.Datasets = &m_lista;
+}
+
+TExpressionField::~TExpressionField() { LibereCampo(); }
+
+void TExpressionField::Desligue()
+{
+    if (!m_vivo)
+        m_temCampo = false;
+    if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr) {
+        f->calculator = nullptr;
+        if (f->tag == reinterpret_cast<qintptr>(this))
+            f->tag = 0;
+    }
+    m_temCampo = false;
+}
+
+const Field *TExpressionField::Campo() const { return m_temCampo && m_vivo ? m_ds->findField(FieldName) : nullptr; }
+
+void TExpressionField::LibereCampo()
+{
+    if (!m_vivo)
+        m_temCampo = false;
+    if (m_temCampo && m_ds->fieldIndex(FieldName) >= 0)
+        m_ds->removeField(FieldName);
+    m_temCampo = false;
+    m_tipoCampo = ekError;
+}
+
+TPSEvKind TExpressionField::tipoNoRegistroAtual()
+{
+    if (!m_avaliador.Compiled())
+        return ekError;
+    int linha = m_ds->currentRow();
+    if (linha < 0 && m_ds->rowCount() > 0)
+        linha = 0;
+    m_fonte.SetRow(linha);
+    TPSEvResult r;
+    try {
+        m_avaliador.Evaluate(r);
+    } catch (const TPSEvFloatError &) {
+        // A float fault on this record: the expression computes floats.
+        return ekFloat;
+    }
+    return r.Kind;
+}
+
+void TExpressionField::monteCampo(TPSEvKind Tipo)
+{
+    FieldKind k = FieldKind::String;
+    int tamanho = 0;
+    switch (Tipo) {
+    case ekInteger: k = FieldKind::Integer; break;
+    case ekFloat: k = FieldKind::Float; break;
+    case ekBoolean: k = FieldKind::Boolean; break;
+    default: k = FieldKind::String; tamanho = 80; break;
+    }
+    Field f(FieldName, k, tamanho);
+    if (Tipo == ekString)
+        f.displayWidth = 10;
+    f.calculated = true;
+    f.calculator = [this](const Dataset &, int linha) { return CalculeValor(linha); };
+    if (m_ds->fieldIndex(FieldName) >= 0)
+        m_ds->removeField(FieldName);
+    m_ds->addField(f);
+    m_temCampo = true;
+    m_tipoCampo = Tipo;
+}
+
+void TExpressionField::SetExpressao(const QString &Texto)
+{
+    const TPSEvKind k0 = m_avaliador.Compiled() ? tipoNoRegistroAtual() : ekString;
+    m_interna = Texto;
+    m_display = query::TraduzaParaDisplay(Texto);
+    m_versao = ~quint64(0);
+    try {
+        m_avaliador.SetExpression(Texto);
+    } catch (...) {
+        LibereCampo();
+        m_erro = true;
+        throw;
+    }
+    // A column reading other calculated columns is computed record by record.
+    m_semLote = false;
+    if (const TPSFiFo *q = m_avaliador.Queue())
+        for (int i = 0; i < q->Count(); ++i)
+            if (auto *d = dynamic_cast<const TPSEvElementDataField *>(q->At(i)))
+                m_semLote = m_semLote || m_ds->field(d->FieldIndex).calculated;
+    const TPSEvKind k = tipoNoRegistroAtual();
+    if (!m_temCampo || k != k0 || k != m_tipoCampo) {
+        LibereCampo();
+        m_erro = false;
+        if (k == ekError)
+            m_erro = true;
+        else
+            monteCampo(k);
+    }
+    if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr) {
+        f->displayLabel = DisplayLabel;
+        f->alignment = alinhamentoDe(Alinhamento);
+        f->tag = reinterpret_cast<qintptr>(this);
+        if ((m_tipoCampo == ekInteger || m_tipoCampo == ekFloat) && !m_mascara.isEmpty())
+            f->displayFormat = m_mascara;
+    }
+    m_ds->invalidateCalcFields();
+}
+
+void TExpressionField::SetExpressaoDisplay(const QString &Texto)
+{
+    m_display = Texto;
+    const QString interna = query::TraduzaParaInterno(Texto);
+    if (interna != m_interna || !m_avaliador.Compiled())
+        SetExpressao(interna);
+    m_display = Texto;
+}
+
+void TExpressionField::Atualize()
+{
+    SetExpressao(m_interna);
+    if (GetTipo() != QLatin1String("F"))
+        Decimais = 0;
+}
+
+void TExpressionField::TraduzaParaDisplay() { m_display = query::TraduzaParaDisplay(m_interna); }
+
+QString TExpressionField::GetTipo() const
+{
+    return m_temCampo && (m_tipoCampo == ekInteger || m_tipoCampo == ekFloat) ? QStringLiteral("F")
+                                                                               : QStringLiteral("A");
+}
+
+QString TExpressionField::GetMascara() const
+{
+    if (const Field *f = Campo(); f && GetTipo() == QLatin1String("F"))
+        return f->displayFormat;
+    return m_mascara;
+}
+
+void TExpressionField::SetMascara(const QString &Mascara)
+{
+    m_mascara = Mascara;
+    if (Field *f = m_temCampo ? m_ds->findField(FieldName) : nullptr; f && GetTipo() == QLatin1String("F"))
+        f->displayFormat = Mascara;
+}
+
+QVariant TExpressionField::valorDe(const TPSEvResult &r) const
+{
+    switch (r.Kind) {
+    case ekInteger: return double(r.IntValue);
+    case ekFloat: return r.FloatValue;
+    case ekString: return r.StringValue;
+    case ekBoolean: return r.BoolValue;
+    default: return kErroExpressao;
+    }
+}
+
+bool TExpressionField::CalculeColuna()
+{
+    if (m_semLote || !m_avaliador.Compiled())
+        return false;
+    const int n = m_ds->rowCount();
+    m_coluna.Resize(n);
+    m_falhas.assign(size_t(n), 0);
+    std::vector<TPSEvResult> lote;
+    for (int primeiro = 0; primeiro < n; primeiro += TPSEvaluator::BatchSize) {
+        const int qtd = std::min(TPSEvaluator::BatchSize, n - primeiro);
+        bool falhou = false;
+        try {
+            if (!m_avaliador.EvaluateBatch(primeiro, qtd, lote)) {
+                m_semLote = true;
+                return false;
+            }
+        } catch (const TPSEvFloatError &) {
+            falhou = true;
+        }
+        if (falhou) {
+            // The batch with a float fault, record by record: the failing records are marked.
+            lote.resize(size_t(qtd));
+            for (int i = 0; i < qtd; ++i) {
+                m_fonte.SetRow(primeiro + i);
+                try {
+                    m_avaliador.Evaluate(lote[size_t(i)]);
+                } catch (const TPSEvFloatError &) {
+                    lote[size_t(i)].SetError();
+                    m_falhas[size_t(primeiro + i)] = 1;
+                }
+            }
+        }
+        for (int i = 0; i < qtd; ++i)
+            m_coluna.Set(primeiro + i, lote[size_t(i)]);
+    }
+    m_versao = m_ds->dataVersion();
+    m_linhas = n;
+    return true;
+}
+
+QVariant TExpressionField::CalculeValor(int Linha)
+{
+    if (!m_avaliador.Compiled())
+        return kErroExpressao;
+    if (!m_semLote && (m_versao != m_ds->dataVersion() || m_linhas != m_ds->rowCount()))
+        CalculeColuna();
+    if (!m_semLote && m_versao == m_ds->dataVersion() && Linha >= 0 && Linha < m_linhas) {
+        if (m_falhas[size_t(Linha)])
+            throw TPSEvFloatError("Falha de ponto flutuante");
+        TPSEvResult r;
+        m_coluna.Get(Linha, r);
+        return valorDe(r);
+    }
+    m_fonte.SetRow(Linha);
+    TPSEvResult r;
+    m_avaliador.Evaluate(r);
+    return valorDe(r);
+}
+
+} // namespace ombrix::query

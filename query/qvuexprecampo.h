@@ -1,0 +1,153 @@
+#pragma once
+// Calculated (virtual) columns of the result set: one evaluator expression per
+// column, compiled once, whose value is a calculated field of the result dataset.
+//
+// An expression has two forms: the internal form names a result column by its
+// field name between blanks (" COLUNA3 "), and is the one compiled and saved; the
+// display form names it by its caption between double quotes ("Valor"), and is
+// the one shown and typed. The process-wide name lists translate between them.
+//
+// Values are computed for the whole column at once through the evaluator's batch
+// path when the expression reads stored fields only (a million records in a small
+// fraction of a second), and record by record otherwise; both give the same values.
+#include "platform/dataset/dataset.h"
+#include "query/qvuexpre.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace ombrix::query {
+
+// ---- the name lists ----------------------------------------------------------
+
+// One entry per field of the result set: " FIELD " and its caption ("~" a blank).
+struct TNomesCampos {
+    QStringList NomesInternos;
+    QStringList NomesDisplay;
+};
+
+// The lists the calculated columns and their editor share.
+TNomesCampos &NomesCampos();
+// Refills the lists from the fields of a dataset, in field order.
+void RecarregueNomesCampos(const dataset::Dataset &DataSet, TNomesCampos &Nomes = NomesCampos());
+// Internal form to display form: each " FIELD " (any case) becomes the caption in
+// double quotes; the reverse for TraduzaParaInterno.
+QString TraduzaParaDisplay(const QString &Interna, const TNomesCampos &Nomes = NomesCampos());
+QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes = NomesCampos());
+
+// ---- the result set as the evaluator reads it --------------------------------
+
+// A dataset's records by physical row, positioned on one row. Stored fields are
+// read straight from their typed columns in batches. Server integers of 64 bits
+// and exact decimals are read as floats: the result set of a server query holds
+// its sums and NUMERIC columns that way, and a calculated column over them must
+// compute.
+class TPSEvDadosResultado : public TPSEvDataset
+{
+public:
+    explicit TPSEvDadosResultado(const dataset::Dataset &DataSet) : m_ds(DataSet) {}
+    void SetRow(int Linha) { m_linha = Linha; }
+    int Row() const { return m_linha; }
+    // True when an element of this source reads a calculated field (no batch then).
+    bool LeuCalculado() const { return m_leuCalculado; }
+    void EsquecaLeituras() { m_leuCalculado = false; }
+
+    QString ComponentName() const override { return m_ds.name(); }
+    int FieldIndex(const QString &name) const override;
+    TPSEvFieldType FieldType(int index) const override;
+    QVariant FieldValue(int index) const override;
+    bool SeekRecord(qint64 record) override;
+    void ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out) override;
+
+private:
+    const dataset::Dataset &m_ds;
+    int m_linha = -1;
+    mutable bool m_leuCalculado = false;
+};
+
+// ---- one calculated column --------------------------------------------------
+
+class TExpressionField
+{
+public:
+    explicit TExpressionField(dataset::Dataset *DataSet);
+    // Drops the calculated field from the dataset.
+    ~TExpressionField();
+    TExpressionField(const TExpressionField &) = delete;
+    TExpressionField &operator=(const TExpressionField &) = delete;
+    // The second way to end a column: the field stays with the dataset (whose fields
+    // are about to be rebuilt), without a calculator.
+    void Desligue();
+
+    QString FieldName;
+    QString DisplayLabel;
+    quint8 Alinhamento = 0;  // 0 left, 1 right, 2 centred
+    int Decimais = 0;
+    QString NomeSalvo;
+
+    // Defines the expression (internal form) and makes the field fit it: a field of
+    // the kind the expression gives on the current record (integer, float, text of
+    // 80 characters, boolean), none when it gives the error kind (Erro). The field
+    // is rebuilt only when that kind changed. Throws TPSEvConvertError.
+    void SetExpressao(const QString &Texto);
+    // Stores the display form, translates it and defines the expression when the
+    // internal form changed.
+    void SetExpressaoDisplay(const QString &Texto);
+    // Defines the current expression again and forgets computed values.
+    void Atualize();
+    // Rebuilds the display form from the name lists (captions may have changed).
+    void TraduzaParaDisplay();
+
+    // The value of a record (physical row): "Error in expression" for the error
+    // kind, integers as floats. Throws TPSEvFloatError on a float fault.
+    QVariant CalculeValor(int Linha);
+    // "F" when the field exists and is numeric, otherwise "A".
+    QString GetTipo() const;
+    QString GetMascara() const;
+    void SetMascara(const QString &Mascara);
+    QString GetExpressao() const { return m_avaliador.GetExpression(); }
+    void LibereCampo();
+
+    const QString &ExpressaoInterna() const { return m_interna; }
+    const QString &ExpressaoDisplay() const { return m_display; }
+    bool Erro() const { return m_erro; }
+    // The evaluator's message for the first malformed part (position 1-based), if any.
+    int PosicaoErro() const { return m_avaliador.ErrorPosition(); }
+    QString MensagemErro() const { return m_avaliador.ErrorMessage(); }
+    const dataset::Field *Campo() const;
+    dataset::Dataset *DataSet() const { return m_ds; }
+
+    // Computes the whole column now (the calculated-field pass then only reads it).
+    // False when the expression reads other calculated fields: values then come
+    // record by record.
+    bool CalculeColuna();
+
+private:
+    TPSEvKind tipoNoRegistroAtual();
+    void monteCampo(TPSEvKind Tipo);
+    QVariant valorDe(const TPSEvResult &r) const;
+
+    dataset::Dataset *m_ds;
+    QPointer<dataset::Dataset> m_vivo;  // null once the dataset is gone (end of the program)
+    TPSEvDadosResultado m_fonte;
+    TPSEvDatasetList m_lista;
+    TPSEvaluator m_avaliador;
+    QString m_interna, m_display, m_mascara;
+    bool m_erro = false;
+    bool m_temCampo = false;
+    TPSEvKind m_tipoCampo = ekError;
+    // Values of the whole column, valid while the dataset's data version is the one
+    // they were computed at. Failed records hold the error kind and a mark.
+    TPSEvColumn m_coluna;
+    std::vector<quint8> m_falhas;
+    quint64 m_versao = ~quint64(0);
+    int m_linhas = -1;
+    bool m_semLote = false;
+};
+
+} // namespace ombrix::query

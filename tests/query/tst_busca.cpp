@@ -1,0 +1,228 @@
+// The search form in its two modes, driven offscreen: the lookup of a table's records on
+// PostgreSQL (rows of the first group with filterable columns, a statement with bound
+// values, a large answer cut with a message, the chosen keys as bound values that run),
+// and the dynamic filter of a result read from the same server (record filter over data
+// columns, evaluator condition over a calculated column).
+
+#include "core/qvupropcol.h"
+#include "core/qvufnger_tipos.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
+#include "platform/interaction.h"
+#include "query/qvfbusca.h"
+#include "query/qvucamposexpr.h"
+#include "tests/common/testdb.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ombrix::test;
+
+namespace {
+
+// Table CLI over a temporary table of 100,000 customers: group "00" has no filterable
+// column, so the rows come from group "01".
+TDicionario dicionarioClientes()
+{
+    TDicionario d;
+    TTabelaDicionario t;
+    t.CODTAB = QStringLiteral("CLI");
+    t.NOMTAB = QStringLiteral("Clientes");
+    t.PATH = QStringLiteral("tmp_busca_cli");
+    t.ID_UNI = QStringLiteral("CLI.CODIGO");
+    d.Inclui(t);
+    const auto coluna = [&d](const char *gru, double seq, const char *nomcpo, const char *nomusu, const char *tipfil,
+                             const char *tipdad, const char *tipcpo) {
+        TColunaDicionario c;
+        c.CODTAB = QStringLiteral("CLI");
+        c.CODGRU = QString::fromLatin1(gru);
+        c.SEQUEN = seq;
+        c.NOMCPO = c.EXPRES = QString::fromLatin1(nomcpo);
+        c.NOMUSU = QString::fromUtf8(nomusu);
+        c.TIPFIL = QString::fromLatin1(tipfil);
+        c.TIPDAD = QString::fromLatin1(tipdad);
+        c.TIPCPO = QString::fromLatin1(tipcpo);
+        c.TAMCPO = 40;
+        d.Inclui(c);
+    };
+    coluna("00", 1, "OBS", "Observação", "", "A", "A");
+    coluna("01", 1, "CODIGO", "Código", "I", "N", "I");
+    coluna("01", 2, "NOME", "Nome", "L", "A", "A");
+    coluna("01", 3, "CIDADE", "Cidade", "A", "A", "A");
+    d.Conclui();
+    return d;
+}
+
+int linhaDe(TfrmBusca &b, const QString &Rotulo)
+{
+    for (int i = 0; i < b.Linhas.size(); ++i)
+        if (b.Linhas[i].Label->text() == Rotulo)
+            return i;
+    return -1;
+}
+
+void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const QString &De, const QString &Ate = {})
+{
+    const int i = linhaDe(b, Rotulo);
+    QVERIFY2(i >= 0, qPrintable(Rotulo));
+    QComboBox *c = b.Linhas[i].Operador;
+    const int op = c->findText(Operador);
+    QVERIFY2(op >= 0, qPrintable(Operador));
+    c->setCurrentIndex(op);
+    b.Linhas[i].De->setText(De);
+    b.Linhas[i].Ate->setText(Ate);
+}
+
+} // namespace
+
+class TestBusca : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void consultaDaTabela()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_1"));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE TEMP TABLE tmp_busca_cli AS SELECT g AS codigo, 'Cliente ' || g AS nome, "
+                                        "CASE WHEN g % 2 = 0 THEN 'São Paulo' ELSE 'Niterói' END AS cidade, "
+                                        "'' AS obs FROM generate_series(1, 100000) g")),
+                 qPrintable(q.lastError().text()));
+        const TDicionario dic = dicionarioClientes();
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.Dicionario = &dic;
+        b.TabelaBusca = QStringLiteral("CLI");
+        b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
+        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+        b.Conexao = db;
+        b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
+        b.PrepareBuscaTabela();
+        QCOMPARE(b.Linhas.size(), 3);
+        QCOMPARE(b.Linhas[0].Label->text(), QStringLiteral("Código"));
+
+        // Nothing chosen.
+        QVERIFY(!b.Pesquise());
+        QCOMPARE(respostas.messages.last().text, QStringLiteral("Escolha algum filtro."));
+
+        // Many records: the grid lists the first ones and says so.
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Inicia com"), QStringLiteral("cliente 1"));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(b.Pesquise());
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(b.UltimaSQL.startsWith(QStringLiteral("SELECT DISTINCT CODIGO AS coluna0,\r\nNOME AS coluna1,")));
+        QVERIFY2(b.UltimaSQL.contains(QStringLiteral("  FROM tmp_busca_cli CLI\r\n WHERE ")), qPrintable(b.UltimaSQL));
+        QVERIFY(b.UltimaSQL.endsWith(QStringLiteral(" ORDER BY 2")));
+        QCOMPARE(b.GridBusca->model()->rowCount(), TfrmBusca::LimiteRegistros);
+        QVERIFY(!b.lb_Limite->isHidden());
+
+        // A value with a quote is bound, not pasted.
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Contém"), QStringLiteral("x' or '1'='1"));
+        QVERIFY(b.Pesquise());
+        QCOMPARE(b.GridBusca->model()->rowCount(), 0);
+        QCOMPARE(respostas.messages.last().text, QStringLiteral("Esta pesquisa não encontrou dado algum."));
+
+        // Two records chosen: their keys, bound, fix the query to them.
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
+        escolha(b, QStringLiteral("Código"), QStringLiteral("Somente Intervalo"), QStringLiteral("15"),
+                QStringLiteral("27"));
+        QVERIFY(b.Pesquise());
+        QCOMPARE(b.GridBusca->model()->rowCount(), 13);
+        QVERIFY(b.lb_Limite->isHidden());
+        QItemSelectionModel *sel = b.GridBusca->selectionModel();
+        const auto linha = [&](int codigo) {
+            for (int r = 0; r < b.GridBusca->model()->rowCount(); ++r)
+                if (b.GridBusca->model()->index(r, 0).data().toInt() == codigo)
+                    return b.GridBusca->model()->index(r, 0);
+            return QModelIndex();
+        };
+        sel->select(linha(27), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(linha(15), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(b.QuantidadeSelecionada(), 2);
+        QCOMPARE(b.CondicaoLigada.Valores.size(), 2);
+        QCOMPARE(b.CondicaoBusca, QStringLiteral("(CLI.CODIGO = 15)\r\n or (CLI.CODIGO = 27)\r\n"));
+        QCOMPARE(b.DescricaoBusca, QStringLiteral("Nome : Cliente 15\r\nNome : Cliente 27"));
+        const TFragmentoSQL sql = TFragmentoSQL(QStringLiteral("SELECT COUNT(*) FROM tmp_busca_cli CLI WHERE ("))
+                                  + b.CondicaoLigada + TFragmentoSQL(QStringLiteral(")"));
+        const TComandoSQL cmd = sql.Comando();
+        QSqlQuery c(db);
+        QVERIFY(c.prepare(cmd.Texto));
+        for (const QVariant &v : cmd.Parametros)
+            c.addBindValue(v);
+        QVERIFY2(c.exec() && c.next(), qPrintable(c.lastError().text()));
+        QCOMPARE(c.value(0).toInt(), 2);
+    }
+
+    void filtroDoResultado()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_2"));
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ombrix::dataset::openQuery(ds, db,
+                                   QStringLiteral("SELECT 'Cliente ' || g AS coluna0, g * 10 AS coluna1, "
+                                                  "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
+        QCOMPARE(ds.rowCount(), 6);
+        puPropConsulta.Clear();
+        for (const char *n : {"coluna0", "coluna1", "coluna2"}) {
+            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(n));
+            p->FIELDNAME = QString::fromLatin1(n);
+            p->PP_NOMUSU = QString::fromLatin1(n).toUpper();
+        }
+        ombrix::query::TColunasVirtuais cv;
+        cv.PrefixoExpressao = QStringLiteral("expres");
+        cv.SetValores(&ds);
+        ombrix::query::TFieldVirtual r;
+        r.Descricao = QStringLiteral("Dobro");
+        r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
+        r.Estado = 3;
+        cv.CrieColunaVirtual(r);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("expres3")), 3);
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.DataSet = &ds;
+        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 4);
+        QVERIFY(!puFlags.RESULTADOALTERADO);
+        escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
+        escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente Intervalo"), QStringLiteral("01/02/2024"),
+                QStringLiteral("04/02/2024"));
+        escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
+        QVERIFY(b.ConfirmeBusca());
+        QString erro;
+        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+        ds.setFiltered(true);
+        // 31/01 .. 05/02 in the interval 01/02 .. 04/02: records 2 to 5, less "Cliente 3".
+        QCOMPARE(ds.recordCount(), 3);
+        ombrix::query::TPSEvDadosResultado fonte(ds);
+        ombrix::query::TPSEvDatasetList lista{&fonte};
+        ombrix::query::TPSEvaluator av;
+        av.Datasets = &lista;
+        av.SetExpression(b.ObtemExpressaoFiltro());
+        QStringList aceitos;
+        for (int v = 0; v < ds.recordCount(); ++v) {
+            fonte.SetRow(ds.rowAt(v));
+            const ombrix::query::TPSEvResult res = av.Evaluate();
+            QCOMPARE(int(res.Kind), int(ombrix::query::ekBoolean));
+            if (res.BoolValue)
+                aceitos << ds.text(ds.rowAt(v), 0);
+        }
+        QCOMPARE(aceitos, (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
+        QVERIFY(b.DescricaoBusca.contains(QStringLiteral(" Dobro: Maior que 50")));
+        QCOMPARE(puPropConsulta.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
+        cv.LimpeColunasVirtuais();
+    }
+};
+
+QTEST_MAIN(TestBusca)
+#include "tst_busca.moc"

@@ -1,0 +1,306 @@
+// Calculated columns over a small result (dates across month ends, nulls, accented
+// texts) and the plain values of the virtual columns as saved analyses read them.
+
+#include "core/qvufnger_geral.h"
+#include "core/qvupropcol.h"
+#include "query/qvucamposexpr.h"
+#include "query/qvuexprecampo.h"
+
+#include <QtTest>
+
+using namespace ombrix::query;
+using namespace ombrix::dataset;
+
+namespace {
+
+// COLUNA0 integer (a null in row 2), COLUNA1 float, COLUNA2 text, COLUNA3 date,
+// COLUNA4 an exact decimal as a server gives NUMERIC sums.
+void monteResultado(Dataset &ds)
+{
+    ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+    Field c0(QStringLiteral("COLUNA0"), FieldKind::Integer);
+    c0.displayLabel = QStringLiteral("Quantidade");
+    Field c1(QStringLiteral("COLUNA1"), FieldKind::Float);
+    c1.displayLabel = QStringLiteral("Valor~Total");
+    Field c2(QStringLiteral("COLUNA2"), FieldKind::String, 30);
+    c2.displayLabel = QStringLiteral("Cliente");
+    Field c3(QStringLiteral("COLUNA3"), FieldKind::Date);
+    c3.displayLabel = QStringLiteral("Emissão");
+    Field c4(QStringLiteral("COLUNA4"), FieldKind::FMTBcd, 15, 2);
+    c4.displayLabel = QStringLiteral("Saldo");
+    for (const Field &f : {c0, c1, c2, c3, c4})
+        ds.addField(f);
+    ds.appendRow({5, 10.5, QStringLiteral("João"), QDate(2024, 1, 31), QStringLiteral("12.50")});
+    ds.appendRow({7, -2.25, QStringLiteral("Conceição"), QDate(2024, 2, 29), QStringLiteral("0.10")});
+    ds.appendRow({QVariant(), 0.0, QVariant(), QVariant(), QVariant()});
+    ds.appendRow({-3, 1e3, QStringLiteral("Zé"), QDate(2023, 12, 31), QStringLiteral("-7.00")});
+    ds.open();
+    ds.first();
+}
+
+QVariantList valores(const Dataset &ds, const QString &campo)
+{
+    QVariantList v;
+    const int f = ds.fieldIndex(campo);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        v << ds.value(r, f);
+    return v;
+}
+
+} // namespace
+
+class TestColunasVirtuais : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ColunasVirtuais().LimpeColunasVirtuais();
+        puPropConsulta.Clear();
+    }
+
+    void tipoDoCampo_data()
+    {
+        QTest::addColumn<QString>("expressao");
+        QTest::addColumn<int>("tipo");  // FieldKind, -1: error (no field)
+        QTest::addColumn<QVariantList>("esperados");
+        QTest::newRow("inteiro x 2") << " COLUNA0  * 2" << int(FieldKind::Integer) << QVariantList{10, 14, 0, -6};
+        QTest::newRow("inteiro / 2") << " COLUNA0  / 2" << int(FieldKind::Float) << QVariantList{2.5, 3.5, 0.0, -1.5};
+        QTest::newRow("decimal do servidor") << " COLUNA4  * 2" << int(FieldKind::Float)
+                                             << QVariantList{25.0, 0.2, 0.0, -14.0};
+        QTest::newRow("texto acentuado") << "UPPER( COLUNA2 ) + '!'" << int(FieldKind::String)
+                                         << QVariantList{QStringLiteral("JOãO!"), QStringLiteral("CONCEIçãO!"),
+                                                         QStringLiteral("!"), QStringLiteral("Zé!")};
+        QTest::newRow("STR") << "STR( COLUNA0 )" << int(FieldKind::String)
+                             << QVariantList{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("0"),
+                                             QStringLiteral("-3")};
+        QTest::newRow("mes seguinte") << "MONTH( COLUNA3  + 1)" << int(FieldKind::String)
+                                      << QVariantList{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("12"),
+                                                      QStringLiteral("01")};
+        QTest::newRow("logico") << "( COLUNA1  > 0)" << int(FieldKind::Boolean) << QVariantList{true, false, false, true};
+        QTest::newRow("coluna inexistente") << " COLUNA9  * 2" << -1 << QVariantList{};
+    }
+    void tipoDoCampo()
+    {
+        QFETCH(QString, expressao);
+        QFETCH(int, tipo);
+        QFETCH(QVariantList, esperados);
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField e(&ds);
+        e.FieldName = QStringLiteral("EXPRES5");
+        e.DisplayLabel = QStringLiteral("Calculada");
+        e.SetExpressao(expressao);
+        if (tipo < 0) {
+            QVERIFY(e.Erro());
+            QVERIFY(!e.Campo());
+            QCOMPARE(e.GetTipo(), QStringLiteral("A"));
+            QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES5")), -1);
+            return;
+        }
+        QVERIFY(!e.Erro());
+        QVERIFY(e.Campo());
+        QCOMPARE(int(e.Campo()->kind), tipo);
+        if (tipo == int(FieldKind::String))
+            QCOMPARE(e.Campo()->size, 80);
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")), esperados);
+        // Record by record the values are the same (the batch is only a faster way).
+        for (int r = 0; r < ds.rowCount(); ++r)
+            QCOMPARE(e.CalculeValor(r).toString(), esperados[r].toString());
+    }
+
+    void trocaDeTipoTrocaOCampo()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField e(&ds);
+        e.FieldName = QStringLiteral("EXPRES5");
+        e.SetExpressao(QStringLiteral(" COLUNA0  * 2"));
+        const Field *antes = e.Campo();
+        QVERIFY(antes);
+        e.SetExpressao(QStringLiteral(" COLUNA0  + 1"));
+        QCOMPARE(int(e.Campo()->kind), int(FieldKind::Integer));
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")).first(), QVariant(6));
+        e.SetExpressao(QStringLiteral("STR( COLUNA0 )"));
+        QCOMPARE(int(e.Campo()->kind), int(FieldKind::String));
+        QCOMPARE(ds.rowCount(), 4);
+        QCOMPARE(ds.fieldCount(), 6);
+    }
+
+    void falhaMarcaOCampo()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField e(&ds);
+        e.FieldName = QStringLiteral("EXPRES5");
+        // SQRT of a negative number raises on the fourth record only.
+        e.SetExpressao(QStringLiteral("SQRT( COLUNA0  + 0.5)"));
+        QVERIFY(e.Campo());
+        const int f = ds.fieldIndex(QStringLiteral("EXPRES5"));
+        QCOMPARE(ds.value(0, f).toDouble(), std::sqrt(5.5));
+        QCOMPARE(ds.value(3, f).toDouble(), 0.0);
+        QCOMPARE(ds.field(f).tag, kCalcFailureTag);
+    }
+
+    void nomesDisplay()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        RecarregueNomesCampos(ds);
+        TExpressionField e(&ds);
+        e.FieldName = QStringLiteral("EXPRES5");
+        e.SetExpressaoDisplay(QStringLiteral("\"Valor Total\" * 2"));
+        QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")).first(), QVariant(21.0));
+        // A caption renamed: the display form follows, the internal form stays.
+        ds.field(1).displayLabel = QStringLiteral("Bruto");
+        RecarregueNomesCampos(ds);
+        e.TraduzaParaDisplay();
+        QCOMPARE(e.ExpressaoDisplay(), QStringLiteral("\"Bruto\" * 2"));
+        QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
+    }
+
+    void nomesDasColunas()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TColunasVirtuais &cv = ColunasVirtuais();
+        cv.SetValores(&ds);
+        TFieldVirtual r;
+        r.Descricao = QStringLiteral("Errada");
+        r.Expressao = QStringLiteral("\"Nada\" * 2");
+        r.Estado = 3;
+        TExpressionField *a = cv.CrieColunaVirtual(r);
+        QCOMPARE(a->FieldName, QStringLiteral("EXPRES5"));
+        QVERIFY(a->Erro());
+        r.Descricao = QStringLiteral("Valor x 2");
+        r.Expressao = QStringLiteral("\"Valor Total\" * 2");
+        TExpressionField *b = cv.CrieColunaVirtual(r);
+        QCOMPARE(b->FieldName, QStringLiteral("EXPRES6"));
+        QVERIFY(!b->Erro());
+        QCOMPARE(b->GetTipo(), QStringLiteral("F"));
+        QCOMPARE(b->GetMascara(), MontaMascaraNumericaPadrao());
+        const TPropriedadesColuna *p = puPropConsulta.Find(QStringLiteral("EXPRES6"));
+        QVERIFY(p);
+        QCOMPARE(p->PP_NOMUSU, QStringLiteral("Valor x 2"));
+        QCOMPARE(p->EXPRES, QStringLiteral(" COLUNA1  * 2"));
+        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES5")));
+
+        cv.ExcluaColuna(1);
+        QCOMPARE(cv.Quantidade(), 1);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES6")), -1);
+        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES6")));
+    }
+
+    void valoresSimplesIdaEVolta()
+    {
+        TFieldVirtual salvo1, salvo2;
+        {
+            Dataset ds;
+            monteResultado(ds);
+            TColunasVirtuais cv;
+            cv.SetValores(&ds);
+            TFieldVirtual r;
+            r.Descricao = QStringLiteral("Valor x 2");
+            r.Expressao = QStringLiteral("\"Valor Total\" * 2");
+            r.Alinhamento = 1;
+            r.Decimais = 2;
+            r.Estado = 3;
+            cv.CrieColunaVirtual(r);
+            cv.SetValores(&ds);
+            r.Descricao = QStringLiteral("Dobro + 1");
+            r.Expressao = QStringLiteral("\"Valor x 2\" + 1");
+            r.Alinhamento = 0;
+            r.Decimais = 0;
+            cv.CrieColunaVirtual(r);
+            cv.ReinicieColunasVirtuais();
+            QVERIFY(cv.ProximaColunaVirtual(salvo1));
+            QVERIFY(cv.ProximaColunaVirtual(salvo2));
+            TFieldVirtual fim;
+            QVERIFY(!cv.ProximaColunaVirtual(fim));
+            QCOMPARE(fim.Nome, QStringLiteral("FIM"));
+            cv.LimpeColunasVirtuais();
+        }
+        QCOMPARE(salvo1.Nome, QStringLiteral("EXPRES5"));
+        QCOMPARE(salvo1.Expressao, QStringLiteral(" COLUNA1  * 2"));
+        QCOMPARE(salvo1.Alinhamento, quint8(1));
+        QCOMPARE(salvo1.Decimais, quint8(2));
+        QCOMPARE(salvo1.Estado, quint8(2));
+        QCOMPARE(salvo2.Expressao, QStringLiteral(" EXPRES5  + 1"));
+        QCOMPARE(ObtemNomeExpSave(QStringLiteral("expres3")), QStringLiteral("EXPSAVE3"));
+
+        // As a file keeps them: saved names, references in double quotes. The new
+        // result has one more field, so the columns get other numbers.
+        const auto comoArquivo = [](TFieldVirtual r) {
+            r.Nome = ObtemNomeExpSave(r.Nome);
+            r.Expressao.replace(QStringLiteral(" EXPRES5 "), QStringLiteral("\"EXPSAVE5\""));
+            return r;
+        };
+        Dataset ds;
+        monteResultado(ds);
+        ds.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Integer));
+        TColunasVirtuais cv;
+        cv.SetValores(&ds);
+        TExpressionField *a = cv.AddExpressao(comoArquivo(salvo1));
+        TExpressionField *b = cv.AddExpressao(comoArquivo(salvo2));
+        QCOMPARE(a->FieldName, QStringLiteral("EXPRES6"));
+        QCOMPARE(b->ExpressaoInterna(), QStringLiteral(" EXPRES6  + 1"));
+        QCOMPARE(b->NomeSalvo, QStringLiteral("EXPSAVE6"));
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES7")).first(), QVariant(22.0));
+        QCOMPARE(cv.TraduzaNomesVirtuais(QStringLiteral("EXPSAVE5;EXPSAVE6"), false),
+                 QStringLiteral("EXPRES6;EXPRES7"));
+    }
+
+    void nomesQueComecamIgual()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TColunasVirtuais cv;
+        cv.SetValores(&ds);
+        for (int i = 1; i <= 12; ++i) {
+            TFieldVirtual r;
+            r.Nome = QStringLiteral("EXPSAVE%1").arg(i);
+            r.Descricao = r.Nome;
+            r.Expressao = QString::number(i);
+            r.Estado = 2;
+            cv.AddExpressao(r);
+        }
+        // EXPSAVE1 is not taken for the start of EXPSAVE12.
+        QCOMPARE(cv.TraduzaNomesVirtuais(QStringLiteral("EXPSAVE12;EXPSAVE1"), false),
+                 QStringLiteral("EXPRES16;EXPRES5"));
+    }
+
+    void validacao_data()
+    {
+        QTest::addColumn<QString>("expressao");
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("foco");
+        QTest::newRow("ok 17") << "1" << QString(17, u'a') << QString() << -1;
+        QTest::newRow("18") << "1" << QString(18, u'a')
+                            << QStringLiteral("A descrição da coluna deve conter no máximo 17 caracteres!") << 1;
+        QTest::newRow("sem expressao") << "  " << "x" << QStringLiteral("Informe a expressão!") << 0;
+        QTest::newRow("sem descricao") << "1" << " " << QStringLiteral("Informe a descrição de apresentação!") << 1;
+        QTest::newRow("; expressao") << "1;2" << "x"
+                                     << QStringLiteral("O símbolo \";\" não pode ser usado nas expressões!") << 0;
+        QTest::newRow("; descricao") << "1" << "a;b"
+                                     << QStringLiteral("O símbolo \";\" não pode ser usado em nomes de colunas!") << 1;
+    }
+    void validacao()
+    {
+        QFETCH(QString, expressao);
+        QFETCH(QString, descricao);
+        QFETCH(QString, mensagem);
+        QFETCH(int, foco);
+        int f = -1;
+        QCOMPARE(ValideColunaVirtual(expressao, descricao, &f), mensagem);
+        QCOMPARE(f, foco);
+    }
+
+private:
+    static QString MontaMascaraNumericaPadrao() { return MontaMascaraNumerica(false, 0, QStringLiteral("F")); }
+};
+
+QTEST_GUILESS_MAIN(TestColunasVirtuais)
+#include "tst_colunasvirtuais.moc"
