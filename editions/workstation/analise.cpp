@@ -1,4 +1,5 @@
 #include "editions/workstation/analise.h"
+#include "editions/workstation/exportacao.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -289,6 +290,13 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
         Form.pm_SalvaFormato->insertAction(Form.pm_SalvaFormato->actions().value(0), acao);
         QObject::connect(acao, &QAction::triggered, &Form, [&Form, &A] { grave(Form, A); });
     }
+    // The save menu's own "Ombrix BI Formato" item (made by the export menus when they came
+    // first) saves the analysis too.
+    const TAssistenteConsulta *assistente = &A;
+    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &, const QString &Codigo, bool Email) {
+        if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
+            grave(F, *assistente);
+    };
 }
 
 void AplicaAnaliseAberta(TfrmLogoAppForm &Form)

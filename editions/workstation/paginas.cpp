@@ -12,6 +12,7 @@
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "output/qvfpaginas_saida.h"
+#include "output/qvfpreview.h"
 #include "query/qvfpaginaabc.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvucampos.h"
@@ -130,4 +131,10 @@ void RegistraPaginasEstacao()
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
     RegistraExecutorTarefas();
     RegistraExportacoes();
+    // The report kinds of the save menus write the listing the preview page shows.
+    RegistraDocumentoExportacao(TIdPagina::pgPreview,
+                                [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
+                                    auto *p = dynamic_cast<TPaginaPreview *>(f.Pagina(TIdPagina::pgPreview));
+                                    return p && p->Documento() ? p->Documento().get() : nullptr;
+                                });
 }

@@ -173,7 +173,9 @@ private slots:
         QVERIFY(!nome.Editores.first()->isEnabled());
         QCOMPARE(nome.Combo->currentIndex(), 2);
 
-        // Without the lookup form, the button says so.
+        // The page hooks its lookup form to the sheet; without one, the button says so.
+        QVERIFY(ficha.BuscaRegistros);
+        ficha.BuscaRegistros = nullptr;
         ficha.BuscaUnico->click();
         QCOMPARE(mensagens.size(), 1);
         ficha.BuscaRegistros = [](TFonteConsulta &Fonte) {
