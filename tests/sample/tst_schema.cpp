@@ -492,22 +492,24 @@ void TstSchema::writesOfLaterParts()
     QVERIFY(run(db, "INSERT INTO " + p + "OX_ANX (CODFIL,SEQMAI,NOMANX,ANEXO) VALUES (?, ?, ?, ?)",
                 {"001", padded, "Vendas.pdf", "Emails/2026/02/01/Vendas.pdf"})
                 .isActive());
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + p + "OX_MAI M, " + p + "OX_ANX A WHERE A.SEQMAI = M.SEQUEN")
+    // Other tests queue mail of their own in the same database: count this one only.
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + p + "OX_MAI M, " + p + "OX_ANX A WHERE A.SEQMAI = M.SEQUEN"
+                        " AND M.SEQUEN = '" + padded + "'")
                  .toInt(),
              1);
     if (server == Server::MariaDB)
-        QCOMPARE(scalar(db, "select max(sequen)+1 from ox_mai").toInt(), 43);
+        QVERIFY(scalar(db, "select max(sequen)+1 from ox_mai").toInt() >= 43);
 
     // Customer-service export target.
     // Firebird takes no parentheses around the SELECT of an INSERT.
     const QString open = server == Server::Firebird ? QString() : QStringLiteral("(");
     const QString close = server == Server::Firebird ? QString() : QStringLiteral(")");
     QVERIFY(run(db, "Insert into OY_SAC (filcli, codcli, desmsg, titulo)  " + open + "SELECT CODFIL, CODCLI, NOMCLI, "
-                    "'Clientes'  FROM ( SELECT CODFIL, CODCLI, NOMCLI FROM CLIENTES WHERE CODCLI < 4) TAB" + close)
+                    "'Esquema de teste'  FROM ( SELECT CODFIL, CODCLI, NOMCLI FROM CLIENTES WHERE CODCLI < 4) TAB" + close)
                 .isActive());
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM OY_SAC").toInt(), 3);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM OY_SAC WHERE TITULO = 'Esquema de teste'").toInt(), 3);
     QVERIFY(db.rollback());
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + p + "OX_MAI").toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM " + p + "OX_MAI WHERE SEQUEN = '" + padded + "'").toInt(), 0);
 }
 
 // PostgreSQL: the Oracle-style catalogue views the dictionary editor reads.
