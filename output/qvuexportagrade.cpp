@@ -3,11 +3,14 @@
 #include "output/qvuexporte.h"
 #include "output/qvugravacao.h"
 #include "output/qvuplanilhaxls.h"
+#include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/displayformat.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QSet>
 #include <QtEndian>
@@ -248,6 +251,77 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             utf8(s, true);
             b += '"';
         };
+        // Per column: its kind, mask and a cache of the texts of the dates met so far
+        // (a grid holds few distinct dates; each is formatted once).
+        struct TColunaTexto {
+            bool Texto = false, Inteiro = false;
+            QString Mascara;
+            QHash<qint64, QByteArray> Datas;
+        };
+        std::vector<TColunaTexto> colunas(size_t(Linhas.fieldCount()));
+        for (int f : campos) {
+            const Field &campo = Linhas.field(f);
+            TColunaTexto &c = colunas[size_t(f)];
+            c.Texto = isTextKind(campo.kind);
+            c.Inteiro = isIntegerKind(campo.kind) && campo.displayFormat.isEmpty();
+            c.Mascara = campo.displayFormat;
+        }
+        auto data = [&](TColunaTexto &c, qint64 jd) {
+            auto i = c.Datas.constFind(jd);
+            if (i == c.Datas.constEnd()) {
+                if (c.Datas.size() >= 65536)
+                    c.Datas.clear();
+                const QDate dt = QDate::fromJulianDay(jd);
+                i = c.Datas.insert(jd, (c.Mascara.isEmpty() ? plainDate(dt) : formatDateTime(c.Mascara, dt, QTime(0, 0)))
+                                           .toUtf8());
+            }
+            b += *i;
+        };
+        // A cell read straight from the typed column that holds it, written as the
+        // dataset's display text; false when the rows keep no typed columns or the
+        // store is one the per-cell path below handles.
+        auto celulaTipada = [&](TColunaTexto &c, qint64 r, int f) {
+            int cr = 0;
+            const Column *col = Linhas.cell(r, f, &cr);
+            if (!col)
+                return false;
+            if (col->isNull(cr))
+                return true;
+            switch (col->store()) {
+            case Column::Store::Text:
+                if (c.Inteiro)
+                    return false;
+                if (c.Texto)
+                    b += '"';
+                utf8(col->textAt(cr), c.Texto);
+                if (c.Texto)
+                    b += '"';
+                return true;
+            case Column::Store::Int32:
+            case Column::Store::Int64:
+                if (!c.Mascara.isEmpty())
+                    utf8(formatNumber(c.Mascara, col->floatAt(cr)), false);
+                else
+                    b += QByteArray::number(col->intAt(cr));
+                return true;
+            case Column::Store::Float:
+                if (c.Inteiro)
+                    return false;
+                utf8(c.Mascara.isEmpty() ? plainNumber(col->floatAt(cr)) : formatNumber(c.Mascara, col->floatAt(cr)),
+                     false);
+                return true;
+            case Column::Store::Bool:
+                if (c.Inteiro)
+                    return false;
+                b += col->intAt(cr) ? "True" : "False";
+                return true;
+            case Column::Store::Date:
+                data(c, col->intAt(cr));
+                return true;
+            default:
+                return false;
+            }
+        };
         if (Opcoes.ExportaCabecalho) {
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
@@ -275,6 +349,8 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 primeiro = false;
                 // A null cell leaves its place empty; an empty text is written "".
                 const Field &campo = Linhas.field(f);
+                if (celulaTipada(colunas[size_t(f)], r, f))
+                    continue;
                 if (isTextKind(campo.kind)) {
                     if (!Linhas.isNull(r, f))
                         texto(Linhas.displayText(r, f), true);
