@@ -16,6 +16,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace ombrix::dataset;
 
@@ -251,12 +252,15 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             utf8(s, true);
             b += '"';
         };
-        // Per column: its kind, mask and a cache of the texts of the dates met so far
-        // (a grid holds few distinct dates; each is formatted once).
+        // Per column: its kind, mask and a cache of the texts of the values met so far
+        // (dates and prices repeat in a grid: each distinct one is formatted once). A
+        // column whose values hardly repeat stops caching after a first sample.
         struct TColunaTexto {
             bool Texto = false, Inteiro = false;
             QString Mascara;
-            QHash<qint64, QByteArray> Datas;
+            QHash<quint64, QByteArray> Vistos;
+            bool Memoriza = true;
+            qint64 Consultas = 0, Acertos = 0;
         };
         std::vector<TColunaTexto> colunas(size_t(Linhas.fieldCount()));
         for (int f : campos) {
@@ -266,16 +270,39 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             c.Inteiro = isIntegerKind(campo.kind) && campo.displayFormat.isEmpty();
             c.Mascara = campo.displayFormat;
         }
-        auto data = [&](TColunaTexto &c, qint64 jd) {
-            auto i = c.Datas.constFind(jd);
-            if (i == c.Datas.constEnd()) {
-                if (c.Datas.size() >= 65536)
-                    c.Datas.clear();
-                const QDate dt = QDate::fromJulianDay(jd);
-                i = c.Datas.insert(jd, (c.Mascara.isEmpty() ? plainDate(dt) : formatDateTime(c.Mascara, dt, QTime(0, 0)))
-                                           .toUtf8());
+        auto memorizado = [&](TColunaTexto &c, quint64 chave, auto &&formate) {
+            if (!c.Memoriza) {
+                utf8(formate(), false);
+                return;
             }
-            b += *i;
+            ++c.Consultas;
+            auto i = c.Vistos.constFind(chave);
+            if (i != c.Vistos.constEnd()) {
+                ++c.Acertos;
+                b += *i;
+                return;
+            }
+            if (c.Consultas >= 4096 && c.Acertos * 2 < c.Consultas) {
+                c.Memoriza = false;
+                c.Vistos.clear();
+            } else if (c.Vistos.size() >= 65536) {
+                c.Vistos.clear();
+            }
+            const qsizetype ini = b.size();
+            utf8(formate(), false);
+            if (c.Memoriza)
+                c.Vistos.insert(chave, b.mid(ini));
+        };
+        auto numero = [&](TColunaTexto &c, double v) {
+            quint64 chave;
+            std::memcpy(&chave, &v, sizeof chave);
+            memorizado(c, chave, [&] { return c.Mascara.isEmpty() ? plainNumber(v) : formatNumber(c.Mascara, v); });
+        };
+        auto data = [&](TColunaTexto &c, qint64 jd) {
+            memorizado(c, quint64(jd), [&] {
+                const QDate dt = QDate::fromJulianDay(jd);
+                return c.Mascara.isEmpty() ? plainDate(dt) : formatDateTime(c.Mascara, dt, QTime(0, 0));
+            });
         };
         // A cell read straight from the typed column that holds it, written as the
         // dataset's display text; false when the rows keep no typed columns or the
@@ -300,15 +327,14 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             case Column::Store::Int32:
             case Column::Store::Int64:
                 if (!c.Mascara.isEmpty())
-                    utf8(formatNumber(c.Mascara, col->floatAt(cr)), false);
+                    numero(c, col->floatAt(cr));
                 else
                     b += QByteArray::number(col->intAt(cr));
                 return true;
             case Column::Store::Float:
                 if (c.Inteiro)
                     return false;
-                utf8(c.Mascara.isEmpty() ? plainNumber(col->floatAt(cr)) : formatNumber(c.Mascara, col->floatAt(cr)),
-                     false);
+                numero(c, col->floatAt(cr));
                 return true;
             case Column::Store::Bool:
                 if (c.Inteiro)
