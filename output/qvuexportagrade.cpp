@@ -211,6 +211,32 @@ void numeroDbf(char *d, int largura, int decimais, double v)
     std::memcpy(d, buf, size_t(largura));
 }
 
+// An integer right-aligned in its field: the bytes numeroDbf writes for it, without going
+// through the floating-point printer (only for integers a double holds exactly).
+void inteiroDbf(char *d, int largura, qint64 v)
+{
+    if (v > (qint64(1) << 53) || v < -(qint64(1) << 53)) {
+        numeroDbf(d, largura, 0, double(v));
+        return;
+    }
+    char buf[24];
+    char *fim = buf + sizeof buf, *p = fim;
+    quint64 u = v < 0 ? quint64(-v) : quint64(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = '-';
+    const int n = int(fim - p);
+    if (n > largura) {
+        std::memset(d, '*', size_t(largura));
+        return;
+    }
+    std::memset(d, ' ', size_t(largura - n));
+    std::memcpy(d + largura - n, p, size_t(n));
+}
+
 } // namespace
 
 QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpcoesExportacaoTexto &Opcoes, QString *Erro,
@@ -468,16 +494,30 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
                     }
                     case 'N':
                         if (isIntegerKind(Linhas.field(f).kind))
-                            numeroDbf(p, c.Tamanho, 0, double(Linhas.asInteger(r, f)));
+                            inteiroDbf(p, c.Tamanho, Linhas.asInteger(r, f));
                         else
                             numeroDbf(p, c.Tamanho, c.Decimais, Linhas.asFloat(r, f));
                         break;
-                    case 'L':
-                        *p = Linhas.value(r, f).toBool() ? 'T' : 'F';
+                    case 'L': {
+                        int cr = 0;
+                        const Column *col = Linhas.cell(r, f, &cr);
+                        if (col && col->store() == Column::Store::Bool)
+                            *p = col->intAt(cr) ? 'T' : 'F';
+                        else
+                            *p = Linhas.value(r, f).toBool() ? 'T' : 'F';
                         break;
+                    }
                     case 'D': {
-                        const QVariant v = Linhas.value(r, f);
-                        const QDate dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                        // straight from the typed column when it holds days, else from the value
+                        int cr = 0;
+                        const Column *col = Linhas.cell(r, f, &cr);
+                        QDate dt;
+                        if (col && col->store() == Column::Store::Date) {
+                            dt = QDate::fromJulianDay(col->intAt(cr));
+                        } else {
+                            const QVariant v = Linhas.value(r, f);
+                            dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                        }
                         if (dt.isValid()) {
                             char buf[16];
                             std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.year(), dt.month(), dt.day());

@@ -1,4 +1,4 @@
-// The text export reads a dataset's typed columns straight from their storage and keeps
+// The text and dBase exports read a dataset's typed columns straight from their storage and keeps
 // the texts of repeated values; rows without typed columns go cell by cell through the
 // Rows interface. Both must write the same bytes: the same rows are written once from a
 // dataset and once through a view that hides its columns, and the files compared.
@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +93,7 @@ class TestExporteTexto : public QObject
 private slots:
     void igualPorCelula_data();
     void igualPorCelula();
+    void dbfIgualPorCelula();
 };
 
 void TestExporteTexto::igualPorCelula_data()
@@ -128,6 +130,27 @@ void TestExporteTexto::igualPorCelula()
             QCOMPARE(a[i], b[i]);
         QCOMPARE(a.size(), b.size());
     }
+}
+
+// dBase reads integers, booleans and dates from the typed columns too.
+void TestExporteTexto::dbfIgualPorCelula()
+{
+    MemoryRows m;
+    preencha(m, 500);
+    QTemporaryDir dir;
+    auto leia = [](const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // one folder each: the memo file carries the table's name
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+    QString erro;
+    QCOMPARE(ExporteDBF(m, dir.filePath(QStringLiteral("a/t.dbf")), &erro).size(), 2);
+    QCOMPARE(ExporteDBF(SemColunas(m), dir.filePath(QStringLiteral("b/t.dbf")), &erro).size(), 2);
+    const QByteArray a = leia(dir.filePath(QStringLiteral("a/t.dbf")));
+    QVERIFY(a.size() > 500 * 100);
+    QCOMPARE(a, leia(dir.filePath(QStringLiteral("b/t.dbf"))));
+    QCOMPARE(leia(dir.filePath(QStringLiteral("a/t.dbt"))), leia(dir.filePath(QStringLiteral("b/t.dbt"))));
 }
 
 QTEST_GUILESS_MAIN(TestExporteTexto)
