@@ -417,7 +417,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             if (b.size() >= kBloco) {
                 if (dev.write(b) != b.size())
                     return false;
-                b.clear();
+                b.resize(0);  // keeps the buffer's capacity, unlike clear()
             }
         }
         return dev.write(b) == b.size();
@@ -534,7 +534,7 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
             if (b.size() >= kBloco) {
                 if (dev.write(b) != b.size())
                     return false;
-                b.clear();
+                b.resize(0);
             }
         }
         b += '\x1A';
