@@ -3,16 +3,20 @@
 #include "output/qvuexporte.h"
 #include "output/qvugravacao.h"
 #include "output/qvuplanilhaxls.h"
+#include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/displayformat.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace ombrix::dataset;
 
@@ -207,6 +211,32 @@ void numeroDbf(char *d, int largura, int decimais, double v)
     std::memcpy(d, buf, size_t(largura));
 }
 
+// An integer right-aligned in its field: the bytes numeroDbf writes for it, without going
+// through the floating-point printer (only for integers a double holds exactly).
+void inteiroDbf(char *d, int largura, qint64 v)
+{
+    if (v > (qint64(1) << 53) || v < -(qint64(1) << 53)) {
+        numeroDbf(d, largura, 0, double(v));
+        return;
+    }
+    char buf[24];
+    char *fim = buf + sizeof buf, *p = fim;
+    quint64 u = v < 0 ? quint64(-v) : quint64(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = '-';
+    const int n = int(fim - p);
+    if (n > largura) {
+        std::memset(d, '*', size_t(largura));
+        return;
+    }
+    std::memset(d, ' ', size_t(largura - n));
+    std::memcpy(d + largura - n, p, size_t(n));
+}
+
 } // namespace
 
 QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpcoesExportacaoTexto &Opcoes, QString *Erro,
@@ -248,6 +278,102 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             utf8(s, true);
             b += '"';
         };
+        // Per column: its kind, mask and a cache of the texts of the values met so far
+        // (dates and prices repeat in a grid: each distinct one is formatted once). A
+        // column whose values hardly repeat stops caching after a first sample.
+        struct TColunaTexto {
+            bool Texto = false, Inteiro = false;
+            QString Mascara;
+            QHash<quint64, QByteArray> Vistos;
+            bool Memoriza = true;
+            qint64 Consultas = 0, Acertos = 0;
+        };
+        std::vector<TColunaTexto> colunas(size_t(Linhas.fieldCount()));
+        for (int f : campos) {
+            const Field &campo = Linhas.field(f);
+            TColunaTexto &c = colunas[size_t(f)];
+            c.Texto = isTextKind(campo.kind);
+            c.Inteiro = isIntegerKind(campo.kind) && campo.displayFormat.isEmpty();
+            c.Mascara = campo.displayFormat;
+        }
+        auto memorizado = [&](TColunaTexto &c, quint64 chave, auto &&formate) {
+            if (!c.Memoriza) {
+                utf8(formate(), false);
+                return;
+            }
+            ++c.Consultas;
+            auto i = c.Vistos.constFind(chave);
+            if (i != c.Vistos.constEnd()) {
+                ++c.Acertos;
+                b += *i;
+                return;
+            }
+            if (c.Consultas >= 4096 && c.Acertos * 2 < c.Consultas) {
+                c.Memoriza = false;
+                c.Vistos.clear();
+            } else if (c.Vistos.size() >= 65536) {
+                c.Vistos.clear();
+            }
+            const qsizetype ini = b.size();
+            utf8(formate(), false);
+            if (c.Memoriza)
+                c.Vistos.insert(chave, b.mid(ini));
+        };
+        auto numero = [&](TColunaTexto &c, double v) {
+            quint64 chave;
+            std::memcpy(&chave, &v, sizeof chave);
+            memorizado(c, chave, [&] { return c.Mascara.isEmpty() ? plainNumber(v) : formatNumber(c.Mascara, v); });
+        };
+        auto data = [&](TColunaTexto &c, qint64 jd) {
+            memorizado(c, quint64(jd), [&] {
+                const QDate dt = QDate::fromJulianDay(jd);
+                return c.Mascara.isEmpty() ? plainDate(dt) : formatDateTime(c.Mascara, dt, QTime(0, 0));
+            });
+        };
+        // A cell read straight from the typed column that holds it, written as the
+        // dataset's display text; false when the rows keep no typed columns or the
+        // store is one the per-cell path below handles.
+        auto celulaTipada = [&](TColunaTexto &c, qint64 r, int f) {
+            int cr = 0;
+            const Column *col = Linhas.cell(r, f, &cr);
+            if (!col)
+                return false;
+            if (col->isNull(cr))
+                return true;
+            switch (col->store()) {
+            case Column::Store::Text:
+                if (c.Inteiro)
+                    return false;
+                if (c.Texto)
+                    b += '"';
+                utf8(col->textAt(cr), c.Texto);
+                if (c.Texto)
+                    b += '"';
+                return true;
+            case Column::Store::Int32:
+            case Column::Store::Int64:
+                if (!c.Mascara.isEmpty())
+                    numero(c, col->floatAt(cr));
+                else
+                    b += QByteArray::number(col->intAt(cr));
+                return true;
+            case Column::Store::Float:
+                if (c.Inteiro)
+                    return false;
+                numero(c, col->floatAt(cr));
+                return true;
+            case Column::Store::Bool:
+                if (c.Inteiro)
+                    return false;
+                b += col->intAt(cr) ? "True" : "False";
+                return true;
+            case Column::Store::Date:
+                data(c, col->intAt(cr));
+                return true;
+            default:
+                return false;
+            }
+        };
         if (Opcoes.ExportaCabecalho) {
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
@@ -275,6 +401,8 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 primeiro = false;
                 // A null cell leaves its place empty; an empty text is written "".
                 const Field &campo = Linhas.field(f);
+                if (celulaTipada(colunas[size_t(f)], r, f))
+                    continue;
                 if (isTextKind(campo.kind)) {
                     if (!Linhas.isNull(r, f))
                         texto(Linhas.displayText(r, f), true);
@@ -289,7 +417,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             if (b.size() >= kBloco) {
                 if (dev.write(b) != b.size())
                     return false;
-                b.clear();
+                b.resize(0);  // keeps the buffer's capacity, unlike clear()
             }
         }
         return dev.write(b) == b.size();
@@ -366,16 +494,30 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
                     }
                     case 'N':
                         if (isIntegerKind(Linhas.field(f).kind))
-                            numeroDbf(p, c.Tamanho, 0, double(Linhas.asInteger(r, f)));
+                            inteiroDbf(p, c.Tamanho, Linhas.asInteger(r, f));
                         else
                             numeroDbf(p, c.Tamanho, c.Decimais, Linhas.asFloat(r, f));
                         break;
-                    case 'L':
-                        *p = Linhas.value(r, f).toBool() ? 'T' : 'F';
+                    case 'L': {
+                        int cr = 0;
+                        const Column *col = Linhas.cell(r, f, &cr);
+                        if (col && col->store() == Column::Store::Bool)
+                            *p = col->intAt(cr) ? 'T' : 'F';
+                        else
+                            *p = Linhas.value(r, f).toBool() ? 'T' : 'F';
                         break;
+                    }
                     case 'D': {
-                        const QVariant v = Linhas.value(r, f);
-                        const QDate dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                        // straight from the typed column when it holds days, else from the value
+                        int cr = 0;
+                        const Column *col = Linhas.cell(r, f, &cr);
+                        QDate dt;
+                        if (col && col->store() == Column::Store::Date) {
+                            dt = QDate::fromJulianDay(col->intAt(cr));
+                        } else {
+                            const QVariant v = Linhas.value(r, f);
+                            dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+                        }
                         if (dt.isValid()) {
                             char buf[16];
                             std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.year(), dt.month(), dt.day());
@@ -392,7 +534,7 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
             if (b.size() >= kBloco) {
                 if (dev.write(b) != b.size())
                     return false;
-                b.clear();
+                b.resize(0);
             }
         }
         b += '\x1A';
