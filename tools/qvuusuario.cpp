@@ -1,5 +1,7 @@
 #include "tools/qvuusuario.h"
 
+#include <QSet>
+
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 
@@ -104,6 +106,36 @@ bool rodaPapeis(QSqlDatabase db, TCodigoDialeto d, const TEntradaUsuario &e, boo
 
 } // namespace
 
+QString MensagemCicloSuperior()
+{
+    return QStringLiteral("O superior escolhido está abaixo deste usuário na hierarquia.");
+}
+
+bool SuperiorEmCiclo(QSqlDatabase db, const QString &Filial, const QString &Codigo, const QString &FilialSuperior,
+                     const QString &CodigoSuperior)
+{
+    QString fil = FilialSuperior.trimmed(), cod = CodigoSuperior.trimmed();
+    QSet<QString> vistos;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT FILSUP, CODSUP FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
+    // Up the chain of superiors from the chosen one: reaching the user is a cycle; a chain
+    // that already loops elsewhere ends the walk.
+    while (!cod.isEmpty()) {
+        if (fil == Filial.trimmed() && cod == Codigo.trimmed())
+            return true;
+        if (vistos.contains(fil + u'|' + cod))
+            return false;
+        vistos.insert(fil + u'|' + cod);
+        q.addBindValue(fil);
+        q.addBindValue(cod);
+        if (!q.exec() || !q.next())
+            return false;
+        fil = q.value(0).toString().trimmed();
+        cod = q.value(1).toString().trimmed();
+    }
+    return false;
+}
+
 bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const TEntradaUsuario &e, QString *Erro)
 {
     TEntradaUsuario g = e;
@@ -131,6 +163,12 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
     for (const QVariant &x : v)
         q.addBindValue(x);
     db.transaction();
+    if (!e.NovoUsuario && SuperiorEmCiclo(db, Filial, codigo, e.FilialSuperior, e.CodigoSuperior)) {
+        db.rollback();
+        if (Erro)
+            *Erro = QStringLiteral("Problemas inclusão do usuário. \r\n") + MensagemCicloSuperior();
+        return false;
+    }
     if (!q.exec() || !db.commit()) {
         const QString erro = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
         db.rollback();

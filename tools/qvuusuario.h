@@ -41,11 +41,18 @@ bool IdentificadorValido(const QString &Nome);
 // password, otherwise none. An invalid nickname gives none and sets *Invalido.
 QStringList ComandosPapeis(TCodigoDialeto Dialeto, const TEntradaUsuario &Entrada, bool Concede, bool *Invalido = nullptr);
 
+// True when the superior chosen for the user (Filial, Codigo) has the user above it in the
+// chain of superiors, so that saving would close a cycle.
+bool SuperiorEmCiclo(QSqlDatabase Conexao, const QString &Filial, const QString &Codigo, const QString &FilialSuperior,
+                     const QString &CodigoSuperior);
+QString MensagemCicloSuperior();
+
 // Saves the user of branch Filial into OX_USU in one transaction (insert for a new user,
 // update keyed on the code otherwise; an empty password on an existing user keeps the
 // stored one) and only then gives the roles. The nickname is stored upper-case except on
 // MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
-// atribuição dos papéis. \r\n...") on failure. Never logs the password.
+// atribuição dos papéis. \r\n...") on failure; an existing user
+// whose chosen superior is below him is refused (MensagemCicloSuperior). Never logs the password.
 bool GravaUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
                   QString *Erro);
 // Deletes the user and, after the delete succeeded, withdraws the roles.

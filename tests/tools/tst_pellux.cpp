@@ -66,6 +66,28 @@ private slots:
             const auto res = sessao.Autentica(l);
             QVERIFY2((res == TResultadoLogin::Ok) == senha.startsWith(QLatin1Char('s')), qPrintable(sessao.Mensagem()));
         }
+        // A second user under the first; the first may then not take the second (nor
+        // himself) as superior: the save is refused and nothing changes.
+        TEntradaUsuario sub = e;
+        sub.Codigo = QStringLiteral("Y") + QString::number(QCoreApplication::applicationPid() % 100000);
+        sub.Apelido = QStringLiteral("ty") + QString::number(QCoreApplication::applicationPid() % 100000);
+        sub.FilialSuperior = QStringLiteral("001");
+        sub.CodigoSuperior = CodigoUsuario(e.Codigo);
+        QVERIFY2(GravaUsuario(admin, d, QStringLiteral("001"), sub, &erro), qPrintable(erro));
+        for (const QString &superior : {CodigoUsuario(sub.Codigo), CodigoUsuario(e.Codigo)}) {
+            TEntradaUsuario ciclo = mesmo;
+            ciclo.FilialSuperior = QStringLiteral("001");
+            ciclo.CodigoSuperior = superior;
+            erro.clear();
+            QVERIFY(!GravaUsuario(admin, d, QStringLiteral("001"), ciclo, &erro));
+            QVERIFY2(erro.contains(MensagemCicloSuperior()), qPrintable(erro));
+            QSqlQuery q(admin);
+            QVERIFY(q.exec(QStringLiteral("SELECT CODSUP FROM OX_USU WHERE CODUSU = '%1'").arg(CodigoUsuario(e.Codigo))) && q.next());
+            QVERIFY(q.value(0).toString().trimmed().isEmpty());
+        }
+        TEntradaUsuario subExistente = sub;
+        subExistente.NovoUsuario = false;
+        QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), subExistente, &erro), qPrintable(erro));
         QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), e, &erro), qPrintable(erro));
     }
 };
