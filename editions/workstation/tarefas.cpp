@@ -13,6 +13,7 @@
 #include "formats/qvuanalise.h"
 #include "platform/erro.h"
 #include "platform/inifile.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "tasks/qvuarquivoservidor.h"
 #include "tasks/qvfpainel_tarefas.h"
@@ -118,7 +119,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     };
     acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
     acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
-        const QString caminho = Arquivo + QLatin1Char('.') + Extensao.toLower();
+        const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
         QDir().mkpath(QFileInfo(caminho).absolutePath());
         const QStringList escritos = ExportePaginaAtual(f, caminho, Erro);
         if (escritos.isEmpty())
@@ -142,6 +143,35 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     };
     return acoes;
 }
+
+// While tasks run nobody sits at the server: a box the wizard's steps would show goes to
+// the run tree, a question is answered Yes (the task's owner confirmed the analysis
+// when scheduling it) and a file or text box is left as it stands.
+class TRespostasTarefa : public ombrix::InteractionResponder
+{
+public:
+    explicit TRespostasTarefa(TfrmLogoAppForm &Form) : m_form(Form), m_anterior(&ombrix::interaction())
+    {
+        ombrix::setInteraction(this);
+    }
+    ~TRespostasTarefa() override { ombrix::setInteraction(m_anterior); }
+    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
+    {
+        m_form.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
+                                       : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
+                                                                            : TTipoMensagem::Informacao);
+        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
+            if (req.buttons.testFlag(b))
+                return b;
+        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
+    }
+    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
+    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
+
+private:
+    TfrmLogoAppForm &m_form;
+    ombrix::InteractionResponder *m_anterior;
+};
 
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f)
@@ -186,6 +216,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         QApplication::processEvents();
     };
     try {
+        TRespostasTarefa respostas(f);
         executor.ExecutaPassagem();
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
