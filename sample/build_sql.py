@@ -336,10 +336,10 @@ RELATIONS = [
 
 TASKS = [
     # TITTAR, NOMCON, DATHOR, AGENDA, REPETE, weekdays (Mon..Sun), FORSAL, SALVAR, FORMAI, E_MAIL, owner
-    ("Vendas do dia", "Vendas/VendasDia.QVF", dt.datetime(2026, 1, 5, 7, 0, 0), 0, 1, "FFFFFFF", "A",
+    ("Vendas do dia", "Exemplos/Pedidos de venda.QVF", dt.datetime(2026, 1, 5, 7, 0, 0), 0, 1, "FFFFFFF", "A",
      "Relatorios/VendasDia.pdf", "A", "gerencia@aurora.example", ("001", "002")),
-    ("Estoque semanal", "Estoque/Semanal.QVF", dt.datetime(2026, 1, 5, 6, 30, 0), 1, 1, "TFFFFFF", "E",
-     "Relatorios/Estoque.xls", "E", "compras@aurora.example\nestoque@aurora.example", ("001", "003")),
+    ("Estoque semanal", "Exemplos/Clientes por UF.QVF", dt.datetime(2026, 1, 5, 6, 30, 0), 1, 1, "TFFFFFF", "T",
+     "Relatorios/Estoque.txt", "E", "compras@aurora.example\nestoque@aurora.example", ("001", "003")),
 ]
 
 

@@ -138,3 +138,9 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         EnvioEmail()(&Form, pedido);
     }
 }
+
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
+{
+    const int pagina = int(Form.PaginaAtual());
+    return ExporteArquivos(pagina, Caminho, fonte(Form, pagina), Erro);
+}

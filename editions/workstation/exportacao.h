@@ -6,6 +6,7 @@
 #include "output/qvurelpagina.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -24,3 +25,7 @@ std::function<void(TfrmLogoAppForm &, const QString &Legenda, const QString &Cod
 
 // The handler of the export items.
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
+
+// Writes the page in front to Caminho (its kind from the extension), as the save menu does
+// without asking: the files written, or none with Erro set (the task runner's save).
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro);

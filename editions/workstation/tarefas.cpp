@@ -1,12 +1,19 @@
 #include "editions/workstation/tarefas.h"
+#include "editions/workstation/cubo.h"
+#include "editions/workstation/exportacao.h"
+#include "editions/workstation/relatorio.h"
+#include "editions/workstation/sac.h"
 
 #include "core/qvfimage.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "formats/qvuanalise.h"
 #include "platform/erro.h"
 #include "platform/inifile.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "tasks/qvuarquivoservidor.h"
 #include "tasks/qvfpainel_tarefas.h"
@@ -19,6 +26,7 @@
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -50,6 +58,121 @@ void ImprimeExecucao(QTreeWidget *Arvore)
     s << "Pasta de trabalho: " << QDir::currentPath() << '\n';
 }
 
+// The page an action needs, reached from the result the run left: the grid, its listing
+// (the report page) or the cube built from it.
+bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
+{
+    TIdPagina alvo = TIdPagina::pgGrid;
+    if (Pagina == TTipoPaginaTarefa::Relatorio)
+        alvo = TIdPagina::pgPreview;
+    else if (Pagina == TTipoPaginaTarefa::Cubo || Pagina == TTipoPaginaTarefa::RelatorioCubo)
+        alvo = TIdPagina::pgDecisor;
+    if (f.PaginaAtual() == alvo)
+        return true;
+    if (f.PaginaAtual() != TIdPagina::pgGrid)
+        f.MudaPagina(TIdPagina::pgGrid);
+    if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
+        Imprima(f, f.tbImprimir, QString(), 0);
+    else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
+        FimOrder(f);
+    if (f.PaginaAtual() == alvo)
+        return true;
+    *Erro = alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
+            : alvo == TIdPagina::pgDecisor ? QStringLiteral("Não foi possível montar o decisor da consulta.")
+                                           : QStringLiteral("A consulta não retornou registros.");
+    return false;
+}
+
+// The runner's actions on this main form. Nothing here asks: the wizard's steps run as in
+// Dravik, whose messages go to the run tree (MensagemLocal).
+TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
+{
+    TAcoesExecucao acoes;
+    acoes.TituloFormato = [](const QString &Formato, const QString &Padrao) {
+        TDocumentoAnalise d;
+        OpcoesLeituraAnalise op;
+        op.caminho = Formato;
+        QString msg;
+        if (LeiaArquivoAnalise(Formato, op, d, &msg) != ResultadoAnalise::Ok || d.Consulta.Titulo.trimmed().isEmpty())
+            return Padrao;
+        return d.Consulta.Titulo.trimmed();
+    };
+    // The format opened into the run page, then its "Avançar": the query runs into the grid.
+    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) {
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
+        if (!biblioteca || !biblioteca->LeFormato) {
+            *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
+            return false;
+        }
+        biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
+        if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
+            *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
+            return false;
+        }
+        f.tbAvancarClick();
+        if (f.PaginaAtual() != TIdPagina::pgGrid) {
+            *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                    QStringLiteral("\" não retornou registros.");
+            return false;
+        }
+        return true;
+    };
+    acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
+    acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
+        const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        const QStringList escritos = ExportePaginaAtual(f, caminho, Erro);
+        if (escritos.isEmpty())
+            return false;
+        if (Gerados && !(escritos.size() == 1 && QFileInfo(escritos.first()) == QFileInfo(caminho)))
+            *Gerados = escritos;
+        return true;
+    };
+    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *) {
+        Imprima(f, f.tbImprimir, Impressora, Copias);
+        return true;
+    };
+    acoes.ExportaSAC = [&f](QString *) {
+        pmSACClick(f);
+        return true;
+    };
+    const QString ini = f.ArquivoConfiguracao();
+    acoes.ArquivaAnexo = [&f, ini](const QString &Arquivo) {
+        ombrix::IniFile configuracao(ini);
+        return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
+    };
+    return acoes;
+}
+
+// While tasks run nobody sits at the server: a box the wizard's steps would show goes to
+// the run tree, a question is answered Yes (the task's owner confirmed the analysis
+// when scheduling it) and a file or text box is left as it stands.
+class TRespostasTarefa : public ombrix::InteractionResponder
+{
+public:
+    explicit TRespostasTarefa(TfrmLogoAppForm &Form) : m_form(Form), m_anterior(&ombrix::interaction())
+    {
+        ombrix::setInteraction(this);
+    }
+    ~TRespostasTarefa() override { ombrix::setInteraction(m_anterior); }
+    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
+    {
+        m_form.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
+                                       : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
+                                                                            : TTipoMensagem::Informacao);
+        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
+            if (req.buttons.testFlag(b))
+                return b;
+        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
+    }
+    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
+    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
+
+private:
+    TfrmLogoAppForm &m_form;
+    ombrix::InteractionResponder *m_anterior;
+};
+
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f)
 {
@@ -80,15 +203,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         QApplication::processEvents();
     };
 
-    // What the workstation offers the runner today; the rest answers "não está disponível"
-    // in the run tree and the log (TAcoesExecucao).
-    TAcoesExecucao acoes;
-    const QString ini = f.ArquivoConfiguracao();
-    acoes.ArquivaAnexo = [&f, ini](const QString &Arquivo) {
-        ombrix::IniFile configuracao(ini);
-        return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
-    };
-
+    TAcoesExecucao acoes = AcoesEstacao(f);
     TExecutorTarefas executor(base, acoes, arvore);
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
@@ -101,6 +216,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         QApplication::processEvents();
     };
     try {
+        TRespostasTarefa respostas(f);
         executor.ExecutaPassagem();
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);

@@ -32,7 +32,7 @@ ombrix_demo_smtp_start() {
 ombrix_demo_smtp_stop() {
     if [ -n "$OMBRIX_DEMO_SMTP_PID" ]; then
         kill "$OMBRIX_DEMO_SMTP_PID" 2>/dev/null
-        wait "$OMBRIX_DEMO_SMTP_PID" 2>/dev/null
+        wait "$OMBRIX_DEMO_SMTP_PID" 2>/dev/null || true  # ended by the kill: not a failure of the demo
         OMBRIX_DEMO_SMTP_PID=""
     fi
     unset OMBRIX_SMTP_PADRAO
