@@ -7,25 +7,17 @@
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
 
+#include "bench/figuras.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <cstdio>
 
 using namespace ombrix::dataset;
+using ombrix::bench::linha;
 
 namespace {
-bool g_ok = true;
-
-void linha(const char *nome, double ms, double limite)
-{
-    const bool ok = limite <= 0 || ms <= limite;
-    g_ok = g_ok && ok;
-    if (limite > 0)
-        std::printf("%-28s = %10.3f ms  (limit %.0f ms) %s\n", nome, ms, limite, ok ? "ok" : "FAIL");
-    else
-        std::printf("%-28s = %10.3f ms\n", nome, ms);
-}
 
 const char *kRegioes[] = {"Norte", "Sul", "Leste", "Oeste", "Centro", "Nordeste", "Sudeste", "Litoral"};
 } // namespace
@@ -116,5 +108,5 @@ int main(int argc, char **argv)
     pagina.Grid->viewport()->repaint();
     linha("scroll to last row", t.nsecsElapsed() / 1e6, 0);
 
-    return g_ok ? 0 : 1;
+    return ombrix::bench::limitesCumpridos() ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include "output/qvuimpressao.h"
 #include "output/qvulistagem.h"
 
+#include "bench/figuras.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,19 +16,9 @@
 
 using namespace ombrix::relatorio;
 using namespace ombrix::dataset;
+using ombrix::bench::linha;
 
 namespace {
-bool g_ok = true;
-
-void linha(const char *nome, double ms, double limite)
-{
-    const bool ok = limite <= 0 || ms <= limite;
-    g_ok = g_ok && ok;
-    if (limite > 0)
-        std::printf("%-28s = %10.3f ms  (limit %.0f ms) %s\n", nome, ms, limite, ok ? "ok" : "FAIL");
-    else
-        std::printf("%-28s = %10.3f ms\n", nome, ms);
-}
 
 const char *kRegioes[] = {"Norte", "Sul", "Leste", "Oeste", "Centro"};
 } // namespace
@@ -93,5 +85,5 @@ int main(int argc, char **argv)
     p.Mostre(doc);
     QApplication::processEvents();
     linha("first preview page", t.nsecsElapsed() / 1e6, 300);
-    return g_ok ? 0 : 1;
+    return ombrix::bench::limitesCumpridos() ? 0 : 1;
 }
