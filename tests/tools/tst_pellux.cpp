@@ -1,6 +1,7 @@
 // A user saved by the user administration logs in to the workstation on each server
 // (generation A: scrambled SENHA), with the password typed in another case; the scratch
-// user is removed at the end.
+// user is removed at the end. Roles go to database logins on Oracle only: here a user saved
+// with "Usar senha do banco" and every right gets none, as each server's catalogue shows.
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "platform/interaction.h"
@@ -89,6 +90,86 @@ private slots:
         subExistente.NovoUsuario = false;
         QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), subExistente, &erro), qPrintable(erro));
         QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), e, &erro), qPrintable(erro));
+    }
+    void semPapeisNoCatalogo_data() { entraNaEstacao_data(); }
+    void semPapeisNoCatalogo()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        DefineEdicao(TEdicao::Dravik);
+        ombrix::TestResponder r;
+        const QString nome = QStringLiteral("t_pellux_papeis_%1").arg(servidor);
+        QSqlDatabase admin = ombrix::test::abreAdministrador(s, true, nome);
+        QVERIFY(admin.isOpen());
+        const QString pid = QString::number(QCoreApplication::applicationPid() % 100000);
+        const QString login = QStringLiteral("TW") + pid;
+        auto roda = [&](const QString &sql) {
+            QSqlQuery q(admin);
+            return q.exec(sql);
+        };
+        // The roles exist and the nickname is a database login, so a GRANT would succeed.
+        for (const char *papel : {"QUORVIA_BASICO", "QUORVIA_AGENDA_TAREFAS", "QUORVIA_CONFIG_METADADOS"}) {
+            if (s == Server::MariaDB)
+                QVERIFY(roda(QStringLiteral("CREATE ROLE IF NOT EXISTS ") + QLatin1String(papel)));
+            else
+                roda(QStringLiteral("CREATE ROLE ") + QLatin1String(papel)); // may exist from an earlier run
+        }
+        if (s == Server::PostgreSQL)
+            QVERIFY(roda(QStringLiteral("CREATE ROLE ") + login + QStringLiteral(" LOGIN")));
+        else if (s == Server::MariaDB)
+            QVERIFY(roda(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'x'").arg(login)));
+        QString consulta;
+        switch (s) {
+        case Server::PostgreSQL:
+            consulta = QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.roleid "
+                                      "JOIN pg_roles u ON u.oid = m.member WHERE upper(r.rolname) LIKE 'QUORVIA%' "
+                                      "AND upper(u.rolname) = upper(?)");
+            break;
+        case Server::MariaDB:
+            consulta = QStringLiteral("SELECT count(*) FROM mysql.roles_mapping WHERE upper(Role) LIKE 'QUORVIA%' "
+                                      "AND upper(User) = upper(?)");
+            break;
+        default:
+            consulta = QStringLiteral("SELECT count(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME STARTING WITH "
+                                      "'QUORVIA' AND RDB$PRIVILEGE = 'M' AND upper(RDB$USER) = upper(?)");
+            break;
+        }
+        auto concedidos = [&] {
+            QSqlQuery q(admin);
+            q.prepare(consulta);
+            q.addBindValue(login);
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+
+        TEntradaUsuario e;
+        e.Codigo = QStringLiteral("W") + pid;
+        e.Apelido = login;
+        e.Email = QStringLiteral("tw@aurora.example");
+        e.UsaSenhaBanco = true;
+        e.UsaQVB = e.AgeQVB = e.UsaQVC = e.EdiQVB = true;
+        QString erro;
+        const bool gravou = GravaUsuario(admin, ombrix::test::dialectCode(s), QStringLiteral("001"), e, &erro);
+        const int depois = concedidos();
+
+        // The same catalogue query sees a grant made by hand.
+        const QString para = s == Server::MariaDB ? QStringLiteral("'%1'@'%'").arg(login) : login;
+        const bool concedeu = roda(QStringLiteral("GRANT QUORVIA_BASICO TO ") + para);
+        const int controle = concedidos();
+        roda(QStringLiteral("REVOKE QUORVIA_BASICO FROM ") + para);
+
+        QString erroExclusao;
+        const bool excluiu = ExcluiUsuario(admin, ombrix::test::dialectCode(s), QStringLiteral("001"), e, &erroExclusao);
+        if (s == Server::PostgreSQL)
+            roda(QStringLiteral("DROP ROLE ") + login);
+        else if (s == Server::MariaDB)
+            roda(QStringLiteral("DROP USER '%1'@'%'").arg(login));
+
+        QVERIFY2(gravou, qPrintable(erro));
+        QCOMPARE(depois, 0);
+        QVERIFY(concedeu);
+        QCOMPARE(controle, 1);
+        QVERIFY2(excluiu, qPrintable(erroExclusao));
     }
 };
 
