@@ -98,25 +98,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
         return d.Consulta.Titulo.trimmed();
     };
     // The format opened into the run page, then its "Avançar": the query runs into the grid.
-    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) {
-        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
-        if (!biblioteca || !biblioteca->LeFormato) {
-            *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
-            return false;
-        }
-        biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
-        if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
-            *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
-            return false;
-        }
-        f.tbAvancarClick();
-        if (f.PaginaAtual() != TIdPagina::pgGrid) {
-            *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                    QStringLiteral("\" não retornou registros.");
-            return false;
-        }
-        return true;
-    };
+    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return AbraExecuteFormato(f, Formato, Erro); };
     acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
     acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
@@ -247,6 +229,27 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         f.TimerServer->start();
 }
 } // namespace
+
+bool AbraExecuteFormato(TfrmLogoAppForm &f, const QString &Formato, QString *Erro)
+{
+    auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
+    if (!biblioteca || !biblioteca->LeFormato) {
+        *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
+        return false;
+    }
+    biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
+    if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
+        *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
+        return false;
+    }
+    f.tbAvancarClick();
+    if (f.PaginaAtual() != TIdPagina::pgGrid) {
+        *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                QStringLiteral("\" não retornou registros.");
+        return false;
+    }
+    return true;
+}
 
 void RegistraExecutorTarefas()
 {
