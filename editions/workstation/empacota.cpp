@@ -17,28 +17,6 @@
 #include <QTextStream>
 
 namespace {
-// Nobody answers: boxes go to standard error, questions are answered Yes and dialogs
-// are cancelled.
-class TRespostasLinhaComando : public ombrix::InteractionResponder
-{
-public:
-    TRespostasLinhaComando() : m_anterior(&ombrix::interaction()) { ombrix::setInteraction(this); }
-    ~TRespostasLinhaComando() override { ombrix::setInteraction(m_anterior); }
-    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
-    {
-        QTextStream(stderr) << req.title << ": " << req.text << '\n';
-        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
-            if (req.buttons.testFlag(b))
-                return b;
-        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
-    }
-    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
-    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
-
-private:
-    ombrix::InteractionResponder *m_anterior;
-};
-
 int falha(const QString &Texto)
 {
     QTextStream(stderr) << "ombrix_empacota: " << Texto << '\n';
@@ -60,7 +38,9 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     // The start-up reads the login from the command line, without the two files.
     DefineArgumentosPrograma(login);
     PreparaEstacao();
-    TRespostasLinhaComando respostas;
+    // Boxes go to standard error.
+    TRespostasAutomaticas respostas(
+        [](const ombrix::MessageBoxRequest &req) { QTextStream(stderr) << req.title << ": " << req.text << '\n'; });
     ombrix::SingleInstance instancia(QStringLiteral("OmbrixEmpacota"));
     int codigo = 0;
     const std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
