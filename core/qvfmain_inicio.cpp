@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <optional>
 #include <QFileInfo>
+#include <optional>
 
 QString ObtemParametro(const QString &Nome, const QString &Argumento)
 {

@@ -57,7 +57,8 @@ QString UsuarioParaArquivo(const QString &Usuario);
 QString NomeArquivoPorUsuario(const QString &NomeBase, const QString &Usuario);
 
 // The command-line arguments after the program's name: the application's, unless set
-// with DefineArgumentosPrograma (a test's command line).
+// with DefineArgumentosPrograma (a test's, or the part of its own that a program hands
+// on to the start-up).
 QStringList ArgumentosPrograma();
 void DefineArgumentosPrograma(const QStringList &Argumentos);
 
