@@ -2,6 +2,7 @@
 #include "core/qvfmain.h"
 
 #include "core/qvfmain_inicio.h"
+#include "core/qvfmain_visualizador.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
 #include "core/qvucomponentes.h"
@@ -37,6 +38,12 @@ QList<std::function<void(TfrmLogoAppForm &)>> &extensoes()
     return l;
 }
 } // namespace
+
+void ExecutaExtensoesFormCreate(TfrmLogoAppForm &Form)
+{
+    for (const auto &extensao : extensoes())
+        extensao(Form);
+}
 
 void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao)
 {
@@ -75,8 +82,8 @@ void TfrmLogoAppForm::EscolheArquivos()
     const QString ini = ::ArquivoConfiguracao();
     m_arquivoConfiguracao = ini;
     m_arquivoConexao = TAutenticacaoDB::NomeArquivoConexao();
-    if (EhCliente()) {
-        // Per-user files of the client edition, when they exist.
+    if (EhCliente() || EhVisualizador()) {
+        // Per-user files of the client and viewer editions, when they exist.
         const QString usuario = ObtemUsuarioWindows();
         const QString iniUsuario = NomeArquivoPorUsuario(QFileInfo(ini).fileName(), usuario);
         for (const QString &pasta : {ombrix::paths::programDir(), ombrix::paths::configDir()})
@@ -94,6 +101,10 @@ void TfrmLogoAppForm::EscolheArquivos()
 
 void TfrmLogoAppForm::FormCreate()
 {
+    if (EhVisualizador()) {
+        FormCreateVisualizador();
+        return;
+    }
     AjustaComponentesFormCreate(EhServidor());
     logInicio(QStringLiteral("FormCreate - Inicio"));
     m_tituloProduto = QStringLiteral("OMBRIX Lumera");
@@ -114,8 +125,7 @@ void TfrmLogoAppForm::FormCreate()
     InicieQuorvia();
     cb_BancoDadosChange();
     m_paginaSenha->MostraArquivoLog(QDir::toNativeSeparators(m_pastaTemporaria));
-    for (const auto &extensao : extensoes())
-        extensao(*this);
+    ExecutaExtensoesFormCreate(*this);
     logInicio(QStringLiteral("FormCreate - Fim"));
 }
 
@@ -163,6 +173,10 @@ void TfrmLogoAppForm::RestaureJanela()
 
 void TfrmLogoAppForm::InicieQuorvia()
 {
+    if (EhVisualizador()) {
+        InicieQuorviaVisualizador();
+        return;
+    }
     ombrix::IniFile ini(m_arquivoConfiguracao);
     const QString geral = QStringLiteral("GERAL");
 
@@ -208,7 +222,7 @@ void TfrmLogoAppForm::InicieQuorvia()
 
     logInicio(QStringLiteral("InicieQuorvia - Tratando parametros de execucao"));
     m_pastaFormatos.clear();
-    const TParametrosInicio par = TrataParametros(QCoreApplication::arguments().mid(1), EhServidor());
+    const TParametrosInicio par = TrataParametros(ArgumentosPrograma(), EhServidor());
     for (const QString &m : par.Invalidos)
         MensagemLocal(m, TTipoMensagem::Erro);
     if (EhServidor())

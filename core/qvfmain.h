@@ -190,6 +190,8 @@ public:
     bool Fechando() const { return m_fechando; }
     void DefineFechando(bool f) { m_fechando = f; }
     QStringList ListaArquivosExtraidos;
+    // The viewer edition's package (open dialog or first command-line argument).
+    QString CaminhoPacote;
     QString QuebraLinha = QStringLiteral("\r\n");
     bool WTS = false;
     bool USABTM = true;
@@ -261,6 +263,10 @@ private:
     void AplicaLayoutCliente();
     void EscolheArquivos();
     void AposLoginPadrao();
+    // The viewer edition's creation and start-up (qvfmain_visualizador.cpp); both end the
+    // program (Fechando) when there is no package to show.
+    void FormCreateVisualizador();
+    void InicieQuorviaVisualizador();
 
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};

@@ -3,8 +3,10 @@
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 QString ObtemParametro(const QString &Nome, const QString &Argumento)
 {
@@ -86,3 +88,22 @@ QString NomeArquivoPorUsuario(const QString &NomeBase, const QString &Usuario)
     const QFileInfo fi(NomeBase);
     return fi.completeBaseName() + QLatin1Char('_') + UsuarioParaArquivo(Usuario) + QLatin1Char('.') + fi.suffix();
 }
+
+namespace {
+std::optional<QStringList> &argumentosDefinidos()
+{
+    static std::optional<QStringList> a;
+    return a;
+}
+} // namespace
+
+QStringList ArgumentosPrograma()
+{
+    if (argumentosDefinidos())
+        return *argumentosDefinidos();
+    return QCoreApplication::arguments().mid(1);
+}
+
+void DefineArgumentosPrograma(const QStringList &Argumentos) { argumentosDefinidos() = Argumentos; }
+
+bool EhPacoteVisualizador(const QString &Caminho) { return QFileInfo(Caminho).suffix() == QLatin1String("QVD"); }

@@ -55,3 +55,13 @@ QString ObtemUsuarioWindows();
 QString UsuarioParaArquivo(const QString &Usuario);
 // "<base>_<USER><ext>" beside "<base><ext>" (e.g. "OmbrixBI_ANA.Ini").
 QString NomeArquivoPorUsuario(const QString &NomeBase, const QString &Usuario);
+
+// The command-line arguments after the program's name: the application's, unless set
+// with DefineArgumentosPrograma (a test's, or the part of its own that a program hands
+// on to the start-up).
+QStringList ArgumentosPrograma();
+void DefineArgumentosPrograma(const QStringList &Argumentos);
+
+// A file chosen in the viewer edition's open dialog is a package only when its extension
+// is "QVD" in upper case (letter case significant).
+bool EhPacoteVisualizador(const QString &Caminho);

@@ -2,6 +2,7 @@
 #include "editions/workstation/paginas.h"
 #include "editions/workstation/email.h"
 #include "editions/workstation/sac.h"
+#include "editions/workstation/visualizador.h"
 
 #include "core/qvfmain.h"
 #include "core/qvdmain.h"
@@ -96,6 +97,22 @@ QString LinhaLogCriacao(const QString &Classe)
 
 void RegistraCriacao(const QString &Classe, std::function<void(QWidget *)> Cria) { criacoes().insert(Classe, std::move(Cria)); }
 
+void CriaRegistrado(const QString &Classe, QWidget *FormPrincipal)
+{
+    if (const auto cria = criacoes().value(Classe))
+        cria(FormPrincipal);
+}
+
+bool ExisteImpressoraOuAvisa()
+{
+    if (ExisteImpressora())
+        return true;
+    caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
+                             "novamente. \r\n\r\nA aplicação será encerrada."),
+              QStringLiteral("Erro"));
+    return false;
+}
+
 TConfiguracaoInicial &ConfiguracaoInicial()
 {
     static TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
@@ -113,10 +130,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     RegistraPaginasEstacao();
 
     // 1. Default printer
-    if (!ExisteImpressora()) {
-        caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
-                                 "novamente. \r\n\r\nA aplicação será encerrada."),
-                  QStringLiteral("Erro"));
+    if (!ExisteImpressoraOuAvisa()) {
         *CodigoSaida = 1;
         return nullptr;
     }
@@ -190,9 +204,8 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     return principal;
 }
 
-int ExecutaEstacao(int argc, char *argv[])
+void PreparaEstacao()
 {
-    TAplicacaoOmbrix app(argc, argv);
     InstalaGanchosFalha();
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
@@ -203,9 +216,17 @@ int ExecutaEstacao(int argc, char *argv[])
     RegistraEmail();
     RegistraExportacaoSAC();
     DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });
+}
+
+int ExecutaEstacao(int argc, char *argv[])
+{
+    TAplicacaoOmbrix app(argc, argv);
+    PreparaEstacao();
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = 0;
-    std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
+    // The viewer edition has no single instance: each run shows its own package.
+    std::unique_ptr<TfrmLogoAppForm> principal =
+        EhVisualizador() ? IniciaVisualizador(&codigo) : IniciaEstacao(instancia, &codigo);
     if (!principal)
         return codigo;
     // The unattended server edition only logs a crash once logged in.

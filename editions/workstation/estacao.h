@@ -14,6 +14,10 @@ namespace ombrix {
 class SingleInstance;
 }
 
+// What every edition's program sets up once its application exists: crash hooks, the log
+// of the lower layers and the creations of the forms and data modules.
+void PreparaEstacao();
+
 // Runs the edition set by DefineEdicao. Returns the process's exit code.
 int ExecutaEstacao(int argc, char *argv[]);
 
@@ -35,6 +39,13 @@ TNomesEdicao NomesEdicao();
 
 // The log line written before a class is created (client edition), or empty.
 QString LinhaLogCriacao(const QString &Classe);
+
+// The default-printer check of the start-up: false, after the error box, when no default
+// printer is set.
+bool ExisteImpressoraOuAvisa();
+
+// Creates a class that RegistraCriacao registered (nothing when none is).
+void CriaRegistrado(const QString &Classe, QWidget *FormPrincipal);
 
 // Forms and data modules that other parts of the workstation add: each registers how it
 // is created (the owner is the application; the main form, when it exists, is passed).

@@ -2,6 +2,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvfmdac.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -65,6 +66,19 @@ void ligue(TfrmLogoAppForm &f)
     }
 }
 
+// The dBase export runs the data-access check first and goes on only on "Ok"; the check's
+// other texts are the reason (the help window already told an empty one).
+bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
+{
+    if (QFileInfo(Caminho).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0)
+        return true;
+    const QString r = VerifiqueMDAC(&Form);
+    if (r == QLatin1String("Ok"))
+        return true;
+    *Erro = r;
+    return false;
+}
+
 } // namespace
 
 void RegistraExportacoes()
@@ -125,6 +139,11 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
             caminho += u'.' + ext;
     }
     QString erro;
+    if (!acessoDadosLiberado(Form, caminho, &erro)) {
+        if (!erro.isEmpty())
+            MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
+        return;
+    }
     const QStringList escritos = ExporteArquivos(pagina, caminho, f, &erro);
     if (escritos.isEmpty()) {
         MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
@@ -142,5 +161,11 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
 QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
 {
     const int pagina = int(Form.PaginaAtual());
+    QString erro;
+    if (!acessoDadosLiberado(Form, Caminho, &erro)) {
+        if (Erro)
+            *Erro = erro;
+        return {};
+    }
     return ExporteArquivos(pagina, Caminho, fonte(Form, pagina), Erro);
 }

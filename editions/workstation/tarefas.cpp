@@ -98,25 +98,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
         return d.Consulta.Titulo.trimmed();
     };
     // The format opened into the run page, then its "Avançar": the query runs into the grid.
-    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) {
-        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
-        if (!biblioteca || !biblioteca->LeFormato) {
-            *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
-            return false;
-        }
-        biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
-        if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
-            *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
-            return false;
-        }
-        f.tbAvancarClick();
-        if (f.PaginaAtual() != TIdPagina::pgGrid) {
-            *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                    QStringLiteral("\" não retornou registros.");
-            return false;
-        }
-        return true;
-    };
+    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return AbraExecuteFormato(f, Formato, Erro); };
     acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
     acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
@@ -143,35 +125,6 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     };
     return acoes;
 }
-
-// While tasks run nobody sits at the server: a box the wizard's steps would show goes to
-// the run tree, a question is answered Yes (the task's owner confirmed the analysis
-// when scheduling it) and a file or text box is left as it stands.
-class TRespostasTarefa : public ombrix::InteractionResponder
-{
-public:
-    explicit TRespostasTarefa(TfrmLogoAppForm &Form) : m_form(Form), m_anterior(&ombrix::interaction())
-    {
-        ombrix::setInteraction(this);
-    }
-    ~TRespostasTarefa() override { ombrix::setInteraction(m_anterior); }
-    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
-    {
-        m_form.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
-                                       : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
-                                                                            : TTipoMensagem::Informacao);
-        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
-            if (req.buttons.testFlag(b))
-                return b;
-        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
-    }
-    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
-    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
-
-private:
-    TfrmLogoAppForm &m_form;
-    ombrix::InteractionResponder *m_anterior;
-};
 
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f)
@@ -216,7 +169,13 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         QApplication::processEvents();
     };
     try {
-        TRespostasTarefa respostas(f);
+        // Nobody sits at the server: a box the wizard's steps would show goes to the run
+        // tree (the task's owner confirmed the analysis when scheduling it).
+        TRespostasAutomaticas respostas([&f](const ombrix::MessageBoxRequest &req) {
+            f.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
+                                      : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
+                                                                           : TTipoMensagem::Informacao);
+        });
         executor.ExecutaPassagem();
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
@@ -247,6 +206,45 @@ void TimerServerTimer(TfrmLogoAppForm &f)
         f.TimerServer->start();
 }
 } // namespace
+
+TRespostasAutomaticas::TRespostasAutomaticas(std::function<void(const ombrix::MessageBoxRequest &)> Registra)
+    : m_registra(std::move(Registra)), m_anterior(&ombrix::interaction())
+{
+    ombrix::setInteraction(this);
+}
+
+TRespostasAutomaticas::~TRespostasAutomaticas() { ombrix::setInteraction(m_anterior); }
+
+QMessageBox::StandardButton TRespostasAutomaticas::messageBox(QWidget *, const ombrix::MessageBoxRequest &req)
+{
+    if (m_registra)
+        m_registra(req);
+    for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
+        if (req.buttons.testFlag(b))
+            return b;
+    return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
+}
+
+bool AbraExecuteFormato(TfrmLogoAppForm &f, const QString &Formato, QString *Erro)
+{
+    auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
+    if (!biblioteca || !biblioteca->LeFormato) {
+        *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
+        return false;
+    }
+    biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
+    if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
+        *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
+        return false;
+    }
+    f.tbAvancarClick();
+    if (f.PaginaAtual() != TIdPagina::pgGrid) {
+        *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                QStringLiteral("\" não retornou registros.");
+        return false;
+    }
+    return true;
+}
 
 void RegistraExecutorTarefas()
 {

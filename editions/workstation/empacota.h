@@ -1,0 +1,9 @@
+#pragma once
+// Writes a viewer package from a saved analysis without a person at the screen: the
+// client edition logs in as the command line says (USU=, PAS=), opens the analysis in
+// run mode, runs it into the result grid and writes the package.
+//   ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<user> PAS=<password>
+// The program's configuration and connection key are the client edition's files, under
+// the program's own name. Exit code 0 when the package was written, 1 when a step failed
+// (its message on standard error), 2 on wrong arguments.
+int ExecutaEmpacotamento(int argc, char *argv[]);
