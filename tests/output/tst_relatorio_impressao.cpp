@@ -13,6 +13,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -201,6 +203,35 @@ private slots:
         d.PrepareExibicao();
         QVERIFY(!d.findChild<QPushButton *>(QStringLiteral("BtnImprime"))->isEnabled());
         QVERIFY(d.findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->isEnabled());
+    }
+
+    // The report font: "Arial" 9 at start, shown by that name even where fontconfig draws
+    // it with another font; a new query resets the paper and the total level and takes
+    // the grid's font.
+    void fonteENovaConsulta()
+    {
+        TfrmImpressao d;
+        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(d.ed_Size->value(), 9);
+        QCOMPARE(d.Opcoes(QFont()).Fonte.Familia, QStringLiteral("Arial"));
+        d.ed_Size->setValue(12);
+        QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(d.pn_FonteRep->font().pointSize(), 12);
+        d.Papel->setCurrentIndex(8);
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        d.cb_TotalizarAte->setCurrentIndex(1);
+        d.cb_TotalizarAteCloseUp();
+        QCOMPARE(d.TipoPapelEscolhido(), 8);
+        QFont grade(QStringLiteral("DejaVu Sans"), 10);
+        d.NovaConsulta(grade);
+        QCOMPARE(d.Papel->currentIndex(), -1);
+        QCOMPARE(d.TipoPapelEscolhido(), 9);
+        QCOMPARE(d.cb_TotalizarAte->currentIndex(), -1);
+        QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d.ed_Size->value(), 10);
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
     }
 
     // Dravik never shows the dialog: it prepares it and goes on as with "Visualiza".
