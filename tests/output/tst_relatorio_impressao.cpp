@@ -122,6 +122,46 @@ private slots:
         QVERIFY(texto.contains(QRegularExpression(QStringLiteral("T ?O ?T ?A ?L +G ?E ?R ?A ?L"))));
     }
 
+    // "Colunas" 2: the rows flow down the left column and go on in the right one, so a
+    // line of the page holds two rows, and the listing takes fewer pages.
+    void pdfEmDuasColunas()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        MemoryRows r;
+        r.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
+        for (int i = 1; i <= 150; ++i)
+            r.appendRow({QStringLiteral("Linha %1").arg(i, 3, 10, QLatin1Char('0'))});
+        TEntradaListagem e;
+        e.Titulo = QStringLiteral("Linhas");
+        TColunaListagem c;
+        c.Campo = 0;
+        c.Nome = QStringLiteral("COLUNA1");
+        c.Rotulo = QStringLiteral("Descrição");
+        c.Largura = 120;
+        e.Colunas = {c};
+        QTemporaryDir dir;
+        int paginas[2] = {0, 0};
+        for (int colunas : {1, 2}) {
+            e.Opcoes.Colunas = colunas;
+            const TDocumentoRelatorio d = MontaListagem(e, r);
+            paginas[colunas - 1] = int(d.Paginas.size());
+            const QString arq = dir.filePath(QStringLiteral("colunas%1.pdf").arg(colunas));
+            QVERIFY(GravePdf(d, arq));
+            const QString texto = execute(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arq, QStringLiteral("-")});
+            QString linha;
+            for (const QString &l : texto.split(QLatin1Char('\n')))
+                if (l.contains(QStringLiteral("Linha 001")))
+                    linha = l;
+            QVERIFY2(!linha.isEmpty(), qPrintable(texto));
+            QCOMPARE(int(linha.count(QStringLiteral("Linha "))), colunas);
+            // Each column of the first page under its own column titles.
+            const QString titulos = texto.split(QLatin1Char('\n')).filter(QStringLiteral("Descrição")).value(0);
+            QCOMPARE(int(titulos.count(QStringLiteral("Descrição"))), colunas);
+        }
+        QVERIFY2(paginas[1] < paginas[0], qPrintable(QStringLiteral("%1 %2").arg(paginas[0]).arg(paginas[1])));
+    }
+
     void impressaoPorNome_data()
     {
         QTest::addColumn<QString>("impressora");

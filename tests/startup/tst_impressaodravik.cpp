@@ -101,6 +101,7 @@ private slots:
         QVERIFY(!primeiro.isEmpty());
 
         // The result page: the listing into the preview, no dialog shown.
+        const qsizetype caixas = resposta.messages.size();
         Imprima(form, form.tbImprimir, QString(), 0);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
         auto *opcoes = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
@@ -111,7 +112,7 @@ private slots:
         const QStringList arvore = linhasArvore(form.TreeViewServer);
         QVERIFY2(arvore.filter(QStringLiteral("Impressora: Matricial Não encontrada!")).size() == 1,
                  qPrintable(arvore.join(u'\n')));
-        QVERIFY(resposta.messages.isEmpty());
+        QCOMPARE(resposta.messages.size(), caixas);
 
         if (m_motivo.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             // The task's printer: a real job on the queue.
