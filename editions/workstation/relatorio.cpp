@@ -20,11 +20,12 @@
 #include "query/qvuassistente.h"
 
 #include <QApplication>
-#include <optional>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 using namespace ombrix::relatorio;
 using ombrix::dataset::Dataset;
