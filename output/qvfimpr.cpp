@@ -186,6 +186,7 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
             ColorDialogQuebra = c;
     });
     DefinaNiveis({});
+    AtualizeFonte();
 }
 
 void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)
@@ -214,6 +215,13 @@ void TfrmImpressao::NovaConsulta()
     cb_TotalizarAte->setCurrentIndex(-1);
     NivelLembrado = 0;
     Papel->setCurrentIndex(-1);
+}
+
+void TfrmImpressao::NovaConsulta(const QFont &FonteGrid)
+{
+    NovaConsulta();
+    pn_FonteRep->setFont(FonteGrid);
+    AtualizeFonte();
 }
 
 QList<int> TfrmImpressao::NiveisEscolhidos() const
@@ -293,7 +301,11 @@ void TfrmImpressao::AtualizeFonte()
     QLabel *pn = pn_FonteRep->isHidden() ? pn_FonteDec : pn_FonteRep;
     m_carregando = true;
     const QFont f = pn->font();
-    cb_Fonte->setCurrentText(f.family());
+    // The name the font holds, even when the machine draws it with a substitute ("Arial"
+    // through fontconfig): the list gets it when it lacks it.
+    if (cb_Fonte->findText(f.family(), Qt::MatchFixedString) < 0)
+        cb_Fonte->insertItem(0, f.family());
+    cb_Fonte->setCurrentIndex(cb_Fonte->findText(f.family(), Qt::MatchFixedString));
     ed_Size->setValue(std::max(1, f.pointSize()));
     bt_Bold->setChecked(f.bold());
     bt_Italic->setChecked(f.italic());

@@ -42,8 +42,10 @@ public:
     // was not the one chosen before.
     void DefinaNiveis(const QList<QPair<QString, int>> &Niveis);
     int NivelLembrado = 0;
-    // A new query: no total level chosen, the first one remembered, paper "A4".
+    // A new query: no total level chosen, the first one remembered, paper "A4"; with the
+    // grid's font, that font becomes the grid report's.
     void NovaConsulta();
+    void NovaConsulta(const QFont &FonteGrid);
     // The IDs of the levels 0..k taking part (empty: "Não Totalizar" or a one-item list).
     QList<int> NiveisEscolhidos() const;
 

@@ -1,5 +1,7 @@
 #include "output/qvubandas.h"
 
+#include "output/qvurtf.h"
+
 #include "platform/fmt/formatfloat.h"
 
 #include <QFontMetricsF>
@@ -75,7 +77,32 @@ double AlturaTextoMm(const TFonteRelatorio &Fonte, const QString &Texto, double 
     return pxParaMm(altura);
 }
 
+int TLayoutRelatorio::ColunasEfetivas() const
+{
+    const double espaco = std::max(0.0, EspacoColunas);
+    const int cabem = int(std::floor((LarguraUtil() + espaco) / (10.0 + espaco)));
+    return std::clamp(Colunas, 1, std::max(1, cabem));
+}
+
+double TLayoutRelatorio::LarguraColuna() const
+{
+    const int n = ColunasEfetivas();
+    return n <= 1 ? LarguraUtil() : (LarguraUtil() - (n - 1) * std::max(0.0, EspacoColunas)) / n;
+}
+
+double TLayoutRelatorio::EsquerdaColuna(int Coluna) const
+{
+    return MargemEsquerda + Coluna * (LarguraColuna() + (ColunasEfetivas() > 1 ? std::max(0.0, EspacoColunas) : 0));
+}
+
 namespace {
+
+// Bands that flow in the page columns.
+bool emColunas(TTipoBanda t)
+{
+    return t == TTipoBanda::CabecalhoColunas || t == TTipoBanda::CabecalhoGrupo || t == TTipoBanda::Detalhe ||
+           t == TTipoBanda::RodapeGrupo || t == TTipoBanda::Sumario || t == TTipoBanda::Filha;
+}
 
 class Montador
 {
@@ -83,6 +110,7 @@ public:
     Montador(const TLayoutRelatorio &Layout, const Rows &Linhas) : L(Layout), R(Linhas)
     {
         m_pagina = L.TamanhoPagina();
+        m_colunas = L.ColunasEfetivas();
         m_doc.Titulo = L.Titulo;
         m_doc.TamanhoPapel = L.Papel;
         m_doc.Paisagem = L.Paisagem;
@@ -187,8 +215,22 @@ private:
         emita(L.CabecalhoPagina, -1, nullptr, altura(L.CabecalhoPagina, -1));
         if (m_doc.Paginas.size() == 1)
             emita(L.BandaTitulo, -1, nullptr, std::min(altura(L.BandaTitulo, -1), m_limite - m_y));
+        m_coluna = 0;
+        m_topoColunas = m_y;
         emita(L.CabecalhoColunas, -1, nullptr, altura(L.CabecalhoColunas, -1));
         m_corpoVazio = true;
+    }
+
+    // The next page column of this page; false on the last one.
+    bool proximaColuna()
+    {
+        if (m_coluna + 1 >= m_colunas)
+            return false;
+        ++m_coluna;
+        m_y = m_topoColunas;
+        emita(L.CabecalhoColunas, -1, nullptr, altura(L.CabecalhoColunas, -1));
+        m_corpoVazio = true;
+        return true;
     }
 
     void fecheCorpo()
@@ -209,6 +251,11 @@ private:
         case TConteudoItem::Campo: {
             if (row < 0 || row >= R.rowCount() || i.Campo < 0 || i.Campo >= R.fieldCount())
                 return {};
+            if (i.TextoRico) {
+                const QVariant v = R.value(row, i.Campo);
+                return (v.typeId() == QMetaType::QByteArray ? TextoDeRtf(v.toByteArray()) : TextoDeRtf(R.text(row, i.Campo)))
+                    .trimmed();
+            }
             if (i.Mascara.isEmpty() || R.isNull(row, i.Campo))
                 return R.displayText(row, i.Campo);
             const auto k = R.field(i.Campo).kind;
@@ -262,7 +309,7 @@ private:
             b = &copia;
         }
         double h = altura(*b, row);
-        if (m_y + h > m_limite + 1e-6 && !m_corpoVazio) {
+        if (m_y + h > m_limite + 1e-6 && !m_corpoVazio && !proximaColuna()) {
             fecheCorpo();
             abraPagina();
         }
@@ -285,8 +332,9 @@ private:
         if (b.Vazia() || h <= 0)
             return;
         TPagina &p = m_doc.Paginas.back();
-        const double x0 = L.MargemEsquerda, y0 = L.MargemTopo + m_y;
-        const double largura = L.LarguraUtil();
+        const bool colunar = emColunas(b.Tipo);
+        const double x0 = colunar ? L.EsquerdaColuna(m_coluna) : L.MargemEsquerda, y0 = L.MargemTopo + m_y;
+        const double largura = colunar ? L.LarguraColuna() : L.LarguraUtil();
         const QRectF faixa(x0, y0, largura, h);
         if (b.Cor.isValid()) {
             TPrimitivo t;
@@ -363,6 +411,8 @@ private:
     QSizeF m_pagina;
     double m_y = 0, m_limite = 0;
     bool m_corpoVazio = true;
+    int m_coluna = 0, m_colunas = 1;
+    double m_topoColunas = 0;  // where the page columns start on the current page
     std::vector<int> m_camposSoma;
     std::vector<std::vector<double>> m_somaNivel;
     std::vector<double> m_somaTotal;

@@ -51,6 +51,9 @@ struct TItemBanda {
     std::function<QString(const ombrix::dataset::Rows &, qint64 Linha)> Calcula;
     // Memo text: wrapped inside the width, the band grows to hold every line.
     bool Estica = false;
+    // Campo: the value is read as rich text (RTF) and prints as its plain text, trimmed
+    // (a value that is not RTF prints as it stands, trimmed).
+    bool TextoRico = false;
 
     TFonteRelatorio Fonte;
     QColor Fundo;  // invalid: transparent
@@ -109,8 +112,19 @@ struct TLayoutRelatorio {
     // After a group header prints: its level, the key text and the page it went to.
     std::function<void(int Nivel, const QString &Chave, int Pagina)> AoImprimirGrupo;
 
+    // Page columns: the column header, the groups, the detail and the summary flow down
+    // one column and then the next, EspacoColunas mm apart; the page header, the title
+    // and the page footer take the whole width.
+    int Colunas = 1;
+    double EspacoColunas = 0;
+
     QSizeF TamanhoPagina() const { return Paisagem ? Papel.transposed() : Papel; }
     double LarguraUtil() const { return TamanhoPagina().width() - MargemEsquerda - MargemDireita; }
+    // The columns that fit (none narrower than 10 mm), at least one.
+    int ColunasEfetivas() const;
+    double LarguraColuna() const;
+    // The left edge of page column Coluna (from 0), in mm from the page's left edge.
+    double EsquerdaColuna(int Coluna) const;
 };
 
 // Lays the bands out over every row of Linhas into complete pages. Never throws for bad

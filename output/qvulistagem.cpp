@@ -115,6 +115,7 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
     if (c.Memo) {
         v.Conteudo = TConteudoItem::Campo;
         v.Estica = true;
+        v.TextoRico = c.Rico;
         v.Alinhamento = Qt::AlignLeft | Qt::AlignTop;
         largV = w;
     } else {
@@ -282,7 +283,11 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     L.Paisagem = o.Paisagem;
     const QPageSize papel = TamanhoPapel(TipoPapel(o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel));
     L.Papel = papel.size(QPageSize::Millimeter);
-    s.largDetalhe = L.LarguraUtil() * 96.0 / 25.4;
+    // Page columns, 5 mm apart; the detail is as wide as one column.
+    L.Colunas = std::max(1, o.Colunas);
+    L.EspacoColunas = L.Colunas > 1 ? 5 : 0;
+    s.largDetalhe = L.LarguraColuna() * 96.0 / 25.4;
+    const double largPagina = L.LarguraUtil() * 96.0 / 25.4;
 
     // Header: logo, company, title, date.
     TFonteRelatorio f16{QStringLiteral("Arial"), 16, true};
@@ -309,10 +314,10 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     }
     TFonteRelatorio fe = f16;
     fe.Cor = Qt::blue;
-    cab.Adicione(rotulo(E.Empresa, fe, esquerda, 12, s.largDetalhe - esquerda - 160));
-    cab.Adicione(rotulo(E.Titulo, f16, esquerda, 41, s.largDetalhe - esquerda - 10));
+    cab.Adicione(rotulo(E.Empresa, fe, esquerda, 12, largPagina - esquerda - 160));
+    cab.Adicione(rotulo(E.Titulo, f16, esquerda, 41, largPagina - esquerda - 10));
     TFonteRelatorio f8b{QStringLiteral("Arial"), 8, true};
-    TItemBanda data = rotulo(E.DataHora, f8b, s.largDetalhe - 150, 12, 148);
+    TItemBanda data = rotulo(E.DataHora, f8b, largPagina - 150, 12, 148);
     data.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     cab.Adicione(data);
 
@@ -447,7 +452,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
             titulos.Adicione(sep);
         } else {
             const double y = PxMm(s.yD + rnd(15 * s.r));
-            sep.Ret = QRectF(PxMm(s.x0), y, L.LarguraUtil() - PxMm(s.x0), 0);
+            sep.Ret = QRectF(PxMm(s.x0), y, L.LarguraColuna() - PxMm(s.x0), 0);
             L.Detalhe.Altura = std::max(L.Detalhe.Altura, y + 0.5);
             L.Detalhe.Adicione(sep);
         }
@@ -517,7 +522,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     TFonteRelatorio fv = f8b;
     fv.Cor = Qt::blue;
     rod.Adicione(rotulo(E.Versao, fv, 60, 4, 400));
-    TItemBanda pg = rotulo(QStringLiteral("Página [PAGINA]"), f8b, s.largDetalhe - 150, 4, 148);
+    TItemBanda pg = rotulo(QStringLiteral("Página [PAGINA]"), f8b, largPagina - 150, 4, 148);
     pg.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     rod.Adicione(pg);
 
@@ -640,6 +645,26 @@ QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std:
         return soma;
     return QStringLiteral("(") + ombrix::fmt::FormatFloat(QStringLiteral("#0.00"), Soma * 100 / *TotalGeral) +
            QStringLiteral(")%  ") + soma;
+}
+
+QList<QPair<QString, int>> NiveisTotalizar(const QList<QPair<QString, int>> &Dinamicos, const Rows *Ordem,
+                                           bool *DoBanco)
+{
+    if (DoBanco)
+        *DoBanco = Dinamicos.isEmpty();
+    if (!Dinamicos.isEmpty() || !Ordem)
+        return Dinamicos;
+    QList<QPair<QString, int>> niveis;
+    const int caption = Ordem->fieldIndex(QStringLiteral("CAPTION"));
+    const int nomtab = Ordem->fieldIndex(QStringLiteral("NOMTAB"));
+    const int id = Ordem->fieldIndex(QStringLiteral("ID"));
+    if (caption < 0 || id < 0)
+        return niveis;
+    for (qint64 r = 0; r < Ordem->rowCount(); ++r)
+        niveis.append({Ordem->text(r, caption) + QStringLiteral("(") + (nomtab < 0 ? QString() : Ordem->text(r, nomtab)) +
+                           QStringLiteral(")"),
+                       int(Ordem->asInteger(r, id))});
+    return niveis;
 }
 
 QStringList NiveisQuebra(const std::vector<TColunaNivel> &Colunas,

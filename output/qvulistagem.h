@@ -24,6 +24,7 @@ struct TColunaListagem {
     bool Dado = true;      // a table field (name begins with the column prefix)
     bool Proporcao = false;
     bool Memo = false;     // memo field or a string of 256 characters or more
+    bool Rico = false;     // a memo field: its value is read as rich text (RTF) and prints as plain text
     bool TemAlinhamento = false;
     Qt::Alignment Alinhamento = Qt::AlignLeft;
     QString Mascara;
@@ -50,7 +51,7 @@ enum class TPosicaoTitulo { Pagina = 0, Classificacao = 1, Vertical = 2, Ficha =
 struct TOpcoesListagem {
     bool Paisagem = false;
     int Papel = -1;       // index of the paper list; -1: "A4"
-    int Colunas = 1;      // page columns (kept; the listing lays one column)
+    int Colunas = 1;      // page columns, 5 mm apart
     TPosicaoTitulo PosicaoTitulo = TPosicaoTitulo::Pagina;
     bool MostrarPercentual = false;
     QColor CorQuebra = QColor(192, 192, 192);
@@ -112,6 +113,13 @@ QPageSize TamanhoPapel(int Tipo);
 // The subtotal text: with the percentage (and a grand total other than 0), the group's
 // share in parentheses with two decimals, "%", two blanks, then the formatted sum.
 QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std::optional<double> TotalGeral);
+
+// The total levels the options offer, each a caption and the ID of its column: the grid's
+// own sort levels (Dinamicos) when it has any; otherwise the query's sort columns, the rows
+// of the order work table (fields CAPTION, NOMTAB, ID) in their order, as
+// CAPTION + "(" + NOMTAB + ")". DoBanco tells which of the two it took.
+QList<QPair<QString, int>> NiveisTotalizar(const QList<QPair<QString, int>> &Dinamicos,
+                                           const ombrix::dataset::Rows *Ordem, bool *DoBanco = nullptr);
 
 // One sort column that may make a break level.
 struct TColunaNivel {

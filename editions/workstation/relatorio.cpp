@@ -1,5 +1,6 @@
 #include "editions/workstation/relatorio.h"
 
+#include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -24,6 +25,8 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 
+#include <optional>
+
 using namespace ombrix::relatorio;
 using ombrix::dataset::Dataset;
 using ombrix::dataset::DatasetRows;
@@ -34,15 +37,23 @@ const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + 
 
 QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
+TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+
+// The print options of the main form; "Novo" resets them for the new query (no total
+// level chosen, paper "A4", the report font taken from the grid).
 TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
 {
     auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d)
+    if (!d) {
         d = new TfrmImpressao(&Form);
+        TfrmLogoAppForm *f = &Form;
+        Form.PassosNovaConsulta.append([f, d] {
+            const TPaginaGrid *g = grade(*f);
+            d->NovaConsulta(g && g->Grid ? g->Grid->font() : QApplication::font());
+        });
+    }
     return d;
 }
-
-TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
 TPaginaPreview *preview(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview)); }
 
 bool comecaCom(const QString &Nome, const QString &Prefixo)
@@ -50,15 +61,22 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
     return !Prefixo.isEmpty() && Nome.startsWith(Prefixo, Qt::CaseInsensitive);
 }
 
-// The total levels: the grid's dynamic sort levels.
+// The total levels: the grid's dynamic sort levels, else the query's sort columns.
 QList<QPair<QString, int>> niveisTotal()
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
-    QList<QPair<QString, int>> niveis;
-    GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ordenacao dinamica"));
+    QList<QPair<QString, int>> dinamicos;
     for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
         if (p && !p->CODTAB.isEmpty())
-            niveis.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+            dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+    std::optional<DatasetRows> ordem;
+    if (dinamicos.isEmpty() && dmLogoAppForm && dmLogoAppForm->tb_OrdemDestino &&
+        dmLogoAppForm->tb_OrdemDestino->isActive())
+        ordem.emplace(*dmLogoAppForm->tb_OrdemDestino);
+    bool doBanco = false;
+    const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem ? &*ordem : nullptr, &doBanco);
+    GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
+             (doBanco ? QStringLiteral("ordenacao de banco") : QStringLiteral("ordenacao dinamica")));
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Fim"));
     return niveis;
 }
@@ -69,6 +87,22 @@ TPropriedadesColuna *porId(int Id)
         if (TPropriedadesColuna *p = puPropConsulta.Objects(i); p && p->ID == Id)
             return p;
     return nullptr;
+}
+
+// A sort column of the query by its ID in the column work table, when the column
+// registry does not hold it.
+std::optional<TColunaNivel> colunaTrabalho(int Id)
+{
+    const Dataset *t = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+    if (!t || !t->isActive())
+        return std::nullopt;
+    const int id = t->fieldIndex(QStringLiteral("ID"));
+    if (id < 0)
+        return std::nullopt;
+    for (int r = 0; r < t->rowCount(); ++r)
+        if (t->value(r, id).toInt() == Id)
+            return TColunaNivel{t->value(r, QStringLiteral("CODTAB")).toString(), t->value(r, QStringLiteral("CAMPO")).toString()};
+    return std::nullopt;
 }
 
 struct Montagem {
@@ -105,6 +139,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
         col.Dado = comecaCom(c.Campo, pre.Coluna);
         col.Proporcao = comecaCom(c.Campo, pre.Proporcao);
         col.Memo = campo.kind == FieldKind::Memo || (campo.kind == FieldKind::String && campo.size >= 256);
+        col.Rico = campo.kind == FieldKind::Memo;
         if (TPropriedadesColuna *p = ObtemPropColuna(c.Campo)) {
             col.CodTab = p->CODTAB;
             col.Qualificado = ObtemNOMCPO_PropColuna(pre, c.Campo);
@@ -153,6 +188,8 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
     for (int id : d.NiveisEscolhidos())
         if (TPropriedadesColuna *p = porId(id))
             cols.push_back({p->CODTAB, p->NOMCPO});
+        else if (const auto c = colunaTrabalho(id))
+            cols.push_back(*c);
     // The unique keys of the tables come from the query's dictionary.
     const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
                                                                    Qt::FindDirectChildrenOnly);

@@ -130,6 +130,101 @@ private slots:
         QVERIFY(d.Avisos.isEmpty());
     }
 
+    // Page columns: the column header and the rows flow down one column, then the next,
+    // 5 mm apart; the page header and footer keep the whole width; 999 columns on A4
+    // become as many as fit.
+    void colunasDePagina_data()
+    {
+        QTest::addColumn<int>("colunas");
+        QTest::addColumn<int>("efetivas");
+        QTest::newRow("uma") << 1 << 1;
+        QTest::newRow("duas") << 2 << 2;
+        QTest::newRow("três") << 3 << 3;
+        QTest::newRow("999") << 999 << 13;
+    }
+    void colunasDePagina()
+    {
+        QFETCH(int, colunas);
+        QFETCH(int, efetivas);
+        MemoryRows r;
+        r.addField(Field(QStringLiteral("N"), FieldKind::Integer));
+        for (int i = 1; i <= 120; ++i)
+            r.appendRow({i});
+        TLayoutRelatorio l;
+        l.Colunas = colunas;
+        l.EspacoColunas = colunas > 1 ? 5 : 0;
+        l.CabecalhoPagina.Altura = 10;
+        l.CabecalhoPagina.Adicione(texto(TConteudoItem::Fixo, QStringLiteral("Números"), -1, 0, 0, 80));
+        l.CabecalhoColunas.Altura = 6;
+        l.CabecalhoColunas.Adicione(texto(TConteudoItem::Fixo, QStringLiteral("Número"), -1, 0, 0, 8));
+        l.Detalhe.Altura = 5;
+        l.Detalhe.Adicione(texto(TConteudoItem::Campo, {}, 0, 0, 0, 8));
+        l.Sumario.Altura = 5;
+        l.Sumario.Adicione(texto(TConteudoItem::Fixo, QStringLiteral("Fim"), -1, 0, 0, 8));
+        l.RodapePagina.Altura = 6;
+        l.RodapePagina.Adicione(texto(TConteudoItem::Fixo, QStringLiteral("Página [PAGINA]"), -1, 150, 0, 40));
+        QCOMPARE(l.ColunasEfetivas(), efetivas);
+        const double largura = (190.0 - (efetivas - 1) * l.EspacoColunas) / efetivas;
+        QVERIFY(qAbs(l.LarguraColuna() - largura) < 1e-9);
+        const TDocumentoRelatorio d = MonteRelatorio(l, r);
+
+        // 297 - 20 mm of margins - 10 of header - 6 of footer - 6 of column header: 51 rows
+        // of 5 mm per column.
+        const int porColuna = 51;
+        const int paginas = (3 + efetivas - 1) / efetivas;
+        QCOMPARE(int(d.Paginas.size()), paginas);
+        QList<double> esquerdas;
+        int numero = 0, cabecalhosTotal = 0;
+        for (const TPagina &p : d.Paginas) {
+            int cabecalhos = 0;
+            for (const TPrimitivo &t : p.Itens) {
+                if (t.Banda == TTipoBanda::CabecalhoPagina || t.Banda == TTipoBanda::RodapePagina)
+                    QCOMPARE(t.Ret.left(), t.Banda == TTipoBanda::CabecalhoPagina ? 10.0 : 160.0);
+                if (t.Banda == TTipoBanda::CabecalhoColunas)
+                    ++cabecalhos;
+                if (t.Banda != TTipoBanda::Detalhe)
+                    continue;
+                // The rows in order, each in its column, every column starting under the header.
+                QCOMPARE(t.Texto.toInt(), ++numero);
+                const int k = ((numero - 1) % (porColuna * efetivas)) / porColuna;
+                const int linha = (numero - 1) % porColuna;
+                QCOMPARE(t.Ret.left(), l.EsquerdaColuna(k));
+                QVERIFY(qAbs(t.Ret.top() - (10 + 10 + 6 + 5 * linha)) < 1e-6);
+                QVERIFY(t.Ret.right() <= l.EsquerdaColuna(k) + l.LarguraColuna() + 1e-6);
+                if (!esquerdas.contains(t.Ret.left()))
+                    esquerdas << t.Ret.left();
+            }
+            cabecalhosTotal += cabecalhos;
+        }
+        // 51 + 51 + 18 rows and the summary: three columns, each under its own header.
+        QCOMPARE(cabecalhosTotal, 3);
+        QCOMPARE(numero, 120);
+        QCOMPARE(int(esquerdas.size()), std::min(efetivas, 3));
+        QVERIFY(qAbs(l.EsquerdaColuna(1 % efetivas) - (efetivas > 1 ? 10 + largura + 5 : 10)) < 1e-9);
+        QVERIFY(textos(d).endsWith(QStringLiteral("SU Fim\n%1 RP Página %1").arg(d.Paginas.size())));
+    }
+
+    // The total levels: the grid's own sort levels when it has any, else the query's sort
+    // columns in the order of the order table.
+    void niveisTotalizar()
+    {
+        MemoryRows ordem;
+        ordem.addField(Field(QStringLiteral("ID"), FieldKind::Integer));
+        ordem.addField(Field(QStringLiteral("CAPTION"), FieldKind::String, 40));
+        ordem.addField(Field(QStringLiteral("NOMTAB"), FieldKind::String, 40));
+        ordem.appendRow({7, QStringLiteral("Região"), QStringLiteral("VENDAS")});
+        ordem.appendRow({3, QStringLiteral("Cidade"), QStringLiteral("VENDAS")});
+        bool banco = false;
+        const QList<QPair<QString, int>> doBanco = NiveisTotalizar({}, &ordem, &banco);
+        QVERIFY(banco);
+        QCOMPARE(doBanco, (QList<QPair<QString, int>>{{QStringLiteral("Região(VENDAS)"), 7},
+                                                      {QStringLiteral("Cidade(VENDAS)"), 3}}));
+        const QList<QPair<QString, int>> dinamicos{{QStringLiteral("Valor(VENDAS)"), 9}};
+        QCOMPARE(NiveisTotalizar(dinamicos, &ordem, &banco), dinamicos);
+        QVERIFY(!banco);
+        QVERIFY(NiveisTotalizar({}, nullptr).isEmpty());
+    }
+
     void paginasNumeradasComCabecalhoPorPagina()
     {
         MemoryRows r;

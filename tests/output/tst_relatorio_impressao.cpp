@@ -13,6 +13,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,6 +122,46 @@ private slots:
         QVERIFY(texto.contains(QRegularExpression(QStringLiteral("T ?O ?T ?A ?L +G ?E ?R ?A ?L"))));
     }
 
+    // "Colunas" 2: the rows flow down the left column and go on in the right one, so a
+    // line of the page holds two rows, and the listing takes fewer pages.
+    void pdfEmDuasColunas()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        MemoryRows r;
+        r.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
+        for (int i = 1; i <= 150; ++i)
+            r.appendRow({QStringLiteral("Linha %1").arg(i, 3, 10, QLatin1Char('0'))});
+        TEntradaListagem e;
+        e.Titulo = QStringLiteral("Linhas");
+        TColunaListagem c;
+        c.Campo = 0;
+        c.Nome = QStringLiteral("COLUNA1");
+        c.Rotulo = QStringLiteral("Descrição");
+        c.Largura = 120;
+        e.Colunas = {c};
+        QTemporaryDir dir;
+        int paginas[2] = {0, 0};
+        for (int colunas : {1, 2}) {
+            e.Opcoes.Colunas = colunas;
+            const TDocumentoRelatorio d = MontaListagem(e, r);
+            paginas[colunas - 1] = int(d.Paginas.size());
+            const QString arq = dir.filePath(QStringLiteral("colunas%1.pdf").arg(colunas));
+            QVERIFY(GravePdf(d, arq));
+            const QString texto = execute(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arq, QStringLiteral("-")});
+            QString linha;
+            for (const QString &l : texto.split(QLatin1Char('\n')))
+                if (l.contains(QStringLiteral("Linha 001")))
+                    linha = l;
+            QVERIFY2(!linha.isEmpty(), qPrintable(texto));
+            QCOMPARE(int(linha.count(QStringLiteral("Linha "))), colunas);
+            // Each column of the first page under its own column titles.
+            const QString titulos = texto.split(QLatin1Char('\n')).filter(QStringLiteral("Descrição")).value(0);
+            QCOMPARE(int(titulos.count(QStringLiteral("Descrição"))), colunas);
+        }
+        QVERIFY2(paginas[1] < paginas[0], qPrintable(QStringLiteral("%1 %2").arg(paginas[0]).arg(paginas[1])));
+    }
+
     void impressaoPorNome_data()
     {
         QTest::addColumn<QString>("impressora");
@@ -201,6 +243,35 @@ private slots:
         d.PrepareExibicao();
         QVERIFY(!d.findChild<QPushButton *>(QStringLiteral("BtnImprime"))->isEnabled());
         QVERIFY(d.findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->isEnabled());
+    }
+
+    // The report font: "Arial" 9 at start, shown by that name even where fontconfig draws
+    // it with another font; a new query resets the paper and the total level and takes
+    // the grid's font.
+    void fonteENovaConsulta()
+    {
+        TfrmImpressao d;
+        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("Arial"));
+        QCOMPARE(d.ed_Size->value(), 9);
+        QCOMPARE(d.Opcoes(QFont()).Fonte.Familia, QStringLiteral("Arial"));
+        d.ed_Size->setValue(12);
+        QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(d.pn_FonteRep->font().pointSize(), 12);
+        d.Papel->setCurrentIndex(8);
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        d.cb_TotalizarAte->setCurrentIndex(1);
+        d.cb_TotalizarAteCloseUp();
+        QCOMPARE(d.TipoPapelEscolhido(), 8);
+        QFont grade(QStringLiteral("DejaVu Sans"), 10);
+        d.NovaConsulta(grade);
+        QCOMPARE(d.Papel->currentIndex(), -1);
+        QCOMPARE(d.TipoPapelEscolhido(), 9);
+        QCOMPARE(d.cb_TotalizarAte->currentIndex(), -1);
+        QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d.ed_Size->value(), 10);
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
     }
 
     // Dravik never shows the dialog: it prepares it and goes on as with "Visualiza".

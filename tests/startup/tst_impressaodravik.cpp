@@ -1,0 +1,144 @@
+// Dravik's printing as its task runner drives it: a query of the sample company runs into
+// the grid, Imprima on the grid page lays the listing out in the preview without showing
+// the options dialog, and Imprima on the preview page with a printer name prints a real
+// job on the test's own CUPS queue (its PDF read back with pdftotext); a printer the
+// machine does not list gives the run-tree line "Impressora: ... Não encontrada!" and no
+// job. "Novo" then resets the print options for the next query.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
+#include "editions/workstation/relatorio.h"
+#include "output/qvfimpr.h"
+#include "output/qvfpaginas_saida.h"
+#include "platform/dataset/rows.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "query/qvuassistente.h"
+#include "tests/common/filacups.h"
+#include "tests/common/testdb.h"
+
+#include <QComboBox>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+QStringList linhasArvore(QTreeWidget *Arvore)
+{
+    QStringList l;
+    for (QTreeWidgetItemIterator it(Arvore); *it; ++it)
+        l << (*it)->text(0);
+    return l;
+}
+} // namespace
+
+class TstImpressaoDravik : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+    ombrix::test::FilaCups m_cups;
+    QString m_motivo;  // why no CUPS queue runs here
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::Dravik);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+        m_motivo = m_cups.Inicie();
+        if (!m_motivo.isEmpty())
+            qWarning("no CUPS queue: %s", qPrintable(m_motivo));
+    }
+
+    void cleanupTestCase() { m_cups.Pare(); }
+
+    void imprimeSemDialogo()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        // The machine's printers: the CUPS server's queues.
+        resposta.printers = QPrinterInfo::availablePrinterNames();
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
+        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(fontes && assistente && form.TreeViewServer);
+
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        form.tbNovoClick(form.tbNovo);
+        form.tbAvancarClick();
+        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
+        QVERIFY(i >= 0);
+        fontes->cbNovos->setCurrentIndex(i);
+        fontes->cbNovosCloseUp();
+        form.tbAvancarClick();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+        for (TItemCampo &c : assistente->Modelo.Fontes()[0].Campos)
+            if (QStringList{"NOMCLI", "CIDADE"}.contains(c.NomCpo))
+                c.Checked = true;
+        for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
+            form.tbAvancarClick();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        QVERIFY(linhas.rowCount() > 0);
+        const QString primeiro = linhas.displayText(0, 0).trimmed();
+        QVERIFY(!primeiro.isEmpty());
+
+        // The result page: the listing into the preview, no dialog shown.
+        const qsizetype caixas = resposta.messages.size();
+        Imprima(form, form.tbImprimir, QString(), 0);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
+        auto *opcoes = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
+        QVERIFY(opcoes && !opcoes->isVisible());
+
+        // A printer the machine does not list: the run-tree line, nothing printed.
+        Imprima(form, form.tbImprimir, QStringLiteral("Matricial"), 1);
+        const QStringList arvore = linhasArvore(form.TreeViewServer);
+        QVERIFY2(arvore.filter(QStringLiteral("Impressora: Matricial Não encontrada!")).size() == 1,
+                 qPrintable(arvore.join(u'\n')));
+        QCOMPARE(resposta.messages.size(), caixas);
+
+        if (m_motivo.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            // The task's printer: a real job on the queue.
+            QVERIFY(resposta.printers.contains(m_cups.Fila()));
+            Imprima(form, form.tbImprimir, m_cups.Fila(), 1);
+            QVERIFY2(m_cups.EspereTrabalho(), "the job did not come out of the queue");
+            QCOMPARE(m_cups.TrabalhosConcluidos(), 1);
+            const QString texto = ombrix::test::ExecuteProgramaTeste(
+                QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_cups.ArquivoSaida(), QStringLiteral("-")});
+            for (const QString &esperado : {primeiro, QStringLiteral("Criado por:"), QStringLiteral("Página 1")})
+                QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral(" not in:\n") + texto));
+            QVERIFY(linhasArvore(form.TreeViewServer).filter(QStringLiteral("Não encontrada")).size() == 1);
+        } else {
+            qWarning("the CUPS part was skipped: %s", qPrintable(m_motivo.isEmpty() ? QStringLiteral("no pdftotext") : m_motivo));
+        }
+
+        // "Novo": the next query starts with the paper "A4" and no total level chosen.
+        opcoes->Papel->setCurrentIndex(8);
+        opcoes->cb_TotalizarAte->setCurrentIndex(0);
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        QCOMPARE(opcoes->Papel->currentIndex(), -1);
+        QCOMPARE(opcoes->TipoPapelEscolhido(), 9);
+        QCOMPARE(opcoes->cb_TotalizarAte->currentIndex(), -1);
+    }
+};
+
+QTEST_MAIN(TstImpressaoDravik)
+#include "tst_impressaodravik.moc"
