@@ -13,7 +13,12 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cstring>
 
 namespace ombrix::pacote {
@@ -74,11 +79,14 @@ public:
     sqlite3 *db() const { return m_db; }
 
     // The file is a sound SQLite database holding a table (not a view) of that name.
-    void confiraTabela(const QString &tabela) const
+    // (The result rows check their own blocks: their large file skips the full check.)
+    void confiraTabela(const QString &tabela, bool verifiqueBanco = true) const
     {
-        sq::Statement qc(m_db, QStringLiteral("PRAGMA quick_check"));
-        if (!qc.step() || qc.text(0) != QLatin1String("ok"))
-            throw DatasetError(QStringLiteral("banco de dados inconsistente"));
+        if (verifiqueBanco) {
+            sq::Statement qc(m_db, QStringLiteral("PRAGMA quick_check"));
+            if (!qc.step() || qc.text(0) != QLatin1String("ok"))
+                throw DatasetError(QStringLiteral("banco de dados inconsistente"));
+        }
         sq::Statement st(m_db, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
         sqlite3_bind_text16(st.get(), 1, tabela.utf16(), int(tabela.size() * 2), SQLITE_TRANSIENT);
         if (!st.step() || st.text(0) != QLatin1String("table"))
@@ -329,8 +337,42 @@ QByteArray codifiqueBloco(const Column &c, int inicio, int fim, const std::vecto
     return e.b;
 }
 
+// A stored UTF-8 text as a view into the buffer (well-formed sequences decoded in place;
+// anything else goes through Qt's decoder).
+QStringView textoDe(QByteArrayView b, std::vector<char16_t> &buf, QString &outro)
+{
+    buf.resize(size_t(b.size()));
+    const auto *p = reinterpret_cast<const uchar *>(b.data());
+    const auto *fim = p + b.size();
+    size_t n = 0;
+    while (p < fim) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            buf[n++] = c;
+            ++p;
+        } else if ((c & 0xE0) == 0xC0 && c >= 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            buf[n++] = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && fim - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                break;
+            buf[n++] = u;
+            p += 3;
+        } else {
+            break;
+        }
+    }
+    if (p == fim)
+        return QStringView(buf.data(), qsizetype(n));
+    outro = QString::fromUtf8(b);
+    return outro;
+}
+
 void decodifiqueBloco(const QByteArray &dados, int linhas, Column &c)
 {
+    std::vector<char16_t> buf;
+    QString outro;
     Leitura l(dados);
     if (dados.size() < linhas)
         Leitura::falha();
@@ -343,13 +385,13 @@ void decodifiqueBloco(const QByteArray &dados, int linhas, Column &c)
         }
         switch (c.store()) {
         case Column::Store::Text:
-            c.appendText(QString::fromUtf8(l.bytes()));
+            c.appendText(textoDe(l.bytes(), buf, outro));
             break;
         case Column::Store::Float:
             c.appendFloat(l.real());
             break;
         case Column::Store::Decimal:
-            if (!c.appendDecimal(QString::fromLatin1(l.bytes())))
+            if (!c.appendDecimal(textoDe(l.bytes(), buf, outro)))
                 Leitura::falha();
             break;
         case Column::Store::Blob:
@@ -564,8 +606,8 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
 void LeiaGrade(const QString &Arquivo, Dataset &Dados)
 {
     Banco b = Banco::leitura(Arquivo);
-    b.confiraTabela(QStringLiteral("GRID_CAMPOS"));
-    b.confiraTabela(QStringLiteral("GRID_BLOCOS"));
+    b.confiraTabela(QStringLiteral("GRID_CAMPOS"), false);
+    b.confiraTabela(QStringLiteral("GRID_BLOCOS"), false);
     Dataset ds;
     {
         sq::Statement st(b.db(), QStringLiteral("SELECT POSICAO, NOME, TIPO, ROTULO, LARGURA, MASCARA, ALINHAMENTO, "
@@ -586,32 +628,71 @@ void LeiaGrade(const QString &Arquivo, Dataset &Dados)
         }
     }
     const int campos = ds.fieldCount();
-    sq::Statement st(b.db(), QStringLiteral("SELECT BLOCO, CAMPO, LINHAS, TAMANHO, DADOS FROM GRID_BLOCOS ORDER BY BLOCO, CAMPO"));
-    qint64 esperado = 0;  // the next (block, field) pair, as block * fields + field
-    int linhasBloco = 0;
-    qint64 total = 0;
-    while (st.step()) {
-        const qint64 bloco = sqlite3_column_int64(st.get(), 0), campo = sqlite3_column_int64(st.get(), 1);
-        const qint64 linhas = sqlite3_column_int64(st.get(), 2);
-        if (campos == 0 || campo < 0 || campo >= campos || bloco * campos + campo != esperado || linhas < 0
-            || linhas > LinhasPorBloco || (campo > 0 && linhas != linhasBloco)
-            || sqlite3_column_type(st.get(), 4) != SQLITE_BLOB)
-            Leitura::falha();
-        if (campo == 0) {
-            linhasBloco = int(linhas);
-            total += linhas;
-            if (total > (qint64(1) << 30))
+    // The blocks, checked in order, then unpacked and decoded field by field in parallel.
+    struct Bloco {
+        int linhas;
+        qint64 tamanho;
+        QByteArray dados;
+    };
+    std::vector<std::vector<Bloco>> porCampo(static_cast<size_t>(campos));
+    {
+        sq::Statement st(b.db(), QStringLiteral("SELECT BLOCO, CAMPO, LINHAS, TAMANHO, DADOS FROM GRID_BLOCOS ORDER BY BLOCO, CAMPO"));
+        qint64 esperado = 0;  // the next (block, field) pair, as block * fields + field
+        int linhasBloco = 0;
+        qint64 total = 0;
+        while (st.step()) {
+            const qint64 bloco = sqlite3_column_int64(st.get(), 0), campo = sqlite3_column_int64(st.get(), 1);
+            const qint64 linhas = sqlite3_column_int64(st.get(), 2), tamanho = sqlite3_column_int64(st.get(), 3);
+            if (campos == 0 || campo < 0 || campo >= campos || bloco * campos + campo != esperado || linhas < 0
+                || linhas > LinhasPorBloco || (campo > 0 && linhas != linhasBloco) || tamanho < linhas
+                || tamanho > MaximoBloco || sqlite3_column_type(st.get(), 4) != SQLITE_BLOB)
                 Leitura::falha();
-            if (bloco == 0)
-                ds.reserveRows(int(linhas));
+            if (campo == 0) {
+                linhasBloco = int(linhas);
+                total += linhas;
+                if (total > (qint64(1) << 30))
+                    Leitura::falha();
+            }
+            porCampo[size_t(campo)].push_back(
+                {linhasBloco, tamanho,
+                 QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 4)), sqlite3_column_bytes(st.get(), 4))});
+            ++esperado;
         }
-        const QByteArray bruto = descompacte(sqlite3_column_blob(st.get(), 4), sqlite3_column_bytes(st.get(), 4),
-                                             sqlite3_column_int64(st.get(), 3));
-        decodifiqueBloco(bruto, linhasBloco, ds.storage(int(campo)));
-        ++esperado;
+        if (campos > 0 && esperado % campos != 0)
+            Leitura::falha();
+        for (int f = 0; f < campos; ++f)
+            ds.storage(f).reserve(int(total));
     }
-    if (campos > 0 && esperado % campos != 0)
-        Leitura::falha();
+    std::atomic<int> proximo{0};
+    std::mutex trava;
+    QString falha;
+    auto trabalhe = [&] {
+        for (int f = proximo++; f < campos; f = proximo++) {
+            try {
+                Column &c = ds.storage(f);
+                for (Bloco &bl : porCampo[size_t(f)]) {
+                    const QByteArray bruto = descompacte(bl.dados.constData(), int(bl.dados.size()), bl.tamanho);
+                    bl.dados = QByteArray();
+                    decodifiqueBloco(bruto, bl.linhas, c);
+                }
+            } catch (const ombrix::Erro &e) {
+                std::lock_guard g(trava);
+                falha = e.mensagem();
+            } catch (const std::bad_alloc &) {
+                std::lock_guard g(trava);
+                falha = QStringLiteral("memória insuficiente");
+            }
+        }
+    };
+    const int fios = std::clamp(QThread::idealThreadCount(), 1, std::max(1, std::min(campos, 8)));
+    std::vector<std::thread> ajudantes;
+    for (int i = 1; i < fios; ++i)
+        ajudantes.emplace_back(trabalhe);
+    trabalhe();
+    for (std::thread &t : ajudantes)
+        t.join();
+    if (!falha.isEmpty())
+        throw DatasetError(falha);
     ds.commitAppendedRows();
     Dados.close();
     Dados.takeData(ds);
