@@ -1,5 +1,6 @@
 #include "editions/workstation/analise.h"
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/pacote.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -210,6 +211,12 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Nome)
 {
     GravaLog(QStringLiteral("LeFormato - Inicio"));
+    if (QFileInfo(Caminho).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {
+        QString erro;
+        if (!AbraPacoteAnalise(Form, A, Caminho, Nome, &erro))
+            Form.MensagemLocal(erro, TTipoMensagem::Erro);
+        return;
+    }
     // The tables are checked against the dictionary (read now when no query was started
     // since the login).
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
@@ -296,6 +303,8 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &, const QString &Codigo, bool Email) {
         if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
             grave(F, *assistente);
+        else if (Codigo.compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0 && !Email)
+            GravePacoteMenu(F, *assistente, monteAnalise(F, *assistente));
     };
 }
 
