@@ -181,14 +181,17 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     return d;
 }
 
-void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
+// Saves the open query as a ".QVF" analysis, or as a ".QVD" package with its result.
+void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, bool Pacote = false)
 {
+    const QString ext = Pacote ? QStringLiteral(".QVD") : QStringLiteral(".QVF");
     QString caminho = ombrix::askSaveFileName(&Form, QStringLiteral("Salvar formato"), Form.PastaFormatos(),
-                                              QStringLiteral("OMBRIX BI Formato (*.QVF)"));
+                                              Pacote ? QStringLiteral("Ombrix Selvane (*.QVD)")
+                                                     : QStringLiteral("OMBRIX BI Formato (*.QVF)"));
     if (caminho.isEmpty())
         return;
     if (QFileInfo(caminho).suffix().isEmpty())
-        caminho += QStringLiteral(".QVF");
+        caminho += ext;
     if (QFileInfo::exists(caminho)
         && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + caminho + QStringLiteral("\" já existe. Confirma regravá-lo?"),
                                TTipoMensagem::SimNao))
@@ -196,12 +199,13 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
     GravaLog(QStringLiteral("GravaFormato - Inicio"));
     const TDocumentoAnalise d = monteAnalise(Form, A);
     QString erro;
-    if (!GraveArquivoAnalise(caminho, d, &erro)) {
+    if (Pacote ? !GravePacoteAnalise(Form, A, d, caminho, &erro) : !GraveArquivoAnalise(caminho, d, &erro)) {
         GravaLog(QStringLiteral("GravaFormato - ") + erro);
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
-    guardeAnalise(Form, caminho, d);
+    if (!Pacote)
+        guardeAnalise(Form, caminho, d);
     GravaLog(QStringLiteral("GravaFormato - FIM"));
     Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
 }
@@ -304,7 +308,7 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
         if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
             grave(F, *assistente);
         else if (Codigo.compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0 && !Email)
-            GravePacoteMenu(F, *assistente, monteAnalise(F, *assistente));
+            grave(F, *assistente, true);
     };
 }
 

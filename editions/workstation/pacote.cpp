@@ -15,11 +15,9 @@
 #include "output/qvuregras.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
-#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "query/qvuassistente.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -302,25 +300,4 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);
     GravaLog(QStringLiteral("LeFormato - Fim"));
     return true;
-}
-
-void GravePacoteMenu(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const TDocumentoAnalise &Doc)
-{
-    QString caminho = ombrix::askSaveFileName(&Form, QStringLiteral("Salvar pacote"), Form.PastaFormatos(),
-                                              QStringLiteral("Ombrix Selvane (*.QVD)"));
-    if (caminho.isEmpty())
-        return;
-    if (QFileInfo(caminho).suffix().isEmpty())
-        caminho += QStringLiteral(".QVD");
-    if (QFileInfo::exists(caminho)
-        && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + caminho + QStringLiteral("\" já existe. Confirma regravá-lo?"),
-                               TTipoMensagem::SimNao))
-        return;
-    QString erro;
-    if (!GravePacoteAnalise(Form, A, Doc, caminho, &erro)) {
-        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ") + erro);
-        Form.MensagemLocal(erro, TTipoMensagem::Erro);
-        return;
-    }
-    Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
 }

@@ -18,5 +18,3 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
 bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Titulo,
                        QString *Erro);
 
-// The save menu's "Ombrix Selvane": asks for the target and writes the package of Doc.
-void GravePacoteMenu(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const TDocumentoAnalise &Doc);
