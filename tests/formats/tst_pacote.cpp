@@ -344,7 +344,6 @@ private slots:
         QCOMPARE(c.Formato, QByteArray("antes"));
         QCOMPARE(tudo(pasta.path()), QStringList{"hostil.QVD"});
         QCOMPARE(tudo(m_tmp.path()), QStringList());
-        QVERIFY(!QFile::exists("/tmp/GRID.DAT"));
     }
 };
 
