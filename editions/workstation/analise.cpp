@@ -268,14 +268,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
-    auto &pc = puPropriedadesConsulta;
-    pc.TITULO = d.Consulta.Titulo;
-    pc.COMENTARIO = d.Consulta.Comentario;
-    pc.ZEBRADO = d.Consulta.Zebrado;
-    pc.CORZEBRADO = d.Consulta.CorZebrado;
-    pc.QTDCOLUNASCONGELADAS = d.Consulta.ColunasCongeladas;
-    pc.MOSTRARORIGEM = d.Consulta.MostrarOrigem;
-    pc.MEMBROSSELECIONADOS = d.Consulta.MembrosSelecionados;
+    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
     emit A.FontesMudaram();
     // The run page needs what the filter page completes: the joins and the work table of
     // the order, synthesis and ABC choices.

@@ -8,6 +8,7 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
+#include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
 #include "formats/qvupacote.h"
 #include "output/qvfpaginas_saida.h"
@@ -268,14 +269,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         const TRegras r = regraDaLinha(l);
         oRegras.Add(r.ACAO_COLUNA, r);
     }
-    auto &pc = puPropriedadesConsulta;
-    pc.TITULO = d.Consulta.Titulo;
-    pc.COMENTARIO = d.Consulta.Comentario;
-    pc.ZEBRADO = d.Consulta.Zebrado;
-    pc.CORZEBRADO = d.Consulta.CorZebrado;
-    pc.QTDCOLUNASCONGELADAS = d.Consulta.ColunasCongeladas;
-    pc.MOSTRARORIGEM = d.Consulta.MostrarOrigem;
-    pc.MEMBROSSELECIONADOS = d.Consulta.MembrosSelecionados;
+    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    const auto &pc = puPropriedadesConsulta;
     GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
 
     dm.qr_SQLGrid->close();
