@@ -139,3 +139,14 @@ QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegis
     }
     return r;
 }
+
+void AplicaPropriedadesConsultaAnalise(const TDocumentoAnalise &Doc, TPropriedadesConsulta &Destino)
+{
+    Destino.TITULO = Doc.Consulta.Titulo;
+    Destino.COMENTARIO = Doc.Consulta.Comentario;
+    Destino.ZEBRADO = Doc.Consulta.Zebrado;
+    Destino.CORZEBRADO = Doc.Consulta.CorZebrado;
+    Destino.QTDCOLUNASCONGELADAS = Doc.Consulta.ColunasCongeladas;
+    Destino.MOSTRARORIGEM = Doc.Consulta.MostrarOrigem;
+    Destino.MEMBROSSELECIONADOS = Doc.Consulta.MembrosSelecionados;
+}

@@ -8,6 +8,7 @@
 #include "formats/qvuanalise.h"
 
 class TRegistroPropColuna;
+struct TPropriedadesConsulta;
 
 struct TAplicacaoAnalise {
     // Translates a saved virtual-column name to its current name (default: unchanged).
@@ -27,3 +28,7 @@ void ReordeneINDCOL(TRegistroPropColuna &Registro);
 // names holding "EXPRES" as they are). Dropped rules are logged with their number.
 QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegistroPropColuna &Registro,
                                       const std::function<void(const QString &)> &log = {});
+
+// The query's display settings of the document (title, comment, stripes, frozen columns,
+// source in the captions, selected members).
+void AplicaPropriedadesConsultaAnalise(const TDocumentoAnalise &Doc, TPropriedadesConsulta &Destino);

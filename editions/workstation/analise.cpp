@@ -1,5 +1,6 @@
 #include "editions/workstation/analise.h"
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/pacote.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -180,14 +181,17 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     return d;
 }
 
-void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
+// Saves the open query as a ".QVF" analysis, or as a ".QVD" package with its result.
+void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, bool Pacote = false)
 {
+    const QString ext = Pacote ? QStringLiteral(".QVD") : QStringLiteral(".QVF");
     QString caminho = ombrix::askSaveFileName(&Form, QStringLiteral("Salvar formato"), Form.PastaFormatos(),
-                                              QStringLiteral("OMBRIX BI Formato (*.QVF)"));
+                                              Pacote ? QStringLiteral("Ombrix Selvane (*.QVD)")
+                                                     : QStringLiteral("OMBRIX BI Formato (*.QVF)"));
     if (caminho.isEmpty())
         return;
     if (QFileInfo(caminho).suffix().isEmpty())
-        caminho += QStringLiteral(".QVF");
+        caminho += ext;
     if (QFileInfo::exists(caminho)
         && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + caminho + QStringLiteral("\" já existe. Confirma regravá-lo?"),
                                TTipoMensagem::SimNao))
@@ -195,12 +199,13 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
     GravaLog(QStringLiteral("GravaFormato - Inicio"));
     const TDocumentoAnalise d = monteAnalise(Form, A);
     QString erro;
-    if (!GraveArquivoAnalise(caminho, d, &erro)) {
+    if (Pacote ? !GravePacoteAnalise(Form, A, d, caminho, &erro) : !GraveArquivoAnalise(caminho, d, &erro)) {
         GravaLog(QStringLiteral("GravaFormato - ") + erro);
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
-    guardeAnalise(Form, caminho, d);
+    if (!Pacote)
+        guardeAnalise(Form, caminho, d);
     GravaLog(QStringLiteral("GravaFormato - FIM"));
     Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
 }
@@ -210,6 +215,12 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Nome)
 {
     GravaLog(QStringLiteral("LeFormato - Inicio"));
+    if (QFileInfo(Caminho).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {
+        QString erro;
+        if (!AbraPacoteAnalise(Form, A, Caminho, Nome, &erro))
+            Form.MensagemLocal(erro, TTipoMensagem::Erro);
+        return;
+    }
     // The tables are checked against the dictionary (read now when no query was started
     // since the login).
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
@@ -257,14 +268,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
-    auto &pc = puPropriedadesConsulta;
-    pc.TITULO = d.Consulta.Titulo;
-    pc.COMENTARIO = d.Consulta.Comentario;
-    pc.ZEBRADO = d.Consulta.Zebrado;
-    pc.CORZEBRADO = d.Consulta.CorZebrado;
-    pc.QTDCOLUNASCONGELADAS = d.Consulta.ColunasCongeladas;
-    pc.MOSTRARORIGEM = d.Consulta.MostrarOrigem;
-    pc.MEMBROSSELECIONADOS = d.Consulta.MembrosSelecionados;
+    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
     emit A.FontesMudaram();
     // The run page needs what the filter page completes: the joins and the work table of
     // the order, synthesis and ABC choices.
@@ -296,6 +300,8 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &, const QString &Codigo, bool Email) {
         if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
             grave(F, *assistente);
+        else if (Codigo.compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0 && !Email)
+            grave(F, *assistente, true);
     };
 }
 

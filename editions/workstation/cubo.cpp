@@ -101,6 +101,7 @@ TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
 TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form) { return estado(Form).Salvo; }
 
 void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno) { estado(Form).DiaMesAno = DiaMesAno; }
+QString DiaMesAnoGuardado(TfrmLogoAppForm &Form) { return estado(Form).DiaMesAno; }
 
 TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form) { return new TPaginaGridCubo(Form); }
 

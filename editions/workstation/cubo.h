@@ -20,6 +20,7 @@ TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form);
 void PreparePaginaCubo(TfrmLogoAppForm &Form);
 // Keeps the date-part list of the result just shown (entries "DIA_COL7;caption", one a line).
 void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno);
+QString DiaMesAnoGuardado(TfrmLogoAppForm &Form);
 // The build step: true when the cube was handed to the cube page.
 bool FimOrder(TfrmLogoAppForm &Form);
 // The saved analysis' cube values that the next build restores (the format reader fills

@@ -1,24 +1,298 @@
 #include "editions/workstation/pacote.h"
+#include "editions/workstation/cubo.h"
 
-#include <QString>
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "formats/qvuanalise.h"
+#include "formats/qvuanalise_aplica.h"
+#include "formats/qvuanalise_grava.h"
+#include "formats/qvupacote.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvugrid.h"
+#include "output/qvuregras.h"
+#include "platform/dataset/localtable.h"
+#include "platform/dataset/sqlitebind.h"
+#include "platform/paths.h"
+#include "query/qvuassistente.h"
 
-// Packages are not written or read by this build yet.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using ombrix::dataset::Dataset;
+using ombrix::dataset::LocalTable;
+namespace pk = ombrix::pacote;
+
 namespace {
-bool indisponivel(QString *Erro)
+
+QString sn(bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); }
+
+QStringList linhaRegra(const TRegras &r)
 {
-    if (Erro)
-        *Erro = QStringLiteral("Pacotes do OMBRIX Selvane ainda não estão disponíveis nesta versão.");
-    return false;
+    return {r.REGRA_COLUNA,       r.REGRA_OPERADOR,     r.REGRA_VAL_COL,      NumeroParaTexto(r.REGRA_VC_VALOR),
+            r.REGRA_VC_COLUNA,    r.ACAO_COLUNA,        QString::number(r.ACAO_CORFON), QString::number(r.ACAO_CORFUN),
+            sn(r.ACAO_CORFONNULL), sn(r.ACAO_CORFUNNULL), r.ACAO_ITALICO,       r.ACAO_NEGRITO,
+            r.ACAO_TACHADO,       r.REGRA_ACAO_CORFON,  r.REGRA_ACAO_CORFUN,  r.REGRA_ACAO_ITALICO,
+            r.REGRA_ACAO_NEGRITO, r.REGRA_ACAO_TACHADO};
 }
+
+TRegras regraDaLinha(const QStringList &l)
+{
+    TRegras r;
+    r.REGRA_COLUNA = l.value(0);
+    r.REGRA_OPERADOR = l.value(1);
+    r.REGRA_VAL_COL = l.value(2);
+    r.REGRA_VC_VALOR = TextoParaNumero(l.value(3));
+    r.REGRA_VC_COLUNA = l.value(4);
+    r.ACAO_COLUNA = l.value(5);
+    r.ACAO_CORFON = l.value(6).trimmed().toInt();
+    r.ACAO_CORFUN = l.value(7).trimmed().toInt();
+    r.ACAO_CORFONNULL = l.value(8) == QLatin1String("S");
+    r.ACAO_CORFUNNULL = l.value(9) == QLatin1String("S");
+    r.ACAO_ITALICO = l.value(10);
+    r.ACAO_NEGRITO = l.value(11);
+    r.ACAO_TACHADO = l.value(12);
+    r.REGRA_ACAO_CORFON = l.value(13);
+    r.REGRA_ACAO_CORFUN = l.value(14);
+    r.REGRA_ACAO_ITALICO = l.value(15);
+    r.REGRA_ACAO_NEGRITO = l.value(16);
+    r.REGRA_ACAO_TACHADO = l.value(17);
+    return r;
+}
+
+// A copy of the records of a table whose field (any of Campos) holds one of the codes.
+std::shared_ptr<Dataset> subconjunto(LocalTable *t, const QStringList &Campos, const QStringList &Codigos)
+{
+    auto r = std::make_shared<Dataset>();
+    if (!t)
+        return r;
+    if (!t->isActive() && t->exists())
+        t->open();
+    if (!t->isActive())
+        return r;
+    for (int f = 0; f < t->fieldCount(); ++f)
+        if (!t->field(f).calculated)
+            r->addField(t->field(f));
+    QList<int> chaves;
+    for (const QString &c : Campos)
+        if (const int i = t->fieldIndex(c); i >= 0)
+            chaves << i;
+    for (int p = 0; p < t->recordCount(); ++p) {
+        const int linha = t->rowAt(p);
+        bool entra = false;
+        for (int k : chaves)
+            entra = entra || Codigos.contains(t->value(linha, k).toString().trimmed());
+        if (!entra)
+            continue;
+        QVariantList v;
+        for (int f = 0; f < t->fieldCount(); ++f)
+            if (!t->field(f).calculated)
+                v << t->value(linha, f);
+        r->appendRow(v);
+    }
+    r->open();
+    return r;
+}
+
+// The value lists that the filters of the work table use: the part of CAMPO between its
+// first and second ";" of the rows whose filter kind's second letter is "V".
+QStringList listasDeValores(LocalTable *OxCol)
+{
+    QStringList r;
+    if (!OxCol || !OxCol->isActive() || OxCol->fieldIndex(QStringLiteral("TIPFIL")) < 0
+        || OxCol->fieldIndex(QStringLiteral("CAMPO")) < 0)
+        return r;
+    for (int i = 0; i < OxCol->rowCount(); ++i) {
+        const QString tipo = OxCol->value(i, QStringLiteral("TIPFIL")).toString();
+        if (tipo.mid(1, 1).toUpper() != QLatin1String("V"))
+            continue;
+        const QString lista = OxCol->value(i, QStringLiteral("CAMPO")).toString().section(QLatin1Char(';'), 1, 1);
+        if (!r.contains(lista))
+            r << lista;
+    }
+    return r;
+}
+
+// Replaces the rows of the column work table by the package's (fields matched by name).
+void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
+{
+    LocalTable *t = dm.tb_TodosCampos;
+    if (!t)
+        return;
+    t->close();
+    if (!t->exists()) {
+        QString pasta = dm.tb_Tabelas ? dm.tb_Tabelas->databaseName() : QString();
+        if (pasta.isEmpty())
+            pasta = ombrix::paths::privateTempDir();
+        for (LocalTable *x : {dm.tb_TodosCampos, dm.tb_PropriedadeColuna, dm.tb_OrdemDestino}) {
+            x->close();
+            x->setDatabaseName(pasta);
+            x->setTableName(QStringLiteral("OX_COL"));
+        }
+        t->fieldDefs.clear();
+        for (int f = 0; f < Origem.fieldCount(); ++f)
+            t->fieldDefs << Origem.field(f);
+        t->indexDefs.clear();
+        t->createTable();
+    }
+    t->open();
+    t->execSql(QStringLiteral("DELETE FROM ") + ombrix::dataset::sqlite::quoteIdent(t->baseName()));
+    QList<int> origem;
+    for (int f = 0; f < t->fieldCount(); ++f)
+        origem << Origem.fieldIndex(t->field(f).name);
+    t->beginTransaction();
+    for (int r = 0; r < Origem.rowCount(); ++r) {
+        QVariantList v;
+        for (int f : origem)
+            v << (f >= 0 ? Origem.value(r, f) : QVariant());
+        t->appendRecord(v);
+    }
+    t->commit();
+    for (LocalTable *x : dm.TabelasColunas())
+        if (x->isActive())
+            x->refresh();
+}
+
+TPaginaGrid *paginaGrid(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+
 } // namespace
 
-bool GravePacoteAnalise(TfrmLogoAppForm &, const TAssistenteConsulta &, const TDocumentoAnalise &, const QString &,
-                        QString *Erro)
+bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const TDocumentoAnalise &Doc,
+                        const QString &Caminho, QString *Erro)
 {
-    return indisponivel(Erro);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Início"));
+    if (!dmLogoAppForm || !dmLogoAppForm->qr_SQLGrid) {
+        if (Erro)
+            *Erro = QStringLiteral("Não há resultado para gravar.");
+        return false;
+    }
+    TdmLogoAppForm &dm = *dmLogoAppForm;
+    pk::TConteudoPacote c;
+    QStringList codigos;
+    for (const TFonteConsulta &f : A.Modelo.Fontes())
+        if (!codigos.contains(f.Codigo))
+            codigos << f.Codigo;
+    try {
+        LocalTable *oxCol = dm.tb_TodosCampos;
+        if (oxCol && !oxCol->isActive() && oxCol->exists())
+            oxCol->open();
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
+        c.OxSql = subconjunto(dm.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
+        c.OxLis = subconjunto(dm.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, listasDeValores(oxCol));
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
+        c.OxDom = subconjunto(dm.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
+        c.OxCol = std::make_shared<Dataset>();
+        if (oxCol && oxCol->isActive())
+            c.OxCol->copyFrom(*oxCol);
+    } catch (const ombrix::Erro &e) {
+        if (Erro)
+            *Erro = e.mensagem();
+        return false;
+    }
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em PROPCONSULTA"));
+    for (const auto &e : puPropConsulta)
+        c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
+    for (const auto &item : oRegras.Itens())
+        c.Regras << linhaRegra(item.Regra);
+    TPaginaGrid *g = paginaGrid(Form);
+    c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
+                                  g && g->me_Filtros ? g->me_Filtros->toPlainText().split(QLatin1Char('\n')) : QStringList()};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"),
+                                  {g && g->lb_Titulo ? g->lb_Titulo->text() : puPropriedadesConsulta.TITULO}};
+    if (const QString dma = DiaMesAnoGuardado(Form); !dma.isEmpty())
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {dma}};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
+    c.Grade = std::shared_ptr<Dataset>(dm.qr_SQLGrid, [](Dataset *) {});
+    c.Formato = EscrevaAnaliseXml(Doc);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
+    if (!pk::GravePacote(Caminho, c, Erro))
+        return false;
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Fim"));
+    return true;
 }
 
-bool AbraPacoteAnalise(TfrmLogoAppForm &, TAssistenteConsulta &, const QString &, const QString &, QString *Erro)
+bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Titulo,
+                       QString *Erro)
 {
-    return indisponivel(Erro);
+    Q_UNUSED(A);
+    if (!dmLogoAppForm || !dmLogoAppForm->qr_SQLGrid) {
+        if (Erro)
+            *Erro = QStringLiteral("O resultado não está disponível.");
+        return false;
+    }
+    TdmLogoAppForm &dm = *dmLogoAppForm;
+    pk::TConteudoPacote c;
+    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }))
+        return false;
+    OpcoesLeituraAnalise op;
+    op.caminho = Caminho;
+    op.doPacote = true;
+    op.log = [](const QString &l) { GravaLog(l); };
+    TDocumentoAnalise d;
+    if (LeiaAnaliseXml(c.Formato, op, d, Erro) != ResultadoAnalise::Ok)
+        return false;
+
+    // From here on the open analysis is the package's.
+    if (!Form.property("pacoteNovaConsulta").toBool()) {
+        Form.setProperty("pacoteNovaConsulta", true);
+        Form.PassosNovaConsulta.append([] {
+            if (dmLogoAppForm)
+                dmLogoAppForm->PacoteVisualizador = false;
+        });
+    }
+    dm.PacoteVisualizador = true;
+    DefinePrefixosColuna(Form.Contexto(), true);
+    Form.Assistente.Situacao = 2;
+    Form.Assistente.NomeFormato = Caminho;
+    try {
+        restaureColunas(dm, *c.OxCol);
+    } catch (const ombrix::Erro &e) {
+        GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
+    }
+    puPropConsulta.Clear();
+    for (const QStringList &l : c.Propriedades) {
+        auto p = std::make_unique<TPropriedadesColuna>(pk::PropriedadeDaLinha(l));
+        const QString chave = p->FIELDNAME;
+        puPropConsulta.AddObject(chave, std::move(p));
+    }
+    oRegras.Clear();
+    for (const QStringList &l : c.Regras) {
+        const TRegras r = regraDaLinha(l);
+        oRegras.Add(r.ACAO_COLUNA, r);
+    }
+    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    const auto &pc = puPropriedadesConsulta;
+    GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
+
+    dm.qr_SQLGrid->close();
+    dm.qr_SQLGrid->takeData(*c.Grade);
+    dm.qr_SQLGrid->open();
+    Form.Assistente.Selecionados = TextoSelecionados(dm.qr_SQLGrid->recordCount());
+    if (TPaginaGrid *g = paginaGrid(Form)) {
+        g->cGroupBy = QStringLiteral(" ");
+        g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));
+        if (g->bt_AplicarFiltro)
+            g->bt_AplicarFiltro->setEnabled(false);
+        if (g->bt_FiltroRegras)
+            g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
+        g->TrataColunas();
+        g->DefinaTextoSelecionados(Form.Assistente.Selecionados);
+        const QString rotulo = c.Vetor(QStringLiteral("LABELGRID")).value(0);
+        if (g->lb_Titulo)
+            g->lb_Titulo->setText(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
+    }
+    Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
+    if (!Titulo.isEmpty())
+        Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);
+    GravaLog(QStringLiteral("LeFormato - Fim"));
+    return true;
 }

@@ -17,3 +17,4 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
 // open analysis is touched then).
 bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Titulo,
                        QString *Erro);
+

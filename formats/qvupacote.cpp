@@ -1,0 +1,865 @@
+#include "formats/qvupacote.h"
+
+#include "formats/ucompact.h"
+#include "platform/dataset/column.h"
+#include "platform/dataset/localtable.h"
+#include "platform/dataset/sqlitebind.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <cstring>
+
+namespace ombrix::pacote {
+
+using dataset::Column;
+using dataset::Dataset;
+using dataset::DatasetError;
+using dataset::Field;
+using dataset::FieldKind;
+namespace sq = dataset::sqlite;
+
+namespace {
+
+// Rows per block of GRID_BLOCOS, and the bounds a block must keep.
+constexpr int LinhasPorBloco = 65536;
+constexpr qint64 MaximoBloco = qint64(1) << 28;   // unpacked bytes of one block
+constexpr int MaximoCampos = 2000;
+
+const char *const NomeGrid = "GRID";
+const QString VersaoAtual = QStringLiteral("3.3");
+
+QString danificado(const QString &membro, const QString &motivo)
+{
+    return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(membro, motivo);
+}
+
+// ---- SQLite files -----------------------------------------------------------------------
+
+class Banco {
+public:
+    // A new file (an old one is replaced) or an existing file opened read-only and
+    // immutable: nothing of it is ever written, no journal beside it is looked at.
+    static Banco novo(const QString &arquivo)
+    {
+        QFile::remove(arquivo);
+        Banco b;
+        b.abra(arquivo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, arquivo);
+        sq::exec(b.m_db, QStringLiteral("PRAGMA journal_mode=OFF"));
+        sq::exec(b.m_db, QStringLiteral("PRAGMA synchronous=OFF"));
+        return b;
+    }
+    static Banco leitura(const QString &arquivo)
+    {
+        Banco b;
+        const QByteArray uri = QByteArray("file:") + QUrlSafe(arquivo) + "?immutable=1";
+        b.abra(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, arquivo);
+        sq::exec(b.m_db, QStringLiteral("PRAGMA trusted_schema=OFF"));
+        return b;
+    }
+    Banco() = default;
+    Banco(Banco &&o) noexcept : m_db(std::exchange(o.m_db, nullptr)) {}
+    Banco &operator=(Banco &&) = delete;
+    ~Banco()
+    {
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+    sqlite3 *db() const { return m_db; }
+
+    // The file is a sound SQLite database holding a table (not a view) of that name.
+    // (The result rows check their own blocks: their large file skips the full check.)
+    void confiraTabela(const QString &tabela, bool verifiqueBanco = true) const
+    {
+        if (verifiqueBanco) {
+            sq::Statement qc(m_db, QStringLiteral("PRAGMA quick_check"));
+            if (!qc.step() || qc.text(0) != QLatin1String("ok"))
+                throw DatasetError(QStringLiteral("banco de dados inconsistente"));
+        }
+        sq::Statement st(m_db, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
+        sqlite3_bind_text16(st.get(), 1, tabela.utf16(), int(tabela.size() * 2), SQLITE_TRANSIENT);
+        if (!st.step() || st.text(0) != QLatin1String("table"))
+            throw DatasetError(QStringLiteral("não tem a tabela %1").arg(tabela));
+    }
+
+private:
+    static QByteArray QUrlSafe(const QString &arquivo)
+    {
+        // Percent-encode what a URI file name may not hold as is.
+        return QFile::encodeName(arquivo).toPercentEncoding("/");
+    }
+    void abra(const QString &nome, int flags, const QString &arquivo)
+    {
+        if (sqlite3_open_v2(nome.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+            const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+            sqlite3_close(std::exchange(m_db, nullptr));
+            throw DatasetError(QStringLiteral("Não foi possível abrir %1: %2").arg(QFileInfo(arquivo).fileName(), msg));
+        }
+    }
+    sqlite3 *m_db = nullptr;
+};
+
+void bindTexto(sqlite3_stmt *st, int i, const QString &v)
+{
+    sqlite3_bind_text16(st, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
+}
+
+QString listaColunas(const QStringList &nomes, const QString &tipo = {})
+{
+    QStringList r;
+    for (const QString &n : nomes)
+        r << (tipo.isEmpty() ? sq::quoteIdent(n) : sq::quoteIdent(n) + u' ' + tipo);
+    return r.join(QStringLiteral(", "));
+}
+
+// A table of texts with fixed columns.
+void graveTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas,
+                 const QList<QStringList> &linhas)
+{
+    Banco b = Banco::novo(arquivo);
+    sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), listaColunas(colunas, QStringLiteral("CHAR(255)"))));
+    sq::exec(b.db(), QStringLiteral("BEGIN"));
+    sq::Statement ins(b.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(sq::quoteIdent(tabela), listaColunas(colunas),
+                                       QStringList(colunas.size(), QStringLiteral("?")).join(u',')));
+    for (const QStringList &l : linhas) {
+        ins.reset();
+        for (int i = 0; i < colunas.size(); ++i)
+            bindTexto(ins.get(), i + 1, l.value(i));
+        ins.exec();
+    }
+    sq::exec(b.db(), QStringLiteral("COMMIT"));
+}
+
+QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas)
+{
+    Banco b = Banco::leitura(arquivo);
+    b.confiraTabela(tabela);
+    QList<QStringList> r;
+    sq::Statement st(b.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(listaColunas(colunas), sq::quoteIdent(tabela)));
+    while (st.step()) {
+        QStringList l;
+        for (int i = 0; i < colunas.size(); ++i)
+            l << st.text(i);
+        r << l;
+    }
+    return r;
+}
+
+// A table shaped like a dataset (stored fields only), holding the records of its view.
+void graveTabela(const QString &arquivo, const QString &tabela, const Dataset *dados)
+{
+    Banco b = Banco::novo(arquivo);
+    QStringList defs, nomes;
+    QList<int> campos;
+    if (dados)
+        for (int f = 0; f < dados->fieldCount(); ++f) {
+            const Field &c = dados->field(f);
+            if (c.calculated)
+                continue;
+            defs << sq::quoteIdent(c.name.toUpper()) + u' ' + dataset::declaredType(c);
+            nomes << sq::quoteIdent(c.name.toUpper());
+            campos << f;
+        }
+    if (defs.isEmpty()) {
+        // A subset without fields still travels, as an empty table.
+        sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (VAZIO TEXT)").arg(sq::quoteIdent(tabela)));
+        return;
+    }
+    sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), defs.join(QStringLiteral(", "))));
+    sq::exec(b.db(), QStringLiteral("BEGIN"));
+    sq::Statement ins(b.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(sq::quoteIdent(tabela), nomes.join(u','),
+                                       QStringList(nomes.size(), QStringLiteral("?")).join(u',')));
+    for (int p = 0; p < dados->recordCount(); ++p) {
+        const int linha = dados->rowAt(p);
+        ins.reset();
+        for (int i = 0; i < campos.size(); ++i)
+            sq::bindCell(ins.get(), i + 1, *dados, linha, campos[i]);
+        ins.exec();
+    }
+    sq::exec(b.db(), QStringLiteral("COMMIT"));
+}
+
+// The table of a member as a dataset: fields from the stored column names and declared
+// types (used as data only: the statement names nothing taken from the file).
+std::shared_ptr<Dataset> leiaTabela(const QString &arquivo, const QString &tabela)
+{
+    Banco b = Banco::leitura(arquivo);
+    b.confiraTabela(tabela);
+    auto ds = std::make_shared<Dataset>();
+    ds->setObjectName(tabela);
+    sq::Statement st(b.db(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sq::quoteIdent(tabela)));
+    const int n = sqlite3_column_count(st.get());
+    if (n > MaximoCampos)
+        throw DatasetError(QStringLiteral("colunas demais"));
+    for (int i = 0; i < n; ++i) {
+        const QString nome = QString::fromUtf8(sqlite3_column_name(st.get(), i));
+        const char *tipo = sqlite3_column_decltype(st.get(), i);
+        if (nome.isEmpty() || ds->fieldIndex(nome) >= 0)
+            throw DatasetError(QStringLiteral("coluna sem nome ou repetida"));
+        ds->addField(dataset::fieldFromDeclared(nome, tipo ? QString::fromUtf8(tipo) : QString()));
+    }
+    std::vector<Column *> cols;
+    for (int i = 0; i < n; ++i)
+        cols.push_back(&ds->storage(i));
+    while (st.step())
+        for (int i = 0; i < n; ++i)
+            sq::readInto(st.get(), i, *cols[size_t(i)]);
+    ds->commitAppendedRows();
+    ds->open();
+    return ds;
+}
+
+// ---- the result rows (GRID.DAT) -----------------------------------------------------
+
+class Escrita {
+public:
+    QByteArray b;
+    void u8(quint8 v) { b.append(char(v)); }
+    void var(quint64 v)
+    {
+        while (v >= 0x80) {
+            b.append(char(v | 0x80));
+            v >>= 7;
+        }
+        b.append(char(v));
+    }
+    void inteiro(qint64 v) { var((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void bytes(const char *p, qsizetype n)
+    {
+        var(quint64(n));
+        b.append(p, n);
+    }
+    void texto(QStringView t)
+    {
+        const QByteArray u = t.toUtf8();
+        bytes(u.constData(), u.size());
+    }
+    void real(double d)
+    {
+        char c[8];
+        std::memcpy(c, &d, 8);
+        b.append(c, 8);
+    }
+};
+
+class Leitura {
+public:
+    Leitura(const QByteArray &b) : p(b.constData()), fim(b.constData() + b.size()) {}
+    const char *p;
+    const char *fim;
+    [[noreturn]] static void falha() { throw DatasetError(QStringLiteral("bloco de dados inconsistente")); }
+    quint8 u8()
+    {
+        if (p >= fim)
+            falha();
+        return quint8(*p++);
+    }
+    quint64 var()
+    {
+        quint64 v = 0;
+        for (int s = 0; s < 64; s += 7) {
+            const quint8 c = u8();
+            v |= quint64(c & 0x7F) << s;
+            if (!(c & 0x80))
+                return v;
+        }
+        falha();
+    }
+    qint64 inteiro()
+    {
+        const quint64 z = var();
+        return qint64(z >> 1) ^ -qint64(z & 1);
+    }
+    QByteArrayView bytes()
+    {
+        const quint64 n = var();
+        if (n > quint64(fim - p))
+            falha();
+        QByteArrayView r(p, qsizetype(n));
+        p += n;
+        return r;
+    }
+    double real()
+    {
+        if (fim - p < 8)
+            falha();
+        double d;
+        std::memcpy(&d, p, 8);
+        p += 8;
+        return d;
+    }
+};
+
+// One block of one column: a null byte per row, then the values of the cells that are not null.
+QByteArray codifiqueBloco(const Column &c, int inicio, int fim, const std::vector<int> &linhas)
+{
+    Escrita e;
+    e.b.reserve((fim - inicio) * 6);
+    for (int i = inicio; i < fim; ++i)
+        e.u8(c.isNull(linhas[size_t(i)]) ? 1 : 0);
+    for (int i = inicio; i < fim; ++i) {
+        const int r = linhas[size_t(i)];
+        if (c.isNull(r))
+            continue;
+        switch (c.store()) {
+        case Column::Store::Text:
+            e.texto(c.textAt(r));
+            break;
+        case Column::Store::Float:
+            e.real(c.floatAt(r));
+            break;
+        case Column::Store::Decimal:
+            e.texto(c.decimalText(r));
+            break;
+        case Column::Store::Blob: {
+            const QByteArray bl = c.blobAt(r);
+            e.bytes(bl.constData(), bl.size());
+            break;
+        }
+        default:
+            e.inteiro(c.intAt(r));
+            break;
+        }
+    }
+    return e.b;
+}
+
+// A stored UTF-8 text as a view into the buffer (well-formed sequences decoded in place;
+// anything else goes through Qt's decoder).
+QStringView textoDe(QByteArrayView b, std::vector<char16_t> &buf, QString &outro)
+{
+    buf.resize(size_t(b.size()));
+    const auto *p = reinterpret_cast<const uchar *>(b.data());
+    const auto *fim = p + b.size();
+    size_t n = 0;
+    while (p < fim) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            buf[n++] = c;
+            ++p;
+        } else if ((c & 0xE0) == 0xC0 && c >= 0xC2 && fim - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            buf[n++] = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if ((c & 0xF0) == 0xE0 && fim - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                break;
+            buf[n++] = u;
+            p += 3;
+        } else {
+            break;
+        }
+    }
+    if (p == fim)
+        return QStringView(buf.data(), qsizetype(n));
+    outro = QString::fromUtf8(b);
+    return outro;
+}
+
+void decodifiqueBloco(const QByteArray &dados, int linhas, Column &c)
+{
+    std::vector<char16_t> buf;
+    QString outro;
+    Leitura l(dados);
+    if (dados.size() < linhas)
+        Leitura::falha();
+    const char *nulos = dados.constData();
+    l.p += linhas;
+    for (int i = 0; i < linhas; ++i) {
+        if (nulos[i]) {
+            c.appendNull();
+            continue;
+        }
+        switch (c.store()) {
+        case Column::Store::Text:
+            c.appendText(textoDe(l.bytes(), buf, outro));
+            break;
+        case Column::Store::Float:
+            c.appendFloat(l.real());
+            break;
+        case Column::Store::Decimal:
+            if (!c.appendDecimal(textoDe(l.bytes(), buf, outro)))
+                Leitura::falha();
+            break;
+        case Column::Store::Blob:
+            if (!c.append(QVariant(l.bytes().toByteArray()), nullptr))
+                Leitura::falha();
+            break;
+        case Column::Store::Date:
+        case Column::Store::Time:
+        case Column::Store::Stamp:
+            c.appendStamp(l.inteiro());
+            break;
+        case Column::Store::Bool:
+            c.appendBool(l.inteiro() != 0);
+            break;
+        default:
+            c.appendInt(l.inteiro());
+            break;
+        }
+    }
+    if (l.p != l.fim)
+        Leitura::falha();
+}
+
+QByteArray compacte(const QByteArray &b)
+{
+    uLongf n = compressBound(uLong(b.size()));
+    QByteArray r(qsizetype(n), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(r.data()), &n, reinterpret_cast<const Bytef *>(b.constData()),
+                  uLong(b.size()), 1)
+        != Z_OK)
+        throw DatasetError(QStringLiteral("Falha ao compactar os dados do resultado"));
+    r.truncate(qsizetype(n));
+    return r;
+}
+
+QByteArray descompacte(const void *p, int n, qint64 tamanho)
+{
+    if (tamanho < 0 || tamanho > MaximoBloco)
+        Leitura::falha();
+    QByteArray r(qsizetype(tamanho), Qt::Uninitialized);
+    uLongf saida = uLongf(tamanho);
+    if (uncompress(reinterpret_cast<Bytef *>(r.data()), &saida, static_cast<const Bytef *>(p), uLong(n)) != Z_OK
+        || qint64(saida) != tamanho)
+        Leitura::falha();
+    return r;
+}
+
+QString nomeMembro(const QString &tabela) { return tabela + QStringLiteral(".DAT"); }
+
+} // namespace
+
+// ---- texts and conversions ------------------------------------------------------------
+
+const QStringList &ColunasPropConsulta()
+{
+    static const QStringList c{
+        "CODTAB",     "NOMCPO",     "NOMTAB",    "NUMDEC",    "EXPRES",        "MASCARA",       "TIPCPO",
+        "FILTROIDX",  "FILTRODE",   "FILTROATE", "PP_NOMUSU", "PP_LARGURA",    "PP_NUMDEC",     "PP_ALINHA",
+        "PP_CORFON",  "PP_CORFUN",  "PP_ITALICO", "PP_NEGRITO", "PP_TOTAL",    "PP_VISIVEL",    "PP_TIPFIL",
+        "PP_CORFONNULL", "PP_CORFUNNULL", "PP_ORDERBY", "ID", "PP_INDCOL", "FIELDNAME"};
+    return c;
+}
+
+const QStringList &ColunasRegras()
+{
+    static const QStringList c{"REGRA_COLUNA",      "REGRA_OPERADOR",     "REGRA_VAL_COL",     "REGRA_VC_VALOR",
+                               "REGRA_VC_COLUNA",   "ACAO_COLUNA",        "ACAO_CORFON",       "ACAO_CORFUN",
+                               "ACAO_CORFONNULL",   "ACAO_CORFUNNULL",    "ACAO_ITALICO",      "ACAO_NEGRITO",
+                               "ACAO_TACHADO",      "REGRA_ACAO_CORFON",  "REGRA_ACAO_CORFUN", "REGRA_ACAO_ITALICO",
+                               "REGRA_ACAO_NEGRITO", "REGRA_ACAO_TACHADO"};
+    return c;
+}
+
+QString VersaoPacote() { return VersaoAtual; }
+bool VersaoLegivel(const QString &Versao) { return Versao.startsWith(QLatin1Char('3')); }
+QString TextoVersaoRecusada()
+{
+    return QStringLiteral("O OMBRIX BI somente pode ler formatos Viewer versão 3.3a - R3!");
+}
+
+QStringList LinhaPropriedade(const TPropriedadesColuna &p)
+{
+    auto n = [](qint32 v) { return QString::number(v); };
+    auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
+    return {p.CODTAB,      p.NOMCPO,         p.NOMTAB,         n(p.NUMDEC),   p.EXPRES,      p.MASCARA,
+            p.TIPCPO,      n(p.FILTROIDX),   p.FILTRODE,       p.FILTROATE,   p.PP_NOMUSU,   n(p.PP_LARGURA),
+            n(p.PP_NUMDEC), p.PP_ALINHA,     n(p.PP_CORFON),   n(p.PP_CORFUN), p.PP_ITALICO, p.PP_NEGRITO,
+            p.PP_TOTAL,    p.PP_VISIVEL,     p.PP_TIPFIL,      sn(p.PP_CORFONNULL), sn(p.PP_CORFUNNULL),
+            p.PP_ORDERBY,  n(p.ID),          n(p.PP_INDCOL),   p.FIELDNAME.toUpper()};
+}
+
+TPropriedadesColuna PropriedadeDaLinha(const QStringList &l)
+{
+    auto i = [&l](int k) { return l.value(k).trimmed().toInt(); };
+    TPropriedadesColuna p;
+    p.CODTAB = l.value(0);
+    p.NOMCPO = l.value(1);
+    p.NOMTAB = l.value(2);
+    p.NUMDEC = i(3);
+    p.EXPRES = l.value(4);
+    p.MASCARA = l.value(5);
+    p.TIPCPO = l.value(6);
+    p.FILTROIDX = i(7);
+    p.FILTRODE = l.value(8);
+    p.FILTROATE = l.value(9);
+    p.PP_NOMUSU = l.value(10);
+    p.PP_LARGURA = i(11);
+    p.PP_NUMDEC = i(12);
+    p.PP_ALINHA = l.value(13);
+    p.PP_CORFON = i(14);
+    p.PP_CORFUN = i(15);
+    p.PP_ITALICO = l.value(16);
+    p.PP_NEGRITO = l.value(17);
+    p.PP_TOTAL = l.value(18);
+    p.PP_VISIVEL = l.value(19);
+    p.PP_TIPFIL = l.value(20);
+    p.PP_CORFONNULL = l.value(21) == QLatin1String("S");
+    p.PP_CORFUNNULL = l.value(22) == QLatin1String("S");
+    p.PP_ORDERBY = l.value(23);
+    p.ID = i(24);
+    p.PP_INDCOL = i(25);
+    p.FIELDNAME = l.value(26);
+    return p;
+}
+
+QStringList TConteudoPacote::Vetor(const QString &Nome) const
+{
+    for (const TVetorPacote &v : Vetores)
+        if (v.Nome.compare(Nome, Qt::CaseInsensitive) == 0)
+            return v.Itens;
+    return {};
+}
+
+bool TConteudoPacote::TemVetor(const QString &Nome) const
+{
+    return std::any_of(Vetores.begin(), Vetores.end(),
+                       [&](const TVetorPacote &v) { return v.Nome.compare(Nome, Qt::CaseInsensitive) == 0; });
+}
+
+QString TConteudoPacote::Versao() const
+{
+    return TemVetor(QStringLiteral("VERSAO")) ? Vetor(QStringLiteral("VERSAO")).value(0) : QStringLiteral("2.6h");
+}
+
+// ---- GRID.DAT -------------------------------------------------------------------------
+
+void GraveGrade(const QString &Arquivo, const Dataset &Dados)
+{
+    Banco b = Banco::novo(Arquivo);
+    sq::exec(b.db(), QStringLiteral("CREATE TABLE GRID_CAMPOS (POSICAO INTEGER, NOME TEXT, TIPO TEXT, ROTULO TEXT, "
+                                    "LARGURA INTEGER, MASCARA TEXT, ALINHAMENTO INTEGER, VISIVEL INTEGER, TAG INTEGER)"));
+    sq::exec(b.db(), QStringLiteral("CREATE TABLE GRID_BLOCOS (BLOCO INTEGER, CAMPO INTEGER, LINHAS INTEGER, "
+                                    "TAMANHO INTEGER, DADOS BLOB)"));
+    sq::exec(b.db(), QStringLiteral("BEGIN"));
+    {
+        sq::Statement ins(b.db(), QStringLiteral("INSERT INTO GRID_CAMPOS VALUES (?,?,?,?,?,?,?,?,?)"));
+        for (int f = 0; f < Dados.fieldCount(); ++f) {
+            const Field &c = Dados.field(f);
+            ins.reset();
+            sqlite3_bind_int(ins.get(), 1, f);
+            bindTexto(ins.get(), 2, c.name);
+            bindTexto(ins.get(), 3, dataset::declaredType(c));
+            bindTexto(ins.get(), 4, c.displayLabel);
+            sqlite3_bind_int(ins.get(), 5, c.displayWidth);
+            bindTexto(ins.get(), 6, c.displayFormat);
+            sqlite3_bind_int(ins.get(), 7, int(c.alignment));
+            sqlite3_bind_int(ins.get(), 8, c.visible ? 1 : 0);
+            sqlite3_bind_int64(ins.get(), 9, c.tag);
+            ins.exec();
+        }
+    }
+    // The records of the view, in its order; calculated fields as their values.
+    const int total = Dados.recordCount();
+    std::vector<int> linhas(static_cast<size_t>(total));
+    for (int p = 0; p < total; ++p)
+        linhas[size_t(p)] = Dados.rowAt(p);
+    sq::Statement ins(b.db(), QStringLiteral("INSERT INTO GRID_BLOCOS VALUES (?,?,?,?,?)"));
+    for (int inicio = 0, bloco = 0; inicio < total || (bloco == 0 && inicio == 0); inicio += LinhasPorBloco, ++bloco) {
+        const int fim = std::min(total, inicio + LinhasPorBloco);
+        for (int f = 0; f < Dados.fieldCount(); ++f) {
+            QByteArray bruto;
+            const Field &fd = Dados.field(f);
+            if (!fd.calculated && fim > inicio) {
+                int colRow = 0;
+                bruto = codifiqueBloco(Dados.cell(linhas[size_t(inicio)], f, &colRow), inicio, fim, linhas);
+            } else {
+                Column c(fd.kind, fd.size, fd.decimals);
+                std::vector<int> seq;
+                for (int i = inicio; i < fim; ++i) {
+                    const int antes = c.size();
+                    if (!c.append(Dados.value(linhas[size_t(i)], f), nullptr) && c.size() == antes)
+                        c.appendNull();
+                    seq.push_back(int(seq.size()));
+                }
+                bruto = codifiqueBloco(c, 0, int(seq.size()), seq);
+            }
+            const QByteArray z = compacte(bruto);
+            ins.reset();
+            sqlite3_bind_int(ins.get(), 1, bloco);
+            sqlite3_bind_int(ins.get(), 2, f);
+            sqlite3_bind_int(ins.get(), 3, fim - inicio);
+            sqlite3_bind_int64(ins.get(), 4, bruto.size());
+            sqlite3_bind_blob(ins.get(), 5, z.constData(), int(z.size()), SQLITE_TRANSIENT);
+            ins.exec();
+        }
+        if (fim >= total)
+            break;
+    }
+    sq::exec(b.db(), QStringLiteral("COMMIT"));
+}
+
+void LeiaGrade(const QString &Arquivo, Dataset &Dados)
+{
+    Banco b = Banco::leitura(Arquivo);
+    b.confiraTabela(QStringLiteral("GRID_CAMPOS"), false);
+    b.confiraTabela(QStringLiteral("GRID_BLOCOS"), false);
+    Dataset ds;
+    {
+        sq::Statement st(b.db(), QStringLiteral("SELECT POSICAO, NOME, TIPO, ROTULO, LARGURA, MASCARA, ALINHAMENTO, "
+                                                "VISIVEL, TAG FROM GRID_CAMPOS ORDER BY rowid"));
+        while (st.step()) {
+            const QString nome = st.text(1);
+            if (sqlite3_column_int64(st.get(), 0) != ds.fieldCount() || ds.fieldCount() >= MaximoCampos
+                || nome.isEmpty() || nome.size() > 255 || ds.fieldIndex(nome) >= 0)
+                throw DatasetError(QStringLiteral("definição de campos inconsistente"));
+            Field c = dataset::fieldFromDeclared(nome, st.text(2));
+            c.displayLabel = st.text(3);
+            c.displayWidth = std::clamp(sqlite3_column_int(st.get(), 4), 0, 10000);
+            c.displayFormat = st.text(5);
+            c.alignment = Qt::Alignment(sqlite3_column_int(st.get(), 6) & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+            c.visible = sqlite3_column_int(st.get(), 7) != 0;
+            c.tag = qintptr(sqlite3_column_int64(st.get(), 8));
+            ds.addField(c);
+        }
+    }
+    const int campos = ds.fieldCount();
+    // The blocks, checked in order, then unpacked and decoded field by field in parallel.
+    struct Bloco {
+        int linhas;
+        qint64 tamanho;
+        QByteArray dados;
+    };
+    std::vector<std::vector<Bloco>> porCampo(static_cast<size_t>(campos));
+    {
+        sq::Statement st(b.db(), QStringLiteral("SELECT BLOCO, CAMPO, LINHAS, TAMANHO, DADOS FROM GRID_BLOCOS ORDER BY BLOCO, CAMPO"));
+        qint64 esperado = 0;  // the next (block, field) pair, as block * fields + field
+        int linhasBloco = 0;
+        qint64 total = 0;
+        while (st.step()) {
+            const qint64 bloco = sqlite3_column_int64(st.get(), 0), campo = sqlite3_column_int64(st.get(), 1);
+            const qint64 linhas = sqlite3_column_int64(st.get(), 2), tamanho = sqlite3_column_int64(st.get(), 3);
+            if (campos == 0 || campo < 0 || campo >= campos || bloco * campos + campo != esperado || linhas < 0
+                || linhas > LinhasPorBloco || (campo > 0 && linhas != linhasBloco) || tamanho < linhas
+                || tamanho > MaximoBloco || sqlite3_column_type(st.get(), 4) != SQLITE_BLOB)
+                Leitura::falha();
+            if (campo == 0) {
+                linhasBloco = int(linhas);
+                total += linhas;
+                if (total > (qint64(1) << 30))
+                    Leitura::falha();
+            }
+            porCampo[size_t(campo)].push_back(
+                {linhasBloco, tamanho,
+                 QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 4)), sqlite3_column_bytes(st.get(), 4))});
+            ++esperado;
+        }
+        if (campos > 0 && esperado % campos != 0)
+            Leitura::falha();
+        for (int f = 0; f < campos; ++f)
+            ds.storage(f).reserve(int(total));
+    }
+    std::atomic<int> proximo{0};
+    std::mutex trava;
+    QString falha;
+    auto trabalhe = [&] {
+        for (int f = proximo++; f < campos; f = proximo++) {
+            try {
+                Column &c = ds.storage(f);
+                for (Bloco &bl : porCampo[size_t(f)]) {
+                    const QByteArray bruto = descompacte(bl.dados.constData(), int(bl.dados.size()), bl.tamanho);
+                    bl.dados = QByteArray();
+                    decodifiqueBloco(bruto, bl.linhas, c);
+                }
+            } catch (const ombrix::Erro &e) {
+                std::lock_guard g(trava);
+                falha = e.mensagem();
+            } catch (const std::bad_alloc &) {
+                std::lock_guard g(trava);
+                falha = QStringLiteral("memória insuficiente");
+            }
+        }
+    };
+    const int fios = std::clamp(QThread::idealThreadCount(), 1, std::max(1, std::min(campos, 8)));
+    std::vector<std::thread> ajudantes;
+    for (int i = 1; i < fios; ++i)
+        ajudantes.emplace_back(trabalhe);
+    trabalhe();
+    for (std::thread &t : ajudantes)
+        t.join();
+    if (!falha.isEmpty())
+        throw DatasetError(falha);
+    ds.commitAppendedRows();
+    Dados.close();
+    Dados.takeData(ds);
+    Dados.open();
+}
+
+// ---- the package ----------------------------------------------------------------------
+
+bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro)
+{
+    QTemporaryDir pasta;
+    if (!pasta.isValid()) {
+        if (Erro)
+            *Erro = QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta.errorString();
+        return false;
+    }
+    TCompactFile pacote;
+    pacote.MostreProgresso = false;
+    auto membro = [&](const QString &nome) {
+        const QString arquivo = pasta.filePath(nome);
+        pacote.Files << arquivo;
+        const QString base = QFileInfo(nome).completeBaseName();
+        pacote.FilesNovoNome << base + u'=' + base;
+        return arquivo;
+    };
+    try {
+        graveTabela(membro(nomeMembro("OX_SQL")), QStringLiteral("OX_SQL"), C.OxSql.get());
+        graveTabela(membro(nomeMembro("OX_LIS")), QStringLiteral("OX_LIS"), C.OxLis.get());
+        graveTabela(membro(nomeMembro("OX_DOM")), QStringLiteral("OX_DOM"), C.OxDom.get());
+        graveTabela(membro(nomeMembro("OX_COL")), QStringLiteral("OX_COL"), C.OxCol.get());
+        graveTextos(membro(nomeMembro("PROPCONSULTA")), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(),
+                    C.Propriedades);
+        graveTextos(membro(nomeMembro("REGRAS")), QStringLiteral("REGRAS"), ColunasRegras(), C.Regras);
+        {
+            const QString arquivo = membro(nomeMembro("VETORES"));
+            Banco b = Banco::novo(arquivo);
+            sq::exec(b.db(), QStringLiteral("CREATE TABLE VETORES (VETOR CHAR(255), POSICAO INTEGER, DESCRICAO CHAR(255))"));
+            sq::exec(b.db(), QStringLiteral("BEGIN"));
+            sq::Statement ins(b.db(), QStringLiteral("INSERT INTO VETORES (VETOR,POSICAO,DESCRICAO) VALUES (?,?,?)"));
+            for (const TVetorPacote &v : C.Vetores)
+                for (int i = 0; i < v.Itens.size(); ++i) {
+                    ins.reset();
+                    bindTexto(ins.get(), 1, v.Nome);
+                    sqlite3_bind_int(ins.get(), 2, i);
+                    bindTexto(ins.get(), 3, v.Itens[i]);
+                    ins.exec();
+                }
+            sq::exec(b.db(), QStringLiteral("COMMIT"));
+        }
+        Dataset vazio;
+        GraveGrade(membro(nomeMembro(NomeGrid)), C.Grade ? *C.Grade : vazio);
+        QFile f(membro(QStringLiteral("FORMATO.QVF")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(C.Formato) != C.Formato.size())
+            throw DatasetError(QStringLiteral("Não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+    } catch (const ombrix::Erro &e) {
+        if (Erro)
+            *Erro = e.mensagem();
+        return false;
+    }
+    if (!pacote.CompactarArquivos(Caminho)) {
+        if (Erro)
+            *Erro = pacote.MensagemErro();
+        return false;
+    }
+    return true;
+}
+
+bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
+                const std::function<void(const QString &)> &Log)
+{
+    auto log = [&](const QString &l) {
+        if (Log)
+            Log(l);
+    };
+    auto recuse = [&](const QString &msg) {
+        log(QStringLiteral("LeFormatoViewer - ") + msg);
+        if (Erro)
+            *Erro = msg;
+        return false;
+    };
+    log(QStringLiteral("LeFormatoViewer - Inicio"));
+    TCompactFile pacote;
+    pacote.MostreProgresso = false;
+    // Every stored name must be a plain file name, before anything is written.
+    QList<TCompactFile::Entrada> entradas;
+    if (!pacote.ListarArquivos(Caminho, entradas))
+        return recuse(pacote.MensagemErro());
+    for (const TCompactFile::Entrada &e : entradas) {
+        const QString &n = e.nome;
+        const bool controle = std::any_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        if (n.isEmpty() || n.contains(u'/') || n.contains(u'\\') || n.contains(u':') || n == QLatin1String(".")
+            || n.contains(QLatin1String("..")) || controle)
+            return recuse(QStringLiteral("O pacote está danificado: nome de membro inválido \"%1\".")
+                              .arg(TCompactFile::NomeVisivel(n)));
+    }
+    QTemporaryDir pasta;
+    if (!pasta.isValid())
+        return recuse(QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta.errorString());
+    log(QStringLiteral("LeFormatoViewer - Execute Descompacte"));
+    pacote.CriarAquivoTMP = true;
+    if (!pacote.ExtrairArquivos(Caminho, pasta.path()))
+        return recuse(pacote.MensagemErro());
+    QHash<QString, QString> membros;  // stored name, upper-cased -> extracted path
+    for (int i = 0; i < pacote.FilesExtractOrigem.size() && i < pacote.FilesExtractDestino.size(); ++i)
+        membros.insert(pacote.FilesExtractOrigem[i].toUpper(), pacote.FilesExtractDestino[i]);
+    for (const char *obrigatorio : {"OX_COL.DAT", "PROPCONSULTA.DAT", "REGRAS.DAT", "VETORES.DAT", "GRID.DAT", "FORMATO.QVF"})
+        if (!membros.contains(QLatin1String(obrigatorio)))
+            return recuse(QStringLiteral("O pacote está incompleto: falta o membro %1.").arg(QLatin1String(obrigatorio)));
+
+    TConteudoPacote c;
+    QString atual;
+    try {
+        atual = QStringLiteral("VETORES.DAT");
+        log(QStringLiteral("LeFormatoViewer -  Vetores e Listas"));
+        {
+            QList<QStringList> linhas;
+            Banco b = Banco::leitura(membros.value(atual));
+            b.confiraTabela(QStringLiteral("VETORES"));
+            sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, DESCRICAO FROM VETORES ORDER BY POSICAO, rowid"));
+            QHash<QString, int> indice;
+            while (st.step()) {
+                const QString nome = st.text(0).toUpper();
+                auto it = indice.find(nome);
+                if (it == indice.end()) {
+                    it = indice.insert(nome, int(c.Vetores.size()));
+                    c.Vetores << TVetorPacote{nome, {}};
+                }
+                c.Vetores[*it].Itens << st.text(2);
+            }
+        }
+        if (!VersaoLegivel(c.Versao())) {
+            log(QStringLiteral("LeFormatoViewer - Não foi possivel abrir o formato Viewer ") + c.Versao());
+            if (Erro)
+                *Erro = TextoVersaoRecusada();
+            return false;
+        }
+        for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM", "OX_COL"}) {
+            atual = nomeMembro(QLatin1String(t));
+            std::shared_ptr<Dataset> ds;
+            if (membros.contains(atual))
+                ds = leiaTabela(membros.value(atual), QLatin1String(t));
+            else
+                ds = std::make_shared<Dataset>();
+            (t[3] == 'S' ? c.OxSql : t[3] == 'L' ? c.OxLis : t[3] == 'D' ? c.OxDom : c.OxCol) = ds;
+        }
+        log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
+        atual = QStringLiteral("PROPCONSULTA.DAT");
+        c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta());
+        log(QStringLiteral("LeFormatoViewer - oRegras"));
+        atual = QStringLiteral("REGRAS.DAT");
+        c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras());
+        atual = QStringLiteral("GRID.DAT");
+        c.Grade = std::make_shared<Dataset>();
+        LeiaGrade(membros.value(atual), *c.Grade);
+        atual = QStringLiteral("FORMATO.QVF");
+        QFile f(membros.value(atual));
+        if (!f.open(QIODevice::ReadOnly))
+            throw DatasetError(f.errorString());
+        c.Formato = f.readAll();
+    } catch (const ombrix::Erro &e) {
+        return recuse(danificado(atual, e.mensagem()));
+    } catch (const std::bad_alloc &) {
+        return recuse(danificado(atual, QStringLiteral("memória insuficiente")));
+    }
+    Conteudo = std::move(c);
+    log(QStringLiteral("LeFormatoViewer - Fim"));
+    return true;
+}
+
+} // namespace ombrix::pacote

@@ -1,0 +1,90 @@
+#pragma once
+// The viewer data package (".QVD"): one analysis with its data, as plain values.
+//
+// The package is an archive of TCompactFile whose members are, in this order:
+//   OX_SQL.DAT, OX_LIS.DAT, OX_DOM.DAT, OX_COL.DAT   the metadata subsets and the column
+//                                                    work table of the query
+//   PROPCONSULTA.DAT, REGRAS.DAT                     column properties and colouring rules
+//                                                    (every value a text)
+//   VETORES.DAT                                      named lists (VETOR, POSICAO, DESCRICAO)
+//   GRID.DAT                                         the result rows
+//   FORMATO.QVF                                      the XML analysis format
+// Every ".DAT" member is an SQLite database holding one table named like the member
+// (OX_COL.DAT holds the table OX_COL). GRID.DAT holds the result's field definitions
+// (GRID_CAMPOS: name, declared type, caption, width, mask, alignment, visibility, tag)
+// and its rows column by column in blocks of rows (GRID_BLOCOS: block, field, rows,
+// unpacked size, the zlib-packed cells), which keeps large results small and fast.
+//
+// Packages travel by e-mail: the reader extracts into a private folder of its own that
+// it removes before returning, opens only the fixed table names read-only, takes no SQL
+// identifier from the files, checks every member and every block before using it, and
+// refuses the whole package with a message when anything is wrong.
+#include "core/qvupropcol.h"
+#include "platform/dataset/dataset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace ombrix::pacote {
+
+// The column names of the two text tables, in their stored order.
+const QStringList &ColunasPropConsulta();  // 27
+const QStringList &ColunasRegras();        // 18
+
+// The version this build writes ("3.3"), and whether a version can be read (it begins
+// with "3"). A package without its "VERSAO" item counts as "2.6h".
+QString VersaoPacote();
+bool VersaoLegivel(const QString &Versao);
+// "O OMBRIX BI somente pode ler formatos Viewer versão 3.3a - R3!"
+QString TextoVersaoRecusada();
+
+// One named list of VETORES.
+struct TVetorPacote {
+    QString Nome;
+    QStringList Itens;
+};
+
+// One row of PROPCONSULTA from a column's properties, and back (FIELDNAME upper-cased,
+// integers as decimal text, no-colour flags "S"/"N").
+QStringList LinhaPropriedade(const TPropriedadesColuna &p);
+TPropriedadesColuna PropriedadeDaLinha(const QStringList &linha);
+
+// What a package holds.
+struct TConteudoPacote {
+    // The metadata subsets and the work table (null: written as an empty table).
+    std::shared_ptr<dataset::Dataset> OxSql, OxLis, OxDom, OxCol;
+    QList<QStringList> Propriedades;  // ColunasPropConsulta() texts per row
+    QList<QStringList> Regras;        // ColunasRegras() texts per row
+    QList<TVetorPacote> Vetores;      // in the order written ("VERSAO" included)
+    std::shared_ptr<dataset::Dataset> Grade;  // the result rows
+    QByteArray Formato;               // FORMATO.QVF as written
+
+    // The items of a list; empty when the package has none of that name.
+    QStringList Vetor(const QString &Nome) const;
+    bool TemVetor(const QString &Nome) const;
+    // The "VERSAO" item, or "2.6h" without it.
+    QString Versao() const;
+};
+
+// Writes the package at Caminho (replacing a file there only once it is complete).
+// The result rows are the records of Grade's current view, calculated fields included
+// as values. False, with the reason in *Erro, when nothing could be written.
+bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QString *Erro);
+
+// Reads a package. False, with the reason in *Erro, when it is refused: the archive is
+// damaged, a member is missing, truncated, not a table of the package or holds data that
+// does not fit its definition, or the package's version cannot be read. Log receives the
+// steps (may be empty).
+bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
+                const std::function<void(const QString &)> &Log = {});
+
+// The GRID.DAT member alone (the benchmark and tests time and check it).
+void GraveGrade(const QString &Arquivo, const dataset::Dataset &Dados);
+void LeiaGrade(const QString &Arquivo, dataset::Dataset &Dados);
+
+} // namespace ombrix::pacote

@@ -1,0 +1,351 @@
+// The viewer data package: what is written reads back the same, and damaged or hostile
+// packages are refused without leaving anything behind.
+#include "formats/qvupacote.h"
+#include "formats/ucompact.h"
+
+#include "arquivoteste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace ombrix::pacote;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::Field;
+using ombrix::dataset::FieldKind;
+
+namespace {
+
+using Membros = QList<QPair<QByteArray, QByteArray>>;
+
+QByteArray leia(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void grave(const QString &caminho, const QByteArray &dados)
+{
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+}
+
+TPropriedadesColuna propriedade()
+{
+    TPropriedadesColuna p;
+    p.CODTAB = "VEN";
+    p.NOMCPO = "VALOR";
+    p.NOMTAB = "Vendas";
+    p.NUMDEC = 2;
+    p.EXPRES = "SUM(X) || 'a'";
+    p.MASCARA = "###,##0.00";
+    p.TIPCPO = "F";
+    p.FILTROIDX = 3;
+    p.FILTRODE = "1";
+    p.FILTROATE = "9";
+    p.PP_NOMUSU = "Valor~d'água";
+    p.PP_LARGURA = 120;
+    p.PP_NUMDEC = 4;
+    p.PP_ALINHA = "D";
+    p.PP_CORFON = 255;
+    p.PP_CORFUN = 16777215;
+    p.PP_ITALICO = "T";
+    p.PP_NEGRITO = "F";
+    p.PP_TOTAL = "S";
+    p.PP_VISIVEL = "S";
+    p.PP_TIPFIL = "A";
+    p.PP_CORFONNULL = false;
+    p.PP_CORFUNNULL = true;
+    p.PP_ORDERBY = "D1";
+    p.ID = 7;
+    p.PP_INDCOL = 2;
+    p.FIELDNAME = "coluna2";
+    return p;
+}
+
+std::shared_ptr<Dataset> grade(int linhas)
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->addField(Field("COLUNA1", FieldKind::String, 30));
+    ds->addField(Field("COLUNA2", FieldKind::FMTBcd, 15, 2));
+    ds->addField(Field("COLUNA3", FieldKind::Integer));
+    ds->addField(Field("COLUNA4", FieldKind::Date));
+    ds->addField(Field("COLUNA5", FieldKind::DateTime));
+    ds->addField(Field("COLUNA6", FieldKind::Float));
+    ds->addField(Field("COLUNA7", FieldKind::Memo));
+    ds->addField(Field("COLUNA8", FieldKind::Boolean));
+    ds->field(1).displayLabel = "Valor~Total";
+    ds->field(1).displayFormat = "###,##0.00";
+    ds->field(1).displayWidth = 14;
+    ds->field(2).visible = false;
+    ds->field(2).tag = 42;
+    ds->field(0).alignment = Qt::AlignHCenter;
+    for (int i = 0; i < linhas; ++i) {
+        const int r = ds->appendRow();
+        if (i % 7 != 3)
+            ds->setValue(r, 0, QStringLiteral("Região %1 d'oeste").arg(i % 5));
+        ds->setValue(r, 1, QStringLiteral("%1.%2").arg(i * 3).arg(i % 100, 2, 10, QLatin1Char('0')));
+        ds->setValue(r, 2, -i);
+        ds->setValue(r, 3, QDate(2024, 1, 1).addDays(i % 400));
+        ds->setValue(r, 4, QDateTime(QDate(2025, 6, 30), QTime(13, 45, 10)).addSecs(i));
+        if (i % 3)
+            ds->setValue(r, 5, i / 8.0);
+        ds->setValue(r, 6, QString(300, QChar(u'a' + i % 26)));
+        ds->setValue(r, 7, i % 2 == 0);
+    }
+    ds->open();
+    return ds;
+}
+
+TConteudoPacote conteudo(int linhas = 20)
+{
+    TConteudoPacote c;
+    c.OxCol = std::make_shared<Dataset>();
+    c.OxCol->addField(Field("CODARQ", FieldKind::String, 3));
+    c.OxCol->addField(Field("NUMSEQ", FieldKind::Integer));
+    for (int i = 0; i < 3; ++i)
+        c.OxCol->appendRow({QStringLiteral("VEN"), i + 1});
+    c.OxCol->open();
+    c.Propriedades << LinhaPropriedade(propriedade());
+    QStringList regra;
+    for (const QString &n : ColunasRegras())
+        regra << n.toLower();
+    regra[3] = "1,5";
+    regra[8] = "S";
+    c.Regras << regra;
+    c.Vetores = {{"STRCOD", {"VEN", "CLI"}},
+                 {"CMEMOFILTRO", {"Região = 'Sul'", "Ano > 2020"}},
+                 {"LABELGRID", {"Vendas"}},
+                 {"VERSAO", {VersaoPacote()}}};
+    c.Grade = grade(linhas);
+    c.Formato = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FORMATO/>\n");
+    return c;
+}
+
+// The members of a package, by stored name, in order.
+Membros membros(const QString &pacote)
+{
+    QTemporaryDir d;
+    TCompactFile c;
+    c.MostreProgresso = false;
+    c.CriarAquivoTMP = false;
+    Membros r;
+    if (!c.ExtrairArquivos(pacote, d.path()))
+        return r;
+    for (int i = 0; i < c.FilesExtractOrigem.size(); ++i)
+        r << qMakePair(c.FilesExtractOrigem[i].toLatin1(), leia(c.FilesExtractDestino[i]));
+    return r;
+}
+
+QByteArray monte(const Membros &m)
+{
+    QByteArray b = teste::cabecalhoArquivo();
+    for (const auto &[nome, dados] : m)
+        b += teste::entrada(teste::armazenada(nome, dados));
+    return b;
+}
+
+// An SQLite file made by the statements.
+QByteArray banco(const QStringList &sql)
+{
+    QTemporaryDir d;
+    const QString arq = d.filePath("x.db");
+    sqlite3 *db = nullptr;
+    sqlite3_open(arq.toUtf8().constData(), &db);
+    for (const QString &s : sql)
+        sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return leia(arq);
+}
+
+QByteArray &membro(Membros &m, const char *nome)
+{
+    for (auto &p : m)
+        if (p.first == nome)
+            return p.second;
+    static QByteArray nada;
+    return nada;
+}
+
+QStringList tudo(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class TstPacote : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;      // TMPDIR of the run: every private folder is made here
+    QTemporaryDir m_pasta;    // where packages are written
+    QString m_bom;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TMPDIR", m_tmp.path().toUtf8());
+        m_bom = m_pasta.filePath("bom.QVD");
+        QString erro;
+        QVERIFY2(GravePacote(m_bom, conteudo(), &erro), qPrintable(erro));
+    }
+
+    void gravaELeMesmoConteudo()
+    {
+        QList<TCompactFile::Entrada> entradas;
+        TCompactFile c;
+        QVERIFY(c.ListarArquivos(m_bom, entradas));
+        QStringList nomes;
+        for (const auto &e : entradas)
+            nomes << e.nome;
+        QCOMPARE(nomes, QStringList({"OX_SQL.DAT", "OX_LIS.DAT", "OX_DOM.DAT", "OX_COL.DAT", "PROPCONSULTA.DAT",
+                                     "REGRAS.DAT", "VETORES.DAT", "GRID.DAT", "FORMATO.QVF"}));
+
+        const TConteudoPacote o = conteudo();
+        TConteudoPacote l;
+        QString erro;
+        QVERIFY2(LeiaPacote(m_bom, l, &erro), qPrintable(erro));
+        QCOMPARE(l.Formato, o.Formato);
+        QCOMPARE(l.Regras, o.Regras);
+        QCOMPARE(l.Propriedades.size(), 1);
+        const TPropriedadesColuna p = PropriedadeDaLinha(l.Propriedades[0]), e = propriedade();
+        QCOMPARE(LinhaPropriedade(p), LinhaPropriedade(e));
+        QCOMPARE(p.PP_NUMDEC, 4);
+        QVERIFY(p.PP_CORFUNNULL && !p.PP_CORFONNULL);
+        QCOMPARE(p.FIELDNAME, QStringLiteral("COLUNA2"));
+        QCOMPARE(l.Vetor("STRCOD"), QStringList({"VEN", "CLI"}));
+        QCOMPARE(l.Vetor("CMEMOFILTRO"), o.Vetor("CMEMOFILTRO"));
+        QCOMPARE(l.Vetor("LABELGRID"), QStringList{"Vendas"});
+        QCOMPARE(l.Versao(), QStringLiteral("3.3"));
+        QVERIFY(!l.TemVetor("PN_GRAFICOABC"));
+        // Subsets passed as nothing still travel, empty.
+        QVERIFY(l.OxSql && l.OxSql->rowCount() == 0);
+        QCOMPARE(l.OxCol->rowCount(), 3);
+        QCOMPARE(l.OxCol->value(2, "NUMSEQ").toInt(), 3);
+        QCOMPARE(l.OxCol->field(0).kind, FieldKind::String);
+
+        const Dataset &a = *o.Grade, &b = *l.Grade;
+        QCOMPARE(b.fieldCount(), a.fieldCount());
+        QCOMPARE(b.rowCount(), a.rowCount());
+        for (int f = 0; f < a.fieldCount(); ++f) {
+            QCOMPARE(b.field(f).name, a.field(f).name);
+            QCOMPARE(b.field(f).kind, a.field(f).kind);
+            QCOMPARE(b.field(f).displayLabel, a.field(f).displayLabel);
+            QCOMPARE(b.field(f).displayFormat, a.field(f).displayFormat);
+            QCOMPARE(b.field(f).displayWidth, a.field(f).displayWidth);
+            QCOMPARE(b.field(f).visible, a.field(f).visible);
+            QCOMPARE(b.field(f).tag, a.field(f).tag);
+            QCOMPARE(b.field(f).alignment, a.field(f).alignment);
+            for (int r = 0; r < a.rowCount(); ++r)
+                QCOMPARE(b.text(r, f), a.text(r, f));
+        }
+        QCOMPARE(b.decimalText(5, 1), QStringLiteral("15.05"));
+        QVERIFY(b.isNull(3, 0) && b.isNull(0, 5));
+        QCOMPARE(tudo(m_tmp.path()), QStringList());
+    }
+
+    // Many blocks of rows, a view order and a calculated field.
+    void gradeEmBlocos()
+    {
+        Dataset ds;
+        ds.addField(Field("N", FieldKind::LargeInt));
+        Field dobro("DOBRO", FieldKind::LargeInt);
+        dobro.calculated = true;
+        dobro.calculator = [](const Dataset &d, int r) { return d.asInteger(r, 0) * 2; };
+        ds.addField(dobro);
+        const int n = 140000;
+        ds.reserveRows(n);
+        for (int i = 0; i < n; ++i)
+            ds.appendRow({qint64(i) * 1000003});
+        ds.addIndex({"DESC", {"N"}, {"N"}, {}});
+        ds.open();
+        ds.setIndexName("DESC");
+        const QString arq = m_pasta.filePath("grade.DAT");
+        GraveGrade(arq, ds);
+        Dataset l;
+        LeiaGrade(arq, l);
+        QCOMPARE(l.rowCount(), n);
+        QVERIFY(!l.field(1).calculated);
+        for (int r : {0, 65535, 65536, 131072, n - 1}) {
+            QCOMPARE(l.asInteger(r, 0), qint64(n - 1 - r) * 1000003);
+            QCOMPARE(l.asInteger(r, 1), qint64(n - 1 - r) * 2000006);
+        }
+    }
+
+    void pacoteRecusado_data()
+    {
+        QTest::addColumn<Membros>("pacote");
+        QTest::addColumn<QString>("mensagem");
+        const Membros bom = membros(m_bom);
+        QCOMPARE(bom.size(), 9);
+        auto com = [&](const char *nome, const QByteArray &dados) {
+            Membros m = bom;
+            membro(m, nome) = dados;
+            return m;
+        };
+        auto renomeado = [&](const char *de, const QByteArray &para) {
+            Membros m = bom;
+            for (auto &p : m)
+                if (p.first == de)
+                    p.first = para;
+            return m;
+        };
+        const QString nomeInvalido = "nome de membro inválido";
+        QTest::newRow("subindo") << renomeado("GRID.DAT", "../GRID.DAT") << nomeInvalido;
+        QTest::newRow("absoluto") << renomeado("GRID.DAT", "/tmp/GRID.DAT") << nomeInvalido;
+        QTest::newRow("contrabarra") << renomeado("GRID.DAT", "a\\GRID.DAT") << nomeInvalido;
+        QTest::newRow("pontos") << renomeado("GRID.DAT", "..") << nomeInvalido;
+        QTest::newRow("sem grade") << renomeado("GRID.DAT", "OUTRO.DAT") << "falta o membro GRID.DAT";
+        QTest::newRow("não é sqlite") << com("GRID.DAT", QByteArray(4096, 'x')) << "GRID.DAT";
+        Membros copia = bom;
+        QTest::newRow("sqlite cortado") << com("OX_COL.DAT", membro(copia, "OX_COL.DAT").left(1500))
+                                        << "OX_COL.DAT";
+        QTest::newRow("nome hostil")
+            << com("OX_COL.DAT", banco({"CREATE TABLE \"OX_COL\"\"; DROP TABLE x; --\" (A TEXT)"})) << "OX_COL.DAT";
+        QTest::newRow("visão no lugar da tabela")
+            << com("VETORES.DAT", banco({"CREATE VIEW VETORES AS SELECT 'VERSAO' AS VETOR, 0 AS POSICAO, "
+                                         "load_extension('/x') AS DESCRICAO"}))
+            << "VETORES.DAT";
+        QTest::newRow("versão nova")
+            << com("VETORES.DAT", banco({"CREATE TABLE VETORES (VETOR CHAR(255), POSICAO INTEGER, DESCRICAO CHAR(255))",
+                                         "INSERT INTO VETORES VALUES ('VERSAO', 0, '4.0')"}))
+            << TextoVersaoRecusada();
+        QTest::newRow("sem versão")
+            << com("VETORES.DAT", banco({"CREATE TABLE VETORES (VETOR CHAR(255), POSICAO INTEGER, DESCRICAO CHAR(255))"}))
+            << TextoVersaoRecusada();
+        QTest::newRow("bloco incoerente")
+            << com("GRID.DAT", banco({"CREATE TABLE GRID_CAMPOS (POSICAO INTEGER, NOME TEXT, TIPO TEXT, ROTULO TEXT, "
+                                      "LARGURA INTEGER, MASCARA TEXT, ALINHAMENTO INTEGER, VISIVEL INTEGER, TAG INTEGER)",
+                                      "CREATE TABLE GRID_BLOCOS (BLOCO INTEGER, CAMPO INTEGER, LINHAS INTEGER, "
+                                      "TAMANHO INTEGER, DADOS BLOB)",
+                                      "INSERT INTO GRID_CAMPOS VALUES (0, 'A', 'INTEGER', '', 0, '', 0, 1, 0)",
+                                      "INSERT INTO GRID_BLOCOS VALUES (0, 0, 1000, 999999999, x'00')"}))
+            << "GRID.DAT";
+        QTest::newRow("pacote cortado") << Membros{} << "danificado";
+    }
+
+    void pacoteRecusado()
+    {
+        QFETCH(Membros, pacote);
+        QFETCH(QString, mensagem);
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
+        const QString arq = pasta.filePath("hostil.QVD");
+        QByteArray bytes = monte(pacote);
+        if (pacote.isEmpty())
+            bytes = monte(membros(m_bom)).left(3000);
+        grave(arq, bytes);
+        TConteudoPacote c;
+        c.Formato = "antes";
+        QString erro;
+        QVERIFY(!LeiaPacote(arq, c, &erro));
+        QVERIFY2(erro.contains(mensagem), qPrintable(erro));
+        QCOMPARE(c.Formato, QByteArray("antes"));
+        QCOMPARE(tudo(pasta.path()), QStringList{"hostil.QVD"});
+        QCOMPARE(tudo(m_tmp.path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPacote)
+#include "tst_pacote.moc"

@@ -1,0 +1,155 @@
+// Viewer data packages in the workstation: a result run on PostgreSQL is saved through the
+// save menu's "Ombrix Selvane", and the package opened later, with no connection, shows the
+// same rows, captions and totals on the grid page, with the saved properties and rule.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "editions/workstation/paginas.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuregras.h"
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+QString exemplo()
+{
+    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
+}
+
+// What the grid page shows: per model column its caption and footer total, then every cell.
+QStringList tela(TfrmLogoAppForm &Form)
+{
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    if (!g || !g->Modelo())
+        return {};
+    QStringList r;
+    const auto *m = g->Modelo();
+    for (int c = 0; c < m->columnCount(); ++c)
+        r << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(" | ") + g->Grid->TextoRodape(c);
+    for (int l = 0; l < m->rowCount(); ++l)
+        for (int c = 0; c < m->columnCount(); ++c)
+            r << m->data(m->index(l, c)).toString();
+    return r;
+}
+// The total of a column over the records shown.
+double soma(const ombrix::dataset::Dataset &Dados, int Campo)
+{
+    double t = 0;
+    for (int p = 0; p < Dados.recordCount(); ++p)
+        t += Dados.asFloat(Dados.rowAt(p), Campo);
+    return t;
+}
+} // namespace
+
+class TstPacoteEstacao : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home, m_dados;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void gravaEAbreSemBanco()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        const QString pacote = m_dados.filePath(QStringLiteral("Clientes.QVD"));
+        QStringList antes;
+        int registros = 0;
+        double somaAntes = 0;
+        {
+            ombrix::TestResponder resposta;
+            TdmLogoAppForm dm;
+            TfrmLogoAppForm form;
+            const auto p = ombrix::test::serverParams(s);
+            form.Sessao().Ganchos.GravaConexao = [] { return true; };
+            const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                                  QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                                  p.password, true};
+            QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+            QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+            auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+            QVERIFY(biblioteca);
+            form.Assistente.Situacao = 2;
+            biblioteca->LeFormato(exemplo(), QStringLiteral("Clientes por UF"));
+            resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
+            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+            resposta.messages.clear();
+            registros = dm.qr_SQLGrid->recordCount();
+            QVERIFY(registros > 0);
+            antes = tela(form);
+            somaAntes = soma(*dm.qr_SQLGrid, 3);
+            QVERIFY(somaAntes > 0);
+
+            resposta.fileAnswers << pacote;
+            auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
+            QVERIFY(salvar);
+            salvar->trigger();
+            QCOMPARE(resposta.messages.size(), 1);
+            QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + pacote);
+        }
+        QVERIFY(QFile::exists(pacote));
+        for (const QString &c : QSqlDatabase::connectionNames()) {
+            QSqlDatabase::database(c, false).close();
+            QSqlDatabase::removeDatabase(c);
+        }
+
+        // Opened later, without a login.
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+        puPropConsulta.Clear();
+        oRegras.Clear();
+        form.Assistente.Situacao = 2;
+        biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        QVERIFY(dm.PacoteVisualizador);
+        QCOMPARE(dm.qr_SQLGrid->recordCount(), registros);
+        QCOMPARE(tela(form), antes);
+        QCOMPARE(soma(*dm.qr_SQLGrid, 3), somaAntes);
+        const TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
+        QVERIFY(limite);
+        QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
+        QCOMPARE(oRegras.Count(), 1);
+        QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+        for (const QString &c : QSqlDatabase::connectionNames())
+            QVERIFY2(!QSqlDatabase::database(c, false).isOpen(), qPrintable(c));
+
+        // A damaged package is refused with a message; the result shown stays.
+        const QString ruim = m_dados.filePath(QStringLiteral("Ruim.QVD"));
+        QFile f(ruim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("QVD\xff\x00\x00garbage", 13);
+        f.close();
+        biblioteca->LeFormato(ruim, QStringLiteral("Ruim"));
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(dm.qr_SQLGrid->recordCount(), registros);
+    }
+};
+
+QTEST_MAIN(TstPacoteEstacao)
+#include "tst_pacoteestacao.moc"
