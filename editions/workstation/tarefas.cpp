@@ -1,13 +1,16 @@
 #include "editions/workstation/tarefas.h"
-#include "editions/workstation/cubo.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/sac.h"
+#include "editions/workstation/tarefascubo.h"
+#include "editions/workstation/tarefasbiblioteca.h"
 
 #include "core/qvfimage.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
+#include "core/qvulogconsulta.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
@@ -74,12 +77,26 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
     if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
         Imprima(f, f.tbImprimir, QString(), 0);
     else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
-        FimOrder(f);
+        f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     if (f.PaginaAtual() == alvo)
         return true;
     *Erro = alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
             : alvo == TIdPagina::pgDecisor ? QStringLiteral("Não foi possível montar o decisor da consulta.")
                                            : QStringLiteral("A consulta não retornou registros.");
+    return false;
+}
+
+// Runs a step whose faults are messages: true when it registered no error (else Erro gets
+// the errors it collected).
+template <class Passo>
+bool SemErroRegistrado(Passo &&passo, QString *Erro)
+{
+    ErroRegistrado = false;
+    ErrosAcumulados.clear();
+    passo();
+    if (!ErroRegistrado)
+        return true;
+    *Erro = ErrosAcumulados;
     return false;
 }
 
@@ -104,15 +121,26 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
             return false;
         }
+        // A damaged file or a query the server refuses reports why (the run tree's
+        // errors); the runner's line says so instead of a guess.
+        const auto motivo = [](const QString &Padrao) {
+            return ErroRegistrado && !ErrosAcumulados.isEmpty() ? Padrao + QLatin1Char(' ') + ErrosAcumulados : Padrao;
+        };
+        ErroRegistrado = false;
+        ErrosAcumulados.clear();
         biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
         if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
-            *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
+            *Erro = motivo(QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\"."));
             return false;
         }
+        // The run log takes the record of this run only.
+        LogConsulta().RegistraExecucao(QDateTime(), QString(), 0, 0, QString());
         f.tbAvancarClick();
         if (f.PaginaAtual() != TIdPagina::pgGrid) {
-            *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                    QStringLiteral("\" não retornou registros.");
+            *Erro = ErroRegistrado ? motivo(QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                                            QStringLiteral("\" falhou."))
+                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                                         QStringLiteral("\" não retornou registros.");
             return false;
         }
         return true;
@@ -128,19 +156,18 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             *Gerados = escritos;
         return true;
     };
-    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *) {
-        Imprima(f, f.tbImprimir, Impressora, Copias);
-        return true;
+    // Printing and the customer-service export report their faults as messages (the run
+    // tree): an error among them fails the action.
+    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *Erro) {
+        return SemErroRegistrado([&] { Imprima(f, f.tbImprimir, Impressora, Copias); }, Erro);
     };
-    acoes.ExportaSAC = [&f](QString *) {
-        pmSACClick(f);
-        return true;
-    };
+    acoes.ExportaSAC = [&f](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f); }, Erro); };
     const QString ini = f.ArquivoConfiguracao();
     acoes.ArquivaAnexo = [&f, ini](const QString &Arquivo) {
         ombrix::IniFile configuracao(ini);
         return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
     };
+    CompleteAcoesCubo(f, acoes);
     return acoes;
 }
 
@@ -150,11 +177,20 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
 class TRespostasTarefa : public ombrix::InteractionResponder
 {
 public:
-    explicit TRespostasTarefa(TfrmLogoAppForm &Form) : m_form(Form), m_anterior(&ombrix::interaction())
+    explicit TRespostasTarefa(TfrmLogoAppForm &Form)
+        : m_form(Form), m_anterior(&ombrix::interaction()), m_maquina(&ombrix::machine())
     {
         ombrix::setInteraction(this);
     }
-    ~TRespostasTarefa() override { ombrix::setInteraction(m_anterior); }
+    ~TRespostasTarefa() override
+    {
+        ombrix::setInteraction(m_anterior);
+        ombrix::setMachine(m_maquina);
+    }
+    // The clock and the printers stay those of the machine.
+    QString defaultPrinterName() override { return m_maquina->defaultPrinterName(); }
+    QStringList printerNames() override { return m_maquina->printerNames(); }
+    QDateTime now() override { return m_maquina->now(); }
     QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
     {
         m_form.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
@@ -171,6 +207,7 @@ public:
 private:
     TfrmLogoAppForm &m_form;
     ombrix::InteractionResponder *m_anterior;
+    ombrix::MachineResponder *m_maquina;
 };
 
 // One timer pass over the due tasks (TimerServerTimer).
@@ -180,13 +217,19 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     TBaseTarefasSQL base(f.Sessao().Conexao(), f.Contexto());
     QList<QTreeWidgetItem *> nos;
     TArvoreExecucao arvore;
+    // The messages of the wizard's steps (boxes answered in the tree) go under the action
+    // that runs, or under the task before its first action.
+    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.TreeViewServer);
     arvore.IncluiTarefa = [&](const QString &t) {
         nos << item(nullptr, f.TreeViewServer, t, ImagemAtiva::Tarefa);
         f.TreeViewServer->scrollToItem(nos.last());
+        mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.IncluiMensagem = [&](int Pai, const QString &t, int Imagem) {
         nos << item(nos.value(Pai), f.TreeViewServer, t, Imagem);
+        if (Imagem < 0 && nos.value(Pai))
+            mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.DefineImagem = [&](int No, int Imagem) {
@@ -221,6 +264,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
     }
+    mensageiro->DefineGrupo(nullptr);
     if (f.bt_Ok)
         f.bt_Ok->setEnabled(true);
     if (auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")))) {
@@ -251,8 +295,11 @@ void TimerServerTimer(TfrmLogoAppForm &f)
 void RegistraExecutorTarefas()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        if (!EhServidor())
+        if (!EhServidor()) {
+            if (EhCliente())
+                LigaEditorTarefasBiblioteca(f);
             return;
+        }
         f.GanchosAssistente.TimerServerTimer = [&f] { TimerServerTimer(f); };
         QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f] { TimerServerTimer(f); });
     });
