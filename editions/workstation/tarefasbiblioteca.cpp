@@ -13,8 +13,13 @@
 
 TfrmTarefas *EditorTarefasBiblioteca(TPaginaAbreFormato &Pagina)
 {
-    return Pagina.frmTarefas1 ? Pagina.frmTarefas1->findChild<TfrmTarefas *>(QString(), Qt::FindDirectChildrenOnly)
-                              : nullptr;
+    if (!Pagina.frmTarefas1)
+        return nullptr;
+    // The editor is a plain widget class (no meta-object of its own): found by type.
+    for (QWidget *w : Pagina.frmTarefas1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto *editor = dynamic_cast<TfrmTarefas *>(w))
+            return editor;
+    return nullptr;
 }
 
 void LigaEditorTarefasBiblioteca(TfrmLogoAppForm &Form)

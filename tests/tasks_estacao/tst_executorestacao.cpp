@@ -2,19 +2,25 @@
 // analysis is damaged or whose printer does not exist fail under their own task while the
 // next ones run; a cube task writes each saved view of its analysis' cube as a spreadsheet;
 // the run log gets the record of the query the task ran; a box a step answers stands under
-// its task.
+// its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"
+#include "editions/workstation/tarefasbiblioteca.h"
+#include "formats/qvfpaginas_formatos.h"
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
+#include "tasks/qvftaref.h"
 #include "tests/tasks/apoiotarefas.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,6 +215,42 @@ private slots:
         QVERIFY(QFileInfo(saida + QStringLiteral("Certa (Consulta).TXT")).size() > 0);
         // Only the task that ran without fault is logged, with its query's rows.
         QCOMPARE(conta(db, contaLog), logsAntes + 1);
+    }
+
+    // The node shows the user's tasks in the editor, made once; leaving and coming back
+    // keeps it.
+    void editorNaBiblioteca()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        DefineEdicao(TEdicao::OmbrixBI);
+        const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::Dravik); });
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        entra(form, s);
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+        QTemporaryDir raiz;
+        QVERIFY(QDir().mkpath(raiz.filePath(QStringLiteral("Vendas"))));
+        biblioteca->Raiz = [&] { return raiz.path(); };
+        QVERIFY(biblioteca->MostraFormatos());
+        QTreeWidgetItem *no = biblioteca->AbreFormato->topLevelItem(biblioteca->AbreFormato->topLevelItemCount() - 1);
+        QCOMPARE(no->text(0), QStringLiteral("Tarefas agendadas"));
+        QVERIFY(!EditorTarefasBiblioteca(*biblioteca));
+        for (int vez = 0; vez < 2; ++vez) {
+            biblioteca->AbreFormato->setCurrentItem(no);
+            TfrmTarefas *editor = EditorTarefasBiblioteca(*biblioteca);
+            QVERIFY(editor);
+            QCOMPARE(biblioteca->PageArvore->currentIndex(), 1);
+            QCOMPARE(biblioteca->ed_Titulo, editor->ed_Titulo);
+            QVERIFY(editor->gd_Principal->rowCount() >= 2); // the sample's tasks
+            QVERIFY(editor->ed_Titulo->isEnabled());
+            QVERIFY(!editor->bt_Ok->isEnabled());
+            biblioteca->AbreFormato->setCurrentItem(biblioteca->AbreFormato->topLevelItem(0));
+            QCOMPARE(biblioteca->PageArvore->currentIndex(), 0);
+        }
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
     }
 };
 
