@@ -10,7 +10,6 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
-#include "core/qvulogconsulta.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
@@ -121,26 +120,15 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
             return false;
         }
-        // A damaged file or a query the server refuses reports why (the run tree's
-        // errors); the runner's line says so instead of a guess.
-        const auto motivo = [](const QString &Padrao) {
-            return ErroRegistrado && !ErrosAcumulados.isEmpty() ? Padrao + QLatin1Char(' ') + ErrosAcumulados : Padrao;
-        };
-        ErroRegistrado = false;
-        ErrosAcumulados.clear();
         biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
         if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
-            *Erro = motivo(QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\"."));
+            *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
             return false;
         }
-        // The run log takes the record of this run only.
-        LogConsulta().RegistraExecucao(QDateTime(), QString(), 0, 0, QString());
         f.tbAvancarClick();
         if (f.PaginaAtual() != TIdPagina::pgGrid) {
-            *Erro = ErroRegistrado ? motivo(QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                                            QStringLiteral("\" falhou."))
-                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                                         QStringLiteral("\" não retornou registros.");
+            *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
+                    QStringLiteral("\" não retornou registros.");
             return false;
         }
         return true;
@@ -177,20 +165,11 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
 class TRespostasTarefa : public ombrix::InteractionResponder
 {
 public:
-    explicit TRespostasTarefa(TfrmLogoAppForm &Form)
-        : m_form(Form), m_anterior(&ombrix::interaction()), m_maquina(&ombrix::machine())
+    explicit TRespostasTarefa(TfrmLogoAppForm &Form) : m_form(Form), m_anterior(&ombrix::interaction())
     {
         ombrix::setInteraction(this);
     }
-    ~TRespostasTarefa() override
-    {
-        ombrix::setInteraction(m_anterior);
-        ombrix::setMachine(m_maquina);
-    }
-    // The clock and the printers stay those of the machine.
-    QString defaultPrinterName() override { return m_maquina->defaultPrinterName(); }
-    QStringList printerNames() override { return m_maquina->printerNames(); }
-    QDateTime now() override { return m_maquina->now(); }
+    ~TRespostasTarefa() override { ombrix::setInteraction(m_anterior); }
     QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
     {
         m_form.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
@@ -207,7 +186,6 @@ public:
 private:
     TfrmLogoAppForm &m_form;
     ombrix::InteractionResponder *m_anterior;
-    ombrix::MachineResponder *m_maquina;
 };
 
 // One timer pass over the due tasks (TimerServerTimer).

@@ -4,6 +4,7 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
 #include "core/qvulogconsulta.h"
 #include "core/qvupropcol.h"
 #include "cube/qvcgradepivo.h"
@@ -45,15 +46,23 @@ TPreparaCubo CuboDoArquivo(const QString &Formato)
 
 void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
 {
-    // Each task's analysis brings its own saved cube to the build (none: a plain cube).
+    // Each task's analysis brings its own saved cube to the build (none: a plain cube);
+    // the run log takes the record of this run only; a damaged file or a query the
+    // server refuses adds why (the errors its steps reported) to the runner's line.
     const auto abre = acoes.AbreFormato;
     acoes.AbreFormato = [&f, abre](const QString &Formato, QString *Erro) {
         // The result's column prefixes, which the cube build counts its fields by, are
         // otherwise only set by a new query.
         if (f.Contexto().Prefixos.Coluna.isEmpty())
             DefinePrefixosColuna(f.Contexto());
-        if (!abre || !abre(Formato, Erro))
+        LogConsulta().RegistraExecucao(QDateTime(), QString(), 0, 0, QString());
+        ErroRegistrado = false;
+        ErrosAcumulados.clear();
+        if (!abre || !abre(Formato, Erro)) {
+            if (ErroRegistrado && !ErrosAcumulados.isEmpty())
+                *Erro += QLatin1Char(' ') + ErrosAcumulados;
             return false;
+        }
         CuboSalvo(f) = CuboDoArquivo(Formato);
         return true;
     };

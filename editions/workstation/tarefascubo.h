@@ -1,7 +1,8 @@
 #pragma once
-// What the task runner does with the cube of the main form: the saved views a cube action
-// writes, the view restored before each pass, the cube page's own export (the pivot grid
-// as a spreadsheet) and the query record of the run for the run log.
+// What the task runner does with the cube of the main form: the saved cube of the task's
+// analysis, the saved views a cube action writes, the view restored before each pass, the
+// cube page's own export (the pivot grid as a spreadsheet); and the query record of the
+// run for the run log.
 class TfrmLogoAppForm;
 struct TAcoesExecucao;
 

@@ -132,6 +132,25 @@ private slots:
         QVERIFY(grava(QStringLiteral("Cubo.QVF"), cubo));
         QVERIFY(grava(QStringLiteral("Danificado.QVF"), "<?xml version=\"1.0\"?>\n<OMBRIXBI><CABECALHO><VERS"));
 
+        // The other active tasks of the database (the sample's) wait while this pass runs.
+        QVariantList outras;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT SEQUEN FROM OX_TAR WHERE FLGEST = 0")));
+            while (q.next())
+                outras << q.value(0);
+        }
+        auto situacao = [&](int Flgest) {
+            for (const QVariant &s : outras) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE OX_TAR SET FLGEST = ? WHERE SEQUEN = ?"));
+                q.addBindValue(Flgest);
+                q.addBindValue(s);
+                q.exec();
+            }
+        };
+        situacao(1);
+        const auto reativa = qScopeGuard([&] { situacao(0); });
         const QString marca = tituloUnico(QStringLiteral("Estação"));
         const QString saida = trabalho.filePath(QStringLiteral("saida/"));
         const QDateTime cedo(QDate(2025, 12, 31), QTime(7, 0));
@@ -160,8 +179,6 @@ private slots:
         const int logsAntes = conta(db, contaLog);
 
         ombrix::TestResponder resposta;
-        // Before the sample's own tasks are due.
-        resposta.clock = QDateTime(QDate(2025, 12, 31), QTime(9, 0));
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
         entra(form, servidor);
