@@ -63,6 +63,11 @@ QTreeWidgetItem *TMensageiroArvore::noValido(const QPersistentModelIndex &indice
     return m_arvore->itemFromIndex(indice);
 }
 
+void TMensageiroArvore::DefineGrupo(QTreeWidgetItem *Grupo)
+{
+    m_grupo = Grupo ? QPersistentModelIndex(m_arvore->indexFromItem(Grupo)) : QPersistentModelIndex();
+}
+
 QTreeWidgetItem *TMensageiroArvore::RaizAtual() const { return noValido(m_raiz); }
 QTreeWidgetItem *TMensageiroArvore::GrupoAtual() const { return noValido(m_grupo); }
 

@@ -59,6 +59,10 @@ public:
     // A line of the kind under the current group, as it stands.
     void Inclui(TTipoMensagem Tipo, const QString &Texto);
 
+    // Makes a line of the tree the current group (null: none): the messages that follow go
+    // under it.
+    void DefineGrupo(QTreeWidgetItem *Grupo);
+
     QTreeWidgetItem *RaizAtual() const;
     QTreeWidgetItem *GrupoAtual() const;
 

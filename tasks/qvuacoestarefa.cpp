@@ -218,3 +218,17 @@ int ImagemAcaoTarefa(TAcaoTarefa Acao)
     }
     return 2;
 }
+
+QStringList VisoesGravaveisCubo(const QStringList &Nomes, const QList<bool> &ComDimensoes)
+{
+    const QString semVisao = QStringLiteral("<SEM VISAO>");
+    if (ComDimensoes.size() > 1) {
+        QStringList l;
+        for (int i = 0; i < ComDimensoes.size(); ++i)
+            l << Nomes.value(i, semVisao);
+        return l;
+    }
+    if (ComDimensoes.size() == 1 && ComDimensoes.first())
+        return {Nomes.value(0, semVisao)};
+    return {};
+}

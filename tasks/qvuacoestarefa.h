@@ -68,6 +68,12 @@ std::vector<TTarefa> MontaAcoesTarefa(const TDadosAgenda &Agenda, const QString 
 // with more than one view gets " (Visão - <view>)".
 QString ObtemNomeArquivoVisao(const TTarefa &Tarefa, const QStringList &Visoes, int Indice);
 
+// The views that a cube action writes, one pass each, from the saved analysis: every saved
+// view when there are more than one; the one view when it places dimensions in rows or
+// columns; none otherwise. Nomes: the saved view names ("<SEM VISAO>" alone when none is
+// named); ComDimensoes: per saved view, whether its rows or columns are not empty.
+QStringList VisoesGravaveisCubo(const QStringList &Nomes, const QList<bool> &ComDimensoes);
+
 // Link mode: the names of the copies of the listed files, with " 0001", " 0002", ...
 // before "." + extension of the link path.
 QStringList NomesCopiasLink(const QString &CaminhoLink, const QString &Extensao, int Quantidade);

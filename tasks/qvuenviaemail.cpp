@@ -141,32 +141,65 @@ QList<TComandoSQL> ComandosInsereAnexos(const TContextoSessao &Contexto, const T
     return l;
 }
 
+bool ChaveDuplicada(const QSqlError &Erro)
+{
+    // MySQL/MariaDB ER_DUP_ENTRY; SQL Server: unique constraint, unique index.
+    const QString c = Erro.nativeErrorCode();
+    return c == QLatin1String("1062") || c == QLatin1String("2627") || c == QLatin1String("2601");
+}
+
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
 {
     const QString leitura = ComandoSequenciaEmail(Contexto);
     if (leitura.isEmpty())
         throw Erro(QStringLiteral("O tipo de banco de dados não tem fila de e-mails."), TipoErro::Banco);
-    QString sequencia, filial;
-    {
-        QSqlQuery q(Conexao);
-        if (!q.exec(leitura))
-            falha(q.lastError());
-        if (q.next()) {
-            sequencia = SequenciaEmail(q.value(0));
-            filial = q.value(1).toString().trimmed();
-        } else {
-            sequencia = SequenciaEmail(QVariant());
+    // Where the number is the table's maximum plus one, another program queuing at the same
+    // moment can draw the same number: the unique key refuses the second insert, which then
+    // reads the number again.
+    const bool maximoMaisUm =
+        Contexto.codigo() == TCodigoDialeto::MySQL || Contexto.codigo() == TCodigoDialeto::SQLServer;
+    const int tentativas = maximoMaisUm ? TentativasNumeroEmail : 1;
+    for (int tentativa = 1;; ++tentativa) {
+        QString sequencia, filial;
+        {
+            QSqlQuery q(Conexao);
+            if (!q.exec(leitura))
+                falha(q.lastError());
+            if (q.next()) {
+                sequencia = SequenciaEmail(q.value(0));
+                filial = q.value(1).toString().trimmed();
+            } else {
+                sequencia = SequenciaEmail(QVariant());
+            }
         }
+        ombrix::TransactionGuard transacao(Conexao);
+        if (!transacao.aberta())
+            falha(Conexao.lastError());
+        const TComandoSQL mail = ComandoInsereEmail(Contexto, Email, filial, sequencia, ombrix::agora());
+        GravaLog(TextoComandoLiteral(mail, Contexto), false, true);
+        {
+            QSqlQuery q(Conexao);
+            bool ok = q.prepare(mail.Texto);
+            if (ok) {
+                for (const QVariant &v : mail.Parametros)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (!ok) {
+                if (tentativa < tentativas && ChaveDuplicada(q.lastError())) {
+                    GravaLog(QStringLiteral("EnvieEmail - número ") + sequencia.trimmed() +
+                             QStringLiteral(" já usado, lendo o seguinte"));
+                    continue; // the guard rolls back
+                }
+                falha(q.lastError());
+            }
+        }
+        for (const TComandoSQL &c : ComandosInsereAnexos(Contexto, Email, filial, sequencia))
+            executa(Conexao, Contexto, c);
+        if (!transacao.commit())
+            falha(Conexao.lastError());
+        return sequencia;
     }
-    ombrix::TransactionGuard transacao(Conexao);
-    if (!transacao.aberta())
-        falha(Conexao.lastError());
-    executa(Conexao, Contexto, ComandoInsereEmail(Contexto, Email, filial, sequencia, ombrix::agora()));
-    for (const TComandoSQL &c : ComandosInsereAnexos(Contexto, Email, filial, sequencia))
-        executa(Conexao, Contexto, c);
-    if (!transacao.commit())
-        falha(Conexao.lastError());
-    return sequencia;
 }
 
 bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)

@@ -6,6 +6,7 @@
 #include "core/qvuexecconsulta.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -41,6 +42,12 @@ TComandoSQL ComandoInsereEmail(const TContextoSessao &Contexto, const TEmailTare
                                const QString &Sequencia, const QDateTime &Agora);
 QList<TComandoSQL> ComandosInsereAnexos(const TContextoSessao &Contexto, const TEmailTarefa &Email,
                                         const QString &Filial, const QString &Sequencia);
+
+// A refused insert that broke a unique key (MySQL/MariaDB, SQL Server).
+bool ChaveDuplicada(const QSqlError &Erro);
+// How often a mail number drawn as maximum plus one is drawn again after another program
+// took it first.
+inline constexpr int TentativasNumeroEmail = 20;
 
 // Queues the e-mail; raises ombrix::Erro (Banco) after rolling back: the mail and its
 // attachments are stored together or not at all. Answers the padded mail number.

@@ -424,10 +424,9 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
         m_arvore.Progresso(-1);
     if (gravaLog) {
         GravaLog(QStringLiteral("InicializaServer - Grava Log Consulta"));
-        TLogConsulta log;
-        if (m_acoes.LogConsulta) {
-            log = m_acoes.LogConsulta();
-        } else {
+        TLogConsulta log = m_acoes.LogConsulta ? m_acoes.LogConsulta() : TLogConsulta();
+        if (!log.DataHora.isValid()) {
+            // No query record of this run: the task's format, now.
             log.DataHora = ombrix::agora();
             log.Nome = QFileInfo(formato).fileName();
             log.Servidor = true;

@@ -79,7 +79,8 @@ struct TAcoesExecucao {
     // Files an e-mail attachment in the public folder (server file archive, "Emails",
     // dated folders, compressed) and answers its stored relative path; raises ombrix::Erro.
     std::function<QString(const QString &Arquivo)> ArquivaAnexo;
-    // The query log of the run just made; empty: a record with the task's format name.
+    // The query log of the run just made; empty, or a record without its end time: a record
+    // with the task's format name, ended now.
     std::function<TLogConsulta()> LogConsulta;
 };
 

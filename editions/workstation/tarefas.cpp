@@ -1,13 +1,15 @@
 #include "editions/workstation/tarefas.h"
-#include "editions/workstation/cubo.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/sac.h"
+#include "editions/workstation/tarefascubo.h"
+#include "editions/workstation/tarefasbiblioteca.h"
 
 #include "core/qvfimage.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
@@ -74,12 +76,26 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
     if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
         Imprima(f, f.tbImprimir, QString(), 0);
     else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
-        FimOrder(f);
+        f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     if (f.PaginaAtual() == alvo)
         return true;
     *Erro = alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
             : alvo == TIdPagina::pgDecisor ? QStringLiteral("Não foi possível montar o decisor da consulta.")
                                            : QStringLiteral("A consulta não retornou registros.");
+    return false;
+}
+
+// Runs a step whose faults are messages: true when it registered no error (else Erro gets
+// the errors it collected).
+template <class Passo>
+bool SemErroRegistrado(Passo &&passo, QString *Erro)
+{
+    ErroRegistrado = false;
+    ErrosAcumulados.clear();
+    passo();
+    if (!ErroRegistrado)
+        return true;
+    *Erro = ErrosAcumulados;
     return false;
 }
 
@@ -110,19 +126,18 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             *Gerados = escritos;
         return true;
     };
-    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *) {
-        Imprima(f, f.tbImprimir, Impressora, Copias);
-        return true;
+    // Printing and the customer-service export report their faults as messages (the run
+    // tree): an error among them fails the action.
+    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *Erro) {
+        return SemErroRegistrado([&] { Imprima(f, f.tbImprimir, Impressora, Copias); }, Erro);
     };
-    acoes.ExportaSAC = [&f](QString *) {
-        pmSACClick(f);
-        return true;
-    };
+    acoes.ExportaSAC = [&f](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f); }, Erro); };
     const QString ini = f.ArquivoConfiguracao();
     acoes.ArquivaAnexo = [&f, ini](const QString &Arquivo) {
         ombrix::IniFile configuracao(ini);
         return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
     };
+    CompleteAcoesCubo(f, acoes);
     return acoes;
 }
 
@@ -133,13 +148,19 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     TBaseTarefasSQL base(f.Sessao().Conexao(), f.Contexto());
     QList<QTreeWidgetItem *> nos;
     TArvoreExecucao arvore;
+    // The messages of the wizard's steps (boxes answered in the tree) go under the action
+    // that runs, or under the task before its first action.
+    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.TreeViewServer);
     arvore.IncluiTarefa = [&](const QString &t) {
         nos << item(nullptr, f.TreeViewServer, t, ImagemAtiva::Tarefa);
         f.TreeViewServer->scrollToItem(nos.last());
+        mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.IncluiMensagem = [&](int Pai, const QString &t, int Imagem) {
         nos << item(nos.value(Pai), f.TreeViewServer, t, Imagem);
+        if (Imagem < 0 && nos.value(Pai))
+            mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.DefineImagem = [&](int No, int Imagem) {
@@ -180,6 +201,7 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
     }
+    mensageiro->DefineGrupo(nullptr);
     if (f.bt_Ok)
         f.bt_Ok->setEnabled(true);
     if (auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")))) {
@@ -249,8 +271,11 @@ bool AbraExecuteFormato(TfrmLogoAppForm &f, const QString &Formato, QString *Err
 void RegistraExecutorTarefas()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        if (!EhServidor())
+        if (!EhServidor()) {
+            if (EhCliente())
+                LigaEditorTarefasBiblioteca(f);
             return;
+        }
         f.GanchosAssistente.TimerServerTimer = [&f] { TimerServerTimer(f); };
         QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f] { TimerServerTimer(f); });
     });

@@ -488,6 +488,41 @@ ombrix_start_servers() {
     return 0
 }
 
+# Sets the company's public file folder (OX_CFG.PATH_ARQUIVOS, blank in the sample) in
+# both sample databases of each running server named (default: those started), e.g.
+#   ombrix_set_public_folder "$PWD/Publico" my
+# Needs the environment of ombrix_start_servers (or its env.sh).
+ombrix_set_public_folder() {
+    local folder=${1:?uso: ombrix_set_public_folder <pasta> [pg] [my] [fb]}
+    shift
+    local want=("$@") s db failed=0
+    [ ${#want[@]} -eq 0 ] && want=(pg my fb)
+    local esc=${folder//\'/\'\'}
+    for s in "${want[@]}"; do
+        case $s in
+            pg) [ -n "${OMBRIX_PG_PORT:-}" ] || continue
+                for db in "$OMBRIX_PG_DB" "$OMBRIX_PG_DB_A"; do
+                    psql -q -h "$OMBRIX_RUN_DIR/pg" -p "$OMBRIX_PG_PORT" -U postgres -d "$db" \
+                        -c "UPDATE ${OMBRIX_SAMPLE_SCHEMA:-ombrix}.OX_CFG SET PATH_ARQUIVOS = '$esc'" >/dev/null || failed=1
+                done ;;
+            my) [ -n "${OMBRIX_MY_PORT:-}" ] || continue
+                local escmy=${esc//\\/\\\\}
+                for db in "$OMBRIX_MY_DB" "$OMBRIX_MY_DB_A"; do
+                    MYSQL_PWD="$OMBRIX_DB_PASSWORD" mariadb --no-defaults -h 127.0.0.1 -P "$OMBRIX_MY_PORT" \
+                        -u "$OMBRIX_DB_USER" "$db" -e "UPDATE OX_CFG SET PATH_ARQUIVOS = '$escmy'" || failed=1
+                done ;;
+            fb) [ -n "${OMBRIX_FB_PORT:-}" ] || continue
+                for db in "$OMBRIX_FB_DB" "$OMBRIX_FB_DB_A"; do
+                    ( unset FIREBIRD FIREBIRD_LOCK FIREBIRD_TMP
+                      printf "UPDATE OX_CFG SET PATH_ARQUIVOS = '%s';\nCOMMIT;\n" "$esc" |
+                          isql-fb -q -b -ch UTF8 -user "$OMBRIX_DB_USER" -password "$OMBRIX_DB_PASSWORD" \
+                              "127.0.0.1/$OMBRIX_FB_PORT:$db" ) >/dev/null || failed=1
+                done ;;
+        esac
+    done
+    return $failed
+}
+
 ombrix_stop_servers() {
     local run=${1:-${OMBRIX_RUN_DIR:-}}
     [ -n "$run" ] && [ -d "$run" ] || return 0

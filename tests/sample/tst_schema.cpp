@@ -483,7 +483,9 @@ void TstSchema::writesOfLaterParts()
     QCOMPARE(seq.value(1).toString(), QStringLiteral("001"));
     if (server != Server::MariaDB)
         QVERIFY(seq.value(0).toInt() >= 1);
-    const QString padded = QStringLiteral("        42");
+    // Far above the numbers that the mail-queue tests draw in the same database (the key
+    // of the MariaDB queue is unique).
+    const QString padded = QStringLiteral("  90000042");
     QVERIFY(run(db, "INSERT INTO " + p + "OX_MAI (DATSOL, EXCLUI, MAI_TO, MAI_FR, ASSUNT, TEXTOS, CODFIL, TIPMSG, "
                                          "SEQUEN) VALUES (?, 'T', ?, ?, ?, ?, ?, 'H', ?)",
                 {QDateTime(QDate(2026, 2, 1), QTime(8, 6)), "a@example.com;b@example.com", "ana@aurora.example",

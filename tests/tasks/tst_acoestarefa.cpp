@@ -121,6 +121,27 @@ private slots:
                  (QStringList{"/l/V (Consulta) 0001.JPEG", "/l/V (Consulta) 0002.JPEG"}));
     }
 
+    void visoesGravaveis_data()
+    {
+        QTest::addColumn<QStringList>("nomes");
+        QTest::addColumn<QList<bool>>("dimensoes");
+        QTest::addColumn<QStringList>("visoes");
+        QTest::newRow("sem cubo salvo") << QStringList{"<SEM VISAO>"} << QList<bool>{} << QStringList{};
+        QTest::newRow("uma sem dimensões") << QStringList{"<SEM VISAO>"} << QList<bool>{false} << QStringList{};
+        QTest::newRow("uma sem nome") << QStringList{"<SEM VISAO>"} << QList<bool>{true} << QStringList{"<SEM VISAO>"};
+        QTest::newRow("uma nomeada") << QStringList{"Mês"} << QList<bool>{true} << QStringList{"Mês"};
+        // Several views are all written, even one without dimensions.
+        QTest::newRow("três") << QStringList{"A", "B", "C"} << QList<bool>{true, false, true}
+                              << QStringList{"A", "B", "C"};
+    }
+    void visoesGravaveis()
+    {
+        QFETCH(QStringList, nomes);
+        QFETCH(QList<bool>, dimensoes);
+        QFETCH(QStringList, visoes);
+        QCOMPARE(VisoesGravaveisCubo(nomes, dimensoes), visoes);
+    }
+
     void caminhoFormato_data()
     {
         QTest::addColumn<QString>("pasta");

@@ -9,6 +9,7 @@
 #include "tests/common/testdb.h"
 
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -157,17 +158,39 @@ private slots:
         }
     }
 
-    // The public folder of OX_CFG: blank in the sample, so filing refuses.
+    void pastaDoBanco_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
+    // The public folder of OX_CFG: blank in the sample, so filing refuses; once set (here
+    // inside a transaction that is rolled back), the file goes below it.
     void pastaDoBanco()
     {
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::Firebird, QStringLiteral("arquivo_fb"));
-        ToxSalvaArqServidor a(db, QStringLiteral("Emails"), m_origem, false, true);
-        try {
-            a.SalvaArquivo(false);
-            QFAIL("sem erro");
-        } catch (const ombrix::Erro &e) {
-            QCOMPARE(e.mensagem(), QStringLiteral("Informe um caminho público em OX_CFG.PATH_ARQUIVOS."));
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("arquivo_") + ombrix::test::serverName(servidor));
+        {
+            ToxSalvaArqServidor a(db, QStringLiteral("Emails"), m_origem, false, true);
+            try {
+                a.SalvaArquivo(false);
+                QFAIL("sem erro");
+            } catch (const ombrix::Erro &e) {
+                QCOMPARE(e.mensagem(), QStringLiteral("Informe um caminho público em OX_CFG.PATH_ARQUIVOS."));
+            }
         }
+        const QString publica = m_dir.filePath(QStringLiteral("pub"));
+        QVERIFY(db.transaction());
+        const auto desfaz = qScopeGuard([&] { db.rollback(); });
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(QStringLiteral("UPDATE OX_CFG SET PATH_ARQUIVOS = ?")));
+        q.addBindValue(publica);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        ToxSalvaArqServidor a(db, QStringLiteral("Emails"), m_origem, false, true);
+        a.Hoje = QDate(2026, 12, 13);
+        QCOMPARE(a.SalvaArquivo(false), QStringLiteral("Emails/2026/12/13/report.pdf"));
+        QCOMPARE(a.PastaPublica, publica);
+        QVERIFY(QFileInfo::exists(publica + QStringLiteral("/Emails/2026/12/13/report.pdf")));
     }
 };
 

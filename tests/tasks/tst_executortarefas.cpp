@@ -1,6 +1,7 @@
 // The runner's pass: due tasks in DATHOR order, a failing task marked failed with its next
-// run stored while the next task runs, the claim, the error mail; and a pass on
-// PostgreSQL with two due tasks where the first fails.
+// run stored while the next task runs, the claim, the error mail, faults of printing,
+// filing and the mail queue, cube views, a clock that changes; and a pass on each server
+// with two due tasks where the first fails.
 #include "apoiotarefas.h"
 #include "core/qvusalvaarqservidor.h"
 #include "tasks/qvuexecutortarefas.h"
@@ -42,6 +43,9 @@ struct Arvore {
 struct BaseMemoria : TBaseTarefas {
     std::vector<TDadosAgenda> tarefas;
     QStringList tomadasPorOutro, logs, emails;
+    QList<QStringList> anexos;
+    QList<TLogConsulta> registros;
+    bool recusaEmail = false; // the queue refuses every mail
     std::vector<TDadosAgenda> LeAgenda() override
     {
         std::vector<TDadosAgenda> l;
@@ -64,9 +68,16 @@ struct BaseMemoria : TBaseTarefas {
         return !tomadasPorOutro.contains(t.Titulo);
     }
     void SuspendeTarefa(const TDadosAgenda &t) override { acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}}; }
-    void GravaLogExecucao(const TLogConsulta &l) override { logs << l.Nome; }
+    void GravaLogExecucao(const TLogConsulta &l) override
+    {
+        logs << l.Nome;
+        registros << l;
+    }
     bool EnfileiraEmail(const TEmailTarefa &e) override
     {
+        if (recusaEmail)
+            return false;
+        anexos << e.Anexos.value_or(QStringList());
         emails << e.Assunto + QStringLiteral(" -> ") + e.Destinatarios;
         return true;
     }
@@ -117,11 +128,14 @@ class TstExecutorTarefas : public QObject
             return true;
         };
         a.IrParaPagina = [](TTipoPaginaTarefa, QString *) { return true; };
-        a.Salva = [Feito](const QString &arq, const QString &ext, QStringList *, QString *) {
+        a.Salva = [Feito](const QString &arq, const QString &ext, QStringList *, QString *erro) {
             QDir().mkpath(QFileInfo(arq).path());
             QFile f(arq + QLatin1Char('.') + ext);
             *Feito << QStringLiteral("salva ") + QFileInfo(f.fileName()).fileName();
-            return f.open(QIODevice::WriteOnly) && f.write("dados") == 5;
+            if (f.open(QIODevice::WriteOnly) && f.write("dados") == 5)
+                return true;
+            *erro = f.errorString();
+            return false;
         };
         return a;
     }
@@ -191,12 +205,154 @@ private slots:
         QCOMPARE(base.tarefas[0].DataHora.Data, QDate(9999, 1, 1));
     }
 
-    // Two due tasks on PostgreSQL, the first failing: both get their next run, only the
-    // second has a run log, its mail is queued with its filed attachment.
-    void passagemPostgreSQL()
+    // Each fault fails its own task only: a printer that does not exist, a mail queue that
+    // refuses, a target folder that cannot take the file (its parent is a file), a link
+    // copy that cannot be written, an analysis outside the owner's folder. Every task gets its next run; the task that works after
+    // them runs and its run log is the record of its query.
+    void falhasNaoInterrompem()
     {
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("executor_pg"));
-        const TContextoSessao ctx = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+        BaseMemoria base;
+        base.recusaEmail = true;
+        QFile bloqueio(m_dir.filePath(QStringLiteral("ocupado")));
+        QVERIFY(bloqueio.open(QIODevice::WriteOnly));
+        bloqueio.close();
+        const QString cheia = bloqueio.fileName() + QStringLiteral("/saida/");
+        TDadosAgenda impressora = tarefa(1, "Impressora", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        impressora.Salvar.clear();
+        impressora.Imprim = QStringLiteral("Inexistente");
+        TDadosAgenda fila = tarefa(2, "Fila", "Ok.QVF", m_dir.path(), QTime(8, 10));
+        fila.Salvar.clear();
+        fila.EMail = QStringLiteral("a@x");
+        fila.ForMai = QStringLiteral("T");
+        TDadosAgenda pasta = tarefa(3, "Pasta", "Ok.QVF", m_dir.path(), QTime(8, 20));
+        pasta.Salvar = cheia + QStringLiteral("Pasta.txt");
+        TDadosAgenda link = tarefa(4, "Link", "Ok.QVF", m_dir.path(), QTime(8, 25));
+        link.Salvar = cheia + QStringLiteral("Link.txt");
+        link.Link = true;
+        link.EMail = QStringLiteral("a@x");
+        link.ForMai = QStringLiteral("T");
+        // An existing analysis named through a folder above the owner's.
+        TDadosAgenda fora = tarefa(6, "Fora", "../" + QFileInfo(m_dir.path()).fileName() + "/Ok.QVF", m_dir.path(),
+                                   QTime(8, 28));
+        TDadosAgenda certa = tarefa(5, "Certa", "Ok.QVF", m_dir.path(), QTime(8, 30));
+        base.tarefas = {impressora, fila, pasta, link, fora, certa};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        a.Imprime = [](const QString &Impressora, int, QString *erro) {
+            *erro = QStringLiteral("A impressora \"") + Impressora + QStringLiteral("\" não existe.");
+            return false;
+        };
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        int consultas = 0;
+        a.LogConsulta = [&consultas] {
+            TLogConsulta l;
+            l.DataHora = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 1));
+            l.Nome = QStringLiteral("Registro ") + QString::number(++consultas);
+            l.Sql = QStringLiteral("SELECT 1");
+            l.Linhas = 3;
+            return l;
+        };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp"));
+        QCOMPARE(e.ExecutaPassagem(), 6);
+        const QString t = arvore.texto();
+        for (const QString &falha :
+             {QStringLiteral("  A impressora \"Inexistente\" não existe. [22]"),
+              QStringLiteral("  Erro ao enviar Email. [22]"),
+              QStringLiteral("  Erro ao salvar arquivo: Não foi possível copiar o arquivo"),
+              QStringLiteral("  O e-mail não foi enviado porque o arquivo não foi gerado. [22]"),
+              QStringLiteral("../") + QFileInfo(m_dir.path()).fileName() +
+                  QStringLiteral("/Ok.QVF\" não foi encontrado! [22]")})
+            QVERIFY2(t.contains(falha), qPrintable(falha + QStringLiteral("\n") + t));
+        QVERIFY2(t.contains(QStringLiteral("Para arquivo: ") + cheia + QStringLiteral("Pasta (Consulta).TXT [22]")),
+                 qPrintable(t));
+        QVERIFY2(t.endsWith(QStringLiteral("Para arquivo: ") + m_dir.path() + QStringLiteral("/saida/Certa (Consulta).TXT [2]")),
+                 qPrintable(t));
+        for (const auto &x : base.tarefas)
+            QCOMPARE(x.DataHora.Data, QDate(2026, 12, 14));
+        QCOMPARE(base.registros.size(), 1);
+        QCOMPARE(base.registros.first().Nome, QStringLiteral("Registro 1"));
+        QCOMPARE(base.registros.first().Sql, QStringLiteral("SELECT 1"));
+        QCOMPARE(base.registros.first().Linhas, 3);
+        QVERIFY(base.registros.first().Mensagens.contains(QStringLiteral("Certa (Consulta).TXT")));
+    }
+
+    // A cube report e-mailed with three saved views: each view restored and written under
+    // its own name, all three attached to one e-mail; a record without its end time gives
+    // the default run log.
+    void cuboTresVisoes()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(1, "Cubo", formato("Cubo.QVF"), m_dir.path(), QTime(8, 0));
+        t.Consulta = false;
+        t.Decisor = true;
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("E");
+        base.tarefas = {t};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        a.VisoesCubo = [] { return QStringList{"A", "B", "C"}; };
+        a.RestauraVisao = [&feito](int i, QString *) {
+            feito << QStringLiteral("restaura ") + QString::number(i);
+            return true;
+        };
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        a.LogConsulta = [] { return TLogConsulta(); };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp"));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(feito, (QStringList{"abre Cubo.QVF", "restaura 0", "salva Cubo (Visão - A).XLS", "restaura 1",
+                                     "salva Cubo (Visão - B).XLS", "restaura 2", "salva Cubo (Visão - C).XLS"}));
+        QCOMPARE(base.emails, QStringList{"Relatório decisor: Cubo -> a@x"});
+        QCOMPARE(base.anexos.first(), (QStringList{"Emails/Cubo (Visão - A).XLS", "Emails/Cubo (Visão - B).XLS",
+                                                   "Emails/Cubo (Visão - C).XLS"}));
+        QCOMPARE(base.logs, QStringList{"Cubo.QVF"});
+    }
+
+    // The clock goes back an hour (summer time ends) after a task ran: it does not run
+    // again. It then jumps an hour ahead (summer time starts): the task due in the skipped
+    // hour runs at the next pass.
+    void relogioMuda()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Uma", formato("Ok.QVF"), m_dir.path(), QTime(1, 0)),
+                        tarefa(2, "Pulada", "Ok.QVF", m_dir.path(), QTime(2, 30))};
+        for (auto &t : base.tarefas)
+            t.DataHora.Data = QDate(2026, 10, 25);
+        base.tarefas[1].DataHora.Data = QDate(2026, 10, 26);
+        QStringList feito;
+        Arvore arvore;
+        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        const QDateTime antes = m_relogio.Agora;
+        m_relogio.Agora = QDateTime(QDate(2026, 10, 25), QTime(1, 30));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        m_relogio.Agora = QDateTime(QDate(2026, 10, 25), QTime(0, 45));
+        QCOMPARE(e.ExecutaPassagem(), 0);
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 10, 26));
+        QCOMPARE(base.tarefas[0].DataHora.Hora, QTime(1, 0));
+        m_relogio.Agora = QDateTime(QDate(2026, 10, 26), QTime(3, 30));
+        QCOMPARE(e.ExecutaPassagem(), 2);
+        m_relogio.Agora = antes;
+        QCOMPARE(base.tarefas[1].DataHora.Data, QDate(2026, 10, 27));
+        QCOMPARE(base.tarefas[1].DataHora.Hora, QTime(2, 30));
+    }
+
+    void passagemNoServidor_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
+    // Two due tasks on each server, the first failing: both get their next run, only the
+    // second has a run log, its mail is queued with its filed attachment.
+    void passagemNoServidor()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("executor_") + ombrix::test::serverName(servidor));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
         // The owner's format folder is ANA's PATQVB; the tasks name formats relative to it.
         QString pasta;
         {

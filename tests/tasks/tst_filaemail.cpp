@@ -2,9 +2,15 @@
 // mail's transaction, texts stored as given.
 #include "apoiotarefas.h"
 #include "tasks/qvuenviaemail.h"
+#include "platform/erro.h"
 #include "tests/common/testdb.h"
 
 #include <QSqlError>
+#include <QSet>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -119,6 +125,106 @@ private slots:
         e.Anexos = QStringList{QStringLiteral("ok.pdf"), QStringLiteral("x").repeated(400)};
         QVERIFY(!EnvieEmail(db, ctx, e));
         QCOMPARE(conta(db, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), e.Assunto), 0);
+    }
+
+    // MariaDB draws the mail number as the maximum plus one. Another program holds the
+    // number this queue is about to draw (its mail inserted, not yet committed): the insert
+    // waits for it, is refused by the unique key once it commits, and the mail takes the
+    // following number. Then two connections queue mail at once: no number twice.
+    void numeroConcorrenteMariaDB()
+    {
+        const Server servidor = Server::MariaDB;
+        OMBRIX_OPEN_SERVER_OR_SKIP(outro, servidor, QStringLiteral("fila_outro"));
+        OMBRIX_OPEN_SERVER_OR_SKIP(espia, servidor, QStringLiteral("fila_espia"));
+        // The lock waits of the server are seen by its administrator.
+        QString erroAdmin;
+        QSqlDatabase admin = ombrix::test::openServer(servidor, QStringLiteral("fila_admin"), &erroAdmin, true);
+        QVERIFY2(admin.isOpen(), qPrintable(erroAdmin));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        QSqlQuery q(outro);
+        QVERIFY(outro.transaction());
+        QVERIFY(q.exec(ComandoSequenciaEmail(ctx)) && q.next());
+        const QString tomado = SequenciaEmail(q.value(0));
+        TEmailTarefa deOutro;
+        deOutro.Assunto = tituloUnico(QStringLiteral("Consulta: outro"));
+        const TComandoSQL c = ComandoInsereEmail(ctx, deOutro, q.value(1).toString(), tomado, QDateTime::currentDateTime());
+        QVERIFY(q.prepare(c.Texto));
+        for (const QVariant &v : c.Parametros)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+
+        TEmailTarefa e;
+        e.Assunto = tituloUnico(QStringLiteral("Consulta: concorrente"));
+        QString obtido, erro;
+        std::atomic<bool> terminou = false;
+        std::thread fila([&] {
+            {
+                QString err;
+                QSqlDatabase db = ombrix::test::openServer(servidor, QStringLiteral("fila_thread"), &err);
+                try {
+                    obtido = db.isOpen() ? EnfileiraEmail(db, ctx, e) : QString();
+                    erro = err;
+                } catch (const ombrix::Erro &x) {
+                    erro = x.mensagem();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("fila_thread"));
+            terminou = true;
+        });
+        // Until the queue's insert waits for the other program's row (on a very busy
+        // machine the other program may commit first: the queue then simply draws the
+        // next number).
+        bool esperando = false;
+        for (int i = 0; i < 200 && !esperando && !terminou; ++i) {
+            QSqlQuery w(admin);
+            esperando = w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                              "WHERE INFO LIKE 'INSERT INTO OX_MAI%' AND ID <> CONNECTION_ID()")) &&
+                        w.next() && w.value(0).toInt() > 0;
+            if (!esperando)
+                QThread::msleep(50);
+        }
+        QVERIFY(outro.commit());
+        fila.join();
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        if (!esperando)
+            qWarning("the queue's insert was not seen waiting; the number was drawn after the commit");
+        QCOMPARE(obtido.trimmed().toLongLong(), tomado.trimmed().toLongLong() + 1);
+        QCOMPARE(conta(espia, QStringLiteral("OX_MAI"), QStringLiteral("SEQUEN"), tomado), 1);
+        QCOMPARE(conta(espia, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), e.Assunto), 1);
+
+        const QString prefixo = tituloUnico(QStringLiteral("Consulta: par"));
+        QStringList numeros[2], erros;
+        std::mutex m;
+        auto enfileira = [&](int n) {
+            const QString nome = QStringLiteral("fila_par") + QString::number(n);
+            {
+                QString err;
+                QSqlDatabase db = ombrix::test::openServer(servidor, nome, &err);
+                for (int i = 0; i < 15 && db.isOpen(); ++i) {
+                    TEmailTarefa p;
+                    p.Assunto = prefixo;
+                    try {
+                        numeros[n] << EnfileiraEmail(db, ctx, p);
+                    } catch (const ombrix::Erro &x) {
+                        std::lock_guard l(m);
+                        erros << x.mensagem();
+                    }
+                }
+                if (!db.isOpen()) {
+                    std::lock_guard l(m);
+                    erros << err;
+                }
+            }
+            QSqlDatabase::removeDatabase(nome);
+        };
+        std::thread a(enfileira, 0), b(enfileira, 1);
+        a.join();
+        b.join();
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        const QStringList todos = numeros[0] + numeros[1];
+        QCOMPARE(todos.size(), 30);
+        QCOMPARE(QSet<QString>(todos.begin(), todos.end()).size(), 30);
+        QCOMPARE(conta(espia, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), prefixo), 30);
     }
 };
 

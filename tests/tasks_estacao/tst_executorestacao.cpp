@@ -1,0 +1,275 @@
+// Dravik's runner on the workstation's main form, on each test server: due tasks whose
+// analysis is damaged or whose printer does not exist fail under their own task while the
+// next ones run; a cube task writes each saved view of its analysis' cube as a spreadsheet;
+// the run log gets the record of the query the task ran; a box a step answers stands under
+// its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
+#include "editions/workstation/tarefasbiblioteca.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "platform/interaction.h"
+#include "tests/common/testdb.h"
+#include "tasks/qvftaref.h"
+#include "tests/tasks/apoiotarefas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+QString exemplo()
+{
+    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
+}
+
+// The sample analysis with a cube of two saved views.
+const char *const CuboDuasVisoes = R"(  <CUBO>
+    <VISOES>
+      <VISAOSELECIONADA>Por UF</VISAOSELECIONADA>
+      <VISAO>
+        <NOME>Por UF</NOME>
+        <COLUNAS>
+          <COLUNA><NOME>CLI.UF</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>
+          <COLUNA><NOME>CLI.LIMCRE</NOME><TIPO>SUMARIO</TIPO><FUNCAO>0</FUNCAO><SUBFUNCAO>0</SUBFUNCAO></COLUNA>
+        </COLUNAS>
+        <DIM_COLUNAS_ABERTA>+;</DIM_COLUNAS_ABERTA>
+        <DIM_LINHAS_ABERTA>+;</DIM_LINHAS_ABERTA>
+      </VISAO>
+      <VISAO>
+        <NOME>Por cidade</NOME>
+        <COLUNAS>
+          <COLUNA><NOME>CLI.CIDADE</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>
+          <COLUNA><NOME>CLI.LIMCRE</NOME><TIPO>SUMARIO</TIPO><FUNCAO>0</FUNCAO><SUBFUNCAO>0</SUBFUNCAO></COLUNA>
+        </COLUNAS>
+        <DIM_COLUNAS_ABERTA>+;</DIM_COLUNAS_ABERTA>
+        <DIM_LINHAS_ABERTA>+;</DIM_LINHAS_ABERTA>
+      </VISAO>
+    </VISOES>
+  </CUBO>
+)";
+
+void entra(TfrmLogoAppForm &Form, Server S)
+{
+    const auto p = ombrix::test::serverParams(S);
+    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
+    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
+                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                          p.password, true};
+    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
+}
+
+int conta(QSqlDatabase &db, const QString &Sql)
+{
+    QSqlQuery q(db);
+    return q.exec(Sql) && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TstExecutorEstacao : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::Dravik);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void passagem_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
+    void passagem()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("estacao_") + ombrix::test::serverName(servidor));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        QTemporaryDir trabalho;
+        QVERIFY(trabalho.isValid());
+        const QString antes = QDir::currentPath();
+        QDir::setCurrent(trabalho.path());
+        const auto volta = qScopeGuard([&] { QDir::setCurrent(antes); });
+
+        // The formats in ANA's format folder (relative to the working folder).
+        QString pasta;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT PATQVB FROM OX_USU WHERE FILUSU = '001' AND CODUSU = '002'")) && q.next());
+            pasta = QDir(trabalho.path()).filePath(q.value(0).toString().trimmed());
+        }
+        QVERIFY(QDir().mkpath(pasta));
+        QFile origem(exemplo());
+        QVERIFY(origem.open(QIODevice::ReadOnly));
+        const QByteArray analise = origem.readAll();
+        auto grava = [&](const QString &Nome, const QByteArray &Conteudo) {
+            QFile f(QDir(pasta).filePath(Nome));
+            return f.open(QIODevice::WriteOnly) && f.write(Conteudo) == Conteudo.size();
+        };
+        QByteArray cubo = analise;
+        cubo.replace("  <ABC>", QByteArray(CuboDuasVisoes) + "  <ABC>");
+        QVERIFY(grava(QStringLiteral("Clientes.QVF"), analise));
+        QVERIFY(grava(QStringLiteral("Cubo.QVF"), cubo));
+        QVERIFY(grava(QStringLiteral("Danificado.QVF"), "<?xml version=\"1.0\"?>\n<OMBRIXBI><CABECALHO><VERS"));
+
+        // The other active tasks of the database (the sample's) wait while this pass runs.
+        QVariantList outras;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT SEQUEN FROM OX_TAR WHERE FLGEST = 0")));
+            while (q.next())
+                outras << q.value(0);
+        }
+        auto situacao = [&](int Flgest) {
+            for (const QVariant &s : outras) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE OX_TAR SET FLGEST = ? WHERE SEQUEN = ?"));
+                q.addBindValue(Flgest);
+                q.addBindValue(s);
+                q.exec();
+            }
+        };
+        situacao(1);
+        const auto reativa = qScopeGuard([&] { situacao(0); });
+        const QString marca = tituloUnico(QStringLiteral("Estação"));
+        const QString saida = trabalho.filePath(QStringLiteral("saida/"));
+        const QDateTime cedo(QDate(2025, 12, 31), QTime(7, 0));
+        auto tarefa = [&](const QString &Titulo, int Minuto, QVariantMap Valores) {
+            Valores[QStringLiteral("TITTAR")] = marca + QLatin1Char(' ') + Titulo;
+            Valores[QStringLiteral("DATHOR")] = cedo.addSecs(60 * Minuto);
+            Valores[QStringLiteral("FILUSU")] = QStringLiteral("001");
+            Valores[QStringLiteral("CODUSU")] = QStringLiteral("002");
+            return insereTarefa(db, ctx, Valores);
+        };
+        QVariantList tarefas;
+        tarefas << tarefa("Danificado", 0, {{"NOMCON", "Danificado.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                            {"SALVAR", saida + "Danificado.txt"}})
+                << tarefa("Impressora", 5, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"IMPRIM", "Impressora Inexistente"}})
+                << tarefa("Cubo", 10, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "E"},
+                                       {"SALVAR", saida + "Cubo.xls"}})
+                << tarefa("Certa", 15, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                        {"SALVAR", saida + "Certa.txt"}});
+        for (const QVariant &s : tarefas)
+            QVERIFY(s.isValid());
+        const auto exclui = qScopeGuard([&] {
+            for (const QVariant &s : tarefas)
+                GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), s));
+        });
+        const QString contaLog = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Clientes.QVF' AND QTDLIN > 0");
+        const int logsAntes = conta(db, contaLog);
+
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        entra(form, servidor);
+        QVERIFY(form.GanchosAssistente.TimerServerTimer);
+        form.GanchosAssistente.TimerServerTimer();
+        form.TimerServer->stop();
+
+        // The run tree: "task" / "  message [image]".
+        QStringList linhas;
+        QMap<QString, QStringList> porTarefa;
+        bool daPassagem = false;
+        for (int i = 0; i < form.TreeViewServer->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *t = form.TreeViewServer->topLevelItem(i);
+            daPassagem = daPassagem || t->text(0).startsWith(marca);
+            if (daPassagem)
+                QVERIFY2(!t->text(0).endsWith(QLatin1String(" (Ok)")) && !t->text(0).endsWith(QLatin1String(" (Sim)")),
+                         qPrintable(t->text(0)));
+            QStringList filhos;
+            std::function<void(QTreeWidgetItem *, int)> desce = [&](QTreeWidgetItem *No, int Nivel) {
+                for (int k = 0; k < No->childCount(); ++k) {
+                    QTreeWidgetItem *c = No->child(k);
+                    filhos << QString(Nivel * 2, u' ') + c->text(0) + QStringLiteral(" [") +
+                                  c->data(0, RoleImagemArvore).toString() + u']';
+                    desce(c, Nivel + 1);
+                }
+            };
+            desce(t, 1);
+            linhas << t->text(0) << filhos;
+            if (t->text(0).startsWith(marca))
+                porTarefa.insert(t->text(0).section(u' ', 2, 2), filhos);
+        }
+        const QString arvore = linhas.join(u'\n');
+        QCOMPARE(porTarefa.size(), 4);
+        auto falhou = [&](const QString &Tarefa, const QString &Texto) {
+            for (const QString &l : porTarefa.value(Tarefa))
+                if (l.contains(Texto) && l.endsWith(QLatin1String(" [22]")))
+                    return true;
+            return false;
+        };
+        QVERIFY2(falhou(QStringLiteral("Danificado"), QStringLiteral("Não foi possível abrir o formato")), qPrintable(arvore));
+        QVERIFY2(falhou(QStringLiteral("Impressora"), QStringLiteral("Enviando consulta")), qPrintable(arvore));
+        QVERIFY2(!falhou(QStringLiteral("Cubo"), QString()), qPrintable(arvore));
+        QVERIFY2(!falhou(QStringLiteral("Certa"), QString()), qPrintable(arvore));
+
+        QFile porUF(saida + QStringLiteral("Cubo (Cubo) (Visão - Por UF).XLS"));
+        QFile porCidade(saida + QStringLiteral("Cubo (Cubo) (Visão - Por cidade).XLS"));
+        QVERIFY2(porUF.open(QIODevice::ReadOnly) && porCidade.open(QIODevice::ReadOnly), qPrintable(arvore));
+        const QByteArray uf = porUF.readAll(), cidade = porCidade.readAll();
+        QVERIFY(!uf.isEmpty() && !cidade.isEmpty());
+        QVERIFY(uf != cidade);
+        QVERIFY(QFileInfo(saida + QStringLiteral("Certa (Consulta).TXT")).size() > 0);
+        // Only the task that ran without fault is logged, with its query's rows.
+        QCOMPARE(conta(db, contaLog), logsAntes + 1);
+    }
+
+    // The node shows the user's tasks in the editor, made once; leaving and coming back
+    // keeps it.
+    void editorNaBiblioteca()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        DefineEdicao(TEdicao::OmbrixBI);
+        const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::Dravik); });
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        entra(form, s);
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+        QTemporaryDir raiz;
+        QVERIFY(QDir().mkpath(raiz.filePath(QStringLiteral("Vendas"))));
+        biblioteca->Raiz = [&] { return raiz.path(); };
+        QVERIFY(biblioteca->MostraFormatos());
+        QTreeWidgetItem *no = biblioteca->AbreFormato->topLevelItem(biblioteca->AbreFormato->topLevelItemCount() - 1);
+        QCOMPARE(no->text(0), QStringLiteral("Tarefas agendadas"));
+        QVERIFY(!EditorTarefasBiblioteca(*biblioteca));
+        for (int vez = 0; vez < 2; ++vez) {
+            biblioteca->AbreFormato->setCurrentItem(no);
+            TfrmTarefas *editor = EditorTarefasBiblioteca(*biblioteca);
+            QVERIFY(editor);
+            QCOMPARE(biblioteca->PageArvore->currentIndex(), 1);
+            QCOMPARE(biblioteca->ed_Titulo, editor->ed_Titulo);
+            QVERIFY(editor->gd_Principal->rowCount() >= 2); // the sample's tasks
+            QVERIFY(editor->ed_Titulo->isEnabled());
+            QVERIFY(!editor->bt_Ok->isEnabled());
+            biblioteca->AbreFormato->setCurrentItem(biblioteca->AbreFormato->topLevelItem(0));
+            QCOMPARE(biblioteca->PageArvore->currentIndex(), 0);
+        }
+        QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
+    }
+};
+
+QTEST_MAIN(TstExecutorEstacao)
+#include "tst_executorestacao.moc"
