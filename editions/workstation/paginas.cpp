@@ -6,6 +6,7 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/tarefas.h"
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -131,6 +132,7 @@ void RegistraPaginasEstacao()
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
     RegistraExecutorTarefas();
     RegistraExportacoes();
+    RegistraRelatorioCubo();
     // The report kinds of the save menus write the listing the preview page shows.
     RegistraDocumentoExportacao(TIdPagina::pgPreview,
                                 [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {

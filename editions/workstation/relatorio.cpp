@@ -1,4 +1,5 @@
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_log.h"
@@ -276,6 +277,8 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
         return;
     }
+    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
+        return ImprimaCubo(Form, Sender, Impressora, Copias);
     TPaginaGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
