@@ -657,36 +657,71 @@ void TfrmGraficoABC::BtConfigPadraoClick()
         alterou();
 }
 
+namespace {
+
+// The fields of one kind that the ABC chart uses, from one record into another.
+void copiaSerieAbc(int Tipo, const TGraficoOpcaoSerie &De, TGraficoOpcaoSerie &Para)
+{
+    switch (Tipo) {
+    case 1:
+        Para.GraficoCircular = De.GraficoCircular;
+        Para.Expandir = De.Expandir;
+        Para.FundoComum = De.FundoComum;
+        Para.Sombra = De.Sombra;
+        Para.Rotacao = De.Rotacao;
+        break;
+    case 2:
+    case 3:
+        Para.EstiloBar = De.EstiloBar;
+        Para.DisposicaoBar = De.DisposicaoBar;
+        Para.Sombra = De.Sombra;
+        Para.Margem = De.Margem;
+        Para.Largura = De.Largura;
+        break;
+    case 4:
+        Para.Stair = De.Stair;
+        Para.Sombra = De.Sombra;
+        break;
+    case 5:
+        Para.Stair = De.Stair;
+        Para.DisposicaoArea = De.DisposicaoArea;
+        break;
+    }
+}
+
+// The general fields that the ABC chart uses.
+void copiaGeraisAbc(const TGraficoOpcaoGerais &De, TGraficoOpcaoGerais &Para)
+{
+    Para.LegLargura = De.LegLargura;
+    Para.LegOrientacao = De.LegOrientacao;
+    Para.Fundo = De.Fundo;
+    Para.CorInicial = De.CorInicial;
+    Para.CorFinal = De.CorFinal;
+    Para.Direcao = De.Direcao;
+    Para.ParedeLateral = De.ParedeLateral;
+    Para.ParedeInferior = De.ParedeInferior;
+    Para.ParedeDeFundo = De.ParedeDeFundo;
+    Para.Ortogonal = De.Ortogonal;
+    Para.Dimensao = De.Dimensao;
+    Para.Zoom = De.Zoom;
+    Para.Rotacao = De.Rotacao;
+    Para.Elevacao = De.Elevacao;
+    Para.Perpectiva = De.Perpectiva;
+    Para.UsaMarca = De.UsaMarca;
+    Para.EstiloMarca = De.EstiloMarca;
+    Para.UsaLegenda = De.UsaLegenda;
+}
+
+} // namespace
+
 void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
 {
     TipoAtual() = Serie.Tipo;
     if (Serie.Tipo >= 1 && Serie.Tipo <= 5) {
         TGraficoOpcaoSerie &s = OpcoesSerie()[size_t(Serie.Tipo - 1)];
-        switch (Serie.Tipo) {
-        case 1:
-            s.GraficoCircular = Serie.GraficoCircular;
-            s.Expandir = Serie.Expandir;
-            s.FundoComum = Serie.FundoComum;
-            s.Sombra = Serie.Sombra;
-            s.Rotacao = Serie.Rotacao;
-            break;
-        case 2:
-        case 3:
-            s.EstiloBar = Serie.EstiloBar;
-            s.DisposicaoBar = Serie.DisposicaoBar;
-            s.Sombra = Serie.Sombra;
-            s.Margem = Serie.Margem;
-            s.Largura = Serie.Largura == 0 ? 70 : Serie.Largura;
-            break;
-        case 4:
-            s.Stair = Serie.Stair;
-            s.Sombra = Serie.Sombra;
-            break;
-        case 5:
-            s.Stair = Serie.Stair;
-            s.DisposicaoArea = Serie.DisposicaoArea;
-            break;
-        }
+        copiaSerieAbc(Serie.Tipo, Serie, s);
+        if ((Serie.Tipo == 2 || Serie.Tipo == 3) && s.Largura == 0)
+            s.Largura = 70;
         s.Tipo = Serie.Tipo;
     }
     atualizaPainel();
@@ -695,24 +730,17 @@ void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
 void TfrmGraficoABC::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Gerais)
 {
     TGraficoOpcaoGerais &g = OpcoesGerais();
-    g.LegLargura = Gerais.LegLargura == 0 ? 10 : Gerais.LegLargura;
-    g.LegOrientacao = Gerais.LegOrientacao;
-    g.Fundo = Gerais.Fundo;
-    g.CorInicial = Gerais.CorInicial;
-    g.CorFinal = Gerais.CorFinal;
-    g.Direcao = Gerais.Direcao;
-    g.ParedeLateral = Gerais.ParedeLateral;
-    g.ParedeInferior = Gerais.ParedeInferior;
-    g.ParedeDeFundo = Gerais.ParedeDeFundo;
-    g.Ortogonal = Gerais.Ortogonal;
-    g.Dimensao = Gerais.Dimensao == 0 ? 15 : Gerais.Dimensao;
-    g.Zoom = Gerais.Zoom == 0 ? 100 : Gerais.Zoom;
-    g.Rotacao = Gerais.Rotacao == 0 ? 360 : Gerais.Rotacao;
-    g.Elevacao = Gerais.Elevacao == 0 ? 360 : Gerais.Elevacao;
-    g.Perpectiva = Gerais.Perpectiva;
-    g.UsaMarca = Gerais.UsaMarca;
-    g.EstiloMarca = Gerais.EstiloMarca;
-    g.UsaLegenda = Gerais.UsaLegenda;
+    copiaGeraisAbc(Gerais, g);
+    if (g.LegLargura == 0)
+        g.LegLargura = 10;
+    if (g.Zoom == 0)
+        g.Zoom = 100;
+    if (g.Rotacao == 0)
+        g.Rotacao = 360;
+    if (g.Elevacao == 0)
+        g.Elevacao = 360;
+    if (g.Dimensao == 0)
+        g.Dimensao = 15;
     atualizaPainel();
 }
 
@@ -721,59 +749,15 @@ void TfrmGraficoABC::ObtemConfiguracoes(TGraficoOpcaoSerie &Serie) const
     const int tipo = TipoAtual();
     if (!m_dados || tipo < 1 || tipo > 5)
         return;
-    const TGraficoOpcaoSerie &s = OpcoesSerie()[size_t(tipo - 1)];
-    Serie.Tipo = tipo;
-    switch (tipo) {
-    case 1:
-        Serie.GraficoCircular = s.GraficoCircular;
-        Serie.Expandir = s.Expandir;
-        Serie.FundoComum = s.FundoComum;
-        Serie.Sombra = s.Sombra;
-        Serie.Rotacao = s.Rotacao;
-        break;
-    case 2:
-    case 3:
-        Serie.EstiloBar = s.EstiloBar;
-        Serie.DisposicaoBar = s.DisposicaoBar;
-        Serie.Sombra = s.Sombra;
-        Serie.Margem = s.Margem;
-        Serie.Largura = s.Largura;
-        break;
-    case 4:
-        Serie.Stair = s.Stair;
-        Serie.Sombra = s.Sombra;
-        break;
-    case 5:
-        Serie.Stair = s.Stair;
-        Serie.DisposicaoArea = s.DisposicaoArea;
-        break;
-    }
-    Serie.SemOpcoes = false;
+    Serie.Tipo = quint8(tipo);
+    copiaSerieAbc(tipo, OpcoesSerie()[size_t(tipo - 1)], Serie);
+    Serie.SemOpcoes = 0;
 }
 
 void TfrmGraficoABC::ObtemConfiguracoesGerais(TGraficoOpcaoGerais &Gerais) const
 {
-    if (!m_dados)
-        return;
-    const TGraficoOpcaoGerais &g = OpcoesGerais();
-    Gerais.LegLargura = g.LegLargura;
-    Gerais.LegOrientacao = g.LegOrientacao;
-    Gerais.Fundo = g.Fundo;
-    Gerais.CorInicial = g.CorInicial;
-    Gerais.CorFinal = g.CorFinal;
-    Gerais.Direcao = g.Direcao;
-    Gerais.ParedeLateral = g.ParedeLateral;
-    Gerais.ParedeInferior = g.ParedeInferior;
-    Gerais.ParedeDeFundo = g.ParedeDeFundo;
-    Gerais.Ortogonal = g.Ortogonal;
-    Gerais.Dimensao = g.Dimensao;
-    Gerais.Zoom = g.Zoom;
-    Gerais.Rotacao = g.Rotacao;
-    Gerais.Elevacao = g.Elevacao;
-    Gerais.Perpectiva = g.Perpectiva;
-    Gerais.UsaMarca = g.UsaMarca;
-    Gerais.EstiloMarca = g.EstiloMarca;
-    Gerais.UsaLegenda = g.UsaLegenda;
+    if (m_dados)
+        copiaGeraisAbc(OpcoesGerais(), Gerais);
 }
 
 void TfrmGraficoABC::Imprime()
