@@ -121,7 +121,7 @@ void RegistraPaginasEstacao()
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgPreview, [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); });
     registra<TPaginaRelatorio>(TIdPagina::pgReport);
-    registra<TPaginaDecisor>(TIdPagina::pgDecisor);
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f); });
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [](TfrmLogoAppForm &f) {
         auto *p = new TPaginaAbreFormato(&f);
         InstalaAnalisesSalvas(f, *ambienteConsulta(f).Assistente, *p);

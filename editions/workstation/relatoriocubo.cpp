@@ -131,8 +131,6 @@ void RegistraRelatorioCubo()
     registrado = true;
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
-        if (TPaginaDecisor *c = cubo(f))
-            c->ImprimeRelatorio = [form] { Imprima(*form, form->tbImprimir, QString(), 0); };
         for (QAction *a : {f.mnPlanilha, f.mnGrafico, f.mnAmbos})
             if (a)
                 QObject::connect(a, &QAction::triggered, &f, [form, a] {
@@ -154,3 +152,10 @@ void RegistraRelatorioCubo()
     });
 }
 
+::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
+{
+    auto *p = new TPaginaDecisor;
+    TfrmLogoAppForm *f = &Form;
+    p->ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    return p;
+}
