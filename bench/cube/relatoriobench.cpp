@@ -1,7 +1,7 @@
 // Speed of the cube report, offscreen: a pivot of 500 row members by 20 column members
 // laid out into pages and written as a PDF (limit 3 s for both). Prints one
 // "name = value" line per figure and ok/FAIL per limit; exits 1 when a limit is missed.
-//   relatoriobench [rows] [columns]
+//   relatoriobench [rows] [columns] [file.pdf]   (the PDF is kept when a file is named)
 #include "cube/qvcrelatoriocubo.h"
 #include "cube/xhgridinfo.h"
 #include "output/qvuimpressao.h"
@@ -56,7 +56,8 @@ int main(int argc, char **argv)
     const double layout = t.nsecsElapsed() / 1e6;
     QTemporaryDir dir;
     t.restart();
-    const bool ok = GravePdf(doc, dir.filePath(QStringLiteral("cubo.pdf")));
+    const QString arquivo = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("cubo.pdf"));
+    const bool ok = GravePdf(doc, arquivo);
     const double pdf = t.nsecsElapsed() / 1e6;
     std::printf("cube report %d x %d: %zu pages\n", linhas, colunas, doc.Paginas.size());
     linha("cube report layout", layout, 0);
