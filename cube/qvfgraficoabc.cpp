@@ -127,7 +127,9 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     caixa->setWidgetResizable(true);
     divisor->addWidget(caixa);
     divisor->setStretchFactor(0, 1);
+    divisor->setStretchFactor(1, 0);
     divisor->setCollapsible(1, true);
+    divisor->setSizes({1000, 280});
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(divisor);

@@ -89,6 +89,11 @@ void TestGraficoABC::tipos()
     QChart *c = f.ChartABC->chart();
     QCOMPARE(c->series().size(), 1);
     QAbstractSeries *s = c->series().first();
+    // OMBRIX_PNG_DIR=folder keeps a picture of each kind for a human look.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
+        QTest::qWait(100);
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(tipo)));
+    }
     QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
     QCOMPARE(c->title(), QStringLiteral("Vendas - Curva ABC"));
     if (auto *p = qobject_cast<QPieSeries *>(s)) {
