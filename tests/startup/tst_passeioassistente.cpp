@@ -2,12 +2,12 @@
 // pages, on each test server: log in, "Novo", the options page, the sources page (tables
 // of the sample company picked in the combo, the diagram growing), the fields page, back
 // one source at a time to the library, and "Novo" again.
-#include "cube/qvfgraficoabc.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
+#include "cube/qvfgraficoabc.h"
 #include "editions/workstation/paginas.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/datasetmodel.h"
