@@ -627,3 +627,12 @@ QString TPaginaDecisor::ExporteParaExcel(const QString &Arquivo)
         return erro.isEmpty() ? QStringLiteral("Não foi possível gerar o arquivo: ") + Arquivo : erro;
     return {};
 }
+
+bool TPaginaDecisor::TrataAcao(TAcaoPagina Acao)
+{
+    if (Acao == TAcaoPagina::Imprimir && ImprimeRelatorio) {
+        ImprimeRelatorio();
+        return true;
+    }
+    return TPaginaWidget::TrataAcao(Acao);
+}

@@ -9,6 +9,8 @@
 #include "cube/xhgridinfo.h"
 #include "cube/xhpivotcube.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -102,6 +104,12 @@ public:
     QMenu *MenuDados(int ColunaDados, bool Exibe = true, const QPoint &Onde = {});
 
     void Entra(TIdPagina De) override;
+    bool TrataAcao(TAcaoPagina Acao) override;
+
+    // "Imprimir" on this page (the workstation's cube report).
+    std::function<void()> ImprimeRelatorio;
+    // The cube chart drawn into an image of a size in pixels; null: no chart to print.
+    std::function<QImage(QSize)> ImagemGrafico;
 
 private:
     void aposAtualizacao(ombrix::cube::TUpdateCode Codigo);

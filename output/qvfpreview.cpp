@@ -79,6 +79,7 @@ void TPaginaPreview::Mostre(std::shared_ptr<const TDocumentoRelatorio> Documento
 {
     m_doc = std::move(Documento);
     m_pagina = 1;
+    PaginaVolta = TIdPagina::pgGrid;
     tv_Estrutura->clear();
     tv_Estrutura->hide();
     QList<QTreeWidgetItem *> ultimos;
@@ -184,7 +185,7 @@ std::optional<TIdPagina> TPaginaPreview::Volta()
 {
     if (AoVoltar)
         AoVoltar();
-    return TIdPagina::pgGrid;
+    return PaginaVolta;
 }
 
 void TPaginaPreview::keyPressEvent(QKeyEvent *Evento)

@@ -54,6 +54,8 @@ public:
     // "Imprimir" on this page; leaving it backwards.
     std::function<void()> Imprime;
     std::function<void()> AoVoltar;
+    // Where leaving backwards goes; Mostre sets it back to the grid page.
+    TIdPagina PaginaVolta = TIdPagina::pgGrid;
 
     bool TrataAcao(TAcaoPagina Acao) override;
     std::optional<TIdPagina> Volta() override;

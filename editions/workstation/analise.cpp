@@ -1,4 +1,5 @@
 #include "editions/workstation/analise.h"
+#include "editions/workstation/graficoabc.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/pacote.h"
 
@@ -114,6 +115,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             anterior->Tabela(QStringLiteral("VIRTUAL")) ? anterior->Tabela(QStringLiteral("VIRTUAL"))->Virtuais
                                                         : QList<TColunaVirtualAnalise>();
     }
+    GraveGraficoABC(Form, d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
     const auto &pc = puPropriedadesConsulta;
@@ -313,6 +315,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
+    AplicaGraficoABCSalvo(Form, d->Abc);
     oRegras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, puPropConsulta, op.log)) {
         TRegras r;

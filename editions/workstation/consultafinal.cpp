@@ -1,4 +1,5 @@
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/graficoabc.h"
 #include "editions/workstation/grade.h"
 
 #include "core/qvdmain.h"
@@ -186,5 +187,6 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         }
     }
     MostreResultado(Form, *montada, r.Selecionados);
+    MostreGraficoABC(Form, abc, Ordem);
     return TIdPagina::pgGrid;
 }

@@ -6,6 +6,7 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/tarefas.h"
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -120,7 +121,7 @@ void RegistraPaginasEstacao()
     registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgPreview, [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); });
     registra<TPaginaRelatorio>(TIdPagina::pgReport);
-    registra<TPaginaDecisor>(TIdPagina::pgDecisor);
+    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f); });
     TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [](TfrmLogoAppForm &f) {
         auto *p = new TPaginaAbreFormato(&f);
         InstalaAnalisesSalvas(f, *ambienteConsulta(f).Assistente, *p);
@@ -131,6 +132,7 @@ void RegistraPaginasEstacao()
     TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
     RegistraExecutorTarefas();
     RegistraExportacoes();
+    RegistraRelatorioCubo();
     // The report kinds of the save menus write the listing the preview page shows.
     RegistraDocumentoExportacao(TIdPagina::pgPreview,
                                 [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {

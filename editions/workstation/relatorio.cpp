@@ -1,4 +1,5 @@
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -313,6 +314,8 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
         return;
     }
+    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
+        return ImprimaCubo(Form, Sender, Impressora, Copias);
     TPaginaGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;

@@ -1,7 +1,7 @@
 // From a query result to a pivot, as a user walks it in the workstation's main form on
 // the sample database: run a query, "Avançar" on the result, the dimensions dialog, the
 // cube page; drag a dimension, open a label, hide a member, a formula, a named view, the
-// export, and back to the result, which is intact.
+// export, the printed report in the preview, and back to the result, which is intact.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
@@ -11,6 +11,7 @@
 #include "cube/qvfpaginadecisor.h"
 #include "editions/workstation/paginas.h"
 #include "output/qvfpaginas_saida.h"
+#include "output/qvfpreview.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 #include "query/qvfpaginas_assistente.h"
@@ -139,6 +140,23 @@ private slots:
         QTemporaryDir dir;
         const QString erro = cubo->ExporteParaExcel(dir.filePath(QStringLiteral("cubo.xls")));
         QVERIFY2(erro.isEmpty() || erro.contains(QStringLiteral("não disponível")), qPrintable(erro));
+
+        // "Imprimir", "Visualiza": the cube report in the preview page, and back to the cube.
+        QTimer::singleShot(0, this, [&] {
+            auto *d = form.findChild<QDialog *>(QStringLiteral("frmImpressao"));
+            QVERIFY(d && d->isVisible());
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnVisualiza")), Qt::LeftButton);
+        });
+        clica(form.tbImprimir);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
+        auto *preview = dynamic_cast<TPaginaPreview *>(form.Pagina(TIdPagina::pgPreview));
+        QVERIFY(preview && preview->Documento() && !preview->Documento()->Paginas.empty());
+        bool rotulo = false;
+        for (const auto &item : preview->Documento()->Paginas.front().Itens)
+            rotulo = rotulo || item.Texto == QStringLiteral("1/A");
+        QVERIFY(rotulo);
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
 
         // Back to the result: the rows are all there.
         clica(form.tbVoltar);

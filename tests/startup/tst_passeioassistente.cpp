@@ -7,6 +7,7 @@
 #include "core/qvfmain_cache.h"
 #include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
+#include "cube/qvfgraficoabc.h"
 #include "editions/workstation/paginas.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/datasetmodel.h"
@@ -28,6 +29,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -296,6 +300,15 @@ private slots:
         QVERIFY2(grade->LabelGrid->text().startsWith(QStringLiteral("Selecionados ") + QString::number(res.recordCount()) + " em "),
                  qPrintable(grade->LabelGrid->text()));
         QCOMPARE(grade->Modelo()->headerData(4, Qt::Horizontal).toString().simplified(), QStringLiteral("Participação"));
+        // The ABC chart beside the grid: one series, one point per result row.
+        QVERIFY(grade->pn_GraficoABC->isVisibleTo(grade));
+        auto *graficoABC = grade->pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+        QVERIFY(graficoABC);
+        QCOMPARE(graficoABC->ChartABC->chart()->series().size(), 1);
+        graficoABC->DefinaTipo(1);
+        auto *setores = qobject_cast<QPieSeries *>(graficoABC->ChartABC->chart()->series().first());
+        QVERIFY(setores);
+        QCOMPARE(setores->count(), res.recordCount());
         const qsizetype mensagens = resposta.messages.size();
         clica(form.tbVoltar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);

@@ -1,0 +1,511 @@
+#include "cube/qvcrelatoriocubo.h"
+
+#include "cube/xhgridinfo.h"
+#include "output/qvulistagem.h"
+#include "platform/dataset/displayformat.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <cfenv>
+#include <cmath>
+
+using namespace ombrix::cube;
+
+namespace ombrix::relatorio {
+
+namespace {
+
+namespace K = TipoCelulaCubo;
+
+constexpr double MmPorPixel = 25.4 / 96.0;
+constexpr double Margem = 10.0;  // mm, all four sides
+const QString Amostra = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+const QString MascaraPadrao = QStringLiteral("#,##0.00");
+const QColor Prata(192, 192, 192);
+const QColor Azul(0, 0, 255);
+const QColor FundoDica(255, 255, 225);  // the tool-tip background
+
+// Halves to even, as the report's geometry rounds.
+int arredonda(double v) { return int(std::nearbyint(v)); }
+
+double larguraTexto(const QFont &Fonte, const QString &Texto)
+{
+    static QImage tela(1, 1, QImage::Format_RGB32);
+    if (tela.dotsPerMeterX() != 3780) {
+        tela.setDotsPerMeterX(3780);  // 96 dots per inch
+        tela.setDotsPerMeterY(3780);
+    }
+    return QFontMetricsF(Fonte, &tela).horizontalAdvance(Texto);
+}
+
+QFont fonte(const QString &Familia, double Pontos, bool Negrito)
+{
+    TFonteRelatorio f;
+    f.Familia = Familia;
+    f.Tamanho = Pontos;
+    f.Negrito = Negrito;
+    return f.ParaQFont(96);
+}
+
+// First and last row leaf (or column leaf) under a label.
+std::pair<int, int> folhas(const TLabelNode *l)
+{
+    if (!l->IsExpanded() || l->Children.empty())
+        return {l->LeafIndex, l->LeafIndex};
+    return {folhas(l->Children.front().get()).first, folhas(l->Children.back().get()).second};
+}
+
+void rotulos(const TGridInfo &m, const TLabelNodes &nos, bool colunas, TMatrizCubo &mt, int por)
+{
+    for (const auto &no : nos) {
+        const TLabelNode *l = no.get();
+        const int primeira = folhas(l).first;
+        if (primeira >= 0) {
+            const int c = colunas ? mt.Fc + primeira * por : l->HeaderOffset;
+            const int r = colunas ? l->HeaderOffset : mt.Fr + primeira;
+            if (c < mt.Colunas && r < mt.Linhas && (colunas ? r < mt.Fr : c < mt.Fc))
+                mt.Celula(c, r) = (colunas ? K::RotuloColuna : K::RotuloLinha) + m.LabelCaption(l);
+        }
+        if (l->IsExpanded())
+            rotulos(m, l->Children, colunas, mt, por);
+    }
+}
+
+// Sub-level key of a data column at a header depth: equal keys side by side share a caption.
+std::array<int, 4> chave(const TGridInfo &m, int dc, int prof)
+{
+    int s = 0, sub = 0, f = 0;
+    m.GetColumnSummary(dc, s, sub, f);
+    const int por = std::max(1, m.DataColumnsPerLeaf());
+    return {dc / por, s, prof >= 1 ? f : -1, prof >= 2 ? sub : -1};
+}
+
+} // namespace
+
+TMatrizCubo MontaMatrizCubo(TGridInfo &Modelo)
+{
+    TMatrizCubo mt;
+    TGridInfo &m = Modelo;
+    const int linhasRotulo = m.ColumnHeaderHeight();
+    const int dados = m.DataColumnsPerLeaf() > 0 ? m.DataColumnCount() : 0;
+    const int por = std::max(1, m.DataColumnsPerLeaf());
+    mt.Fc = std::max(1, m.RowHeaderWidth());
+    mt.Fr = linhasRotulo + 3;
+    mt.Colunas = mt.Fc + dados;
+    mt.Linhas = mt.Fr + (dados > 0 ? m.RowLeafCount() : 0);
+    mt.Celulas.assign(size_t(mt.Colunas) * size_t(mt.Linhas), QString());
+
+    // Dimension captions: columns down column 0, rows along the row above the data captions.
+    for (const TCaptionNode &c : m.ColumnCaptions())
+        if (c.Offset < mt.Linhas)
+            mt.Celula(0, c.Offset) = K::LegendaColuna + (c.State ? c.State->DisplayName() : QString());
+    const int r0 = linhasRotulo;
+    for (const TCaptionNode &c : m.RowCaptions()) {
+        const QString nome = c.State ? c.State->DisplayName() : QString();
+        if (c.Offset >= mt.Fc)
+            continue;
+        if (c.Levels >= 2 && c.Offset + 1 < mt.Fc) {
+            mt.Celula(c.Offset, r0) = K::LegendaEsquerda + nome;
+            mt.Celula(c.Offset + c.Levels - 1 < mt.Fc ? c.Offset + c.Levels - 1 : c.Offset + 1, r0) = QString(K::LegendaDireita);
+        } else {
+            mt.Celula(c.Offset, r0) = K::LegendaLinha + nome;
+        }
+    }
+
+    rotulos(m, m.ColumnTree(), true, mt, por);
+    rotulos(m, m.RowTree(), false, mt, por);
+
+    // Data column captions: summary, function, sub-function rows.
+    for (int prof = 0; prof < 3; ++prof)
+        for (int d = 0; d < dados; ++d) {
+            const auto k = chave(m, d, prof);
+            if (d > 0 && chave(m, d - 1, prof) == k)
+                continue;
+            TSubLevelNode no;
+            no.Kind = prof == 0 ? ltSummary : prof == 1 ? ltFunction : ltSubFunction;
+            no.SettingsIndex = k[1];
+            no.Function = std::max(0, k[2]);
+            no.SubFunction = std::max(0, k[3]);
+            mt.Celula(mt.Fc + d, linhasRotulo + prof) = K::LegendaDados + m.GetDataColumnCaption(no);
+        }
+
+    // Values.
+    const int linhas = mt.Linhas - mt.Fr;
+    for (int i = 0; i < dados; ++i) {
+        int s = 0, sub = 0, f = 0;
+        QString mascara;
+        const TSummaryInfo *item = m.GetColumnSummary(i, s, sub, f) ? m.SummarySettings().FindBySettingsIndex(s) : nullptr;
+        if (item && f >= 0 && f < int(item->Functions.size()) && sub >= 0 && sub < int(item->Functions[size_t(f)].Sub.size()))
+            mascara = item->Functions[size_t(f)].Sub[size_t(sub)].FormatString;
+        else {
+            mt.Log << QStringLiteral("ImprimaRelatorio - Erro interno: Nao foi possivel definir mascara do cubo.");
+            mascara = MascaraPadrao;
+        }
+        const TLabelNode *coluna = m.DataColumnLeaf(i);
+        const bool colunaTotal = m.IsTotalNode(coluna);
+        for (int j = 0; j < linhas; ++j) {
+            double v = 0;
+            if (!m.GetDataCellValue(j, i, v))
+                v = 0;
+            const bool total = colunaTotal || m.IsTotalNode(m.RowLeaf(j));
+            mt.Celula(mt.Fc + i, mt.Fr + j) = (total ? K::ValorTotal : K::Valor) + ombrix::dataset::formatNumber(mascara, v);
+        }
+    }
+    return mt;
+}
+
+TGeometriaCubo GeometriaCubo(double Razao, const QSizeF &PaginaMm)
+{
+    TGeometriaCubo g;
+    g.Razao = Razao > 0 ? Razao : 1;
+    g.Extra = std::clamp(std::trunc(g.Razao * 0.2 * 100) / 100, 0.0, 0.25);
+    g.P = std::max(1, arredonda(16 / g.Razao));
+    g.U = arredonda((PaginaMm.width() - 2 * Margem) / MmPorPixel);
+    g.Comprimento = arredonda((PaginaMm.height() - 2 * Margem) / MmPorPixel);
+    g.H = arredonda((PaginaMm.height() - 2 * Margem) / MmPorPixel - g.P);
+    return g;
+}
+
+namespace {
+QSizeF paginaMm(const TOpcoesRelatorioCubo &o)
+{
+    const int indice = o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel;
+    QSizeF s = TamanhoPapel(TipoPapel(indice)).size(QPageSize::Millimeter);
+    if (o.Paisagem)
+        s.transpose();
+    return s;
+}
+} // namespace
+
+TGeometriaCubo GeometriaCubo(const TOpcoesRelatorioCubo &Opcoes)
+{
+    QFont form(QStringLiteral("MS Sans Serif"));
+    form.setPixelSize(11);
+    TFonteRelatorio celula = Opcoes.FonteCelula;
+    celula.Negrito = celula.Italico = celula.Sublinhado = false;
+    const double b = larguraTexto(celula.ParaQFont(96), Amostra);
+    const double razao = b > 0 ? larguraTexto(form, Amostra) / b : 1;
+    return GeometriaCubo(razao, paginaMm(Opcoes));
+}
+
+namespace {
+
+// Lays the pages out; one band (tile or chart) a page.
+class TMontagem
+{
+public:
+    TMontagem(TMatrizCubo &Matriz, const TOpcoesRelatorioCubo &Opcoes, const TGeometriaCubo &Geometria)
+        : mt(Matriz), o(Opcoes), g(Geometria)
+    {
+        doc.Titulo = o.Titulo;
+        doc.Paisagem = o.Paisagem;
+        const QSizeF s = paginaMm(o);
+        doc.TamanhoPapel = o.Paisagem ? s.transposed() : s;
+        tamanho = s;
+        for (int c = 0; c < mt.Colunas; ++c) {
+            const int tela = o.LarguraColuna ? o.LarguraColuna(c) : 0;
+            const int larg = tela > 0 ? tela : (c < mt.Fc ? 120 : 96);
+            w.push_back(arredonda(larg / (g.Razao + g.Extra)));
+        }
+        const QStringList linhas = o.Filtro.isEmpty() ? QStringList() : o.Filtro.split(QLatin1Char('\r'));
+        alturaMemo = 16 * int(linhas.size());
+    }
+
+    TDocumentoRelatorio Monte()
+    {
+        const bool temGrafico = o.Modo != 0 && o.Grafico;
+        if (o.Modo != 2)
+            grade();
+        if (temGrafico)
+            grafico();
+        else if (o.Modo != 0)
+            doc.Avisos << QStringLiteral("O gráfico do cubo não foi incluído no relatório: não há gráfico disponível.");
+        if (o.Modo != 2 && mt.Linhas <= mt.Fr)
+            doc.Avisos << QStringLiteral("O cubo não tem valores para imprimir: só os cabeçalhos foram incluídos.");
+        return std::move(doc);
+    }
+
+private:
+    int cap(int c) const { return std::min(w[size_t(c)], g.U); }
+    bool vazia(int c, int r) const { return mt.Vazia(c, r); }
+    QChar tipo(int c, int r) const { return mt.Celula(c, r).at(0); }
+
+    TPagina &novaPagina()
+    {
+        TPagina p;
+        p.Numero = int(doc.Paginas.size()) + 1;
+        p.Tamanho = tamanho;
+        doc.Paginas.push_back(std::move(p));
+        return doc.Paginas.back();
+    }
+
+    QRectF mm(double x, double y, double larg, double alt) const
+    {
+        return QRectF(Margem + x * MmPorPixel, Margem + y * MmPorPixel, larg * MmPorPixel, alt * MmPorPixel);
+    }
+
+    // An auto-sized header label; Direita: x is its right edge.
+    void rotulo(TPagina &p, const QString &Texto, double x, double y, const QString &Familia, double Pontos, bool Negrito,
+                const QColor &Cor, bool Direita = false)
+    {
+        if (Texto.isEmpty())
+            return;
+        const QFont f = fonte(Familia, Pontos, Negrito);
+        const double larg = std::ceil(larguraTexto(f, Texto)) + 1;
+        const double alt = std::ceil(QFontMetricsF(f).height());
+        TPrimitivo t;
+        t.Banda = TTipoBanda::Titulo;
+        t.Ret = mm(Direita ? x - larg : x, y, larg, alt);
+        t.Texto = Texto;
+        t.Fonte = Familia;
+        t.TamanhoFonte = Pontos;
+        t.Negrito = Negrito;
+        t.CorTexto = Cor;
+        t.Alinhamento = (Direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        p.Itens.push_back(std::move(t));
+    }
+
+    void cabecalho(TPagina &p)
+    {
+        rotulo(p, o.Cabecalho, 0, 12, QStringLiteral("Arial"), 16, true, Azul);
+        rotulo(p, o.Titulo, 0, 35, QStringLiteral("Times New Roman"), 28, true, Qt::black);
+        if (alturaMemo > 0) {
+            TPrimitivo t;
+            t.Banda = TTipoBanda::Titulo;
+            t.Ret = mm(0, 75, g.U, alturaMemo);
+            t.Texto = QString(o.Filtro).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            t.Fonte = QStringLiteral("Arial");
+            t.TamanhoFonte = 10;
+            t.Negrito = true;
+            t.Alinhamento = Qt::AlignLeft | Qt::AlignTop;
+            p.Itens.push_back(std::move(t));
+        }
+        const QFont versao = fonte(QStringLiteral("Arial"), 8, true);
+        const double xVersao = g.U - 5;
+        rotulo(p, o.Versao, xVersao, 12, QStringLiteral("Arial"), 8, true, Azul, true);
+        const double antes = o.Versao.isEmpty() ? xVersao : xVersao - std::ceil(larguraTexto(versao, o.Versao)) - 1;
+        rotulo(p, QStringLiteral("Criado por:"), antes, 12, QStringLiteral("Arial"), 8, false, Qt::black, true);
+        rotulo(p, o.DataHora, xVersao, 25, QStringLiteral("Arial"), 8, true, Qt::black, true);
+    }
+
+    void grade()
+    {
+        int inicio = 0;
+        QChar letra = u'A';
+        bool primeiraFaixa = true;
+        while (inicio < mt.Colunas) {
+            int fim = inicio + 1;  // one past the strip's last column
+            int soma = w[size_t(inicio)];
+            while (fim < mt.Colunas && soma + cap(fim) <= g.U) {
+                soma += w[size_t(fim)];
+                ++fim;
+            }
+            faixa(inicio, fim, letra, primeiraFaixa);
+            primeiraFaixa = false;
+            inicio = fim;
+            letra = QChar(letra.unicode() + 1);
+        }
+    }
+
+    void faixa(int c0, int c1, QChar Letra, bool Primeira)
+    {
+        int r = 0, numero = 1;
+        bool primeiroBloco = true;
+        do {
+            const int offset = Primeira && primeiroBloco ? 79 + alturaMemo : 0;
+            int r1 = r + 1;
+            if (primeiroBloco)
+                while (r1 < mt.Linhas && offset + (r1 - r) * g.P < g.H)
+                    ++r1;
+            else
+                while (r1 < mt.Linhas && (r1 - r + 1) * g.P < g.H)
+                    ++r1;
+            TPagina &p = novaPagina();
+            if (Primeira && primeiroBloco)
+                cabecalho(p);
+            bloco(p, c0, c1, r, r1, offset);
+            // The page label.
+            const QString texto = QString::number(numero) + QLatin1Char('/') + Letra;
+            const QFont f = fonte(QStringLiteral("Arial"), 8, false);
+            const double larg = std::ceil(larguraTexto(f, texto)) + 1;
+            TPrimitivo t;
+            t.Banda = TTipoBanda::RodapePagina;
+            t.Ret = mm(g.U - larg, g.H + g.P, larg, std::ceil(QFontMetricsF(f).height()));
+            t.Texto = texto;
+            t.Alinhamento = Qt::AlignRight | Qt::AlignTop;
+            p.Itens.push_back(std::move(t));
+            primeiroBloco = false;
+            r = r1;
+            ++numero;
+        } while (r < mt.Linhas);
+    }
+
+    void bloco(TPagina &p, int c0, int c1, int r0, int r1, int offset)
+    {
+        int esquerda = 0;
+        for (int c = c0; c < c1; ++c) {
+            for (int r = r0; r < r1; ++r)
+                if (!vazia(c, r))
+                    celula(p, c, r, c1, r0, r1, esquerda, offset);
+            esquerda += w[size_t(c)];
+        }
+    }
+
+    void celula(TPagina &p, int c, int r, int c1, int r0, int r1, int esquerda, int offset)
+    {
+        const QString &cel = mt.Celula(c, r);
+        const QChar k = cel.at(0);
+        const QString texto = cel.mid(1);
+        TPrimitivo t;
+        t.Banda = k == K::Valor || k == K::ValorTotal || k == K::RotuloLinha ? TTipoBanda::Detalhe
+                                                                           : TTipoBanda::CabecalhoColunas;
+        t.Fonte = o.FonteCelula.Familia;
+        t.TamanhoFonte = o.FonteCelula.Tamanho;
+        t.CorFundo = Prata;
+        t.Moldura.Topo = t.Moldura.Base = true;
+        t.Moldura.Esquerda = k != K::LegendaDireita;
+        t.Moldura.Direita = k != K::LegendaEsquerda;
+        t.Moldura.Cor = Qt::black;
+        int larg = w[size_t(c)], alt = g.P;
+        const bool escondido = o.EscondeCabecalhoFuncoes;
+        if (k == K::LegendaColuna) {
+            t.Texto = texto + QStringLiteral("  ");
+            t.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+            larg = cap(c);
+            for (int n = c + 1; n < mt.Colunas && vazia(n, r) && vazia(n, 0); ++n)
+                larg += cap(n);
+        } else if (k == K::LegendaLinha || k == K::LegendaEsquerda || k == K::LegendaDireita) {
+            t.Texto = texto;
+            t.Alinhamento = Qt::AlignCenter;
+            alt = escondido ? g.P : 3 * g.P;
+        } else if (k == K::RotuloColuna) {
+            t.CorTexto = Azul;
+            t.Texto = texto.isEmpty() ? QString() : QLatin1Char(' ') + texto;
+            t.Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+            larg = cap(c);
+            const int acima = r == 0 ? 0 : r - 1;
+            int n = c + 1;
+            for (; n < c1 && vazia(n, r) && (r == 0 ? true : vazia(n, acima)); ++n)
+                larg += cap(n);
+            if (n == c1 && n < mt.Colunas && vazia(n, r) && (r == 0 || vazia(n, acima))) {
+                t.Moldura.Direita = false;
+                mt.Celula(n, r) = QString(K::RotuloColuna);
+            }
+            for (int b = r + 1; b < mt.Fr && vazia(c, b); ++b)
+                alt += g.P;
+        } else if (k == K::RotuloLinha) {
+            t.CorTexto = Azul;
+            t.Texto = texto.isEmpty() ? QString() : QLatin1Char(' ') + texto;
+            t.Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+            int n = c + 1;
+            for (; n < c1 && n < mt.Fc && vazia(n, r); ++n) {
+                if (!vazia(n, r - 1) && !vazia(n - 1, r - 1))
+                    break;
+                larg += w[size_t(n)];
+            }
+            int b = r + 1;
+            for (; b < r1 && vazia(c, b) && (c == 0 || vazia(c - 1, b)); ++b)
+                alt += g.P;
+            if (b == r1 && b < mt.Linhas - 1 && vazia(c, b) && (c == 0 || vazia(c - 1, b))) {
+                t.Moldura.Base = false;
+                mt.Celula(c, b) = QString(K::RotuloLinha);
+            }
+        } else if (k == K::LegendaDados) {
+            t.Texto = texto.isEmpty() ? QString() : QLatin1Char(' ') + texto;
+            t.Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+            larg = cap(c);
+            int n = c + 1;
+            for (; n < c1 && vazia(n, r); ++n)
+                larg += cap(n);
+            if (n == c1 && n < mt.Colunas && vazia(n, r)) {
+                t.Moldura.Direita = false;
+                mt.Celula(n, r) = QString(K::LegendaDados);
+            }
+        } else {  // values
+            t.Texto = texto + QStringLiteral("  ");
+            t.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+            larg = cap(c);
+            t.CorFundo = k == K::ValorTotal ? FundoDica : QColor(Qt::white);
+            t.Negrito = o.FonteCelula.Negrito;
+            t.Italico = o.FonteCelula.Italico;
+            t.Sublinhado = o.FonteCelula.Sublinhado;
+            t.CorTexto = o.FonteCelula.Cor;
+        }
+        int topo = (r - r0) * g.P + offset;
+        if (escondido && (k == K::RotuloLinha || k == K::LegendaDados || k == K::Valor || k == K::ValorTotal))
+            topo -= 2 * g.P;
+        t.Ret = mm(esquerda, topo, larg, alt);
+        p.Itens.push_back(std::move(t));
+    }
+
+    void grafico()
+    {
+        const int offset = 79 + alturaMemo;
+        const int altura = g.Comprimento - offset;
+        QImage img = o.Grafico(QSize(g.U, std::max(1, altura)));
+        if (img.isNull()) {
+            doc.Avisos << QStringLiteral("O gráfico do cubo não foi incluído no relatório: não há gráfico disponível.");
+            return;
+        }
+        TPagina &p = novaPagina();
+        cabecalho(p);
+        TPrimitivo t;
+        t.Tipo = TTipoPrimitivo::Imagem;
+        t.Banda = TTipoBanda::Grafico;
+        t.Ret = mm(0, offset, g.U, altura);
+        t.Imagem = std::move(img);
+        p.Itens.push_back(std::move(t));
+    }
+
+    TMatrizCubo &mt;
+    const TOpcoesRelatorioCubo &o;
+    TGeometriaCubo g;
+    TDocumentoRelatorio doc;
+    QSizeF tamanho;
+    std::vector<int> w;
+    int alturaMemo = 0;
+};
+
+} // namespace
+
+TDocumentoRelatorio MontaRelatorioCubo(TMatrizCubo Matriz, const TOpcoesRelatorioCubo &Opcoes,
+                                       const TGeometriaCubo &Geometria)
+{
+    return TMontagem(Matriz, Opcoes, Geometria).Monte();
+}
+
+TDocumentoRelatorio MontaRelatorioCubo(TGridInfo &Modelo, const TOpcoesRelatorioCubo &Opcoes, QStringList *Log)
+{
+    TMatrizCubo mt = MontaMatrizCubo(Modelo);
+    mt.Log.removeDuplicates();
+    if (Log)
+        *Log << mt.Log;
+    return MontaRelatorioCubo(std::move(mt), Opcoes, GeometriaCubo(Opcoes));
+}
+
+QString AdicioneExcecoesFiltro(TGridInfo &Modelo, const QString &Filtro,
+                               const std::function<QString(const QString &Campo)> &Legenda)
+{
+    QStringList linhas;
+    for (int d = 0; d < Modelo.DimStates().Count(); ++d) {
+        TDimensionState *st = Modelo.DimStates()[d];
+        if (!st)
+            continue;
+        QStringList ocultos;
+        for (const auto &mb : st->MemberTree())
+            if (!mb->Visible)
+                ocultos << mb->Caption;
+        for (const auto &grupo : st->GroupTree())
+            for (const auto &mb : grupo->Children)
+                if (!mb->Visible)
+                    ocultos << mb->Caption;
+        if (!ocultos.isEmpty())
+            linhas << QLatin1Char(' ') + (Legenda ? Legenda(st->FieldName()) : st->DisplayName()) +
+                          QStringLiteral(" Exceto: ") + ocultos.join(QStringLiteral(", "));
+    }
+    if (linhas.isEmpty())
+        return Filtro;
+    return Filtro + (Filtro.isEmpty() ? QString() : QStringLiteral("\r\r")) + linhas.join(QLatin1Char('\r'));
+}
+
+} // namespace ombrix::relatorio

@@ -1,0 +1,776 @@
+#include "cube/qvfgraficoabc.h"
+
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/rows.h"
+
+#include <QAction>
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+
+using namespace ombrix::cube;
+
+namespace {
+
+QColor deRef(TCorGrafico c) { return c < 0 ? QColor(Qt::white) : QColor::fromRgb(RgbDeCorGrafico(c)); }
+TCorGrafico paraRef(const QColor &c) { return CorGraficoDeRgb(c.rgb() & 0xFFFFFFu); }
+
+const QStringList Tipos{QStringLiteral("Setores"), QStringLiteral("Barras verticais"),
+                        QStringLiteral("Barras horizontais"), QStringLiteral("Linhas"), QStringLiteral("Area")};
+const QStringList EstilosMarca{QStringLiteral("Valor"), QStringLiteral("Percentual"), QStringLiteral("Rótulo"),
+                               QStringLiteral("Rótulo e percentual"), QStringLiteral("Rótulo e valor"),
+                               QStringLiteral("Legenda"), QStringLiteral("Percentual do total"),
+                               QStringLiteral("Rótulo e percentual do total"), QStringLiteral("Valor de X")};
+
+// "##0.0# %" of a fraction given in percent.
+QString percentual(double p)
+{
+    QString t = QString::number(p, 'f', 2);
+    if (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    return t.replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
+QString numero(double v)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', v == std::floor(v) ? 0 : 2);
+}
+
+} // namespace
+
+TDadosGraficoABC DadosGraficoABC(const ombrix::dataset::Rows &Linhas, const QString &CampoRotulo,
+                                 const QString &CampoValor, bool Setores)
+{
+    TDadosGraficoABC d;
+    const int r = Linhas.fieldIndex(CampoRotulo), v = Linhas.fieldIndex(CampoValor);
+    if (v < 0)
+        return d;
+    for (qint64 i = 0; i < Linhas.rowCount(); ++i) {
+        const double valor = Linhas.isNull(i, v) ? 0 : Linhas.asFloat(i, v);
+        if (Setores && (Linhas.isNull(i, v) || valor < 0 || !std::isfinite(valor))) {
+            ++d.Omitidos;
+            continue;
+        }
+        d.Rotulos << (r >= 0 ? Linhas.displayText(i, r) : QString::number(i + 1));
+        d.Valores.push_back(std::isfinite(valor) ? valor : 0);
+    }
+    return d;
+}
+
+TGraficoOpcaoGerais &TfrmGraficoABC::OpcoesGerais()
+{
+    static TGraficoOpcaoGerais g;
+    return g;
+}
+
+std::array<TGraficoOpcaoSerie, 5> &TfrmGraficoABC::OpcoesSerie()
+{
+    static std::array<TGraficoOpcaoSerie, 5> s;
+    return s;
+}
+
+int &TfrmGraficoABC::TipoAtual()
+{
+    static int t = 2;
+    return t;
+}
+
+TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
+{
+    setObjectName(QStringLiteral("frmGraficoABC1"));
+    ChartABC = new QChartView(new QChart);
+    ChartABC->setObjectName(QStringLiteral("ChartABC"));
+    ChartABC->setRenderHint(QPainter::Antialiasing);
+    chart()->setTitle(QStringLiteral("Gráfico"));
+    chart()->legend()->hide();
+    lb_Aviso = new QLabel;
+    lb_Aviso->setObjectName(QStringLiteral("lb_Aviso"));
+    lb_Aviso->setTextFormat(Qt::PlainText);
+    lb_Aviso->setWordWrap(true);
+    lb_Aviso->hide();
+    auto *esquerda = new QWidget;
+    auto *le = new QVBoxLayout(esquerda);
+    le->setContentsMargins(0, 0, 0, 0);
+    le->addWidget(ChartABC, 1);
+    le->addWidget(lb_Aviso);
+    auto *divisor = new QSplitter(Qt::Horizontal);
+    divisor->setObjectName(QStringLiteral("oxSplitter1"));
+    divisor->addWidget(esquerda);
+    auto *caixa = new QScrollArea;
+    caixa->setObjectName(QStringLiteral("ScrollBox"));
+    caixa->setWidgetResizable(true);
+    divisor->addWidget(caixa);
+    divisor->setStretchFactor(0, 1);
+    divisor->setStretchFactor(1, 0);
+    divisor->setCollapsible(1, true);
+    divisor->setSizes({1000, 280});
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(divisor);
+    ActionF8 = new QAction(QStringLiteral("Imprimir gráfico"), this);
+    ActionF8->setObjectName(QStringLiteral("ActionF8"));
+    ActionF8->setShortcut(QKeySequence(QStringLiteral("Shift+Ctrl+F8")));
+    ActionF8->setShortcutContext(Qt::WindowShortcut);
+    ActionF8->setEnabled(false);
+    addAction(ActionF8);
+    connect(ActionF8, &QAction::triggered, this, [this] { Imprime(); });
+    auto *painel = new QWidget;
+    caixa->setWidget(painel);
+    montaPainel();
+}
+
+TfrmGraficoABC::~TfrmGraficoABC() = default;
+
+QChart *TfrmGraficoABC::chart() const { return ChartABC->chart(); }
+
+int TfrmGraficoABC::Tipo() const { return TipoAtual(); }
+
+void TfrmGraficoABC::DefinaTipo(int Tipo) { CbTipoGrafico->setCurrentIndex(std::clamp(Tipo, 1, 5) - 1); }
+
+void TfrmGraficoABC::montaPainel()
+{
+    auto *caixa = findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+    QWidget *painel = caixa->widget();
+    auto *form = new QFormLayout(painel);
+    auto nomeia = [](QWidget *w, const char *n) {
+        w->setObjectName(QString::fromLatin1(n));
+        return w;
+    };
+    auto &G = OpcoesGerais();
+    auto S = [](int k) -> TGraficoOpcaoSerie & { return OpcoesSerie()[size_t(k - 1)]; };
+
+    // A check box bound to a flag; Guarda: inert while loading.
+    auto marca = [&](const char *n, const QString &t, auto campo, QFormLayout *f) {
+        auto *c = static_cast<QCheckBox *>(nomeia(new QCheckBox(t), n));
+        f->addRow(c);
+        connect(c, &QCheckBox::toggled, this, [this, campo](bool v) {
+            if (m_carregando)
+                return;
+            campo() = v;
+            alterou();
+        });
+        m_atualiza << [c, campo] {
+            QSignalBlocker b(c);
+            c->setChecked(campo());
+        };
+        return c;
+    };
+    auto inteiro = [&](const char *n, const QString &t, int de, int ate, int passo, auto campo,
+                       QFormLayout *f) {
+        auto *s = static_cast<QSpinBox *>(nomeia(new QSpinBox, n));
+        s->setRange(de, ate);
+        s->setSingleStep(passo);
+        f->addRow(t, s);
+        connect(s, &QSpinBox::valueChanged, this, [this, campo](int v) {
+            if (m_carregando)
+                return;
+            campo() = v;
+            alterou();
+        });
+        m_atualiza << [s, campo] {
+            QSignalBlocker b(s);
+            s->setValue(campo());
+        };
+        return s;
+    };
+    auto lista = [&](const char *n, const QString &t, const QStringList &itens, auto campo,
+                     QFormLayout *f) {
+        auto *c = static_cast<QComboBox *>(nomeia(new QComboBox, n));
+        c->addItems(itens);
+        f->addRow(t, c);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, campo](int v) {
+            if (m_carregando || v < 0)
+                return;
+            campo() = v;
+            alterou();
+        });
+        m_atualiza << [c, campo] {
+            QSignalBlocker b(c);
+            c->setCurrentIndex(campo());
+        };
+        return c;
+    };
+    auto barra = [&](const char *n, const QString &t, int de, int ate, auto campo, QFormLayout *f) {
+        auto *s = static_cast<QSlider *>(nomeia(new QSlider(Qt::Horizontal), n));
+        s->setRange(de, ate);
+        auto *rotulo = new QLabel;
+        auto *linha = new QWidget;
+        auto *hl = new QHBoxLayout(linha);
+        hl->setContentsMargins(0, 0, 0, 0);
+        hl->addWidget(s, 1);
+        hl->addWidget(rotulo);
+        f->addRow(t, linha);
+        connect(s, &QSlider::valueChanged, this, [this, campo, rotulo](int v) {
+            rotulo->setNum(v);
+            if (m_carregando)
+                return;
+            campo() = v;
+            alterou();
+        });
+        m_atualiza << [s, campo, rotulo] {
+            QSignalBlocker b(s);
+            s->setValue(campo());
+            rotulo->setNum(s->value());
+        };
+        return s;
+    };
+    auto cor = [&](const char *n, const QString &t, const QString &dica, auto campo, QFormLayout *f) {
+        auto *b = static_cast<QToolButton *>(nomeia(new QToolButton, n));
+        b->setText(t);
+        b->setToolTip(dica);
+        f->addRow(b);
+        connect(b, &QToolButton::clicked, this, [this, campo, b] {
+            const QColor c = QColorDialog::getColor(deRef(campo()), this);
+            if (!c.isValid())
+                return;
+            campo() = paraRef(c);
+            b->setStyleSheet(QStringLiteral("background:%1").arg(c.name()));
+            alterou();
+        });
+        m_atualiza << [b, campo] { b->setStyleSheet(QStringLiteral("background:%1").arg(deRef(campo()).name())); };
+        return b;
+    };
+
+    CbTipoGrafico = static_cast<QComboBox *>(nomeia(new QComboBox, "CbTipoGrafico"));
+    CbTipoGrafico->addItems(Tipos);
+    form->addRow(QStringLiteral("Tipo de gráfico"), CbTipoGrafico);
+    connect(CbTipoGrafico, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_carregando || i < 0)
+            return;
+        TipoAtual() = i + 1;
+        carregaChart();
+        nb_GraficoABC->setCurrentIndex(i);
+        AplicaConfiguracoes();
+    });
+
+    // Walls.
+    auto *paredes = new QFormLayout;
+    form->addRow(new QLabel(QStringLiteral("Paredes")));
+    form->addRow(paredes);
+    cor("BtParedeLateral", QStringLiteral("L"), QStringLiteral("Altera a cor da parede lateral"),
+        [&G]() -> auto & { return G.ParedeLateral; }, paredes);
+    cor("btParedeInferior", QStringLiteral("I"), QStringLiteral("Altera a cor da parede inferior"),
+        [&G]() -> auto & { return G.ParedeInferior; }, paredes);
+    cor("btParedeFundo", QStringLiteral("F"), QStringLiteral("Altera a cor da parede de fundo"),
+        [&G]() -> auto & { return G.ParedeDeFundo; }, paredes);
+
+    // 3-D: kept and saved; the charts draw flat.
+    form->addRow(new QLabel(QStringLiteral("3D")));
+    inteiro("Ed3dDimensao", QStringLiteral("Profundidade:"), 1, 100, 5, [&G]() -> auto & { return G.Dimensao; }, form);
+    barra("Sb3DZoom", QStringLiteral("Zoom"), 1, 500, [&G]() -> auto & { return G.Zoom; }, form);
+    auto *ortogonal = marca("Cb3dOrtogonal", QStringLiteral("Ortogonal"), [&G]() -> bool & { return G.Ortogonal; }, form);
+    auto *rot = barra("Sb3DRotacao", QStringLiteral("Rotação"), 0, 360, [&G]() -> auto & { return G.Rotacao; }, form);
+    auto *elev = barra("Sb3DElevacao", QStringLiteral("Elevação"), 270, 360, [&G]() -> auto & { return G.Elevacao; }, form);
+    auto *persp = barra("Sb3DPerspectiva", QStringLiteral("Perspectiva"), 0, 100, [&G]() -> auto & { return G.Perpectiva; }, form);
+    m_atualiza << [ortogonal, rot, elev, persp] {
+        for (QSlider *s : {rot, elev, persp})
+            s->setEnabled(!ortogonal->isChecked());
+    };
+    connect(ortogonal, &QCheckBox::toggled, this, [rot, elev, persp](bool v) {
+        for (QSlider *s : {rot, elev, persp})
+            s->setEnabled(!v);
+    });
+
+    // Legend.
+    form->addRow(new QLabel(QStringLiteral("Legenda")));
+    auto *legenda = marca("ck_Legenda", QStringLiteral("Mostrar legenda"), [&G]() -> bool & { return G.UsaLegenda; }, form);
+    auto *btLeg = static_cast<QToolButton *>(nomeia(new QToolButton, "BtLegOr"));
+    auto *menuLeg = new QMenu(btLeg);
+    menuLeg->setObjectName(QStringLiteral("MenuLegenda"));
+    for (const auto &[texto, valor] : {std::pair{QStringLiteral("Direita"), 1}, std::pair{QStringLiteral("Esquerda"), 0},
+                                       std::pair{QStringLiteral("Superior"), 2}, std::pair{QStringLiteral("Inferior"), 3}})
+        connect(menuLeg->addAction(texto), &QAction::triggered, this, [this, valor = valor] {
+            OpcoesGerais().LegOrientacao = valor;
+            atualizaPainel();
+            alterou();
+        });
+    btLeg->setMenu(menuLeg);
+    btLeg->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btLeg, &QToolButton::clicked, this, [this] {
+        OpcoesGerais().LegOrientacao = (OpcoesGerais().LegOrientacao + 1) % 4;
+        atualizaPainel();
+        alterou();
+    });
+    m_atualiza << [btLeg] {
+        btLeg->setText(QStringList{QStringLiteral("Esquerda"), QStringLiteral("Direita"), QStringLiteral("Superior"),
+                                   QStringLiteral("Inferior")}
+                           .value(OpcoesGerais().LegOrientacao));
+    };
+    form->addRow(QStringLiteral("Posição:"), btLeg);
+    auto *largLeg = inteiro("EdLegLarg", QStringLiteral("Largura:"), 0, 100, 1, [&G]() -> auto & { return G.LegLargura; }, form);
+    m_atualiza << [legenda, btLeg, largLeg] {
+        btLeg->setEnabled(legenda->isChecked());
+        largLeg->setEnabled(legenda->isChecked());
+    };
+    connect(legenda, &QCheckBox::toggled, this, [btLeg, largLeg](bool v) {
+        btLeg->setEnabled(v);
+        largLeg->setEnabled(v);
+    });
+
+    // Marks.
+    form->addRow(new QLabel(QStringLiteral("Marcas")));
+    auto *usaMarca = marca("Cb3dUsaMarca", QStringLiteral("Mostrar marcas"), [&G]() -> bool & { return G.UsaMarca; }, form);
+    auto *estilo = lista("Gb3DMarca", QStringLiteral("Estilo:"), EstilosMarca, [&G]() -> auto & { return G.EstiloMarca; }, form);
+    m_atualiza << [usaMarca, estilo] { estilo->setEnabled(usaMarca->isChecked()); };
+    connect(usaMarca, &QCheckBox::toggled, estilo, &QWidget::setEnabled);
+
+    // Background.
+    form->addRow(new QLabel(QStringLiteral("Fundo")));
+    auto *fundo = marca("CbFundoVis", QStringLiteral("Fundo com gradiente"), [&G]() -> bool & { return G.Fundo; }, form);
+    auto *ini = cor("SpFundoCorIni", QStringLiteral("Cor inicial"), QString(), [&G]() -> auto & { return G.CorInicial; }, form);
+    auto *fim = cor("SpFundoCorFim", QStringLiteral("Cor final"), QString(), [&G]() -> auto & { return G.CorFinal; }, form);
+    auto *direcao = static_cast<QToolButton *>(nomeia(new QToolButton, "CbFundoOrientacao"));
+    auto *menuDir = new QMenu(direcao);
+    menuDir->setObjectName(QStringLiteral("MenuMarcas"));
+    const std::pair<QString, int> direcoes[] = {
+        {QStringLiteral("De cima para baixo"), 1},         {QStringLiteral("De baixo para cima"), 0},
+        {QStringLiteral("Da direita para a esquerda"), 2}, {QStringLiteral("Da esquerda para a direita"), 3},
+        {QStringLiteral("Do centro para as bordas"), 4},   {QStringLiteral("De cima para a esquerda"), 5},
+        {QStringLiteral("De baixo para a esquerda"), 6}};
+    for (const auto &[texto, valor] : direcoes)
+        connect(menuDir->addAction(texto), &QAction::triggered, this, [this, valor = valor] {
+            OpcoesGerais().Direcao = valor;
+            atualizaPainel();
+            alterou();
+        });
+    direcao->setMenu(menuDir);
+    direcao->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(direcao, &QToolButton::clicked, this, [this] {
+        if (m_carregando)
+            return;
+        OpcoesGerais().Direcao = (OpcoesGerais().Direcao + 1) % 7;
+        atualizaPainel();
+        alterou();
+    });
+    form->addRow(QStringLiteral("Direção:"), direcao);
+    m_atualiza << [fundo, ini, fim, direcao] {
+        direcao->setText(QString::number(OpcoesGerais().Direcao));
+        for (QWidget *w : {static_cast<QWidget *>(ini), static_cast<QWidget *>(fim), static_cast<QWidget *>(direcao)})
+            w->setEnabled(fundo->isChecked());
+    };
+    connect(fundo, &QCheckBox::toggled, this, [ini, fim, direcao](bool v) {
+        for (QWidget *w : {static_cast<QWidget *>(ini), static_cast<QWidget *>(fim), static_cast<QWidget *>(direcao)})
+            w->setEnabled(v);
+    });
+
+    BtConfigPadrao = static_cast<QToolButton *>(nomeia(new QToolButton, "BtConfigPadrao"));
+    BtConfigPadrao->setText(QStringLiteral("Restaura as opções iniciais"));
+    connect(BtConfigPadrao, &QToolButton::clicked, this, [this] { BtConfigPadraoClick(); });
+    form->addRow(BtConfigPadrao);
+
+    // The pages of the kinds.
+    nb_GraficoABC = static_cast<QStackedWidget *>(nomeia(new QStackedWidget, "nb_GraficoABC"));
+    form->addRow(nb_GraficoABC);
+    auto pagina = [&](const QString &titulo) {
+        auto *w = new QWidget;
+        auto *f = new QFormLayout(w);
+        f->addRow(new QLabel(titulo));
+        nb_GraficoABC->addWidget(w);
+        return f;
+    };
+    QFormLayout *f = pagina(QStringLiteral("Gráfico de Setor"));
+    marca("CbSetorCirculo", QStringLiteral("Gráfico circular"), [S]() -> bool & { return S(1).GraficoCircular; }, f);
+    marca("CbSetorCorFundo", QStringLiteral("Cor de fundo comum"), [S]() -> bool & { return S(1).FundoComum; }, f);
+    marca("CbSetorSombra", QStringLiteral("Usar sombra"), [S]() -> bool & { return S(1).Sombra; }, f);
+    inteiro("EdSetorExpandir", QStringLiteral("Expandir porção:"), 0, 100, 1, [S]() -> auto & { return S(1).Expandir; }, f);
+    inteiro("EdSetorRotacao", QStringLiteral("Rotação"), 0, 360, 10, [S]() -> auto & { return S(1).Rotacao; }, f);
+    const QStringList estilosBarra{QStringLiteral("Retângulo"), QStringLiteral("Pirâmide"),
+                                   QStringLiteral("Pirâmide invertida"), QStringLiteral("Cilindro"),
+                                   QStringLiteral("Elipse"), QStringLiteral("Seta"), QStringLiteral("Gradiente")};
+    const QStringList disposicoes{QStringLiteral("Nenhuma"), QStringLiteral("Lado a lado"), QStringLiteral("Empilhada"),
+                                  QStringLiteral("Empilhada 100%")};
+    for (int k : {2, 3}) {
+        f = pagina(k == 2 ? QStringLiteral("Barras Verticais") : QStringLiteral("Barras Horizontais"));
+        lista(k == 2 ? "cmbBarEstilo" : "CmbBarHorEstilo", QStringLiteral("Estilo:"), estilosBarra,
+              [S, k]() -> auto & { return S(k).EstiloBar; }, f);
+        lista(k == 2 ? "cmbarDisposicao" : "cmBarHorDisposicao", QStringLiteral("Disposição das barras"), disposicoes,
+              [S, k]() -> auto & { return S(k).DisposicaoBar; }, f);
+        marca(k == 2 ? "cbBarMargem" : "cbBarHorMargem", QStringLiteral("Usar Margem"),
+              [S, k]() -> bool & { return S(k).Margem; }, f);
+        inteiro(k == 2 ? "edBarLargura" : "EdBarHorLargura", QStringLiteral("Largura da barra:"), 1, 100, 5,
+                [S, k]() -> auto & { return S(k).Largura; }, f);
+    }
+    f = pagina(QStringLiteral("Linhas"));
+    marca("cbLineStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(4).Stair; }, f);
+    marca("CbLineSombra", QStringLiteral("Sombra"), [S]() -> bool & { return S(4).Sombra; }, f);
+    f = pagina(QStringLiteral("Area"));
+    lista("cmbAreaMultiArea", QStringLiteral("Disposição"),
+          {QStringLiteral("Lado a lado"), QStringLiteral("Sobreposto"), QStringLiteral("Sobreposto 100%")},
+          [S]() -> auto & { return S(5).DisposicaoArea; }, f);
+    marca("cbAreaStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(5).Stair; }, f);
+
+    bt_Print = static_cast<QToolButton *>(nomeia(new QToolButton, "bt_Print"));
+    bt_Print->setText(QStringLiteral("Imprimir"));
+    bt_Print->setToolTip(QStringLiteral("Imprime o gráfico na impressora padrão - Shift+Ctrl+F8"));
+    connect(bt_Print, &QToolButton::clicked, this, [this] { Imprime(); });
+    form->addRow(bt_Print);
+}
+
+void TfrmGraficoABC::atualizaPainel()
+{
+    const bool guarda = m_carregando;
+    m_carregando = true;
+    for (const auto &a : m_atualiza)
+        a();
+    {
+        QSignalBlocker b(CbTipoGrafico);
+        CbTipoGrafico->setCurrentIndex(std::clamp(TipoAtual(), 1, 5) - 1);
+    }
+    nb_GraficoABC->setCurrentIndex(std::clamp(TipoAtual(), 1, 5) - 1);
+    m_carregando = guarda;
+}
+
+void TfrmGraficoABC::alterou()
+{
+    AplicaConfiguracoes();
+    if (AoAlterar)
+        AoAlterar();
+}
+
+void TfrmGraficoABC::LimpeGrafico()
+{
+    chart()->removeAllSeries();
+    for (QAbstractAxis *a : chart()->axes())
+        chart()->removeAxis(a);
+    ActionF8->setEnabled(false);
+    if (m_dados)
+        disconnect(m_dados, nullptr, this, nullptr);
+    m_dados = nullptr;
+}
+
+void TfrmGraficoABC::PrepareGrafico(ombrix::dataset::Dataset *Dados, const QString &CampoRotulo,
+                                    const TGraficoOpcaoGerais &Gerais, const TGraficoOpcaoSerie &Serie,
+                                    const QString &Titulo, const QString &LegendaValor, const QString &CampoValor)
+{
+    LimpeGrafico();
+    m_carregando = true;
+    m_dados = Dados;
+    m_campoRotulo = CampoRotulo;
+    m_campoValor = CampoValor;
+    m_titulo = Titulo;
+    m_legendaValor = LegendaValor;
+    ActionF8->setEnabled(true);
+    if (Serie.SemOpcoes || Gerais.SemOpcoes) {
+        BtConfigPadraoClick();
+    } else {
+        CarregaConfiguracoes(Serie);
+        CarregaConfiguracoesGerais(Gerais);
+    }
+    m_carregando = false;
+    // The chart follows the result's rows.
+    if (m_dados) {
+        auto recarrega = [this] {
+            if (m_recarga)
+                return;
+            m_recarga = true;
+            QTimer::singleShot(0, this, [this] {
+                m_recarga = false;
+                if (m_dados) {
+                    carregaChart();
+                    AplicaConfiguracoes();
+                }
+            });
+        };
+        using ombrix::dataset::Dataset;
+        connect(m_dados, &Dataset::viewReset, this, recarrega);
+        connect(m_dados, &Dataset::rowChanged, this, recarrega);
+        connect(m_dados, &Dataset::rowInserted, this, recarrega);
+        connect(m_dados, &Dataset::rowRemoved, this, recarrega);
+        connect(m_dados, &Dataset::rowMoved, this, recarrega);
+    }
+    atualizaPainel();
+    carregaChart();
+    AplicaConfiguracoes();
+}
+
+void TfrmGraficoABC::carregaChart()
+{
+    QChart *c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis *a : c->axes())
+        c->removeAxis(a);
+    m_aviso.clear();
+    if (!m_dados)
+        return;
+    const int tipo = std::clamp(TipoAtual(), 1, 5);
+    const ombrix::dataset::DatasetRows linhas(*m_dados);
+    const TDadosGraficoABC d = DadosGraficoABC(linhas, m_campoRotulo, m_campoValor, tipo == 1);
+    const QString legenda = m_legendaValor.toHtmlEscaped();
+    QStringList categorias;
+    for (const QString &r : d.Rotulos)
+        categorias << r.toHtmlEscaped();
+    if (tipo == 1) {
+        auto *s = new QPieSeries;
+        for (size_t i = 0; i < d.Valores.size(); ++i)
+            s->append(categorias[int(i)], d.Valores[i]);
+        c->addSeries(s);
+        if (d.Omitidos > 0)
+            m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")
+                          .arg(d.Omitidos);
+    } else if (tipo == 2 || tipo == 3) {
+        auto *conjunto = new QBarSet(legenda);
+        for (double v : d.Valores)
+            *conjunto << v;
+        QAbstractBarSeries *s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QBarSeries)
+                                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+        s->append(conjunto);
+        c->addSeries(s);
+        auto *cat = new QBarCategoryAxis;
+        cat->append(categorias);
+        auto *val = new QValueAxis;
+        val->setTitleText(legenda);
+        c->addAxis(cat, tipo == 2 ? Qt::AlignBottom : Qt::AlignLeft);
+        c->addAxis(val, tipo == 2 ? Qt::AlignLeft : Qt::AlignBottom);
+        s->attachAxis(cat);
+        s->attachAxis(val);
+        cat->setLabelsAngle(tipo == 2 ? 90 : 0);
+    } else {
+        auto *linha = new QLineSeries;
+        linha->setName(legenda);
+        const bool escada = OpcoesSerie()[size_t(tipo - 1)].Stair;
+        for (size_t i = 0; i < d.Valores.size(); ++i) {
+            if (escada && i > 0)
+                linha->append(double(i), d.Valores[i - 1]);
+            linha->append(double(i), d.Valores[i]);
+        }
+        QAbstractSeries *s = linha;
+        if (tipo == 5) {
+            auto *area = new QAreaSeries(linha);
+            area->setName(legenda);
+            s = area;
+        }
+        c->addSeries(s);
+        auto *cat = new QBarCategoryAxis;
+        cat->append(categorias);
+        cat->setLabelsAngle(90);
+        auto *val = new QValueAxis;
+        val->setTitleText(legenda);
+        c->addAxis(cat, Qt::AlignBottom);
+        c->addAxis(val, Qt::AlignLeft);
+        s->attachAxis(cat);
+        s->attachAxis(val);
+    }
+    lb_Aviso->setText(m_aviso);
+    lb_Aviso->setVisible(!m_aviso.isEmpty());
+}
+
+void TfrmGraficoABC::AplicaConfiguracoes()
+{
+    QChart *c = chart();
+    const TGraficoOpcaoGerais &G = OpcoesGerais();
+    const int tipo = std::clamp(TipoAtual(), 1, 5);
+    const TGraficoOpcaoSerie &S = OpcoesSerie()[size_t(tipo - 1)];
+    for (QAbstractSeries *s : c->series()) {
+        if (auto *p = qobject_cast<QPieSeries *>(s)) {
+            p->setPieStartAngle(S.Rotacao);
+            p->setPieEndAngle(S.Rotacao + 360);
+            QPieSlice *maior = nullptr;
+            double total = p->sum();
+            for (QPieSlice *f : p->slices()) {
+                f->setExploded(false);
+                if (!maior || f->value() > maior->value())
+                    maior = f;
+                f->setLabelVisible(G.UsaMarca);
+                const double pc = total != 0 ? f->value() * 100 / total : 0;
+                const QString rotulo = f->label().section(QLatin1Char('\t'), 0, 0);
+                f->setLabel(rotulo);
+                if (G.UsaMarca)
+                    f->setLabel(G.EstiloMarca == 1 || G.EstiloMarca == 6 ? rotulo + QLatin1Char('\t') + percentual(pc)
+                                : G.EstiloMarca == 0 ? rotulo + QLatin1Char('\t') + numero(f->value())
+                                                     : rotulo);
+                if (S.FundoComum)
+                    f->setBrush(Qt::white);
+            }
+            if (maior && S.Expandir > 0) {
+                maior->setExploded(true);
+                maior->setExplodeDistanceFactor(S.Expandir / 100.0);
+            }
+        } else if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
+            b->setBarWidth(std::clamp(S.Largura, 1, 100) / 100.0);
+            b->setLabelsVisible(G.UsaMarca);
+            b->setLabelsFormat(QStringLiteral("@value"));
+        } else if (auto *l = qobject_cast<QLineSeries *>(s)) {
+            l->setPointLabelsVisible(G.UsaMarca);
+            l->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
+            a->setPointLabelsVisible(G.UsaMarca);
+            a->setOpacity(S.DisposicaoArea == 0 ? 1.0 : 0.8);
+        }
+    }
+    c->legend()->setVisible(G.UsaLegenda);
+    static const Qt::Alignment lados[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
+    c->legend()->setAlignment(lados[std::clamp(int(G.LegOrientacao), 0, 3)]);
+    if (G.Fundo) {
+        QLinearGradient g;
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        switch (G.Direcao) {
+        case 0: g.setStart(0, 1); g.setFinalStop(0, 0); break;
+        case 1: g.setStart(0, 0); g.setFinalStop(0, 1); break;
+        case 2: g.setStart(1, 0); g.setFinalStop(0, 0); break;
+        case 3: g.setStart(0, 0); g.setFinalStop(1, 0); break;
+        case 5: g.setStart(1, 0); g.setFinalStop(0, 1); break;
+        case 6: g.setStart(1, 1); g.setFinalStop(0, 0); break;
+        default: g.setStart(0.5, 0.5); g.setFinalStop(0, 0); break;
+        }
+        g.setColorAt(0, deRef(G.CorInicial));
+        g.setColorAt(1, deRef(G.CorFinal));
+        c->setBackgroundBrush(g);
+    } else {
+        c->setBackgroundBrush(Qt::white);
+    }
+    c->setPlotAreaBackgroundVisible(tipo != 1);
+    c->setPlotAreaBackgroundBrush(deRef(G.ParedeDeFundo));
+    c->setTitle(m_titulo.toHtmlEscaped());
+}
+
+void TfrmGraficoABC::BtConfigPadraoClick()
+{
+    for (int k = 1; k <= 5; ++k)
+        OpcoesSerie()[size_t(k - 1)] = TGraficoOpcaoSerie::PadraoAbc(k);
+    OpcoesGerais() = TGraficoOpcaoGerais::PadraoAbc();
+    atualizaPainel();
+    if (!m_carregando)
+        alterou();
+}
+
+namespace {
+
+// The fields of one kind that the ABC chart uses, from one record into another.
+void copiaSerieAbc(int Tipo, const TGraficoOpcaoSerie &De, TGraficoOpcaoSerie &Para)
+{
+    switch (Tipo) {
+    case 1:
+        Para.GraficoCircular = De.GraficoCircular;
+        Para.Expandir = De.Expandir;
+        Para.FundoComum = De.FundoComum;
+        Para.Sombra = De.Sombra;
+        Para.Rotacao = De.Rotacao;
+        break;
+    case 2:
+    case 3:
+        Para.EstiloBar = De.EstiloBar;
+        Para.DisposicaoBar = De.DisposicaoBar;
+        Para.Sombra = De.Sombra;
+        Para.Margem = De.Margem;
+        Para.Largura = De.Largura;
+        break;
+    case 4:
+        Para.Stair = De.Stair;
+        Para.Sombra = De.Sombra;
+        break;
+    case 5:
+        Para.Stair = De.Stair;
+        Para.DisposicaoArea = De.DisposicaoArea;
+        break;
+    }
+}
+
+// The general fields that the ABC chart uses.
+void copiaGeraisAbc(const TGraficoOpcaoGerais &De, TGraficoOpcaoGerais &Para)
+{
+    Para.LegLargura = De.LegLargura;
+    Para.LegOrientacao = De.LegOrientacao;
+    Para.Fundo = De.Fundo;
+    Para.CorInicial = De.CorInicial;
+    Para.CorFinal = De.CorFinal;
+    Para.Direcao = De.Direcao;
+    Para.ParedeLateral = De.ParedeLateral;
+    Para.ParedeInferior = De.ParedeInferior;
+    Para.ParedeDeFundo = De.ParedeDeFundo;
+    Para.Ortogonal = De.Ortogonal;
+    Para.Dimensao = De.Dimensao;
+    Para.Zoom = De.Zoom;
+    Para.Rotacao = De.Rotacao;
+    Para.Elevacao = De.Elevacao;
+    Para.Perpectiva = De.Perpectiva;
+    Para.UsaMarca = De.UsaMarca;
+    Para.EstiloMarca = De.EstiloMarca;
+    Para.UsaLegenda = De.UsaLegenda;
+}
+
+} // namespace
+
+void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
+{
+    TipoAtual() = Serie.Tipo;
+    if (Serie.Tipo >= 1 && Serie.Tipo <= 5) {
+        TGraficoOpcaoSerie &s = OpcoesSerie()[size_t(Serie.Tipo - 1)];
+        copiaSerieAbc(Serie.Tipo, Serie, s);
+        if ((Serie.Tipo == 2 || Serie.Tipo == 3) && s.Largura == 0)
+            s.Largura = 70;
+        s.Tipo = Serie.Tipo;
+    }
+    atualizaPainel();
+}
+
+void TfrmGraficoABC::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Gerais)
+{
+    TGraficoOpcaoGerais &g = OpcoesGerais();
+    copiaGeraisAbc(Gerais, g);
+    if (g.LegLargura == 0)
+        g.LegLargura = 10;
+    if (g.Zoom == 0)
+        g.Zoom = 100;
+    if (g.Rotacao == 0)
+        g.Rotacao = 360;
+    if (g.Elevacao == 0)
+        g.Elevacao = 360;
+    if (g.Dimensao == 0)
+        g.Dimensao = 15;
+    atualizaPainel();
+}
+
+void TfrmGraficoABC::ObtemConfiguracoes(TGraficoOpcaoSerie &Serie) const
+{
+    const int tipo = TipoAtual();
+    if (!m_dados || tipo < 1 || tipo > 5)
+        return;
+    Serie.Tipo = quint8(tipo);
+    copiaSerieAbc(tipo, OpcoesSerie()[size_t(tipo - 1)], Serie);
+    Serie.SemOpcoes = 0;
+}
+
+void TfrmGraficoABC::ObtemConfiguracoesGerais(TGraficoOpcaoGerais &Gerais) const
+{
+    if (m_dados)
+        copiaGeraisAbc(OpcoesGerais(), Gerais);
+}
+
+void TfrmGraficoABC::Imprime()
+{
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (padrao.isNull())
+        return;
+    QPrinter impressora(padrao, QPrinter::HighResolution);
+    QPainter p;
+    if (!p.begin(&impressora))
+        return;
+    ChartABC->render(&p);
+    p.end();
+}

@@ -1,0 +1,135 @@
+#include "editions/workstation/graficoabc.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "cube/qvfgraficoabc.h"
+#include "formats/qvuanalise.h"
+#include "output/qvfpaginas_saida.h"
+#include "platform/dataset/dataset.h"
+#include "query/qvuabc.h"
+#include "query/qvuordem.h"
+
+#include <QVBoxLayout>
+
+using namespace ombrix::cube;
+
+namespace {
+
+TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+
+// The chart frame in the grid page's panel, made on first use.
+TfrmGraficoABC *frame(TPaginaGrid &g, bool Cria)
+{
+    if (!g.pn_GraficoABC)
+        return nullptr;
+    auto *f = g.pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+    if (!f && Cria) {
+        auto *l = g.pn_GraficoABC->layout() ? g.pn_GraficoABC->layout() : new QVBoxLayout(g.pn_GraficoABC);
+        l->setContentsMargins(0, 0, 0, 0);
+        f = new TfrmGraficoABC(g.pn_GraficoABC);
+        l->addWidget(f);
+        f->AoAlterar = [] { MarcaFormatoAlterado(true); };
+    }
+    return f;
+}
+
+// What the last preparation used, to prepare again with saved settings.
+struct TPreparoABC {
+    QString Rotulo, Valor, Titulo, Legenda;
+};
+TPreparoABC &preparo()
+{
+    static TPreparoABC p;
+    return p;
+}
+
+TGraficoOpcaoSerie serieNova()
+{
+    TGraficoOpcaoSerie s;
+    s.SemOpcoes = true;
+    return s;
+}
+TGraficoOpcaoGerais geraisNovas()
+{
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    return g;
+}
+
+} // namespace
+
+void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem)
+{
+    TPaginaGrid *g = grade(Form);
+    if (!g || !g->pn_GraficoABC)
+        return;
+    ombrix::dataset::Dataset *ds = g->Dados();
+    TPreparoABC p;
+    if (ds && Abc) {
+        const TCamposGraficoABC c = CamposGraficoABC(*ds, g->Prefixos().Coluna);
+        p.Rotulo = c.CampoRotulo;
+        p.Valor = c.CampoValor;
+        p.Titulo = puPropriedadesConsulta.TITULO + QStringLiteral(" - Curva ABC");
+        p.Legenda = Ordem.ItensAnalisarABC.value(Ordem.IndiceAnalisarABC);
+        if (p.Legenda.isEmpty())
+            p.Legenda = ObtemNOMUSU_PropColuna(c.CampoValor);
+    } else if (ds && Ordem.TamanhoLista(TListaColuna::Sintese) == 1) {
+        QStringList visiveis;
+        for (int i = 0; i < ds->fieldCount(); ++i)
+            if (ds->field(i).visible)
+                visiveis << ds->field(i).name;
+        if (visiveis.size() == 2 && ombrix::dataset::isNumericKind(ds->field(ds->fieldIndex(visiveis[1])).kind)) {
+            p.Rotulo = visiveis[0];
+            p.Valor = visiveis[1];
+            p.Titulo = puPropriedadesConsulta.TITULO;
+            p.Legenda = ds->field(ds->fieldIndex(visiveis[1])).label();
+        }
+    }
+    if (p.Valor.isEmpty() || ds->fieldIndex(p.Valor) < 0) {
+        if (TfrmGraficoABC *f = frame(*g, false))
+            f->LimpeGrafico();
+        g->pn_GraficoABC->hide();
+        return;
+    }
+    preparo() = p;
+    g->pn_GraficoABC->show();
+    TfrmGraficoABC *f = frame(*g, true);
+    f->PrepareGrafico(ds, p.Rotulo, geraisNovas(), serieNova(), p.Titulo, p.Legenda, p.Valor);
+}
+
+void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
+{
+    TPaginaGrid *g = grade(Form);
+    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    if (!f || !g->pn_GraficoABC->isVisible() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
+        return;
+    const TPreparoABC &p = preparo();
+    TGraficoOpcaoSerie s = serieNova();
+    TGraficoOpcaoGerais ge = geraisNovas();
+    s.LeiaValores(*Abc.GraficoSerie);
+    ge.LeiaValores(*Abc.GraficoGeral);
+    s.SemOpcoes = ge.SemOpcoes = false;
+    f->PrepareGrafico(g->Dados(), p.Rotulo, ge, s, p.Titulo, p.Legenda, p.Valor);
+}
+
+void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc)
+{
+    TPaginaGrid *g = grade(Form);
+    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    if (!f || !g->pn_GraficoABC->isVisibleTo(g))
+        return;
+    TGraficoOpcaoSerie s;
+    TGraficoOpcaoGerais ge;
+    if (Abc.GraficoSerie)
+        s.LeiaValores(*Abc.GraficoSerie);
+    if (Abc.GraficoGeral)
+        ge.LeiaValores(*Abc.GraficoGeral);
+    f->ObtemConfiguracoes(s);
+    f->ObtemConfiguracoesGerais(ge);
+    Abc.GraficoSerie = s.ValoresAbc();
+    Abc.GraficoGeral = ge.ValoresAbc();
+    Abc.TemGrafico = true;
+}

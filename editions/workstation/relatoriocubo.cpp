@@ -1,0 +1,161 @@
+#include "editions/workstation/relatoriocubo.h"
+
+#include "editions/workstation/exportacao.h"
+#include "editions/workstation/relatorio.h"
+
+#include "core/qvfmain.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "cube/qvcgradepivo.h"
+#include "cube/qvcrelatoriocubo.h"
+#include "cube/qvfpaginadecisor.h"
+#include "output/qvfimpr.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvfpreview.h"
+#include "platform/fmt/formatfloat.h"
+#include "platform/machine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using namespace ombrix::relatorio;
+
+namespace {
+
+const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
+
+TPaginaDecisor *cubo(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); }
+
+TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
+{
+    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
+    if (!d)
+        d = new TfrmImpressao(&Form);
+    return d;
+}
+
+// The last cube report made for the save menu, one per main form.
+class TRelatorioCuboSalvo : public QObject
+{
+public:
+    explicit TRelatorioCuboSalvo(QObject *Pai) : QObject(Pai) { setObjectName(QStringLiteral("RelatorioCuboSalvo")); }
+    TDocumentoRelatorio Documento;
+};
+
+bool temDimensoes(TPaginaDecisor &c)
+{
+    return !c.Modelo().RowDims().empty() || !c.Modelo().ColumnDims().empty();
+}
+
+// The options the report takes from the dialog and the main form. Modo -1: by the edition
+// and the sender.
+TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TPaginaDecisor &c, const TfrmImpressao &d, QObject *Sender)
+{
+    TOpcoesRelatorioCubo o;
+    const TOpcoesListagem ol = d.Opcoes(QApplication::font());
+    o.Paisagem = ol.Paisagem;
+    o.Papel = ol.Papel;
+    o.EscondeCabecalhoFuncoes = d.ck_HideFuncoesCab && d.ck_HideFuncoesCab->isChecked();
+    o.FonteCelula = TFonteRelatorio::De(d.pn_FonteDec ? d.pn_FonteDec->font() : QApplication::font(), d.ColorDialogFont);
+    o.Versao = Form.CaptionSemArquivo() + kVersao;
+    o.Titulo = puPropriedadesConsulta.TITULO;
+    o.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ombrix::machine().now());
+    QStringList filtros;
+    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->me_Filtros)
+        filtros = g->me_Filtros->toPlainText().split(QLatin1Char('\n'));
+    while (!filtros.isEmpty() && filtros.last().isEmpty())
+        filtros.removeLast();
+    o.Filtro = filtros.join(QLatin1Char('\r')).left(254);
+    if (TGradePivo *grade = c.CubeGrid)
+        o.LarguraColuna = [grade](int Coluna) { return grade->LarguraColuna(Coluna); };
+    if (EhCliente()) {
+        o.Filtro = AdicioneExcecoesFiltro(c.Modelo(), o.Filtro,
+                                          [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
+        o.Modo = Sender && Sender == Form.mnPlanilha ? 0 : Sender && Sender == Form.mnGrafico ? 2 : 1;
+        if (c.ImagemGrafico)
+            o.Grafico = c.ImagemGrafico;
+    }
+    return o;
+}
+
+std::shared_ptr<TDocumentoRelatorio> monte(TPaginaDecisor &c, const TOpcoesRelatorioCubo &o)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList log;
+    auto doc = std::make_shared<TDocumentoRelatorio>(MontaRelatorioCubo(c.Modelo(), o, &log));
+    QApplication::restoreOverrideCursor();
+    for (const QString &l : log)
+        GravaLog(l);
+    return doc;
+}
+
+} // namespace
+
+void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
+{
+    TPaginaDecisor *c = cubo(Form);
+    auto *p = dynamic_cast<TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview));
+    if (!c || !p || !temDimensoes(*c))
+        return;
+    TfrmImpressao *d = opcoes(Form);
+    d->pn_FonteRep->hide();
+    d->pn_FonteDec->show();
+    d->pn_DiversosCubo->show();
+    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    const int resultado = d->Execute();
+    if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
+        return;
+    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, *d, Sender);
+    auto doc = monte(*c, o);
+    for (const QString &a : doc->Avisos)
+        Form.MensagemLocal(a, TTipoMensagem::Aviso);
+    if (doc->Paginas.empty())
+        return;
+    Form.MudaPagina(TIdPagina::pgPreview);
+    p->Mostre(doc);
+    p->PaginaVolta = TIdPagina::pgDecisor;
+    if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
+        Imprima(Form, Sender, Impressora, Copias);
+}
+
+void RegistraRelatorioCubo()
+{
+    static bool registrado = false;
+    if (registrado)
+        return;
+    registrado = true;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+        TfrmLogoAppForm *form = &f;
+        for (QAction *a : {f.mnPlanilha, f.mnGrafico, f.mnAmbos})
+            if (a)
+                QObject::connect(a, &QAction::triggered, &f, [form, a] {
+                    if (form->PaginaAtual() == TIdPagina::pgDecisor)
+                        ImprimaCubo(*form, a, QString(), 0);
+                });
+    });
+    RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+        TPaginaDecisor *c = cubo(f);
+        if (!c || !temDimensoes(*c))
+            return nullptr;
+        auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
+        if (!salvo)
+            salvo = new TRelatorioCuboSalvo(&f);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
+        o.Modo = 0;
+        salvo->Documento = *monte(*c, o);
+        return &salvo->Documento;
+    });
+}
+
+::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
+{
+    auto *p = new TPaginaDecisor;
+    TfrmLogoAppForm *f = &Form;
+    p->ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    return p;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The cube report of the workstation: "Imprimir" on the cube page (and its menu items
+// "Planilha", "Gráfico", "Ambos") builds the report of the pivot into the preview page; the
+// cube page's save menu writes the same report.
+#include <QString>
+
+class QObject;
+class TfrmLogoAppForm;
+class TPagina;
+
+// The cube branch of the print command: the options dialog (OmbrixBI) or its show step
+// (Dravik), then the report into the preview page, printed at once after "&Imprime".
+// Nothing happens without a dimension on rows or columns.
+void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+
+// The print menu's cube items and the cube page's save menu (a step of the main form's
+// creation).
+void RegistraRelatorioCubo();
+// The cube page, its "Imprimir" printing the cube report.
+TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form);

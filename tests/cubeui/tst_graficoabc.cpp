@@ -1,0 +1,227 @@
+// The ABC chart frame offscreen: one point per result row for each kind (read back from
+// the chart's series and axes), the value caption on the value axis, a pie that leaves
+// out negative values and says so, the defaults and the rules for saved records, and
+// the settings through a saved analysis and back.
+#include "cube/qvfgraficoabc.h"
+#include "formats/qvuanalise.h"
+#include "formats/qvuanalise_grava.h"
+#include "platform/dataset/dataset.h"
+
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QValueAxis>
+#include <QtTest>
+
+using namespace ombrix::dataset;
+
+using namespace ombrix::cube;
+
+namespace {
+
+void preenche(Dataset &ds, const QList<std::pair<QString, double>> &linhas)
+{
+    ds.addField(Field(QStringLiteral("COLUNA0"), FieldKind::String, 20));
+    ds.addField(Field(QStringLiteral("COLUNA1"), FieldKind::Float));
+    ds.addField(Field(QStringLiteral("PROPOR1"), FieldKind::Float));
+    for (const auto &[r, v] : linhas)
+        ds.appendRow({r, v * 10, v});
+    ds.open();
+}
+
+TGraficoOpcaoSerie semOpcoes()
+{
+    TGraficoOpcaoSerie s;
+    s.SemOpcoes = true;
+    return s;
+}
+
+QAbstractAxis *eixo(QChart *c, Qt::Alignment a)
+{
+    const auto l = c->axes(a == Qt::AlignLeft || a == Qt::AlignRight ? Qt::Vertical : Qt::Horizontal);
+    return l.isEmpty() ? nullptr : l.first();
+}
+
+} // namespace
+
+class TestGraficoABC : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tipos_data();
+    void tipos();
+    void setoresComNegativos();
+    void padroesEMarcador();
+    void gravaERestaura();
+};
+
+void TestGraficoABC::tipos_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("classe");
+    QTest::newRow("setores") << 1 << "QPieSeries";
+    QTest::newRow("barras verticais") << 2 << "QBarSeries";
+    QTest::newRow("barras horizontais") << 3 << "QHorizontalBarSeries";
+    QTest::newRow("linhas") << 4 << "QLineSeries";
+    QTest::newRow("area") << 5 << "QAreaSeries";
+}
+
+void TestGraficoABC::tipos()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, classe);
+    Dataset ds;
+    preenche(ds, {{"Norte", 50}, {"Sul", 30}, {"Leste", 15}, {"Oeste", 5}});
+    TfrmGraficoABC f;
+    f.resize(800, 500);
+    f.show();
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Participação", "PROPOR1");
+    f.DefinaTipo(tipo);
+    QCOMPARE(f.Tipo(), tipo);
+    QChart *c = f.ChartABC->chart();
+    QCOMPARE(c->series().size(), 1);
+    QAbstractSeries *s = c->series().first();
+    // OMBRIX_PNG_DIR=folder keeps a picture of each kind for a human look.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
+        QTest::qWait(100);
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(tipo)));
+    }
+    QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
+    QCOMPARE(c->title(), QStringLiteral("Vendas - Curva ABC"));
+    if (auto *p = qobject_cast<QPieSeries *>(s)) {
+        QCOMPARE(p->count(), 4);
+        QCOMPARE(p->slices().first()->value(), 50.0);
+        return;
+    }
+    // Categories on the bottom axis, the value caption on the value axis; horizontal bars
+    // swap them.
+    auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(c, tipo == 3 ? Qt::AlignLeft : Qt::AlignBottom));
+    auto *val = qobject_cast<QValueAxis *>(eixo(c, tipo == 3 ? Qt::AlignBottom : Qt::AlignLeft));
+    QVERIFY(cat && val);
+    QCOMPARE(cat->categories(), (QStringList{"Norte", "Sul", "Leste", "Oeste"}));
+    QCOMPARE(val->titleText(), QStringLiteral("Participação"));
+    if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
+        QCOMPARE(b->barSets().size(), 1);
+        QCOMPARE(b->barSets().first()->count(), 4);
+        QCOMPARE(b->barSets().first()->at(1), 30.0);
+    }
+    if (auto *l = qobject_cast<QLineSeries *>(s))
+        QCOMPARE(l->count(), 4);
+    // The chart follows the result's rows.
+    ds.appendRow({QStringLiteral("Centro"), 20.0, 2.0});
+    QTRY_COMPARE(qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), tipo == 3 ? Qt::AlignLeft : Qt::AlignBottom))
+                     ->categories()
+                     .size(),
+                 5);
+}
+
+void TestGraficoABC::setoresComNegativos()
+{
+    Dataset ds;
+    preenche(ds, {{"A", 60}, {"B", -10}, {"C", 40}});
+    TfrmGraficoABC f;
+    TGraficoOpcaoSerie s = semOpcoes();
+    TGraficoOpcaoGerais g;
+    f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
+    f.DefinaTipo(1);
+    auto *p = qobject_cast<QPieSeries *>(f.ChartABC->chart()->series().first());
+    QVERIFY(p);
+    QCOMPARE(p->count(), 2);
+    QVERIFY(f.Aviso().contains(QLatin1String("1 valor")));
+    f.DefinaTipo(2);
+    QVERIFY(f.Aviso().isEmpty());
+    QCOMPARE(qobject_cast<QAbstractBarSeries *>(f.ChartABC->chart()->series().first())->barSets().first()->count(), 3);
+}
+
+void TestGraficoABC::padroesEMarcador()
+{
+    Dataset ds;
+    preenche(ds, {{"A", 1}});
+    TfrmGraficoABC f;
+    TGraficoOpcaoSerie s;
+    s.SemOpcoes = 0;
+    s.Tipo = 3;
+    s.Largura = 0;
+    s.EstiloBar = 2;
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = 0;
+    g.LegLargura = 0;
+    g.Zoom = 0;
+    g.Rotacao = 0;
+    g.Dimensao = 0;
+    g.UsaLegenda = true;
+    // A saved kind 3 comes back into the horizontal-bar record; zeros take their defaults.
+    f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
+    QCOMPARE(f.Tipo(), 3);
+    QCOMPARE(f.CbTipoGrafico->currentIndex(), 2);
+    QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].Largura, 70);
+    QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].EstiloBar, s.EstiloBar);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().LegLargura, 10);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Zoom, 100);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Rotacao, 360);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Dimensao, 15);
+    QVERIFY(f.ChartABC->chart()->legend()->isVisible());
+    // The marker: defaults whatever the fields hold.
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().UsaLegenda, false);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().ParedeLateral, 0x00FFFF);
+    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[2].EstiloBar), 0);
+    QVERIFY(!f.ChartABC->chart()->legend()->isVisible());
+}
+
+void TestGraficoABC::gravaERestaura()
+{
+    Dataset ds;
+    preenche(ds, {{"A", 1}, {"B", 2}});
+    TfrmGraficoABC f;
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "T", "V", "COLUNA1");
+    f.DefinaTipo(5);
+    f.findChild<QComboBox *>("cmbAreaMultiArea")->setCurrentIndex(2);
+    f.findChild<QCheckBox *>("ck_Legenda")->setChecked(true);
+    TfrmGraficoABC::OpcoesGerais().Perpectiva = 40;  // kept, not drawn
+    TfrmGraficoABC::OpcoesGerais().Elevacao = 300;
+    // Into a saved analysis and back.
+    TGraficoOpcaoSerie s;
+    TGraficoOpcaoGerais ge;
+    f.ObtemConfiguracoes(s);
+    f.ObtemConfiguracoesGerais(ge);
+    QCOMPARE(int(s.Tipo), 5);
+    QCOMPARE(int(s.DisposicaoArea), 2);
+    TDocumentoAnalise d = NovaAnalise(TEdicaoFormato::Lumera);
+    d.Abc.GraficoSerie = s.ValoresAbc();
+    d.Abc.GraficoGeral = ge.ValoresAbc();
+    d.Abc.TemGrafico = true;
+    TDocumentoAnalise lida;
+    QString mensagem;
+    QCOMPARE(LeiaAnaliseXml(EscrevaAnaliseXml(d), {}, lida, &mensagem), ResultadoAnalise::Ok);
+    QVERIFY(lida.Abc.TemGrafico);
+    TGraficoOpcaoSerie s2;
+    TGraficoOpcaoGerais g2;
+    s2.LeiaValores(*lida.Abc.GraficoSerie);
+    g2.LeiaValores(*lida.Abc.GraficoGeral);
+    s2.SemOpcoes = g2.SemOpcoes = 0;  // read from a file: saved options
+    f.BtConfigPadraoClick();
+    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 0);
+    TfrmGraficoABC outro;
+    outro.PrepareGrafico(&ds, "COLUNA0", g2, s2, "T", "V", "COLUNA1");
+    QCOMPARE(outro.Tipo(), 5);
+    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 2);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().UsaLegenda, true);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Elevacao, 300);
+    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Perpectiva, 40);
+    QCOMPARE(outro.findChild<QComboBox *>("cmbAreaMultiArea")->currentIndex(), 2);
+}
+
+QTEST_MAIN(TestGraficoABC)
+#include "tst_graficoabc.moc"
