@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/dataset/sqlfill.h"
 
 #include <QLibrary>
@@ -58,7 +59,10 @@ Field fieldFromSql(const QSqlField &f, const QString &driver)
     default:
         if (len > 0 && len <= 65535) {
             out.kind = FieldKind::String;
-            out.size = len;
+            // Firebird gives the length in bytes of the connection's character set; our
+            // connections speak UTF-8, four bytes a character, so VARCHAR(254) is 254 wide
+            // (not a 1,016-character text that would count as a memo).
+            out.size = driver == u"QIBASE" ? std::max(1, len / 4) : len;
         } else {
             out.kind = FieldKind::Memo;
         }

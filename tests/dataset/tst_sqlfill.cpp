@@ -155,6 +155,15 @@ void TstSqlFill::firebirdTextBlobsAreMemos()
     QVERIFY(ds.isNull(0, 1));
     QCOMPARE(ds.field(2).kind, FieldKind::Blob);
     QCOMPARE(ds.value(0, 2).toByteArray(), QByteArray("\x00\xFF\xD8", 3));
+
+    // Text widths are characters, not the UTF-8 bytes the driver reports: a domain
+    // description (VARCHAR(254)) is a text, not a memo.
+    Dataset larguras;
+    openQuery(larguras, db,
+              "SELECT CAST('Ativo' AS VARCHAR(254)) AS DESCR, CAST('A' AS CHAR(1)) AS COD FROM RDB$DATABASE");
+    QCOMPARE(larguras.field(0).kind, FieldKind::String);
+    QCOMPARE(larguras.field(0).size, 254);
+    QCOMPARE(larguras.field(1).size, 1);
 }
 
 // PostgreSQL values are read from the result's texts: each one must land in the column as
