@@ -22,6 +22,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TAreasDimensoes;
+class TGraficoCubo;
 class TGradePivo;
 class TProgressoCubo;
 
@@ -52,6 +53,7 @@ public:
     QToolBar *BarraCubo = nullptr;
     TAreasDimensoes *Areas = nullptr;
     TGradePivo *CubeGrid = nullptr;
+    TGraficoCubo *Grafico = nullptr;   // the chart tab
     QToolButton *bt_ExpandeTudo = nullptr, *bt_RecolheTudo = nullptr, *bt_Visoes = nullptr;
     QMenu *MenuVisoes = nullptr;
 
