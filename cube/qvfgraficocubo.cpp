@@ -639,7 +639,12 @@ void TGraficoCubo::CarregaChart()
 
 void TGraficoCubo::mostraAvisos()
 {
-    const QStringList a = m_dados.Avisos + m_avisosSeries;
+    QStringList a = m_dados.Avisos + m_avisosSeries;
+    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    if (!c.AvisosLeitura.isEmpty()) {
+        a << QStringLiteral("Opções do gráfico ignoradas: ") + c.AvisosLeitura.join(QStringLiteral(", ")) + QLatin1Char('.');
+        c.AvisosLeitura.clear();
+    }
     m_aviso->setText(a.join(QLatin1Char(' ')));
     m_aviso->setVisible(!a.isEmpty());
 }

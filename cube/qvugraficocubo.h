@@ -56,6 +56,8 @@ public:
     TGraficoOpcaoGerais Gerais;
     QStringList SumariosGrafico;   // charted values (MultSumarios)
     QStringList EstilosSumario;    // parallel: style 0 to 9
+    // Saved settings that could not be taken in, said under the chart once.
+    QStringList AvisosLeitura;
 
     // The record of a kind (4 and 5 share the lines record, 6 and 7 the areas record).
     TGraficoOpcaoSerie &Serie(int Tipo);

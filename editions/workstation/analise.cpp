@@ -1,5 +1,6 @@
 #include "editions/workstation/analise.h"
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/graficocubo.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -193,7 +194,8 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
                                TTipoMensagem::SimNao))
         return;
     GravaLog(QStringLiteral("GravaFormato - Inicio"));
-    const TDocumentoAnalise d = monteAnalise(Form, A);
+    TDocumentoAnalise d = monteAnalise(Form, A);
+    GraveGraficoCubo(Form, d);
     QString erro;
     if (!GraveArquivoAnalise(caminho, d, &erro)) {
         GravaLog(QStringLiteral("GravaFormato - ") + erro);
@@ -272,6 +274,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
         return;
     guardeAnalise(Form, Caminho, d);
+    LeiaGraficoCubo(d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
