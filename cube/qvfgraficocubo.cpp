@@ -8,6 +8,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -109,6 +110,9 @@ Qt::Alignment alinhamentoLegenda(int n)
 
 QColor cor(TCorGrafico c) { return QColor::fromRgb(RgbDeCorGrafico(c)); }
 
+// Above this many categories the category axis labels only some of them.
+constexpr int MaxRotulosCategoria = 60;
+
 } // namespace
 
 TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
@@ -133,6 +137,7 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     esquerda->addLayout(topo);
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_fundoTema = m_chart->backgroundBrush();
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartCubo"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -727,8 +732,22 @@ void TGraficoCubo::carregaSeries()
         return;
     }
 
-    auto *eixoCat = new QBarCategoryAxis;
-    eixoCat->append(categorias);
+    // Many categories: a label every few of them (one per category costs more than the
+    // drawing and cannot be read).
+    QAbstractAxis *eixoCat = nullptr;
+    if (nCat <= MaxRotulosCategoria) {
+        auto *e = new QBarCategoryAxis;
+        e->append(categorias);
+        eixoCat = e;
+    } else {
+        auto *e = new QCategoryAxis;
+        e->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const int passo = (nCat + MaxRotulosCategoria - 1) / MaxRotulosCategoria;
+        for (int k = 0; k < nCat; k += passo)
+            e->append(categorias[k], k);
+        e->setRange(-0.5, nCat - 0.5);
+        eixoCat = e;
+    }
     auto *eixoVal = new QValueAxis;
     const bool horizontal =
         t == GraficoBarrasHorizontais || t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais;
@@ -916,6 +935,7 @@ void TGraficoCubo::aplicaTema()
     if (m_chart->theme() != t) {
         // A theme change recolours every series: the palette is put back after it.
         m_chart->setTheme(t);
+        m_fundoTema = m_chart->backgroundBrush();
         if (g.PaletaCores != 0)
             carregaSeries();
     }
@@ -959,11 +979,7 @@ void TGraficoCubo::AplicaConfiguracoes()
         m_chart->setBackgroundBrush(fundo);
     } else {
         // The theme's own background.
-        const QChart::ChartTheme t = m_chart->theme();
-        m_chart->setTheme(t == QChart::ChartThemeLight ? QChart::ChartThemeDark : QChart::ChartThemeLight);
-        m_chart->setTheme(t);
-        if (g.PaletaCores != 0 && !m_chart->series().isEmpty())
-            carregaSeries();
+        m_chart->setBackgroundBrush(m_fundoTema);
     }
     // Axes: grid lines, titles, bottom label angle.
     for (QAbstractAxis *a : m_chart->axes()) {
@@ -1018,26 +1034,22 @@ QImage TGraficoCubo::Imagem(const QSize &Tamanho)
 {
     QImage img(Tamanho, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);
+    // Drawn in place at the requested size, then given its size back: moving the chart to
+    // another scene would take each of its items out and in again.
     const QSizeF antes = m_chart->size();
+    const QPointF onde = m_chart->pos();
     const auto animacao = m_chart->animationOptions();
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    QGraphicsScene cena;
-    // The chart is drawn in a scene of its own at the requested size, then given back.
-    QGraphicsScene *dono = m_chart->scene();
-    if (dono)
-        dono->removeItem(m_chart);
-    cena.addItem(m_chart);
-    m_chart->resize(Tamanho);
     m_chart->setPos(0, 0);
+    m_chart->resize(Tamanho);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        cena.render(&p, QRectF(QPointF(0, 0), QSizeF(Tamanho)), QRectF(QPointF(0, 0), QSizeF(Tamanho)));
+        const QRectF alvo(QPointF(0, 0), QSizeF(Tamanho));
+        m_chart->scene()->render(&p, alvo, alvo);
     }
-    cena.removeItem(m_chart);
-    if (dono)
-        dono->addItem(m_chart);
     m_chart->resize(antes);
+    m_chart->setPos(onde);
     m_chart->setAnimationOptions(animacao);
     return img;
 }

@@ -6,6 +6,7 @@
 // drawn as its flat equivalent.
 #include "cube/qvugraficocubo.h"
 
+#include <QBrush>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -101,5 +102,6 @@ private:
     QLabel *m_aviso = nullptr;
     QWidget *m_paginasTipo[8] = {};
     QTimer *m_timer = nullptr;
+    QBrush m_fundoTema;   // the background of the current theme
     bool m_carregando = false;
 };
