@@ -3,6 +3,7 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "cube/qvfgraficocubo.h"
+#include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
 
 using namespace ombrix::cube;
@@ -19,8 +20,8 @@ void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     QString atual = c.Gerais.SumarioColuna.isEmpty()
                         ? QString()
                         : c.Gerais.SumarioColuna + QLatin1Char(';') + QString::number(c.Gerais.SumarioFuncao);
-    if (auto *g = Form.findChild<TGraficoCubo *>())
-        atual = g->SumarioAtual();
+    if (auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); p && p->Grafico)
+        atual = p->Grafico->SumarioAtual();
     c.ObtemConfiguracoesGerais(gerais, multi, atual);
     if (!Doc.Cubo)
         Doc.Cubo = TCuboAnalise{};
