@@ -589,9 +589,6 @@ bool TGraficoCubo::AdicionaSumario()
     const QString v = SumarioAtual();
     if (v.isEmpty() || c.SumariosGrafico.contains(v))
         return false;
-    if (c.SumariosGrafico.isEmpty() && lb_Sumarios->count() == 0) {
-        // The single summary shown so far becomes the first of the list.
-    }
     if (c.SumariosGrafico.size() >= MaxSumariosGrafico) {
         if (Avisa)
             Avisa(QStringLiteral("Aviso"), QStringLiteral("Limite máximo de 5 sumários"));
@@ -830,10 +827,6 @@ void TGraficoCubo::carregaSeries()
                 amplia(v);
             }
             l->replace(pts);
-            if (empilha)
-                for (int k = 0; k < nCat; ++k)
-                    if (temValor(k, s))
-                        base[size_t(k)] = horizontal ? 0 : 0, base[size_t(k)] += 0;
             if (empilha) {
                 // The next series stacks on this one.
                 for (const QPointF &p : pts) {

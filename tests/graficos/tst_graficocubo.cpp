@@ -282,7 +282,9 @@ void TstGraficoCubo::muitasCategorias()
             f.appendRow({QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')), "A", "01", double(i)});
     });
     QCOMPARE(p.g().Dados().Categorias.size(), LimiteCategoriasGrafico);
-    QCOMPARE(categoriasDoEixo(p.c()), LimiteCategoriasGrafico);
+    auto *b = qobject_cast<QAbstractBarSeries *>(p.c().series().value(0));
+    QVERIFY(b);
+    QCOMPARE(int(b->barSets()[0]->count()), LimiteCategoriasGrafico);
     QVERIFY(p.g().Aviso().contains(QStringLiteral("95000 ficaram de fora")));
 }
 
