@@ -346,8 +346,8 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ed_TraArea = numero(m_paginasTipo[4], 0, 100, 5, "ed_TraArea");
     form(4)->addRow(QStringLiteral("Disposição"), cmbAreaMultiArea);
     form(4)->addRow(QStringLiteral("Transparência"), ed_TraArea);
-    ed_RoscaPer = numero(m_paginasTipo[5], -1000, 1000, 1, "ed_RoscaPer");
-    form(5)->addRow(QStringLiteral("Cavidade Interna"), ed_RoscaPer);
+    ed_RoscaPer = numero(m_paginasTipo[0], -1000, 1000, 1, "ed_RoscaPer");
+    form(0)->addRow(QStringLiteral("Cavidade Interna"), ed_RoscaPer);
     cb_EstPonto = lista(m_paginasTipo[7],
                         {QStringLiteral("Quadrados"), QStringLiteral("Bola"), QStringLiteral("Asterisco"),
                          QStringLiteral("Losango"), QStringLiteral("Cruz"), QStringLiteral("Cruz Diagonal"),
@@ -360,6 +360,91 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ck_Animacao = caixa(m_paginasTipo[0], QStringLiteral("Animação do Gráfico"), "ck_Animacao");
     form(0)->addRow(ck_Animacao);
     abas->addTab(tipo, QStringLiteral("Atributos"));
+
+    // The settings that are only kept (Qt Charts draws no 3-D, walls, depth, shading or
+    // gradients of its own): a box or a number on a field, shown back by AtualizePanel.
+    using S = TGraficoOpcaoSerie;
+    using G = TGraficoOpcaoGerais;
+    auto ckSerie = [&](int pag, const QString &texto, const char *nome, bool S::*campo) {
+        QCheckBox *b = caixa(m_paginasTipo[pag], texto, nome);
+        form(pag)->addRow(b);
+        liga(b, [b, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = b->isChecked(); });
+        m_mostra.push_back([b, campo] { b->setChecked(ConfiguracaoGraficoCubo().SerieAtual().*campo); });
+        return b;
+    };
+    auto nuSerie = [&](int pag, const QString &texto, const char *nome, int de, int ate, int passo, qint32 S::*campo) {
+        QSpinBox *n = numero(m_paginasTipo[pag], de, ate, passo, nome);
+        form(pag)->addRow(texto, n);
+        liga(n, [n, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = n->value(); });
+        m_mostra.push_back([n, campo] { n->setValue(ConfiguracaoGraficoCubo().SerieAtual().*campo); });
+        return n;
+    };
+    auto lsSerie = [&](int pag, const QString &texto, const char *nome, const QStringList &itens, quint8 S::*campo) {
+        QComboBox *l = lista(m_paginasTipo[pag], itens, nome);
+        form(pag)->addRow(texto, l);
+        liga(l, [l, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = quint8(std::max(0, l->currentIndex())); });
+        m_mostra.push_back([l, campo] { l->setCurrentIndex(std::min<int>(ConfiguracaoGraficoCubo().SerieAtual().*campo, l->count() - 1)); });
+        return l;
+    };
+    auto ckGeral = [&](const QString &texto, const char *nome, bool G::*campo) {
+        QCheckBox *b = caixa(gerais, texto, nome);
+        fg->addRow(b);
+        liga(b, [b, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = b->isChecked(); });
+        m_mostra.push_back([b, campo] { b->setChecked(ConfiguracaoGraficoCubo().Gerais.*campo); });
+    };
+    auto nuGeral = [&](const QString &texto, const char *nome, int de, int ate, int passo, qint32 G::*campo) {
+        QSpinBox *n = numero(gerais, de, ate, passo, nome);
+        fg->addRow(texto, n);
+        liga(n, [n, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = n->value(); });
+        m_mostra.push_back([n, campo] { n->setValue(ConfiguracaoGraficoCubo().Gerais.*campo); });
+    };
+    nuGeral(QStringLiteral("Largura:"), "EdLegLarg", 0, 100, 1, &G::LegLargura);
+    nuGeral(QStringLiteral("Profundidade:"), "Ed3dDimensao", 1, 100, 5, &G::Dimensao);
+    nuGeral(QStringLiteral("Zoom"), "Sb3DZoom", 1, 500, 1, &G::Zoom);
+    nuGeral(QStringLiteral("Rotação"), "Sb3DRotacao", 0, 360, 1, &G::Rotacao);
+    nuGeral(QStringLiteral("Elevação"), "Sb3DElevacao", 270, 360, 1, &G::Elevacao);
+    nuGeral(QStringLiteral("Perspectiva"), "Sb3DPerspectiva", 0, 100, 1, &G::Perpectiva);
+    ckGeral(QStringLiteral("Paredes"), "ck_MostraParedes", &G::MostraParedes);
+    ckGeral(QStringLiteral("Cores"), "cb_CorParedes", &G::UsaCorParede);
+    QCheckBox *fundoComum = ckSerie(0, QStringLiteral("Cor de fundo comum"), "CbSetorCorFundo", &S::FundoComum);
+    QCheckBox *gradiente = ckSerie(0, QStringLiteral("Gradiente"), "cb_SetorGra", &S::Gradiente);
+    // A common background and a gradient exclude each other.
+    QObject::connect(fundoComum, &QCheckBox::toggled, this, [gradiente](bool v) {
+        if (v)
+            gradiente->setChecked(false);
+    });
+    QObject::connect(gradiente, &QCheckBox::toggled, this, [fundoComum](bool v) {
+        if (v)
+            fundoComum->setChecked(false);
+    });
+    ckSerie(0, QStringLiteral("Usar sombra"), "CbSetorSombra", &S::Sombra);
+    ckSerie(0, QStringLiteral("Altura Variável"), "cb_SetorAltVar", &S::AlturaVar);
+    lsSerie(1, QStringLiteral("Estilo"), "cmbBarEstilo",
+            {QStringLiteral("Retângulo"), QStringLiteral("Pirâmide"), QStringLiteral("Pirâmide Inversa"),
+             QStringLiteral("Cilindro"), QStringLiteral("Elipse"), QStringLiteral("Seta"),
+             QStringLiteral("Retângulo Gradiente")},
+            &S::EstiloBar);
+    ckSerie(1, QStringLiteral("Mostrar Linhas"), "cb_MostraLin", &S::MostraLin);
+    nuSerie(1, QStringLiteral("Profundidade"), "ed_ProfBar", 1, 100, 1, &S::ProfBar);
+    ckSerie(1, QStringLiteral("Sombra"), "cb_BarSombra", &S::Sombra);
+    ckSerie(3, QStringLiteral("Sombra"), "CbLineSombra", &S::Sombra);
+    ckSerie(3, QStringLiteral("Contorno"), "cb_ContLin", &S::Contorno);
+    lsSerie(3, QStringLiteral("Ponto"), "cb_Ponto",
+            {QStringLiteral("Quadrado"), QStringLiteral("Círculo"), QStringLiteral("Triângulo"),
+             QStringLiteral("Triângulo Inv."), QStringLiteral("Cruz"), QStringLiteral("Estrela"),
+             QStringLiteral("Diamante"), QStringLiteral("Ponto pequeno"), QStringLiteral("Nada"),
+             QStringLiteral("Triangulo esquerdo"), QStringLiteral("Triangulo direito")},
+            &S::EstiloPonto);
+    ckSerie(4, QStringLiteral("Degraus"), "cbAreaStairs", &S::Stair);
+    ckSerie(4, QStringLiteral("Linhas divisórias"), "cb_LdArea", &S::Marcas);
+    ckSerie(6, QStringLiteral("Ajustar Margem"), "cb_AjMarg", &S::Margem);
+    ckSerie(6, QStringLiteral("Gradiente"), "cb_BolhaGra", &S::Gradiente);
+    nuSerie(6, QStringLiteral("Transparência"), "ed_TransBolha", 0, 100, 5, &S::Transparencia);
+    ckSerie(7, QStringLiteral("Gradiente"), "cb_GraPonto", &S::Gradiente);
+    ckSerie(7, QStringLiteral("Bordas"), "cb_BorPonto", &S::Bordas);
+    ckSerie(7, QStringLiteral("Sombra"), "cb_SomPonto", &S::Sombra);
+    ckSerie(7, QStringLiteral("Ajustar Margem"), "cb_MarPonto", &S::Margem);
+    nuSerie(7, QStringLiteral("Transparência"), "ed_TraPonto", 0, 360, 5, &S::Transparencia);
 
     // The handlers: each sets its field and applies the look.
     using C = TConfiguracaoGraficoCubo;
@@ -404,7 +489,9 @@ void TGraficoCubo::montaControles(QWidget *Painel)
             CarregaChart();
     });
     liga(CbSetorCirculo, [this](C &c) { c.SerieAtual().GraficoCircular = CbSetorCirculo->isChecked(); });
-    liga(cb_MeioSetor, [this](C &c) { c.SerieAtual().MeioSetor = cb_MeioSetor->isChecked() ? 180 : 360; });
+    liga(cb_MeioSetor, [this](C &c) {
+        (c.Tipo == GraficoRosca ? c.SerieAtual().MeiaRosca : c.SerieAtual().MeioSetor) = cb_MeioSetor->isChecked() ? 180 : 360;
+    });
     liga(EdSetorExpandir, [this](C &c) { c.SerieAtual().Expandir = EdSetorExpandir->value(); });
     liga(EdSetorRotacao, [this](C &c) { c.SerieAtual().Rotacao = EdSetorRotacao->value(); });
     liga(cmbarDisposicao, [this](C &c) { c.SerieAtual().DisposicaoBar = quint8(cmbarDisposicao->currentIndex()); });
@@ -486,7 +573,10 @@ void TGraficoCubo::AtualizePanel()
     Gb3DMarca->setEnabled(g.UsaMarca);
     cb_LegOrientacao->setEnabled(g.UsaLegenda);
     CbSetorCirculo->setChecked(s.GraficoCircular);
-    cb_MeioSetor->setChecked(s.MeioSetor == 180);
+    cb_MeioSetor->setChecked((c.Tipo == GraficoRosca ? s.MeiaRosca : s.MeioSetor) == 180);
+    ed_RoscaPer->setEnabled(c.Tipo == GraficoRosca);
+    for (const auto &mostra : m_mostra)
+        mostra();
     EdSetorExpandir->setValue(s.Expandir);
     EdSetorRotacao->setValue(s.Rotacao % 361);
     cmbarDisposicao->setCurrentIndex(std::min<int>(s.DisposicaoBar, 3));
@@ -515,7 +605,7 @@ void TGraficoCubo::controlesDoTipo()
     const int i = IndiceRegistroSerie(t);
     // Horizontal bars use the vertical-bar controls on their own record; the donut the
     // pie page plus its hole.
-    static const int pagina[] = {0, 1, 1, 3, 4, 5, 6, 7};
+    static const int pagina[] = {0, 1, 1, 3, 4, 0, 6, 7};
     if (i >= 0)
         static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
     if (auto *abas = findChild<QTabWidget *>(QStringLiteral("pg_Atributos")))

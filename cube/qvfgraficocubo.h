@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -103,5 +104,6 @@ private:
     QWidget *m_paginasTipo[8] = {};
     QTimer *m_timer = nullptr;
     QBrush m_fundoTema;   // the background of the current theme
+    std::vector<std::function<void()>> m_mostra;   // show the kept settings in their controls
     bool m_carregando = false;
 };

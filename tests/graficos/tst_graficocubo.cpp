@@ -234,6 +234,18 @@ void TstGraficoCubo::aparencia()
     p.g().CbFundoOrientacao->setCurrentIndex(5);
     p.g().CbFundoVis->setChecked(false);
     QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 2);
+    // On the pie page a gradient clears the common background, and the reverse.
+    p.g().SetTipo(GraficoPizza);
+    auto *fundo = p.g().findChild<QCheckBox *>(QStringLiteral("CbSetorCorFundo"));
+    auto *grad = p.g().findChild<QCheckBox *>(QStringLiteral("cb_SetorGra"));
+    QVERIFY(fundo && grad);
+    fundo->setChecked(true);
+    grad->setChecked(true);
+    QVERIFY(!fundo->isChecked());
+    QVERIFY(ConfiguracaoGraficoCubo().Serie(1).Gradiente);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).FundoComum);
+    fundo->setChecked(true);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).Gradiente);
     // "Asterisco" is style 6 and shows again as "Asterisco".
     p.g().SetTipo(GraficoPontos);
     p.g().cb_EstPonto->setCurrentText(QStringLiteral("Asterisco"));
