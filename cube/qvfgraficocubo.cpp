@@ -13,6 +13,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -20,6 +22,7 @@
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -109,6 +112,9 @@ Qt::Alignment alinhamentoLegenda(int n)
 }
 
 QColor cor(TCorGrafico c) { return QColor::fromRgb(RgbDeCorGrafico(c)); }
+
+// Lines and areas lying down: the value is the x of a point.
+bool horizontalXY(int t) { return t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais; }
 
 // Above this many categories the category axis labels only some of them.
 constexpr int MaxRotulosCategoria = 60;
@@ -797,6 +803,7 @@ void TGraficoCubo::carregaSeries()
                 continue;
             }
             QPieSlice *s = p->append(categorias[k], valor(k, coluna));
+            s->setProperty("categoria", categorias[k]);
             if (corDe(k).isValid())
                 s->setBrush(corDe(k));
             if (!maior || s->value() > maior->value())
@@ -931,6 +938,11 @@ void TGraficoCubo::carregaSeries()
                 if (empilha && anterior) {
                     baixo = new QLineSeries;
                     baixo->replace(anterior->points());
+                } else if (horizontal) {
+                    // Lying down, the area reaches to the value axis' zero.
+                    baixo = new QLineSeries;
+                    for (const QPointF &p : pts)
+                        baixo->append(0, p.y());
                 }
                 auto *a = new QAreaSeries(l, baixo);
                 QColor cc = corDe(s);
@@ -995,13 +1007,32 @@ void TGraficoCubo::carregaSeries()
             cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
             sc->setColor(cc);
         }
-        if (t == GraficoBolhas && maiorAbs > 0)
-            for (int i = 0; i < pts.size(); ++i)
-                sc->setPointConfiguration(i, QXYSeries::PointConfiguration::Size,
-                                          6.0 + 40.0 * std::abs(pts[i].y()) / maiorAbs);
         m_chart->addSeries(sc);
         sc->attachAxis(eixoCat);
         sc->attachAxis(eixoVal);
+        if (t == GraficoBolhas) {
+            // Bubbles: the size follows the value, in six classes of one series each
+            // (the first keeps the legend entry).
+            QList<QPointF> classes[6];
+            for (const QPointF &ponto : pts)
+                classes[maiorAbs > 0 ? std::lround(5.0 * std::abs(ponto.y()) / maiorAbs) : 0] << ponto;
+            sc->replace(classes[0]);
+            sc->setMarkerSize(8);
+            for (int k = 1; k < 6; ++k) {
+                if (classes[k].isEmpty())
+                    continue;
+                auto *b = new QScatterSeries;
+                b->setName(sc->name());
+                b->replace(classes[k]);
+                b->setMarkerSize(8 + 8 * k);
+                b->setColor(sc->color());
+                m_chart->addSeries(b);
+                b->attachAxis(eixoCat);
+                b->attachAxis(eixoVal);
+                for (QLegendMarker *m : m_chart->legend()->markers(b))
+                    m->setVisible(false);
+            }
+        }
     }
     if (maximo == minimo)
         maximo = minimo + 1;
@@ -1078,14 +1109,16 @@ void TGraficoCubo::AplicaConfiguracoes()
             for (QPieSlice *sl : p->slices()) {
                 const QString pct = QString::number(sl->percentage() * 100, 'f', 1) + QStringLiteral(" %");
                 const QString val = QLocale().toString(sl->value(), 'f', 2);
+                // The legend shows the slice labels: the category stays in front.
+                const QString nome = sl->property("categoria").toString();
                 switch (g.EstiloMarca) {
                 case 1:
-                case 6: sl->setLabel(pct); break;
-                case 2:
-                case 5: break;
                 case 3:
-                case 7: sl->setLabel(sl->label().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + pct); break;
-                default: sl->setLabel(val); break;
+                case 6:
+                case 7: sl->setLabel(nome + QStringLiteral(": ") + pct); break;
+                case 2:
+                case 5: sl->setLabel(nome); break;
+                default: sl->setLabel(nome + QStringLiteral(": ") + val); break;
                 }
             }
             if (c.Serie(c.Tipo).GraficoCircular)
@@ -1094,8 +1127,10 @@ void TGraficoCubo::AplicaConfiguracoes()
             b->setLabelsVisible(g.UsaMarca && b->barSets().value(0) && b->barSets()[0]->count() <= 200);
         } else if (auto *x = qobject_cast<QXYSeries *>(s)) {
             x->setPointLabelsVisible(g.UsaMarca && x->count() <= 200);
+            x->setPointLabelsFormat(horizontalXY(c.Tipo) ? QStringLiteral("@xPoint") : QStringLiteral("@yPoint"));
         } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
             a->setPointLabelsVisible(g.UsaMarca && a->upperSeries()->count() <= 200);
+            a->setPointLabelsFormat(horizontalXY(c.Tipo) ? QStringLiteral("@xPoint") : QStringLiteral("@yPoint"));
         }
     }
     // Title and description (kept as plain text).
@@ -1125,6 +1160,11 @@ QImage TGraficoCubo::Imagem(const QSize &Tamanho)
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setPos(0, 0);
     m_chart->resize(Tamanho);
+    // The new size and any new series are laid out before the drawing.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (m_chart->layout())
+        m_chart->layout()->activate();
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);

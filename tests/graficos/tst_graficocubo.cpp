@@ -85,7 +85,7 @@ void TstGraficoCubo::tipos_data()
     QTest::newRow("areas verticais") << 6 << "QAreaSeries" << 2 << 3;
     QTest::newRow("areas horizontais") << 7 << "QAreaSeries" << 2 << 3;
     QTest::newRow("rosca") << 8 << "QPieSeries" << 1 << 3;
-    QTest::newRow("bolhas") << 9 << "QScatterSeries" << 1 << 3;
+    QTest::newRow("bolhas") << 9 << "QScatterSeries" << 3 << 3;   // one series per bubble size
     QTest::newRow("pontos") << 10 << "QScatterSeries" << 1 << 3;
 }
 
@@ -116,8 +116,12 @@ void TstGraficoCubo::tipos()
             QCOMPARE(int(b->count()), 2);
             QCOMPARE(b->barSets()[1]->at(0), 7.0 + 2.0);   // Norte, month 02
         }
-        if (auto *sc = qobject_cast<QScatterSeries *>(ss[0]))
-            QCOMPARE(int(sc->count()), categorias);
+        int pontos = 0;
+        for (QAbstractSeries *s : ss)
+            if (auto *sc = qobject_cast<QScatterSeries *>(s))
+                pontos += int(sc->count());
+        if (qobject_cast<QScatterSeries *>(ss[0]))
+            QCOMPARE(pontos, categorias);
     }
     QVERIFY(p.g().Aviso().isEmpty());
 }
@@ -369,6 +373,12 @@ void TstGraficoCubo::imagem()
 {
     Pagina p;
     const QImage img = p.g().Imagem(QSize(640, 400));
+    // For a look at it: OMBRIX_GRAFICO_PNG=<folder> saves one picture per kind there.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_GRAFICO_PNG"); !pasta.isEmpty())
+        for (int t = GraficoPizza; t <= GraficoPontos; ++t) {
+            p.g().SetTipo(t);
+            p.g().Imagem(QSize(640, 400)).save(QStringLiteral("%1/grafico-%2.png").arg(pasta).arg(t));
+        }
     QCOMPARE(img.size(), QSize(640, 400));
     // Something besides the white background was drawn, and the chart is still shown.
     bool desenhou = false;
