@@ -1050,6 +1050,10 @@ void TGraficoCubo::aplicaTema()
         // A theme change recolours every series: the palette is put back after it.
         m_chart->setTheme(t);
         m_fundoTema = m_chart->backgroundBrush();
+        // The stronger themes draw a wider chart border.
+        QPen borda = m_chart->backgroundPen();
+        borda.setWidth(g.Theme >= 3 && g.Theme <= 6 ? 3 : 1);
+        m_chart->setBackgroundPen(borda);
         if (g.PaletaCores != 0)
             carregaSeries();
     }

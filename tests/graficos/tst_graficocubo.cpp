@@ -65,6 +65,7 @@ private slots:
     void aparencia();
     void semSumario();
     void pizzaNegativa();
+    void zerosComoNulos();
     void muitasCategorias();
     void aparenciaSalvaRuim();
     void padraoMantemTemaETitulos();
@@ -285,6 +286,22 @@ void TstGraficoCubo::pizzaNegativa()
     p.g().SetTipo(GraficoBarrasVerticais);
     QCOMPARE(categoriasDoEixo(p.c()), 4);
     QVERIFY(p.g().Aviso().isEmpty());
+}
+
+void TstGraficoCubo::zerosComoNulos()
+{
+    Pagina p([](MemoryRowSource &f) {
+        preencheVendas(f);
+        f.appendRow({"Oeste", "A", "01", 0.0});
+    });
+    p.g().SetTipo(GraficoLinhasVerticais);
+    auto pontos = [&] { return int(qobject_cast<QLineSeries *>(p.c().series().value(0))->count()); };
+    QCOMPARE(pontos(), 4);
+    p.g().ck_ExcluirZero->setChecked(true);
+    QVERIFY(ConfiguracaoGraficoCubo().Gerais.ExcluirNulo);
+    // A gap in the line, not a missing category.
+    QCOMPARE(pontos(), 3);
+    QCOMPARE(categoriasDoEixo(p.c()), 4);
 }
 
 void TstGraficoCubo::muitasCategorias()
