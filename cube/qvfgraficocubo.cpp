@@ -217,6 +217,14 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     cb_Sumarios = new QComboBox(sum);
     cb_Sumarios->setObjectName(QStringLiteral("cb_Sumarios"));
     fs->addWidget(cb_Sumarios);
+    cb_EstiloSum = new QComboBox(sum);
+    cb_EstiloSum->setObjectName(QStringLiteral("cb_EstiloSum"));
+    cb_EstiloSum->addItems({QStringLiteral("Padrão"), QStringLiteral("Retângulo"), QStringLiteral("Pirâmide"),
+                            QStringLiteral("Pirâmide Inversa"), QStringLiteral("Cilindro"), QStringLiteral("Elipse"),
+                            QStringLiteral("Seta"), QStringLiteral("Retângulo Gradiente"), QStringLiteral("Ponto"),
+                            QStringLiteral("Linha Horizontal")});
+    cb_EstiloSum->setToolTip(QStringLiteral("Estilo do sumário nas barras verticais"));
+    fs->addWidget(cb_EstiloSum);
     bt_Sumarios = new QPushButton(QStringLiteral("Adicionar sumário"), sum);
     bt_Sumarios->setObjectName(QStringLiteral("bt_Sumarios"));
     fs->addWidget(bt_Sumarios);
@@ -691,7 +699,7 @@ bool TGraficoCubo::AdicionaSumario()
         return false;
     }
     c.SumariosGrafico << v;
-    c.EstilosSumario << QStringLiteral("0");
+    c.EstilosSumario << QString::number(std::max(0, cb_EstiloSum->currentIndex()));
     lb_Sumarios->addItem(cb_Sumarios->currentText());
     c.Gerais.MultSumarios = c.SumariosGrafico.size() > 1;
     CarregaChart();
@@ -866,7 +874,41 @@ void TGraficoCubo::carregaSeries()
                           : static_cast<QAbstractBarSeries *>(new QBarSeries);
         b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
         std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
+        // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
+        // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
+        const bool estilos = t == GraficoBarrasVerticais && c.SumariosGrafico.size() > 1;
+        QValueAxis *direito = nullptr;
         for (int s = 0; s < nSer; ++s) {
+            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+            if (estilo == 8 || estilo == 9) {
+                QXYSeries *x = estilo == 8 ? static_cast<QXYSeries *>(new QScatterSeries)
+                                           : static_cast<QXYSeries *>(new QLineSeries);
+                x->setName(tituloSerie(s));
+                for (int k = 0; k < nCat; ++k)
+                    if (temValor(k, s))
+                        x->append(k, valor(k, s));
+                m_chart->addSeries(x);
+                x->attachAxis(eixoCat);
+                if (estilo == 9) {
+                    if (!direito) {
+                        direito = new QValueAxis;
+                        m_chart->addAxis(direito, Qt::AlignRight);
+                    }
+                    x->attachAxis(direito);
+                    if (d.Series.value(s).startsWith(QLatin1String("% de"))) {
+                        direito->setRange(0, 100);
+                        direito->setTickCount(11);
+                    } else {
+                        direito->applyNiceNumbers();
+                    }
+                } else {
+                    x->attachAxis(eixoVal);
+                    for (int k = 0; k < nCat; ++k)
+                        if (temValor(k, s))
+                            amplia(valor(k, s));
+                }
+                continue;
+            }
             auto *set = new QBarSet(tituloSerie(s));
             QList<qreal> vs;
             vs.reserve(nCat);

@@ -66,6 +66,7 @@ public:
 
     QComboBox *CbTipoGrafico = nullptr;
     QComboBox *cb_Sumarios = nullptr;
+    QComboBox *cb_EstiloSum = nullptr;   // style of the next summary added (0 to 9)
     QListWidget *lb_Sumarios = nullptr;
     QPushButton *bt_Sumarios = nullptr;
     QPushButton *BtConfigPadrao = nullptr;

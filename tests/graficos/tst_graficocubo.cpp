@@ -182,6 +182,25 @@ void TstGraficoCubo::variosSumarios()
     // The last qualifying column (month 02) gives the values: Norte has 2 sales then.
     QCOMPARE(p.g().Dados().Valores[0][2], 2.0);
 
+    // On vertical bars a summary of style "Linha Horizontal" is a line on a right axis.
+    p.g().RemoveSumario(2);
+    p.g().cb_Sumarios->setCurrentIndex(2);
+    p.g().cb_EstiloSum->setCurrentText(QStringLiteral("Linha Horizontal"));
+    QVERIFY(p.g().AdicionaSumario());
+    p.g().SetTipo(GraficoBarrasVerticais);
+    QCOMPARE(p.c().series().size(), 2);
+    QLineSeries *linha = nullptr;
+    QAbstractBarSeries *barras = nullptr;
+    for (QAbstractSeries *s : p.c().series()) {
+        linha = linha ? linha : qobject_cast<QLineSeries *>(s);
+        barras = barras ? barras : qobject_cast<QAbstractBarSeries *>(s);
+    }
+    QVERIFY(linha && barras);
+    QCOMPARE(linha->name(), QStringLiteral("Contagem de Valor"));
+    QCOMPARE(linha->attachedAxes().size(), 2);
+    QCOMPARE(linha->attachedAxes()[1]->alignment(), Qt::AlignRight);
+    QCOMPARE(barras->count(), 2);
+
     // The sixth summary is refused with the warning.
     QStringList avisos;
     p.g().Avisa = [&](const QString &t, const QString &m) { avisos << t + QLatin1Char('|') + m; };
