@@ -22,7 +22,6 @@ inline const QString RecolherTudo = QStringLiteral("Recolher todos os nós");
 inline const QString ExportarPlanilha = QStringLiteral("Exportar para planilha...");
 inline const QString Planilha = QStringLiteral("Planilha");
 inline const QString Grafico = QStringLiteral("Gráfico");
-inline const QString GraficoAusente = QStringLiteral("O gráfico do cubo ainda não está disponível.");
 // Member pop-up.
 inline const QString EsconderAbaixo = QStringLiteral("Esconder todos os membros das dimensões abaixo");
 inline const QString EsconderExceto = QStringLiteral("Esconder todos os membros exceto este");

@@ -2,6 +2,7 @@
 #include "cube/qvcdialogoscubo.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvctextoscubo.h"
+#include "cube/qvfgraficocubo.h"
 
 #include "output/qvuplanilhaxls.h"
 #include "platform/interaction.h"
@@ -98,14 +99,15 @@ TPaginaDecisor::TPaginaDecisor()
     CubeGrid = new TGradePivo(planilha);
     vp->addWidget(CubeGrid, 1);
     PageControl->addTab(planilha, TextosCubo::Planilha);
-    // The chart tab keeps its place; the chart itself is built elsewhere.
-    auto *grafico = new QWidget(PageControl);
-    grafico->setObjectName(QStringLiteral("pg_Grafico"));
-    auto *vg = new QVBoxLayout(grafico);
-    auto *aviso = new QLabel(TextosCubo::GraficoAusente, grafico);
-    aviso->setAlignment(Qt::AlignCenter);
-    vg->addWidget(aviso);
-    PageControl->addTab(grafico, TextosCubo::Grafico);
+    // The chart of the pivot: built when its tab is shown and while it stays shown.
+    Grafico = new TGraficoCubo(PageControl);
+    Grafico->setObjectName(QStringLiteral("pg_Grafico"));
+    Grafico->SetModelo(m_modelo.get());
+    PageControl->addTab(Grafico, TextosCubo::Grafico);
+    QObject::connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl->currentWidget() == Grafico)
+            Grafico->CarregaGrafico();
+    });
     v->addWidget(PageControl, 1);
 
     // The grid's events, as the frame sets them.
@@ -159,6 +161,8 @@ void TPaginaDecisor::avisa(const QString &Texto)
 void TPaginaDecisor::aposAtualizacao(TUpdateCode)
 {
     Areas->Atualiza();
+    if (!m_carregando && PageControl->currentWidget() == Grafico)
+        Grafico->CarregaGrafico();
 }
 
 QString TPaginaDecisor::VisaoAtual() const

@@ -24,6 +24,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TAreasDimensoes;
+class TGraficoCubo;
 class TGradePivo;
 class TProgressoCubo;
 
@@ -54,6 +55,7 @@ public:
     QToolBar *BarraCubo = nullptr;
     TAreasDimensoes *Areas = nullptr;
     TGradePivo *CubeGrid = nullptr;
+    TGraficoCubo *Grafico = nullptr;   // the chart tab
     QToolButton *bt_ExpandeTudo = nullptr, *bt_RecolheTudo = nullptr, *bt_Visoes = nullptr;
     QMenu *MenuVisoes = nullptr;
 

@@ -250,20 +250,29 @@ QStringList TGraficoOpcaoSerie::LeiaValores(const TValoresGrafico &Valores)
     return leiaValores(*this, visitaSerie, Valores);
 }
 
-TGraficoOpcaoGerais TGraficoOpcaoGerais::PadraoCubo()
+namespace {
+// The general defaults both charts share.
+TGraficoOpcaoGerais geraisComuns()
 {
     TGraficoOpcaoGerais r;
-    r.LegLargura = 25;
     r.LegOrientacao = 1;
     r.CorInicial = r.CorFinal = CorBrancaGrafico;
     r.Direcao = 2;
-    r.ParedeEsquerda = CorAmarelaGrafico;
     r.ParedeInferior = r.ParedeDeFundo = CorBrancaGrafico;
     r.Ortogonal = true;
     r.Dimensao = 15;
     r.Zoom = 100;
     r.Rotacao = 360;
     r.Elevacao = 360;
+    return r;
+}
+} // namespace
+
+TGraficoOpcaoGerais TGraficoOpcaoGerais::PadraoCubo()
+{
+    TGraficoOpcaoGerais r = geraisComuns();
+    r.LegLargura = 25;
+    r.ParedeEsquerda = CorAmarelaGrafico;
     r.UsaMarca = true;
     r.UsaLegenda = true;
     r.UsaTitulo = true;
@@ -274,18 +283,9 @@ TGraficoOpcaoGerais TGraficoOpcaoGerais::PadraoCubo()
 
 TGraficoOpcaoGerais TGraficoOpcaoGerais::PadraoAbc()
 {
-    TGraficoOpcaoGerais r;
+    TGraficoOpcaoGerais r = geraisComuns();
     r.LegLargura = 10;
-    r.LegOrientacao = 1;
-    r.CorInicial = r.CorFinal = CorBrancaGrafico;
-    r.Direcao = 2;
     r.ParedeLateral = CorAmarelaGrafico;
-    r.ParedeInferior = r.ParedeDeFundo = CorBrancaGrafico;
-    r.Ortogonal = true;
-    r.Dimensao = 15;
-    r.Zoom = 100;
-    r.Rotacao = 360;
-    r.Elevacao = 360;
     return r;
 }
 

@@ -2,6 +2,7 @@
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/pacote.h"
+#include "editions/workstation/graficocubo.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -199,7 +200,8 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, bool Pacote = fa
                                TTipoMensagem::SimNao))
         return;
     GravaLog(QStringLiteral("GravaFormato - Inicio"));
-    const TDocumentoAnalise d = monteAnalise(Form, A);
+    TDocumentoAnalise d = monteAnalise(Form, A);
+    GraveGraficoCubo(Form, d);
     QString erro;
     if (Pacote ? !GravePacoteAnalise(Form, A, d, caminho, &erro) : !GraveArquivoAnalise(caminho, d, &erro)) {
         GravaLog(QStringLiteral("GravaFormato - ") + erro);
@@ -278,6 +280,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
         return;
     guardeAnalise(Form, Caminho, d);
+    LeiaGraficoCubo(d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);

@@ -8,8 +8,11 @@
 #include "core/qvufnger_tipos.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfdimen.h"
+#include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/graficocubo.h"
 #include "editions/workstation/paginas.h"
+#include "formats/qvuanalise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpreview.h"
 #include "platform/dataset/dataset.h"
@@ -17,6 +20,7 @@
 #include "query/qvfpaginas_assistente.h"
 #include "tests/common/testdb.h"
 
+#include <QChart>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -157,6 +161,21 @@ private slots:
         QVERIFY(rotulo);
         clica(form.tbVoltar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
+        // The "Gráfico" tab: the chart of the pivot, one category per city; its options
+        // go into a saved analysis and come back from it.
+        cubo->PageControl->setCurrentWidget(cubo->Grafico);
+        QCOMPARE(cubo->PageControl->tabText(cubo->PageControl->currentIndex()), QStringLiteral("Gráfico"));
+        QVERIFY(!cubo->Grafico->Chart()->series().isEmpty());
+        const auto membros = std::count_if(m.RowTree().begin(), m.RowTree().end(), [](const auto &l) { return !l->IsTotal(); });
+        QCOMPARE(cubo->Grafico->Dados().Categorias.size(), qsizetype(membros));
+        cubo->Grafico->SetTipo(GraficoPizza);
+        TDocumentoAnalise doc;
+        GraveGraficoCubo(form, doc);
+        QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
+        QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
+        cubo->Grafico->SetTipo(GraficoPontos);
+        LeiaGraficoCubo(doc);
+        QCOMPARE(ConfiguracaoGraficoCubo().Tipo, int(GraficoPizza));
 
         // Back to the result: the rows are all there.
         clica(form.tbVoltar);

@@ -1,0 +1,398 @@
+#include "cube/qvugraficocubo.h"
+
+#include "cube/xhconsts.h"
+#include "cube/xhgridinfo.h"
+
+#include <QCoreApplication>
+
+namespace ombrix::cube {
+
+namespace {
+
+constexpr int SubValor = 0, SubPercentualColuna = 4, SubAcumuladoColuna = 8;
+
+QString sufixo(int Sub)
+{
+    return Sub == SubPercentualColuna ? QStringLiteral(";%col")
+         : Sub == SubAcumuladoColuna ? QStringLiteral(";+col")
+                                     : QString();
+}
+
+// The chart value of a data column ("FIELD;function[;sub]"), empty for a sub-function the
+// chart does not show.
+QString valorDaColuna(TGridInfo &m, int dataColumn)
+{
+    int settings = 0, sub = 0, funcao = 0;
+    if (!m.GetColumnSummary(dataColumn, settings, sub, funcao))
+        return {};
+    if (sub != SubValor && sub != SubPercentualColuna && sub != SubAcumuladoColuna)
+        return {};
+    const TSummaryInfo *s = m.SummarySettings().FindBySettingsIndex(settings);
+    if (!s)
+        return {};
+    if (s->IsCalculated())
+        return s->FieldName;
+    return s->FieldName + QLatin1Char(';') + QString::number(funcao) + sufixo(sub);
+}
+
+// A label qualifies when it is an outermost member, or the subtotal of an opened
+// outermost member.
+bool qualifica(const TLabelNode *l)
+{
+    if (!l)
+        return false;
+    if (!l->IsTotal())
+        return l->Parent == nullptr;
+    return l->Parent && l->Parent->Parent == nullptr;
+}
+
+QString dimCaption(TGridInfo &m, int dim)
+{
+    const TDimensionState *s = m.DimState(dim);
+    return s ? s->DisplayName() : QString();
+}
+
+} // namespace
+
+QList<TSumarioGrafico> SumariosDoGrafico(TGridInfo &Modelo)
+{
+    QList<TSumarioGrafico> r;
+    TSummarySettings &ss = Modelo.SummarySettings();
+    for (int i = 0; i < ss.Count(); ++i) {
+        const TSummaryInfo *s = ss.Items(i);
+        if (!s->Visible())
+            continue;
+        const QString nome = s->DisplayName.isEmpty() ? s->FieldName : s->DisplayName;
+        if (s->IsCalculated()) {
+            r << TSumarioGrafico{nome, s->FieldName};
+            continue;
+        }
+        for (int f = 0; f < FunctionCount; ++f) {
+            const TFunctionInfo &fi = s->Functions[size_t(f)];
+            const QString base = s->FieldName + QLatin1Char(';') + QString::number(f);
+            if (fi.Sub[SubValor].Visible)
+                r << TSumarioGrafico{FunctionName(TFunction(f)) + QStringLiteral(" de ") + nome, base};
+            if (fi.Sub[SubPercentualColuna].Visible)
+                r << TSumarioGrafico{QStringLiteral("% de ") + nome, base + sufixo(SubPercentualColuna)};
+            if (fi.Sub[SubAcumuladoColuna].Visible)
+                r << TSumarioGrafico{QStringLiteral("Acumulado de ") + nome, base + sufixo(SubAcumuladoColuna)};
+        }
+    }
+    return r;
+}
+
+TDadosGrafico CarregueVetorDados(TGridInfo &Modelo, const QStringList &Valores, const QStringList &Textos)
+{
+    TDadosGrafico d;
+    if (Valores.isEmpty()) {
+        d.Avisos << QStringLiteral("Nenhum sumário numérico para o gráfico.");
+        return d;
+    }
+    const bool multi = Valores.size() > 1;
+    const bool temLinhas = !Modelo.RowDims().empty(), temColunas = !Modelo.ColumnDims().empty();
+
+    // The qualifying grid rows and data columns.
+    std::vector<int> linhas;
+    if (temLinhas) {
+        for (int r = 0; r < Modelo.RowLeafCount(); ++r) {
+            const TLabelNode *l = Modelo.RowLeaf(r);
+            if (qualifica(l) && !(l->IsTotal() && l->Parent == nullptr)) {
+                // An opened member shows as its subtotal row.
+                const TLabelNode *membro = l->IsTotal() ? l->Parent : l;
+                d.Categorias << Modelo.LabelCaption(membro);
+                linhas.push_back(r);
+            }
+        }
+    } else {
+        linhas.push_back(0);
+    }
+    if (temColunas && !multi)
+        for (const auto &c : Modelo.ColumnTree())
+            if (!c->IsTotal())
+                d.Series << Modelo.LabelCaption(c.get());
+    if (multi)
+        d.Series = Textos.mid(0, Valores.size());
+
+    const int nCat = std::max<qsizetype>(1, d.Categorias.size());
+    const int nSer = std::max<qsizetype>(1, d.Series.size());
+    d.Valores.assign(size_t(nCat), std::vector<double>(size_t(nSer), 0.0));
+    d.Tem.assign(size_t(nCat), std::vector<char>(size_t(nSer), 0));
+
+    int k = 0;
+    for (int c = 0; c < Modelo.DataColumnCount(); ++c) {
+        if (temColunas && !qualifica(Modelo.DataColumnLeaf(c)))
+            continue;
+        const QString valor = valorDaColuna(Modelo, c);
+        const int serie = multi ? int(Valores.indexOf(valor)) : (valor == Valores[0] ? k : -1);
+        if (serie < 0 || serie >= nSer)
+            continue;
+        for (size_t r = 0; r < linhas.size() && r < size_t(nCat); ++r) {
+            double v = 0;
+            if (Modelo.GetDataCellValue(linhas[r], c, v)) {
+                d.Valores[r][size_t(serie)] = v;
+                d.Tem[r][size_t(serie)] = 1;
+            }
+        }
+        if (!multi)
+            ++k;
+    }
+
+    if (!Modelo.RowDims().empty())
+        d.TituloCategorias = dimCaption(Modelo, Modelo.RowDims().front());
+    else if (temColunas)
+        d.TituloCategorias = dimCaption(Modelo, Modelo.ColumnDims().front());
+    d.TituloValores = multi ? Textos.join(QStringLiteral(", ")) : Textos.value(0);
+
+    // Without rows the series become the categories, one value each.
+    if (d.Categorias.isEmpty() && !d.Series.isEmpty() && !multi) {
+        d.Categorias = d.Series;
+        std::vector<std::vector<double>> v;
+        std::vector<std::vector<char>> t;
+        for (int s = 0; s < d.Series.size(); ++s) {
+            v.push_back({d.Valores[0][size_t(s)]});
+            t.push_back({d.Tem[0][size_t(s)]});
+        }
+        d.Valores = std::move(v);
+        d.Tem = std::move(t);
+        d.Series.clear();
+    }
+    d.SeriePorColuna = !d.Series.isEmpty() && !d.Categorias.isEmpty();
+
+    if (d.Categorias.size() > LimiteCategoriasGrafico) {
+        const qsizetype fora = d.Categorias.size() - LimiteCategoriasGrafico;
+        d.Categorias.resize(LimiteCategoriasGrafico);
+        d.Valores.resize(size_t(LimiteCategoriasGrafico));
+        d.Tem.resize(size_t(LimiteCategoriasGrafico));
+        d.Avisos << QStringLiteral("O gráfico mostra as primeiras %1 categorias; %2 ficaram de fora.")
+                        .arg(LimiteCategoriasGrafico)
+                        .arg(fora);
+    }
+    return d;
+}
+
+// ---- the settings -------------------------------------------------------------------------
+
+int IndiceRegistroSerie(int Tipo)
+{
+    static const int indice[] = {-1, 0, 1, 2, 3, 3, 4, 4, 5, 6, 7};
+    return Tipo >= 1 && Tipo <= 10 ? indice[Tipo] : -1;
+}
+
+namespace {
+
+// Copies the fields kind Tipo uses.
+void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
+{
+    switch (Tipo) {
+    case GraficoPizza:
+    case GraficoRosca:
+        a.GraficoCircular = b.GraficoCircular;
+        a.Expandir = b.Expandir;
+        a.FundoComum = b.FundoComum;
+        a.Sombra = b.Sombra;
+        a.Rotacao = b.Rotacao;
+        a.Gradiente = b.Gradiente;
+        a.AlturaVar = b.AlturaVar;
+        a.Coluna = b.Coluna;
+        a.Animacao = b.Animacao;
+        if (Tipo == GraficoPizza) {
+            a.MeioSetor = b.MeioSetor;
+        } else {
+            a.Percentual = b.Percentual;
+            a.MeiaRosca = b.MeiaRosca;
+        }
+        break;
+    case GraficoBarrasVerticais:
+    case GraficoBarrasHorizontais:
+        a.EstiloBar = b.EstiloBar;
+        a.DisposicaoBar = b.DisposicaoBar;
+        a.Margem = b.Margem;
+        a.Largura = b.Largura;
+        a.MostraLin = b.MostraLin;
+        a.ProfBar = b.ProfBar;
+        a.Sombra = b.Sombra;
+        break;
+    case GraficoLinhasVerticais:
+    case GraficoLinhasHorizontais:
+        a.Stair = b.Stair;
+        a.Sombra = b.Sombra;
+        a.Contorno = b.Contorno;
+        a.DisposicaoLin = b.DisposicaoLin;
+        a.EstiloPonto = b.EstiloPonto;
+        a.UsaPonto = b.UsaPonto;
+        break;
+    case GraficoAreasVerticais:
+    case GraficoAreasHorizontais:
+        a.Stair = b.Stair;
+        a.DisposicaoArea = b.DisposicaoArea;
+        a.Transparencia = b.Transparencia;
+        a.Marcas = b.Marcas;
+        break;
+    case GraficoBolhas:
+        a.Margem = b.Margem;
+        a.Gradiente = b.Gradiente;
+        a.Transparencia = b.Transparencia;
+        a.Coluna = b.Coluna;
+        break;
+    case GraficoPontos:
+        a.Tamanho = b.Tamanho;
+        a.Gradiente = b.Gradiente;
+        a.Margem = b.Margem;
+        a.Transparencia = b.Transparencia;
+        a.EstiloPonto = b.EstiloPonto;
+        a.Sombra = b.Sombra;
+        a.Bordas = b.Bordas;
+        a.Coluna = b.Coluna;
+        break;
+    default:
+        break;
+    }
+}
+
+constexpr int tiposRegistro[8] = {GraficoPizza,          GraficoBarrasVerticais, GraficoBarrasHorizontais,
+                                  GraficoLinhasVerticais, GraficoAreasVerticais,  GraficoRosca,
+                                  GraficoBolhas,          GraficoPontos};
+
+} // namespace
+
+TConfiguracaoGraficoCubo::TConfiguracaoGraficoCubo()
+{
+    for (int i = 0; i < 8; ++i)
+        m_series[size_t(i)] = TGraficoOpcaoSerie::PadraoCubo(tiposRegistro[i]);
+    Gerais = TGraficoOpcaoGerais::PadraoCubo();
+}
+
+TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(int T)
+{
+    const int i = IndiceRegistroSerie(T);
+    return m_series[size_t(i < 0 ? 1 : i)];
+}
+
+const TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(int T) const
+{
+    const int i = IndiceRegistroSerie(T);
+    return m_series[size_t(i < 0 ? 1 : i)];
+}
+
+void TConfiguracaoGraficoCubo::Padrao()
+{
+    for (int i = 0; i < 8; ++i) {
+        TGraficoOpcaoSerie &s = m_series[size_t(i)];
+        const bool animacao = s.Animacao;
+        const int coluna = s.Coluna;
+        copieCampos(s, TGraficoOpcaoSerie::PadraoCubo(tiposRegistro[i]), tiposRegistro[i]);
+        s.Animacao = animacao;
+        if (tiposRegistro[i] == GraficoBolhas)
+            s.Coluna = coluna;
+    }
+    const TGraficoOpcaoGerais p = TGraficoOpcaoGerais::PadraoCubo();
+    TGraficoOpcaoGerais &g = Gerais;
+    g.LegLargura = p.LegLargura;
+    g.LegOrientacao = p.LegOrientacao;
+    g.LegInfAngulo = p.LegInfAngulo;
+    g.CorInicial = p.CorInicial;
+    g.CorFinal = p.CorFinal;
+    g.Direcao = p.Direcao;
+    g.ParedeEsquerda = p.ParedeEsquerda;
+    g.ParedeInferior = p.ParedeInferior;
+    g.ParedeDeFundo = p.ParedeDeFundo;
+    g.ExcluirEixo = g.ExcluirGrade = false;
+    g.CorSeries = p.CorSeries;
+    g.Zoom = p.Zoom;
+    g.Rotacao = p.Rotacao;
+    g.Elevacao = p.Elevacao;
+    g.Perpectiva = p.Perpectiva;
+    g.Dimensao = p.Dimensao;
+    g.UsaMarca = p.UsaMarca;
+    g.EstiloMarca = p.EstiloMarca;
+}
+
+QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoes(const TGraficoOpcaoSerie &Registro)
+{
+    QStringList omitidos;
+    const int t = Registro.Tipo;
+    if (IndiceRegistroSerie(t) < 0) {
+        omitidos << QStringLiteral("TIPO=%1").arg(t);
+        return omitidos;
+    }
+    Tipo = t;
+    TGraficoOpcaoSerie &s = Serie(t);
+    const qint32 largura = s.Largura;
+    copieCampos(s, Registro, t);
+    if ((t == GraficoBarrasVerticais || t == GraficoBarrasHorizontais) && (s.Largura < 1 || s.Largura > 100)) {
+        omitidos << QStringLiteral("LARGURA=%1").arg(s.Largura);
+        s.Largura = largura;
+    }
+    return omitidos;
+}
+
+QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Registro,
+                                                                 const QStringList &Multi)
+{
+    QStringList omitidos;
+    const TCorGrafico esquerda = Gerais.ParedeEsquerda;
+    const qint32 dimensao = Gerais.Dimensao;
+    Gerais = Registro;
+    Gerais.ParedeEsquerda = esquerda;
+    if (Registro.Dimensao < 1 || Registro.Dimensao > 100) {
+        omitidos << QStringLiteral("DIMENSAO=%1").arg(Registro.Dimensao);
+        Gerais.Dimensao = dimensao;
+    }
+    SumariosGrafico.clear();
+    EstilosSumario.clear();
+    for (const QString &e : Multi) {
+        const QStringList p = e.split(QLatin1Char(';'));
+        if (p.value(0).isEmpty()) {
+            omitidos << QStringLiteral("SUMARIO=") + e;
+            continue;
+        }
+        QString v = p.value(0) + QLatin1Char(';') + p.value(1);
+        if (!p.value(3).isEmpty())
+            v += QLatin1Char(';') + p.value(3);
+        if (SumariosGrafico.size() >= MaxSumariosGrafico) {
+            omitidos << QStringLiteral("SUMARIO=") + e;
+            continue;
+        }
+        SumariosGrafico << v;
+        EstilosSumario << p.value(2, QStringLiteral("0"));
+    }
+    Gerais.MultSumarios = !SumariosGrafico.isEmpty();
+    return omitidos;
+}
+
+void TConfiguracaoGraficoCubo::ObtemConfiguracoes(TGraficoOpcaoSerie &Registro) const
+{
+    if (IndiceRegistroSerie(Tipo) < 0)
+        return;
+    Registro.Tipo = quint8(Tipo);
+    copieCampos(Registro, Serie(Tipo), Tipo);
+    Registro.SemOpcoes = 0;
+}
+
+void TConfiguracaoGraficoCubo::ObtemConfiguracoesGerais(TGraficoOpcaoGerais &Registro, QStringList &Multi,
+                                                        const QString &SumarioAtual) const
+{
+    const TCorGrafico esquerda = Registro.ParedeEsquerda;
+    Registro = Gerais;
+    Registro.ParedeEsquerda = esquerda;
+    Registro.SemOpcoes = 0;
+    Multi.clear();
+    if (Gerais.MultSumarios) {
+        for (int i = 0; i < SumariosGrafico.size(); ++i) {
+            const QStringList p = SumariosGrafico[i].split(QLatin1Char(';'));
+            Multi << p.value(0) + QLatin1Char(';') + p.value(1) + QLatin1Char(';') + EstilosSumario.value(i, QStringLiteral("0"))
+                         + QLatin1Char(';') + p.value(2).left(4);
+        }
+        return;
+    }
+    const QStringList p = SumarioAtual.split(QLatin1Char(';'));
+    if (SumarioAtual.isEmpty() || p.value(0).isEmpty()) {
+        Registro.SumarioColuna = QStringLiteral("Erro_Interno");
+        return;
+    }
+    Registro.SumarioColuna = p.value(0);
+    Registro.SumarioFuncao = p.value(1).toInt();
+    Registro.SumarioSubFuncao = p.value(2).left(10);
+}
+
+} // namespace ombrix::cube

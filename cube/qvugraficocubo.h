@@ -1,0 +1,91 @@
+#pragma once
+// The cube chart without widgets: which summaries the pivot can chart, the chart data
+// taken from the pivot (categories = outermost row members, series = outermost column
+// members, one value per category and series), and the chart's settings (the current
+// kind, the general record and one record per kind) with their defaults and the copying
+// to and from the records a saved analysis holds.
+#include "cube/qvugraficoopcoes.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace ombrix::cube {
+
+class TGridInfo;
+
+// At most this many summaries are charted at once.
+inline constexpr int MaxSumariosGrafico = 5;
+// More categories than this are left out of the chart (and said so).
+inline constexpr int LimiteCategoriasGrafico = 5000;
+
+// A summary the chart can show: "Soma de Valor" / "VALOR;0", "% de Valor" / "VALOR;0;%col",
+// "Acumulado de Valor" / "VALOR;0;+col".
+struct TSumarioGrafico {
+    QString Texto;
+    QString Valor;
+    bool operator==(const TSumarioGrafico &) const = default;
+};
+
+// Every visible summary, function and sub-function (value, percent of column, cumulative
+// along the column) of the layout, in settings order.
+QList<TSumarioGrafico> SumariosDoGrafico(TGridInfo &Modelo);
+
+struct TDadosGrafico {
+    QStringList Categorias;
+    QStringList Series;                      // empty: one series without a title
+    std::vector<std::vector<double>> Valores; // [category][series]; absent cells are 0
+    std::vector<std::vector<char>> Tem;       // [category][series]: the cell has a value
+    QString TituloCategorias, TituloValores;
+    bool SeriePorColuna = false;             // at least one series title and one category
+    QStringList Avisos;                      // what the chart leaves out, for the user
+};
+
+// The chart data of the layout for the charted summaries (Valor texts; one is single
+// mode, two to five are series of their own with their Textos as titles).
+TDadosGrafico CarregueVetorDados(TGridInfo &Modelo, const QStringList &Valores, const QStringList &Textos);
+
+// The settings of the cube chart: one set for the program, surviving from one cube to
+// the next.
+class TConfiguracaoGraficoCubo {
+public:
+    TConfiguracaoGraficoCubo();
+
+    int Tipo = GraficoBarrasVerticais;
+    TGraficoOpcaoGerais Gerais;
+    QStringList SumariosGrafico;   // charted values (MultSumarios)
+    QStringList EstilosSumario;    // parallel: style 0 to 9
+    // Saved settings that could not be taken in, said under the chart once.
+    QStringList AvisosLeitura;
+
+    // The record of a kind (4 and 5 share the lines record, 6 and 7 the areas record).
+    TGraficoOpcaoSerie &Serie(int Tipo);
+    const TGraficoOpcaoSerie &Serie(int Tipo) const;
+    TGraficoOpcaoSerie &SerieAtual() { return Serie(Tipo); }
+
+    // Every field the kinds use back to its default (ANIMACAO and the bubbles' COLUNA
+    // kept); in the general record the look fields, keeping walls, theme, palette,
+    // titles, "Excluir nulos" and the summaries.
+    void Padrao();
+    // Takes a saved record in: the kind and the fields it uses. A kind outside 1 to 10 and
+    // a bar width outside 1 to 100 are left out (named in the result).
+    QStringList CarregaConfiguracoes(const TGraficoOpcaoSerie &Registro);
+    // Every general field but PAREDEESQUERDA; DIMENSAO only in 1 to 100; the multi-summary
+    // entries "coluna;funcao;estilo[;sub]".
+    QStringList CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Registro, const QStringList &Multi);
+    // Hands out the current kind's record (other fields of Registro kept) and the general
+    // one (PAREDEESQUERDA kept) with the multi-summary entries; SumarioAtual is the
+    // selected single summary ("VALOR;funcao[;sub]"), empty: none.
+    void ObtemConfiguracoes(TGraficoOpcaoSerie &Registro) const;
+    void ObtemConfiguracoesGerais(TGraficoOpcaoGerais &Registro, QStringList &Multi,
+                                  const QString &SumarioAtual) const;
+
+private:
+    std::array<TGraficoOpcaoSerie, 8> m_series;
+};
+
+// The record index of a kind (0 pie ... 7 points), -1 outside 1 to 10.
+int IndiceRegistroSerie(int Tipo);
+
+} // namespace ombrix::cube

@@ -1,0 +1,70 @@
+#include "editions/workstation/graficocubo.h"
+
+#include "core/qvfmain.h"
+#include "core/qvufnger_log.h"
+#include "cube/qvfgraficocubo.h"
+#include "cube/qvfpaginadecisor.h"
+#include "formats/qvuanalise.h"
+
+using namespace ombrix::cube;
+
+void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+{
+    if (Form.PaginaAtual() != TIdPagina::pgDecisor)
+        return;
+    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TGraficoOpcaoSerie serie;
+    TGraficoOpcaoGerais gerais = c.Gerais;
+    QStringList multi;
+    c.ObtemConfiguracoes(serie);
+    QString atual = c.Gerais.SumarioColuna.isEmpty()
+                        ? QString()
+                        : c.Gerais.SumarioColuna + QLatin1Char(';') + QString::number(c.Gerais.SumarioFuncao);
+    if (auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); p && p->Grafico)
+        atual = p->Grafico->SumarioAtual();
+    c.ObtemConfiguracoesGerais(gerais, multi, atual);
+    if (!Doc.Cubo)
+        Doc.Cubo = TCuboAnalise{};
+    if (Doc.Cubo->Visoes.isEmpty())
+        Doc.Cubo->Visoes << TVisaoAnalise{};
+    for (TVisaoAnalise &v : Doc.Cubo->Visoes) {
+        v.GraficoSerie = serie.ValoresCubo();
+        v.GraficoGeral = gerais.ValoresCubo();
+        v.MultSumarios = gerais.MultSumarios;
+        v.Sumarios = gerais.SumariosXml(multi);
+    }
+}
+
+void LeiaGraficoCubo(const TDocumentoAnalise &Doc)
+{
+    if (!Doc.Cubo)
+        return;
+    const TVisaoAnalise *visao = nullptr;
+    for (const TVisaoAnalise &v : Doc.Cubo->Visoes)
+        if ((v.GraficoSerie || v.GraficoGeral) && (!visao || v.Nome == Doc.Cubo->VisaoSelecionada))
+            visao = &v;
+    if (!visao)
+        return;
+    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    c.Padrao();
+    QStringList omitidos;
+    if (visao->GraficoSerie) {
+        TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(c.Tipo);
+        omitidos << s.LeiaValores(*visao->GraficoSerie);
+        omitidos << c.CarregaConfiguracoes(s);
+    }
+    if (visao->GraficoGeral) {
+        TGraficoOpcaoGerais g = c.Gerais;
+        QStringList multi;
+        omitidos << g.LeiaValores(*visao->GraficoGeral);
+        omitidos << g.LeiaSumarios(visao->MultSumarios.value_or(false), visao->Sumarios, multi);
+        omitidos << c.CarregaConfiguracoesGerais(g, multi);
+        // The single summary is selected again when the chart is next built.
+        c.Gerais.SumarioColuna = g.SumarioColuna;
+        c.Gerais.SumarioFuncao = g.SumarioFuncao;
+        c.Gerais.SumarioSubFuncao = g.SumarioSubFuncao;
+    }
+    c.AvisosLeitura = omitidos;
+    for (const QString &o : omitidos)
+        GravaLog(QStringLiteral("Gráfico do cubo - opção ignorada: ") + o);
+}

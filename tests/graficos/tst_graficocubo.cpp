@@ -1,0 +1,430 @@
+// The cube chart on the cube page, offscreen: the series and categories of every kind
+// read back from the chart model, the look applied from the records, and bad input (no
+// summary, negative pie values, too many categories, a saved look with unknown values).
+#include "cube/qvfgraficocubo.h"
+#include "cube/qvfpaginadecisor.h"
+#include "tests/cubeui/fixturecubo.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLegend>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QPercentBarSeries>
+#include <QPieSeries>
+#include <QScatterSeries>
+#include <QSpinBox>
+#include <QStackedBarSeries>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace ombrix::cube;
+using namespace ombrix::cube::test;
+
+namespace {
+
+struct Pagina {
+    MemoryRowSource fonte;
+    TPaginaDecisor pagina;
+    explicit Pagina(const std::function<void(MemoryRowSource &)> &Preenche = preencheVendas)
+    {
+        Preenche(fonte);
+        mapeiaVendas(pagina.Cubo(), fonte);
+        pagina.resize(1000, 700);
+        pagina.PrepareGrafico({});
+        pagina.PageControl->setCurrentWidget(pagina.Grafico);
+    }
+    TGraficoCubo &g() { return *pagina.Grafico; }
+    QChart &c() { return *pagina.Grafico->Chart(); }
+};
+
+int categoriasDoEixo(QChart &c)
+{
+    for (QAbstractAxis *a : c.axes())
+        if (auto *b = qobject_cast<QBarCategoryAxis *>(a))
+            return int(b->count());
+    return -1;
+}
+
+} // namespace
+
+class TstGraficoCubo : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { ConfiguracaoGraficoCubo() = TConfiguracaoGraficoCubo(); }
+    void tipos_data();
+    void tipos();
+    void disposicaoDasBarras();
+    void colunaDaPizza();
+    void variosSumarios();
+    void segueOPivo();
+    void aparencia();
+    void semSumario();
+    void pizzaNegativa();
+    void zerosComoNulos();
+    void muitasCategorias();
+    void aparenciaSalvaRuim();
+    void padraoMantemTemaETitulos();
+    void imagem();
+};
+
+void TstGraficoCubo::tipos_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("classe");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("categorias");   // axis categories, or pie slices
+    QTest::newRow("pizza") << 1 << "QPieSeries" << 1 << 3;
+    QTest::newRow("barras verticais") << 2 << "QBarSeries" << 1 << 3;
+    QTest::newRow("barras horizontais") << 3 << "QHorizontalBarSeries" << 1 << 3;
+    QTest::newRow("linhas verticais") << 4 << "QLineSeries" << 2 << 3;
+    QTest::newRow("linhas horizontais") << 5 << "QLineSeries" << 2 << 3;
+    QTest::newRow("areas verticais") << 6 << "QAreaSeries" << 2 << 3;
+    QTest::newRow("areas horizontais") << 7 << "QAreaSeries" << 2 << 3;
+    QTest::newRow("rosca") << 8 << "QPieSeries" << 1 << 3;
+    QTest::newRow("bolhas") << 9 << "QScatterSeries" << 3 << 3;   // one series per bubble size
+    QTest::newRow("pontos") << 10 << "QScatterSeries" << 1 << 3;
+}
+
+void TstGraficoCubo::tipos()
+{
+    QFETCH(int, tipo);
+    QFETCH(QString, classe);
+    QFETCH(int, series);
+    QFETCH(int, categorias);
+    Pagina p;
+    p.g().SetTipo(tipo);
+    QCOMPARE(p.g().Tipo(), tipo);
+    QCOMPARE(p.g().CbTipoGrafico->currentIndex(), tipo - 1);
+    // Regions are the categories, the months the series.
+    QCOMPARE(p.g().Dados().Categorias, (QStringList{"Norte", "Sul", "Leste"}));
+    QCOMPARE(p.g().Dados().Series, (QStringList{"01", "02"}));
+    const QList<QAbstractSeries *> ss = p.c().series();
+    QCOMPARE(ss.size(), series);
+    for (QAbstractSeries *s : ss)
+        QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
+    if (auto *pie = qobject_cast<QPieSeries *>(ss[0])) {
+        QCOMPARE(int(pie->count()), categorias);
+        QCOMPARE(pie->holeSize() > 0, tipo == GraficoRosca);
+        QCOMPARE(pie->sum(), 15.0 + 3.0 + 1.0);   // month 01
+    } else {
+        QCOMPARE(categoriasDoEixo(p.c()), categorias);
+        if (auto *b = qobject_cast<QAbstractBarSeries *>(ss[0])) {
+            QCOMPARE(int(b->count()), 2);
+            QCOMPARE(b->barSets()[1]->at(0), 7.0 + 2.0);   // Norte, month 02
+        }
+        int pontos = 0;
+        for (QAbstractSeries *s : ss)
+            if (auto *sc = qobject_cast<QScatterSeries *>(s))
+                pontos += int(sc->count());
+        if (qobject_cast<QScatterSeries *>(ss[0]))
+            QCOMPARE(pontos, categorias);
+    }
+    QVERIFY(p.g().Aviso().isEmpty());
+}
+
+void TstGraficoCubo::disposicaoDasBarras()
+{
+    Pagina p;
+    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().cmbarDisposicao->setCurrentIndex(2);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(2).DisposicaoBar, 2);
+    p.g().CarregaChart();
+    QVERIFY(qobject_cast<QStackedBarSeries *>(p.c().series().value(0)));
+    p.g().cmbarDisposicao->setCurrentIndex(3);
+    p.g().CarregaChart();
+    QVERIFY(qobject_cast<QPercentBarSeries *>(p.c().series().value(0)));
+}
+
+void TstGraficoCubo::colunaDaPizza()
+{
+    Pagina p;
+    p.g().SetTipo(GraficoPizza);
+    QVERIFY(p.g().cb_ColunaGraficoSetor->isVisibleTo(&p.g()));
+    p.g().cb_ColunaGraficoSetor->setCurrentIndex(1);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(1).Coluna, 1);
+    auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->sum(), 9.0 + 4.0 + 8.0);   // month 02
+    // A saved column beyond the series charts the first one.
+    ConfiguracaoGraficoCubo().Serie(1).Coluna = 9;
+    p.g().CarregaChart();
+    pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
+    QCOMPARE(pie->sum(), 19.0);
+}
+
+void TstGraficoCubo::variosSumarios()
+{
+    Pagina p;
+    TSummaryInfo *s = p.pagina.Modelo().SummarySettings().Items(0);
+    s->Functions[stCount].Sub[0].Visible = true;
+    s->Functions[stSum].Sub[4].Visible = true;
+    p.pagina.Modelo().SummariesChanged(false);
+    p.g().CarregaGrafico();
+    QCOMPARE(p.g().cb_Sumarios->count(), 3);
+    QCOMPARE(p.g().cb_Sumarios->itemData(0).toString(), QStringLiteral("VALOR;0"));
+    QCOMPARE(p.g().cb_Sumarios->itemText(1), QStringLiteral("% de Valor"));
+    QCOMPARE(p.g().cb_Sumarios->itemData(1).toString(), QStringLiteral("VALOR;0;%col"));
+    QCOMPARE(p.g().cb_Sumarios->itemText(2), QStringLiteral("Contagem de Valor"));
+    p.g().SetTipo(GraficoLinhasVerticais);
+    for (int i = 0; i < 3; ++i) {
+        p.g().cb_Sumarios->setCurrentIndex(i);
+        QVERIFY(p.g().AdicionaSumario());
+    }
+    QCOMPARE(p.g().lb_Sumarios->count(), 3);
+    QVERIFY(ConfiguracaoGraficoCubo().Gerais.MultSumarios);
+    QCOMPARE(p.c().series().size(), 3);
+    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "% de Valor", "Contagem de Valor"}));
+    // The last qualifying column (month 02) gives the values: Norte has 2 sales then.
+    QCOMPARE(p.g().Dados().Valores[0][2], 2.0);
+
+    // On vertical bars a summary of style "Linha Horizontal" is a line on a right axis.
+    p.g().RemoveSumario(2);
+    p.g().cb_Sumarios->setCurrentIndex(2);
+    p.g().cb_EstiloSum->setCurrentText(QStringLiteral("Linha Horizontal"));
+    QVERIFY(p.g().AdicionaSumario());
+    p.g().SetTipo(GraficoBarrasVerticais);
+    QCOMPARE(p.c().series().size(), 2);
+    QLineSeries *linha = nullptr;
+    QAbstractBarSeries *barras = nullptr;
+    for (QAbstractSeries *s : p.c().series()) {
+        linha = linha ? linha : qobject_cast<QLineSeries *>(s);
+        barras = barras ? barras : qobject_cast<QAbstractBarSeries *>(s);
+    }
+    QVERIFY(linha && barras);
+    QCOMPARE(linha->name(), QStringLiteral("Contagem de Valor"));
+    QCOMPARE(linha->attachedAxes().size(), 2);
+    QCOMPARE(linha->attachedAxes()[1]->alignment(), Qt::AlignRight);
+    QCOMPARE(barras->count(), 2);
+
+    // The sixth summary is refused with the warning.
+    QStringList avisos;
+    p.g().Avisa = [&](const QString &t, const QString &m) { avisos << t + QLatin1Char('|') + m; };
+    ConfiguracaoGraficoCubo().SumariosGrafico.removeAt(0);
+    ConfiguracaoGraficoCubo().SumariosGrafico << "A;0" << "B;0" << "C;0";
+    p.g().cb_Sumarios->setCurrentIndex(0);
+    QVERIFY(!p.g().AdicionaSumario());
+    QCOMPARE(avisos, QStringList{"Aviso|Limite máximo de 5 sumários"});
+}
+
+void TstGraficoCubo::segueOPivo()
+{
+    Pagina p;
+    p.g().SetTipo(GraficoBarrasVerticais);
+    QCOMPARE(categoriasDoEixo(p.c()), 3);
+    // Products to the columns area: the regions stay, the products become the series.
+    TGridInfo &m = p.pagina.Modelo();
+    m.MoveDimension(m.RowDims()[1], dgCol, 0);
+    QCOMPARE(p.g().Dados().Series, (QStringList{"A", "B", "C"}));
+    // No rows: the column members become the categories of one series.
+    m.MoveDimension(m.RowDims()[0], dgPage, 0);
+    QCOMPARE(p.g().Dados().Categorias, (QStringList{"A", "B", "C"}));
+    QVERIFY(p.g().Dados().Series.isEmpty());
+    QCOMPARE(categoriasDoEixo(p.c()), 3);
+}
+
+void TstGraficoCubo::aparencia()
+{
+    Pagina p;
+    TGraficoOpcaoGerais g = TGraficoOpcaoGerais::PadraoCubo();
+    g.Titulo = QStringLiteral("Vendas <b>"); 
+    g.UsaLegenda = false;
+    g.LegOrientacao = 3;
+    g.ExcluirGrade = true;
+    g.Theme = 6;
+    g.View3D = true;   // kept, drawn flat
+    ConfiguracaoGraficoCubo().CarregaConfiguracoesGerais(g, {});
+    p.g().AtualizePanel();
+    p.g().CarregaChart();
+    QCOMPARE(p.c().title(), QStringLiteral("Vendas &lt;b&gt;"));
+    QVERIFY(!p.c().legend()->isVisible());
+    QCOMPARE(p.c().legend()->alignment(), Qt::AlignBottom);
+    QCOMPARE(p.c().theme(), QChart::ChartThemeBlueCerulean);
+    for (QAbstractAxis *a : p.c().axes())
+        QVERIFY(!a->isGridLineVisible());
+    QVERIFY(p.g().ck_View3D->isChecked());
+    // Controls set the records: the donut hole is kept in 1 to 99; unchecking the
+    // background sets the direction 2.
+    p.g().SetTipo(GraficoRosca);
+    p.g().ed_RoscaPer->setValue(150);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(8).Percentual, 99);
+    p.g().ed_RoscaPer->setValue(-5);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(8).Percentual, 1);
+    p.g().CbFundoVis->setChecked(true);
+    p.g().CbFundoOrientacao->setCurrentIndex(5);
+    p.g().CbFundoVis->setChecked(false);
+    QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 2);
+    // On the pie page a gradient clears the common background, and the reverse.
+    p.g().SetTipo(GraficoPizza);
+    auto *fundo = p.g().findChild<QCheckBox *>(QStringLiteral("CbSetorCorFundo"));
+    auto *grad = p.g().findChild<QCheckBox *>(QStringLiteral("cb_SetorGra"));
+    QVERIFY(fundo && grad);
+    fundo->setChecked(true);
+    grad->setChecked(true);
+    QVERIFY(!fundo->isChecked());
+    QVERIFY(ConfiguracaoGraficoCubo().Serie(1).Gradiente);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).FundoComum);
+    fundo->setChecked(true);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).Gradiente);
+    // "Asterisco" is style 6 and shows again as "Asterisco".
+    p.g().SetTipo(GraficoPontos);
+    p.g().cb_EstPonto->setCurrentText(QStringLiteral("Asterisco"));
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(10).EstiloPonto, 6);
+    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(GraficoPontos);
+    QCOMPARE(p.g().cb_EstPonto->currentText(), QStringLiteral("Asterisco"));
+}
+
+void TstGraficoCubo::semSumario()
+{
+    Pagina p;
+    TSummaryInfo *s = p.pagina.Modelo().SummarySettings().Items(0);
+    s->SetVisible(false);
+    p.pagina.Modelo().SummariesChanged(false);
+    p.g().CarregaGrafico();
+    QVERIFY(p.c().series().isEmpty());
+    QVERIFY(p.g().Aviso().contains(QStringLiteral("Nenhum sumário")));
+}
+
+void TstGraficoCubo::pizzaNegativa()
+{
+    Pagina p([](MemoryRowSource &f) {
+        preencheVendas(f);
+        f.appendRow({"Oeste", "A", "01", -6.0});
+    });
+    p.g().SetTipo(GraficoPizza);
+    auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(int(pie->count()), 3);
+    QVERIFY(p.g().Aviso().contains(QStringLiteral("1 valores negativos")));
+    // The bars show it.
+    p.g().SetTipo(GraficoBarrasVerticais);
+    QCOMPARE(categoriasDoEixo(p.c()), 4);
+    QVERIFY(p.g().Aviso().isEmpty());
+}
+
+void TstGraficoCubo::zerosComoNulos()
+{
+    Pagina p([](MemoryRowSource &f) {
+        preencheVendas(f);
+        f.appendRow({"Oeste", "A", "01", 0.0});
+    });
+    p.g().SetTipo(GraficoLinhasVerticais);
+    auto pontos = [&] { return int(qobject_cast<QLineSeries *>(p.c().series().value(0))->count()); };
+    QCOMPARE(pontos(), 4);
+    p.g().ck_ExcluirZero->setChecked(true);
+    QVERIFY(ConfiguracaoGraficoCubo().Gerais.ExcluirNulo);
+    // A gap in the line, not a missing category.
+    QCOMPARE(pontos(), 3);
+    QCOMPARE(categoriasDoEixo(p.c()), 4);
+}
+
+void TstGraficoCubo::muitasCategorias()
+{
+    Pagina p([](MemoryRowSource &f) {
+        f.addColumn("REGIAO", ftString, "Região");
+        f.addColumn("PRODUTO", ftString, "Produto");
+        f.addColumn("MES", ftString, "Mês");
+        f.addColumn("VALOR", ftFloat, "Valor");
+        for (int i = 0; i < 100000; ++i)
+            f.appendRow({QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')), "A", "01", double(i)});
+    });
+    QCOMPARE(p.g().Dados().Categorias.size(), LimiteCategoriasGrafico);
+    auto *b = qobject_cast<QAbstractBarSeries *>(p.c().series().value(0));
+    QVERIFY(b);
+    QCOMPARE(int(b->barSets()[0]->count()), LimiteCategoriasGrafico);
+    QVERIFY(p.g().Aviso().contains(QStringLiteral("95000 ficaram de fora")));
+}
+
+void TstGraficoCubo::aparenciaSalvaRuim()
+{
+    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TGraficoOpcaoSerie s;
+    const QStringList lidos = s.LeiaValores({{"TIPO", "42"}, {"LARGURA", "x"}, {"BRILHO", "3"}});
+    QCOMPARE(lidos, (QStringList{"LARGURA=x", "BRILHO=3"}));
+    QCOMPARE(c.CarregaConfiguracoes(s), QStringList{"TIPO=42"});
+    QCOMPARE(c.Tipo, int(GraficoBarrasVerticais));
+    TGraficoOpcaoSerie b = TGraficoOpcaoSerie::PadraoCubo(GraficoBarrasHorizontais);
+    b.Largura = 300;
+    b.DisposicaoBar = 2;
+    QCOMPARE(c.CarregaConfiguracoes(b), QStringList{"LARGURA=300"});
+    QCOMPARE(c.Tipo, int(GraficoBarrasHorizontais));
+    QCOMPARE(c.Serie(3).Largura, 70);
+    QCOMPARE(c.Serie(3).DisposicaoBar, 2);
+    TGraficoOpcaoGerais g = c.Gerais;
+    g.Dimensao = 0;
+    g.ParedeEsquerda = 0x123456;
+    QCOMPARE(c.CarregaConfiguracoesGerais(g, {"PEDI.VALOR;10;0;%col", ";0;0"}),
+             (QStringList{"DIMENSAO=0", "SUMARIO=;0;0"}));
+    QCOMPARE(c.Gerais.Dimensao, 15);
+    QCOMPARE(c.Gerais.ParedeEsquerda, CorAmarelaGrafico);
+    QCOMPARE(c.SumariosGrafico, QStringList{"PEDI.VALOR;10;%col"});
+    // Handed out again: the function 10 and the sub-function survive.
+    TGraficoOpcaoGerais saida;
+    saida.ParedeEsquerda = 0x654321;
+    QStringList multi;
+    c.ObtemConfiguracoesGerais(saida, multi, {});
+    QCOMPARE(multi, QStringList{"PEDI.VALOR;10;0;%col"});
+    QCOMPARE(saida.ParedeEsquerda, 0x654321);
+    c.Gerais.MultSumarios = false;
+    c.ObtemConfiguracoesGerais(saida, multi, {});
+    QCOMPARE(saida.SumarioColuna, QStringLiteral("Erro_Interno"));
+    c.ObtemConfiguracoesGerais(saida, multi, QStringLiteral("PEDI.VALOR;10"));
+    QCOMPARE(saida.SumarioFuncao, 10);
+
+    // On the page: an unknown theme number still draws.
+    Pagina p;
+    c.Gerais.Theme = 99;
+    p.g().AtualizePanel();
+    p.g().CarregaChart();
+    QCOMPARE(p.c().series().size(), 1);
+}
+
+void TstGraficoCubo::padraoMantemTemaETitulos()
+{
+    Pagina p;
+    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    c.Gerais.Theme = 4;
+    c.Gerais.PaletaCores = 3;
+    c.Gerais.Titulo = QStringLiteral("T");
+    c.Gerais.ExcluirNulo = true;
+    c.Gerais.LegLargura = 70;
+    c.Serie(2).Largura = 20;
+    c.Serie(1).Animacao = true;
+    p.g().BtConfigPadraoClick();
+    QCOMPARE(c.Gerais.Theme, 4);
+    QCOMPARE(c.Gerais.PaletaCores, 3);
+    QCOMPARE(c.Gerais.Titulo, QStringLiteral("T"));
+    QVERIFY(c.Gerais.ExcluirNulo);
+    QCOMPARE(c.Gerais.LegLargura, 25);
+    QCOMPARE(c.Serie(2).Largura, 70);
+    QVERIFY(c.Serie(1).Animacao);
+}
+
+void TstGraficoCubo::imagem()
+{
+    Pagina p;
+    const QImage img = p.g().Imagem(QSize(640, 400));
+    // For a look at it: OMBRIX_GRAFICO_PNG=<folder> saves one picture per kind there.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_GRAFICO_PNG"); !pasta.isEmpty())
+        for (int t = GraficoPizza; t <= GraficoPontos; ++t) {
+            p.g().SetTipo(t);
+            p.g().Imagem(QSize(640, 400)).save(QStringLiteral("%1/grafico-%2.png").arg(pasta).arg(t));
+        }
+    QCOMPARE(img.size(), QSize(640, 400));
+    // Something besides the white background was drawn, and the chart is still shown.
+    bool desenhou = false;
+    for (int y = 0; y < img.height() && !desenhou; y += 4)
+        for (int x = 0; x < img.width() && !desenhou; x += 4)
+            desenhou = img.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(desenhou);
+    QCOMPARE(p.c().series().size(), 1);
+    QVERIFY(p.c().scene());
+}
+
+QTEST_MAIN(TstGraficoCubo)
+#include "tst_graficocubo.moc"
