@@ -108,6 +108,13 @@ TPaginaDecisor::TPaginaDecisor()
         if (PageControl->currentWidget() == Grafico)
             Grafico->CarregaGrafico();
     });
+    // The cube report's chart band: the chart of the pivot as it stands, built if its tab
+    // was never shown.
+    ImagemGrafico = [this](QSize Tamanho) {
+        if (PageControl->currentWidget() != Grafico)
+            Grafico->CarregaGrafico();
+        return Grafico->Imagem(Tamanho);
+    };
     v->addWidget(PageControl, 1);
 
     // The grid's events, as the frame sets them.
