@@ -102,6 +102,18 @@ TDicionario dicionarioClientes(bool Listas = false)
     return d;
 }
 
+// The lookup of table CLI on PostgreSQL, its rows built.
+void prepareBuscaClientes(TfrmBusca &b, const TDicionario &Dicionario, const QSqlDatabase &Db)
+{
+    b.Dicionario = &Dicionario;
+    b.TabelaBusca = QStringLiteral("CLI");
+    b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
+    b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+    b.Conexao = Db;
+    b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
+    b.PrepareBuscaTabela();
+}
+
 int linhaDe(TfrmBusca &b, const QString &Rotulo)
 {
     for (int i = 0; i < b.Linhas.size(); ++i)
@@ -140,13 +152,7 @@ private slots:
         const TDicionario dic = dicionarioClientes();
         ombrix::TestResponder respostas;
         TfrmBusca b;
-        b.Dicionario = &dic;
-        b.TabelaBusca = QStringLiteral("CLI");
-        b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
-        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
-        b.Conexao = db;
-        b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
-        b.PrepareBuscaTabela();
+        prepareBuscaClientes(b, dic, db);
         QCOMPARE(b.Linhas.size(), 3);
         QCOMPARE(b.Linhas[0].Label->text(), QStringLiteral("Código"));
 
@@ -216,13 +222,7 @@ private slots:
         const TDicionario dic = dicionarioClientes(true);
         ombrix::TestResponder respostas;
         TfrmBusca b;
-        b.Dicionario = &dic;
-        b.TabelaBusca = QStringLiteral("CLI");
-        b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
-        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
-        b.Conexao = db;
-        b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
-        b.PrepareBuscaTabela();
+        prepareBuscaClientes(b, dic, db);
         QCOMPARE(b.Linhas.size(), 5);
         const int sit = linhaDe(b, QStringLiteral("Situação")), faixa = linhaDe(b, QStringLiteral("Faixa"));
         QVERIFY(sit >= 0 && faixa >= 0);
