@@ -40,7 +40,8 @@ TDicionario dicionarioClientes(bool Listas = false)
     t.ID_UNI = QStringLiteral("CLI.CODIGO");
     d.Inclui(t);
     const auto coluna = [&d](const char *gru, double seq, const char *nomcpo, const char *nomusu, const char *tipfil,
-                             const char *tipdad, const char *tipcpo) {
+                             const char *tipdad, const char *tipcpo,
+                             const std::function<void(TColunaDicionario &)> &mais = {}) {
         TColunaDicionario c;
         c.CODTAB = QStringLiteral("CLI");
         c.CODGRU = QString::fromLatin1(gru);
@@ -51,6 +52,8 @@ TDicionario dicionarioClientes(bool Listas = false)
         c.TIPDAD = QString::fromLatin1(tipdad);
         c.TIPCPO = QString::fromLatin1(tipcpo);
         c.TAMCPO = 40;
+        if (mais)
+            mais(c);
         d.Inclui(c);
     };
     coluna("00", 1, "OBS", "Observação", "", "A", "A");
@@ -58,28 +61,14 @@ TDicionario dicionarioClientes(bool Listas = false)
     coluna("01", 2, "NOME", "Nome", "L", "A", "A");
     coluna("01", 3, "CIDADE", "Cidade", "A", "A", "A");
     if (Listas) {
-        TColunaDicionario sit;
-        sit.CODTAB = QStringLiteral("CLI");
-        sit.CODGRU = QStringLiteral("01");
-        sit.SEQUEN = 4;
-        sit.NOMCPO = sit.EXPRES = QStringLiteral("SIT");
-        sit.NOMUSU = QStringLiteral("Situação");
-        sit.TIPFIL = QStringLiteral("D");
-        sit.TIPDAD = sit.TIPCPO = QStringLiteral("N");
-        sit.TAMCPO = 2;
-        sit.NUMDOM = 3;
-        d.Inclui(sit);
-        TColunaDicionario faixa;
-        faixa.CODTAB = QStringLiteral("CLI");
-        faixa.CODGRU = QStringLiteral("01");
-        faixa.SEQUEN = 5;
-        faixa.NOMCPO = faixa.EXPRES = QStringLiteral("FAIXA");
-        faixa.NOMUSU = QStringLiteral("Faixa");
-        faixa.TIPFIL = QStringLiteral("V");
-        faixa.TIPDAD = faixa.TIPCPO = QStringLiteral("A");
-        faixa.ARQLIS = QStringLiteral("FAI");
-        faixa.CODLIS = QStringLiteral("CLI.CODIGO <= FAI.LIMITE");
-        d.Inclui(faixa);
+        coluna("01", 4, "SIT", "Situação", "D", "N", "N", [](TColunaDicionario &c) {
+            c.TAMCPO = 2;
+            c.NUMDOM = 3;
+        });
+        coluna("01", 5, "FAIXA", "Faixa", "V", "A", "A", [](TColunaDicionario &c) {
+            c.ARQLIS = QStringLiteral("FAI");
+            c.CODLIS = QStringLiteral("CLI.CODIGO <= FAI.LIMITE");
+        });
         const char *situacoes[] = {"Novo", "Ativo", "Inativo"};
         for (int i = 0; i < 3; ++i) {
             TDominioDicionario dom;
