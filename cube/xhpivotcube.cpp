@@ -5,6 +5,7 @@
 #include "cube/xhsummaryarray.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <sys/mman.h>
 #include <algorithm>
 #include <array>
@@ -735,10 +736,114 @@ void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
 
 namespace {
 
+// The members of a text dimension by their case-folded spelling, without a folded
+// copy per member: an open-addressing table of member positions, hashed over the
+// folded characters (ASCII texts folded on the fly, others through toCaseFolded()).
+// Two texts are one member when their case-folded forms are equal.
+class FoldedIndex
+{
+public:
+    // The texts of the members by position (the dimension's text keys).
+    const std::vector<QString> *keys = nullptr;
+
+    void reserve(qsizetype members)
+    {
+        m_hash.reserve(size_t(members));
+        size_t want = 16;
+        while (want < size_t(members) * 2)
+            want *= 2;
+        if (want > m_slots.size())
+            rehash(want);
+    }
+    // The member whose text folds as `text` does, or `fresh` when there is none; the
+    // caller then appends `text` at position `fresh` of the keys.
+    int memberOf(QStringView text, int fresh)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<size_t>(16, m_slots.size() * 2));
+        const size_t h = hashOf(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::int32_t p = m_slots[i];
+            if (p < 0) {
+                m_slots[i] = fresh;
+                if (m_hash.size() == size_t(fresh))
+                    m_hash.push_back(h);
+                else {
+                    m_hash.resize(std::max(m_hash.size(), size_t(fresh) + 1));
+                    m_hash[size_t(fresh)] = h;
+                }
+                ++m_count;
+                return fresh;
+            }
+            if (m_hash[size_t(p)] == h && same((*keys)[size_t(p)], text))
+                return p;
+        }
+    }
+
+private:
+    static bool ascii(QStringView s)
+    {
+        for (QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    }
+    static char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+    // FNV-1a over the UTF-16 units of the folded text, then mixed.
+    static size_t hashOf(QStringView s)
+    {
+        std::uint64_t h = 1469598103934665603ull;
+        const auto add = [&h](char16_t c) {
+            h = (h ^ (c & 0xff)) * 1099511628211ull;
+            h = (h ^ (c >> 8)) * 1099511628211ull;
+        };
+        if (ascii(s)) {
+            for (QChar c : s)
+                add(lower(c.unicode()));
+        } else {
+            for (QChar c : s.toString().toCaseFolded())
+                add(c.unicode());
+        }
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 32;
+        return size_t(h);
+    }
+    static bool same(QStringView a, QStringView b)
+    {
+        if (ascii(a) && ascii(b)) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                if (lower(a[i].unicode()) != lower(b[i].unicode()))
+                    return false;
+            return true;
+        }
+        return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+    }
+    void rehash(size_t size)
+    {
+        m_slots.assign(size, -1);
+        const size_t mask = size - 1;
+        for (size_t p = 0; p < size_t(m_count); ++p) {
+            size_t i = m_hash[p] & mask;
+            while (m_slots[i] >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = std::int32_t(p);
+        }
+    }
+
+    std::vector<std::int32_t> m_slots;  // member positions, -1 empty
+    std::vector<size_t> m_hash;         // the hash of every member's text
+    size_t m_count = 0;
+};
+
 // Hash of text members: exact spellings first, then the case-folded identity.
 struct TextMembers {
     QHash<QString, int> exact;
-    QHash<QString, int> folded;
+    QHash<QString, int> folded;   // composite members: joined spelling, case-folded
+    FoldedIndex members;          // plain text members
     // Recently seen texts by the address of their characters. An entry holds
     // a reference to its text, so the address cannot be reused for another
     // text while it is cached; texts that do not own their characters are
@@ -748,16 +853,6 @@ struct TextMembers {
         int pos = -1;
     };
     std::array<Recent, 64> recent;
-    // The member of a case-folded text: an existing one, or `fresh` when the
-    // text is new (one hash lookup either way).
-    int memberOfFolded(const QString &key, int fresh)
-    {
-        const qsizetype before = folded.size();
-        int &pos = folded[key];
-        if (folded.size() != before)
-            pos = fresh;
-        return pos;
-    }
     static size_t slotOf(const QString &s) { return (quintptr(s.constData()) >> 4) & 63; }
     int findRecent(const QString &s) const
     {
@@ -862,9 +957,14 @@ void TCustomPivotCube::readFactTable()
                 dim.m_textKeyFlag = true;
             } else if (dim.m_textKeyFlag) {
                 r.kind = TMemberKeyKind::Text;
+                r.texts.members.keys = &dim.m_textKeys;
                 const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
-                if (memory && memory->textCodes(r.col, r.codes))
+                if (memory && memory->textCodes(r.col, r.codes)) {
                     r.memberOfCode.assign(size_t(r.codes.textCount) + 1, -1);
+                    r.texts.members.reserve(r.codes.textCount + 1);
+                    dim.m_textKeys.reserve(size_t(r.codes.textCount) + 1);
+                    dim.m_sequence.reserve(size_t(r.codes.textCount) + 1);
+                }
             } else if (isIntegerFieldType(item.BaseFieldType)) {
                 r.kind = TMemberKeyKind::Integer;
             } else if (isFloatFieldType(item.BaseFieldType)) {
@@ -890,6 +990,15 @@ void TCustomPivotCube::readFactTable()
         std::vector<int> sumCols(static_cast<size_t>(ns));
         for (int s = 0; s < ns; ++s)
             sumCols[size_t(s)] = columnOf(m_summaries[size_t(s)]->FieldName);
+        // Number columns of rows held in memory are read in place (a null reads as 0).
+        struct NumberColumn {
+            const double *values = nullptr;
+            const std::uint8_t *null = nullptr;
+        };
+        std::vector<NumberColumn> sumNumbers(static_cast<size_t>(ns));
+        if (const auto *memory = dynamic_cast<const MemoryRowSource *>(&src))
+            for (int s = 0; s < ns; ++s)
+                memory->numberColumn(sumCols[size_t(s)], sumNumbers[size_t(s)].values, sumNumbers[size_t(s)].null);
 
         // The key set: one field per name of KeyFields, typed as its source field.
         std::vector<int> keyCols;
@@ -942,7 +1051,7 @@ void TCustomPivotCube::readFactTable()
                         if (member < 0) {
                             const QString text = code < r.codes.textCount ? r.codes.texts[code] : QString();
                             const int fresh = int(dim.m_textKeys.size());
-                            member = r.texts.memberOfFolded(text.toCaseFolded(), fresh);
+                            member = r.texts.members.memberOf(text, fresh);
                             if (member == fresh) {
                                 dim.m_textKeys.push_back(text);
                                 dim.m_sequence.push_back(fresh);
@@ -971,7 +1080,7 @@ void TCustomPivotCube::readFactTable()
                     } else {
                         const QString owned = lent ? view.toString() : text;
                         const int fresh = int(dim.m_textKeys.size());
-                        pos = r.texts.memberOfFolded(text.toCaseFolded(), fresh);
+                        pos = r.texts.members.memberOf(text, fresh);
                         if (pos == fresh) {
                             dim.m_textKeys.push_back(owned);
                             dim.m_sequence.push_back(pos);
@@ -1094,8 +1203,11 @@ void TCustomPivotCube::readFactTable()
                 facts.m_members[size_t(d)][size_t(rec)] = pos;
             }
             if (!dropped) {
-                for (int s = 0; s < ns; ++s)
-                    facts.m_values[size_t(s)][size_t(rec)] = src.asFloat(row, sumCols[size_t(s)]);
+                for (int s = 0; s < ns; ++s) {
+                    const NumberColumn &n = sumNumbers[size_t(s)];
+                    facts.m_values[size_t(s)][size_t(rec)] = n.values ? (n.null[row] ? 0.0 : n.values[row])
+                                                                      : src.asFloat(row, sumCols[size_t(s)]);
+                }
                 ++facts.m_count;
                 // Keys of dropped rows are not kept, so that key records stay
                 // under the fact record numbers.

@@ -344,6 +344,16 @@ bool MemoryRowSource::textCodes(int col, TextCodes &out) const
     return true;
 }
 
+bool MemoryRowSource::numberColumn(int col, const double *&values, const std::uint8_t *&null) const
+{
+    const Col &c = m_cols[size_t(col)];
+    if (c.store != Store::Number || qint64(c.d.size()) < m_rows || qint64(c.null.size()) < m_rows)
+        return false;
+    values = c.d.data();
+    null = c.null.data();
+    return true;
+}
+
 QDateTime MemoryRowSource::asDateTime(qint64 row, int col) const
 {
     const Col &c = m_cols[size_t(col)];

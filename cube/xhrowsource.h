@@ -89,6 +89,9 @@ public:
         std::int32_t textCount = 0;
     };
     bool textCodes(int col, TextCodes &out) const;
+    // The values of a number column by row and its null flags (1 = null), when the
+    // column holds plain numbers for every row; false otherwise.
+    bool numberColumn(int col, const double *&values, const std::uint8_t *&null) const;
 
 private:
     enum class Store { Number, Integer, Text, DateTime };

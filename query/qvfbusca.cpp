@@ -1,5 +1,6 @@
 #include "query/qvfbusca.h"
 
+#include "core/qvcfnger.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -137,6 +139,7 @@ void TfrmBusca::LiberaListas()
         delete Linhas[i].Operador;
         delete Linhas[i].De;
         delete Linhas[i].Ate;
+        delete Linhas[i].Lista;
     }
     Linhas.clear();
     m_linhasResultado = false;
@@ -169,11 +172,67 @@ TfrmBusca::TLinha &TfrmBusca::novaLinha(const QString &Rotulo, const QStringList
 void TfrmBusca::operadorMudou(int Indice)
 {
     TLinha &l = Linhas[Indice];
+    if (l.Lista) {
+        // The row's own rules: a separator goes back to "Todos", the multiple choices
+        // open the check-list dialog instead of the drop-down.
+        TFonteConsulta fonte;
+        l.Filtro.Operador = l.Operador->currentIndex();
+        fonte.Filtros = {l.Filtro};
+        ComboBoxFiltroCloseUp(fonte, 0);
+        l.Filtro = fonte.Filtros.constFirst();
+        if (l.Operador->currentIndex() != l.Filtro.Operador) {
+            const QSignalBlocker b(l.Operador);
+            l.Operador->setCurrentIndex(l.Filtro.Operador);
+        }
+        const QSignalBlocker b(l.Lista);
+        l.Lista->SetTipoCombo(l.Filtro.MultiplaEscolha ? TQVTipoCombo::tcQVDialog : TQVTipoCombo::tcQVComboBox);
+        if (l.Filtro.MultiplaEscolha)
+            l.Lista->setEditText(l.Lista->TextoSelecao());
+        else
+            l.Lista->setCurrentIndex(l.Filtro.ItemEscolhido);
+        l.Lista->setEnabled(l.Filtro.EditoresHabilitados);
+        return;
+    }
     const QString op = l.Operador->currentText();
     const bool semValor = op == u"Todos" || op == u"Preenchido" || op == u"Vazio" || op == u"Sim" || op == u"Não"
                           || op.isEmpty() || op.startsWith(QLatin1Char('-'));
     l.De->setEnabled(!semValor);
     l.Ate->setEnabled(op.endsWith(QStringLiteral("Intervalo")));
+}
+
+void TfrmBusca::crieLista(int Indice)
+{
+    TLinha &l = Linhas[Indice];
+    auto *c = new TComboMultiplaEscolha(ScrollBoxFiltros->widget());
+    c->setObjectName(QStringLiteral("cb_BuscaLista%1").arg(Indice + 1));
+    for (const QString &item : std::as_const(l.Filtro.Itens))
+        c->addItem(item);
+    c->AoDialogoPersonalizado = [this, Indice](TComboMultiplaEscolha *Combo) {
+        Combo->MostraSelecao();
+        Linhas[Indice].Filtro.Selecionados = Combo->Selecionados();
+    };
+    connect(c, &QComboBox::activated, this, [this, Indice](int i) { Linhas[Indice].Filtro.ItemEscolhido = i; });
+    l.Lista = c;
+    l.De->hide();
+    l.Ate->hide();
+    m_grade->addWidget(c, Indice, 2, 1, 2);
+}
+
+void TfrmBusca::leiaEditores(TLinha &l)
+{
+    l.Filtro.Operador = l.Operador->currentIndex();
+    if (l.Lista) {
+        l.Filtro.EditoresHabilitados = l.Lista->isEnabled();
+        if (l.Filtro.MultiplaEscolha)
+            l.Filtro.Selecionados = l.Lista->Selecionados();
+        else
+            l.Filtro.ItemEscolhido = l.Lista->currentIndex();
+        return;
+    }
+    l.Filtro.EditoresHabilitados = l.De->isEnabled();
+    l.Filtro.AteHabilitado = l.Ate->isEnabled();
+    l.Filtro.ValorDe = l.De->text();
+    l.Filtro.ValorAte = l.Ate->text();
 }
 
 // ---- lookup -------------------------------------------------------------------------------
@@ -199,6 +258,15 @@ void TfrmBusca::PrepareBuscaTabela()
         TLinha &l = novaLinha(c->NOMUSU, f.Operadores);
         l.Campo = c->NOMCPO;
         l.Filtro = f;
+        const QString tipo = f.TipoFiltro.left(1).toUpper();
+        if (tipo == u"D" || tipo == u"V")
+            crieLista(int(Linhas.size()) - 1);
+    }
+    // Every row starts with the operator of its kind, and its editors as that operator wants.
+    for (int i = 0; i < Linhas.size(); ++i) {
+        const QSignalBlocker b(Linhas[i].Operador);
+        Linhas[i].Operador->setCurrentIndex(Linhas[i].Filtro.Operador);
+        operadorMudou(i);
     }
 }
 
@@ -250,13 +318,9 @@ bool TfrmBusca::Pesquise()
         TOpcoesCondicao opcoes;
         opcoes.Descreve = false;
         for (TLinha &l : Linhas) {
-            l.Filtro.Operador = l.Operador->currentIndex();
-            l.Filtro.EditoresHabilitados = l.De->isEnabled();
-            l.Filtro.AteHabilitado = l.Ate->isEnabled();
-            l.Filtro.ValorDe = l.De->text();
-            l.Filtro.ValorAte = l.Ate->text();
-            const QString erro = DefinaValorFiltro(l.Filtro, false, l.De->text());
-            if (l.Ate->isEnabled())
+            leiaEditores(l);
+            const QString erro = l.Lista ? QString() : DefinaValorFiltro(l.Filtro, false, l.De->text());
+            if (!l.Lista && l.Ate->isEnabled())
                 DefinaValorFiltro(l.Filtro, true, l.Ate->text());
             if (!erro.isEmpty()) {
                 mensagem(erro);
@@ -402,6 +466,12 @@ void TfrmBusca::PrepareFiltroConsulta()
             l.Campo = f.name;
             l.Texto = texto;
             l.Calculada = expressao;
+            // A new row starts from the column's saved filter.
+            if (p && p->FILTROIDX > 0 && p->FILTROIDX < l.Operador->count()) {
+                l.Operador->setCurrentIndex(p->FILTROIDX);
+                l.De->setText(p->FILTRODE);
+                l.Ate->setText(p->FILTROATE);
+            }
         }
     }
     m_linhasResultado = true;
@@ -412,5 +482,7 @@ bool TfrmBusca::ExecuteFiltroConsulta(QWidget *Pai)
 {
     PrepareFiltroConsulta();
     Q_UNUSED(Pai);
+    if (PaginaExecucao && PaginaExecucao())
+        return false;
     return exec() == QDialog::Accepted;
 }

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,6 +19,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QGridLayout;
+class TComboMultiplaEscolha;
 
 namespace ombrix::dataset {
 class Dataset;
@@ -52,6 +55,9 @@ public:
     // Result filter: the result and its prefixes.
     ombrix::dataset::Dataset *DataSet = nullptr;
     TPrefixosColuna Prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+    // True while the wizard shows the run page of a saved format: the result filter then
+    // builds its rows from the columns' saved filters without showing the form.
+    std::function<bool()> PaginaExecucao;
     // The last statement of a lookup, as text (the main form's "last statement").
     QString UltimaSQL;
 
@@ -69,6 +75,9 @@ public:
         QLabel *Label = nullptr;
         QComboBox *Operador = nullptr;
         QLineEdit *De = nullptr, *Ate = nullptr;
+        // A domain or value-list row picks its value from a list (the descriptions shown,
+        // the codes kept) instead of the two edits, which it leaves hidden.
+        TComboMultiplaEscolha *Lista = nullptr;
         QString Campo;
         bool Texto = false, Calculada = false;
         TLinhaFiltro Filtro;  // lookup rows: the dictionary's row
@@ -90,6 +99,10 @@ public:
 
 private:
     TLinha &novaLinha(const QString &Rotulo, const QStringList &Operadores);
+    // Gives a row the pick list of its domain or value list.
+    void crieLista(int Indice);
+    // Reads the row's editors into its filter row (Filtro).
+    void leiaEditores(TLinha &Linha);
     void operadorMudou(int Indice);
     void mensagem(const QString &Texto);
 

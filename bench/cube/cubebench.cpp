@@ -1,6 +1,7 @@
 // Times the cube engine on deterministic generated rows and prints a table
 // that a later run can compare. Usage:
 //   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]
+//             [--wide-only]   (only B7, the text dimension of many members: for profiling it alone)
 // Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     GenOptions o;
     QString csv, wideCsv;
-    bool quick = false, viaDataset = true;
+    bool quick = false, viaDataset = true, wideOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -200,9 +201,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--quick")) quick = true;
         else if (a == QLatin1String("--repeat")) repeats = next().toInt();
         else if (a == QLatin1String("--no-dataset")) viaDataset = false;
+        else if (a == QLatin1String("--wide-only")) wideOnly = true;
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only]\n");
             return 2;
         }
     }
@@ -211,11 +213,11 @@ int main(int argc, char **argv)
     std::printf("cubebench: rows %lld, dims %d, sums %d, seed %llu\n", o.rows, o.dims, o.sums,
                 (unsigned long long)o.seed);
 
-    auto rows = generateRows(o);
-    if (!csv.isEmpty() && !writeCsv(*rows, csv))
+    auto rows = wideOnly ? std::make_unique<MemoryRowSource>() : generateRows(o);
+    if (!wideOnly && !csv.isEmpty() && !writeCsv(*rows, csv))
         std::fprintf(stderr, "could not write %s\n", qPrintable(csv));
     std::printf("source rows in memory: %.1f MB RSS\n", procStatusMb("VmRSS:"));
-    {
+    if (!wideOnly) {
         auto cube = timeBuild(QStringLiteral("B1"), o, *rows);
         timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
         timeGroup(QStringLiteral("G2"), *cube, {0});
@@ -224,7 +226,7 @@ int main(int argc, char **argv)
         if (cube->DimensionCount() >= 5)
             timePivot(*cube);
     }
-    if (viaDataset) {
+    if (viaDataset && !wideOnly) {
         auto ds = toDataset(*rows);
         DatasetRowSource dsrc(*ds);
         rows.reset();

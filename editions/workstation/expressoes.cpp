@@ -22,7 +22,7 @@ struct TFiltroVirtual {
 
 } // namespace
 
-void LigueExpressoesGrid(TfrmLogoAppForm &, TPaginaGrid *g)
+void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
 {
     g->EditaColunasVirtuais = [g] {
         if (!g->Dados())
@@ -76,8 +76,9 @@ void LigueExpressoesGrid(TfrmLogoAppForm &, TPaginaGrid *g)
     // The search form in its result-filter mode.
     g->Busca.DefineTitulo = [](const QString &Titulo) { TfrmBusca::Instancia().setWindowTitle(Titulo); };
     g->Busca.LiberaListas = [] { TfrmBusca::Instancia().LiberaListas(); };
-    g->Busca.ExecuteFiltroConsulta = [g] {
+    g->Busca.ExecuteFiltroConsulta = [g, &Main] {
         TfrmBusca &b = TfrmBusca::Instancia();
+        b.PaginaExecucao = [&Main] { return Main.PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = g->Dados();
         if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
             b.Prefixos = dmLogoAppForm->contexto().Prefixos;

@@ -81,6 +81,12 @@ void TstPivotCube::membersInFirstAppearanceOrder_data()
     QTest::newRow("text, case merged")
         << int(ftString) << QVariantList{"b", "A", "a", "B", "c", QString::fromUtf8("Ã"), QString::fromUtf8("ã")}
         << QStringList{"b", "A", "c", QString::fromUtf8("Ã")} << QList<int>{0, 1, 1, 0, 2, 3, 3};
+    QTest::newRow("text, folded beyond ASCII")
+        << int(ftString)
+        << QVariantList{"key", QString::fromUtf8("\u212AEY"), QString::fromUtf8("Straße"), "STRASSE",
+                        QString::fromUtf8("ação"), QString::fromUtf8("AÇÃO"), QString::fromUtf8("KEY")}
+        << QStringList{"key", QString::fromUtf8("Straße"), "STRASSE", QString::fromUtf8("ação")}
+        << QList<int>{0, 0, 1, 2, 3, 3, 0};
     QTest::newRow("text, accents kept apart")
         << int(ftString) << QVariantList{QString::fromUtf8("é"), "e", QVariant()}
         << QStringList{QString::fromUtf8("é"), "e", ""} << QList<int>{0, 1, 2};

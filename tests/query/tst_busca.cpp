@@ -9,6 +9,7 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/interaction.h"
+#include "core/qvcfnger.h"
 #include "query/qvfbusca.h"
 #include "query/qvucamposexpr.h"
 #include "tests/common/testdb.h"
@@ -27,8 +28,9 @@ using namespace ombrix::test;
 namespace {
 
 // Table CLI over a temporary table of 100,000 customers: group "00" has no filterable
-// column, so the rows come from group "01".
-TDicionario dicionarioClientes()
+// column, so the rows come from group "01". With Listas, group "01" also holds a domain
+// column (SIT) and a value-list column (FAIXA).
+TDicionario dicionarioClientes(bool Listas = false)
 {
     TDicionario d;
     TTabelaDicionario t;
@@ -38,7 +40,8 @@ TDicionario dicionarioClientes()
     t.ID_UNI = QStringLiteral("CLI.CODIGO");
     d.Inclui(t);
     const auto coluna = [&d](const char *gru, double seq, const char *nomcpo, const char *nomusu, const char *tipfil,
-                             const char *tipdad, const char *tipcpo) {
+                             const char *tipdad, const char *tipcpo,
+                             const std::function<void(TColunaDicionario &)> &mais = {}) {
         TColunaDicionario c;
         c.CODTAB = QStringLiteral("CLI");
         c.CODGRU = QString::fromLatin1(gru);
@@ -49,14 +52,55 @@ TDicionario dicionarioClientes()
         c.TIPDAD = QString::fromLatin1(tipdad);
         c.TIPCPO = QString::fromLatin1(tipcpo);
         c.TAMCPO = 40;
+        if (mais)
+            mais(c);
         d.Inclui(c);
     };
     coluna("00", 1, "OBS", "Observação", "", "A", "A");
     coluna("01", 1, "CODIGO", "Código", "I", "N", "I");
     coluna("01", 2, "NOME", "Nome", "L", "A", "A");
     coluna("01", 3, "CIDADE", "Cidade", "A", "A", "A");
+    if (Listas) {
+        coluna("01", 4, "SIT", "Situação", "D", "N", "N", [](TColunaDicionario &c) {
+            c.TAMCPO = 2;
+            c.NUMDOM = 3;
+        });
+        coluna("01", 5, "FAIXA", "Faixa", "V", "A", "A", [](TColunaDicionario &c) {
+            c.ARQLIS = QStringLiteral("FAI");
+            c.CODLIS = QStringLiteral("CLI.CODIGO <= FAI.LIMITE");
+        });
+        const char *situacoes[] = {"Novo", "Ativo", "Inativo"};
+        for (int i = 0; i < 3; ++i) {
+            TDominioDicionario dom;
+            dom.CODARQ = QStringLiteral("CLI");
+            dom.NOMCPO = QStringLiteral("SIT");
+            dom.CODINT = i;
+            dom.DESDOM = QString::fromLatin1(situacoes[i]);
+            dom.SEQUEN = i;
+            d.Inclui(dom);
+        }
+        for (const char *f : {"A10;", "A20;"}) {
+            TItemListaDicionario it;
+            it.ARQUIVO = QStringLiteral("FAI");
+            it.NOME = QStringLiteral("Até ") + QString::fromLatin1(f).mid(1, 2);
+            it.CODIGO = QString::fromLatin1(f);
+            d.Inclui(it);
+        }
+    }
     d.Conclui();
     return d;
+}
+
+// The lookup of table CLI on PostgreSQL, its rows built.
+void prepareBuscaClientes(TfrmBusca &b, const TDicionario &Dicionario, const QSqlDatabase &Db)
+{
+    b.Dicionario = &Dicionario;
+    b.TabelaBusca = QStringLiteral("CLI");
+    b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
+    b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+    b.Conexao = Db;
+    b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
+    b.PrepareBuscaTabela();
 }
 
 int linhaDe(TfrmBusca &b, const QString &Rotulo)
@@ -97,13 +141,7 @@ private slots:
         const TDicionario dic = dicionarioClientes();
         ombrix::TestResponder respostas;
         TfrmBusca b;
-        b.Dicionario = &dic;
-        b.TabelaBusca = QStringLiteral("CLI");
-        b.Contexto.DefineConexao(TCodigoDialeto::PostgreSQL, false, QString());
-        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
-        b.Conexao = db;
-        b.Chaves = QStringList{QStringLiteral("CLI.CODIGO")};
-        b.PrepareBuscaTabela();
+        prepareBuscaClientes(b, dic, db);
         QCOMPARE(b.Linhas.size(), 3);
         QCOMPARE(b.Linhas[0].Label->text(), QStringLiteral("Código"));
 
@@ -159,6 +197,67 @@ private slots:
             c.addBindValue(v);
         QVERIFY2(c.exec() && c.next(), qPrintable(c.lastError().text()));
         QCOMPARE(c.value(0).toInt(), 2);
+    }
+
+    // Domain and value-list rows pick the code from a list of descriptions; the codes
+    // chosen (one, or several in the multiple choice) filter the lookup.
+    void listasDaBusca()
+    {
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_3"));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("CREATE TEMP TABLE tmp_busca_cli AS SELECT g AS codigo, 'Cliente ' || g AS nome, "
+                                        "'Niterói' AS cidade, '' AS obs, g % 3 AS sit FROM generate_series(1, 30) g")),
+                 qPrintable(q.lastError().text()));
+        const TDicionario dic = dicionarioClientes(true);
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        prepareBuscaClientes(b, dic, db);
+        QCOMPARE(b.Linhas.size(), 5);
+        const int sit = linhaDe(b, QStringLiteral("Situação")), faixa = linhaDe(b, QStringLiteral("Faixa"));
+        QVERIFY(sit >= 0 && faixa >= 0);
+        TComboMultiplaEscolha *lista = b.Linhas[sit].Lista;
+        QVERIFY(lista);
+        QVERIFY(b.Linhas[sit].De->isHidden() && b.Linhas[sit].Ate->isHidden());
+        QVERIFY(!b.Linhas[linhaDe(b, QStringLiteral("Nome"))].Lista);
+        QCOMPARE(lista->count(), 3);
+        QCOMPARE(lista->itemText(2), QStringLiteral("Inativo"));
+        QCOMPARE(lista->ObtemValor(2), QStringLiteral("2"));
+        // A lookup row starts on its first operator ("Somente"), ready for a choice.
+        QCOMPARE(b.Linhas[sit].Operador->currentText(), QStringLiteral("Somente"));
+        QVERIFY(lista->isEnabled());
+
+        const auto codigos = [&b] {
+            QList<int> r;
+            for (int i = 0; i < b.GridBusca->model()->rowCount(); ++i)
+                r << b.GridBusca->model()->index(i, 0).data().toInt();
+            std::sort(r.begin(), r.end());
+            return r;
+        };
+        lista->setCurrentIndex(2);
+        QVERIFY(b.Pesquise());
+        QCOMPARE(b.GridBusca->model()->rowCount(), 10);
+        QCOMPARE(codigos().mid(0, 3), (QList<int>{2, 5, 8}));
+        QVERIFY2(b.UltimaSQL.contains(QStringLiteral("CLI.SIT = 2")), qPrintable(b.UltimaSQL));
+
+        // "Múltipla Inclusão": the check-list dialog's values.
+        QComboBox *op = b.Linhas[sit].Operador;
+        op->setCurrentIndex(op->findText(QStringLiteral("Múltipla Inclusão")));
+        QCOMPARE(lista->TipoCombo(), TQVTipoCombo::tcQVDialog);
+        lista->Selecionados() = QStringList{QStringLiteral("0"), QStringLiteral("1")};
+        QVERIFY(b.Pesquise());
+        QCOMPARE(b.GridBusca->model()->rowCount(), 20);
+        QVERIFY(!codigos().contains(2));
+
+        // "Todos" disables the list; the value list's item is its condition.
+        op->setCurrentIndex(0);
+        QVERIFY(!lista->isEnabled());
+        TComboMultiplaEscolha *faixas = b.Linhas[faixa].Lista;
+        QVERIFY(faixas);
+        QCOMPARE(faixas->itemText(0), QStringLiteral("Até 10"));
+        faixas->setCurrentIndex(1);
+        QVERIFY(b.Pesquise());
+        QCOMPARE(codigos().size(), 20);
+        QCOMPARE(codigos().last(), 20);
     }
 
     void filtroDoResultado()
@@ -220,6 +319,21 @@ private slots:
         QCOMPARE(aceitos, (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
         QVERIFY(b.DescricaoBusca.contains(QStringLiteral(" Dobro: Maior que 50")));
         QCOMPARE(puPropConsulta.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
+
+        // On the run page of a saved format the rows are built anew from the columns'
+        // saved filters and confirmed without the form being shown.
+        const QString filtro = b.ObtemFiltro(), expressao = b.ObtemExpressaoFiltro();
+        b.LiberaListas();
+        puFlags.RESULTADOALTERADO = true;
+        b.PaginaExecucao = [] { return true; };
+        QVERIFY(!b.ExecuteFiltroConsulta());
+        QVERIFY(!b.isVisible());
+        QCOMPARE(b.Linhas.size(), 4);
+        QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("COLUNA2"))].Ate->text(), QStringLiteral("04/02/2024"));
+        QVERIFY(b.Linhas[linhaDe(b, QStringLiteral("COLUNA2"))].Ate->isEnabled());
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(b.ObtemFiltro(), filtro);
+        QCOMPARE(b.ObtemExpressaoFiltro(), expressao);
         cv.LimpeColunasVirtuais();
     }
 };
