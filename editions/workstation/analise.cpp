@@ -1,5 +1,7 @@
 #include "editions/workstation/analise.h"
+#include "editions/workstation/analiseviva.h"
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/gravaformato.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -14,6 +16,7 @@
 #include "platform/interaction.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
+#include "query/qvucamposexpr.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -177,32 +180,13 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         g.Tachado = r.ACAO_TACHADO;
         d.Regras << g;
     }
+    AcrescenteEstadoVivo(Form, d, analiseAberta(Form).get());
     return d;
 }
 
 void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 {
-    QString caminho = ombrix::askSaveFileName(&Form, QStringLiteral("Salvar formato"), Form.PastaFormatos(),
-                                              QStringLiteral("OMBRIX BI Formato (*.QVF)"));
-    if (caminho.isEmpty())
-        return;
-    if (QFileInfo(caminho).suffix().isEmpty())
-        caminho += QStringLiteral(".QVF");
-    if (QFileInfo::exists(caminho)
-        && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + caminho + QStringLiteral("\" já existe. Confirma regravá-lo?"),
-                               TTipoMensagem::SimNao))
-        return;
-    GravaLog(QStringLiteral("GravaFormato - Inicio"));
-    const TDocumentoAnalise d = monteAnalise(Form, A);
-    QString erro;
-    if (!GraveArquivoAnalise(caminho, d, &erro)) {
-        GravaLog(QStringLiteral("GravaFormato - ") + erro);
-        Form.MensagemLocal(erro, TTipoMensagem::Erro);
-        return;
-    }
-    guardeAnalise(Form, caminho, d);
-    GravaLog(QStringLiteral("GravaFormato - FIM"));
-    Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
+    GravaFormato(Form, A, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
 }
 
 // Opens a saved analysis: its tables become the sources, its columns are ticked and its
@@ -271,6 +255,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
     if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
         return;
+    AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
@@ -293,9 +278,8 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     // The save menu's own "Ombrix BI Formato" item (made by the export menus when they came
     // first) saves the analysis too.
     const TAssistenteConsulta *assistente = &A;
-    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &, const QString &Codigo, bool Email) {
-        if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
-            grave(F, *assistente);
+    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
+        GravaFormato(F, *assistente, Legenda, Codigo, Email);
     };
 }
 
@@ -304,8 +288,10 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     const auto d = analiseAberta(Form);
     if (!d)
         return;
+    TrateColunasVirtuais(Form, *d);
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
+    op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
     oRegras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, puPropConsulta, op.log)) {
@@ -331,4 +317,11 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         g->TrataColunas();
         g->RedesenheGrid();
     }
+}
+
+TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, const TAssistenteConsulta &A) { return monteAnalise(Form, A); }
+
+void AnaliseGravada(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
+{
+    guardeAnalise(Form, Caminho, Doc);
 }
