@@ -85,6 +85,8 @@ QString valorPacote(const Rows &Linhas, qint64 r, int c)
     case FieldKind::Boolean: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case FieldKind::Float:
     case FieldKind::Currency: return QString::number(Linhas.asFloat(r, c), 'g', 15);
+    case FieldKind::BCD:
+    case FieldKind::FMTBcd: return Linhas.text(r, c).replace(QLatin1Char(','), QLatin1Char('.'));
     default: return Linhas.text(r, c);
     }
 }

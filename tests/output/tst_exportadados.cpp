@@ -85,7 +85,9 @@ private slots:
         QCOMPARE(ExporteXmlDados(m, alvo, &erro), QStringList{alvo});
         QFile f(alvo);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QXmlStreamReader x(&f);
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+        QXmlStreamReader x(bytes);
         QStringList tipos;
         QList<QXmlStreamAttributes> linhas;
         QString raiz;
@@ -101,7 +103,6 @@ private slots:
                 linhas << x.attributes();
         }
         QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
-        QCOMPARE(x.documentEncoding().toString(), QStringLiteral("UTF-8"));
         QCOMPARE(raiz, QStringLiteral("DATAPACKET"));
         QCOMPARE(tipos, (QStringList{QStringLiteral("COLUNA1:string"), QStringLiteral("COLUNA2:i4"),
                                      QStringLiteral("COLUNA3:fixed"), QStringLiteral("COLUNA4:date"),
