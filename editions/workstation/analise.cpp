@@ -315,6 +315,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         if (g->bt_FiltroRegras)
             g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
         g->TrataColunas();
+        AtualizeColunasVirtuais();
         g->RedesenheGrid();
     }
 }

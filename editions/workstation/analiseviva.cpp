@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
@@ -187,6 +188,9 @@ void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const T
 
 void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 {
+    // The column-name prefixes of a format file (lower case on PostgreSQL), which the
+    // cube build and the virtual columns of its run use.
+    DefinePrefixosColuna(Form.Contexto());
     virtuaisAplicadas() = false;
     ChavesSAC() = Doc.TextoChavesSac();
     OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
@@ -257,4 +261,11 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     traduza(salvo.SumariosVisiveis);
     virtuaisAplicadas() = true;
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
+}
+
+void AtualizeColunasVirtuais()
+{
+    TColunasVirtuais &cv = ColunasVirtuais();
+    for (int i = 0; i < cv.Quantidade(); ++i)
+        cv.Coluna(i)->Atualize();
 }

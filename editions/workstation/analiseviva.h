@@ -15,3 +15,5 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
 // After a run that showed rows: the saved virtual columns into the expression editor,
 // computed on the grid's result; names in the cube views follow the new field names.
 void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+// Once the grid is dressed: the virtual columns compute their values from the rows anew.
+void AtualizeColunasVirtuais();

@@ -26,6 +26,7 @@
 #include "tests/common/testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -97,8 +98,11 @@ class TstAnaliseViva : public QObject
             QTest::mouseClick(d->btOk, Qt::LeftButton);
         });
         QTest::mouseClick(m_form->tbAvancar, Qt::LeftButton);
-        if (!viu || m_form->PaginaAtual() != TIdPagina::pgDecisor)
+        if (!viu || m_form->PaginaAtual() != TIdPagina::pgDecisor) {
+            qWarning() << "cubo:" << viu << int(m_form->PaginaAtual())
+                       << (m_resposta->messages.isEmpty() ? QString() : m_resposta->messages.last().text);
             return nullptr;
+        }
         return dynamic_cast<TPaginaDecisor *>(m_form->Pagina(TIdPagina::pgDecisor));
     }
     // Triggers a save-menu item and answers the save dialog with Caminho.
@@ -236,7 +240,7 @@ private slots:
         QVERIFY(QString::fromUtf8(conteudo(sql)).contains(QStringLiteral("SELECT"), Qt::CaseInsensitive));
         const QString txt = m_dados.filePath(QStringLiteral("Resultado.TXT"));
         QTimer::singleShot(0, this, [&] {
-            if (auto *o = form.findChild<TfrmOpcoesExportacaoTexto *>())
+            if (auto *o = dynamic_cast<TfrmOpcoesExportacaoTexto *>(QApplication::activeModalWidget()))
                 o->bt_OkClick();
         });
         salve("pmTXT", txt);
