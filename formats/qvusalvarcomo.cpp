@@ -82,3 +82,31 @@ QList<int> PaginasDoTag(int Tag)
         r << t.mid(pos, 2).toInt();
     return r;
 }
+
+QString FiltroSalvarFormato(int Pagina, const QString &Descricao, const QString &Extensao, bool PacoteAberto)
+{
+    QString tipos;
+    if (Pagina == 8)
+        tipos = QStringLiteral("dBase IV|*.DBF|Texto|*.TXT|Excel|*.XLS|XML|*.XML|Pagina Web|*.HTM|Arquivo SQL|*.SQL");
+    else if (Pagina == 10)
+        tipos = QStringLiteral("Excel|*.XLS|Windows Bitmap|*.BMP|JPEG|*.JPEG|Pagina Web|*.HTM|Rich Text|*.RTF|"
+                               "Acrobat|*.PDF|Gif Image File|*.GIF|Enhanced MetaFile|*.EMF|Windows Metafile|*.WMF|"
+                               "Arquivo SQL|*.SQL");
+    else if (Pagina == 12)
+        tipos = QStringLiteral("Excel|*.XLS|Imagem JPEG|*.JPEG|Arquivo SQL|*.SQL");
+    if (PacoteAberto)
+        return tipos;
+    const QString formatos = Pagina == 8 || Pagina == 10 || Pagina == 12
+                                 ? QStringLiteral("OMBRIX BI Formato|*.QVF|OMBRIX Selvane|*.QVD")
+                                 : Descricao + QStringLiteral("|*.") + Extensao;
+    return tipos.isEmpty() ? formatos : formatos + QLatin1Char('|') + tipos;
+}
+
+QStringList EntradasFiltroDialogo(const QString &Filtro)
+{
+    const QStringList partes = Filtro.split(QLatin1Char('|'));
+    QStringList r;
+    for (int i = 0; i + 1 < partes.size(); i += 2)
+        r << partes[i] + QStringLiteral(" (") + partes[i + 1] + QLatin1Char(')');
+    return r;
+}

@@ -39,3 +39,10 @@ QString TextoArquivoGerado(const QString &Caminho);
 QString ExtensaoDoItem(const QString &NomeItem);
 // The pages of an item's tag, two digits each (81012: 8, 10, 12).
 QList<int> PaginasDoTag(int Tag);
+
+// The save dialog's filter ("name|mask|name|mask..."): on pages 8, 10 and 12 the analysis
+// and the viewer package, elsewhere Descricao with "*." + Extensao; then the kinds the page
+// exports. With a viewer package open only the page's kinds are left.
+QString FiltroSalvarFormato(int Pagina, const QString &Descricao, const QString &Extensao, bool PacoteAberto);
+// The pairs of such a filter as file-dialog entries ("name (mask)"), in order.
+QStringList EntradasFiltroDialogo(const QString &Filtro);

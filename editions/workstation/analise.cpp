@@ -3,6 +3,8 @@
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/pacote.h"
 #include "editions/workstation/graficocubo.h"
+#include "editions/workstation/analiseviva.h"
+#include "editions/workstation/gravaformato.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
@@ -17,6 +19,7 @@
 #include "platform/interaction.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
+#include "query/qvucamposexpr.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -181,37 +184,15 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         g.Tachado = r.ACAO_TACHADO;
         d.Regras << g;
     }
+    AcrescenteEstadoVivo(Form, d, analiseAberta(Form).get());
+    // The cube chart's options go into the cube views just written.
+    GraveGraficoCubo(Form, d);
     return d;
 }
 
-// Saves the open query as a ".QVF" analysis, or as a ".QVD" package with its result.
-void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, bool Pacote = false)
+void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 {
-    const QString ext = Pacote ? QStringLiteral(".QVD") : QStringLiteral(".QVF");
-    QString caminho = ombrix::askSaveFileName(&Form, QStringLiteral("Salvar formato"), Form.PastaFormatos(),
-                                              Pacote ? QStringLiteral("Ombrix Selvane (*.QVD)")
-                                                     : QStringLiteral("OMBRIX BI Formato (*.QVF)"));
-    if (caminho.isEmpty())
-        return;
-    if (QFileInfo(caminho).suffix().isEmpty())
-        caminho += ext;
-    if (QFileInfo::exists(caminho)
-        && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + caminho + QStringLiteral("\" já existe. Confirma regravá-lo?"),
-                               TTipoMensagem::SimNao))
-        return;
-    GravaLog(QStringLiteral("GravaFormato - Inicio"));
-    TDocumentoAnalise d = monteAnalise(Form, A);
-    GraveGraficoCubo(Form, d);
-    QString erro;
-    if (Pacote ? !GravePacoteAnalise(Form, A, d, caminho, &erro) : !GraveArquivoAnalise(caminho, d, &erro)) {
-        GravaLog(QStringLiteral("GravaFormato - ") + erro);
-        Form.MensagemLocal(erro, TTipoMensagem::Erro);
-        return;
-    }
-    if (!Pacote)
-        guardeAnalise(Form, caminho, d);
-    GravaLog(QStringLiteral("GravaFormato - FIM"));
-    Form.MensagemLocal(QStringLiteral("Arquivo Gerado: ") + caminho, TTipoMensagem::Informacao);
+    GravaFormato(Form, A, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
 }
 
 // Opens a saved analysis: its tables become the sources, its columns are ticked and its
@@ -279,6 +260,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
     if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
         return;
+    AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
     LeiaGraficoCubo(d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
@@ -302,11 +284,8 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     // The save menu's own "Ombrix BI Formato" item (made by the export menus when they came
     // first) saves the analysis too.
     const TAssistenteConsulta *assistente = &A;
-    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &, const QString &Codigo, bool Email) {
-        if (Codigo.compare(QLatin1String("QVF"), Qt::CaseInsensitive) == 0 && !Email)
-            grave(F, *assistente);
-        else if (Codigo.compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0 && !Email)
-            grave(F, *assistente, true);
+    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
+        GravaFormato(F, *assistente, Legenda, Codigo, Email);
     };
 }
 
@@ -315,8 +294,10 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     const auto d = analiseAberta(Form);
     if (!d)
         return;
+    TrateColunasVirtuais(Form, *d);
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
+    op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
     AplicaGraficoABCSalvo(Form, d->Abc);
     oRegras.Clear();
@@ -341,6 +322,14 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         if (g->bt_FiltroRegras)
             g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
         g->TrataColunas();
+        AtualizeColunasVirtuais();
         g->RedesenheGrid();
     }
+}
+
+TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, const TAssistenteConsulta &A) { return monteAnalise(Form, A); }
+
+void AnaliseGravada(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
+{
+    guardeAnalise(Form, Caminho, Doc);
 }

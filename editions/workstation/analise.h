@@ -6,7 +6,13 @@
 class TfrmLogoAppForm;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
+struct TDocumentoAnalise;
+class QString;
 
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca);
 // After a run that showed its rows.
 void AplicaAnaliseAberta(TfrmLogoAppForm &Form);
+// The open query as an analysis, for the save routine (what the screens do not hold comes
+// from the file it was opened from), and the file just written becoming the open analysis.
+TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, const TAssistenteConsulta &A);
+void AnaliseGravada(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc);

@@ -110,7 +110,7 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     const int pagina = int(Form.PaginaAtual());
     const TFonteExportacao f = fonte(Form, pagina);
     GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
-    if (!ExportacaoDisponivel(pagina, codigo, f)) {
+    if (GravaFormatoMenus() || !ExportacaoDisponivel(pagina, codigo, f)) {
         if (GravaFormatoMenus())
             GravaFormatoMenus()(Form, legenda, codigo, email);
         return;

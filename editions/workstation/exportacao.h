@@ -19,8 +19,8 @@ void RegistraExportacoes();
 void RegistraDocumentoExportacao(TIdPagina Pagina,
                                  std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)> Documento);
 
-// What the items whose kind the page does not write call (the saved format, the viewer
-// package, the SQL texts): caption, format code and e-mail mode.
+// The save routine the items call (caption, format code and e-mail mode); while none is
+// installed the items export what the page writes directly.
 std::function<void(TfrmLogoAppForm &, const QString &Legenda, const QString &Codigo, bool Email)> &GravaFormatoMenus();
 
 // The handler of the export items.

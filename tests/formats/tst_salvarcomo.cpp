@@ -41,6 +41,35 @@ private slots:
         QCOMPARE(AcaoSalvarComo(pagina, extensao), acao);
     }
 
+    void filtroDialogo_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<bool>("pacote");
+        QTest::addColumn<QString>("extensao");
+        QTest::addColumn<int>("entradas");
+        QTest::addColumn<QString>("primeira");
+        QTest::addColumn<QString>("ultima");
+        QTest::newRow("grade QVF") << 8 << false << "QVF" << 8 << "OMBRIX BI Formato (*.QVF)"
+                                   << "Arquivo SQL (*.SQL)";
+        QTest::newRow("grade pacote aberto") << 8 << true << "XLS" << 6 << "dBase IV (*.DBF)" << "Arquivo SQL (*.SQL)";
+        QTest::newRow("relatório GIF") << 10 << false << "GIF" << 12 << "OMBRIX BI Formato (*.QVF)"
+                                       << "Arquivo SQL (*.SQL)";
+        QTest::newRow("cubo JPEG") << 12 << false << "JPEG" << 5 << "OMBRIX BI Formato (*.QVF)" << "Arquivo SQL (*.SQL)";
+        QTest::newRow("execução SQL") << 14 << false << "SQL" << 1 << "Última SQL (*.SQL)" << "Última SQL (*.SQL)";
+        QTest::newRow("execução pacote aberto") << 14 << true << "SQL" << 0 << "" << "";
+    }
+    void filtroDialogo()
+    {
+        QFETCH(int, pagina);
+        QFETCH(bool, pacote);
+        QFETCH(QString, extensao);
+        const QString filtro = FiltroSalvarFormato(pagina, QStringLiteral("Última SQL"), extensao, pacote);
+        const QStringList e = EntradasFiltroDialogo(filtro);
+        QTEST(int(e.size()), "entradas");
+        QTEST(e.value(0), "primeira");
+        QTEST(e.isEmpty() ? QString() : e.last(), "ultima");
+    }
+
     void planilhaGrande()
     {
         QVERIFY(!PerguntaPlanilhaGrande(65539));

@@ -1,0 +1,271 @@
+#include "editions/workstation/analiseviva.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/cubo.h"
+#include "formats/qvuanalise_estado.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuexportagrade.h"
+#include "output/qvuexpsac.h"
+#include "platform/dataset/dataset.h"
+#include "platform/xml/valores.h"
+#include "query/qvucamposexpr.h"
+
+using namespace ombrix::query;
+
+namespace {
+
+// Set once the virtual columns were rebuilt on a result since the analysis was opened or
+// started: the writer then takes them from the editor, else from the file.
+bool &virtuaisAplicadas()
+{
+    static bool marca = false;
+    return marca;
+}
+
+TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+
+bool comeca(const QString &Nome, const QString &Prefixo)
+{
+    return !Prefixo.isEmpty() && Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
+}
+
+// The result's columns and virtual columns as expressions name them.
+QList<TCampoExpressao> camposExpressao(TfrmLogoAppForm &Form, const ombrix::dataset::Dataset &Ds)
+{
+    const TPrefixosColuna pre = Form.Contexto().Prefixos;
+    QList<TCampoExpressao> r;
+    for (int i = 0; i < Ds.fieldCount(); ++i) {
+        const QString campo = Ds.field(i).name;
+        if (comeca(campo, pre.Expressao)) {
+            r << TCampoExpressao{campo, campo, {}};
+        } else if (comeca(campo, pre.Coluna)) {
+            const QString prop = pre.Proporcao + campo.mid(pre.Coluna.size());
+            r << TCampoExpressao{campo, ObtemNOMCPO_PropColuna(pre, campo), Ds.fieldIndex(prop) >= 0 ? prop : QString()};
+        }
+    }
+    return r;
+}
+
+QString letraAlinhamento(quint8 a)
+{
+    return a == 2 ? QStringLiteral("C") : a == 1 ? QStringLiteral("D") : QStringLiteral("E");
+}
+
+const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, const QString &Nome)
+{
+    const TTabelaAnalise *t = Anterior ? Anterior->Tabela(QStringLiteral("VIRTUAL")) : nullptr;
+    if (!t)
+        return nullptr;
+    for (const auto &v : t->Virtuais)
+        if (v.Nome == Nome)
+            return &v;
+    return nullptr;
+}
+
+void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+{
+    TPaginaGrid *g = grade(Form);
+    TColunasVirtuais &cv = ColunasVirtuais();
+    if (!g || !g->Dados())
+        return;
+    if (!virtuaisAplicadas() && cv.DataSet != g->Dados()) {
+        GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
+        return;
+    }
+    const QList<TCampoExpressao> campos = camposExpressao(Form, *g->Dados());
+    QList<TColunaVirtualAnalise> lista;
+    QStringList escritas;
+    TFieldVirtual r;
+    cv.ReinicieColunasVirtuais();
+    while (cv.ProximaColunaVirtual(r)) {
+        TColunaVirtualAnalise v;
+        v.Nome = NomeSalvoVirtual(r.Nome);
+        v.Descricao = r.Descricao;
+        v.Expressao = ExpressaoVirtualParaGravar(r.Expressao, campos, escritas);
+        v.Alinhamento = letraAlinhamento(r.Alinhamento);
+        v.Decimal = QString::number(r.Decimais);
+        const TPropriedadesColuna *p = puPropConsulta.Find(r.Nome);
+        if (!p)
+            p = ObtemPropColuna(r.Nome);
+        if (p) {
+            if (!p->PP_ALINHA.isEmpty())
+                v.Alinhamento = p->PP_ALINHA;
+            v.Cor = p->PP_CORFONNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFON));
+            v.Negrito = p->PP_NEGRITO;
+            v.Italico = p->PP_ITALICO;
+            v.CorFundo = p->PP_CORFUNNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFUN));
+            v.Posicao = QString::number(p->PP_INDCOL);
+            v.Largura = QString::number(p->PP_LARGURA);
+            v.Totalizavel = p->PP_TOTAL;
+            v.Visivel = p->PP_VISIVEL;
+            v.TipFil = p->PP_TIPFIL;
+            v.OrdemPosicao = p->PP_ORDERBY.right(1);
+            v.OrdemDirecao = p->PP_ORDERBY.left(1);
+        } else if (const TColunaVirtualAnalise *a = virtualAnterior(Anterior, r.NomeSalvo);
+                   a || (a = virtualAnterior(Anterior, v.Nome))) {
+            GravaLog(QStringLiteral("LeFormato - Coluna: VIRTUAL.") + r.NomeSalvo
+                     + QStringLiteral(" nao encontrada, restaurar a configuracao ja salva"));
+            const TColunaVirtualAnalise antes = *a;
+            v.Cor = antes.Cor;
+            v.Negrito = antes.Negrito;
+            v.Italico = antes.Italico;
+            v.CorFundo = antes.CorFundo;
+            v.Posicao = antes.Posicao;
+            v.Largura = antes.Largura;
+            v.Totalizavel = antes.Totalizavel;
+            v.Visivel = antes.Visivel;
+            v.TipFil = antes.TipFil;
+            v.OrdemPosicao = antes.OrdemPosicao;
+            v.OrdemDirecao = antes.OrdemDirecao;
+            v.FiltroDin = antes.FiltroDin;
+        }
+        lista << v;
+        escritas << r.Nome;
+    }
+    Doc.TabelaOuNova(QStringLiteral("VIRTUAL")).Virtuais = lista;
+}
+
+// The cube page's named views (or its single view), each made current in turn.
+void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+{
+    auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+    if (!p || Form.PaginaAtual() != TIdPagina::pgDecisor) {
+        GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
+        return;
+    }
+    ombrix::cube::TGridInfo &m = p->Modelo();
+    auto &estados = m.PivotStates();
+    const QString atual = m.CurrentPivotState();
+    TCuboAnalise cubo;
+    cubo.VisaoSelecionada = atual;
+    const auto &ordem = m.ValueSort();
+    cubo.OrdenacaoID = QString::number(ordem.SettingsIndex);
+    cubo.OrdenacaoFuncao = QString::number(ordem.Function);
+    cubo.OrdenacaoSubFuncao = QString::number(ordem.SubFunction);
+    cubo.OrdenacaoTipo = QString::number(int(ordem.Direction));
+    const int visoes = std::max(1, estados.Count());
+    for (int n = 0; n < visoes; ++n) {
+        TLayoutVisaoCubo layout;
+        layout.Nome = estados.Count() > 0 ? estados.Name(n) : ombrix::cube::SemVisao;
+        if (estados.Count() > 0)
+            p->SelecionaVisao(layout.Nome);
+        ombrix::cube::TCamposCubo campos;
+        campos.Visoes.resize(1);
+        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal);
+        p->ObtemSumariosVisiveis(layout.SumariosVisiveis, layout.Formulas);
+        layout.Larguras = p->ObtemLargurasColunas();
+        layout.ColunasAbertas = p->ObtemColunasAbertas();
+        layout.LinhasAbertas = p->ObtemLinhasAbertas();
+        TListaCamposCubo lista;
+        ListaDosCampos(campos, lista);
+        cubo.Visoes << VisaoDaListaCamposCubo(lista, 0, layout);
+    }
+    // A file of version 3 or more brings its current view back; otherwise the last view
+    // written stays current.
+    if (estados.Count() > 0 && CuboSalvo(Form).Versao >= 3)
+        p->SelecionaVisao(estados.IndexOf(atual) >= 0 ? atual : estados.Name(0));
+    Doc.Cubo = cubo;
+}
+
+} // namespace
+
+void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+{
+    const TOpcoesExportacaoTexto &op = OpcoesExportacaoTexto();
+    Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
+    Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
+    Doc.ChavesSac = ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    graveVirtuais(Form, Doc, Anterior);
+    graveCubo(Form, Doc);
+}
+
+void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    // The column-name prefixes of a format file (lower case on PostgreSQL), which the
+    // cube build and the virtual columns of its run use.
+    DefinePrefixosColuna(Form.Contexto());
+    virtuaisAplicadas() = false;
+    ChavesSAC() = Doc.TextoChavesSac();
+    OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
+    TPreparaCubo &salvo = CuboSalvo(Form);
+    salvo = TPreparaCubo();
+    if (!Doc.Cubo)
+        return;
+    salvo.Versao = Doc.Cabecalho.Versao;
+    TListaCamposCubo lista;
+    PreenchaListaCamposCubo(*Doc.Cubo, lista, salvo.SumariosVisiveis);
+    salvo.Campos = CamposDaLista(lista);
+    for (const TVisaoAnalise &v : Doc.Cubo->Visoes) {
+        salvo.Larguras = v.LarguraColunas;
+        salvo.ColunasAbertas = v.DimColunasAberta;
+        salvo.LinhasAbertas = v.DimLinhasAberta;
+        for (const auto &x : v.Expressoes.value_or(QList<TExpressaoCuboAnalise>())) {
+            const QString f = x.Nome + QLatin1Char(';') + x.Expressao + QLatin1Char(';') + x.Mascara.value_or(QString());
+            if (!salvo.Formulas.contains(f))
+                salvo.Formulas << f;
+        }
+    }
+}
+
+void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    GravaLog(QStringLiteral("TrateColunasVirtuais - Inicio"));
+    TPaginaGrid *g = grade(Form);
+    if (!g || !g->Dados())
+        return;
+    TColunasVirtuais &cv = ColunasVirtuais();
+    cv.LimpeColunasVirtuais();
+    cv.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+    cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
+    GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
+    cv.SetValores(g->Dados());
+    const QList<TCampoExpressao> campos = camposExpressao(Form, *g->Dados());
+    if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
+        for (const TColunaVirtualAnalise &v : t->Virtuais) {
+            TFieldVirtual r;
+            r.Nome = r.NomeSalvo = v.Nome;
+            r.Descricao = v.Descricao;
+            r.Expressao = ExpressaoVirtualParaAplicar(v.Expressao, campos);
+            r.Alinhamento = v.Alinhamento == QLatin1String("C") ? 2 : v.Alinhamento == QLatin1String("D") ? 1 : 0;
+            r.Decimais = quint8(LeInteiroPadrao(v.Decimal, 0));
+            r.Estado = 2;
+            GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao"));
+            const TExpressionField *e = cv.AddExpressao(r);
+            if (e && e->Erro())
+                MostraMensagem(QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao
+                                   + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser "
+                                                    "verdadeiros. Verique a fórmula e os demais parâmetros desta coluna."),
+                               QStringLiteral("Atenção"), TTipoMensagem::Informacao);
+        }
+    }
+    // The cube views and visible summaries name virtual columns by their saved names.
+    TPreparaCubo &salvo = CuboSalvo(Form);
+    auto traduza = [&cv](QStringList &l) {
+        for (QString &s : l)
+            s = cv.TraduzaNomesVirtuais(s, false);
+    };
+    for (auto &v : salvo.Campos.Visoes) {
+        traduza(v.Colunas);
+        traduza(v.Linhas);
+        traduza(v.Paginas);
+        traduza(v.EstadosDimensao);
+    }
+    traduza(salvo.Campos.DimensoesComTotal);
+    traduza(salvo.SumariosVisiveis);
+    virtuaisAplicadas() = true;
+    GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
+}
+
+void AtualizeColunasVirtuais()
+{
+    TColunasVirtuais &cv = ColunasVirtuais();
+    for (int i = 0; i < cv.Quantidade(); ++i)
+        cv.Coluna(i)->Atualize();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What a saved analysis takes from the live screens when it is written (the cube page's
+// named views, the virtual columns of the expression editor, the customer-service key
+// columns, the text-export options) and what it gives back to them when it is opened
+// (the cube views for the next cube build, the key columns and export options) and after
+// each run (the virtual columns rebuilt on the new result).
+class TfrmLogoAppForm;
+struct TDocumentoAnalise;
+
+// Fills Doc from the live state; Anterior is the file the analysis came from (null for a
+// new one): a virtual column the grid has no properties for keeps the file's.
+void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
+// An analysis just read (and accepted): its cube views, key columns and export options.
+void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+// After a run that showed rows: the saved virtual columns into the expression editor,
+// computed on the grid's result; names in the cube views follow the new field names.
+void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+// Once the grid is dressed: the virtual columns compute their values from the rows anew.
+void AtualizeColunasVirtuais();

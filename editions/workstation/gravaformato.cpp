@@ -1,0 +1,236 @@
+#include "editions/workstation/gravaformato.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvuultimasql.h"
+#include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/analise.h"
+#include "editions/workstation/exportacao.h"
+#include "editions/workstation/pacote.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "formats/qvuanalise_grava.h"
+#include "formats/qvusalvarcomo.h"
+#include "output/qvfopex.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuenvioemail.h"
+#include "output/qvuexportadados.h"
+#include "output/qvugravacao.h"
+#include "output/qvumenusexportacao.h"
+#include "output/qvusaida.h"
+#include "platform/dataset/dataset.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+void log(const QString &Linha) { GravaLog(Linha); }
+
+void falha(TfrmLogoAppForm &Form, const QString &Erro)
+{
+    MostraMensagem(MensagemFalhaArquivo(Erro), Form.windowTitle(), TTipoMensagem::Erro);
+}
+
+// The target of the save, or empty when the user gave up.
+QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QString &Extensao, bool ParaEmail)
+{
+    const QString aberto = Form.Assistente.NomeFormato;
+    if (ParaEmail) {
+        QString erro;
+        const QString pasta = ombrix::paths::privateTempDir(&erro);
+        if (pasta.isEmpty()) {
+            falha(Form, erro);
+            return {};
+        }
+        return pasta + QFileInfo(aberto).completeBaseName() + u'.' + Extensao;
+    }
+    QString alvo;
+    if (EhServidor()) {
+        alvo = Descricao + u'.' + Extensao;
+    } else {
+        const bool pacote = dmLogoAppForm && dmLogoAppForm->PacoteVisualizador;
+        const QString filtro = FiltroSalvarFormato(int(Form.PaginaAtual()), Descricao, Extensao, pacote);
+        QStringList entradas = EntradasFiltroDialogo(filtro);
+        // The dialog opens on its first entry: the kind asked for goes first.
+        if (const int indice = IndiceFiltro(filtro, Extensao); indice > 1)
+            entradas.move(indice - 1, 0);
+        const QString pasta = aberto.isEmpty() ? Form.PastaFormatos() : aberto.left(aberto.size() - 4);
+        alvo = ombrix::askSaveFileName(&Form, QString(), pasta, entradas.join(QStringLiteral(";;")));
+        if (alvo.isEmpty())
+            return {};
+        if (QFileInfo(alvo).suffix().isEmpty())
+            alvo += u'.' + Extensao;
+    }
+    if (QFileInfo::exists(alvo)
+        && !Form.MensagemLocal(QStringLiteral("Arquivo \"") + alvo + QStringLiteral("\" já existe. Confirma regravá-lo?"),
+                               TTipoMensagem::SimNao))
+        return {};
+    return alvo;
+}
+
+bool graveTexto(const QString &Caminho, const QString &Texto, QString *Erro)
+{
+    QSaveFile f(Caminho);
+    if (f.open(QIODevice::WriteOnly) && f.write(Texto.toUtf8()) >= 0 && f.commit())
+        return true;
+    *Erro = f.errorString();
+    return false;
+}
+
+// Asks before a spreadsheet of more rows than the program that reads it takes.
+bool planilhaAceita(TfrmLogoAppForm &Form, qint64 Linhas)
+{
+    log(QStringLiteral("GravaFormato - Quantidade de linhas na consulta: ") + QString::number(Linhas));
+    return !PerguntaPlanilhaGrande(Linhas) || Form.MensagemLocal(TextoPlanilhaGrande(), TTipoMensagem::SimNao);
+}
+
+// The analysis itself. False when nothing was written.
+bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Alvo, bool ParaEmail)
+{
+    log(QStringLiteral("GravaFormato - Exportando Formato"));
+    const TDocumentoAnalise d = AnaliseAtual(Form, A);
+    QString erro;
+    if (QFileInfo(Alvo).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {
+        if (!GravePacoteAnalise(Form, A, d, Alvo, &erro)) {
+            log(QStringLiteral("GravaFormato - ") + erro);
+            Form.MensagemLocal(erro, TTipoMensagem::Erro);
+            return false;
+        }
+        return true;
+    }
+    if (!GraveArquivoAnalise(Alvo, d, &erro)) {
+        log(QStringLiteral("GravaFormato - ") + erro);
+        Form.MensagemLocal(erro, TTipoMensagem::Erro);
+        return false;
+    }
+    // A copy mailed from the temporary folder does not become the open analysis.
+    if (!ParaEmail) {
+        AnaliseGravada(Form, Alvo, d);
+        Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ")
+                            + QFileInfo(Alvo).completeBaseName());
+    }
+    log(QStringLiteral("GravaFormato - Refresh na lista de arquivos"));
+    if (auto *b = dynamic_cast<TPaginaAbreFormato *>(Form.Pagina(TIdPagina::pgAbreFormato));
+        b && b->AbreFormato && b->AbreFormato->currentItem())
+        b->AbreFormatoChange(b->AbreFormato->currentItem());
+    return true;
+}
+
+// The export the page and the extension ask for. False when nothing was written (the
+// user declined, or the failure was told).
+bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
+{
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    ombrix::dataset::Dataset *ds = g ? g->Dados() : nullptr;
+    QString erro;
+    QStringList escritos;
+    switch (Acao) {
+    case TAcaoSalvar::Formato: return false;
+    case TAcaoSalvar::UltimaSql:
+        log(QStringLiteral("GravaFormato - Executando SalveSQL"));
+        if (!graveTexto(Alvo, UltimaSQL::Texto(), &erro)) {
+            falha(Form, erro);
+            return false;
+        }
+        return true;
+    case TAcaoSalvar::PlanilhaCubo: {
+        log(QStringLiteral("GravaFormato - Executando ExporteParaExcel"));
+        auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+        erro = p ? p->ExporteParaExcel(Alvo) : QString();
+        if (!erro.isEmpty()) {
+            Form.MensagemLocal(erro, TTipoMensagem::Erro);
+            return false;
+        }
+        return p != nullptr;
+    }
+    case TAcaoSalvar::GraficoCuboJpeg: {
+        auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+        QWidget *grafico = p && p->PageControl ? p->PageControl->widget(1) : nullptr;
+        if (!grafico || !grafico->grab().save(Alvo, "JPEG", 95)) {
+            falha(Form, QStringLiteral("JPEG"));
+            return false;
+        }
+        return true;
+    }
+    case TAcaoSalvar::Relatorio:
+        log(QStringLiteral("GravaFormato - Preparando para exportar Relatorio de Consultas"));
+        if (QFileInfo(Alvo).suffix().compare(QLatin1String("XLS"), Qt::CaseInsensitive) == 0
+            && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
+            return false;
+        log(QStringLiteral("GravaFormato - Exportando..."));
+        escritos = ExportePaginaAtual(Form, Alvo, &erro);
+        break;
+    default: {
+        log(QStringLiteral("GravaFormato - Exportando consulta..."));
+        if (!ds) {
+            falha(Form, QStringLiteral("Não há resultado para exportar."));
+            return false;
+        }
+        const ombrix::dataset::DatasetRows linhas(*ds);
+        if (Acao == TAcaoSalvar::SylkGrade) {
+            if (!planilhaAceita(Form, linhas.rowCount()))
+                return false;
+            escritos = ExporteSylkGrade(linhas, Alvo, &erro);
+        } else if (Acao == TAcaoSalvar::XmlDados) {
+            escritos = ExporteXmlDados(linhas, Alvo, &erro);
+        } else {
+            if (Acao == TAcaoSalvar::TextoGrade && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
+                return false;
+            TFonteExportacao f;
+            f.Resultado = ds;
+            if (g->lb_Titulo)
+                f.Titulo = g->lb_Titulo->text();
+            escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
+        }
+        break;
+    }
+    }
+    if (escritos.isEmpty()) {
+        falha(Form, erro);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Descricao,
+                  const QString &Extensao, bool ParaEmail)
+{
+    log(QStringLiteral("GravaFormato - Inicio"));
+    log(QStringLiteral("GravaFormato - Configuracoes de propriedades"));
+    const QString alvo = escolhaAlvo(Form, Descricao, Extensao, ParaEmail);
+    if (alvo.isEmpty())
+        return;
+    if (Form.PaginaAtual() == TIdPagina::pgGrid)
+        log(QStringLiteral("GravaFormato - Executando LarguraColunas.."));
+    const QString sufixo = QFileInfo(alvo).suffix();
+    const TAcaoSalvar acao =
+        AcaoSalvarComo(int(Form.PaginaAtual()), sufixo.isEmpty() ? QString() : u'.' + sufixo.toUpper());
+    const bool escrito = acao == TAcaoSalvar::Formato ? graveAnalise(Form, A, alvo, ParaEmail) : exporte(Form, acao, alvo);
+    if (!escrito)
+        return;
+    if (acao != TAcaoSalvar::Formato)
+        log(QStringLiteral("GravaFormato - Exportacao concluida"));
+    if (ParaEmail) {
+        if (EnvioEmail()) {
+            TPedidoEmail pedido;
+            pedido.Anexos = {alvo};
+            pedido.Assunto = QStringLiteral("Relatório: ") + QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
+            EnvioEmail()(&Form, pedido);
+        }
+    } else {
+        Form.MensagemLocal(acao == TAcaoSalvar::Formato ? QStringLiteral("Arquivo Gerado: ") + alvo
+                                                         : TextoArquivoGerado(alvo),
+                           TTipoMensagem::Informacao);
+    }
+    log(QStringLiteral("GravaFormato - FIM"));
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The workstation's one save routine behind "Salvar..." and the items of the save-as and
+// e-mail menus: it asks for the target (the save dialog with the page's kinds, or a file
+// in the private temporary folder in e-mail mode), then either exports what the page shows
+// (the grid's rows, the report, the cube) or writes the analysis (".QVF", or ".QVD" as a
+// viewer package), and ends with "Arquivo Gerado: ..." or by handing the file to the
+// e-mail form.
+#include <QString>
+
+class TfrmLogoAppForm;
+class TAssistenteConsulta;
+
+// Descricao: the caption of the kind (the save dialog's entry off the grid, report and cube
+// pages); Extensao: the kind's extension without its dot ("QVF", "XLS", ...).
+void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Descricao,
+                  const QString &Extensao, bool ParaEmail);

@@ -1,0 +1,270 @@
+// Saving an analysis from the live screens of the workstation on PostgreSQL and opening it
+// again: a calculated column, a named cube view, the customer-service key columns and the
+// text-export options go into the file; reopened from the library and run, the grid has
+// the same calculated values and the cube the same view. On the result page the save-as
+// kinds (SYLK spreadsheet, XML data packet, text, last statement) each write a file that
+// reads back, and the e-mail mode hands the file to the e-mail form.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "cube/qvfdimen.h"
+#include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/paginas.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "formats/qvuanalise.h"
+#include "output/qvfopex.h"
+#include "output/qvfpaginas_saida.h"
+#include "output/qvuenvioemail.h"
+#include "output/qvuexportagrade.h"
+#include "output/qvuexpsac.h"
+#include "platform/dataset/dataset.h"
+#include "platform/interaction.h"
+#include "query/qvuassistente.h"
+#include "query/qvucamposexpr.h"
+#include "tests/common/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using ombrix::test::Server;
+using namespace ombrix::query;
+
+namespace {
+QString exemplo()
+{
+    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
+}
+
+QByteArray conteudo(const QString &Caminho)
+{
+    QFile f(Caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TstAnaliseViva : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home, m_dados;
+    ombrix::TestResponder *m_resposta = nullptr;
+    TfrmLogoAppForm *m_form = nullptr;
+
+    void clica(QToolButton *b)
+    {
+        QVERIFY(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Opens a format from the library to run and runs it: the grid page.
+    void abraEExecute(const QString &Caminho)
+    {
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(m_form->Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+        m_form->Assistente.Situacao = 2;
+        biblioteca->LeFormato(Caminho, QFileInfo(Caminho).completeBaseName());
+        QCOMPARE(m_form->PaginaAtual(), TIdPagina::pgExecutaFormato);
+        m_resposta->messageAnswers << QMessageBox::Yes; // no filter: run anyway
+        clica(m_form->tbAvancar);
+        m_resposta->messages.clear();
+        QCOMPARE(m_form->PaginaAtual(), TIdPagina::pgGrid);
+    }
+    // "Avançar" on the grid: the dimensions dialog (the state on rows unless the saved view
+    // places it), the cube page.
+    TPaginaDecisor *abraCubo(bool PoeUfNasLinhas)
+    {
+        bool viu = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *d = m_form->findChild<TfrmDimensoesCUBO *>();
+            if (!d)
+                return;
+            viu = true;
+            QTableWidget *g = d->gd_Dimensao;
+            for (int r = 0; PoeUfNasLinhas && r < g->rowCount(); ++r) {
+                auto *grupo = qobject_cast<QComboBox *>(g->cellWidget(r, 3));
+                const QString nome = g->item(r, 1)->text();
+                grupo->setCurrentIndex(nome.contains(QStringLiteral("UF")) ? 2 : 0);
+            }
+            QTest::mouseClick(d->btOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_form->tbAvancar, Qt::LeftButton);
+        if (!viu || m_form->PaginaAtual() != TIdPagina::pgDecisor) {
+            qWarning() << "cubo:" << viu << int(m_form->PaginaAtual())
+                       << (m_resposta->messages.isEmpty() ? QString() : m_resposta->messages.last().text);
+            return nullptr;
+        }
+        return dynamic_cast<TPaginaDecisor *>(m_form->Pagina(TIdPagina::pgDecisor));
+    }
+    // Triggers a save-menu item and answers the save dialog with Caminho.
+    void salve(const char *Item, const QString &Caminho)
+    {
+        m_resposta->fileAnswers << Caminho;
+        auto *a = m_form->findChild<QAction *>(QString::fromLatin1(Item));
+        QVERIFY(a);
+        a->trigger();
+    }
+    QStringList valoresVirtuais(const QString &Campo)
+    {
+        QStringList r;
+        ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        const int f = linhas.fieldIndex(Campo);
+        for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
+            r << linhas.text(i, f);
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+        DefineEdicao(TEdicao::OmbrixBI);
+        RegistraCacheMetadados();
+        RegistraPaginasEstacao();
+    }
+
+    void gravaEReabre()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        m_resposta = &resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        m_form = &form;
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        abraEExecute(exemplo());
+
+        // A calculated column over the credit limit, the key columns, the text options.
+        TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
+        QVERIFY(limite);
+        TColunasVirtuais &cv = ColunasVirtuais();
+        cv.OxCol = dm.tb_TodosCampos;
+        cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
+        cv.SetValores(dm.qr_SQLGrid);
+        TFieldVirtual r;
+        r.Descricao = QStringLiteral("Dobro limite");
+        r.Expressao = QLatin1Char(' ') + limite->FIELDNAME + QStringLiteral("  * 2");
+        r.Decimais = 2;
+        r.Alinhamento = 1;
+        r.Estado = 2;
+        const QString calculada = cv.CrieColunaVirtual(r)->FieldName;
+        const QStringList valores = valoresVirtuais(calculada);
+        QCOMPARE(valores.size(), 5);
+        QVERIFY(!valores[0].isEmpty());
+        ChavesSAC() = QStringLiteral("CLI.NOMCLI;CLI.UF");
+        OpcoesExportacaoTexto() = {true, false};
+
+        // The cube with the state on rows, kept as a named view; saved from the cube page.
+        TPaginaDecisor *cubo = abraCubo(true);
+        QVERIFY(cubo);
+        QCOMPARE(cubo->Modelo().RowDims().size(), size_t(1));
+        const int linhasCubo = cubo->Modelo().RowLeafCount();
+        QVERIFY(linhasCubo > 1);
+        QVERIFY(cubo->SalvaVisao(QStringLiteral("Por UF")));
+        const QString saida = m_dados.filePath(QStringLiteral("Viva.QVF"));
+        salve("pmQVF", saida);
+        QCOMPARE(resposta.messages.size(), 1);
+        QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + saida);
+        resposta.messages.clear();
+
+        TDocumentoAnalise d;
+        QCOMPARE(LeiaArquivoAnalise(saida, {}, d, nullptr), ResultadoAnalise::Ok);
+        const TTabelaAnalise *virtuais = d.Tabela(QStringLiteral("VIRTUAL"));
+        QVERIFY(virtuais);
+        QCOMPARE(virtuais->Virtuais.size(), 1);
+        QCOMPARE(virtuais->Virtuais[0].Nome, ObtemNomeExpSave(calculada).toUpper());
+        QCOMPARE(virtuais->Virtuais[0].Expressao.simplified(), QStringLiteral("\"CLI.LIMCRE\" * 2"));
+        QCOMPARE(virtuais->Virtuais[0].Alinhamento, QStringLiteral("D"));
+        QCOMPARE(d.ChavesSac, (QStringList{QStringLiteral("CLI.NOMCLI"), QStringLiteral("CLI.UF")}));
+        QVERIFY(d.Configuracao.ExportaCab);
+        QVERIFY(!d.Configuracao.ExportaNro);
+        QVERIFY(d.Cubo);
+        QCOMPARE(d.Cubo->Visoes.size(), 1);
+        QCOMPARE(d.Cubo->Visoes[0].Nome, QStringLiteral("Por UF"));
+        QCOMPARE(d.Cubo->VisaoSelecionada, QStringLiteral("Por UF"));
+
+        // Forgotten, then reopened from the library and run: the same values and view.
+        ChavesSAC().clear();
+        OpcoesExportacaoTexto() = {};
+        clica(form.tbVoltar);
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        abraEExecute(saida);
+        QCOMPARE(ChavesSAC(), QStringLiteral("CLI.NOMCLI;CLI.UF"));
+        QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
+        QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
+        QCOMPARE(cv.Quantidade(), 1);
+        const QString reaberta = cv.Coluna(0)->FieldName;
+        QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
+        QCOMPARE(valoresVirtuais(reaberta), valores);
+        cubo = abraCubo(false);
+        QVERIFY(cubo);
+        QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
+        QCOMPARE(cubo->Modelo().RowDims().size(), size_t(1));
+        QCOMPARE(cubo->Modelo().RowLeafCount(), linhasCubo);
+        clica(form.tbVoltar);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+
+        // The save-as kinds of the result page.
+        const QString xls = m_dados.filePath(QStringLiteral("Resultado.XLS"));
+        salve("pmXLS", xls);
+        QCOMPARE(resposta.messages.value(0).text, QStringLiteral("Arquivo Gerado: ") + xls);
+        QVERIFY(conteudo(xls).startsWith("ID;PWXL"));
+        QVERIFY(conteudo(xls).trimmed().endsWith("\nE"));
+        const QString xml = m_dados.filePath(QStringLiteral("Resultado.XML"));
+        salve("pmXML", xml);
+        QXmlStreamReader leitor(conteudo(xml));
+        int linhas = 0;
+        while (!leitor.atEnd())
+            if (leitor.readNext() == QXmlStreamReader::StartElement && leitor.name() == QLatin1String("ROW"))
+                ++linhas;
+        QVERIFY2(!leitor.hasError(), qPrintable(leitor.errorString()));
+        QCOMPARE(linhas, dm.qr_SQLGrid->recordCount());
+        const QString sql = m_dados.filePath(QStringLiteral("Ultima.SQL"));
+        salve("pmSQL", sql);
+        QVERIFY(QString::fromUtf8(conteudo(sql)).contains(QStringLiteral("SELECT"), Qt::CaseInsensitive));
+        const QString txt = m_dados.filePath(QStringLiteral("Resultado.TXT"));
+        QTimer::singleShot(0, this, [&] {
+            if (auto *o = dynamic_cast<TfrmOpcoesExportacaoTexto *>(QApplication::activeModalWidget()))
+                o->bt_OkClick();
+        });
+        salve("pmTXT", txt);
+        const QStringList linhasTexto = QString::fromUtf8(conteudo(txt)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(linhasTexto.size(), dm.qr_SQLGrid->recordCount() + 1); // with the header row
+        QCOMPARE(resposta.messages.size(), 4);
+        QCOMPARE(resposta.messages[3].text, QStringLiteral("Arquivo Gerado: ") + txt);
+
+        // E-mail mode: a file named after the open analysis in the temporary folder.
+        TPedidoEmail enviado;
+        EnvioEmail() = [&](QWidget *, const TPedidoEmail &pedido) {
+            enviado = pedido;
+            return true;
+        };
+        form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
+        EnvioEmail() = {};
+        QCOMPARE(enviado.Anexos.size(), 1);
+        QCOMPARE(QFileInfo(enviado.Anexos[0]).fileName(), QStringLiteral("Viva.XLS"));
+        QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
+        QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
+        QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
+        form.Sessao().Desconecta();
+    }
+};
+
+QTEST_MAIN(TstAnaliseViva)
+#include "tst_analiseviva.moc"
