@@ -552,7 +552,9 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
             const Field &c = Dados.field(f);
             ins.reset();
             sqlite3_bind_int(ins.get(), 1, f);
-            bindTexto(ins.get(), 2, c.name);
+            // Upper-cased like every column name of a package: the viewer reads the result
+            // with the upper-case column prefixes.
+            bindTexto(ins.get(), 2, c.name.toUpper());
             bindTexto(ins.get(), 3, dataset::declaredType(c));
             bindTexto(ins.get(), 4, c.displayLabel);
             sqlite3_bind_int(ins.get(), 5, c.displayWidth);

@@ -250,6 +250,9 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         });
     }
     dm.PacoteVisualizador = true;
+    // Without a login nothing has tied the data module to the form's session context yet:
+    // the result's totals read the column prefixes from it.
+    dm.Contexto = &Form.Contexto();
     DefinePrefixosColuna(Form.Contexto(), true);
     Form.Assistente.Situacao = 2;
     Form.Assistente.NomeFormato = Caminho;

@@ -87,7 +87,7 @@ QMap<QString, QStringList> tablesOf(const QString &script)
             if (t.isEmpty() || t.startsWith(QLatin1String("--")))
                 continue;
             const QString word = t.section(QLatin1Char(' '), 0, 0).toUpper();
-            if (word == "CONSTRAINT" || word == "INDEX" || word == "PRIMARY" || !name.match(word).hasMatch())
+            if (word == "CONSTRAINT" || word == "INDEX" || word == "UNIQUE" || word == "KEY" || word == "PRIMARY" || !name.match(word).hasMatch())
                 continue;
             columns << word;
         }
