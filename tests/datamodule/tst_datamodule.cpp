@@ -363,9 +363,16 @@ private slots:
         Dataset &a = *dm.qr_Agenda;
         QCOMPARE(a.rowCount(), 2);
         QCOMPARE(a.fieldCount(), 46);
-        QCOMPARE(a.text(0, a.fieldIndex(QStringLiteral("TITTAR"))), QStringLiteral("Estoque semanal"));
-        QCOMPARE(a.text(0, a.fieldIndex(QStringLiteral("APEUSU"))).trimmed(), QStringLiteral("BETO"));
-        QCOMPARE(a.text(1, a.fieldIndex(QStringLiteral("E_MAIL_FROM"))), QStringLiteral("ana@aurora.example"));
+        // Other tests run the sample tasks, which moves their next runs: the order is by run
+        // time, whichever task that puts first.
+        const int titulo = a.fieldIndex(QStringLiteral("TITTAR"));
+        const int semanal = a.text(0, titulo) == QStringLiteral("Estoque semanal") ? 0 : 1;
+        QCOMPARE(a.text(semanal, titulo), QStringLiteral("Estoque semanal"));
+        QCOMPARE(a.text(1 - semanal, titulo), QStringLiteral("Vendas do dia"));
+        QVERIFY(a.value(0, a.fieldIndex(QStringLiteral("DATHOR"))).toDateTime()
+                <= a.value(1, a.fieldIndex(QStringLiteral("DATHOR"))).toDateTime());
+        QCOMPARE(a.text(semanal, a.fieldIndex(QStringLiteral("APEUSU"))).trimmed(), QStringLiteral("BETO"));
+        QCOMPARE(a.text(1 - semanal, a.fieldIndex(QStringLiteral("E_MAIL_FROM"))), QStringLiteral("ana@aurora.example"));
     }
 };
 
