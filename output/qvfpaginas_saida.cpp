@@ -611,12 +611,28 @@ void TPaginaGrid::bt_FiltroConsultaGridClick()
         Busca.LiberaListas();
     if (!Busca.ExecuteFiltroConsulta || !Busca.ExecuteFiltroConsulta())
         return;
+    AtiveFiltroNovo();
+}
+
+void TPaginaGrid::AtiveFiltroNovo()
+{
     if (bt_AplicarFiltro->isChecked() && m_filtroCompilado && LiberaFiltroVirtual) {
         LiberaFiltroVirtual();
         m_filtroCompilado = false;
     }
     bt_AplicarFiltro->setChecked(true);
     AplicaFiltroDinamico(true);
+}
+
+void TPaginaGrid::ApliqueFiltroSalvo()
+{
+    if (!m_dados)
+        return;
+    if (Busca.LiberaListas)
+        Busca.LiberaListas();
+    if (!Busca.ConfirmeFiltroSalvo || !Busca.ConfirmeFiltroSalvo())
+        return;
+    AtiveFiltroNovo();
 }
 
 void TPaginaGrid::bt_AplicarFiltroClick() { AplicaFiltroDinamico(bt_AplicarFiltro->isChecked()); }

@@ -27,6 +27,9 @@ struct TBuscaFiltroGrid {
     std::function<QString()> ObtemFiltro;         // filter text of the dataset
     std::function<QString()> ObtemExpressaoFiltro;
     std::function<QString()> DescricaoBusca;
+    // The result filter saved with the open analysis: the form builds its rows from the
+    // columns' saved filters and confirms them (false: nothing to apply).
+    std::function<bool()> ConfirmeFiltroSalvo;
 };
 
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
@@ -120,6 +123,8 @@ public:
     void bt_FiltroConsultaGridClick();
     void bt_AplicarFiltroClick();
     void AplicaFiltroDinamico(bool Ativa);
+    // Applies the result filter saved with the open analysis after its run.
+    void ApliqueFiltroSalvo();
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
     bool RegistroComRegraLinha(int Linha) const { return RegistroComRegra ? RegistroComRegra(Linha) : false; }
 
@@ -128,6 +133,8 @@ public:
     QString TextoStatus() const { return m_status; }
 
 private:
+    // The search form's new filter replaces the one applied.
+    void AtiveFiltroNovo();
     struct TEstiloCampo {
         bool Botao = false;  // a proportion column of a query without grouping
         bool Propriedades = false;

@@ -324,6 +324,9 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         g->TrataColunas();
         AtualizeColunasVirtuais();
         g->RedesenheGrid();
+        // A column saved with a result filter: the filter is applied to the new result.
+        if (op.FiltroDinamico)
+            g->ApliqueFiltroSalvo();
     }
 }
 

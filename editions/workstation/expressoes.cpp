@@ -76,7 +76,8 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
     // The search form in its result-filter mode.
     g->Busca.DefineTitulo = [](const QString &Titulo) { TfrmBusca::Instancia().setWindowTitle(Titulo); };
     g->Busca.LiberaListas = [] { TfrmBusca::Instancia().LiberaListas(); };
-    g->Busca.ExecuteFiltroConsulta = [g, &Main] {
+    // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
+    auto busca = [g, &Main]() -> TfrmBusca & {
         TfrmBusca &b = TfrmBusca::Instancia();
         b.PaginaExecucao = [&Main] { return Main.PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = g->Dados();
@@ -84,7 +85,15 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
             b.Prefixos = dmLogoAppForm->contexto().Prefixos;
         else
             b.Prefixos = g->PrefixosProprios;
-        return b.ExecuteFiltroConsulta(g->window());
+        return b;
+    };
+    g->Busca.ExecuteFiltroConsulta = [g, busca] { return busca().ExecuteFiltroConsulta(g->window()); };
+    // After the run of a saved analysis the rows start from the saved filters; on the run
+    // page the form stays hidden and its rows are confirmed as they are.
+    g->Busca.ConfirmeFiltroSalvo = [g, busca] {
+        TfrmBusca &b = busca();
+        b.ExecuteFiltroConsulta(g->window());
+        return b.ConfirmeBusca();
     };
     g->Busca.ObtemFiltro = [] { return TfrmBusca::Instancia().ObtemFiltro(); };
     g->Busca.ObtemExpressaoFiltro = [] { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); };

@@ -1,7 +1,8 @@
 // Saved analyses in the workstation on PostgreSQL: a sample analysis opened from the
 // library goes to the run page with its table and columns; the run shows the grid with
 // the saved captions, widths, positions and rule; saving writes the same back; a file
-// the library cannot open is reported and the open analysis stays.
+// the library cannot open is reported and the open analysis stays; a column saved with a
+// result filter has that filter applied to the result of the run.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
@@ -10,6 +11,7 @@
 #include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
+#include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
 #include "query/qvuassistente.h"
@@ -37,6 +39,16 @@ class TstAnaliseEstacao : public QObject
     Q_OBJECT
     QTemporaryDir m_home, m_dados;
 
+    static bool entra(TfrmLogoAppForm &form, Server s)
+    {
+        const auto p = ombrix::test::serverParams(s);
+        form.Sessao().Ganchos.GravaConexao = [] { return true; };
+        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
+                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
+                              p.password, true};
+        return form.Sessao().Autentica(e) == TResultadoLogin::Ok && form.MudaPagina(TIdPagina::pgAbreFormato);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -53,13 +65,7 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        QVERIFY(entra(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(biblioteca && a);
@@ -121,6 +127,59 @@ private slots:
         QVERIFY(resposta.messages[1].text.contains(QStringLiteral("A tabela \"XYZ\" foi excluída do metadados.")));
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+    }
+    void filtroSalvoAplicado()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(entra(form, s));
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+
+        // the sample with its UF column saved filtered on "starts with S"
+        QFile origem(exemplo());
+        QVERIFY(origem.open(QIODevice::ReadOnly));
+        QByteArray xml = origem.readAll();
+        const QByteArray uf = "<NOME>UF</NOME>";
+        QVERIFY(xml.contains(uf));
+        xml.replace(uf, uf + "<FILTRODIN><FILTRO>1</FILTRO><DE>S</DE></FILTRODIN>");
+        const QString caminho = m_dados.filePath(QStringLiteral("Filtrada.QVF"));
+        QFile destino(caminho);
+        QVERIFY(destino.open(QIODevice::WriteOnly));
+        destino.write(xml);
+        destino.close();
+
+        form.Assistente.Situacao = 2;
+        biblioteca->LeFormato(caminho, QStringLiteral("Filtrada"));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
+        resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
+        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QCOMPARE(resposta.messages.size(), 1); // the question only: the search form stays hidden
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+
+        auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(g && g->Dados());
+        const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("CLI.UF"));
+        QVERIFY(p);
+        QCOMPARE(p->FILTROIDX, 1);
+        QVERIFY(g->bt_AplicarFiltro->isChecked());
+        QVERIFY(puFlags.FILTRODINAMICO);
+        auto *d = g->Dados();
+        const int campo = d->fieldIndex(p->FIELDNAME);
+        QVERIFY(campo >= 0);
+        const int filtrados = d->recordCount();
+        QVERIFY(filtrados > 0);
+        for (int i = 0; i < filtrados; ++i)
+            QVERIFY2(d->text(d->rowAt(i), campo).startsWith(QLatin1Char('S')), qPrintable(d->text(d->rowAt(i), campo)));
+
+        // the button switches the filter off: every record again
+        QTest::mouseClick(g->bt_AplicarFiltro, Qt::LeftButton);
+        QVERIFY(!puFlags.FILTRODINAMICO);
+        QVERIFY(d->recordCount() > filtrados);
+        QCOMPARE(resposta.messages.size(), 1);
     }
 };
 
