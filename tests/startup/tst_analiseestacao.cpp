@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
     }
+
     void filtroSalvoAplicado()
     {
         const auto s = Server::PostgreSQL;
