@@ -180,7 +180,8 @@ bool TfrmLogoAppForm::MudaPagina(TIdPagina De, TIdPagina Para, QObject *)
     logForcado(QStringLiteral("MudaPagina - Trata o Enable de cada Icone"));
     const TLinhaBarra l = LinhaBarraPagina(para, tbSalvar->isEnabled());
     HabilitaBarra(l.Novo, l.Abrir, l.Salvar, l.Avancar, l.ImprimeMenu, l.Imprime, l.Navegacao, l.ModoCubo);
-    const bool voltar = para > 0;
+    // The viewer starts on the result grid: there is nothing before it to go back to.
+    const bool voltar = para > 0 && !(EhVisualizador() && Para == TIdPagina::pgGrid);
     tbVoltar->setEnabled(voltar);
     for (QAction *a : {MnCancelarConsultas, MnTotaisColVirtual, MnDiferenciar, MenuVoltar})
         a->setEnabled(voltar);

@@ -39,6 +39,7 @@ TfrmGraficoABC *frame(TPaginaGrid &g, bool Cria)
 // What the last preparation used, to prepare again with saved settings.
 struct TPreparoABC {
     QString Rotulo, Valor, Titulo, Legenda;
+    bool Abc = false;  // an ABC classification, else a synthesis
 };
 TPreparoABC &preparo()
 {
@@ -59,6 +60,37 @@ TGraficoOpcaoGerais geraisNovas()
     return g;
 }
 
+// Shows the chart with what p names, or hides the panel when its value column is missing.
+void mostre(TPaginaGrid &g, const TPreparoABC &p)
+{
+    ombrix::dataset::Dataset *ds = g.Dados();
+    if (!ds || p.Valor.isEmpty() || ds->fieldIndex(p.Valor) < 0) {
+        if (TfrmGraficoABC *f = frame(g, false))
+            f->LimpeGrafico();
+        g.pn_GraficoABC->hide();
+        return;
+    }
+    preparo() = p;
+    g.pn_GraficoABC->show();
+    TfrmGraficoABC *f = frame(g, true);
+    f->PrepareGrafico(ds, p.Rotulo, geraisNovas(), serieNova(), p.Titulo, p.Legenda, p.Valor);
+}
+
+// The chart of an ABC classification of the result shown.
+TPreparoABC preparoAbc(TPaginaGrid &g, const QString &Legenda)
+{
+    TPreparoABC p;
+    p.Abc = true;
+    if (const ombrix::dataset::Dataset *ds = g.Dados()) {
+        const TCamposGraficoABC c = CamposGraficoABC(*ds, g.Prefixos().Coluna);
+        p.Rotulo = c.CampoRotulo;
+        p.Valor = c.CampoValor;
+    }
+    p.Titulo = puPropriedadesConsulta.TITULO + QStringLiteral(" - Curva ABC");
+    p.Legenda = Legenda.isEmpty() ? ObtemNOMUSU_PropColuna(p.Valor) : Legenda;
+    return p;
+}
+
 } // namespace
 
 void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem)
@@ -69,13 +101,7 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
     ombrix::dataset::Dataset *ds = g->Dados();
     TPreparoABC p;
     if (ds && Abc) {
-        const TCamposGraficoABC c = CamposGraficoABC(*ds, g->Prefixos().Coluna);
-        p.Rotulo = c.CampoRotulo;
-        p.Valor = c.CampoValor;
-        p.Titulo = puPropriedadesConsulta.TITULO + QStringLiteral(" - Curva ABC");
-        p.Legenda = Ordem.ItensAnalisarABC.value(Ordem.IndiceAnalisarABC);
-        if (p.Legenda.isEmpty())
-            p.Legenda = ObtemNOMUSU_PropColuna(c.CampoValor);
+        p = preparoAbc(*g, Ordem.ItensAnalisarABC.value(Ordem.IndiceAnalisarABC));
     } else if (ds && Ordem.TamanhoLista(TListaColuna::Sintese) == 1) {
         QStringList visiveis;
         for (int i = 0; i < ds->fieldCount(); ++i)
@@ -88,23 +114,45 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
             p.Legenda = ds->field(ds->fieldIndex(visiveis[1])).label();
         }
     }
-    if (p.Valor.isEmpty() || ds->fieldIndex(p.Valor) < 0) {
-        if (TfrmGraficoABC *f = frame(*g, false))
-            f->LimpeGrafico();
-        g->pn_GraficoABC->hide();
+    mostre(*g, p);
+}
+
+std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
+{
+    TPaginaGrid *g = grade(Form);
+    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    if (!f || !g->pn_GraficoABC->isVisibleTo(g))
+        return std::nullopt;
+    return TGraficoABCPacote{preparo().Abc, f->ObtemColunaValor(), preparo().Legenda};
+}
+
+void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico)
+{
+    TPaginaGrid *g = grade(Form);
+    if (!g || !g->pn_GraficoABC)
         return;
+    TPreparoABC p;
+    if (Grafico && Grafico->Abc) {
+        p = preparoAbc(*g, Grafico->Analisado);
+    } else if (Grafico && g->Dados()) {
+        // A synthesis: the first visible column names the values.
+        const ombrix::dataset::Dataset &ds = *g->Dados();
+        for (int i = 0; i < ds.fieldCount() && p.Rotulo.isEmpty(); ++i)
+            if (ds.field(i).visible && ds.field(i).name != Grafico->CampoValor)
+                p.Rotulo = ds.field(i).name;
+        p.Titulo = puPropriedadesConsulta.TITULO;
+        p.Legenda = Grafico->Analisado;
     }
-    preparo() = p;
-    g->pn_GraficoABC->show();
-    TfrmGraficoABC *f = frame(*g, true);
-    f->PrepareGrafico(ds, p.Rotulo, geraisNovas(), serieNova(), p.Titulo, p.Legenda, p.Valor);
+    if (Grafico)
+        p.Valor = Grafico->CampoValor;
+    mostre(*g, p);
 }
 
 void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
 {
     TPaginaGrid *g = grade(Form);
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
-    if (!f || !g->pn_GraficoABC->isVisible() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
+    if (!f || !g->pn_GraficoABC->isVisibleTo(g) || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
     const TPreparoABC &p = preparo();
     TGraficoOpcaoSerie s = serieNova();

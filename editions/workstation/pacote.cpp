@@ -1,5 +1,7 @@
 #include "editions/workstation/pacote.h"
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/graficoabc.h"
+#include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -7,6 +9,7 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "core/qvusessao.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
@@ -17,9 +20,11 @@
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/paths.h"
+#include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -202,14 +207,37 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     for (const auto &item : oRegras.Itens())
         c.Regras << linhaRegra(item.Regra);
     TPaginaGrid *g = paginaGrid(Form);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cb_TotalizarAte"));
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), NiveisTotalImpressao(Form)};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo lbFontes"));
+    QStringList fontes;
+    for (const TFonteConsulta &f : A.Modelo.Fontes())
+        fontes << f.Texto;
+    c.Vetores << pk::TVetorPacote{QStringLiteral("LBFONTES"), fontes};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo MemoFiltro"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
                                   g && g->me_Filtros ? g->me_Filtros->toPlainText().split(QLatin1Char('\n')) : QStringList()};
     c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"),
                                   {g && g->lb_Titulo ? g->lb_Titulo->text() : puPropriedadesConsulta.TITULO}};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
     if (const QString dma = DiaMesAnoGuardado(Form); !dma.isEmpty())
         c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {dma}};
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo Versão"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
+    // The ABC chart travels only while it is shown beside the grid.
+    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form)) {
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo pn_GraficoABC"));
+        c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"),
+                                      {abc->Abc ? QStringLiteral("ABC") : QStringLiteral("SINTEZE")}};
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cGraficoColValor"));
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CGRAFICOCOLVALOR"), {abc->CampoValor}};
+        GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cAnalisarABC"));
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {abc->Analisado}};
+    }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
     c.Grade = std::shared_ptr<Dataset>(dm.qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
@@ -294,6 +322,32 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
             g->lb_Titulo->setText(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
     }
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
+
+    GravaLog(QStringLiteral("LeFormatoViewer - cb_TotalizarAte"));
+    if (c.TemVetor(QStringLiteral("CB_TOTALIZARATE")))
+        RestauraNiveisTotalImpressao(Form, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
+    GravaLog(QStringLiteral("LeFormatoViewer - LbFontes"));
+    if (auto *nova = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
+        nova && nova->LbFontes && c.TemVetor(QStringLiteral("LBFONTES"))) {
+        nova->LbFontes->clear();
+        nova->LbFontes->addItems(c.Vetor(QStringLiteral("LBFONTES")));
+    }
+    // The report's company label shows the company the package was made for.
+    GravaLog(QStringLiteral("LeFormatoViewer - cNomeEmpresa"));
+    if (c.TemVetor(QStringLiteral("CNOMEEMPRESA"))) {
+        TSessaoBanco &s = Form.Sessao();
+        s.DefineDadosVersao(s.VersaoServidor(), c.Vetor(QStringLiteral("CNOMEEMPRESA")).value(0), s.DataCargaServidor(),
+                            s.LogoEmpresa());
+    }
+    GravaLog(QStringLiteral("LeFormatoViewer - pn_GraficoABC"));
+    std::optional<TGraficoABCPacote> abc;
+    if (c.TemVetor(QStringLiteral("PN_GRAFICOABC")))
+        abc = TGraficoABCPacote{c.Vetor(QStringLiteral("PN_GRAFICOABC")).value(0) == QLatin1String("ABC"),
+                                c.Vetor(QStringLiteral("CGRAFICOCOLVALOR")).value(0),
+                                c.Vetor(QStringLiteral("CANALISARABC")).value(0)};
+    RestauraGraficoABCPacote(Form, abc);
+    AplicaGraficoABCSalvo(Form, d.Abc);
+
     if (!Titulo.isEmpty())
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);
     GravaLog(QStringLiteral("LeFormato - Fim"));

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -333,6 +334,29 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     mostreListagem(Form, *g, *d);
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
         Imprima(Form, Sender, Impressora, Copias);
+}
+
+QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
+{
+    TfrmImpressao *d = opcoes(Form);
+    d->DefinaNiveis(niveisTotal());
+    QStringList r;
+    for (int i = 0; i < d->cb_TotalizarAte->count(); ++i)
+        r << d->cb_TotalizarAte->itemText(i);
+    return r;
+}
+
+void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
+{
+    QList<QPair<QString, int>> niveis;
+    const QList<QPair<QString, int>> todos = niveisTotal();
+    for (const QString &t : Itens)
+        for (const auto &n : todos)
+            if (n.first == t) {
+                niveis << n;
+                break;
+            }
+    opcoes(Form)->DefinaNiveis(niveis);
 }
 
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)

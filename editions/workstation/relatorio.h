@@ -2,6 +2,7 @@
 // The grid report of the workstation: the listing built from the result grid, its preview
 // page and printing (the one entry Imprima).
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class TfrmLogoAppForm;
@@ -12,6 +13,12 @@ class TPaginaGrid;
 // listing into the preview page. On the preview page: prints what it shows, on the
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+
+// The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
+// and the levels a package carried put back into the dialog's list (levels of the result
+// only, in the carried order).
+QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form);
+void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens);
 
 // Hooks "Imprimir" of the grid page to Imprima.
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid);

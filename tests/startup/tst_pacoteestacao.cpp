@@ -1,20 +1,27 @@
 // Viewer data packages in the workstation: a result run on PostgreSQL is saved through the
 // save menu's "Ombrix Selvane", and the package opened later, with no connection, shows the
-// same rows, captions and totals on the grid page, with the saved properties and rule.
+// same rows, captions and totals on the grid page, with the saved properties and rule, the
+// company name of the report, the print dialog's total levels and the chart beside the grid.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "core/qvusessao.h"
+#include "editions/workstation/graficoabc.h"
 #include "editions/workstation/paginas.h"
+#include "editions/workstation/relatorio.h"
 #include "formats/qvfpaginas_formatos.h"
+#include "cube/qvfgraficoabc.h"
 #include "output/qvfgrid.h"
+#include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -53,6 +60,13 @@ double soma(const ombrix::dataset::Dataset &Dados, int Campo)
         t += Dados.asFloat(Dados.rowAt(p), Campo);
     return t;
 }
+TfrmGraficoABC *grafico(TfrmLogoAppForm &Form)
+{
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    if (!g || !g->pn_GraficoABC || !g->pn_GraficoABC->isVisibleTo(g))
+        return nullptr;
+    return g->pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+}
 } // namespace
 
 class TstPacoteEstacao : public QObject
@@ -74,7 +88,8 @@ private slots:
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
         const QString pacote = m_dados.filePath(QStringLiteral("Clientes.QVD"));
-        QStringList antes;
+        QStringList antes, niveis;
+        QString empresa, valorGrafico;
         int registros = 0;
         double somaAntes = 0;
         {
@@ -101,6 +116,14 @@ private slots:
             antes = tela(form);
             somaAntes = soma(*dm.qr_SQLGrid, 3);
             QVERIFY(somaAntes > 0);
+            empresa = form.Sessao().NomeEmpresa();
+            QVERIFY(!empresa.isEmpty());
+            niveis = NiveisTotalImpressao(form);
+            QVERIFY(!niveis.isEmpty());
+            // A chart of the summed column beside the grid.
+            valorGrafico = dm.qr_SQLGrid->field(3).name;
+            RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
+            QVERIFY(grafico(form));
 
             resposta.fileAnswers << pacote;
             auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
@@ -136,6 +159,16 @@ private slots:
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(oRegras.Count(), 1);
         QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+        QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
+        auto *impressao = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
+        QVERIFY(impressao);
+        QStringList niveisDepois;
+        for (int i = 0; i < impressao->cb_TotalizarAte->count(); ++i)
+            niveisDepois << impressao->cb_TotalizarAte->itemText(i);
+        QCOMPARE(niveisDepois, niveis);
+        TfrmGraficoABC *abc = grafico(form);
+        QVERIFY(abc);
+        QCOMPARE(abc->ObtemColunaValor(), valorGrafico);
         for (const QString &c : QSqlDatabase::connectionNames())
             QVERIFY2(!QSqlDatabase::database(c, false).isOpen(), qPrintable(c));
 

@@ -48,9 +48,12 @@ void TstSelvane::init()
     m_abertos.clear();
     m_abre = true;
     m_erro.clear();
-    AbridorPacote() = [this](TfrmLogoAppForm &, const QString &Caminho, const QString &Titulo, QString *Erro) {
+    AbridorPacote() = [this](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
         m_abertos << Caminho << Titulo;
         *Erro = m_erro;
+        // As the package reader does, an opened package leaves the result grid in front.
+        if (m_abre)
+            Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
         return m_abre;
     };
 }
@@ -77,7 +80,13 @@ void TstSelvane::pacoteNaLinhaDeComando()
     QVERIFY(!f->imAjuda->isVisible());
     for (QToolButton *b : {f->TbIniciar, f->tbNovo, f->tbEditar})
         QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
-    QVERIFY(!f->MenuVoltar->isEnabled());
+    QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
+    // Nothing lies before the result grid: no way back, no cancelling, no new query.
+    QVERIFY(!f->tbVoltar->isEnabled());
+    for (QAction *a : {f->MenuVoltar, f->MnCancelarConsultas, f->MnTotaisColVirtual, f->MnDiferenciar})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(!f->tbNovo->isEnabled());
+    QVERIFY(!f->MenuNovo->isEnabled());
 }
 
 void TstSelvane::dialogo_data()
