@@ -108,6 +108,9 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     ChartABC->setObjectName(QStringLiteral("ChartABC"));
     ChartABC->setRenderHint(QPainter::Antialiasing);
     chart()->setTitle(QStringLiteral("Gráfico"));
+    // Axis labels and marks in the program's number format, not the C one.
+    chart()->setLocale(QLocale());
+    chart()->setLocalizeNumbers(true);
     chart()->legend()->hide();
     lb_Aviso = new QLabel;
     lb_Aviso->setObjectName(QStringLiteral("lb_Aviso"));

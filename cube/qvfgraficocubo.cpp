@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QPainter>
 #include <QPercentBarSeries>
 #include <QPieSeries>
@@ -143,6 +144,9 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     esquerda->addLayout(topo);
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    // Axis labels and marks in the program's number format (the grid's), not the C one.
+    m_chart->setLocale(QLocale());
+    m_chart->setLocalizeNumbers(true);
     m_fundoTema = m_chart->backgroundBrush();
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartCubo"));

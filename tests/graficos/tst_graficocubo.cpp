@@ -70,6 +70,7 @@ private slots:
     void aparenciaSalvaRuim();
     void padraoMantemTemaETitulos();
     void imagem();
+    void numerosNoFormatoDoPrograma();
 };
 
 void TstGraficoCubo::tipos_data()
@@ -424,6 +425,20 @@ void TstGraficoCubo::imagem()
     QVERIFY(desenhou);
     QCOMPARE(p.c().series().size(), 1);
     QVERIFY(p.c().scene());
+}
+
+void TstGraficoCubo::numerosNoFormatoDoPrograma()
+{
+    // The axis labels and the marks follow the program's locale (as the grid does), not the
+    // machine's.
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    {
+        Pagina p;
+        QVERIFY(p.c().localizeNumbers());
+        QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    QLocale::setDefault(antes);
 }
 
 QTEST_MAIN(TstGraficoCubo)
