@@ -144,8 +144,9 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     esquerda->addLayout(topo);
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    // Axis labels and marks in the program's number format (the grid's), not the C one.
-    m_chart->setLocale(QLocale());
+    // Axis labels and marks in the program's number format (the grid's), not the C one;
+    // the locale itself is taken when the series are built (the program sets it after
+    // the pages are made).
     m_chart->setLocalizeNumbers(true);
     m_fundoTema = m_chart->backgroundBrush();
     m_view = new QChartView(m_chart, this);
@@ -767,6 +768,7 @@ void TGraficoCubo::carregaSeries()
     const int t = c.Tipo;
     const TGraficoOpcaoSerie &op = c.Serie(t);
     m_avisosSeries.clear();
+    m_chart->setLocale(QLocale());
     m_chart->removeAllSeries();
     for (QAbstractAxis *a : m_chart->axes())
         m_chart->removeAxis(a), delete a;

@@ -430,14 +430,13 @@ void TstGraficoCubo::imagem()
 void TstGraficoCubo::numerosNoFormatoDoPrograma()
 {
     // The axis labels and the marks follow the program's locale (as the grid does), not the
-    // machine's.
+    // machine's, also when the program sets its locale after the page was made.
     const QLocale antes;
+    Pagina p;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    {
-        Pagina p;
-        QVERIFY(p.c().localizeNumbers());
-        QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
-    }
+    p.g().CarregaGrafico();
+    QVERIFY(p.c().localizeNumbers());
+    QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     QLocale::setDefault(antes);
 }
 
