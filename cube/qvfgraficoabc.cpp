@@ -108,6 +108,9 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     ChartABC->setObjectName(QStringLiteral("ChartABC"));
     ChartABC->setRenderHint(QPainter::Antialiasing);
     chart()->setTitle(QStringLiteral("Gráfico"));
+    // Axis labels and marks in the program's number format, not the C one (the locale is
+    // taken when the series are built).
+    chart()->setLocalizeNumbers(true);
     chart()->legend()->hide();
     lb_Aviso = new QLabel;
     lb_Aviso->setObjectName(QStringLiteral("lb_Aviso"));
@@ -512,6 +515,7 @@ void TfrmGraficoABC::PrepareGrafico(ombrix::dataset::Dataset *Dados, const QStri
 void TfrmGraficoABC::carregaChart()
 {
     QChart *c = chart();
+    c->setLocale(QLocale());
     c->removeAllSeries();
     for (QAbstractAxis *a : c->axes())
         c->removeAxis(a);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLocale>
 #include <QPainter>
 #include <QPercentBarSeries>
 #include <QPieSeries>
@@ -143,6 +144,10 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     esquerda->addLayout(topo);
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
+    // Axis labels and marks in the program's number format (the grid's), not the C one;
+    // the locale itself is taken when the series are built (the program sets it after
+    // the pages are made).
+    m_chart->setLocalizeNumbers(true);
     m_fundoTema = m_chart->backgroundBrush();
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartCubo"));
@@ -763,6 +768,7 @@ void TGraficoCubo::carregaSeries()
     const int t = c.Tipo;
     const TGraficoOpcaoSerie &op = c.Serie(t);
     m_avisosSeries.clear();
+    m_chart->setLocale(QLocale());
     m_chart->removeAllSeries();
     for (QAbstractAxis *a : m_chart->axes())
         m_chart->removeAxis(a), delete a;

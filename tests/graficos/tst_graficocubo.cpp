@@ -70,6 +70,7 @@ private slots:
     void aparenciaSalvaRuim();
     void padraoMantemTemaETitulos();
     void imagem();
+    void numerosNoFormatoDoPrograma();
 };
 
 void TstGraficoCubo::tipos_data()
@@ -424,6 +425,19 @@ void TstGraficoCubo::imagem()
     QVERIFY(desenhou);
     QCOMPARE(p.c().series().size(), 1);
     QVERIFY(p.c().scene());
+}
+
+void TstGraficoCubo::numerosNoFormatoDoPrograma()
+{
+    // The axis labels and the marks follow the program's locale (as the grid does), not the
+    // machine's, also when the program sets its locale after the page was made.
+    const QLocale antes;
+    Pagina p;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    p.g().CarregaGrafico();
+    QVERIFY(p.c().localizeNumbers());
+    QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QLocale::setDefault(antes);
 }
 
 QTEST_MAIN(TstGraficoCubo)
