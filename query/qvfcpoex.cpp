@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,7 +54,15 @@ TfrmCamposExpr::TfrmCamposExpr(TColunasVirtuais &Colunas, QWidget *parent) : QDi
     auto *form = new QFormLayout(grupo);
     ed_Expressao = new QLineEdit(grupo);
     ed_Expressao->setObjectName(QStringLiteral("ed_Expressao"));
-    QAction *montador = ed_Expressao->addAction(QIcon(), QLineEdit::TrailingPosition);
+    // The builder's button inside the edit shows an icon only: "..." drawn as one.
+    QPixmap reticencias(16, 16);
+    reticencias.fill(Qt::transparent);
+    {
+        QPainter p(&reticencias);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(reticencias.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    }
+    QAction *montador = ed_Expressao->addAction(QIcon(reticencias), QLineEdit::TrailingPosition);
     montador->setObjectName(QStringLiteral("ac_MontaExpressao"));
     montador->setText(QStringLiteral("..."));
     montador->setToolTip(QStringLiteral("Montador de expressões"));

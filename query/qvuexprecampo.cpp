@@ -50,19 +50,52 @@ QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes)
 
 // ---- the result set as the evaluator reads it --------------------------------
 
-int TPSEvDadosResultado::FieldIndex(const QString &name) const { return m_ds.fieldIndex(name); }
-
-TPSEvFieldType TPSEvDadosResultado::FieldType(int index) const
+int TPSEvDadosResultado::FieldIndex(const QString &name) const
 {
+    const int i = m_ds.fieldIndex(name);
+    if (i < 0)
+        return -1;
+    const QString &nome = m_ds.field(i).name;
+    for (size_t k = 0; k < m_campos.size(); ++k)
+        if (m_campos[k].Nome == nome)
+            return int(k);
+    m_campos.push_back({nome, i});
+    return int(m_campos.size()) - 1;
+}
+
+int TPSEvDadosResultado::IndiceCampo(int index) const
+{
+    if (index < 0 || size_t(index) >= m_campos.size())
+        return -1;
+    TCampoLido &c = m_campos[size_t(index)];
+    if (c.Indice < 0 || c.Indice >= m_ds.fieldCount() || m_ds.field(c.Indice).name != c.Nome)
+        c.Indice = m_ds.fieldIndex(c.Nome);
+    return c.Indice;
+}
+
+bool TPSEvDadosResultado::CamposPresentes() const
+{
+    for (size_t k = 0; k < m_campos.size(); ++k)
+        if (IndiceCampo(int(k)) < 0)
+            return false;
+    return true;
+}
+
+TPSEvFieldType TPSEvDadosResultado::FieldType(int slot) const
+{
+    const int index = IndiceCampo(slot);
+    if (index < 0)
+        return TPSEvFieldType::String;
     const FieldKind k = m_ds.field(index).kind;
     if (k == FieldKind::LargeInt || k == FieldKind::FMTBcd)
         return TPSEvFieldType::Float;
     return TPSEvRows::TypeOfKind(k);
 }
 
-QVariant TPSEvDadosResultado::FieldValue(int index) const
+QVariant TPSEvDadosResultado::FieldValue(int slot) const
 {
-    if (m_linha < 0 || m_linha >= m_ds.rowCount())
+    const int index = IndiceCampo(slot);
+    if (index < 0 || m_linha < 0 || m_linha >= m_ds.rowCount())
         return QVariant();
     const QVariant v = m_ds.value(m_linha, index);
     const FieldKind k = m_ds.field(index).kind;
@@ -77,12 +110,12 @@ bool TPSEvDadosResultado::SeekRecord(qint64 record)
     return true;
 }
 
-void TPSEvDadosResultado::ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
+void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
 {
-    const Field &f = m_ds.field(index);
-    if (f.calculated || (type != TPSEvFieldType::Integer && type != TPSEvFieldType::Float
+    const int index = IndiceCampo(slot);
+    if (index < 0 || m_ds.field(index).calculated || (type != TPSEvFieldType::Integer && type != TPSEvFieldType::Float
                          && type != TPSEvFieldType::String && type != TPSEvFieldType::Boolean)) {
-        TPSEvDataset::ReadColumn(index, type, first, count, out);
+        TPSEvDataset::ReadColumn(slot, type, first, count, out);
         return;
     }
     TPSEvResult vazio;
@@ -224,7 +257,8 @@ void TExpressionField::SetExpressao(const QString &Texto)
     if (const TPSFiFo *q = m_avaliador.Queue())
         for (int i = 0; i < q->Count(); ++i)
             if (auto *d = dynamic_cast<const TPSEvElementDataField *>(q->At(i)))
-                m_semLote = m_semLote || m_ds->field(d->FieldIndex).calculated;
+                if (const int i = m_fonte.IndiceCampo(d->FieldIndex); i >= 0)
+                    m_semLote = m_semLote || m_ds->field(i).calculated;
     const TPSEvKind k = tipoNoRegistroAtual();
     if (!m_temCampo || k != k0 || k != m_tipoCampo) {
         LibereCampo();

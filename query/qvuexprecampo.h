@@ -43,7 +43,10 @@ QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes = N
 // ---- the result set as the evaluator reads it --------------------------------
 
 // A dataset's records by physical row, positioned on one row. Stored fields are
-// read straight from their typed columns in batches. Server integers of 64 bits
+// read straight from their typed columns in batches. A compiled expression holds
+// fields by name: the grid moves columns and calculated fields come and go, so
+// each read finds its field again when the one at the remembered position is
+// another. Server integers of 64 bits
 // and exact decimals are read as floats: the result set of a server query holds
 // its sums and NUMERIC columns that way, and a calculated column over them must
 // compute.
@@ -56,6 +59,10 @@ public:
     // True when an element of this source reads a calculated field (no batch then).
     bool LeuCalculado() const { return m_leuCalculado; }
     void EsquecaLeituras() { m_leuCalculado = false; }
+    // The dataset position of a field the evaluator holds (-1 once it is gone).
+    int IndiceCampo(int index) const;
+    // False when a field the expression reads is no longer in the dataset.
+    bool CamposPresentes() const;
 
     QString ComponentName() const override { return m_ds.name(); }
     int FieldIndex(const QString &name) const override;
@@ -65,9 +72,15 @@ public:
     void ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out) override;
 
 private:
+    struct TCampoLido {
+        QString Nome;
+        int Indice;  // where it was last found
+    };
+
     const dataset::Dataset &m_ds;
     int m_linha = -1;
     mutable bool m_leuCalculado = false;
+    mutable std::vector<TCampoLido> m_campos;
 };
 
 // ---- one calculated column --------------------------------------------------

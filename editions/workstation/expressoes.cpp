@@ -55,7 +55,9 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         return filtro->Avaliador.Compiled();
     };
     g->AvaliaFiltroVirtual = [filtro](const ombrix::dataset::Dataset &, int Linha, QString *Erro) {
-        if (!filtro->Fonte)
+        // A condition over a column removed since goes with it, as the dataset's own
+        // filter drops a condition naming a removed field.
+        if (!filtro->Fonte || !filtro->Fonte->CamposPresentes())
             return true;
         filtro->Fonte->SetRow(Linha);
         TPSEvResult r;

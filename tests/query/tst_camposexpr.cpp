@@ -9,6 +9,7 @@
 #include "platform/interaction.h"
 #include "query/qvfcpoex.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,6 +41,10 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.Estado(), 1);
         QVERIFY(!dlg.bt_Ok->isEnabled());
+        // The builder's button in the expression edit is seen: its action has an icon.
+        const QAction *montador = dlg.findChild<QAction *>(QStringLiteral("ac_MontaExpressao"));
+        QVERIFY(montador);
+        QVERIFY(!montador->icon().isNull());
 
         dlg.ed_Expressao->setText(QStringLiteral("\"Valor\" * 2"));
         dlg.ed_DisplayLabel->setText(QString(18, u'x'));

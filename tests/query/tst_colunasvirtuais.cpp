@@ -128,6 +128,39 @@ private slots:
         QCOMPARE(ds.fieldCount(), 6);
     }
 
+    // The grid moves columns and calculated fields come and go: a column keeps reading
+    // the fields it names, not the positions they had when it was defined.
+    void camposMovidos()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TExpressionField a(&ds), b(&ds);
+        a.FieldName = QStringLiteral("EXPRES5");
+        a.SetExpressao(QStringLiteral(" COLUNA1  * 2"));
+        b.FieldName = QStringLiteral("EXPRES6");
+        b.SetExpressao(QStringLiteral(" COLUNA0  + 1"));
+        const QVariantList dobro{21.0, -4.5, 0.0, 2000.0};
+        ds.moveField(ds.fieldIndex(QStringLiteral("COLUNA1")), 0);
+        ds.moveField(ds.fieldIndex(QStringLiteral("EXPRES6")), 2);
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")), dobro);
+        QCOMPARE(b.CalculeValor(0), QVariant(6.0));
+        // A field before both goes.
+        ds.removeField(QStringLiteral("COLUNA2"));
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES5")), dobro);
+        QCOMPARE(b.CalculeValor(1), QVariant(8.0));
+
+        // A source over a field that goes no longer holds all its fields.
+        TPSEvDadosResultado fonte(ds);
+        const int campo = fonte.FieldIndex(QStringLiteral("expres6"));
+        QVERIFY(fonte.CamposPresentes());
+        ds.moveField(ds.fieldIndex(QStringLiteral("EXPRES6")), 0);
+        fonte.SetRow(3);
+        QCOMPARE(fonte.FieldValue(campo).toDouble(), -2.0);
+        b.LibereCampo();
+        QVERIFY(!fonte.CamposPresentes());
+        QVERIFY(fonte.FieldValue(campo).isNull());
+    }
+
     void falhaMarcaOCampo()
     {
         Dataset ds;
