@@ -27,7 +27,8 @@ bool denseFits(size_t expected, std::int64_t base, std::uint64_t span)
 }
 // `order` receives the slots 0..n-1 by ascending signed key (keys are distinct):
 // a least-significant-digit radix sort over the bits the keys actually use.
-void sortSlotsByKey(const std::vector<std::int64_t> &keys, std::vector<std::int32_t> &order)
+template <class Keys, class Order>
+void sortSlotsByKey(const Keys &keys, Order &order)
 {
     const size_t n = keys.size();
     if (n < 4096) {
@@ -41,7 +42,7 @@ void sortSlotsByKey(const std::vector<std::int64_t> &keys, std::vector<std::int3
     constexpr int digitBits = 11;
     constexpr size_t buckets = size_t(1) << digitBits;
     struct Item { std::uint64_t key; std::int32_t slot; };
-    std::vector<Item> a(n), b(n);
+    std::vector<Item, TLargeBlockAllocator<Item>> a(n), b(n);
     for (size_t i = 0; i < n; ++i)
         a[i] = {std::uint64_t(keys[i]) - low, std::int32_t(i)};
     std::vector<size_t> count(buckets);
@@ -75,7 +76,7 @@ TCellAccumulator::TCellAccumulator(int summaries, size_t expected, std::int64_t 
     const size_t room = span ? size_t(std::min<std::uint64_t>(span, expected)) : expected;
     m_keys.reserve(room);
     m_counts.reserve(room);
-    for (std::vector<double> &col : m_sums)
+    for (auto &col : m_sums)
         col.reserve(room);
 }
 
@@ -84,7 +85,7 @@ std::int32_t TCellAccumulator::newSlot(std::int64_t key)
     const auto slot = std::int32_t(m_keys.size());
     m_keys.push_back(key);
     m_counts.push_back(0);
-    for (std::vector<double> &col : m_sums)
+    for (auto &col : m_sums)
         col.push_back(0.0);
     return slot;
 }
@@ -99,7 +100,7 @@ void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
 TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
 {
     const size_t n = m_keys.size();
-    std::vector<std::int32_t> order;
+    std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>> order;
     order.reserve(n);
     if (!m_dense.empty()) {
         // Index order is key order.
@@ -111,7 +112,9 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
         sortSlotsByKey(m_keys, order);
     }
     TCellSet cells;
+    reserveLarge(*cells.Keys, n);
     cells.Keys->resize(n);
+    reserveLarge(cells.Counts, n);
     cells.Counts.resize(n);
     if (rank)
         rank->assign(n, 0);
@@ -122,8 +125,10 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
         if (rank)
             (*rank)[slot] = std::int32_t(p);
     }
-    cells.Sums.assign(size_t(m_ns), std::vector<double>(n));
+    cells.Sums.resize(size_t(m_ns));
     for (int s = 0; s < m_ns; ++s) {
+        reserveLarge(cells.Sums[size_t(s)], n);
+        cells.Sums[size_t(s)].resize(n);
         const double *from = m_sums[size_t(s)].data();
         double *to = cells.Sums[size_t(s)].data();
         for (size_t p = 0; p < n; ++p)

@@ -63,11 +63,13 @@ private:
     std::int32_t newSlot(std::int64_t key);
     int m_ns;
     std::int64_t m_base = 0;
-    std::vector<std::int32_t> m_dense;   // key - base -> slot, -1 = empty
+    template <class T>
+    using Large = std::vector<T, TLargeBlockAllocator<T>>;
+    Large<std::int32_t> m_dense;   // key - base -> slot, -1 = empty
     TKeyIndex m_index;
-    std::vector<std::int64_t> m_keys;
-    std::vector<std::vector<double>> m_sums;   // [summary][slot]
-    std::vector<std::int32_t> m_counts;
+    Large<std::int64_t> m_keys;
+    std::vector<Large<double>> m_sums;   // [summary][slot]
+    Large<std::int32_t> m_counts;
 };
 
 // Aggregates every fact (in fact order, so sums are added in the same order

@@ -293,6 +293,15 @@ void *allocateLargeBlock(size_t bytes)
     return p;
 }
 
+void adviseLargeBlock(void *p, size_t bytes)
+{
+    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + Huge - 1) & ~(Huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(Huge - 1);
+    if (p && end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 TFactTable::TFactTable(int dimensionCount, int summaryCount)
     : m_members(size_t(dimensionCount)), m_values(size_t(summaryCount))
 {

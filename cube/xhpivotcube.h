@@ -3,6 +3,7 @@
 // members, summaries and a fact table (one record per source row).
 #include "cube/xharrays.h"
 #include "cube/xhconsts.h"
+#include "cube/xhlargeblock.h"
 #include "cube/xhrowsource.h"
 #include "cube/xhsrcflds.h"
 
@@ -189,28 +190,6 @@ private:
     std::vector<int> m_used;             // lookup dimensions
     std::vector<Attribute> m_attributes; // sorted by name
 };
-
-// Allocator for the large fact columns: blocks of 2 MB and more are aligned
-// and offered to the kernel as huge pages, which saves most page faults when
-// a million-row table is first filled.
-template <class T>
-struct TLargeBlockAllocator {
-    using value_type = T;
-    TLargeBlockAllocator() = default;
-    template <class U>
-    TLargeBlockAllocator(const TLargeBlockAllocator<U> &) {}
-    T *allocate(size_t n);
-    void deallocate(T *p, size_t) { std::free(p); }
-    template <class U>
-    bool operator==(const TLargeBlockAllocator<U> &) const { return true; }
-};
-void *allocateLargeBlock(size_t bytes);
-
-template <class T>
-T *TLargeBlockAllocator<T>::allocate(size_t n)
-{
-    return static_cast<T *>(allocateLargeBlock(n * sizeof(T)));
-}
 
 // Fact table: per record the member position of every dimension and the value
 // of every summary (held column by column).

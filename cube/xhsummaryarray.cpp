@@ -16,7 +16,7 @@ TKeyIndex::TKeyIndex(size_t expected)
 
 void TKeyIndex::rehash(size_t capacity)
 {
-    std::vector<Entry> old = std::move(m_entries);
+    auto old = std::move(m_entries);
     m_entries.assign(capacity, Entry{0, -1});
     m_mask = capacity - 1;
     for (const Entry &e : old) {

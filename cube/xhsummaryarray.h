@@ -3,6 +3,7 @@
 // second-pass accumulator of one cell (min, max, variance, skewness, kurtosis,
 // mean absolute deviation, median, custom aggregates).
 #include "cube/xhconsts.h"
+#include "cube/xhlargeblock.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ private:
         std::int64_t key;
         std::int32_t slot;   // -1 = empty
     };
-    std::vector<Entry> m_entries;
+    std::vector<Entry, TLargeBlockAllocator<Entry>> m_entries;
     size_t m_mask = 0;
     size_t m_count = 0;
 };

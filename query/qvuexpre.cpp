@@ -391,6 +391,12 @@ void TPSEvElementFunction::GetValue(TPSFiFo &queue, TPSEvResult &result)
 
 void TPSEvElementFunction::Call(TPSEvResult &result)
 {
+    ComputeGuarded(result);
+    Arguments.clear();
+}
+
+void TPSEvElementFunction::ComputeGuarded(TPSEvResult &result)
+{
     result.SetError();
     if (m_caught) {
         try {
@@ -401,7 +407,6 @@ void TPSEvElementFunction::Call(TPSEvResult &result)
     } else {
         Compute(result);
     }
-    Arguments.clear();
 }
 
 void TPSEvElementFunction::Compute(TPSEvResult &result)

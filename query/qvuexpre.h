@@ -109,6 +109,9 @@ struct TPSEvColumn {
     std::vector<double> Floats;
     std::vector<QString> Strings;
     void Resize(int count);
+    // Sized for `count` values, keeping what is held when the size is already right
+    // (the batch reuses its columns; every value is written before it is read).
+    void Fit(int count);
     void SetString(int i, const QString &text);
     void Set(int i, const TPSEvResult &value);
     void Get(int i, TPSEvResult &value) const;
@@ -295,11 +298,17 @@ public:
     virtual void Compute(TPSEvResult &result);
     // Computes the call over the Arguments already set, then clears them.
     void Call(TPSEvResult &result);
+    // The call for `count` records over columns of evaluated arguments, into `out`:
+    // the same values as Call record by record. The base does exactly that;
+    // functions with a tight loop of their own override it.
+    virtual void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count);
     // Evaluated arguments of the running call.
     QVarLengthArray<TPSEvResultClass, 4> Arguments;
 
 protected:
-    // A "caught" function turns any exception of its calculation into the error kind.
+    // Compute from the error kind; a "caught" function turns any exception of
+    // its calculation into the error kind.
+    void ComputeGuarded(TPSEvResult &result);
     bool m_caught = false;
 };
 

@@ -21,6 +21,17 @@ void TPSEvColumn::Resize(int count)
     Strings.clear();
 }
 
+void TPSEvColumn::Fit(int count)
+{
+    if (Kinds.size() == size_t(count))
+        return;
+    Kinds.resize(size_t(count), quint8(ekError));
+    Ints.resize(size_t(count), 0);
+    Floats.resize(size_t(count), 0.0);
+    if (!Strings.empty())
+        Strings.resize(size_t(count));
+}
+
 void TPSEvColumn::SetString(int i, const QString &text)
 {
     if (Strings.size() != Kinds.size())
@@ -54,6 +65,19 @@ void TPSEvColumn::Get(int i, TPSEvResult &v) const
 }
 
 bool TPSEvDataset::SeekRecord(qint64) { return false; }
+
+void TPSEvElementFunction::CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count)
+{
+    Arguments.resize(argCount);
+    TPSEvResult r;
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < argCount; ++k)
+            args[k]->Get(i, Arguments[k]);
+        ComputeGuarded(r);
+        out.Set(i, r);
+    }
+    Arguments.clear();
+}
 
 void TPSEvDataset::ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
 {
@@ -152,9 +176,10 @@ struct TPSEvaluator::BatchPlan {
         for (int c : node.Children)
             Run(c, first, count);
         TPSEvColumn &out = Values[size_t(n)];
-        out.Resize(count);
+        out.Fit(count);
         switch (node.Kind) {
         case NodeKind::Error:
+            std::fill_n(out.Kinds.begin(), count, quint8(ekError));
             return;
         case NodeKind::Constant: {
             const TPSEvResult &v = static_cast<TPSEvElementConstant *>(node.Element)->Value;
@@ -163,8 +188,15 @@ struct TPSEvaluator::BatchPlan {
             r.IntValue = v.IntValue;
             r.FloatValue = v.FloatValue;
             r.BoolValue = v.BoolValue;
-            for (int i = 0; i < count; ++i)
-                out.Set(i, r);
+            if (r.Kind == ekString) {
+                for (int i = 0; i < count; ++i)
+                    out.SetString(i, r.StringValue);
+                return;
+            }
+            out.Set(0, r);
+            std::fill_n(out.Kinds.begin() + 1, count - 1, out.Kinds[0]);
+            std::fill_n(out.Ints.begin() + 1, count - 1, out.Ints[0]);
+            std::fill_n(out.Floats.begin() + 1, count - 1, out.Floats[0]);
             return;
         }
         case NodeKind::String: {
@@ -194,17 +226,10 @@ struct TPSEvaluator::BatchPlan {
             return;
         case NodeKind::Function: {
             auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
-            TPSEvResult r;
-            for (int i = 0; i < count; ++i) {
-                fn->Arguments.clear();
-                for (int c : node.Children) {
-                    TPSEvResult v;
-                    Values[size_t(c)].Get(i, v);
-                    fn->Arguments.append(std::move(v));
-                }
-                fn->Call(r);
-                out.Set(i, r);
-            }
+            QVarLengthArray<const TPSEvColumn *, 4> args;
+            for (int c : node.Children)
+                args.append(&Values[size_t(c)]);
+            fn->CallColumns(args.data(), int(args.size()), out, count);
             return;
         }
         }
@@ -225,10 +250,141 @@ struct TPSEvaluator::BatchPlan {
         }
     }
 
-    // Integers and floats in tight loops; any other pair of kinds
-    // through the record path's own combination.
-    static void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
+    // Every value of the batch an integer (integers only) or a number.
+    static bool allOf(const TPSEvColumn &c, int count, bool integersOnly)
     {
+        // ekInteger is 0 and ekFloat 1: an OR of the kinds (less the low bit for
+        // numbers) is 0 exactly when every value qualifies.
+        static_assert(ekInteger == 0 && ekFloat == 1);
+        const quint8 *k = c.Kinds.data();
+        const quint8 mask = integersOnly ? 0xFF : 0xFE;
+        quint8 any = 0;
+        for (int i = 0; i < count; ++i)
+            any |= k[i];
+        return (any & mask) == 0;
+    }
+
+    // out[i] = f(a[i], b[i]) over the whole batch, of one result kind.
+    template <typename T, typename F>
+    static void loop(const T *a, const T *b, T *out, int count, F f)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = f(a[i], b[i]);
+    }
+
+    // Both operands integers in the whole batch: one loop per operator,
+    // wrapping at 32 bits as the record path does. False for an operator it
+    // leaves to the mixed path (division gives a float there).
+    static bool integerBatch(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out,
+                             int count)
+    {
+        const qint32 *p = a.Ints.data(), *q = b.Ints.data();
+        qint32 *v = out.Ints.data();
+        quint8 kind = ekBoolean;
+        switch (op) {
+        case opLess: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x < y); }); break;
+        case opLessEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x <= y); }); break;
+        case opGreater: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x > y); }); break;
+        case opGreaterEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x >= y); }); break;
+        case opEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x == y); }); break;
+        case opNotEqual: loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(x != y); }); break;
+        case opPlus:
+            kind = ekInteger;
+            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) + quint32(y)); });
+            break;
+        case opMinus:
+            kind = ekInteger;
+            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) - quint32(y)); });
+            break;
+        case opMul:
+            kind = ekInteger;
+            loop(p, q, v, count, [](qint32 x, qint32 y) { return qint32(quint32(x) * quint32(y)); });
+            break;
+        case opOr: kind = ekInteger; loop(p, q, v, count, [](qint32 x, qint32 y) { return x | y; }); break;
+        case opAnd: kind = ekInteger; loop(p, q, v, count, [](qint32 x, qint32 y) { return x & y; }); break;
+        default: return false;
+        }
+        std::fill_n(out.Kinds.begin(), count, kind);
+        return true;
+    }
+
+    // Both operands numbers in the whole batch: the integers widened to
+    // doubles, then one loop per operator. A result that is not finite is a
+    // float fault, left to the record path; false for an operator that is not
+    // arithmetic or a comparison.
+    static bool numberBatch(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out,
+                            int count, std::vector<double> &scratch)
+    {
+        scratch.resize(size_t(2 * count));
+        double *p = scratch.data(), *q = scratch.data() + count;
+        for (int i = 0; i < count; ++i) {
+            p[i] = a.Kinds[size_t(i)] == ekInteger ? double(a.Ints[size_t(i)]) : a.Floats[size_t(i)];
+            q[i] = b.Kinds[size_t(i)] == ekInteger ? double(b.Ints[size_t(i)]) : b.Floats[size_t(i)];
+        }
+        qint32 *v = out.Ints.data();
+        double *d = out.Floats.data();
+        auto compareAll = [&](auto f) {
+            for (int i = 0; i < count; ++i)
+                v[i] = qint32(f(p[i], q[i]));
+            std::fill_n(out.Kinds.begin(), count, quint8(ekBoolean));
+        };
+        // Two integers add, subtract and multiply as integers: the loop takes
+        // only batches where every pair holds a float.
+        auto floatInEveryPair = [&] {
+            quint8 all = 1;
+            for (int i = 0; i < count; ++i)
+                all &= quint8(a.Kinds[size_t(i)] | b.Kinds[size_t(i)]);
+            return all == 1;
+        };
+        auto arithmetic = [&](auto f) {
+            if (!floatInEveryPair())
+                return false;
+            bool finite = true;
+            for (int i = 0; i < count; ++i) {
+                d[i] = f(p[i], q[i]);
+                finite &= std::isfinite(d[i]);
+            }
+            if (!finite)
+                throw BatchFault();
+            std::fill_n(out.Kinds.begin(), count, quint8(ekFloat));
+            return true;
+        };
+        switch (op) {
+        case opLess: compareAll([](double x, double y) { return x < y; }); return true;
+        case opLessEqual: compareAll([](double x, double y) { return x <= y; }); return true;
+        case opGreater: compareAll([](double x, double y) { return x > y; }); return true;
+        case opGreaterEqual: compareAll([](double x, double y) { return x >= y; }); return true;
+        case opEqual: compareAll([](double x, double y) { return x == y; }); return true;
+        case opNotEqual: compareAll([](double x, double y) { return x != y; }); return true;
+        case opPlus: return arithmetic([](double x, double y) { return x + y; });
+        case opMinus: return arithmetic([](double x, double y) { return x - y; });
+        case opMul: return arithmetic([](double x, double y) { return x * y; });
+        case opDiv: {
+            bool finite = true;
+            for (int i = 0; i < count; ++i) {
+                const bool zero = q[i] == 0.0;
+                d[i] = zero ? 0.0 : p[i] / q[i];
+                finite &= std::isfinite(d[i]);
+                out.Kinds[size_t(i)] = zero ? quint8(ekError) : quint8(ekFloat);
+            }
+            if (!finite)
+                throw BatchFault();
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // Integers and floats in tight loops, over the whole batch when its kinds
+    // are uniform; any other pair of kinds through the record path's own
+    // combination.
+    std::vector<double> Scratch;
+    void Combine(TPSEvOperator op, const TPSEvColumn &a, const TPSEvColumn &b, TPSEvColumn &out, int count)
+    {
+        if (allOf(a, count, true) && allOf(b, count, true) && integerBatch(op, a, b, out, count))
+            return;
+        if (allOf(a, count, false) && allOf(b, count, false) && numberBatch(op, a, b, out, count, Scratch))
+            return;
         TPSEvResult x, y, r;
         for (int i = 0; i < count; ++i) {
             const quint8 ka = a.Kinds[size_t(i)];

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ombrix::query {
@@ -318,6 +319,30 @@ protected:
         else
             r.SetInteger(keep32(toInt64(m_whole(Flt(0)))));
     }
+    void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count) override
+    {
+        if (argCount != 1) {
+            std::fill_n(out.Kinds.begin(), count, quint8(ekError));
+            return;
+        }
+        const TPSEvColumn &a = *args[0];
+        for (int i = 0; i < count; ++i) {
+            const size_t k = size_t(i);
+            switch (a.Kinds[k]) {
+            case ekInteger:
+                out.Kinds[k] = ekInteger;
+                out.Ints[k] = a.Ints[k];
+                break;
+            case ekFloat:
+                out.Kinds[k] = ekInteger;
+                out.Ints[k] = keep32(toInt64(m_whole(a.Floats[k])));
+                break;
+            default:
+                out.Kinds[k] = ekError;
+                break;
+            }
+        }
+    }
     double (*m_whole)(double);
 };
 
@@ -605,6 +630,18 @@ class TPSEvLengthFunction : public Fn
     {
         if (Is({ekString}))
             r.SetInteger(qint32(Str(0).size()));
+    }
+    void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const size_t k = size_t(i);
+            if (argCount == 1 && args[0]->Kinds[k] == ekString) {
+                out.Kinds[k] = ekInteger;
+                out.Ints[k] = qint32(args[0]->Strings[k].size());
+            } else {
+                out.Kinds[k] = ekError;
+            }
+        }
     }
 };
 

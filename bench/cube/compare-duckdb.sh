@@ -71,13 +71,26 @@ for r in $(seq 1 "$rounds"); do
     echo "CLI-time $t $dt" >>"$work/figures"
     echo "CLI-memory $m $dm" >>"$work/figures"
 done
+# Group by all 8 dimensions again at four times the rows (OMBRIX_BENCH_BIG_ROWS=0 skips it).
+big=${OMBRIX_BENCH_BIG_ROWS:-$((rows * 4))}
+if [ "$big" -gt 0 ]; then
+    "$cubebench" --rows "$big" --repeat 1 --g3-only --csv "$work/big.csv" >/dev/null 2>&1
+    head -3 "$work/q.sql" >"$work/big.sql"
+    for r in $(seq 1 "$rounds"); do
+        "$cubebench" --rows "$big" --repeat 1 --g3-only >"$work/big.$r" 2>&1
+        DUCKDB_COMPARE_TYPES="month:VARCHAR,day:VARCHAR" "$tool" "$work/big.csv" "$work/big.sql" 1 >"$work/duckbig.$r" 2>/dev/null
+        echo "G3-big $(ours G3 "$work/big.$r") $(duck G3 "$work/duckbig.$r")" >>"$work/figures"
+    done
+    rm -f "$work/big.csv"
+fi
 [ "${OMBRIX_BENCH_RAW:-0}" = 1 ] && cat "$work/figures"
 echo "cube vs DuckDB (1 thread), $rows rows, median of $rounds rounds; ratio = ours / DuckDB"
 printf '| %-10s | %-56s | %12s | %12s | %6s | %5s |\n' id what ours DuckDB ratio goal
 printf '|%s|%s|%s|%s|%s|%s|\n' ------------ ---------------------------------------------------------- -------------- -------------- -------- -------
-for id in G3 B2 B2x B4 B7 CLI-time CLI-memory; do
+for id in G3 G3-big B2 B2x B4 B7 CLI-time CLI-memory; do
     case $id in
         G3) what="group by all 8 dimensions (ms)"; goal=1.0 ;;
+        G3-big) what="group by all 8 dimensions, $big rows (ms)"; goal=1.0 ;;
         B2) what="pivot, 4 grouping sets (ms)"; goal=1.0 ;;
         B2x) what="expanded pivot, 6 grouping sets (ms, B2 + expansion)"; goal=1.0 ;;
         B4) what="variance + median on the expanded pivot (ms, cumulative)"; goal=1.0 ;;

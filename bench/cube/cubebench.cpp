@@ -2,6 +2,7 @@
 // that a later run can compare. Usage:
 //   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]
 //             [--wide-only]   (only B7, the text dimension of many members: for profiling it alone)
+//             [--g3-only]     (only the build and G3, group by all 8 dimensions: for larger row counts)
 // Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
 #include "cube/xhcells.h"
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     GenOptions o;
     QString csv, wideCsv;
-    bool quick = false, viaDataset = true, wideOnly = false;
+    bool quick = false, viaDataset = true, wideOnly = false, g3Only = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -202,9 +203,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--repeat")) repeats = next().toInt();
         else if (a == QLatin1String("--no-dataset")) viaDataset = false;
         else if (a == QLatin1String("--wide-only")) wideOnly = true;
+        else if (a == QLatin1String("--g3-only")) g3Only = true, viaDataset = false;
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only] [--g3-only]\n");
             return 2;
         }
     }
@@ -219,11 +221,13 @@ int main(int argc, char **argv)
     std::printf("source rows in memory: %.1f MB RSS\n", procStatusMb("VmRSS:"));
     if (!wideOnly) {
         auto cube = timeBuild(QStringLiteral("B1"), o, *rows);
-        timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
-        timeGroup(QStringLiteral("G2"), *cube, {0});
+        if (!g3Only) {
+            timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
+            timeGroup(QStringLiteral("G2"), *cube, {0});
+        }
         if (cube->DimensionCount() >= 8)
             timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
-        if (cube->DimensionCount() >= 5)
+        if (cube->DimensionCount() >= 5 && !g3Only)
             timePivot(*cube);
     }
     if (viaDataset && !wideOnly) {
@@ -234,6 +238,10 @@ int main(int argc, char **argv)
         table.back().what += QStringLiteral(", from a dataset");
     }
     rows.reset();
+    if (g3Only) {
+        print();
+        return 0;
+    }
 
     GenOptions w = o;
     w.wide = true;

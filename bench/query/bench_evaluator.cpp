@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,20 +84,37 @@ public:
 
 } // namespace
 
+// Median of a few figures.
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 int main(int argc, char **argv)
 {
     const int count = 1000000;
     Rows rows(count);
     // "--csv FILE": the rows as CSV too, for the same expression in another engine.
-    if (argc == 3 && std::strcmp(argv[1], "--csv") == 0) {
-        QFile f(QString::fromLocal8Bit(argv[2]));
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        QTextStream out(&f);
-        out << "quant,preco,nome\n";
-        for (int i = 0; i < count; ++i)
-            out << rows.quant[size_t(i)] << ',' << QString::number(rows.preco[size_t(i)], 'g', 17) << ','
-                << rows.nome[size_t(i)] << '\n';
+    // "--rounds N": rounds of each path (median printed; default 5).
+    // "--batch-only": the batch path alone (for a profile of it).
+    int rounds = 5;
+    bool batchOnly = false;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--csv") == 0 && a + 1 < argc) {
+            QFile f(QString::fromLocal8Bit(argv[++a]));
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+            QTextStream out(&f);
+            out << "quant,preco,nome\n";
+            for (int i = 0; i < count; ++i)
+                out << rows.quant[size_t(i)] << ',' << QString::number(rows.preco[size_t(i)], 'g', 17) << ','
+                    << rows.nome[size_t(i)] << '\n';
+        } else if (std::strcmp(argv[a], "--rounds") == 0 && a + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++a]));
+        } else if (std::strcmp(argv[a], "--batch-only") == 0) {
+            batchOnly = true;
+        }
     }
     TPSEvDatasetList list{&rows};
     const QString expression =
@@ -109,33 +127,41 @@ int main(int argc, char **argv)
     ev.SetExpression(expression);
     const qint64 compileNs = timer.nsecsElapsed();
 
-    int trues = 0;
-    TPSEvResult r;
-    timer.restart();
-    for (int i = 0; i < count; ++i) {
-        rows.row = size_t(i);
-        ev.Evaluate(r);
-        trues += r.Kind == ekBoolean && r.BoolValue;
-    }
-    const qint64 ms = timer.elapsed();
-    // The same over batches of records.
-    int batchTrues = 0;
+    std::vector<double> recordMs, batchMs;
+    int trues = -1, batchTrues = 0;
     std::vector<TPSEvResult> results;
-    timer.restart();
-    for (int first = 0; first < count; first += TPSEvaluator::BatchSize) {
-        const int n = std::min(TPSEvaluator::BatchSize, count - first);
-        ev.EvaluateBatch(first, n, results);
-        for (int i = 0; i < n; ++i)
-            batchTrues += results[size_t(i)].Kind == ekBoolean && results[size_t(i)].BoolValue;
+    for (int round = 0; round < rounds; ++round) {
+        if (!batchOnly) {
+            trues = 0;
+            TPSEvResult r;
+            timer.restart();
+            for (int i = 0; i < count; ++i) {
+                rows.row = size_t(i);
+                ev.Evaluate(r);
+                trues += r.Kind == ekBoolean && r.BoolValue;
+            }
+            recordMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        // The same over batches of records.
+        batchTrues = 0;
+        timer.restart();
+        for (int first = 0; first < count; first += TPSEvaluator::BatchSize) {
+            const int n = std::min(TPSEvaluator::BatchSize, count - first);
+            ev.EvaluateBatch(first, n, results);
+            for (int i = 0; i < n; ++i)
+                batchTrues += results[size_t(i)].Kind == ekBoolean && results[size_t(i)].BoolValue;
+        }
+        batchMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    const qint64 batchMs = timer.elapsed();
+    const double ms = median(recordMs), bms = median(batchMs);
     std::printf("expressao: %s\n", qPrintable(expression));
     std::printf("compilacao: %.1f us\n", double(compileNs) / 1000.0);
-    std::printf("registros: %d  verdadeiros: %d\n", count, trues);
-    std::printf("avaliacao: %lld ms (%.0f ns por registro) %s\n", static_cast<long long>(ms),
-                double(ms) * 1e6 / count, ms < 1000 ? "OK" : "ACIMA DE 1 s");
-    std::printf("avaliacao em lotes: %lld ms (%.0f ns por registro) verdadeiros: %d %s\n",
-                static_cast<long long>(batchMs), double(batchMs) * 1e6 / count, batchTrues,
-                batchTrues == trues ? "iguais" : "DIFERENTES");
-    return 0;
+    std::printf("registros: %d  verdadeiros: %d  rodadas: %d (medianas)\n", count, batchOnly ? batchTrues : trues,
+                rounds);
+    if (!batchOnly)
+        std::printf("avaliacao: %.0f ms (%.0f ns por registro) %s\n", ms, ms * 1e6 / count,
+                    ms < 1000 ? "OK" : "ACIMA DE 1 s");
+    std::printf("avaliacao em lotes: %.0f ms (%.0f ns por registro) verdadeiros: %d %s\n", bms, bms * 1e6 / count,
+                batchTrues, batchOnly || batchTrues == trues ? "iguais" : "DIFERENTES");
+    return batchOnly || batchTrues == trues ? 0 : 1;
 }

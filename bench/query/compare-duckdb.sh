@@ -42,6 +42,7 @@ for id in record batch; do
         END {
             if (!n) exit
             x = median(a, n); y = median(b, n)
-            printf "| %-6s | ours %8.1f ms | DuckDB %8.1f ms | ratio %5.2f | goal <=1.5 |\n", id, x, y, (y > 0 ? x / y : 0)
+            printf "| %-6s | ours %8.1f ms | DuckDB %8.1f ms | ratio %5.2f | %s |\n", id, x, y, (y > 0 ? x / y : 0),
+                (id == "batch" ? "goal <=1.5" : "record path, no goal")
         }' "$work/figures"
 done

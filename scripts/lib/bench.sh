@@ -12,7 +12,11 @@ ombrix_run_benches() {
         timeout 600 "$b" || rc=$?
         [ "$rc" = 0 ] || echo ">> benchmark $name: terminou com código $rc (limite não atingido ou erro)"
     done
-    # The cube engine beside DuckDB; skipped without Node.
+    # The cube engine and the evaluator beside DuckDB; skipped without Node.
+    local here
+    here=$(dirname "${BASH_SOURCE[0]}")/../../bench
     echo ">> benchmark cube vs DuckDB"
-    timeout 1800 "$(dirname "${BASH_SOURCE[0]}")/../../bench/cube/compare-duckdb.sh" "$build" || true
+    timeout 1800 "$here/cube/compare-duckdb.sh" "$build" || true
+    echo ">> benchmark evaluator vs DuckDB"
+    timeout 600 "$here/query/compare-duckdb.sh" "$build" || true
 }

@@ -75,6 +75,13 @@ private slots:
             "S !~ '%n%'", "S + I", "S = 'ana'", "LENGTH(S) * 2 + I", "ROUND(I * F + 3) - LENGTH(S)",
             "IF(I > 2, F, S)", "UPPER(S)", "COPY(S, 2, 3)", "1 = 1 or 2 = 3", "2 + -3", "2+-3", "' '", "",
             "I +", "X + 1", "T.I * 3", "[I] * 3", "SQRT(F)", "((I))", "I / 0", "F / 0", "F * 1e2", "F * F",
+            // functions with a batch loop of their own: kinds, argument counts and faults
+            "ROUND(F)", "INT(F / 3)", "ROUND(I)", "ROUND(S)", "ROUND(B)", "ROUND(F, 2)", "ROUND()", "INT(F * 1e10)",
+            "LENGTH(S)", "LENGTH(I)", "LENGTH(S, S)", "LENGTH(S + 'x') + ROUND(I / 2)",
+            // uniform batches against mixed ones, on both sides of an operator
+            "(I + 0) * 3 - I", "I * 1.5 > F", "F - F", "2 - I * 2", "I / I", "F / F", "3 / 2 * I", "1 - 2 < I",
+            "IF(I > 2, F, I) * 2", "IF(I > 2, F, I) + IF(I > 4, I, F)", "IF(I > 2, F, I) - 2147483647",
+            "IF(I > 2, F, I) / IF(I > 4, I, 2)", "IF(I > 2, F, I) and 6",
         };
         for (const char *e : table)
             QTest::newRow(e) << QString::fromUtf8(e);
