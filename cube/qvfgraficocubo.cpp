@@ -1,7 +1,9 @@
 #include "cube/qvfgraficocubo.h"
 
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_paleta.h"
 #include "cube/xhgridinfo.h"
+#include "platform/interaction.h"
 
 #include <QAbstractBarSeries>
 #include <QAreaSeries>
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
@@ -27,17 +30,20 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPercentBarSeries>
 #include <QPieSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -113,6 +119,93 @@ Qt::Alignment alinhamentoLegenda(int n)
 }
 
 QColor cor(TCorGrafico c) { return QColor::fromRgb(RgbDeCorGrafico(c)); }
+TCorGrafico corGrafico(const QColor &c) { return CorGraficoDeRgb(c.rgb() & 0xFFFFFFu); }
+
+// The background gradient of a direction (0 top-bottom, 1 bottom-top, 2 left-right,
+// 3 right-left, 4 from the centre, 5 from the top-left, 6 from the bottom-left), over
+// whatever it fills.
+QBrush gradienteFundo(int Direcao, const QColor &a, const QColor &b)
+{
+    auto linear = [&](QPointF de, QPointF ate) {
+        QLinearGradient lg(de, ate);
+        lg.setCoordinateMode(QGradient::ObjectBoundingMode);
+        lg.setColorAt(0, a);
+        lg.setColorAt(1, b);
+        return QBrush(lg);
+    };
+    switch (Direcao) {
+    case 0: return linear({0, 0}, {0, 1});
+    case 1: return linear({0, 1}, {0, 0});
+    case 2: return linear({0, 0}, {1, 0});
+    case 3: return linear({1, 0}, {0, 0});
+    case 5: return linear({0, 0}, {1, 1});
+    case 6: return linear({0, 1}, {1, 0});
+    default: {
+        QRadialGradient rg(QPointF(0.5, 0.5), 0.7);
+        rg.setCoordinateMode(QGradient::ObjectBoundingMode);
+        rg.setColorAt(0, a);
+        rg.setColorAt(1, b);
+        return QBrush(rg);
+    }
+    }
+}
+
+constexpr int LadoIcone = 22;
+
+// The image of a gradient direction: the gradient itself, dark blue to white.
+QIcon iconeDirecao(int Direcao)
+{
+    QPixmap px(LadoIcone, LadoIcone);
+    px.fill(Qt::white);
+    QPainter p(&px);
+    p.fillRect(px.rect(), gradienteFundo(Direcao, QColor(0, 0, 128), Qt::white));
+    p.setPen(Qt::gray);
+    p.drawRect(px.rect().adjusted(0, 0, -1, -1));
+    return QIcon(px);
+}
+
+// The image of a legend position: a small bar chart with its legend on that side.
+QIcon iconeLegenda(int Posicao)
+{
+    QPixmap px(LadoIcone, LadoIcone);
+    px.fill(Qt::white);
+    QPainter p(&px);
+    p.setPen(Qt::gray);
+    p.drawRect(px.rect().adjusted(0, 0, -1, -1));
+    const QRect dentro = px.rect().adjusted(2, 2, -2, -2);
+    const bool deitada = Posicao == 2 || Posicao == 3;
+    QRect legenda = dentro, grafico = dentro;
+    switch (Posicao) {
+    case 0: legenda.setWidth(5), grafico.setLeft(dentro.left() + 7); break;
+    case 2: legenda.setHeight(5), grafico.setTop(dentro.top() + 7); break;
+    case 3: legenda.setTop(dentro.bottom() - 4), grafico.setBottom(dentro.bottom() - 7); break;
+    default: legenda.setLeft(dentro.right() - 4), grafico.setRight(dentro.right() - 7); break;
+    }
+    static const QColor cores[] = {QColor(220, 50, 50), QColor(50, 140, 50), QColor(50, 80, 200)};
+    for (int i = 0; i < 3; ++i) {
+        // The legend's colour boxes, then one bar per colour.
+        const QRect caixa = deitada ? QRect(legenda.left() + 1 + i * (legenda.width() / 3), legenda.top() + 1, 3, 3)
+                                    : QRect(legenda.left() + 1, legenda.top() + 2 + i * (legenda.height() / 3), 3, 3);
+        p.fillRect(caixa, cores[i]);
+        const int largura = grafico.width() / 3;
+        const int altura = grafico.height() * (i + 1) / 3;
+        p.fillRect(QRect(grafico.left() + i * largura + 1, grafico.bottom() - altura + 1, largura - 2, altura), cores[i]);
+    }
+    return QIcon(px);
+}
+
+// A colour panel shows its colour as a swatch beside its letter.
+void pintaCor(QToolButton *b, const QColor &c)
+{
+    QPixmap px(14, 14);
+    px.fill(c);
+    QPainter p(&px);
+    p.setPen(Qt::gray);
+    p.drawRect(px.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    b->setIcon(QIcon(px));
+    b->setProperty("cor", c);
+}
 
 // Lines and areas lying down: the value is the x of a point.
 bool horizontalXY(int t) { return t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais; }
@@ -173,25 +266,28 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     h->addWidget(rolagem);
 
     m_timer = new QTimer(this);
-    m_timer->setInterval(60);
+    m_timer->setObjectName(QStringLiteral("Timer"));
     QObject::connect(m_timer, &QTimer::timeout, this, [this] {
-        TGraficoOpcaoSerie &s = ConfiguracaoGraficoCubo().SerieAtual();
-        s.Rotacao += 3;
-        for (QAbstractSeries *a : m_chart->series())
-            if (auto *p = qobject_cast<QPieSeries *>(a)) {
-                const qreal ini = s.Rotacao % 360;
-                p->setPieStartAngle(ini);
-                p->setPieEndAngle(ini + (ConfiguracaoGraficoCubo().Tipo == GraficoRosca ? s.MeiaRosca : s.MeioSetor));
-            }
+        if (m_carregando)
+            return;
+        AvancaAnimacao(ConfiguracaoGraficoCubo(), sb_Animacao->value());
+        AplicaConfiguracoes();
     });
     Avisa = [this](const QString &, const QString &t) {
         m_aviso->setText(t);
         m_aviso->show();
     };
+    Log = [](const QString &Linha) { GravaLog(Linha); };
     AtualizePanel();
 }
 
 TGraficoCubo::~TGraficoCubo() = default;
+
+void TGraficoCubo::log(const QString &Linha) const
+{
+    if (Log)
+        Log(Linha);
+}
 
 template <class W, class F> void TGraficoCubo::liga(W *w, F &&f)
 {
@@ -222,6 +318,10 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     cb_Sumarios = new QComboBox(sum);
     cb_Sumarios->setObjectName(QStringLiteral("cb_Sumarios"));
     fs->addWidget(cb_Sumarios);
+    ch_MultiSum = new QCheckBox(QStringLiteral("Múltiplos sumários"), sum);
+    ch_MultiSum->setObjectName(QStringLiteral("ch_MultiSum"));
+    ch_MultiSum->setToolTip(QStringLiteral("Habilita a inclusão de até 5 sumários no mesmo gráfico"));
+    fs->addWidget(ch_MultiSum);
     cb_EstiloSum = new QComboBox(sum);
     cb_EstiloSum->setObjectName(QStringLiteral("cb_EstiloSum"));
     cb_EstiloSum->addItems({QStringLiteral("Padrão"), QStringLiteral("Retângulo"), QStringLiteral("Pirâmide"),
@@ -240,12 +340,70 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     fs->addWidget(lb_Sumarios);
     v->addWidget(sum);
     QObject::connect(cb_Sumarios, &QComboBox::currentIndexChanged, this, [this] {
+        layoutSumarios();
         if (!m_carregando && lb_Sumarios->count() <= 1)
             CarregaChart();
     });
-    QObject::connect(bt_Sumarios, &QPushButton::clicked, this, [this] { AdicionaSumario(); });
+    // The button adds the selected summary, or removes it when it is charted already.
+    QObject::connect(bt_Sumarios, &QPushButton::clicked, this, [this] {
+        const int at = int(ConfiguracaoGraficoCubo().SumariosGrafico.indexOf(SumarioAtual()));
+        if (at >= 0)
+            RemoveSumario(at);
+        else
+            AdicionaSumario();
+    });
     QObject::connect(lb_Sumarios, &QListWidget::itemDoubleClicked, this,
                      [this](QListWidgetItem *i) { RemoveSumario(lb_Sumarios->row(i)); });
+    // A click on a charted summary selects it (and its style) above.
+    QObject::connect(lb_Sumarios, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) {
+        const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        const int r = lb_Sumarios->row(i);
+        const bool antes = m_carregando;
+        m_carregando = true;
+        const int at = cb_Sumarios->findData(c.SumariosGrafico.value(r));
+        if (at >= 0)
+            cb_Sumarios->setCurrentIndex(at);
+        cb_EstiloSum->setCurrentIndex(c.EstilosSumario.value(r).toInt());
+        m_carregando = antes;
+        layoutSumarios();
+    });
+    QObject::connect(ch_MultiSum, &QCheckBox::toggled, this, [this](bool Marcado) {
+        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        if (!Marcado) {
+            // Back to one summary: the selected one alone.
+            c.SumariosGrafico.clear();
+            c.EstilosSumario.clear();
+            lb_Sumarios->clear();
+        }
+        layoutSumarios();
+        if (m_carregando)
+            return;
+        c.Gerais.MultSumarios = Marcado;
+        CarregaChart();
+    });
+
+    // The rotation of the pie and the donut.
+    gb_Animacao = new QGroupBox(QStringLiteral("Animação do Gráfico"), Painel);
+    gb_Animacao->setObjectName(QStringLiteral("gb_Animacao"));
+    auto *fa = new QHBoxLayout(gb_Animacao);
+    ch_AtvAni = new QCheckBox(QStringLiteral("Ativar"), gb_Animacao);
+    ch_AtvAni->setObjectName(QStringLiteral("ch_AtvAni"));
+    sb_Animacao = new QScrollBar(Qt::Horizontal, gb_Animacao);
+    sb_Animacao->setObjectName(QStringLiteral("sb_Animacao"));
+    sb_Animacao->setToolTip(QStringLiteral("Velocidade"));
+    sb_Animacao->setRange(1, 5);
+    sb_Animacao->setPageStep(1);
+    sb_Animacao->setEnabled(false);
+    fa->addWidget(ch_AtvAni);
+    fa->addWidget(sb_Animacao, 1);
+    v->addWidget(gb_Animacao);
+    QObject::connect(ch_AtvAni, &QCheckBox::toggled, this, [this](bool Marcado) {
+        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        if (!m_carregando && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca))
+            c.SerieAtual().Animacao = Marcado;
+        ajustaAnimacao();
+    });
+    QObject::connect(sb_Animacao, &QScrollBar::valueChanged, this, [this] { ajustaAnimacao(); });
 
     auto *abas = new QTabWidget(Painel);
     abas->setObjectName(QStringLiteral("pg_Atributos"));
@@ -283,13 +441,32 @@ void TGraficoCubo::montaControles(QWidget *Painel)
                           QStringLiteral("Web"), QStringLiteral("Moderna"), QStringLiteral("Arco Íris"),
                           QStringLiteral("Windows XP"), QStringLiteral("Escolher uma Cor")},
                          "cb_PaletaCor");
-    fg->addRow(QStringLiteral("Paleta de Cores"), cb_PaletaCor);
+    auto botaoCor = [](QWidget *p, const QString &texto, const QString &dica, const char *nome) {
+        auto *b = new QToolButton(p);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    auto botaoMenu = [](QWidget *p, const char *nome, const char *menu) {
+        auto *b = new QToolButton(p);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setIconSize(QSize(LadoIcone, LadoIcone));
+        auto *m = new QMenu(b);
+        m->setObjectName(QString::fromLatin1(menu));
+        b->setMenu(m);
+        return b;
+    };
+    pn_PaletaCor = botaoCor(gerais, QString(), QStringLiteral("Cor base da paleta"), "pn_PaletaCor");
+    auto *linhaPaleta = new QHBoxLayout;
+    linhaPaleta->addWidget(cb_PaletaCor, 1);
+    linhaPaleta->addWidget(pn_PaletaCor);
+    fg->addRow(QStringLiteral("Paleta de Cores"), linhaPaleta);
     ck_Legenda = caixa(gerais, QStringLiteral("Legenda"), "ck_Legenda");
-    cb_LegOrientacao = lista(gerais,
-                             {QStringLiteral("Esquerda"), QStringLiteral("Direita"), QStringLiteral("Superior"),
-                              QStringLiteral("Inferior")},
-                             "BtLegOr");
-    fg->addRow(ck_Legenda, cb_LegOrientacao);
+    BtLegOr = botaoMenu(gerais, "BtLegOr", "MenuLegenda");
+    fg->addRow(ck_Legenda, BtLegOr);
     ed_LegInfAngulo = numero(gerais, 0, 360, 90, "ed_LegInfAngulo");
     fg->addRow(QStringLiteral("Ângulo:"), ed_LegInfAngulo);
     Cb3dUsaMarca = caixa(gerais, QStringLiteral("Marcas"), "Cb3dUsaMarca");
@@ -309,13 +486,15 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ed_Descricao->setObjectName(QStringLiteral("ed_Descricao"));
     fg->addRow(ch_Descricao, ed_Descricao);
     CbFundoVis = caixa(gerais, QStringLiteral("Fundo"), "CbFundoVis");
-    CbFundoOrientacao = lista(gerais,
-                              {QStringLiteral("De cima para baixo"), QStringLiteral("De baixo para cima"),
-                               QStringLiteral("Da esquerda para a direita"),
-                               QStringLiteral("Da direita para a esquerda"), QStringLiteral("Do centro para as bordas"),
-                               QStringLiteral("De cima para a esquerda"), QStringLiteral("De baixo para a esquerda")},
-                              "CbFundoOrientacao");
-    fg->addRow(CbFundoVis, CbFundoOrientacao);
+    SpFundoCorIni = botaoCor(gerais, QString(), QStringLiteral("Cor inicial"), "SpFundoCorIni");
+    SpFundoCorFim = botaoCor(gerais, QString(), QStringLiteral("Cor final"), "SpFundoCorFim");
+    CbFundoOrientacao = botaoMenu(gerais, "CbFundoOrientacao", "MenuMarcas");
+    auto *linhaFundo = new QHBoxLayout;
+    linhaFundo->addWidget(SpFundoCorIni);
+    linhaFundo->addWidget(SpFundoCorFim);
+    linhaFundo->addWidget(CbFundoOrientacao);
+    linhaFundo->addStretch();
+    fg->addRow(CbFundoVis, linhaFundo);
     ck_ExcluirLinhasGrade = caixa(gerais, QStringLiteral("Excluir linha de grade"), "ck_ExcluirLinhasGrade");
     ck_ExcluirNomeEixo = caixa(gerais, QStringLiteral("Excluir nome eixo"), "ck_ExcluirNomeEixo");
     ck_ExcluirZero = caixa(gerais, QStringLiteral("Excluir nulos"), "ck_ExcluirZero");
@@ -376,8 +555,6 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ed_TamPonto = numero(m_paginasTipo[7], 1, 100, 1, "ed_TamPonto");
     form(7)->addRow(QStringLiteral("Estilo"), cb_EstPonto);
     form(7)->addRow(QStringLiteral("Tamanho"), ed_TamPonto);
-    ck_Animacao = caixa(m_paginasTipo[0], QStringLiteral("Animação do Gráfico"), "ck_Animacao");
-    form(0)->addRow(ck_Animacao);
     abas->addTab(tipo, QStringLiteral("Atributos"));
 
     // The settings that are only kept (Qt Charts draws no 3-D, walls, depth, shading or
@@ -410,21 +587,112 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         fg->addRow(b);
         liga(b, [b, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = b->isChecked(); });
         m_mostra.push_back([b, campo] { b->setChecked(ConfiguracaoGraficoCubo().Gerais.*campo); });
+        return b;
     };
     auto nuGeral = [&](const QString &texto, const char *nome, int de, int ate, int passo, qint32 G::*campo) {
         QSpinBox *n = numero(gerais, de, ate, passo, nome);
         fg->addRow(texto, n);
         liga(n, [n, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = n->value(); });
         m_mostra.push_back([n, campo] { n->setValue(ConfiguracaoGraficoCubo().Gerais.*campo); });
+        return n;
     };
-    nuGeral(QStringLiteral("Largura:"), "EdLegLarg", 0, 100, 1, &G::LegLargura);
+    // A colour panel of the general record: the dialog starts at its colour; a chosen
+    // colour becomes the panel's and the field's, and the chart changes.
+    auto corGeral = [&](QToolButton *b, TCorGrafico G::*campo, bool reconstroi) {
+        QObject::connect(b, &QToolButton::clicked, this, [this, b, campo, reconstroi] {
+            const QColor c = ombrix::askColor(this, b->property("cor").value<QColor>(), b->toolTip());
+            if (!c.isValid() || m_carregando)
+                return;
+            pintaCor(b, c);
+            ConfiguracaoGraficoCubo().Gerais.*campo = corGrafico(c);
+            if (reconstroi)
+                CarregaChart();
+            else
+                AplicaConfiguracoes();
+        });
+        m_mostra.push_back([b, campo] { pintaCor(b, cor(ConfiguracaoGraficoCubo().Gerais.*campo)); });
+    };
+    corGeral(pn_PaletaCor, &G::CorSeries, true);
+    corGeral(SpFundoCorIni, &G::CorInicial, false);
+    corGeral(SpFundoCorFim, &G::CorFinal, false);
+    QSpinBox *larguraLegenda = nuGeral(QStringLiteral("Largura:"), "EdLegLarg", 0, 100, 1, &G::LegLargura);
     nuGeral(QStringLiteral("Profundidade:"), "Ed3dDimensao", 1, 100, 5, &G::Dimensao);
     nuGeral(QStringLiteral("Zoom"), "Sb3DZoom", 1, 500, 1, &G::Zoom);
-    nuGeral(QStringLiteral("Rotação"), "Sb3DRotacao", 0, 360, 1, &G::Rotacao);
-    nuGeral(QStringLiteral("Elevação"), "Sb3DElevacao", 270, 360, 1, &G::Elevacao);
-    nuGeral(QStringLiteral("Perspectiva"), "Sb3DPerspectiva", 0, 100, 1, &G::Perpectiva);
+    QSpinBox *rotacao3d = nuGeral(QStringLiteral("Rotação"), "Sb3DRotacao", 0, 360, 1, &G::Rotacao);
+    QSpinBox *elevacao3d = nuGeral(QStringLiteral("Elevação"), "Sb3DElevacao", 270, 360, 1, &G::Elevacao);
+    QSpinBox *perspectiva3d = nuGeral(QStringLiteral("Perspectiva"), "Sb3DPerspectiva", 0, 100, 1, &G::Perpectiva);
     ckGeral(QStringLiteral("Paredes"), "ck_MostraParedes", &G::MostraParedes);
-    ckGeral(QStringLiteral("Cores"), "cb_CorParedes", &G::UsaCorParede);
+    cb_CorParedes = ckGeral(QStringLiteral("Cores"), "cb_CorParedes", &G::UsaCorParede);
+    BtParedeEsq = botaoCor(gerais, QStringLiteral("L"), QStringLiteral("Altera a cor da parede lateral esquerda"),
+                           "BtParedeEsq");
+    btParedeInferior = botaoCor(gerais, QStringLiteral("I"), QStringLiteral("Altera a cor da parede inferior"),
+                                "btParedeInferior");
+    btParedeFundo = botaoCor(gerais, QStringLiteral("F"), QStringLiteral("Altera a cor da parede de fundo"),
+                             "btParedeFundo");
+    auto *linhaParedes = new QHBoxLayout;
+    for (QToolButton *b : {BtParedeEsq, btParedeInferior, btParedeFundo})
+        linhaParedes->addWidget(b);
+    linhaParedes->addStretch();
+    fg->addRow(linhaParedes);
+    corGeral(BtParedeEsq, &G::ParedeEsquerda, false);
+    corGeral(btParedeInferior, &G::ParedeInferior, false);
+    corGeral(btParedeFundo, &G::ParedeDeFundo, false);
+    // Not kept in the records: the walls that would hide while the chart turns. The flat
+    // chart never turns, so the setting is only put on the chart.
+    cb_HideWall = caixa(gerais, QStringLiteral("Auto-ocultar Paredes"), "cb_HideWall");
+    fg->addRow(cb_HideWall);
+    QObject::connect(cb_HideWall, &QCheckBox::toggled, this,
+                     [this](bool v) { m_chart->setProperty("AutoOcultarParedes", v); });
+    m_chart->setProperty("AutoOcultarParedes", false);
+    // The controls that depend on a box are enabled by it (also while the settings are
+    // being shown).
+    m_habilita = [this, larguraLegenda, rotacao3d, elevacao3d, perspectiva3d] {
+        BtLegOr->setEnabled(ck_Legenda->isChecked());
+        larguraLegenda->setEnabled(ck_Legenda->isChecked());
+        for (QWidget *w : {static_cast<QWidget *>(SpFundoCorIni), static_cast<QWidget *>(SpFundoCorFim),
+                           static_cast<QWidget *>(CbFundoOrientacao)})
+            w->setEnabled(CbFundoVis->isChecked());
+        for (QToolButton *b : {BtParedeEsq, btParedeInferior, btParedeFundo})
+            b->setEnabled(cb_CorParedes->isChecked());
+        for (QSpinBox *n : {rotacao3d, elevacao3d, perspectiva3d})
+            n->setEnabled(!Cb3dOrtogonal->isChecked());
+        cb_HideWall->setEnabled(OcultarParedesHabilitado(Tipo(), Cb3dOrtogonal->isChecked()));
+        pn_PaletaCor->setVisible(cb_PaletaCor->currentIndex() == 10);
+        Gb3DMarca->setEnabled(Cb3dUsaMarca->isChecked());
+        ed_Titulo->setEnabled(ch_Titulo->isChecked());
+        ed_Descricao->setEnabled(ch_Descricao->isChecked());
+        if (cb_ContLin)
+            pn_CorCont->setEnabled(cb_ContLin->isChecked());
+    };
+    for (QCheckBox *b : {ck_Legenda, CbFundoVis, cb_CorParedes, Cb3dOrtogonal, Cb3dUsaMarca, ch_Titulo, ch_Descricao})
+        QObject::connect(b, &QCheckBox::toggled, this, [this] { m_habilita(); });
+    QObject::connect(cb_PaletaCor, &QComboBox::currentIndexChanged, this, [this] { m_habilita(); });
+
+    // The drop-down image buttons: a click takes the next value, the menu any.
+    auto poeLegenda = [this](int Posicao) {
+        if (m_carregando)
+            return;
+        ConfiguracaoGraficoCubo().Gerais.LegOrientacao = quint8(Posicao);
+        mostraBotoesImagem();
+        AplicaConfiguracoes();
+    };
+    QObject::connect(BtLegOr, &QToolButton::clicked, this,
+                     [poeLegenda] { poeLegenda(ProximaPosicaoLegenda(ConfiguracaoGraficoCubo().Gerais.LegOrientacao)); });
+    for (const TItemMenuGrafico &i : MenuLegendaGrafico())
+        QObject::connect(BtLegOr->menu()->addAction(iconeLegenda(i.Valor), QString::fromUtf8(i.Texto)), &QAction::triggered,
+                         this, [poeLegenda, v = i.Valor] { poeLegenda(v); });
+    auto poeDirecao = [this](int Direcao) {
+        if (m_carregando)
+            return;
+        ConfiguracaoGraficoCubo().Gerais.Direcao = quint8(Direcao);
+        mostraBotoesImagem();
+        AplicaConfiguracoes();
+    };
+    QObject::connect(CbFundoOrientacao, &QToolButton::clicked, this,
+                     [poeDirecao] { poeDirecao(ProximaDirecaoFundo(ConfiguracaoGraficoCubo().Gerais.Direcao)); });
+    for (const TItemMenuGrafico &i : MenuDirecaoFundo())
+        QObject::connect(CbFundoOrientacao->menu()->addAction(iconeDirecao(i.Valor), QString::fromUtf8(i.Texto)),
+                         &QAction::triggered, this, [poeDirecao, v = i.Valor] { poeDirecao(v); });
     QCheckBox *fundoComum = ckSerie(0, QStringLiteral("Cor de fundo comum"), "CbSetorCorFundo", &S::FundoComum);
     QCheckBox *gradiente = ckSerie(0, QStringLiteral("Gradiente"), "cb_SetorGra", &S::Gradiente);
     // A common background and a gradient exclude each other.
@@ -447,7 +715,25 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     nuSerie(1, QStringLiteral("Profundidade"), "ed_ProfBar", 1, 100, 1, &S::ProfBar);
     ckSerie(1, QStringLiteral("Sombra"), "cb_BarSombra", &S::Sombra);
     ckSerie(3, QStringLiteral("Sombra"), "CbLineSombra", &S::Sombra);
-    ckSerie(3, QStringLiteral("Contorno"), "cb_ContLin", &S::Contorno);
+    cb_ContLin = ckSerie(3, QStringLiteral("Contorno"), "cb_ContLin", &S::Contorno);
+    pn_CorCont = botaoCor(m_paginasTipo[3], QStringLiteral("C"), QStringLiteral("Altera a cor do contorno"), "pn_CorCont");
+    pintaCor(pn_CorCont, m_corContorno);
+    form(3)->addRow(pn_CorCont);
+    // The outline is drawn beneath each line: the series are built again.
+    QObject::connect(cb_ContLin, &QCheckBox::toggled, this, [this] {
+        m_habilita();
+        if (!m_carregando)
+            CarregaChart();
+    });
+    QObject::connect(pn_CorCont, &QToolButton::clicked, this, [this] {
+        const QColor c = ombrix::askColor(this, m_corContorno, pn_CorCont->toolTip());
+        if (!c.isValid())
+            return;
+        m_corContorno = c;
+        pintaCor(pn_CorCont, c);
+        if (!m_carregando)
+            CarregaChart();
+    });
     lsSerie(3, QStringLiteral("Ponto"), "cb_Ponto",
             {QStringLiteral("Quadrado"), QStringLiteral("Círculo"), QStringLiteral("Triângulo"),
              QStringLiteral("Triângulo Inv."), QStringLiteral("Cruz"), QStringLiteral("Estrela"),
@@ -470,7 +756,6 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     liga(cb_Theme, [this](C &c) { c.Gerais.Theme = cb_Theme->currentIndex(); });
     liga(cb_PaletaCor, [this](C &c) { c.Gerais.PaletaCores = cb_PaletaCor->currentIndex(); });
     liga(ck_Legenda, [this](C &c) { c.Gerais.UsaLegenda = ck_Legenda->isChecked(); });
-    liga(cb_LegOrientacao, [this](C &c) { c.Gerais.LegOrientacao = quint8(cb_LegOrientacao->currentIndex()); });
     liga(ed_LegInfAngulo, [this](C &c) { c.Gerais.LegInfAngulo = ed_LegInfAngulo->value(); });
     liga(Cb3dUsaMarca, [this](C &c) { c.Gerais.UsaMarca = Cb3dUsaMarca->isChecked(); });
     liga(Gb3DMarca, [this](C &c) { c.Gerais.EstiloMarca = quint8(Gb3DMarca->currentIndex()); });
@@ -488,10 +773,9 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         c.Gerais.Fundo = CbFundoVis->isChecked();
         if (!c.Gerais.Fundo) {
             c.Gerais.Direcao = 2;
-            CbFundoOrientacao->setCurrentIndex(2);
+            mostraBotoesImagem();
         }
     });
-    liga(CbFundoOrientacao, [this](C &c) { c.Gerais.Direcao = quint8(CbFundoOrientacao->currentIndex()); });
     liga(ck_ExcluirLinhasGrade, [this](C &c) { c.Gerais.ExcluirGrade = ck_ExcluirLinhasGrade->isChecked(); });
     liga(ck_ExcluirNomeEixo, [this](C &c) { c.Gerais.ExcluirEixo = ck_ExcluirNomeEixo->isChecked(); });
     liga(ck_View3D, [this](C &c) { c.Gerais.View3D = ck_View3D->isChecked(); });
@@ -535,19 +819,16 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         c.SerieAtual().EstiloPonto = quint8(estilosPonto[std::max(0, cb_EstPonto->currentIndex())]);
     });
     liga(ed_TamPonto, [this](C &c) { c.SerieAtual().Tamanho = ed_TamPonto->value(); });
-    QObject::connect(ck_Animacao, &QCheckBox::toggled, this, [this](bool v) {
-        if (!m_carregando)
-            ConfiguracaoGraficoCubo().SerieAtual().Animacao = v;
-        const int t = ConfiguracaoGraficoCubo().Tipo;
-        if (v && (t == GraficoPizza || t == GraficoRosca))
-            m_timer->start();
-        else
-            m_timer->stop();
-    });
     QObject::connect(CbTipoGrafico, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando)
             return;
-        ConfiguracaoGraficoCubo().Tipo = i + 1;
+        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        c.Tipo = i + 1;
+        // The pie and the donut chart one summary; bubbles are never orthogonal.
+        if (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca)
+            c.Gerais.MultSumarios = false;
+        if (c.Tipo == GraficoBolhas)
+            c.Gerais.Ortogonal = false;
         AtualizePanel();
         CarregaChart();
     });
@@ -571,26 +852,20 @@ void TGraficoCubo::AtualizePanel()
     cb_Theme->setCurrentIndex(g.Theme >= 0 && g.Theme <= 6 ? g.Theme : 0);
     cb_PaletaCor->setCurrentIndex(g.PaletaCores >= 0 && g.PaletaCores <= 10 ? g.PaletaCores : 0);
     ck_Legenda->setChecked(g.UsaLegenda);
-    cb_LegOrientacao->setCurrentIndex(std::min<int>(g.LegOrientacao, 3));
     ed_LegInfAngulo->setValue(g.LegInfAngulo);
     Cb3dUsaMarca->setChecked(g.UsaMarca);
     Gb3DMarca->setCurrentIndex(std::min<int>(g.EstiloMarca, 8));
     ch_Titulo->setChecked(g.UsaTitulo);
     ed_Titulo->setText(g.Titulo);
-    ed_Titulo->setEnabled(g.UsaTitulo);
     ch_Descricao->setChecked(g.UsaDescricao);
     ed_Descricao->setText(g.Descricao);
-    ed_Descricao->setEnabled(g.UsaDescricao);
     CbFundoVis->setChecked(g.Fundo);
-    CbFundoOrientacao->setCurrentIndex(std::min<int>(g.Direcao, 6));
-    CbFundoOrientacao->setEnabled(g.Fundo);
     ck_ExcluirLinhasGrade->setChecked(g.ExcluirGrade);
     ck_ExcluirNomeEixo->setChecked(g.ExcluirEixo);
     ck_ExcluirZero->setChecked(g.ExcluirNulo);
     ck_View3D->setChecked(g.View3D);
     Cb3dOrtogonal->setChecked(g.Ortogonal);
-    Gb3DMarca->setEnabled(g.UsaMarca);
-    cb_LegOrientacao->setEnabled(g.UsaLegenda);
+    ch_MultiSum->setChecked(g.MultSumarios);
     CbSetorCirculo->setChecked(s.GraficoCircular);
     cb_MeioSetor->setChecked((c.Tipo == GraficoRosca ? s.MeiaRosca : s.MeioSetor) == 180);
     ed_RoscaPer->setEnabled(c.Tipo == GraficoRosca);
@@ -613,9 +888,62 @@ void TGraficoCubo::AtualizePanel()
         if (estilosPonto[i] == s.EstiloPonto)
             cb_EstPonto->setCurrentIndex(i);
     ed_TamPonto->setValue(s.Tamanho);
-    ck_Animacao->setChecked(s.Animacao && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca));
+    ch_AtvAni->setChecked(s.Animacao && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca));
+    mostraBotoesImagem();
     controlesDoTipo();
+    m_habilita();
+    layoutSumarios();
+    ajustaAnimacao();
     m_carregando = antes;
+}
+
+void TGraficoCubo::mostraBotoesImagem()
+{
+    const TGraficoOpcaoGerais &g = ConfiguracaoGraficoCubo().Gerais;
+    BtLegOr->setIcon(iconeLegenda(g.LegOrientacao));
+    for (const TItemMenuGrafico &i : MenuLegendaGrafico())
+        if (i.Valor == g.LegOrientacao)
+            BtLegOr->setToolTip(QStringLiteral("Legenda: ") + QString::fromUtf8(i.Texto));
+    CbFundoOrientacao->setIcon(iconeDirecao(g.Direcao));
+    for (const TItemMenuGrafico &i : MenuDirecaoFundo())
+        if (i.Valor == g.Direcao)
+            CbFundoOrientacao->setToolTip(QString::fromUtf8(i.Texto));
+}
+
+void TGraficoCubo::layoutSumarios()
+{
+    const int t = Tipo();
+    const bool varios = ch_MultiSum->isChecked();
+    // Several summaries only on the kinds that chart more than one series; the button
+    // and the list while the box is checked; the style of a summary on vertical bars.
+    ch_MultiSum->setVisible(!serieUnica(t));
+    bt_Sumarios->setVisible(varios);
+    lb_Sumarios->setEnabled(varios);
+    cb_EstiloSum->setVisible(t == GraficoBarrasVerticais);
+    const bool charted = ConfiguracaoGraficoCubo().SumariosGrafico.contains(SumarioAtual());
+    bt_Sumarios->setText(charted ? QStringLiteral("Remover sumário") : QStringLiteral("Adicionar sumário"));
+    bt_Sumarios->setToolTip(charted ? QStringLiteral("Remove da lista o sumário selecionado")
+                                    : QStringLiteral("Adiciona sumário a lista de sumários"));
+    cb_EstiloSum->setEnabled(!charted);
+    gb_Animacao->setVisible(t == GraficoPizza || t == GraficoRosca);
+}
+
+bool TGraficoCubo::Animando() const { return m_timer->isActive(); }
+
+void TGraficoCubo::ajustaAnimacao()
+{
+    const int t = Tipo();
+    const bool roda = ch_AtvAni->isChecked() && (t == GraficoPizza || t == GraficoRosca);
+    // The speed is both the step in degrees and the tick in milliseconds; a tick is not
+    // shorter than a screen frame, so that the speeds stay apart as they are drawn.
+    m_timer->setInterval(std::max(16, sb_Animacao->value()));
+    if (roda && !m_timer->isActive())
+        m_timer->start();
+    else if (!roda)
+        m_timer->stop();
+    sb_Animacao->setEnabled(roda);
+    // While it turns, the rotation is the animation's.
+    EdSetorRotacao->setEnabled(!roda);
 }
 
 void TGraficoCubo::controlesDoTipo()
@@ -657,7 +985,10 @@ QString TGraficoCubo::SumarioAtual() const { return cb_Sumarios->currentData().t
 
 void TGraficoCubo::CarregaGrafico()
 {
+    log(QStringLiteral("CarregaGrafico - Inicio"));
     TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    // The settings may have been replaced (an analysis opened): the controls show them.
+    AtualizePanel();
     const bool antes = m_carregando;
     m_carregando = true;
     QString lembrado = c.Gerais.SumarioColuna.isEmpty() || c.Gerais.SumarioColuna == QLatin1String("Erro_Interno")
@@ -666,6 +997,7 @@ void TGraficoCubo::CarregaGrafico()
                                  + (c.Gerais.SumarioSubFuncao.isEmpty() ? QString()
                                                                         : QLatin1Char(';') + c.Gerais.SumarioSubFuncao);
     c.Gerais.SumarioColuna.clear();
+    log(QStringLiteral("CarregaGrafico - Carregando combo de sumarios"));
     cb_Sumarios->clear();
     QList<TSumarioGrafico> disponiveis;
     if (m_modelo)
@@ -675,9 +1007,12 @@ void TGraficoCubo::CarregaGrafico()
         cb_Sumarios->addItem(s.Texto, s.Valor);
         valores << s.Valor;
     }
-    int at = cb_Sumarios->findData(lembrado);
+    // A summary of a result column may be charted as its proportion column now.
+    const int at = PosicaoSumarioLembrado(valores, lembrado, PrefixoColuna, PrefixoProporcao);
     cb_Sumarios->setCurrentIndex(at >= 0 ? at : 0);
-    // Charted summaries no longer in the cube are dropped.
+    if (at < 0 && lb_Sumarios->isEnabled() && lb_Sumarios->isVisible())
+        lb_Sumarios->setFocus();
+    log(QStringLiteral("CarregaGrafico - Excluindo sumarios que nao estao mais no cubo"));
     for (int i = c.SumariosGrafico.size() - 1; i >= 0; --i)
         if (!valores.contains(c.SumariosGrafico[i])) {
             c.SumariosGrafico.removeAt(i);
@@ -687,9 +1022,13 @@ void TGraficoCubo::CarregaGrafico()
     lb_Sumarios->clear();
     for (const QString &v : c.SumariosGrafico)
         lb_Sumarios->addItem(cb_Sumarios->itemText(cb_Sumarios->findData(v)));
-    c.Gerais.MultSumarios = c.SumariosGrafico.size() > 1;
+    layoutSumarios();
     m_carregando = antes;
-    CarregaChart();
+    log(QStringLiteral("CarregaGrafico - Execute CarregueVetorDados"));
+    carregueVetorDados();
+    log(QStringLiteral("CarregaGrafico - Execute CbTipoGraficoChange"));
+    montaGrafico();
+    log(QStringLiteral("CarregaGrafico - Fim"));
 }
 
 bool TGraficoCubo::AdicionaSumario()
@@ -706,7 +1045,14 @@ bool TGraficoCubo::AdicionaSumario()
     c.SumariosGrafico << v;
     c.EstilosSumario << QString::number(std::max(0, cb_EstiloSum->currentIndex()));
     lb_Sumarios->addItem(cb_Sumarios->currentText());
-    c.Gerais.MultSumarios = c.SumariosGrafico.size() > 1;
+    // Adding charts several summaries.
+    if (!ch_MultiSum->isChecked()) {
+        const bool antes = m_carregando;
+        m_carregando = true;
+        ch_MultiSum->setChecked(true);
+        m_carregando = antes;
+    }
+    c.Gerais.MultSumarios = true;
     CarregaChart();
     return true;
 }
@@ -720,31 +1066,66 @@ void TGraficoCubo::RemoveSumario(int Posicao)
     if (Posicao < c.EstilosSumario.size())
         c.EstilosSumario.removeAt(Posicao);
     delete lb_Sumarios->takeItem(Posicao);
-    c.Gerais.MultSumarios = c.SumariosGrafico.size() > 1;
-    CarregaChart();
+    // Removing the last one leaves the multi-summary mode.
+    if (c.SumariosGrafico.isEmpty() && ch_MultiSum->isChecked())
+        ch_MultiSum->setChecked(false);
+    else
+        CarregaChart();
 }
 
 void TGraficoCubo::CarregaChart()
 {
+    carregueVetorDados();
+    montaGrafico();
+}
+
+void TGraficoCubo::carregueVetorDados()
+{
     TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    QStringList valores, textos;
-    if (c.SumariosGrafico.size() > 1) {
-        valores = c.SumariosGrafico;
-        for (int i = 0; i < lb_Sumarios->count(); ++i)
-            textos << lb_Sumarios->item(i)->text();
-    } else if (!SumarioAtual().isEmpty()) {
-        valores << SumarioAtual();
-        textos << cb_Sumarios->currentText();
+    const auto dados = [&] {
+        QStringList valores, textos;
+        if (ch_MultiSum->isChecked() && c.SumariosGrafico.isEmpty() && !SumarioAtual().isEmpty()) {
+            // Several summaries start from the selected one.
+            c.SumariosGrafico << SumarioAtual();
+            c.EstilosSumario << QString::number(std::max(0, cb_EstiloSum->currentIndex()));
+            lb_Sumarios->addItem(cb_Sumarios->currentText());
+        }
+        if (c.SumariosGrafico.size() > 1 || (ch_MultiSum->isChecked() && c.SumariosGrafico.size() == 1)) {
+            valores = c.SumariosGrafico;
+            for (int i = 0; i < lb_Sumarios->count(); ++i)
+                textos << lb_Sumarios->item(i)->text();
+        } else if (!SumarioAtual().isEmpty()) {
+            valores << SumarioAtual();
+            textos << cb_Sumarios->currentText();
+        }
+        m_dados = m_modelo ? CarregueVetorDados(*m_modelo, valores, textos) : TDadosGrafico{};
+    };
+    dados();
+    // Several summaries need a pivot with rows or columns, not both: the box is left and
+    // the selected summary charted alone.
+    if (!m_dados.MultiSumarioPossivel && ch_MultiSum->isChecked()) {
+        const bool antes = m_carregando;
+        m_carregando = true;
+        ch_MultiSum->setChecked(false);
+        m_carregando = antes;
+        c.Gerais.MultSumarios = false;
+        dados();
     }
-    m_dados = m_modelo ? CarregueVetorDados(*m_modelo, valores, textos) : TDadosGrafico{};
+    ch_MultiSum->setEnabled(m_dados.MultiSumarioPossivel);
     if (!m_modelo)
         m_dados.Avisos << QStringLiteral("Nenhum cubo para o gráfico.");
+}
+
+void TGraficoCubo::montaGrafico()
+{
     const bool antes = m_carregando;
     m_carregando = true;
     controlesDoTipo();
+    layoutSumarios();
     m_carregando = antes;
     carregaSeries();
     AplicaConfiguracoes();
+    ajustaAnimacao();
     mostraAvisos();
 }
 
@@ -772,7 +1153,6 @@ void TGraficoCubo::carregaSeries()
     m_chart->removeAllSeries();
     for (QAbstractAxis *a : m_chart->axes())
         m_chart->removeAxis(a), delete a;
-    m_timer->stop();
     const TDadosGrafico &d = m_dados;
     if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
         return;
@@ -835,8 +1215,6 @@ void TGraficoCubo::carregaSeries()
         if (t == GraficoRosca)
             p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
         m_chart->addSeries(p);
-        if (op.Animacao)
-            m_timer->start();
         return;
     }
 
@@ -1005,6 +1383,19 @@ void TGraficoCubo::carregaSeries()
                 if (corDe(s).isValid())
                     l->setColor(corDe(s));
                 l->setPointsVisible(op.UsaPonto);
+                if (op.Contorno) {
+                    // The outline: the same line, wider and in the outline colour, beneath.
+                    auto *contorno = new QLineSeries;
+                    contorno->setName(tituloSerie(s));
+                    contorno->replace(pts);
+                    contorno->setPen(QPen(m_corContorno, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                    contorno->setProperty("contorno", true);
+                    m_chart->addSeries(contorno);
+                    contorno->attachAxis(eixoCat);
+                    contorno->attachAxis(eixoVal);
+                    for (QLegendMarker *m : m_chart->legend()->markers(contorno))
+                        m->setVisible(false);
+                }
             }
             anterior = l;
             serie->setName(tituloSerie(s));
@@ -1098,6 +1489,9 @@ void TGraficoCubo::aplicaTema()
         // A theme change recolours every series: the palette is put back after it.
         m_chart->setTheme(t);
         m_fundoTema = m_chart->backgroundBrush();
+        // The axes got the theme's pens.
+        for (QAbstractAxis *a : m_chart->axes())
+            a->setProperty("penTema", QVariant());
         // The stronger themes draw a wider chart border.
         QPen borda = m_chart->backgroundPen();
         borda.setWidth(g.Theme >= 3 && g.Theme <= 6 ? 3 : 1);
@@ -1117,38 +1511,29 @@ void TGraficoCubo::AplicaConfiguracoes()
     m_chart->legend()->setAlignment(alinhamentoLegenda(g.LegOrientacao));
     // Background gradient.
     if (g.Fundo) {
-        const QColor a = cor(g.CorInicial), b = cor(g.CorFinal);
-        QBrush fundo;
-        const QRectF r(0, 0, 1, 1);
-        auto linear = [&](QPointF de, QPointF ate) {
-            QLinearGradient lg(de, ate);
-            lg.setCoordinateMode(QGradient::ObjectBoundingMode);
-            lg.setColorAt(0, a);
-            lg.setColorAt(1, b);
-            return QBrush(lg);
-        };
-        switch (g.Direcao) {
-        case 0: fundo = linear({0, 0}, {0, 1}); break;
-        case 1: fundo = linear({0, 1}, {0, 0}); break;
-        case 2: fundo = linear({0, 0}, {1, 0}); break;
-        case 3: fundo = linear({1, 0}, {0, 0}); break;
-        case 5: fundo = linear({0, 0}, {1, 1}); break;
-        case 6: fundo = linear({0, 1}, {1, 0}); break;
-        default: {
-            QRadialGradient rg(r.center(), 0.7);
-            rg.setCoordinateMode(QGradient::ObjectBoundingMode);
-            rg.setColorAt(0, a);
-            rg.setColorAt(1, b);
-            fundo = QBrush(rg);
-        }
-        }
-        m_chart->setBackgroundBrush(fundo);
+        m_chart->setBackgroundBrush(gradienteFundo(g.Direcao, cor(g.CorInicial), cor(g.CorFinal)));
     } else {
         // The theme's own background.
         m_chart->setBackgroundBrush(m_fundoTema);
     }
-    // Axes: grid lines, titles, bottom label angle.
+    // The walls, flat: the back wall is the plot area (its border shown by "Paredes"), the
+    // left and bottom walls the lines of the left and bottom axes. The pie and the donut
+    // have no back wall.
+    const bool pizza = c.Tipo == GraficoPizza || c.Tipo == GraficoRosca;
+    const bool fundoParede = g.UsaCorParede && !pizza;
+    m_chart->setPlotAreaBackgroundVisible(fundoParede || (g.MostraParedes && !pizza));
+    m_chart->setPlotAreaBackgroundBrush(fundoParede ? QBrush(cor(g.ParedeDeFundo)) : QBrush(Qt::NoBrush));
+    m_chart->setPlotAreaBackgroundPen(g.MostraParedes ? QPen(QColor(128, 128, 128)) : QPen(Qt::NoPen));
+    // Axes: walls, grid lines, titles, bottom label angle.
     for (QAbstractAxis *a : m_chart->axes()) {
+        if (!a->property("penTema").isValid())
+            a->setProperty("penTema", a->linePen());
+        QPen linha = a->property("penTema").value<QPen>();
+        if (g.UsaCorParede && (a->alignment() == Qt::AlignLeft || a->alignment() == Qt::AlignBottom)) {
+            linha.setColor(cor(a->alignment() == Qt::AlignLeft ? g.ParedeEsquerda : g.ParedeInferior));
+            linha.setWidth(4);
+        }
+        a->setLinePen(linha);
         a->setGridLineVisible(!g.ExcluirGrade);
         if (a->orientation() == Qt::Horizontal)
             a->setLabelsAngle(-g.LegInfAngulo);
@@ -1175,10 +1560,16 @@ void TGraficoCubo::AplicaConfiguracoes()
             }
             if (c.Serie(c.Tipo).GraficoCircular)
                 p->setPieSize(0.7);
+            // The rotation (turned on by the animation).
+            const TGraficoOpcaoSerie &op = c.Serie(c.Tipo);
+            const int angulo = c.Tipo == GraficoRosca ? op.MeiaRosca : (op.MeioSetor == 0 ? 360 : op.MeioSetor);
+            const qreal inicio = std::fmod(qreal(op.Rotacao), 360.0);
+            p->setPieStartAngle(inicio);
+            p->setPieEndAngle(inicio + angulo);
         } else if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
             b->setLabelsVisible(g.UsaMarca && b->barSets().value(0) && b->barSets()[0]->count() <= 200);
         } else if (auto *x = qobject_cast<QXYSeries *>(s)) {
-            x->setPointLabelsVisible(g.UsaMarca && x->count() <= 200);
+            x->setPointLabelsVisible(g.UsaMarca && x->count() <= 200 && !x->property("contorno").toBool());
             x->setPointLabelsFormat(horizontalXY(c.Tipo) ? QStringLiteral("@xPoint") : QStringLiteral("@yPoint"));
         } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
             a->setPointLabelsVisible(g.UsaMarca && a->upperSeries()->count() <= 200);

@@ -7,6 +7,7 @@
 #include "cube/qvugraficocubo.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -14,6 +15,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QScrollBar;
+class QToolButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -74,8 +78,19 @@ public:
     QComboBox *cb_Theme = nullptr, *cb_PaletaCor = nullptr;
     QCheckBox *ck_Legenda = nullptr, *Cb3dUsaMarca = nullptr, *ch_Titulo = nullptr, *ch_Descricao = nullptr;
     QCheckBox *CbFundoVis = nullptr, *ck_ExcluirLinhasGrade = nullptr, *ck_ExcluirNomeEixo = nullptr;
-    QCheckBox *ck_ExcluirZero = nullptr, *ck_View3D = nullptr, *Cb3dOrtogonal = nullptr, *ck_Animacao = nullptr;
-    QComboBox *cb_LegOrientacao = nullptr, *Gb3DMarca = nullptr, *CbFundoOrientacao = nullptr;
+    QCheckBox *ck_ExcluirZero = nullptr, *ck_View3D = nullptr, *Cb3dOrtogonal = nullptr;
+    QComboBox *Gb3DMarca = nullptr;
+    // Drop-down image buttons: a click takes the next legend position / gradient
+    // direction, the menu picks one.
+    QToolButton *BtLegOr = nullptr, *CbFundoOrientacao = nullptr;
+    // Colour panels: a click opens the colour dialog.
+    QToolButton *pn_PaletaCor = nullptr, *SpFundoCorIni = nullptr, *SpFundoCorFim = nullptr;
+    QToolButton *BtParedeEsq = nullptr, *btParedeInferior = nullptr, *btParedeFundo = nullptr, *pn_CorCont = nullptr;
+    QCheckBox *cb_CorParedes = nullptr, *cb_HideWall = nullptr, *cb_ContLin = nullptr;
+    // Several summaries at once; the pie and donut rotation and its speed.
+    QCheckBox *ch_MultiSum = nullptr, *ch_AtvAni = nullptr;
+    QScrollBar *sb_Animacao = nullptr;
+    QGroupBox *gb_Animacao = nullptr;
     QLineEdit *ed_Titulo = nullptr, *ed_Descricao = nullptr;
     QSpinBox *ed_LegInfAngulo = nullptr;
     // The per-kind controls.
@@ -87,6 +102,14 @@ public:
 
     // The warning box; tests replace it (never modal in tests).
     std::function<void(const QString &Titulo, const QString &Texto)> Avisa;
+    // The diagnostic log (ordinary lines); the program's log unless replaced.
+    std::function<void(const QString &Linha)> Log;
+    // The result-column and proportion-column prefixes of the session (a remembered
+    // summary of a result column is also looked for as its proportion column).
+    QString PrefixoColuna = QStringLiteral("COLUNA"), PrefixoProporcao = QStringLiteral("PROPOR");
+    // The outline colour of lines (kept in its panel only, not saved).
+    QColor CorContorno() const { return m_corContorno; }
+    bool Animando() const;
 
 private:
     void montaControles(QWidget *Painel);
@@ -94,6 +117,12 @@ private:
     void aplicaTema();
     void mostraAvisos();
     void controlesDoTipo();
+    void carregueVetorDados();
+    void montaGrafico();
+    void layoutSumarios();
+    void mostraBotoesImagem();
+    void ajustaAnimacao();
+    void log(const QString &Linha) const;
     template <class W, class F> void liga(W *w, F &&f);
 
     ombrix::cube::TGridInfo *m_modelo = nullptr;
@@ -106,5 +135,7 @@ private:
     QTimer *m_timer = nullptr;
     QBrush m_fundoTema;   // the background of the current theme
     std::vector<std::function<void()>> m_mostra;   // show the kept settings in their controls
+    std::function<void()> m_habilita;              // enable what depends on a box
+    QColor m_corContorno = Qt::black;
     bool m_carregando = false;
 };

@@ -157,6 +157,7 @@ TDadosGrafico CarregueVetorDados(TGridInfo &Modelo, const QStringList &Valores, 
         d.Series.clear();
     }
     d.SeriePorColuna = !d.Series.isEmpty() && !d.Categorias.isEmpty();
+    d.MultiSumarioPossivel = (!d.SeriePorColuna || multi) && (!temLinhas || !temColunas);
 
     if (d.Categorias.size() > LimiteCategoriasGrafico) {
         const qsizetype fora = d.Categorias.size() - LimiteCategoriasGrafico;
@@ -393,6 +394,57 @@ void TConfiguracaoGraficoCubo::ObtemConfiguracoesGerais(TGraficoOpcaoGerais &Reg
     Registro.SumarioColuna = p.value(0);
     Registro.SumarioFuncao = p.value(1).toInt();
     Registro.SumarioSubFuncao = p.value(2).left(10);
+}
+
+// ---- the look controls ------------------------------------------------------------------
+
+int ProximaPosicaoLegenda(int Atual) { return Atual >= 0 && Atual < 3 ? Atual + 1 : 0; }
+
+const std::array<TItemMenuGrafico, 4> &MenuLegendaGrafico()
+{
+    static const std::array<TItemMenuGrafico, 4> m{{{"Direita", 1}, {"Esquerda", 0}, {"Superior", 2}, {"Inferior", 3}}};
+    return m;
+}
+
+int ProximaDirecaoFundo(int Atual) { return Atual >= 0 && Atual < 6 ? Atual + 1 : 0; }
+
+const std::array<TItemMenuGrafico, 7> &MenuDirecaoFundo()
+{
+    static const std::array<TItemMenuGrafico, 7> m{{{"De cima para baixo", 1},
+                                                    {"De baixo para cima", 0},
+                                                    {"Da direita para a esquerda", 2},
+                                                    {"Da esquerda para a direita", 3},
+                                                    {"Do centro para as bordas", 4},
+                                                    {"De cima para a esquerda", 6},
+                                                    {"De baixo para a esquerda", 5}}};
+    return m;
+}
+
+void AvancaAnimacao(TConfiguracaoGraficoCubo &Config, int Velocidade)
+{
+    Config.Serie(GraficoPizza).Rotacao += Velocidade;
+    Config.Serie(GraficoRosca).Rotacao += Velocidade;
+}
+
+bool OcultarParedesHabilitado(int Tipo, bool Ortogonal)
+{
+    return !Ortogonal && Tipo != GraficoPizza && Tipo != GraficoRosca && Tipo != GraficoBolhas;
+}
+
+int PosicaoSumarioLembrado(const QStringList &Valores, const QString &Lembrado, const QString &PrefixoColuna,
+                           const QString &PrefixoProporcao)
+{
+    if (Lembrado.isEmpty())
+        return -1;
+    int at = int(Valores.indexOf(Lembrado));
+    if (at >= 0 || PrefixoColuna.isEmpty())
+        return at;
+    const qsizetype p = Lembrado.indexOf(PrefixoColuna, 0, Qt::CaseInsensitive);
+    if (p < 0)
+        return -1;
+    QString outro = Lembrado;
+    outro.replace(p, PrefixoColuna.size(), PrefixoProporcao);
+    return int(Valores.indexOf(outro));
 }
 
 } // namespace ombrix::cube

@@ -39,6 +39,9 @@ struct TDadosGrafico {
     std::vector<std::vector<char>> Tem;       // [category][series]: the cell has a value
     QString TituloCategorias, TituloValores;
     bool SeriePorColuna = false;             // at least one series title and one category
+    // Several summaries can be charted together: the series are not the column members
+    // (or already the summaries), and the pivot has rows or columns, not both.
+    bool MultiSumarioPossivel = true;
     QStringList Avisos;                      // what the chart leaves out, for the user
 };
 
@@ -87,5 +90,37 @@ private:
 
 // The record index of a kind (0 pie ... 7 points), -1 outside 1 to 10.
 int IndiceRegistroSerie(int Tipo);
+
+// ---- what the look controls set ------------------------------------------------------------
+
+// An entry of a drop-down button's menu: its text and the value it sets.
+struct TItemMenuGrafico {
+    const char *Texto;
+    int Valor;
+};
+
+// The legend-position button: a click goes 0 (left), 1 (right), 2 (top), 3 (bottom), then
+// 0 again; its menu sets a position directly.
+int ProximaPosicaoLegenda(int Atual);
+const std::array<TItemMenuGrafico, 4> &MenuLegendaGrafico();
+// The background-gradient button: a click goes through the directions 0 to 6, then 0
+// again. Its menu texts do not describe the directions they set (the numbers bind, as
+// saved analyses hold them).
+int ProximaDirecaoFundo(int Atual);
+const std::array<TItemMenuGrafico, 7> &MenuDirecaoFundo();
+
+// One tick of the pie and donut rotation: the speed (1 to 5, degrees) is added to the
+// rotation of both records, without wrapping at 360.
+void AvancaAnimacao(TConfiguracaoGraficoCubo &Config, int Velocidade);
+
+// "Auto-ocultar Paredes" can be used only on a non-orthogonal view of a kind with walls
+// (not pie, donut or bubbles).
+bool OcultarParedesHabilitado(int Tipo, bool Ortogonal);
+
+// The position of the remembered summary among the chart's values. When it is not there,
+// the first result-column prefix in it (any case) is replaced by the proportion-column
+// prefix and it is looked for again; -1 when neither is there.
+int PosicaoSumarioLembrado(const QStringList &Valores, const QString &Lembrado, const QString &PrefixoColuna,
+                           const QString &PrefixoProporcao);
 
 } // namespace ombrix::cube

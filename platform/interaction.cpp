@@ -1,6 +1,7 @@
 #include "platform/interaction.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPrinterInfo>
@@ -70,6 +71,11 @@ QString InteractionResponder::inputText(QWidget *parent, const InputTextRequest 
     bool ok = false;
     const QString texto = QInputDialog::getText(parent, req.caption, req.prompt, QLineEdit::Normal, req.text, &ok);
     return ok ? texto : req.text;
+}
+
+QColor InteractionResponder::colorDialog(QWidget *parent, const ColorDialogRequest &req)
+{
+    return QColorDialog::getColor(req.initial, parent, req.title);
 }
 
 QString InteractionResponder::defaultPrinterName()
@@ -143,6 +149,11 @@ QString askExistingDirectory(QWidget *parent, const QString &caption, const QStr
     return interaction().fileDialog(parent, {FileDialogRequest::Folder, caption, dir, QString()});
 }
 
+QColor askColor(QWidget *parent, const QColor &initial, const QString &title)
+{
+    return interaction().colorDialog(parent, {initial, title});
+}
+
 TestResponder::TestResponder() : previous_(g_current) { setInteraction(this); }
 
 TestResponder::~TestResponder() { setInteraction(previous_); }
@@ -174,6 +185,12 @@ QString TestResponder::inputText(QWidget *, const InputTextRequest &req)
 {
     textRequests.append(req);
     return textAnswers.isEmpty() ? req.text : textAnswers.takeFirst();
+}
+
+QColor TestResponder::colorDialog(QWidget *, const ColorDialogRequest &req)
+{
+    colorRequests.append(req);
+    return colorAnswers.isEmpty() ? QColor() : colorAnswers.takeFirst();
 }
 
 } // namespace ombrix

@@ -7,6 +7,7 @@
 // platform/machine.h; the responder here is that seam for programs with windows.
 #include "platform/machine.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QMessageBox>
@@ -40,6 +41,12 @@ struct InputTextRequest {
     QString text;
 };
 
+// The colour dialog: the colour it starts at and its caption.
+struct ColorDialogRequest {
+    QColor initial;
+    QString title;
+};
+
 class InteractionResponder : public MachineResponder
 {
 public:
@@ -49,6 +56,8 @@ public:
     virtual QString fileDialog(QWidget *parent, const FileDialogRequest &req);
     // The text typed; cancelling gives back the text the box started with.
     virtual QString inputText(QWidget *parent, const InputTextRequest &req);
+    // The colour chosen; an invalid colour: the person cancelled.
+    virtual QColor colorDialog(QWidget *parent, const ColorDialogRequest &req);
     // The system's printers, plus the one OMBRIX_DEFAULT_PRINTER names.
     QString defaultPrinterName() override;
     QStringList printerNames() override;
@@ -65,6 +74,7 @@ void setInteraction(InteractionResponder *responder);
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+QColor askColor(QWidget *parent, const QColor &initial, const QString &title = QString());
 
 // For tests: answers from queues, records every request. A message box with no queued
 // answer gets its default button (or the first of Ok, Yes, the lowest one shown).
@@ -78,6 +88,8 @@ public:
     QString fileDialog(QWidget *parent, const FileDialogRequest &req) override;
     // No queued answer: as if cancelled (the starting text).
     QString inputText(QWidget *parent, const InputTextRequest &req) override;
+    // No queued answer: as if cancelled (an invalid colour).
+    QColor colorDialog(QWidget *parent, const ColorDialogRequest &req) override;
     QString defaultPrinterName() override { return printer; }
     QStringList printerNames() override { return printers; }
     QDateTime now() override { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
@@ -85,9 +97,11 @@ public:
     QList<QMessageBox::StandardButton> messageAnswers;   // consumed front first
     QStringList fileAnswers;                             // consumed front first
     QStringList textAnswers;                             // consumed front first
+    QList<QColor> colorAnswers;                          // consumed front first
     QList<MessageBoxRequest> messages;                   // what was shown
     QList<FileDialogRequest> fileRequests;
     QList<InputTextRequest> textRequests;
+    QList<ColorDialogRequest> colorRequests;
     QString printer = QStringLiteral("PDF");
     QStringList printers{QStringLiteral("PDF")};
     QDateTime clock;                                     // invalid: the real clock
