@@ -1,4 +1,5 @@
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/graficocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -111,6 +112,8 @@ void PreparePaginaCubo(TfrmLogoAppForm &Form)
     if (!p)
         return;
     p->Nomes = nomesDoRegistro(Form);
+    if (p->Grafico)
+        PrefixosGraficoCubo(Form, *p->Grafico);
     p->SomenteMembrosSelecionados = [] { return puPropriedadesConsulta.MEMBROSSELECIONADOS; };
     TfrmLogoAppForm *f = &Form;
     p->Mensagem = [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); };

@@ -13,16 +13,31 @@ void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     if (Form.PaginaAtual() != TIdPagina::pgDecisor)
         return;
     const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    TGraficoOpcaoSerie serie;
-    TGraficoOpcaoGerais gerais = c.Gerais;
-    QStringList multi;
-    c.ObtemConfiguracoes(serie);
     QString atual = c.Gerais.SumarioColuna.isEmpty()
                         ? QString()
                         : c.Gerais.SumarioColuna + QLatin1Char(';') + QString::number(c.Gerais.SumarioFuncao);
     if (auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); p && p->Grafico)
         atual = p->Grafico->SumarioAtual();
-    c.ObtemConfiguracoesGerais(gerais, multi, atual);
+    GraveGraficoCubo(Doc, atual);
+}
+
+void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico)
+{
+    const TPrefixosColuna &p = Form.Contexto().Prefixos;
+    if (!p.Coluna.isEmpty())
+        Grafico.PrefixoColuna = p.Coluna;
+    if (!p.Proporcao.isEmpty())
+        Grafico.PrefixoProporcao = p.Proporcao;
+}
+
+void GraveGraficoCubo(TDocumentoAnalise &Doc, const QString &SumarioAtual)
+{
+    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TGraficoOpcaoSerie serie;
+    TGraficoOpcaoGerais gerais = c.Gerais;
+    QStringList multi;
+    c.ObtemConfiguracoes(serie);
+    c.ObtemConfiguracoesGerais(gerais, multi, SumarioAtual);
     if (!Doc.Cubo)
         Doc.Cubo = TCuboAnalise{};
     if (Doc.Cubo->Visoes.isEmpty())

@@ -1,12 +1,19 @@
 #pragma once
 // The cube chart's settings and the saved analysis: the live chart options go into the
 // cube views being saved, and the options of an opened analysis become the chart's.
+#include <QString>
+
 class TfrmLogoAppForm;
+class TGraficoCubo;
 struct TDocumentoAnalise;
 
 // Writes the chart's records into every cube view of the document (a view is made when
 // the document has none) while the cube page is the current page.
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc);
+// The same for a selected single summary ("FIELD;function[;sub]", empty: none).
+void GraveGraficoCubo(TDocumentoAnalise &Doc, const QString &SumarioAtual);
+// Gives the chart the session's result-column and proportion-column prefixes.
+void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico);
 // Takes the chart options of the selected view (or the first with a chart) in; what could
 // not be taken is logged and shown under the chart the next time it is drawn.
 void LeiaGraficoCubo(const TDocumentoAnalise &Doc);

@@ -1,9 +1,7 @@
 // The cube chart on the cube page, offscreen: the series and categories of every kind
 // read back from the chart model, the look applied from the records, and bad input (no
 // summary, negative pie values, too many categories, a saved look with unknown values).
-#include "cube/qvfgraficocubo.h"
-#include "cube/qvfpaginadecisor.h"
-#include "tests/cubeui/fixturecubo.h"
+#include "tests/graficos/paginagrafico.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -14,33 +12,20 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QPercentBarSeries>
 #include <QPieSeries>
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QStackedBarSeries>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace ombrix::cube;
 using namespace ombrix::cube::test;
 
 namespace {
-
-struct Pagina {
-    MemoryRowSource fonte;
-    TPaginaDecisor pagina;
-    explicit Pagina(const std::function<void(MemoryRowSource &)> &Preenche = preencheVendas)
-    {
-        Preenche(fonte);
-        mapeiaVendas(pagina.Cubo(), fonte);
-        pagina.resize(1000, 700);
-        pagina.PrepareGrafico({});
-        pagina.PageControl->setCurrentWidget(pagina.Grafico);
-    }
-    TGraficoCubo &g() { return *pagina.Grafico; }
-    QChart &c() { return *pagina.Grafico->Chart(); }
-};
 
 int categoriasDoEixo(QChart &c)
 {
@@ -171,6 +156,9 @@ void TstGraficoCubo::variosSumarios()
     QCOMPARE(p.g().cb_Sumarios->itemText(1), QStringLiteral("% de Valor"));
     QCOMPARE(p.g().cb_Sumarios->itemData(1).toString(), QStringLiteral("VALOR;0;%col"));
     QCOMPARE(p.g().cb_Sumarios->itemText(2), QStringLiteral("Contagem de Valor"));
+    // Several summaries are the series: the months leave the columns for the page area.
+    TGridInfo &m = p.pagina.Modelo();
+    m.MoveDimension(m.ColumnDims()[0], dgPage, 0);
     p.g().SetTipo(GraficoLinhasVerticais);
     for (int i = 0; i < 3; ++i) {
         p.g().cb_Sumarios->setCurrentIndex(i);
@@ -180,8 +168,8 @@ void TstGraficoCubo::variosSumarios()
     QVERIFY(ConfiguracaoGraficoCubo().Gerais.MultSumarios);
     QCOMPARE(p.c().series().size(), 3);
     QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "% de Valor", "Contagem de Valor"}));
-    // The last qualifying column (month 02) gives the values: Norte has 2 sales then.
-    QCOMPARE(p.g().Dados().Valores[0][2], 2.0);
+    // Norte has 4 sales over both months.
+    QCOMPARE(p.g().Dados().Valores[0][2], 4.0);
 
     // On vertical bars a summary of style "Linha Horizontal" is a line on a right axis.
     p.g().RemoveSumario(2);
@@ -256,7 +244,8 @@ void TstGraficoCubo::aparencia()
     p.g().ed_RoscaPer->setValue(-5);
     QCOMPARE(ConfiguracaoGraficoCubo().Serie(8).Percentual, 1);
     p.g().CbFundoVis->setChecked(true);
-    p.g().CbFundoOrientacao->setCurrentIndex(5);
+    p.g().CbFundoOrientacao->menu()->actions().at(5)->trigger();
+    QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 6);
     p.g().CbFundoVis->setChecked(false);
     QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 2);
     // On the pie page a gradient clears the common background, and the reverse.
