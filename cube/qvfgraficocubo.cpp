@@ -669,30 +669,23 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     QObject::connect(cb_PaletaCor, &QComboBox::currentIndexChanged, this, [this] { m_habilita(); });
 
     // The drop-down image buttons: a click takes the next value, the menu any.
-    auto poeLegenda = [this](int Posicao) {
-        if (m_carregando)
-            return;
-        ConfiguracaoGraficoCubo().Gerais.LegOrientacao = quint8(Posicao);
-        mostraBotoesImagem();
-        AplicaConfiguracoes();
+    auto ligaMenu = [this](QToolButton *b, quint8 G::*campo, int (*proxima)(int), const auto &itens,
+                           QIcon (*icone)(int)) {
+        auto poe = [this, campo](int v) {
+            if (m_carregando)
+                return;
+            ConfiguracaoGraficoCubo().Gerais.*campo = quint8(v);
+            mostraBotoesImagem();
+            AplicaConfiguracoes();
+        };
+        QObject::connect(b, &QToolButton::clicked, this,
+                         [poe, campo, proxima] { poe(proxima(ConfiguracaoGraficoCubo().Gerais.*campo)); });
+        for (const TItemMenuGrafico &i : itens)
+            QObject::connect(b->menu()->addAction(icone(i.Valor), QString::fromUtf8(i.Texto)), &QAction::triggered, this,
+                             [poe, v = i.Valor] { poe(v); });
     };
-    QObject::connect(BtLegOr, &QToolButton::clicked, this,
-                     [poeLegenda] { poeLegenda(ProximaPosicaoLegenda(ConfiguracaoGraficoCubo().Gerais.LegOrientacao)); });
-    for (const TItemMenuGrafico &i : MenuLegendaGrafico())
-        QObject::connect(BtLegOr->menu()->addAction(iconeLegenda(i.Valor), QString::fromUtf8(i.Texto)), &QAction::triggered,
-                         this, [poeLegenda, v = i.Valor] { poeLegenda(v); });
-    auto poeDirecao = [this](int Direcao) {
-        if (m_carregando)
-            return;
-        ConfiguracaoGraficoCubo().Gerais.Direcao = quint8(Direcao);
-        mostraBotoesImagem();
-        AplicaConfiguracoes();
-    };
-    QObject::connect(CbFundoOrientacao, &QToolButton::clicked, this,
-                     [poeDirecao] { poeDirecao(ProximaDirecaoFundo(ConfiguracaoGraficoCubo().Gerais.Direcao)); });
-    for (const TItemMenuGrafico &i : MenuDirecaoFundo())
-        QObject::connect(CbFundoOrientacao->menu()->addAction(iconeDirecao(i.Valor), QString::fromUtf8(i.Texto)),
-                         &QAction::triggered, this, [poeDirecao, v = i.Valor] { poeDirecao(v); });
+    ligaMenu(BtLegOr, &G::LegOrientacao, ProximaPosicaoLegenda, MenuLegendaGrafico(), iconeLegenda);
+    ligaMenu(CbFundoOrientacao, &G::Direcao, ProximaDirecaoFundo, MenuDirecaoFundo(), iconeDirecao);
     QCheckBox *fundoComum = ckSerie(0, QStringLiteral("Cor de fundo comum"), "CbSetorCorFundo", &S::FundoComum);
     QCheckBox *gradiente = ckSerie(0, QStringLiteral("Gradiente"), "cb_SetorGra", &S::Gradiente);
     // A common background and a gradient exclude each other.
