@@ -126,6 +126,30 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
     b.Linhas[i].Ate->setText(Ate);
 }
 
+// Registry entries of result columns, with their captions.
+void registraColunas(const QStringList &Nomes, const QStringList &Titulos)
+{
+    for (int i = 0; i < Nomes.size(); ++i) {
+        TPropriedadesColuna *p = puPropConsulta.Novo(Nomes[i]);
+        p->FIELDNAME = Nomes[i];
+        p->PP_NOMUSU = Titulos.value(i);
+    }
+}
+
+// A calculated column "Dobro" (twice COLUNA1) over the result.
+ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, ombrix::dataset::Dataset &Ds,
+                                         const QString &PrefixoExpressao)
+{
+    Cv.PrefixoExpressao = PrefixoExpressao;
+    Cv.SetValores(&Ds);
+    ombrix::query::TFieldVirtual r;
+    r.Descricao = QStringLiteral("Dobro");
+    r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
+    r.Estado = 3;
+    Cv.CrieColunaVirtual(r);
+    return r;
+}
+
 // The sample's orders as the final statement returns them on PostgreSQL: number, status
 // (a domain, which the statement decodes into its description) and branch (a value list,
 // which it joins for the branch's name). The dictionary holds the domain's rows and one
@@ -442,19 +466,10 @@ private slots:
             ds.appendRow({QStringLiteral("Cliente %1").arg(i), i * 10});
         ds.open();
         puPropConsulta.Clear();
-        for (const char *n : {"COLUNA0", "COLUNA1"}) {
-            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(n));
-            p->FIELDNAME = QString::fromLatin1(n);
-            p->PP_NOMUSU = n == QByteArray("COLUNA0") ? QStringLiteral("Nome") : QStringLiteral("Valor");
-        }
+        registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
+                        {QStringLiteral("Nome"), QStringLiteral("Valor")});
         ombrix::query::TColunasVirtuais cv;
-        cv.PrefixoExpressao = QStringLiteral("EXPRES");
-        cv.SetValores(&ds);
-        ombrix::query::TFieldVirtual v;
-        v.Descricao = QStringLiteral("Dobro");
-        v.Expressao = QStringLiteral("\"COLUNA1\" * 2");
-        v.Estado = 3;
-        cv.CrieColunaVirtual(v);
+        const ombrix::query::TFieldVirtual v = colunaDobro(cv, ds, QStringLiteral("EXPRES"));
         QVERIFY(ds.fieldIndex(QStringLiteral("EXPRES2")) >= 0);
 
         ombrix::TestResponder respostas;
@@ -509,19 +524,10 @@ private slots:
                                                   "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
         QCOMPARE(ds.rowCount(), 6);
         puPropConsulta.Clear();
-        for (const char *n : {"coluna0", "coluna1", "coluna2"}) {
-            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(n));
-            p->FIELDNAME = QString::fromLatin1(n);
-            p->PP_NOMUSU = QString::fromLatin1(n).toUpper();
-        }
+        const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
+        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")));
         ombrix::query::TColunasVirtuais cv;
-        cv.PrefixoExpressao = QStringLiteral("expres");
-        cv.SetValores(&ds);
-        ombrix::query::TFieldVirtual r;
-        r.Descricao = QStringLiteral("Dobro");
-        r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
-        r.Estado = 3;
-        cv.CrieColunaVirtual(r);
+        colunaDobro(cv, ds, QStringLiteral("expres"));
         QCOMPARE(ds.fieldIndex(QStringLiteral("expres3")), 3);
 
         ombrix::TestResponder respostas;
