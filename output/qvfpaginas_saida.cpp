@@ -670,6 +670,21 @@ void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
     MostreTotais();
 }
 
+void TPaginaGrid::RefacaFiltroDinamico()
+{
+    if (!m_dados || !Busca.RefacaFiltro)
+        return;
+    const bool resta = Busca.RefacaFiltro();
+    if (!bt_AplicarFiltro->isChecked())
+        return;
+    if (resta) {
+        AtiveFiltroNovo();
+    } else {
+        bt_AplicarFiltro->setChecked(false);
+        AplicaFiltroDinamico(false);
+    }
+}
+
 bool TPaginaGrid::CheckFiltroVirtual(const Dataset &Dados, int Linha)
 {
     if (!AvaliaFiltroVirtual)

@@ -30,6 +30,9 @@ struct TBuscaFiltroGrid {
     // The result filter saved with the open analysis: the form builds its rows from the
     // columns' saved filters and confirms them (false: nothing to apply).
     std::function<bool()> ConfirmeFiltroSalvo;
+    // The result's columns changed: the form makes its filter again over the columns
+    // present (false: no filter is left).
+    std::function<bool()> RefacaFiltro;
 };
 
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
@@ -126,6 +129,10 @@ public:
     // Applies the result filter saved with the open analysis after its run.
     void ApliqueFiltroSalvo();
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
+    // After a calculated column was added, changed or removed: the dynamic filter and the
+    // filter memo are made again without the conditions of columns that are gone; the
+    // filter goes off when nothing is left of it.
+    void RefacaFiltroDinamico();
     bool RegistroComRegraLinha(int Linha) const { return RegistroComRegra ? RegistroComRegra(Linha) : false; }
 
     // The text under the grid ("Selecionados n em hh:mm:ss", "Selecionados n registro(s)").

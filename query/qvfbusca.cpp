@@ -207,6 +207,7 @@ void TfrmBusca::crieLista(int Indice)
     c->setObjectName(QStringLiteral("cb_BuscaLista%1").arg(Indice + 1));
     for (const QString &item : std::as_const(l.Filtro.Itens))
         c->addItem(item);
+    c->Selecionados() = l.Filtro.Selecionados;
     c->AoDialogoPersonalizado = [this, Indice](TComboMultiplaEscolha *Combo) {
         Combo->MostraSelecao();
         Linhas[Indice].Filtro.Selecionados = Combo->Selecionados();
@@ -280,36 +281,8 @@ int TfrmBusca::ExecuteBuscaTabela(QWidget *Pai)
 
 bool TfrmBusca::Pesquise()
 {
-    if (ModoBusca == 0) {
-        if (!m_linhasResultado)
-            return false;
-        QList<TLinhaFiltroResultado> linhas;
-        for (const TLinha &l : std::as_const(Linhas))
-            linhas.append({l.Campo, l.Label->text(), l.Operador->currentText(), l.De->text(), l.Ate->text(), l.Texto,
-                           l.Calculada});
-        // Every column's properties lose their filter; the rows chosen set it again.
-        for (const auto &e : puPropConsulta) {
-            e.Objeto->FILTROIDX = 0;
-            e.Objeto->FILTRODE.clear();
-            e.Objeto->FILTROATE.clear();
-        }
-        for (const TLinha &l : std::as_const(Linhas))
-            if (TPropriedadesColuna *p = puPropConsulta.Find(l.Campo); p && l.Operador->currentIndex() > 0) {
-                p->FILTROIDX = l.Operador->currentIndex();
-                p->FILTRODE = l.De->text();
-                p->FILTROATE = l.Ate->text();
-            }
-        const TFiltroResultado f = MonteFiltroResultado(linhas);
-        if (!f.Escolheu) {
-            mensagem(QStringLiteral("Escolha algum filtro."));
-            return false;
-        }
-        FiltroRegistro = f.Filtro;
-        FiltroExpressao = f.Expressao;
-        DescricaoBusca = f.Descricao;
-        GravaLog(QStringLiteral("Filtro: ") + FiltroRegistro);
-        return true;
-    }
+    if (ModoBusca == 0)
+        return m_linhasResultado && monteFiltroResultado(true);
 
     // Lookup: the rows' conditions, bound, then the statement.
     TFragmentoSQL where;
@@ -441,6 +414,61 @@ bool TfrmBusca::ConfirmeBusca()
 
 // ---- result filter ------------------------------------------------------------------------
 
+bool TfrmBusca::monteFiltroResultado(bool Avisa)
+{
+    QList<TLinhaFiltroResultado> linhas;
+    for (TLinha &l : Linhas) {
+        TLinhaFiltroResultado r{l.Campo, l.Label->text(), l.Operador->currentText(), l.De->text(), l.Ate->text(),
+                                l.Texto, l.Calculada};
+        if (l.Lista) {
+            leiaEditores(l);
+            r.Lista = true;
+            r.Filtro = l.Filtro;
+        }
+        linhas.append(r);
+    }
+    // Every column's properties lose their filter; the rows chosen set it again.
+    for (const auto &e : puPropConsulta) {
+        e.Objeto->FILTROIDX = 0;
+        e.Objeto->FILTRODE.clear();
+        e.Objeto->FILTROATE.clear();
+    }
+    for (const TLinha &l : std::as_const(Linhas))
+        if (TPropriedadesColuna *p = puPropConsulta.Find(l.Campo); p && l.Operador->currentIndex() > 0) {
+            p->FILTROIDX = l.Operador->currentIndex();
+            p->FILTRODE = l.Lista ? ValorEscolhaResultado(l.Filtro) : l.De->text();
+            p->FILTROATE = l.Lista ? QString() : l.Ate->text();
+        }
+    const TFiltroResultado f = MonteFiltroResultado(linhas);
+    if (!f.Escolheu) {
+        if (Avisa)
+            mensagem(QStringLiteral("Escolha algum filtro."));
+        return false;
+    }
+    FiltroRegistro = f.Filtro;
+    FiltroExpressao = f.Expressao;
+    DescricaoBusca = DescricaoConsulta;
+    if (!DescricaoBusca.isEmpty() && !f.Descricao.isEmpty())
+        DescricaoBusca += QStringLiteral("\r\n");
+    DescricaoBusca += f.Descricao;
+    GravaLog(QStringLiteral("Filtro: ") + FiltroRegistro);
+    return true;
+}
+
+bool TfrmBusca::RefacaFiltroConsulta()
+{
+    if (FiltroRegistro.isEmpty() && FiltroExpressao.isEmpty())
+        return false;
+    LiberaListas();
+    PrepareFiltroConsulta();
+    if (monteFiltroResultado(false))
+        return true;
+    FiltroRegistro.clear();
+    FiltroExpressao.clear();
+    DescricaoBusca = DescricaoConsulta;
+    return false;
+}
+
 void TfrmBusca::PrepareFiltroConsulta()
 {
     ModoBusca = 0;
@@ -462,6 +490,29 @@ void TfrmBusca::PrepareFiltroConsulta()
             const bool texto = ombrix::dataset::isTextKind(f.kind);
             const bool logico = f.kind == FieldKind::Boolean;
             QString rotulo = p && !p->PP_NOMUSU.isEmpty() ? p->PP_NOMUSU : f.label();
+            // A column of a domain or value list: the wizard's row, with its pick list.
+            const TColunaDicionario *d = coluna && p && Dicionario ? Dicionario->Coluna(p->CODTAB, p->NOMCPO) : nullptr;
+            const QString tipfil = d ? d->TIPFIL.trimmed().left(1).toUpper() : QString();
+            if (tipfil == u"D" || tipfil == u"V") {
+                TContextoFiltro ctx;
+                ctx.Origem = QStringLiteral("F");
+                ctx.FiltroIdx = p->FILTROIDX;
+                ctx.FiltroDe = p->FILTRODE;
+                ctx.FiltroAte = p->FILTROATE;
+                TLinhaFiltro fl = CriaListaFiltros(*Dicionario, *d, d->TIPDAD, QStringLiteral("00"), ctx);
+                fl.Label = fl.Hint = QString(rotulo).replace(QLatin1Char('~'), QLatin1Char(' '));
+                TLinha &l = novaLinha(rotulo, fl.Operadores);
+                l.Campo = f.name;
+                l.Filtro = fl;
+                const int n = int(Linhas.size()) - 1;
+                crieLista(n);
+                {
+                    const QSignalBlocker b(Linhas[n].Operador);
+                    Linhas[n].Operador->setCurrentIndex(fl.Operador);
+                }
+                operadorMudou(n);
+                continue;
+            }
             TLinha &l = novaLinha(rotulo, OperadoresResultado(texto, logico));
             l.Campo = f.name;
             l.Texto = texto;

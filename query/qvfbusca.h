@@ -45,6 +45,9 @@ public:
     int QtdeSelecionados = 0;
     QString FiltroRegistro;
     QString FiltroExpressao;
+    // The description of the query's own filters: the result filter's description starts
+    // with it, as the filter memo under the grid shows both.
+    QString DescricaoConsulta;
 
     // Lookup: the dictionary, the session and its connection; the key columns of the
     // table ("CODE.COLUMN", upper case).
@@ -52,7 +55,8 @@ public:
     TContextoSessao Contexto;
     QSqlDatabase Conexao;
     QStringList Chaves;
-    // Result filter: the result and its prefixes.
+    // Result filter: the result and its prefixes; the dictionary (when set) gives the
+    // columns of domains and value lists their pick lists, as in the wizard.
     ombrix::dataset::Dataset *DataSet = nullptr;
     TPrefixosColuna Prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     // True while the wizard shows the run page of a saved format: the result filter then
@@ -93,6 +97,11 @@ public:
     QString ObtemFiltro() const { return FiltroRegistro; }
     QString ObtemExpressaoFiltro() const { return FiltroExpressao; }
     void LiberaListas();
+    // After the result's columns changed (a calculated column removed): the rows are
+    // built anew over the columns present, from their kept filters, and the filter, its
+    // expression and its description made again without the form. False when no filter
+    // had been made or none is left.
+    bool RefacaFiltroConsulta();
 
     bool Pesquise();
     bool ConfirmeBusca();
@@ -105,6 +114,8 @@ private:
     void leiaEditores(TLinha &Linha);
     void operadorMudou(int Indice);
     void mensagem(const QString &Texto);
+    // The result filter from the rows; Avisa: "Escolha algum filtro." when none filters.
+    bool monteFiltroResultado(bool Avisa);
 
     QGridLayout *m_grade = nullptr;
     QStandardItemModel *m_modelo = nullptr;

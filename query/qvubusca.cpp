@@ -1,5 +1,7 @@
 #include "query/qvubusca.h"
 
+#include "query/qvucondicoes.h"
+
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
@@ -168,6 +170,19 @@ TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas
         if (op.isEmpty() || op == u"Todos")
             continue;
         const bool semValor = op == u"Preenchido" || op == u"Vazio" || op == u"Sim" || op == u"Não";
+        if (l.Lista && !semValor) {
+            const QString c = CondicaoEscolhaResultado(l.Filtro, l.Campo);
+            if (c.isEmpty())
+                continue;
+            if (!f.Filtro.isEmpty())
+                f.Filtro += QStringLiteral(" and ");
+            f.Filtro += QLatin1Char('(') + c + QLatin1Char(')');
+            f.Escolheu = true;
+            if (!f.Descricao.isEmpty())
+                f.Descricao += CRLF;
+            f.Descricao += DescricaoFiltro(l.Filtro);
+            continue;
+        }
         if (!semValor && l.De.trimmed().isEmpty())
             continue;
         const bool intervalo = op.endsWith(QStringLiteral("Intervalo"));

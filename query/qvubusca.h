@@ -53,6 +53,10 @@ struct TLinhaFiltroResultado {
     QString De, Ate;     // the values as typed
     bool Texto = false;  // a text column
     bool Calculada = false;  // a calculated column: the condition is the evaluator's
+    // A column of a domain or value list: its row as the wizard builds it (pick list,
+    // operators, the items chosen); Operador is its operator's text.
+    bool Lista = false;
+    TLinhaFiltro Filtro;
 };
 
 struct TFiltroResultado {

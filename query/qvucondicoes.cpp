@@ -267,6 +267,32 @@ F Ligados(const QString &Condicao)
     return f + F(Condicao.mid(de));
 }
 
+// What a domain or value-list row chose: each value (a domain code, a value list's
+// condition) with its caption; the drop-down's item, or the values of the dialog.
+struct TEscolhido {
+    QString Valor, Legenda;
+};
+QList<TEscolhido> Escolhidos(const TLinhaFiltro &L)
+{
+    auto legenda = [](const QString &Item) { return Item.section(QLatin1Char('\t'), 0, 0); };
+    QList<TEscolhido> r;
+    if (!L.MultiplaEscolha) {
+        if (L.ItemEscolhido >= 0 && L.ItemEscolhido < L.Itens.size())
+            r.append({ValorDoItem(L.Itens.at(L.ItemEscolhido)), legenda(L.Itens.at(L.ItemEscolhido))});
+        return r;
+    }
+    for (const QString &v : L.Selecionados) {
+        QString t = v;
+        for (const QString &item : L.Itens)
+            if (ValorDoItem(item) == v) {
+                t = legenda(item);
+                break;
+            }
+        r.append({v, t});
+    }
+    return r;
+}
+
 // Domain and value-list rows: the chosen codes or conditions.
 F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
 {
@@ -276,26 +302,25 @@ F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
     const bool exceto = L.Operador == 2;
     auto codigo = [&](const QString &v) { return L.TipoCampo == QStringLiteral("A") ? M(v) : M(LeNumero(L, v)); };
     ComValor = L.Itens.size() != 1;
+    const QList<TEscolhido> escolhidos = Escolhidos(L);
+    if (escolhidos.isEmpty())
+        return ComValor = false, F();
     if (!L.MultiplaEscolha) {
-        if (L.ItemEscolhido < 0 || L.ItemEscolhido >= L.Itens.size())
-            return ComValor = false, F();
-        const QString v = ValorDoItem(L.Itens.at(L.ItemEscolhido));
+        const QString &v = escolhidos.constFirst().Valor;
         if (lista)
             return F(exceto ? QStringLiteral(" not ") : QString()) + Ligados(v);
         return F(X + (exceto ? QStringLiteral(" <> ") : QStringLiteral(" = "))) + codigo(v);
     }
-    if (L.Selecionados.isEmpty())
-        return ComValor = false, F();
     F valores(QStringLiteral("("));
-    for (qsizetype k = 0; k < L.Selecionados.size(); ++k) {
+    for (qsizetype k = 0; k < escolhidos.size(); ++k) {
         if (lista) {
             if (k)
                 valores += F(exclusao ? QStringLiteral(" and ") : QStringLiteral(" or "));
-            valores += F(exclusao ? QStringLiteral("NOT") : QString()) + Ligados(L.Selecionados.at(k));
+            valores += F(exclusao ? QStringLiteral("NOT") : QString()) + Ligados(escolhidos.at(k).Valor);
         } else {
             if (k)
                 valores += F(QStringLiteral(", "));
-            valores += codigo(L.Selecionados.at(k));
+            valores += codigo(escolhidos.at(k).Valor);
         }
     }
     valores += F(QStringLiteral(")"));
@@ -308,19 +333,9 @@ F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
 // values chosen in the dialog.
 QString LegendaEscolha(const TLinhaFiltro &L)
 {
-    auto legenda = [](const QString &Item) { return Item.section(QLatin1Char('\t'), 0, 0); };
-    if (!L.MultiplaEscolha)
-        return L.ItemEscolhido >= 0 && L.ItemEscolhido < L.Itens.size() ? legenda(L.Itens.at(L.ItemEscolhido)) : QString();
     QStringList r;
-    for (const QString &v : L.Selecionados) {
-        QString t = v;
-        for (const QString &item : L.Itens)
-            if (ValorDoItem(item) == v) {
-                t = legenda(item);
-                break;
-            }
-        r << t;
-    }
+    for (const TEscolhido &e : Escolhidos(L))
+        r << e.Legenda;
     return r.join(QStringLiteral(", "));
 }
 
@@ -535,4 +550,53 @@ TFragmentoSQL CondicaoFiltros(const TModeloConsulta &Modelo, const TContextoSess
         }
     }
     return condicao;
+}
+
+QString DescricaoFiltro(const TLinhaFiltro &Linha)
+{
+    if (Linha.Operador <= 0 || Linha.Operador >= Linha.Operadores.size())
+        return {};
+    return Legenda(Linha);
+}
+
+namespace {
+// A text of the dataset's filter language: between single quotes, a quote doubled.
+QString TextoFiltroResultado(const QString &Texto)
+{
+    return QLatin1Char('\'') + QString(Texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+} // namespace
+
+QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo)
+{
+    const QString item = Linha.Operadores.value(Linha.Operador);
+    if (Linha.Operador <= 0 || item == TextoVazio || item == TextoPreenchido)
+        return {};
+    const QList<TEscolhido> escolhidos = Escolhidos(Linha);
+    if (escolhidos.isEmpty())
+        return {};
+    // Blanks around a description do not count: the items show DESDOM trimmed.
+    const QString x = QStringLiteral("trim(") + Campo + QLatin1Char(')');
+    if (!Linha.MultiplaEscolha)
+        return x + (Linha.Operador == 2 ? QStringLiteral(" <> ") : QStringLiteral(" = "))
+               + TextoFiltroResultado(escolhidos.constFirst().Legenda);
+    QString c;
+    for (const TEscolhido &e : escolhidos) {
+        if (!c.isEmpty())
+            c += QStringLiteral(" or ");
+        c += QLatin1Char('(') + x + QStringLiteral(" = ") + TextoFiltroResultado(e.Legenda) + QLatin1Char(')');
+    }
+    c = QLatin1Char('(') + c + QLatin1Char(')');
+    return item == TextoMultiplaExclusao ? QStringLiteral("not") + c : c;
+}
+
+QString ValorEscolhaResultado(const TLinhaFiltro &Linha)
+{
+    const QList<TEscolhido> escolhidos = Escolhidos(Linha);
+    if (!Linha.MultiplaEscolha)
+        return escolhidos.isEmpty() ? QString() : escolhidos.constFirst().Legenda;
+    QString r;
+    for (const TEscolhido &e : escolhidos)
+        r += QLatin1Char(',') + e.Valor + QLatin1Char(',');
+    return r;
 }

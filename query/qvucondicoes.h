@@ -46,6 +46,22 @@ struct TCondicaoFiltro {
 TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
                                     const TOpcoesCondicao &Opcoes = {});
 
+// The row's readable line for the filter memo, as MontaCondicaoFiltro gives it; empty
+// for "Todos" and for a row without a usable value.
+QString DescricaoFiltro(const TLinhaFiltro &Linha);
+
+// The condition of a domain or value-list row over a result column (Campo, its field
+// name) in the filter language of the result dataset. The result holds what the final
+// statement decoded: the domain's description, the value list's caption; so the items
+// chosen are matched by their captions, not by their codes. "Somente" and "Exceto" test
+// the drop-down's item; "Múltipla Inclusão" keeps a record holding any of the dialog's
+// items, "Múltipla Exclusão" one holding none of them. Empty when the row chooses
+// nothing ("Vazio" and "Preenchido" are the caller's, as on any column).
+QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo);
+// What the result column keeps as its filter value for the row: the drop-down item's
+// caption, or "," + value + "," for each value chosen in the dialog.
+QString ValorEscolhaResultado(const TLinhaFiltro &Linha);
+
 // The value that replaces a parameter row's name in the statement (empty when the row has
 // none). A value-list parameter gives the value of its chosen item's condition: the text
 // after its first "=", without the closing parenthesis.

@@ -84,12 +84,14 @@ void EscolheItens(TLinhaFiltro &l, const QString &De, bool Lista)
     for (int i = 0; i < l.Itens.size(); ++i) {
         const QString v = ValorDoItem(l.Itens.at(i));
         bool escolhido, naLista;
-        if (Lista) {
+        if (l.Origem == u"F") {
+            // A result column keeps the drop-down's caption (older analyses its value), or
+            // "," + value + "," per value of the dialog.
+            escolhido = v == De || l.Itens.at(i).section(u'\t', 0, 0) == De;
+            naLista = (u',' + De + u',').contains(u',' + v + u',');
+        } else if (Lista) {
             escolhido = v == primeiro;
             naLista = (De + u',').contains(v + u',');
-        } else if (l.Origem == u"F") {
-            escolhido = v == De;
-            naLista = (u',' + De + u',').contains(u',' + v + u',');
         } else {
             escolhido = v == primeiro;
             naLista = (u',' + De + u',').contains(u',' + v + u',');
@@ -259,6 +261,13 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
             s.Filtro = QStringLiteral("0");
         if (!excecao && ((Filtro == u"@" && !LinhaSalva.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
             s.Filtro = QStringLiteral("0");
+    }
+
+    if (l.Origem == u"F") {
+        s.De = Contexto.FiltroDe;
+        s.Ate = Contexto.FiltroAte;
+        if (IndiceOperadorValido(tipo, Contexto.FiltroIdx))
+            l.Operador = Contexto.FiltroIdx;
     }
 
     // The editors.

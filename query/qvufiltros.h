@@ -26,6 +26,10 @@ struct TContextoFiltro {
     int Situacao = 0;
     // Version of the open format (2: value-list values written with padded brackets).
     int VersaoFormato = 0;
+    // Origin "F": the result column's filter kept in its properties (FILTROIDX, FILTRODE,
+    // FILTROATE), which the row starts from.
+    int FiltroIdx = 0;
+    QString FiltroDe, FiltroAte;
 };
 
 // The operator list key of a row.

@@ -5,6 +5,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "query/qvfbusca.h"
 #include "query/qvfcpoex.h"
+#include "query/qvuassistente.h"
 #include "query/qvucamposexpr.h"
 
 #include <memory>
@@ -35,7 +36,10 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
             cv.PrefixoExpressao = g->PrefixosProprios.Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());
-        f.AposAlterar = [g] { g->TrataColunas(); };
+        f.AposAlterar = [g] {
+            g->TrataColunas();
+            g->RefacaFiltroDinamico();
+        };
         f.exec();
     };
 
@@ -83,6 +87,9 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         TfrmBusca &b = TfrmBusca::Instancia();
         b.PaginaExecucao = [&Main] { return Main.PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = g->Dados();
+        b.DescricaoConsulta = g->DescricaoFiltrosConsulta;
+        if (auto *a = Main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
+            b.Dicionario = &a->Dicionario;
         if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
             b.Prefixos = dmLogoAppForm->contexto().Prefixos;
         else
@@ -97,6 +104,7 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         b.ExecuteFiltroConsulta(g->window());
         return b.ConfirmeBusca();
     };
+    g->Busca.RefacaFiltro = [busca] { return busca().RefacaFiltroConsulta(); };
     g->Busca.ObtemFiltro = [] { return TfrmBusca::Instancia().ObtemFiltro(); };
     g->Busca.ObtemExpressaoFiltro = [] { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); };
     g->Busca.DescricaoBusca = [] { return TfrmBusca::Instancia().DescricaoBusca; };

@@ -218,6 +218,25 @@ void TestGridPagina::filtros()
     QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
     QCOMPARE(pagina.bt_AplicarFiltro->toolTip(), QStringLiteral("Ativar o Filtro"));
 
+    // The result's columns changed: the filter made again replaces the one applied, memo
+    // included; when nothing is left of it, the filter goes off.
+    bool resta = true;
+    QString descricao = QStringLiteral("Valor >= 40");
+    pagina.Busca.RefacaFiltro = [&resta] { return resta; };
+    pagina.RefacaFiltroDinamico();
+    QVERIFY(!pagina.bt_AplicarFiltro->isChecked());  // a filter switched off stays off
+    pagina.bt_FiltroConsultaGrid->click();
+    pagina.Busca.DescricaoBusca = [&descricao] { return descricao; };
+    pagina.RefacaFiltroDinamico();
+    QVERIFY(pagina.bt_AplicarFiltro->isChecked());
+    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Valor >= 40"));
+    resta = false;
+    pagina.RefacaFiltroDinamico();
+    QVERIFY(!pagina.bt_AplicarFiltro->isChecked());
+    QVERIFY(!puFlags.FILTRODINAMICO);
+    QCOMPARE(m_dados.recordCount(), 5);
+    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
+
     pagina.bt_FiltroRegras->click();
     QVERIFY(!puFlags.SOREGRAS);
     QCOMPARE(m_dados.recordCount(), 6);

@@ -12,7 +12,10 @@
 #include "core/qvcfnger.h"
 #include "query/qvfbusca.h"
 #include "query/qvucamposexpr.h"
+#include "query/qvufiltros.h"
+#include "query/qvumontaconsulta.h"
 #include "tests/common/testdb.h"
+#include "tests/query/montaconsultafixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -121,6 +124,80 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
     c->setCurrentIndex(op);
     b.Linhas[i].De->setText(De);
     b.Linhas[i].Ate->setText(Ate);
+}
+
+// Registry entries of result columns, with their captions.
+void registraColunas(const QStringList &Nomes, const QStringList &Titulos)
+{
+    for (int i = 0; i < Nomes.size(); ++i) {
+        TPropriedadesColuna *p = puPropConsulta.Novo(Nomes[i]);
+        p->FIELDNAME = Nomes[i];
+        p->PP_NOMUSU = Titulos.value(i);
+    }
+}
+
+// A calculated column "Dobro" (twice COLUNA1) over the result.
+ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, ombrix::dataset::Dataset &Ds,
+                                         const QString &PrefixoExpressao)
+{
+    Cv.PrefixoExpressao = PrefixoExpressao;
+    Cv.SetValores(&Ds);
+    ombrix::query::TFieldVirtual r;
+    r.Descricao = QStringLiteral("Dobro");
+    r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
+    r.Estado = 3;
+    Cv.CrieColunaVirtual(r);
+    return r;
+}
+
+// The sample's orders as the final statement returns them on PostgreSQL: number, status
+// (a domain, which the statement decodes into its description) and branch (a value list,
+// which it joins for the branch's name). The dictionary holds the domain's rows and one
+// list item per branch, read from the same server.
+void resultadoPedidos(montagem::Consulta &c, const QSqlDatabase &Db, ombrix::dataset::Dataset &Ds)
+{
+    TDicionario d = montagem::dicionario();
+    montagem::coluna(d, "PED", "CODFIL", "Filial", "N", 9, 0, "V", 0, "FIL|FIL.CODFIL = PED.CODFIL|FIL.NOMFIL");
+    QSqlQuery q(Db);
+    QVERIFY2(q.exec(QStringLiteral("SELECT CODCHR, DESDOM, SEQUEN FROM OX_DOM WHERE CODARQ = 'PED' AND "
+                                   "NOMCPO = 'STATUS' ORDER BY SEQUEN")),
+             qPrintable(q.lastError().text()));
+    while (q.next()) {
+        TDominioDicionario dom;
+        dom.CODARQ = QStringLiteral("PED");
+        dom.NOMCPO = QStringLiteral("STATUS");
+        dom.CODCHR = q.value(0).toString();
+        dom.DESDOM = q.value(1).toString();
+        dom.SEQUEN = q.value(2).toDouble();
+        d.Inclui(dom);
+    }
+    QVERIFY2(q.exec(QStringLiteral("SELECT CODFIL, NOMFIL FROM FILIAIS ORDER BY CODFIL")), qPrintable(q.lastError().text()));
+    while (q.next()) {
+        TItemListaDicionario it;
+        it.ARQUIVO = QStringLiteral("FIL");
+        it.NOME = q.value(1).toString();
+        it.CODIGO = QLatin1Char('F') + q.value(0).toString() + QLatin1Char(';');
+        d.Inclui(it);
+    }
+    d.Conclui();
+    c.a.DefineDicionario(d);
+    c.campo(QStringLiteral("PED"), QStringLiteral("NUMPED"));
+    c.campo(QStringLiteral("PED"), QStringLiteral("STATUS"));
+    c.campo(QStringLiteral("PED"), QStringLiteral("CODFIL"));
+    c.conclui();
+    c.lista(TListaColuna::Ordem, {QStringLiteral("Número do Pedido")});
+    if (QTest::currentTestFailed())
+        return;
+    puPropConsulta.Clear();
+    const std::optional<TConsultaMontada> r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+    QVERIFY(r);
+    QSqlQuery s(Db);
+    try {
+        ExecutaFragmento(s, r->Sql);
+    } catch (const ombrix::Erro &e) {
+        QFAIL(qPrintable(e.mensagem() + "\n" + r->Sql.Literal(c.t.contexto)));
+    }
+    ombrix::dataset::loadFromQuery(Ds, s);
 }
 
 } // namespace
@@ -260,6 +337,183 @@ private slots:
         QCOMPARE(codigos().last(), 20);
     }
 
+    // Result-filter rows of domain and value-list columns are the wizard's rows: its
+    // operators and pick list. What they choose filters the records in memory, where the
+    // columns hold descriptions: the same records as the codes select on the server. The
+    // choice is kept in the column and made again when the rows are rebuilt.
+    void filtroDoResultadoListas_data()
+    {
+        QTest::addColumn<QString>("rotulo");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QStringList>("codigos");  // the codes of the items chosen
+        QTest::addColumn<QString>("esperado");  // the same records on the server
+        const QString situacao = QStringLiteral("Situação do Pedido"), filial = QStringLiteral("Filial");
+        QTest::newRow("domínio, Somente") << situacao << "Somente" << QStringList{"A"} << "STATUS = 'A'";
+        QTest::newRow("domínio, Exceto") << situacao << "Exceto" << QStringList{"C"} << "STATUS <> 'C'";
+        QTest::newRow("domínio, Múltipla Inclusão")
+            << situacao << "Múltipla Inclusão" << QStringList{"A", "C"} << "STATUS IN ('A', 'C')";
+        QTest::newRow("domínio, Múltipla Exclusão")
+            << situacao << "Múltipla Exclusão" << QStringList{"F"} << "STATUS <> 'F'";
+        QTest::newRow("lista, Somente") << filial << "Somente" << QStringList{"2"} << "CODFIL = 2";
+        QTest::newRow("lista, Exceto") << filial << "Exceto" << QStringList{"1"} << "CODFIL <> 1";
+        QTest::newRow("lista, Múltipla Exclusão")
+            << filial << "Múltipla Exclusão" << QStringList{"1", "2"} << "CODFIL NOT IN (1, 2)";
+    }
+
+    void filtroDoResultadoListas()
+    {
+        QFETCH(QString, rotulo);
+        QFETCH(QString, operador);
+        QFETCH(QStringList, codigos);
+        QFETCH(QString, esperado);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_4_") + QTest::currentDataTag());
+        montagem::Consulta c(TCodigoDialeto::PostgreSQL);
+        ombrix::dataset::Dataset ds;
+        resultadoPedidos(c, db, ds);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ds.rowCount(), 150);
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.DataSet = &ds;
+        b.Dicionario = &c.a.Dicionario;
+        b.Prefixos = c.t.contexto.Prefixos;
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 3);
+        const int i = linhaDe(b, rotulo);
+        QVERIFY(i >= 0);
+        TComboMultiplaEscolha *lista = b.Linhas[i].Lista;
+        QVERIFY(lista);
+        QVERIFY(b.Linhas[i].De->isHidden());
+        QVERIFY(!b.Linhas[linhaDe(b, QStringLiteral("Número do Pedido"))].Lista);
+
+        // The wizard's row of the column: the same operators and items.
+        const TPropriedadesColuna *p = puPropConsulta.Find(b.Linhas[i].Campo);
+        QVERIFY(p);
+        const TColunaDicionario *col = c.a.Dicionario.Coluna(p->CODTAB, p->NOMCPO);
+        QVERIFY(col);
+        const TLinhaFiltro assistente = CriaListaFiltros(c.a.Dicionario, *col, col->TIPDAD, QStringLiteral("99"), {});
+        QComboBox *op = b.Linhas[i].Operador;
+        QStringList operadores;
+        for (int k = 0; k < op->count(); ++k)
+            operadores << op->itemText(k);
+        QCOMPARE(operadores, assistente.Operadores);
+        QCOMPARE(lista->count(), int(assistente.Itens.size()));
+        for (int k = 0; k < lista->count(); ++k)
+            QCOMPARE(lista->ObtemValor(k), ValorDoItem(assistente.Itens.at(k)));
+        QCOMPARE(op->currentIndex(), 0);
+        QVERIFY(!lista->isEnabled());
+
+        op->setCurrentIndex(op->findText(operador));
+        QVERIFY(lista->isEnabled());
+        // The items of the codes: a domain item's value is its code, a list item's value
+        // its condition over the code.
+        QList<int> itens;
+        for (const QString &codigo : std::as_const(codigos))
+            for (int k = 0; k < lista->count(); ++k)
+                if (lista->ObtemValor(k) == codigo || lista->ObtemValor(k).contains(u'"' + codigo + u'"'))
+                    itens << k;
+        QCOMPARE(itens.size(), codigos.size());
+        std::sort(itens.begin(), itens.end());
+        QStringList legendas, valores;
+        for (int k : std::as_const(itens)) {
+            legendas << lista->itemText(k);
+            valores << lista->ObtemValor(k);
+        }
+        if (lista->TipoCombo() == TQVTipoCombo::tcQVDialog)
+            lista->Selecionados() = valores;
+        else
+            lista->setCurrentIndex(itens.first());
+        QVERIFY2(b.ConfirmeBusca(), qPrintable(respostas.messages.isEmpty() ? QString() : respostas.messages.last().text));
+
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS WHERE ") + esperado) && q.next(),
+                 qPrintable(q.lastError().text()));
+        const int registros = q.value(0).toInt();
+        QVERIFY(registros > 0 && registros < 150);
+        QString erro;
+        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), registros);
+        QVERIFY(b.ObtemExpressaoFiltro().isEmpty());
+        QVERIFY2(b.DescricaoBusca.startsWith(QLatin1Char(' ') + rotulo + QStringLiteral(": ")), qPrintable(b.DescricaoBusca));
+        for (const QString &l : std::as_const(legendas))
+            QVERIFY2(b.DescricaoBusca.contains(l), qPrintable(b.DescricaoBusca));
+
+        // Rebuilt (a saved analysis run, a new dynamic filter): the same choice.
+        const QString filtro = b.ObtemFiltro();
+        b.LiberaListas();
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas[linhaDe(b, rotulo)].Operador->currentText(), operador);
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(b.ObtemFiltro(), filtro);
+        puPropConsulta.Clear();
+    }
+
+    // A calculated column removed from the result takes its condition and its line of the
+    // description with it; the description keeps the query's own filters first. With no
+    // condition left, nothing is filtered.
+    void filtroAposExcluirColuna()
+    {
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA0"), ombrix::dataset::FieldKind::String, 20));
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::Integer));
+        for (int i = 1; i <= 4; ++i)
+            ds.appendRow({QStringLiteral("Cliente %1").arg(i), i * 10});
+        ds.open();
+        puPropConsulta.Clear();
+        registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
+                        {QStringLiteral("Nome"), QStringLiteral("Valor")});
+        ombrix::query::TColunasVirtuais cv;
+        const ombrix::query::TFieldVirtual v = colunaDobro(cv, ds, QStringLiteral("EXPRES"));
+        QVERIFY(ds.fieldIndex(QStringLiteral("EXPRES2")) >= 0);
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.DataSet = &ds;
+        b.DescricaoConsulta = QStringLiteral(" Cidade: Vazio");
+        QVERIFY(!b.RefacaFiltroConsulta());  // no filter made yet
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 3);
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Contém"), QStringLiteral("cliente"));
+        escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
+        QVERIFY(b.ConfirmeBusca());
+        QVERIFY(b.DescricaoBusca.startsWith(QStringLiteral(" Cidade: Vazio\r\n")));
+        QVERIFY(b.DescricaoBusca.contains(QStringLiteral("Dobro")));
+        QVERIFY(!b.ObtemExpressaoFiltro().isEmpty());
+        const QString filtro = b.ObtemFiltro();
+
+        cv.ExcluaColuna(0);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES2")), -1);
+        puFlags.RESULTADOALTERADO = true;
+        QVERIFY(b.RefacaFiltroConsulta());
+        QCOMPARE(b.Linhas.size(), 2);
+        QCOMPARE(b.ObtemFiltro(), filtro);
+        QVERIFY(b.ObtemExpressaoFiltro().isEmpty());
+        QVERIFY2(!b.DescricaoBusca.contains(QStringLiteral("Dobro")), qPrintable(b.DescricaoBusca));
+        QVERIFY(b.DescricaoBusca.startsWith(QStringLiteral(" Cidade: Vazio\r\n Nome: ")));
+
+        // The only condition on a calculated column: nothing is left of the filter.
+        cv.CrieColunaVirtual(v);
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
+        escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
+        QVERIFY(b.ConfirmeBusca());
+        cv.ExcluaColuna(0);
+        QVERIFY(!b.RefacaFiltroConsulta());
+        QVERIFY(b.ObtemFiltro().isEmpty() && b.ObtemExpressaoFiltro().isEmpty());
+        QCOMPARE(b.DescricaoBusca, QStringLiteral(" Cidade: Vazio"));
+        QVERIFY(respostas.messages.isEmpty());
+        cv.LimpeColunasVirtuais();
+        puPropConsulta.Clear();
+    }
+
     void filtroDoResultado()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_2"));
@@ -270,19 +524,10 @@ private slots:
                                                   "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
         QCOMPARE(ds.rowCount(), 6);
         puPropConsulta.Clear();
-        for (const char *n : {"coluna0", "coluna1", "coluna2"}) {
-            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(n));
-            p->FIELDNAME = QString::fromLatin1(n);
-            p->PP_NOMUSU = QString::fromLatin1(n).toUpper();
-        }
+        const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
+        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")));
         ombrix::query::TColunasVirtuais cv;
-        cv.PrefixoExpressao = QStringLiteral("expres");
-        cv.SetValores(&ds);
-        ombrix::query::TFieldVirtual r;
-        r.Descricao = QStringLiteral("Dobro");
-        r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
-        r.Estado = 3;
-        cv.CrieColunaVirtual(r);
+        colunaDobro(cv, ds, QStringLiteral("expres"));
         QCOMPARE(ds.fieldIndex(QStringLiteral("expres3")), 3);
 
         ombrix::TestResponder respostas;
