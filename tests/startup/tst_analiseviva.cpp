@@ -123,6 +123,17 @@ class TstAnaliseViva : public QObject
         return r;
     }
 
+    // The field names of the virtual columns' rows in the column work table.
+    QStringList virtuaisNaTabela()
+    {
+        QStringList r;
+        const auto *t = dmLogoAppForm->tb_TodosCampos;
+        for (int i = 0; i < t->rowCount(); ++i)
+            if (t->value(i, QStringLiteral("VIRTUAL")).toString() == QLatin1String("T"))
+                r << t->value(i, QStringLiteral("CAMPO")).toString();
+        return r;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -212,6 +223,7 @@ private slots:
         const QString reaberta = cv.Coluna(0)->FieldName;
         QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
         QCOMPARE(valoresVirtuais(reaberta), valores);
+        QCOMPARE(virtuaisNaTabela(), QStringList{reaberta});
         cubo = abraCubo(false);
         QVERIFY(cubo);
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
@@ -262,6 +274,26 @@ private slots:
         QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
         QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
+
+        // Run again from the run page: the calculated column is rebuilt on the new result
+        // and stays one row of the column work table and one column of the grid.
+        for (int vez = 0; vez < 2; ++vez) {
+            clica(form.tbVoltar);
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
+            resposta.messageAnswers << QMessageBox::Yes;
+            clica(form.tbAvancar);
+            resposta.messageAnswers.clear();
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+            QCOMPARE(cv.Quantidade(), 1);
+            QCOMPARE(valoresVirtuais(cv.Coluna(0)->FieldName), valores);
+            QCOMPARE(virtuaisNaTabela(), QStringList{cv.Coluna(0)->FieldName});
+            auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+            QVERIFY(g);
+            int mostradas = 0;
+            for (const auto &c : g->PlanoAtual().Colunas)
+                mostradas += c.Rotulo == QStringLiteral("Dobro limite") ? 1 : 0;
+            QCOMPARE(mostradas, 1);
+        }
         form.Sessao().Desconecta();
     }
 };
