@@ -14,6 +14,7 @@
 #include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
+#include "formats/qvusalvarcomo.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
@@ -105,13 +106,22 @@ class TstAnaliseViva : public QObject
         }
         return dynamic_cast<TPaginaDecisor *>(m_form->Pagina(TIdPagina::pgDecisor));
     }
-    // Triggers a save-menu item and answers the save dialog with Caminho.
+    // Triggers a save-menu item and answers the save dialog with Caminho. The dialog lists
+    // the kinds in the filter's order (the analysis first) and opens on the item's kind.
     void salve(const char *Item, const QString &Caminho)
     {
         m_resposta->fileAnswers << Caminho;
+        m_resposta->fileRequests.clear();
         auto *a = m_form->findChild<QAction *>(QString::fromLatin1(Item));
         QVERIFY(a);
         a->trigger();
+        QVERIFY2(m_resposta->fileRequests.size() == 1, Item);
+        const ombrix::FileDialogRequest &pedido = m_resposta->fileRequests.first();
+        const QStringList entradas = pedido.filter.split(QStringLiteral(";;"));
+        QCOMPARE(entradas.value(0), QStringLiteral("OMBRIX BI Formato (*.QVF)"));
+        const QString tipo = QStringLiteral("(*.") + ExtensaoDoItem(QString::fromLatin1(Item)) + u')';
+        QVERIFY2(pedido.selectedFilter.endsWith(tipo) && entradas.contains(pedido.selectedFilter),
+                 qPrintable(pedido.selectedFilter + QStringLiteral(" | ") + pedido.filter));
     }
     QStringList valoresVirtuais(const QString &Campo)
     {
