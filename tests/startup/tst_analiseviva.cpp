@@ -286,8 +286,21 @@ private slots:
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
 
         // Run again from the run page: the calculated column is rebuilt on the new result
-        // and stays one row of the column work table and one column of the grid.
+        // and stays one row of the column work table and one column of the grid. The second
+        // time the table also holds the row an earlier result left under another name (a
+        // result with more columns names its calculated column further on).
         for (int vez = 0; vez < 2; ++vez) {
+            if (vez == 1) {
+                auto *t = dmLogoAppForm->tb_TodosCampos;
+                t->append();
+                t->setFieldValue(QStringLiteral("CAMPO"), cv.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("NOMCPO"), cv.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("NOMUSU"), QStringLiteral("Dobro limite"));
+                t->setFieldValue(QStringLiteral("VIRTUAL"), QStringLiteral("T"));
+                t->setFieldValue(QStringLiteral("ID"), t->rowCount() + 100);
+                t->post();
+                QCOMPARE(virtuaisNaTabela().size(), 2);
+            }
             clica(form.tbVoltar);
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
             resposta.messageAnswers << QMessageBox::Yes;
