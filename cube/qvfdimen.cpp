@@ -40,11 +40,17 @@ TfrmDimensoesCUBO::TfrmDimensoesCUBO(QWidget *parent) : QDialog(parent)
     gd_Dimensao->setObjectName(QStringLiteral("gd_Dimensao"));
     gd_Dimensao->setHorizontalHeaderLabels({QStringLiteral(" X "), QStringLiteral("Dimensão"), QStringLiteral("Total"),
                                             QStringLiteral("Grupo")});
-    gd_Dimensao->horizontalHeader()->setSectionResizeMode(cdNome, QHeaderView::Stretch);
+    // The names take what the check box, the total and the area leave of the narrow form.
+    QHeaderView *cabecalho = gd_Dimensao->horizontalHeader();
+    cabecalho->setMinimumSectionSize(1);
+    cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setSectionResizeMode(cdNome, QHeaderView::Stretch);
     gd_Dimensao->verticalHeader()->hide();
     gd_Sumario = new QTableWidget(0, 2, this);
     gd_Sumario->setObjectName(QStringLiteral("gd_Sumario"));
     gd_Sumario->setHorizontalHeaderLabels({QStringLiteral(" X "), QStringLiteral("Sumário")});
+    gd_Sumario->horizontalHeader()->setMinimumSectionSize(1);
+    gd_Sumario->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     gd_Sumario->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     gd_Sumario->verticalHeader()->hide();
     PageControl->addTab(gd_Dimensao, QStringLiteral("Dimensões"));

@@ -256,6 +256,10 @@ private:
                 return (v.typeId() == QMetaType::QByteArray ? TextoDeRtf(v.toByteArray()) : TextoDeRtf(R.text(row, i.Campo)))
                     .trimmed();
             }
+            // A memo control shows the field's text without the blanks and line breaks
+            // around it, which would only stretch the band with empty lines.
+            if (i.Estica)
+                return R.text(row, i.Campo).trimmed();
             if (i.Mascara.isEmpty() || R.isNull(row, i.Campo))
                 return R.displayText(row, i.Campo);
             const auto k = R.field(i.Campo).kind;

@@ -49,7 +49,8 @@ struct TItemBanda {
     // Soma: the printed text from the sum (replaces the mask).
     std::function<QString(double Soma)> FormataSoma;
     std::function<QString(const ombrix::dataset::Rows &, qint64 Linha)> Calcula;
-    // Memo text: wrapped inside the width, the band grows to hold every line.
+    // Memo text: wrapped inside the width, the band grows to hold every line. A field's
+    // value prints trimmed.
     bool Estica = false;
     // Campo: the value is read as rich text (RTF) and prints as its plain text, trimmed
     // (a value that is not RTF prints as it stands, trimmed).

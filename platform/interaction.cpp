@@ -60,7 +60,11 @@ QString InteractionResponder::fileDialog(QWidget *parent, const FileDialogReques
 {
     switch (req.kind) {
     case FileDialogRequest::Open: return QFileDialog::getOpenFileName(parent, req.caption, req.dir, req.filter);
-    case FileDialogRequest::Save: return QFileDialog::getSaveFileName(parent, req.caption, req.dir, req.filter);
+    case FileDialogRequest::Save: {
+        QString selected = req.selectedFilter;
+        return QFileDialog::getSaveFileName(parent, req.caption, req.dir, req.filter,
+                                            selected.isEmpty() ? nullptr : &selected);
+    }
     case FileDialogRequest::Folder: return QFileDialog::getExistingDirectory(parent, req.caption, req.dir);
     }
     return {};
@@ -139,9 +143,10 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
     return interaction().fileDialog(parent, {FileDialogRequest::Open, caption, dir, filter});
 }
 
-QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        const QString &selectedFilter)
 {
-    return interaction().fileDialog(parent, {FileDialogRequest::Save, caption, dir, filter});
+    return interaction().fileDialog(parent, {FileDialogRequest::Save, caption, dir, filter, selectedFilter});
 }
 
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

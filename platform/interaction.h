@@ -32,6 +32,7 @@ struct FileDialogRequest {
     QString caption;
     QString dir;
     QString filter;
+    QString selectedFilter;  // the filter entry the dialog opens on; empty: the first
 };
 
 // A one-line text input box: caption, prompt and the text it starts with.
@@ -72,7 +73,8 @@ void setInteraction(InteractionResponder *responder);
 
 // Convenience wrappers over interaction().
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        const QString &selectedFilter = QString());
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 QColor askColor(QWidget *parent, const QColor &initial, const QString &title = QString());
 

@@ -222,6 +222,14 @@ void TColunasVirtuais::ExcluaColuna(int Indice)
     }
 }
 
+void TColunasVirtuais::ExcluaLinhasVirtuais()
+{
+    if (!OxCol || !OxCol->isActive())
+        return;
+    while (OxCol->locate(QStringLiteral("VIRTUAL"), QStringLiteral("T")))
+        OxCol->deleteRecord();
+}
+
 void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
 {
     const QString nome = E.FieldName;

@@ -89,6 +89,9 @@ public:
     void ExcluaColuna(int Indice);
     // The work-table row and registry entry of a column (removed when it is in error).
     void RegistreColunaVirtual(TExpressionField &E);
+    // Deletes every work-table row of a virtual column (VIRTUAL "T"), so that the columns
+    // rebuilt on a new result are registered once each.
+    void ExcluaLinhasVirtuais();
     // The field name a new column gets.
     QString ProximoNome() const;
 

@@ -278,6 +278,8 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     if (Form.pm_SalvaFormato && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), Form.pm_SalvaFormato);
         acao->setObjectName(QStringLiteral("pmQVF"));
+        // The export menus reuse this item: they must not give it a second save.
+        acao->setProperty("ligada", true);
         Form.pm_SalvaFormato->insertAction(Form.pm_SalvaFormato->actions().value(0), acao);
         QObject::connect(acao, &QAction::triggered, &Form, [&Form, &A] { grave(Form, A); });
     }

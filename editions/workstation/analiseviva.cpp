@@ -224,6 +224,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     cv.LimpeColunasVirtuais();
     cv.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
     cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
+    cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
     const QList<TCampoExpressao> campos = camposExpressao(Form, *g->Dados());

@@ -59,8 +59,11 @@ void ligue(TfrmLogoAppForm &f)
                                   dmLogoAppForm && dmLogoAppForm->PacoteVisualizador);
         });
         for (QAction *a : m->actions()) {
-            if (a->isSeparator() || a == f.pmWizard || a == f.pmSAC)
+            // An item that already saves (the analysis item made before the menus) keeps
+            // its one handler.
+            if (a->isSeparator() || a == f.pmWizard || a == f.pmSAC || a->property("ligada").toBool())
                 continue;
+            a->setProperty("ligada", true);
             QObject::connect(a, &QAction::triggered, &f, [&f, a] { pmGeralClick(f, a); });
         }
     }

@@ -58,12 +58,13 @@ QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QStri
     } else {
         const bool pacote = dmLogoAppForm && dmLogoAppForm->PacoteVisualizador;
         const QString filtro = FiltroSalvarFormato(int(Form.PaginaAtual()), Descricao, Extensao, pacote);
-        QStringList entradas = EntradasFiltroDialogo(filtro);
-        // The dialog opens on its first entry: the kind asked for goes first.
-        if (const int indice = IndiceFiltro(filtro, Extensao); indice > 1)
-            entradas.move(indice - 1, 0);
+        const QStringList entradas = EntradasFiltroDialogo(filtro);
+        // The entries keep the filter's order; the dialog opens on the kind asked for
+        // (the filter index of its extension; none found: the first entry).
+        const int indice = IndiceFiltro(filtro, Extensao);
+        const QString escolhida = indice > 0 ? entradas.value(indice - 1) : QString();
         const QString pasta = aberto.isEmpty() ? Form.PastaFormatos() : aberto.left(aberto.size() - 4);
-        alvo = ombrix::askSaveFileName(&Form, QString(), pasta, entradas.join(QStringLiteral(";;")));
+        alvo = ombrix::askSaveFileName(&Form, QString(), pasta, entradas.join(QStringLiteral(";;")), escolhida);
         if (alvo.isEmpty())
             return {};
         if (QFileInfo(alvo).suffix().isEmpty())

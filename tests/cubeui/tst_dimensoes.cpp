@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -40,6 +43,7 @@ private slots:
     void ok();
     void salvas();
     void dialogo();
+    void larguras();
 };
 
 void TstDimensoes::regras_data()
@@ -130,6 +134,43 @@ void TstDimensoes::dialogo()
     d.gd_Sumario->item(0, 0)->setCheckState(Qt::Checked);
     d.btOkClick();
     QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+// In the form's own size the names are readable: the check box, total and area columns
+// take what their contents need, the name column the rest, and nothing scrolls sideways.
+void TstDimensoes::larguras()
+{
+    TTabelasDimensao t = tabelas();
+    t.Dimensoes[0].NOMUSU = "Data do pedido (Pedidos)";
+    t.Dimensoes[1].NOMUSU = "Cidade do cliente";
+    t.Sumarios[0].NOMUSU = "Valor total do pedido";
+    TfrmDimensoesCUBO d;
+    d.CarregaTabelas(t);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(d.size(), QSize(359, 398));
+    const auto confira = [](QTableWidget *g, int Nome) {
+        QApplication::processEvents();
+        const int util = g->viewport()->width();
+        int soma = 0;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            soma += g->columnWidth(c);
+            if (c != Nome)
+                QVERIFY2(g->columnWidth(c) < g->columnWidth(Nome), qPrintable(QString::number(c)));
+        }
+        QVERIFY2(soma <= util, qPrintable(QString("%1 > %2").arg(soma).arg(util)));
+        QVERIFY(!g->horizontalScrollBar()->isVisible());
+        QVERIFY2(g->columnWidth(0) <= 2 * g->horizontalHeader()->fontMetrics().horizontalAdvance(" X ") + 24,
+                 qPrintable(QString::number(g->columnWidth(0))));
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QString nome = g->item(r, Nome)->text();
+            QVERIFY2(g->fontMetrics().horizontalAdvance(nome) + 8 <= g->columnWidth(Nome),
+                     qPrintable(nome + QString(": %1").arg(g->columnWidth(Nome))));
+        }
+    };
+    confira(d.gd_Dimensao, 1);
+    d.PageControl->setCurrentIndex(1);
+    confira(d.gd_Sumario, 1);
 }
 
 QTEST_MAIN(TstDimensoes)

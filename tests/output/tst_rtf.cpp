@@ -116,17 +116,21 @@ private slots:
     }
 
     // In the grid listing a memo field holding RTF prints as its trimmed plain text; a
-    // long string column prints its text as it stands.
+    // long string column prints its text as it stands (no RTF reading), trimmed, wrapped
+    // inside the column, and the row grows only by the lines of that trimmed text.
     void memoNaListagem()
     {
         MemoryRows r;
         r.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 10));
         r.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Memo));
         r.addField(Field(QStringLiteral("COLUNA3"), FieldKind::String, 300));
+        const QString longo = QStringLiteral("Entrega combinada com o cliente; ").repeated(8).trimmed();
+        QVERIFY(longo.size() >= 256);
         r.appendRow({QStringLiteral("A"), QStringLiteral("  {\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 Observa\\'e7\\'e3o {\\b "
                                                          "importante}\\par}  "),
-                     QStringLiteral("{\\rtf1 cru}")});
-        r.appendRow({QStringLiteral("B"), QStringLiteral("  texto simples  "), QStringLiteral("x")});
+                     QStringLiteral(" \t{\\rtf1 cru}\r\n")});
+        r.appendRow({QStringLiteral("B"), QStringLiteral("  texto simples  "),
+                     QStringLiteral("\r\n\r\n  ") + longo + QStringLiteral("  \r\n\r\n\r\n")});
         TEntradaListagem e;
         e.Titulo = QStringLiteral("Notas");
         auto col = [](int campo, const QString &rotulo, bool memo, bool rico) {
@@ -151,6 +155,21 @@ private slots:
         QVERIFY2(textos.contains(QStringLiteral("Observação importante")), qPrintable(textos.join(u'|')));
         QVERIFY(textos.contains(QStringLiteral("texto simples")));
         QVERIFY(textos.contains(QStringLiteral("{\\rtf1 cru}")));
+        QVERIFY(textos.contains(longo));
+        // The long text wraps inside its column and the row is as tall as those lines.
+        const TPrimitivo *memo = nullptr;
+        for (const auto &p : d.Paginas)
+            for (const TPrimitivo &t : p.Itens)
+                if (t.Texto == longo)
+                    memo = &t;
+        QVERIFY(memo && memo->QuebraLinha);
+        TFonteRelatorio fonte;
+        fonte.Familia = memo->Fonte;
+        fonte.Tamanho = memo->TamanhoFonte;
+        const double linhas = AlturaTextoMm(fonte, longo, memo->Ret.width()) / AlturaLinhaMm(fonte);
+        QVERIFY2(linhas > 1.5, qPrintable(QString::number(linhas)));
+        QVERIFY2(std::abs(memo->Ret.height() - AlturaTextoMm(fonte, longo, memo->Ret.width())) < 0.01,
+                 qPrintable(QStringLiteral("%1 mm").arg(memo->Ret.height())));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
+#include "formats/qvusalvarcomo.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
@@ -105,13 +106,22 @@ class TstAnaliseViva : public QObject
         }
         return dynamic_cast<TPaginaDecisor *>(m_form->Pagina(TIdPagina::pgDecisor));
     }
-    // Triggers a save-menu item and answers the save dialog with Caminho.
+    // Triggers a save-menu item and answers the save dialog with Caminho. The dialog lists
+    // the kinds in the filter's order (the analysis first) and opens on the item's kind.
     void salve(const char *Item, const QString &Caminho)
     {
         m_resposta->fileAnswers << Caminho;
+        m_resposta->fileRequests.clear();
         auto *a = m_form->findChild<QAction *>(QString::fromLatin1(Item));
         QVERIFY(a);
         a->trigger();
+        QVERIFY2(m_resposta->fileRequests.size() == 1, Item);
+        const ombrix::FileDialogRequest &pedido = m_resposta->fileRequests.first();
+        const QStringList entradas = pedido.filter.split(QStringLiteral(";;"));
+        QCOMPARE(entradas.value(0), QStringLiteral("OMBRIX BI Formato (*.QVF)"));
+        const QString tipo = QStringLiteral("(*.") + ExtensaoDoItem(QString::fromLatin1(Item)) + u')';
+        QVERIFY2(pedido.selectedFilter.endsWith(tipo) && entradas.contains(pedido.selectedFilter),
+                 qPrintable(pedido.selectedFilter + QStringLiteral(" | ") + pedido.filter));
     }
     QStringList valoresVirtuais(const QString &Campo)
     {
@@ -120,6 +130,17 @@ class TstAnaliseViva : public QObject
         const int f = linhas.fieldIndex(Campo);
         for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
             r << linhas.text(i, f);
+        return r;
+    }
+
+    // The field names of the virtual columns' rows in the column work table.
+    QStringList virtuaisNaTabela()
+    {
+        QStringList r;
+        const auto *t = dmLogoAppForm->tb_TodosCampos;
+        for (int i = 0; i < t->rowCount(); ++i)
+            if (t->value(i, QStringLiteral("VIRTUAL")).toString() == QLatin1String("T"))
+                r << t->value(i, QStringLiteral("CAMPO")).toString();
         return r;
     }
 
@@ -212,6 +233,7 @@ private slots:
         const QString reaberta = cv.Coluna(0)->FieldName;
         QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
         QCOMPARE(valoresVirtuais(reaberta), valores);
+        QCOMPARE(virtuaisNaTabela(), QStringList{reaberta});
         cubo = abraCubo(false);
         QVERIFY(cubo);
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
@@ -262,6 +284,39 @@ private slots:
         QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
         QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
+
+        // Run again from the run page: the calculated column is rebuilt on the new result
+        // and stays one row of the column work table and one column of the grid. The second
+        // time the table also holds the row an earlier result left under another name (a
+        // result with more columns names its calculated column further on).
+        for (int vez = 0; vez < 2; ++vez) {
+            if (vez == 1) {
+                auto *t = dmLogoAppForm->tb_TodosCampos;
+                t->append();
+                t->setFieldValue(QStringLiteral("CAMPO"), cv.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("NOMCPO"), cv.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("NOMUSU"), QStringLiteral("Dobro limite"));
+                t->setFieldValue(QStringLiteral("VIRTUAL"), QStringLiteral("T"));
+                t->setFieldValue(QStringLiteral("ID"), t->rowCount() + 100);
+                t->post();
+                QCOMPARE(virtuaisNaTabela().size(), 2);
+            }
+            clica(form.tbVoltar);
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
+            resposta.messageAnswers << QMessageBox::Yes;
+            clica(form.tbAvancar);
+            resposta.messageAnswers.clear();
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+            QCOMPARE(cv.Quantidade(), 1);
+            QCOMPARE(valoresVirtuais(cv.Coluna(0)->FieldName), valores);
+            QCOMPARE(virtuaisNaTabela(), QStringList{cv.Coluna(0)->FieldName});
+            auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+            QVERIFY(g);
+            int mostradas = 0;
+            for (const auto &c : g->PlanoAtual().Colunas)
+                mostradas += c.Rotulo == QStringLiteral("Dobro limite") ? 1 : 0;
+            QCOMPARE(mostradas, 1);
+        }
         form.Sessao().Desconecta();
     }
 };
