@@ -1,4 +1,5 @@
 #include "cube/qvcgradepivo.h"
+#include "cube/qvcfatos.h"
 #include "cube/qvctextoscubo.h"
 
 #include "platform/dataset/displayformat.h"
@@ -100,21 +101,29 @@ TGradePivo::TGradePivo(QWidget *parent) : QAbstractScrollArea(parent)
 
 TGradePivo::~TGradePivo()
 {
-    if (m_modelo)
+    if (m_modelo) {
         m_modelo->OnUpdate = nullptr;
+        m_modelo->FactEditor = nullptr;
+    }
 }
 
 void TGradePivo::SetModelo(TGridInfo *Modelo)
 {
-    if (m_modelo)
+    if (m_modelo) {
         m_modelo->OnUpdate = nullptr;
+        m_modelo->FactEditor = nullptr;
+    }
     m_modelo = Modelo;
-    if (m_modelo)
+    if (m_modelo) {
         m_modelo->OnUpdate = [this](TUpdateCode c) {
             layoutChanged(int(c));
             if (AposAtualizacao)
                 AposAtualizacao(c);
         };
+        m_modelo->FactEditor = [this](const MemoryRowSource &Fatos, bool Editavel, std::vector<TPostedFact> &Alterados) {
+            return MostraEditorFatos(Fatos, Editavel, Alterados, this, RespostaEditorFatos);
+        };
+    }
     layoutChanged(int(TUpdateCode::CubeSet));
 }
 
@@ -587,11 +596,19 @@ void TGradePivo::mouseReleaseEvent(QMouseEvent *e)
     QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
+bool TGradePivo::MostraFatos(int LinhaDados, int ColunaDados)
+{
+    return m_modelo && m_modelo->EditCellFacts(LinhaDados, ColunaDados);
+}
+
 void TGradePivo::mouseDoubleClickEvent(QMouseEvent *e)
 {
     bool colunas = false;
+    int linha = 0, coluna = 0;
     if (TLabelNode *l = RotuloEm(e->position().toPoint(), colunas))
         AlternaRotulo(l, colunas);
+    else if (DadoEm(e->position().toPoint(), linha, coluna))
+        MostraFatos(linha, coluna);
 }
 
 void TGradePivo::contextMenuEvent(QContextMenuEvent *e)
@@ -602,11 +619,11 @@ void TGradePivo::contextMenuEvent(QContextMenuEvent *e)
             OnMenuRotulo(l, colunas, e->globalPos());
         return;
     }
-    int linha = 0, coluna = LegendaDadosEm(e->pos());
-    if (coluna < 0)
-        DadoEm(e->pos(), linha, coluna);
+    int linha = -1, coluna = LegendaDadosEm(e->pos());
+    if (coluna < 0 && !DadoEm(e->pos(), linha, coluna))
+        linha = -1;
     if (coluna >= 0 && OnMenuDados)
-        OnMenuDados(coluna, e->globalPos());
+        OnMenuDados(coluna, linha, e->globalPos());
 }
 
 // ---- TAreasDimensoes ----------------------------------------------------------------------

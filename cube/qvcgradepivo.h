@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class QMimeData;
+class TEditorFatos;
 #include <functional>
 #include <vector>
 
@@ -67,6 +68,12 @@ public:
     // Opens or closes a label as its button does.
     void AlternaRotulo(ombrix::cube::TLabelNode *Rotulo, bool EmColunas);
 
+    // The facts of a data cell in the fact-table editor (the model's EditCellFacts, which
+    // this grid answers while it shows the model); false when the cell has none to show.
+    bool MostraFatos(int LinhaDados, int ColunaDados);
+    // Tests: answers the fact-table editor instead of running it (returns the result code).
+    std::function<int(TEditorFatos &)> RespostaEditorFatos;
+
     // ---- look hooks (the frame's grid events) -----------------------------------------
     // A data cell's background; the row leaf or column leaf may be null (virtual leaf).
     std::function<void(const ombrix::cube::TLabelNode *LinhaFolha, const ombrix::cube::TLabelNode *ColunaFolha,
@@ -77,7 +84,8 @@ public:
 
     // ---- pop-ups the frame fills -----------------------------------------------------
     std::function<void(ombrix::cube::TLabelNode *Rotulo, bool EmColunas, const QPoint &Global)> OnMenuRotulo;
-    std::function<void(int ColunaDados, const QPoint &Global)> OnMenuDados;
+    // A data caption or cell: its data column, and its row (-1 on a caption).
+    std::function<void(int ColunaDados, int LinhaDados, const QPoint &Global)> OnMenuDados;
 
     // The time of the last full paint in milliseconds (for the benchmark).
     double UltimaPintura() const { return m_ultimaPintura; }

@@ -59,6 +59,11 @@ inline const QString FormulaSemNome = QStringLiteral("Informe o nome do sumário
 inline const QString NomeRepetido = QStringLiteral("Já existe um sumário com este nome.");
 inline const QString Erro = QStringLiteral("Erro");
 inline const QString ExcluirFormula = QStringLiteral("Excluir sumário calculado");
+// Facts of a cell.
+inline const QString RegistrosCelula = QStringLiteral("Registros desta célula...");
+inline const QString TituloFatos = QStringLiteral("Registros da célula - %1");
+inline const QString RegistrosFatos = QStringLiteral("%1 registro(s)");
+inline const QString SomenteLeitura = QStringLiteral("somente leitura");
 // Build progress.
 inline const QString Cancelar = QStringLiteral("Cancelar");
 } // namespace TextosCubo

@@ -129,7 +129,7 @@ TPaginaDecisor::TPaginaDecisor()
             cor = QColor(0x80, 0x00, 0x80);
     };
     CubeGrid->OnMenuRotulo = [this](TLabelNode *l, bool colunas, const QPoint &g) { MenuRotulo(l, colunas, true, g); };
-    CubeGrid->OnMenuDados = [this](int c, const QPoint &g) { MenuDados(c, true, g); };
+    CubeGrid->OnMenuDados = [this](int c, int l, const QPoint &g) { MenuDados(c, true, g, l); };
     CubeGrid->AposAtualizacao = [this](TUpdateCode c) { aposAtualizacao(c); };
     Areas->OnMenuDimensao = [this](int d, const QPoint &g) { MenuDimensao(d, true, g); };
     Areas->OnErro = [this](const QString &m) { avisa(m); };
@@ -537,13 +537,22 @@ QMenu *TPaginaDecisor::MenuRotulo(TLabelNode *Rotulo, bool EmColunas, bool Exibe
     return m;
 }
 
-QMenu *TPaginaDecisor::MenuDados(int ColunaDados, bool Exibe, const QPoint &Onde)
+QMenu *TPaginaDecisor::MenuDados(int ColunaDados, bool Exibe, const QPoint &Onde, int LinhaDados)
 {
     auto *m = new QMenu(this);
     m->setObjectName(QStringLiteral("MenuDados"));
     m->setAttribute(Qt::WA_DeleteOnClose);
     int s = 0, sub = 0, f = 0;
     if (m_modelo->GetColumnSummary(ColunaDados, s, sub, f)) {
+        if (LinhaDados >= 0) {
+            // Calculated summaries and empty cells have no facts to list.
+            const TSummaryInfo *item = m_modelo->SummarySettings().FindBySettingsIndex(s);
+            double v = 0;
+            QAction *fatos = m->addAction(TextosCubo::RegistrosCelula, this,
+                                          [this, LinhaDados, ColunaDados] { CubeGrid->MostraFatos(LinhaDados, ColunaDados); });
+            fatos->setEnabled(item && !item->IsCalculated() && m_modelo->GetDataCellValue(LinhaDados, ColunaDados, v));
+            m->addSeparator();
+        }
         QMenu *ordem = m->addMenu(TextosCubo::OrdenarValores);
         auto ordena = [this, ColunaDados, s, sub, f](TValueSortDirection d) {
             m_modelo->SetValueSortPath(m_modelo->DataColumnLeaf(ColunaDados));

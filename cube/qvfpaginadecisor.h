@@ -103,7 +103,8 @@ public:
     // The pop-ups (built each time; shown unless Exibe is false, for tests).
     QMenu *MenuDimensao(int Dim, bool Exibe = true, const QPoint &Onde = {});
     QMenu *MenuRotulo(ombrix::cube::TLabelNode *Rotulo, bool EmColunas, bool Exibe = true, const QPoint &Onde = {});
-    QMenu *MenuDados(int ColunaDados, bool Exibe = true, const QPoint &Onde = {});
+    // On a data cell (LinhaDados >= 0) the menu also lists the facts of the cell.
+    QMenu *MenuDados(int ColunaDados, bool Exibe = true, const QPoint &Onde = {}, int LinhaDados = -1);
 
     void Entra(TIdPagina De) override;
     bool TrataAcao(TAcaoPagina Acao) override;

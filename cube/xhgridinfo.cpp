@@ -1738,13 +1738,14 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactDataSetOfCell(int row, int dataC
     if (recs.empty())
         return nullptr;
     auto ds = std::make_unique<MemoryRowSource>();
-    ds->addColumn(item->FieldName, ftFloat, item->DisplayName);
+    const int valueColumn = ds->addColumn(item->FieldName, ftFloat, item->DisplayName);
+    ds->fieldRef(valueColumn).displayFormat = item->Functions[stSum].Sub[0].FormatString;
     std::vector<int> dims;
     for (int d = 0; d < m_cube->DimensionCount(); ++d) {
         const TDimension *dim = m_cube->Dimensions(d);
         if (dim->Composite || dim->KeyKind() == TMemberKeyKind::Ranges)
             continue;
-        ds->addColumn(dim->FieldName, ftString, dim->DisplayName);
+        ds->fieldRef(ds->addColumn(dim->FieldName, ftString, dim->DisplayName)).readOnly = true;
         dims.push_back(d);
     }
     const TFactTable &f = *m_cube->FactTable();
@@ -1770,26 +1771,39 @@ static QDateTime serialDateTime(double serial)
 
 std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColumn, std::vector<qint64> *records) const
 {
-    TKeySet *keys = m_cube ? m_cube->KeySet() : nullptr;
+    const TKeySet *keys = m_cube ? m_cube->KeySet() : nullptr;
     if (!keys || keys->FieldCount() == 0)
         return nullptr;
     const TSummaryInfo *item = nullptr;
     const std::vector<qint64> recs = sourceFactsOfCell(row, dataColumn, item);
     if (recs.empty())
         return nullptr;
+    const TFactTable &f = *m_cube->FactTable();
+    std::vector<double> values;
+    values.reserve(recs.size());
+    for (qint64 r : recs)
+        values.push_back(f.Value(r, item->SummaryIndex));
+    if (records)
+        *records = recs;
+    return keyRows(*item, recs, values);
+}
+
+std::unique_ptr<MemoryRowSource> TGridInfo::keyRows(const TSummaryInfo &item, const std::vector<qint64> &recs,
+                                                     const std::vector<double> &values) const
+{
+    TKeySet *keys = m_cube->KeySet();
     auto ds = std::make_unique<MemoryRowSource>();
     const int nk = keys->FieldCount();
     for (int k = 0; k < nk; ++k)
         ds->addColumn(keys->FieldName(k), TFieldType(keys->FieldType(k)));
-    const int valueColumn = ds->addColumn(item->FieldName, ftFloat, item->DisplayName);
-    const TFactTable &f = *m_cube->FactTable();
+    const int valueColumn = ds->addColumn(item.FieldName, ftFloat, item.DisplayName);
     // The key set is read through its cursor, which is put back afterwards.
     TKeySet &cursor = *keys;
     const int savedRecord = cursor.RecNo();
     ds->resizeRows(qint64(recs.size()));
     for (size_t i = 0; i < recs.size(); ++i) {
         const qint64 r = recs[i], out = qint64(i);
-        ds->setDouble(out, valueColumn, f.Value(r, item->SummaryIndex));
+        ds->setDouble(out, valueColumn, values[i]);
         if (r >= cursor.RecordCount())
             continue;
         cursor.GoToRecord(int(r));
@@ -1805,9 +1819,50 @@ std::unique_ptr<MemoryRowSource> TGridInfo::FactKeysOfCell(int row, int dataColu
         }
     }
     cursor.GoToRecord(savedRecord);
-    if (records)
-        *records = recs;
     return ds;
+}
+
+bool TGridInfo::EditCellFacts(int row, int dataColumn)
+{
+    std::vector<qint64> recs;
+    const std::unique_ptr<MemoryRowSource> facts = FactEditor ? FactDataSetOfCell(row, dataColumn, &recs) : nullptr;
+    if (!facts)
+        return false;
+    const TKeySet *keys = m_cube->KeySet();
+    const bool hasKeys = keys && keys->FieldCount() > 0;
+    std::vector<TPostedFact> posted;
+    if (!FactEditor(*facts, hasKeys && OnEditFactTable, posted) || !OnEditFactTable)
+        return true;
+    int si = 0, sub = 0, fn = 0;
+    GetColumnSummary(dataColumn, si, sub, fn);
+    const TSummaryInfo *item = m_settings.FindBySettingsIndex(si);
+    // The posted records in fact order, each once (the last value posted wins).
+    std::map<qint64, double> edited;
+    for (const TPostedFact &p : posted)
+        if (p.Row >= 0 && p.Row < qint64(recs.size()))
+            edited[recs[size_t(p.Row)]] = p.Value;
+    std::vector<qint64> records;
+    std::vector<double> values;
+    for (const auto &[r, v] : edited) {
+        records.push_back(r);
+        values.push_back(v);
+    }
+    std::unique_ptr<MemoryRowSource> keyData = hasKeys ? keyRows(*item, records, values) : nullptr;
+    bool accept = false;
+    OnEditFactTable(keyData.get(), accept);
+    if (!accept || !keyData || records.empty())
+        return true;
+    // The handler may have adjusted the values: they are read back from its dataset.
+    const int valueColumn = keyData->fieldCount() - 1;
+    TUpdateGuard update(*this, TUpdateCode::PageMembers);
+    for (size_t i = 0; i < records.size(); ++i)
+        m_cube->SetFactValue(records[i], item->SummaryIndex, keyData->asFloat(qint64(i), valueColumn));
+    if (m_activeValid)
+        computeBaseCells();
+    else
+        dropValueCaches(true);
+    m_valueOrder.clear();
+    return true;
 }
 
 // --- member changes -------------------------------------------------------------------------------

@@ -111,6 +111,12 @@ struct TPivotState {
     std::vector<TStreamedSumInfo> Settings;
 };
 
+// A fact changed in the fact-table editor: its row among the facts shown and its new value.
+struct TPostedFact {
+    qint64 Row = 0;
+    double Value = 0;
+};
+
 class TGridInfo;
 
 class TPivotStates {
@@ -158,6 +164,14 @@ public:
     std::function<int(const TDimensionState &, int, int)> OnCompareDimensionMembers;
     TOnCalcAggregateFunction OnCalcAggregateFunction;
     std::function<void(TGridInfo &, const QString &)> OnPivotStateSaved, OnPivotStateDeleted;
+    // The fact-table editor of the grid controls (the grid widget sets it): shows `facts`,
+    // whose value column (the first) may be changed when `editable`; true on OK, with the
+    // changed records in `posted`.
+    std::function<bool(const MemoryRowSource &facts, bool editable, std::vector<TPostedFact> &posted)> FactEditor;
+    // Facts edited and confirmed: `keys` holds the key values and the new value of every
+    // changed record (none when the cube has no key fields); setting `accept` writes the
+    // new values into the fact table and recomputes the cells.
+    std::function<void(MemoryRowSource *keys, bool &accept)> OnEditFactTable;
 
     // --- settings ---------------------------------------------------------------------
     TSummarySettings &SummarySettings() { return m_settings; }
@@ -238,6 +252,10 @@ public:
     // holding the fact value. None without key fields, for a calculated summary
     // or a cell without facts.
     std::unique_ptr<MemoryRowSource> FactKeysOfCell(int row, int dataColumn, std::vector<qint64> *records = nullptr) const;
+    // Shows the facts of a cell in the fact editor; their values can be changed when the
+    // cube has key fields and there is an OnEditFactTable handler. False when nothing was
+    // shown (a calculated summary, a cell without facts, a cell outside the grid, no editor).
+    bool EditCellFacts(int row, int dataColumn);
 
     // --- member commands on a label (its siblings: the labels with the same parent,
     // or the top level of its area; a total label stands for its parent) -----------
@@ -329,6 +347,9 @@ private:
     // The fact records of a cell whose data column shows a source summary (`item`);
     // empty for a calculated summary or a cell outside the grid.
     std::vector<qint64> sourceFactsOfCell(int row, int dataColumn, const TSummaryInfo *&item) const;
+    // The key values of fact records with a value of `item` each (`values`, in record order).
+    std::unique_ptr<MemoryRowSource> keyRows(const TSummaryInfo &item, const std::vector<qint64> &records,
+                                             const std::vector<double> &values) const;
     void sortSiblings(bool columns, TLabelNodes &nodes, const std::function<int(const TLabelNode *, const TLabelNode *)> &cmp);
     int memberOrder(const TLabelNode *a, const TLabelNode *b) const;
     void collectLeaves(bool columns);

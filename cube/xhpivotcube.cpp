@@ -474,6 +474,13 @@ TDimSum *TCustomPivotCube::SetFieldAsSummary(const QString &fieldName)
     return item;
 }
 
+void TCustomPivotCube::SetFactValue(qint64 record, int summary, double value)
+{
+    if (!m_facts || record < 0 || record >= m_facts->Count() || summary < 0 || summary >= m_facts->SummaryCount())
+        return;
+    m_facts->m_values[size_t(summary)][size_t(record)] = value;
+}
+
 QString TCustomPivotCube::KeyFieldTypes() const
 {
     QString out;

@@ -272,6 +272,9 @@ public:
     // None when the cube has no key fields or was never built.
     const TKeySet *KeySet() const { return m_keySet.get(); }
     TKeySet *KeySet() { return m_keySet.get(); }
+    // Writes the value of a summary of one fact record (an edited fact); the layout
+    // models recompute their cells themselves.
+    void SetFactValue(qint64 record, int summary, double value);
 
     void AddListener(ICubeListener *listener);
     void RemoveListener(ICubeListener *listener);

@@ -71,6 +71,8 @@ public:
 
     int fieldCount() const override { return int(m_cols.size()); }
     const dataset::Field &field(int col) const override { return m_cols[size_t(col)].field; }
+    // Display attributes (mask, read-only flag) may change at any time.
+    dataset::Field &fieldRef(int col) { return m_cols[size_t(col)].field; }
     qint64 rowCount() const override { return m_rows; }
     QVariant value(qint64 row, int col) const override;
     bool isNull(qint64 row, int col) const override;

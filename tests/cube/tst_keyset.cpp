@@ -62,6 +62,8 @@ private slots:
     void keySetFollowsTheFacts();
     void droppedRowsKeepKeysAligned();
     void factKeysOfCell();
+    void editCellFacts_data();
+    void editCellFacts();
 };
 
 void TstKeySet::keyFieldTypes()
@@ -165,6 +167,69 @@ void TstKeySet::factKeysOfCell()
     QCOMPARE(ds->asFloat(1, 5), 11.0);
     QCOMPARE(grid.FactKeysOfCell(2, 0)->rowCount(), qint64(3));   // the total
     QVERIFY(!grid.FactKeysOfCell(-1, 0));
+}
+
+void TstKeySet::editCellFacts_data()
+{
+    QTest::addColumn<QString>("keyFields");
+    QTest::addColumn<int>("handler");   // 0 none, 1 accepts, 2 refuses
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("handlerSaw");   // "" not called, "-" called without keys
+    QTest::addColumn<double>("cellA");
+    QTest::addColumn<double>("total");
+    QTest::newRow("keys, accepted") << "ID" << 1 << true << true << "30=20" << 25.0 << 32.0;
+    QTest::newRow("keys, refused") << "ID" << 2 << true << true << "30=20" << 16.0 << 23.0;
+    QTest::newRow("keys, cancelled") << "ID" << 1 << false << true << "" << 16.0 << 23.0;
+    QTest::newRow("keys, no handler") << "ID" << 0 << true << false << "" << 16.0 << 23.0;
+    QTest::newRow("no keys, accepted") << "" << 1 << true << false << "-" << 16.0 << 23.0;
+}
+
+// The editor gets the facts of cell "a" and posts 20 for the second of them (fact 2,
+// V = 11); the handler sees the keys of what was posted and decides.
+void TstKeySet::editCellFacts()
+{
+    QFETCH(QString, keyFields);
+    QFETCH(int, handler);
+    QFETCH(bool, ok);
+    Sales s;
+    s.rebuild(keyFields);
+    TGridInfo grid;
+    grid.SetCube(&s.cube);
+    QVERIFY(!grid.EditCellFacts(0, 0));   // no editor: nothing is shown
+    QStringList shown;
+    bool editable = false;
+    grid.FactEditor = [&](const MemoryRowSource &facts, bool canEdit, std::vector<TPostedFact> &posted) {
+        for (qint64 r = 0; r < facts.rowCount(); ++r)
+            shown << facts.displayText(r, 1) + ":" + QString::number(facts.asFloat(r, 0));
+        editable = canEdit;
+        posted.push_back({1, 20.0});
+        return ok;
+    };
+    QString saw;
+    if (handler)
+        grid.OnEditFactTable = [&](MemoryRowSource *keys, bool &accept) {
+            saw = "-";
+            if (keys) {
+                QCOMPARE(keys->rowCount(), qint64(1));
+                saw = keys->text(0, 0) + "=" + QString::number(keys->asFloat(0, keys->fieldCount() - 1));
+            }
+            accept = handler == 1;
+        };
+    QVERIFY(grid.EditCellFacts(0, 0));
+    QCOMPARE(shown, (QStringList{"a:5", "a:11"}));
+    QTEST(editable, "editable");
+    QTEST(saw, "handlerSaw");
+    double a = 0, total = 0;
+    QVERIFY(grid.GetDataCellValue(0, 0, a));
+    QVERIFY(grid.GetDataCellValue(2, 0, total));
+    QTEST(a, "cellA");
+    QTEST(total, "total");
+    // Outside the grid nothing is shown.
+    shown.clear();
+    QVERIFY(!grid.EditCellFacts(-1, 0));
+    QVERIFY(!grid.EditCellFacts(0, -1));
+    QVERIFY(shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstKeySet)
