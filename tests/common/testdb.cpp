@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QtGlobal>
 
 namespace ombrix::test {
@@ -98,6 +99,42 @@ QSqlDatabase openServer(Server s, const QString &connName, QString *error, bool 
         return {};
     }
     return db;
+}
+
+TarefasEmEspera::TarefasEmEspera(Server s)
+{
+    static int numero = 0;
+    m_conexao = QStringLiteral("tarefas_em_espera_%1").arg(++numero);
+    QSqlDatabase db = openServer(s, m_conexao, &m_erro);
+    if (!db.isOpen())
+        return;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT SEQUEN FROM OX_TAR WHERE FLGEST = 0"))) {
+        m_erro = q.lastError().text();
+        return;
+    }
+    while (q.next())
+        m_sequencias << q.value(0);
+    marca(1);
+}
+
+TarefasEmEspera::~TarefasEmEspera()
+{
+    marca(0);
+    QSqlDatabase::removeDatabase(m_conexao);
+}
+
+void TarefasEmEspera::marca(int flgest)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_conexao, false);
+    for (const QVariant &s : m_sequencias) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE OX_TAR SET FLGEST = ? WHERE SEQUEN = ?"));
+        q.addBindValue(flgest);
+        q.addBindValue(s);
+        if (!q.exec() && m_erro.isEmpty())
+            m_erro = q.lastError().text();
+    }
 }
 
 } // namespace ombrix::test

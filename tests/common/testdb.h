@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QVariant>
 #include <QString>
 
 namespace ombrix::test {
@@ -40,6 +41,26 @@ ServerParams serverParams(Server s, bool admin = false);
 // refuses.
 QSqlDatabase openServer(Server s, const QString &connName, QString *error = nullptr, bool admin = false,
                         const QString &database = {});
+
+// The sample's active scheduled tasks held back (OX_TAR.FLGEST 1) while this lives, and
+// active again at its end. A program the test drives that runs the due tasks (the server
+// edition after its login) then runs none of them: their next runs, the run log and the
+// mail queue stay as the other tests read them. Declared before what runs the tasks.
+class TarefasEmEspera
+{
+public:
+    explicit TarefasEmEspera(Server s);
+    ~TarefasEmEspera();
+    TarefasEmEspera(const TarefasEmEspera &) = delete;
+    TarefasEmEspera &operator=(const TarefasEmEspera &) = delete;
+    // Empty when the tasks wait; else why they could not be held back.
+    QString erro() const { return m_erro; }
+
+private:
+    void marca(int flgest);
+    QString m_conexao, m_erro;
+    QList<QVariant> m_sequencias;
+};
 
 } // namespace ombrix::test
 

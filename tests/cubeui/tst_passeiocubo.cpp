@@ -4,20 +4,18 @@
 // export, the printed report in the preview, and back to the result, which is intact.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfdimen.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
 #include "editions/workstation/graficocubo.h"
-#include "editions/workstation/paginas.h"
 #include "formats/qvuanalise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpreview.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
-#include "query/qvfpaginas_assistente.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QChart>
@@ -38,20 +36,9 @@ class TstPasseioCubo : public QObject
     QTemporaryDir m_home;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
-    void passeio_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void passeio_data() { ombrix::test::umaLinhaPorServidor(); }
 
     void passeio()
     {
@@ -61,35 +48,11 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user, p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
-        auto clica = [&](QToolButton *b) {
-            QVERIFY(b->isEnabled());
-            QTest::mouseClick(b, Qt::LeftButton);
-        };
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A query of the customers: name, city, state and credit limit.
-        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
-        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
-        QVERIFY(fontes && assistente);
-        clica(form.tbNovo);
-        clica(form.tbAvancar);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
-        QVERIFY(i >= 0);
-        fontes->cbNovos->setCurrentIndex(i);
-        fontes->cbNovosCloseUp();
-        clica(form.tbAvancar);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
-        for (TItemCampo &c : assistente->Modelo.Fontes()[0].Campos)
-            if (QStringList{"NOMCLI", "CIDADE", "UF", "LIMCRE"}.contains(c.NomCpo))
-                c.Checked = true;
-        for (int n = 0; n < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
-            clica(form.tbAvancar);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        if (QTest::currentTestFailed())
+            return;
         ombrix::dataset::Dataset &res = *dmLogoAppForm->qr_SQLGrid;
         const int linhas = res.recordCount();
         QVERIFY(linhas > 0);
@@ -111,7 +74,7 @@ private slots:
             }
             QTest::mouseClick(d->btOk, Qt::LeftButton);
         });
-        clica(form.tbAvancar);
+        QVERIFY(ombrix::test::clique(form.tbAvancar));
         QVERIFY(viuDialogo);
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgDecisor,
                  qPrintable(resposta.messages.isEmpty() ? QString() : resposta.messages.last().text));
@@ -151,7 +114,7 @@ private slots:
             QVERIFY(d && d->isVisible());
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnVisualiza")), Qt::LeftButton);
         });
-        clica(form.tbImprimir);
+        QVERIFY(ombrix::test::clique(form.tbImprimir));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
         auto *preview = dynamic_cast<TPaginaPreview *>(form.Pagina(TIdPagina::pgPreview));
         QVERIFY(preview && preview->Documento() && !preview->Documento()->Paginas.empty());
@@ -159,7 +122,7 @@ private slots:
         for (const auto &item : preview->Documento()->Paginas.front().Itens)
             rotulo = rotulo || item.Texto == QStringLiteral("1/A");
         QVERIFY(rotulo);
-        clica(form.tbVoltar);
+        QVERIFY(ombrix::test::clique(form.tbVoltar));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
         // The "Gráfico" tab: the chart of the pivot, one category per city; its options
         // go into a saved analysis and come back from it.
@@ -178,7 +141,7 @@ private slots:
         QCOMPARE(ConfiguracaoGraficoCubo().Tipo, int(GraficoPizza));
 
         // Back to the result: the rows are all there.
-        clica(form.tbVoltar);
+        QVERIFY(ombrix::test::clique(form.tbVoltar));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         QCOMPARE(res.recordCount(), linhas);
         form.Sessao().Desconecta();

@@ -5,16 +5,15 @@
 // result filter has that filter applied to the result of the run.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
-#include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
 #include "query/qvuassistente.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
@@ -26,37 +25,13 @@
 
 using ombrix::test::Server;
 
-namespace {
-// The sample analysis the demo's library offers.
-QString exemplo()
-{
-    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
-}
-}
-
 class TstAnaliseEstacao : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home, m_dados;
 
-    static bool entra(TfrmLogoAppForm &form, Server s)
-    {
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        return form.Sessao().Autentica(e) == TResultadoLogin::Ok && form.MudaPagina(TIdPagina::pgAbreFormato);
-    }
-
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
     void abreExecutaGrava()
     {
@@ -65,15 +40,15 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        QVERIFY(entra(form, s));
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(biblioteca && a);
 
-        form.Assistente.Situacao = 2;
-        biblioteca->LeFormato(exemplo(), QStringLiteral("Clientes por UF"));
+        ombrix::test::abreDaBiblioteca(form, resposta, ombrix::test::analiseExemplo());
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
         QStringList marcados;
         for (const TItemCampo &c : a->Modelo.Fontes()[0].Campos)
@@ -83,11 +58,9 @@ private slots:
         QVERIFY(marcados.contains(QStringLiteral("LIMCRE")));
 
         // the run: the grid with the saved properties and the rule
-        resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        ombrix::test::executaAteGrade(form, resposta);
         QCOMPARE(resposta.messages.size(), 1);
         resposta.messages.clear();
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
@@ -136,12 +109,12 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        QVERIFY(entra(form, s));
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
 
         // the sample with its UF column saved filtered on "starts with S"
-        QFile origem(exemplo());
+        QFile origem(ombrix::test::analiseExemplo());
         QVERIFY(origem.open(QIODevice::ReadOnly));
         QByteArray xml = origem.readAll();
         const QByteArray uf = "<NOME>UF</NOME>";
@@ -153,13 +126,8 @@ private slots:
         destino.write(xml);
         destino.close();
 
-        form.Assistente.Situacao = 2;
-        biblioteca->LeFormato(caminho, QStringLiteral("Filtrada"));
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
-        resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        ombrix::test::abreEExecuta(form, resposta, caminho);
         QCOMPARE(resposta.messages.size(), 1); // the question only: the search form stays hidden
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
 
         auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(g && g->Dados());

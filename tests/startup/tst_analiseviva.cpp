@@ -6,13 +6,10 @@
 // reads back, and the e-mail mode hands the file to the e-mail form.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "cube/qvfdimen.h"
 #include "cube/qvfpaginadecisor.h"
-#include "editions/workstation/paginas.h"
-#include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvusalvarcomo.h"
 #include "output/qvfopex.h"
@@ -24,6 +21,7 @@
 #include "platform/interaction.h"
 #include "query/qvuassistente.h"
 #include "query/qvucamposexpr.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
@@ -43,11 +41,6 @@ using ombrix::test::Server;
 using namespace ombrix::query;
 
 namespace {
-QString exemplo()
-{
-    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
-}
-
 QByteArray conteudo(const QString &Caminho)
 {
     QFile f(Caminho);
@@ -62,23 +55,11 @@ class TstAnaliseViva : public QObject
     ombrix::TestResponder *m_resposta = nullptr;
     TfrmLogoAppForm *m_form = nullptr;
 
-    void clica(QToolButton *b)
-    {
-        QVERIFY(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // Opens a format from the library to run and runs it: the grid page.
     void abraEExecute(const QString &Caminho)
     {
-        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(m_form->Pagina(TIdPagina::pgAbreFormato));
-        QVERIFY(biblioteca);
-        m_form->Assistente.Situacao = 2;
-        biblioteca->LeFormato(Caminho, QFileInfo(Caminho).completeBaseName());
-        QCOMPARE(m_form->PaginaAtual(), TIdPagina::pgExecutaFormato);
-        m_resposta->messageAnswers << QMessageBox::Yes; // no filter: run anyway
-        clica(m_form->tbAvancar);
+        ombrix::test::abreEExecuta(*m_form, *m_resposta, Caminho);
         m_resposta->messages.clear();
-        QCOMPARE(m_form->PaginaAtual(), TIdPagina::pgGrid);
     }
     // "Avançar" on the grid: the dimensions dialog (the state on rows unless the saved view
     // places it), the cube page.
@@ -145,13 +126,7 @@ class TstAnaliseViva : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
     void gravaEReabre()
     {
@@ -162,14 +137,10 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
         m_form = &form;
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
-        abraEExecute(exemplo());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        abraEExecute(ombrix::test::analiseExemplo());
+        if (QTest::currentTestFailed())
+            return;
 
         // A calculated column over the credit limit, the key columns, the text options.
         TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
@@ -223,9 +194,11 @@ private slots:
         // Forgotten, then reopened from the library and run: the same values and view.
         ChavesSAC().clear();
         OpcoesExportacaoTexto() = {};
-        clica(form.tbVoltar);
+        QVERIFY(ombrix::test::clique(form.tbVoltar));
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
         abraEExecute(saida);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(ChavesSAC(), QStringLiteral("CLI.NOMCLI;CLI.UF"));
         QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
         QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
@@ -239,7 +212,7 @@ private slots:
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
         QCOMPARE(cubo->Modelo().RowDims().size(), size_t(1));
         QCOMPARE(cubo->Modelo().RowLeafCount(), linhasCubo);
-        clica(form.tbVoltar);
+        QVERIFY(ombrix::test::clique(form.tbVoltar));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
 
         // The save-as kinds of the result page.

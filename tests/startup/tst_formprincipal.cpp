@@ -217,6 +217,10 @@ void TstFormPrincipal::loginLembradoEAutomatico()
         QSKIP("servidor de teste não configurado");
     }
     gravaChave(ombrix::test::serverParams(ombrix::test::Server::PostgreSQL).password);
+    // After the login the server edition runs the due tasks: the sample's wait, so that
+    // their rows stay as the other tests read them.
+    const ombrix::test::TarefasEmEspera espera(ombrix::test::Server::PostgreSQL);
+    QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
     TfrmLogoAppForm f;
     QVERIFY(f.LoginAutomatico());
     QVERIFY(!f.CamposBancoVisiveis());

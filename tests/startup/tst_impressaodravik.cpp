@@ -6,9 +6,7 @@
 // job. "Novo" then resets the print options for the next query.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
-#include "editions/workstation/paginas.h"
 #include "editions/workstation/relatorio.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
@@ -17,6 +15,7 @@
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
 #include "tests/common/filacups.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
@@ -50,10 +49,7 @@ class TstImpressaoDravik : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::Dravik);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
+        ombrix::test::iniciaEstacao(m_home, TEdicao::Dravik);
         m_motivo = m_cups.Inicie();
         if (!m_motivo.isEmpty())
             qWarning("no CUPS queue: %s", qPrintable(m_motivo));
@@ -74,13 +70,7 @@ private slots:
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(fontes && assistente && form.TreeViewServer);
 
-        const auto p = ombrix::test::serverParams(s);
-        form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         form.tbNovoClick(form.tbNovo);
         form.tbAvancarClick();
         const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));

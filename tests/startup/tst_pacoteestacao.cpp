@@ -4,12 +4,10 @@
 // company name of the report, the print dialog's total levels and the chart beside the grid.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "core/qvusessao.h"
 #include "editions/workstation/graficoabc.h"
-#include "editions/workstation/paginas.h"
 #include "editions/workstation/relatorio.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "cube/qvfgraficoabc.h"
@@ -18,6 +16,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
@@ -32,11 +31,6 @@
 using ombrix::test::Server;
 
 namespace {
-QString exemplo()
-{
-    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
-}
-
 // What the grid page shows: per model column its caption and footer total, then every cell.
 QStringList tela(TfrmLogoAppForm &Form)
 {
@@ -75,13 +69,7 @@ class TstPacoteEstacao : public QObject
     QTemporaryDir m_home, m_dados;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
     void gravaEAbreSemBanco()
     {
@@ -96,20 +84,10 @@ private slots:
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
             TfrmLogoAppForm form;
-            const auto p = ombrix::test::serverParams(s);
-            form.Sessao().Ganchos.GravaConexao = [] { return true; };
-            const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(s),
-                                  QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                                  p.password, true};
-            QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-            QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
-            auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
-            QVERIFY(biblioteca);
-            form.Assistente.Situacao = 2;
-            biblioteca->LeFormato(exemplo(), QStringLiteral("Clientes por UF"));
-            resposta.messageAnswers << QMessageBox::Yes; // no filter: run anyway
-            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-            QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+            QVERIFY(ombrix::test::entraNaEstacao(form, s));
+            ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
+            if (QTest::currentTestFailed())
+                return;
             resposta.messages.clear();
             registros = dm.qr_SQLGrid->recordCount();
             QVERIFY(registros > 0);

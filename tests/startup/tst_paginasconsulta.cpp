@@ -3,15 +3,14 @@
 // sample dictionary on the PostgreSQL test server) and offering its tables.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/grade.h"
-#include "editions/workstation/paginas.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/interaction.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvumontaconsulta.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QCheckBox>
@@ -38,13 +37,7 @@ class TstPaginasConsulta : public QObject
     QTemporaryDir m_home;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
     // The grid page follows the menu's "Ver totais em tela" tick, and a new result shows
     // its filter description in the memo.
@@ -94,12 +87,8 @@ private slots:
 
         const auto s = ombrix::test::Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
-        const auto p = ombrix::test::serverParams(s);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
-        const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), QStringLiteral("PostgreSQL"),
-                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                              p.password, true};
-        QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
+        QCOMPARE(int(form.Sessao().Autentica(ombrix::test::entradaAna(s))), int(TResultadoLogin::Ok));
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
         // the starting tables of the sample dictionary, alphabetical

@@ -4,11 +4,9 @@
 // one source at a time to the library, and "Novo" again.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
 #include "cube/qvfgraficoabc.h"
-#include "editions/workstation/paginas.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/datasetmodel.h"
 #include <QLabel>
@@ -20,6 +18,7 @@
 #include "query/qvfpaginaordem.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvufiltros.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QComboBox>
@@ -35,55 +34,10 @@
 #include <QtTest>
 
 using ombrix::test::Server;
+using ombrix::test::ateCampos;
+using ombrix::test::marcaCampos;
 
 namespace {
-// Picks the entry of that display text in the sources combo, as a user closes its list on it.
-void escolhe(TPaginaNova &Pagina, const QString &Texto)
-{
-    const int i = Pagina.cbNovos->findText(Texto);
-    QVERIFY2(i >= 0, qPrintable(Texto));
-    Pagina.cbNovos->setCurrentIndex(i);
-    Pagina.cbNovosCloseUp();
-}
-
-// Logs in as ANA on the test server and goes to the format library.
-void entra(TfrmLogoAppForm &Form, Server S)
-{
-    const auto p = ombrix::test::serverParams(S);
-    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
-    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
-                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                          p.password, true};
-    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
-}
-
-// From the library, "Novo" and on to the sources page, picks those tables and goes on to
-// the field page.
-void ateCampos(TfrmLogoAppForm &Form, const QStringList &Tabelas)
-{
-    auto *fontes = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
-    QVERIFY(fontes);
-    QTest::mouseClick(Form.tbNovo, Qt::LeftButton);
-    QTest::mouseClick(Form.tbAvancar, Qt::LeftButton);
-    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgNova);
-    for (const QString &t : Tabelas) {
-        escolhe(*fontes, t);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    QTest::mouseClick(Form.tbAvancar, Qt::LeftButton);
-    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgEscolheCampos);
-}
-
-// Ticks fields of a source in the query, as their boxes on the field sheet do.
-void marcaCampos(TAssistenteConsulta &a, int Fonte, const QStringList &Nomes)
-{
-    for (TItemCampo &i : a.Modelo.Fontes()[Fonte].Campos)
-        if (Nomes.contains(i.NomCpo))
-            i.Checked = true;
-}
-
 // Selects the row of that caption in a grid, as a click does.
 void selecionaCampo(TGradeColunas *Grade, const QString &Caption)
 {
@@ -100,20 +54,9 @@ class TstPasseioAssistente : public QObject
     QTemporaryDir m_home;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
-    }
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
-    void passeio_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void passeio_data() { ombrix::test::umaLinhaPorServidor(); }
 
     void passeio()
     {
@@ -126,9 +69,7 @@ private slots:
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
-        entra(form, s);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
 
         auto clica = [&](QToolButton *b) {
             QVERIFY(b->isEnabled());
@@ -141,9 +82,9 @@ private slots:
         QVERIFY(fontes->cbNovos->isVisibleTo(fontes));
         QCOMPARE(fontes->cbNovos->count(), 4);
 
-        escolhe(*fontes, QStringLiteral("Clientes (CLIENTES)"));
-        escolhe(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
-        escolhe(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
+        ombrix::test::escolheFonte(*fontes, QStringLiteral("Clientes (CLIENTES)"));
+        ombrix::test::escolheFonte(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
+        ombrix::test::escolheFonte(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 3);
         QCOMPARE(fontes->LbFontes->count(), 3);
 
@@ -166,7 +107,7 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
         clica(form.tbAvancar);
         QCOMPARE(fontes->cbNovos->count(), 4);
-        escolhe(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
+        ombrix::test::escolheFonte(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 1);
         // "Início" walks back to the library
         clica(form.TbIniciar);
@@ -192,9 +133,7 @@ private slots:
         auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
         QVERIFY(fontes && campos);
 
-        entra(form, s);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ateCampos(form, {QStringLiteral("Clientes (CLIENTES)"), QStringLiteral("Pedidos de Venda (PEDIDOS)")});
         if (QTest::currentTestFailed())
             return;
@@ -240,9 +179,7 @@ private slots:
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(fontes && ordem && sintese && abc && assistente);
 
-        entra(form, s);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto clica = [&](QAbstractButton *b) {
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
@@ -250,7 +187,7 @@ private slots:
         ateCampos(form, {QStringLiteral("Clientes (CLIENTES)")});
         if (QTest::currentTestFailed())
             return;
-        marcaCampos(*assistente, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        marcaCampos(form, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         clica(form.tbAvancar);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         clica(form.tbAvancar);
@@ -354,9 +291,7 @@ private slots:
         auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
         QVERIFY(fontes && filtros);
 
-        entra(form, s);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto clica = [&](QToolButton *b) {
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);

@@ -4,17 +4,14 @@
 // (OK only keeps the keys and the subject).
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
-#include "editions/workstation/paginas.h"
 #include "editions/workstation/sac.h"
 #include "output/qvfexpsa.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexpsac.h"
 #include "platform/interaction.h"
-#include "query/qvfpaginas_assistente.h"
-#include "query/qvuassistente.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
 #include <QApplication>
@@ -31,17 +28,6 @@
 using ombrix::test::Server;
 
 namespace {
-void entra(TfrmLogoAppForm &Form, Server S)
-{
-    const auto p = ombrix::test::serverParams(S);
-    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
-    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
-                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                          p.password, true};
-    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
-}
-
 // Runs Acao on the key dialog once it is shown.
 void noDialogo(std::function<void(TfrmHalvet &)> Acao)
 {
@@ -87,19 +73,11 @@ class TstSac : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
+        ombrix::test::iniciaEstacao(m_home);
         RegistraExportacaoSAC();
     }
 
-    void exportaDaGrade_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void exportaDaGrade_data() { ombrix::test::umaLinhaPorServidor(); }
     void exportaDaGrade()
     {
         QFETCH(int, servidor);
@@ -108,31 +86,16 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
-        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
-        QVERIFY(fontes && assistente && grade);
+        QVERIFY(grade);
         auto *sac = grade->findChild<QToolButton *>(QStringLiteral("pmSAC"));
         QVERIFY(sac);
         QCOMPARE(sac->toolTip(), QStringLiteral("Exportar para SAC"));
 
-        entra(form, s);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
         if (QTest::currentTestFailed())
             return;
-        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
-        QVERIFY(i >= 0);
-        fontes->cbNovos->setCurrentIndex(i);
-        fontes->cbNovosCloseUp();
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
-        for (TItemCampo &c : assistente->Modelo.Fontes()[0].Campos)
-            if (QStringList{"NOMCLI", "CIDADE", "UF"}.contains(c.NomCpo))
-                c.Checked = true;
-        for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
-            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
-        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         const int linhas = dmLogoAppForm->qr_SQLGrid->recordCount();
         QVERIFY(linhas > 0);
 

@@ -5,13 +5,12 @@
 // its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
-#include "editions/workstation/paginas.h"
 #include "editions/workstation/tarefasbiblioteca.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "platform/interaction.h"
+#include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 #include "tasks/qvftaref.h"
 #include "tests/tasks/apoiotarefas.h"
@@ -30,11 +29,6 @@
 using ombrix::test::Server;
 
 namespace {
-QString exemplo()
-{
-    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/Clientes por UF.QVF"));
-}
-
 // The sample analysis with a cube of two saved views.
 const char *const CuboDuasVisoes = R"(  <CUBO>
     <VISOES>
@@ -61,17 +55,6 @@ const char *const CuboDuasVisoes = R"(  <CUBO>
   </CUBO>
 )";
 
-void entra(TfrmLogoAppForm &Form, Server S)
-{
-    const auto p = ombrix::test::serverParams(S);
-    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
-    const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), ombrix::test::loginKind(S),
-                          QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user,
-                          p.password, true};
-    QCOMPARE(int(Form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
-    QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
-}
-
 int conta(QSqlDatabase &db, const QString &Sql)
 {
     QSqlQuery q(db);
@@ -88,23 +71,16 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        DefineEdicao(TEdicao::Dravik);
-        RegistraCacheMetadados();
-        RegistraPaginasEstacao();
+        ombrix::test::iniciaEstacao(m_home, TEdicao::Dravik);
     }
 
-    void passagem_data()
-    {
-        QTest::addColumn<Server>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
-    }
+    void passagem_data() { ombrix::test::umaLinhaPorServidor(); }
     void passagem()
     {
-        QFETCH(Server, servidor);
-        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("estacao_") + ombrix::test::serverName(servidor));
-        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        QFETCH(int, servidor);
+        const auto banco = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, banco, QStringLiteral("estacao_") + ombrix::test::serverName(banco));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(banco));
         QTemporaryDir trabalho;
         QVERIFY(trabalho.isValid());
         const QString antes = QDir::currentPath();
@@ -119,7 +95,7 @@ private slots:
             pasta = QDir(trabalho.path()).filePath(q.value(0).toString().trimmed());
         }
         QVERIFY(QDir().mkpath(pasta));
-        QFile origem(exemplo());
+        QFile origem(ombrix::test::analiseExemplo());
         QVERIFY(origem.open(QIODevice::ReadOnly));
         const QByteArray analise = origem.readAll();
         auto grava = [&](const QString &Nome, const QByteArray &Conteudo) {
@@ -133,24 +109,8 @@ private slots:
         QVERIFY(grava(QStringLiteral("Danificado.QVF"), "<?xml version=\"1.0\"?>\n<OMBRIXBI><CABECALHO><VERS"));
 
         // The other active tasks of the database (the sample's) wait while this pass runs.
-        QVariantList outras;
-        {
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT SEQUEN FROM OX_TAR WHERE FLGEST = 0")));
-            while (q.next())
-                outras << q.value(0);
-        }
-        auto situacao = [&](int Flgest) {
-            for (const QVariant &s : outras) {
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("UPDATE OX_TAR SET FLGEST = ? WHERE SEQUEN = ?"));
-                q.addBindValue(Flgest);
-                q.addBindValue(s);
-                q.exec();
-            }
-        };
-        situacao(1);
-        const auto reativa = qScopeGuard([&] { situacao(0); });
+        const ombrix::test::TarefasEmEspera espera(banco);
+        QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
         const QString marca = tituloUnico(QStringLiteral("Estação"));
         const QString saida = trabalho.filePath(QStringLiteral("saida/"));
         const QDateTime cedo(QDate(2025, 12, 31), QTime(7, 0));
@@ -181,7 +141,7 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        entra(form, servidor);
+        QVERIFY(ombrix::test::entraNaEstacao(form, banco));
         QVERIFY(form.GanchosAssistente.TimerServerTimer);
         form.GanchosAssistente.TimerServerTimer();
         form.TimerServer->stop();
@@ -245,7 +205,7 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        entra(form, s);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         QTemporaryDir raiz;

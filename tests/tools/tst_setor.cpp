@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -116,6 +117,18 @@ private slots:
         QVariant codigoSetor;
         QString erro;
         QVERIFY2(GraveSetor(db, TSetor{QVariant(), setor}, &erro, &codigoSetor), qPrintable(erro));
+        // Three digits, as the window stores a code (it pads a shorter one with zeros).
+        const QString codigo = QStringLiteral("9%1").arg(QCoreApplication::applicationPid() % 100, 2, 10, QLatin1Char('0'));
+        // What this test writes leaves the shared database even when a check fails (the
+        // checks at the end delete them first).
+        const auto limpa = qScopeGuard([&] {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM OX_USU WHERE CODUSU = ? AND APEUSU = 'TZSETOR'"));
+            q.addBindValue(codigo);
+            q.exec();
+            QString ignorado;
+            ExcluiSetor(db, codigoSetor, &ignorado);
+        });
 
         TfrmUsuario w(sessao);
         QVERIFY(w.cb_Superior->count() > 1);
@@ -125,7 +138,6 @@ private slots:
         w.cb_Superior->setCurrentIndex(iSup);
         w.cb_Setor->setCurrentIndex(w.cb_Setor->findText(setor));
         QVERIFY(w.cb_Setor->currentIndex() > 0);
-        const QString codigo = QStringLiteral("9%1").arg(QCoreApplication::applicationPid() % 100);
         w.ed_Codigo->setText(codigo);
         w.ed_Apelido->setText(QStringLiteral("tzsetor"));
         w.ed_Email->setText(QStringLiteral("tz@aurora.example"));

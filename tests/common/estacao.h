@@ -1,0 +1,175 @@
+#pragma once
+// The workstation's main form as the walk tests drive it: the program's registrations in a
+// home of the test's own, the sample user's login on a test server, the sample analyses of
+// the library, and the two usual ways to a result grid (a new query of one source, a saved
+// analysis run). Each step checks where the form is; a test goes on only while none failed
+// (QTest::currentTestFailed()). A test that uses it names tests/common/testdb.h itself too:
+// the build runs the tests whose source names that header one at a time.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvusessao.h"
+#include "editions/workstation/paginas.h"
+#include "formats/qvfpaginas_formatos.h"
+#include "platform/interaction.h"
+#include "query/qvfpaginas_assistente.h"
+#include "query/qvuassistente.h"
+#include "tests/common/testdb.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace ombrix::test {
+
+// A sample analysis of the format library (sample/formatos/Exemplos/<Nome>.QVF).
+inline QString analiseExemplo(const QString &Nome = QStringLiteral("Clientes por UF"))
+{
+    return QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/") + Nome
+                           + QStringLiteral(".QVF"));
+}
+
+// The program's start as the workstation makes it, in a home of the test's own: the
+// edition, the metadata cache and the pages of the main form.
+inline void iniciaEstacao(const QTemporaryDir &Home, TEdicao Edicao = TEdicao::OmbrixBI)
+{
+    qputenv("OMBRIX_HOME", Home.path().toUtf8());
+    DefineEdicao(Edicao);
+    RegistraCacheMetadados();
+    RegistraPaginasEstacao();
+}
+
+// For a _data slot: the column "servidor" (a Server as int) and one row per test server.
+inline void umaLinhaPorServidor()
+{
+    QTest::addColumn<int>("servidor");
+    for (Server s : allServers())
+        QTest::newRow(qPrintable(serverName(s))) << int(s);
+}
+
+// What the login page confirms for the sample user ANA on that server's sample database.
+inline TEntradaLogin entradaAna(Server S)
+{
+    const ServerParams p = serverParams(S);
+    return {QStringLiteral("ANA"), QStringLiteral("Ana#2026"), loginKind(S),
+            QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database), p.user, p.password, true};
+}
+
+// ANA logs in to the main form on that server (the connection is not saved) and the form
+// goes to the format library; false, with the reason in the test's log, when either fails.
+inline bool entraNaEstacao(TfrmLogoAppForm &Form, Server S)
+{
+    Form.Sessao().Ganchos.GravaConexao = [] { return true; };
+    const TResultadoLogin r = Form.Sessao().Autentica(entradaAna(S));
+    if (r != TResultadoLogin::Ok) {
+        qWarning("login em %s: resultado %d", qPrintable(serverName(S)), int(r));
+        return false;
+    }
+    if (!Form.MudaPagina(TIdPagina::pgAbreFormato)) {
+        qWarning("a biblioteca de formatos não abriu");
+        return false;
+    }
+    return true;
+}
+
+// A click on an enabled button, as a user gives it; false when the button is disabled.
+inline bool clique(QAbstractButton *Botao)
+{
+    if (!Botao || !Botao->isEnabled())
+        return false;
+    QTest::mouseClick(Botao, Qt::LeftButton);
+    return true;
+}
+
+// Picks the entry of that display text in the sources combo, as a user closes its list on it.
+inline void escolheFonte(TPaginaNova &Pagina, const QString &Texto)
+{
+    const int i = Pagina.cbNovos->findText(Texto);
+    QVERIFY2(i >= 0, qPrintable(Texto));
+    Pagina.cbNovos->setCurrentIndex(i);
+    Pagina.cbNovosCloseUp();
+}
+
+// From the library: "Novo", on to the sources page, those tables picked (by their text in
+// the combo), on to the field page.
+inline void ateCampos(TfrmLogoAppForm &Form, const QStringList &Tabelas)
+{
+    auto *fontes = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
+    QVERIFY(fontes);
+    QVERIFY(clique(Form.tbNovo));
+    QVERIFY(clique(Form.tbAvancar));
+    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgNova);
+    for (const QString &t : Tabelas) {
+        escolheFonte(*fontes, t);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(clique(Form.tbAvancar));
+    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgEscolheCampos);
+}
+
+// Ticks fields of a source of the query, as their boxes on the field sheet do.
+inline void marcaCampos(TfrmLogoAppForm &Form, int Fonte, const QStringList &Nomes)
+{
+    auto *a = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+    QVERIFY(a);
+    for (TItemCampo &c : a->Modelo.Fontes()[Fonte].Campos)
+        if (Nomes.contains(c.NomCpo))
+            c.Checked = true;
+}
+
+// A new query of one table with those fields, walked from the library to the result grid.
+inline void consultaAteGrade(TfrmLogoAppForm &Form, const QString &Tabela, const QStringList &Campos)
+{
+    ateCampos(Form, {Tabela});
+    if (QTest::currentTestFailed())
+        return;
+    marcaCampos(Form, 0, Campos);
+    if (QTest::currentTestFailed())
+        return;
+    for (int n = 0; n < 5 && Form.PaginaAtual() != TIdPagina::pgGrid; ++n)
+        QVERIFY(clique(Form.tbAvancar));
+    QCOMPARE(Form.PaginaAtual(), TIdPagina::pgGrid);
+}
+
+// The text of the last box shown, for the message of a failed check.
+inline QString ultimaMensagem(const ombrix::TestResponder &Resposta)
+{
+    return Resposta.messages.isEmpty() ? QString() : Resposta.messages.last().text;
+}
+
+// An analysis file opened from the library to run (the library names it by its base
+// name): the run page, with the analysis' query.
+inline void abreDaBiblioteca(TfrmLogoAppForm &Form, const ombrix::TestResponder &Resposta, const QString &Caminho)
+{
+    auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(Form.Pagina(TIdPagina::pgAbreFormato));
+    QVERIFY(biblioteca);
+    Form.Assistente.Situacao = 2;
+    biblioteca->LeFormato(Caminho, QFileInfo(Caminho).completeBaseName());
+    QVERIFY2(Form.PaginaAtual() == TIdPagina::pgExecutaFormato, qPrintable(ultimaMensagem(Resposta)));
+}
+
+// "Avançar" on the run page, answering "Sim" to the question of running without a filter:
+// the result grid. The question stays among the boxes shown.
+inline void executaAteGrade(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta)
+{
+    Resposta.messageAnswers << QMessageBox::Yes;
+    QVERIFY(clique(Form.tbAvancar));
+    QVERIFY2(Form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ultimaMensagem(Resposta)));
+}
+
+// Both: a saved analysis opened from the library and run to the result grid.
+inline void abreEExecuta(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta, const QString &Caminho)
+{
+    abreDaBiblioteca(Form, Resposta, Caminho);
+    if (!QTest::currentTestFailed())
+        executaAteGrade(Form, Resposta);
+}
+
+} // namespace ombrix::test
