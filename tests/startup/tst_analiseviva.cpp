@@ -274,10 +274,10 @@ private slots:
                 t->post();
                 QCOMPARE(virtuaisNaTabela().size(), 2);
             }
-            clica(form.tbVoltar);
+            QVERIFY(ombrix::test::clique(form.tbVoltar));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
             resposta.messageAnswers << QMessageBox::Yes;
-            clica(form.tbAvancar);
+            QVERIFY(ombrix::test::clique(form.tbAvancar));
             resposta.messageAnswers.clear();
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
             QCOMPARE(cv.Quantidade(), 1);
