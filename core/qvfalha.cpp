@@ -2,6 +2,7 @@
 
 #include "core/qvucomponentes.h"
 #include "core/qvufalha.h"
+#include "platform/interaction.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,10 @@ TfrmRelatorioFalha::TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent)
     v->addLayout(h);
 }
 
-TAplicacaoOmbrix::TAplicacaoOmbrix(int &argc, char **argv) : QApplication(argc, argv) {}
+TAplicacaoOmbrix::TAplicacaoOmbrix(int &argc, char **argv) : QApplication(argc, argv)
+{
+    ombrix::installQtTranslations();
+}
 
 bool TAplicacaoOmbrix::notify(QObject *receiver, QEvent *event)
 {

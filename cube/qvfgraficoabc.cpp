@@ -1,4 +1,5 @@
 #include "cube/qvfgraficoabc.h"
+#include "platform/interaction.h"
 
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/rows.h"
@@ -249,7 +250,7 @@ void TfrmGraficoABC::montaPainel()
         b->setToolTip(dica);
         f->addRow(b);
         connect(b, &QToolButton::clicked, this, [this, campo, b] {
-            const QColor c = QColorDialog::getColor(deRef(campo()), this);
+            const QColor c = ombrix::askColor(this, deRef(campo()));
             if (!c.isValid())
                 return;
             campo() = paraRef(c);

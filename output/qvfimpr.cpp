@@ -1,4 +1,5 @@
 #include "output/qvfimpr.h"
+#include "platform/interaction.h"
 
 #include "output/qvuimpressao.h"
 #include "core/qvufnger_tipos.h"
@@ -175,13 +176,13 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
     for (QToolButton *b : {bt_Bold, bt_Italic, bt_Underline})
         connect(b, &QToolButton::toggled, this, [this] { MostreFonteEscolhida(); });
     connect(bt_Color, &QToolButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(ColorDialogFont, this);
+        const QColor c = ombrix::askColor(this, ColorDialogFont);
         if (c.isValid())
             ColorDialogFont = c;
         MostreFonteEscolhida();
     });
     connect(bt_CorQuebra, &QToolButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(ColorDialogQuebra, this);
+        const QColor c = ombrix::askColor(this, ColorDialogQuebra);
         if (c.isValid())
             ColorDialogQuebra = c;
     });

@@ -15,8 +15,7 @@ namespace ombrix::relatorio {
 using ombrix::dataset::Rows;
 
 namespace {
-// Texts are measured at a high resolution, so that rounding to whole pixels costs little.
-constexpr double kResolucaoMedida = 720;
+constexpr double kResolucaoMedida = ResolucaoMedidaTexto;
 
 double pxParaMm(double px) { return px * 25.4 / kResolucaoMedida; }
 double mmParaPx(double mm) { return mm * kResolucaoMedida / 25.4; }
@@ -58,23 +57,8 @@ double AlturaTextoMm(const TFonteRelatorio &Fonte, const QString &Texto, double 
 {
     if (Texto.isEmpty())
         return 0;
-    const QFont f = Fonte.ParaQFont(kResolucaoMedida);
-    const double largura = std::max(1.0, mmParaPx(Largura));
-    QString texto = Texto;
-    texto.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
-    texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(texto, f);
-    QTextOption op;
-    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(op);
-    double altura = 0;
-    layout.beginLayout();
-    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-        l.setLineWidth(largura);
-        altura += l.height();
-    }
-    layout.endLayout();
-    return pxParaMm(altura);
+    QTextLayout layout;
+    return pxParaMm(LayoutTextoQuebrado(layout, Texto, Fonte.ParaQFont(kResolucaoMedida), mmParaPx(Largura)));
 }
 
 int TLayoutRelatorio::ColunasEfetivas() const

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace ombrix::relatorio {
@@ -29,20 +30,39 @@ void desenheTexto(QPainter &p, const TPrimitivo &t, const QRectF &r, double esca
     if (t.CorFundo.isValid())
         p.fillRect(r, t.CorFundo);
     if (!t.Texto.isEmpty()) {
+        // A wrapped text is laid out at the resolution it was measured at and scaled to the
+        // device: at the whole-pixel font size of a coarser device (the preview at a small
+        // zoom) its lines are a little taller, and the last ones would fall out of the
+        // height that was measured for them.
+        const double escalaTexto = t.QuebraLinha && resolucao < ResolucaoMedidaTexto ? resolucao / ResolucaoMedidaTexto : 1.0;
         QFont f(t.Fonte);
         // Point sizes are set in device pixels so that every device (screen at any zoom,
         // printer, PDF, image) gets the same proportions.
-        f.setPixelSize(std::max(1, int(std::lround(t.TamanhoFonte / 72.0 * resolucao))));
+        f.setPixelSize(std::max(1, int(std::lround(t.TamanhoFonte / 72.0 * resolucao / escalaTexto))));
         f.setBold(t.Negrito);
         f.setItalic(t.Italico);
         f.setUnderline(t.Sublinhado);
-        p.setFont(f);
-        p.setPen(t.CorTexto);
-        QTextOption op(t.Alinhamento);
-        op.setWrapMode(t.QuebraLinha ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
-        p.drawText(r, t.Texto, op);
+        p.setFont(f);
+        p.setPen(t.CorTexto);
+        if (t.QuebraLinha) {
+            p.translate(r.topLeft());
+            p.scale(escalaTexto, escalaTexto);
+            const QSizeF caixa(r.width() / escalaTexto, r.height() / escalaTexto);
+            QTextLayout layout;
+            const double altura = LayoutTextoQuebrado(layout, t.Texto, f, caixa.width(), t.Alinhamento);
+            double y = 0;
+            if (t.Alinhamento & Qt::AlignBottom)
+                y = caixa.height() - altura;
+            else if (t.Alinhamento & Qt::AlignVCenter)
+                y = (caixa.height() - altura) / 2;
+            layout.draw(&p, QPointF(0, y));
+        } else {
+            QTextOption op(t.Alinhamento);
+            op.setWrapMode(QTextOption::NoWrap);
+            p.drawText(r, t.Texto, op);
+        }
         p.restore();
     }
     const TMoldura &m = t.Moldura;
@@ -59,6 +79,28 @@ void desenheTexto(QPainter &p, const TPrimitivo &t, const QRectF &r, double esca
     }
 }
 } // namespace
+
+double LayoutTextoQuebrado(QTextLayout &Layout, const QString &Texto, const QFont &Fonte, double Largura,
+                           Qt::Alignment Alinhamento)
+{
+    QString texto = Texto;
+    texto.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    Layout.setText(texto);
+    Layout.setFont(Fonte);
+    QTextOption op(Alinhamento & Qt::AlignHorizontal_Mask);
+    op.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    Layout.setTextOption(op);
+    double altura = 0;
+    Layout.beginLayout();
+    for (QTextLine l = Layout.createLine(); l.isValid(); l = Layout.createLine()) {
+        l.setLineWidth(std::max(1.0, Largura));
+        l.setPosition(QPointF(0, altura));
+        altura += l.height();
+    }
+    Layout.endLayout();
+    return altura;
+}
 
 void DesenhePagina(QPainter &Painter, const TPagina &Pagina, double Resolucao, QPointF Origem)
 {

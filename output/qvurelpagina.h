@@ -14,8 +14,20 @@
 #include <vector>
 
 class QPainter;
+class QFont;
+class QTextLayout;
 
 namespace ombrix::relatorio {
+
+// Texts are measured (widths, line breaks, heights of wrapped texts) at this resolution in
+// dots per inch, so that rounding to whole pixels costs little.
+constexpr double ResolucaoMedidaTexto = 720;
+
+// Lays out a word-wrapped text in lines `Largura` pixels wide (its "\r\n" and "\n" kept as
+// line breaks), one line under the other from y = 0; returns the height of the lines. The
+// report measures and draws wrapped texts through it, so both see the same lines.
+double LayoutTextoQuebrado(QTextLayout &Layout, const QString &Texto, const QFont &Fonte, double Largura,
+                           Qt::Alignment Alinhamento = Qt::AlignLeft);
 
 enum class TTipoPrimitivo { Texto, Linha, Retangulo, Imagem };
 

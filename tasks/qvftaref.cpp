@@ -1,4 +1,5 @@
 #include "tasks/qvftaref.h"
+#include "platform/interaction.h"
 
 #include "core/qvfmensageiro.h"
 #include "core/qvucontexto.h"
@@ -261,7 +262,7 @@ TfrmTarefas::TfrmTarefas(QSqlDatabase Conexao, const TContextoSessao &Contexto, 
     connect(cb_FormatoEmail, &QComboBox::currentIndexChanged, this, link);
     connect(bt_Consulta, &QPushButton::clicked, this, [this] {
         const QString arquivo = EscolheFormato ? EscolheFormato(m_pasta)
-                                               : QFileDialog::getOpenFileName(this, QString(), m_pasta,
+                                               : ombrix::askOpenFileName(this, QString(), m_pasta,
                                                                               QStringLiteral("OMBRIX BI Formato (*.qvf);;"
                                                                                              "OMBRIX BI Modelo (*.qvm)"));
         if (arquivo.isEmpty())

@@ -171,6 +171,55 @@ private slots:
         QVERIFY2(std::abs(memo->Ret.height() - AlturaTextoMm(fonte, longo, memo->Ret.width())) < 0.01,
                  qPrintable(QStringLiteral("%1 mm").arg(memo->Ret.height())));
     }
+
+    // A wrapped text drawn at a coarse resolution (the preview at a small zoom) shows every
+    // line measured for it: none falls out of the height the layout gave it.
+    void textoQuebradoInteiro_data()
+    {
+        QTest::addColumn<double>("resolucao");
+        for (double r : {48.0, 54.0, 60.0, 72.0, 81.0, 96.0, 120.0, 150.0})
+            QTest::newRow(qPrintable(QString::number(r))) << r;
+    }
+    void textoQuebradoInteiro()
+    {
+        QFETCH(double, resolucao);
+        // Letters without ascenders or descenders: each line is a band of ink with blank
+        // rows above and below it.
+        const QString texto = QStringLiteral("nossa nova caneca roxa ").repeated(14).trimmed();
+        TFonteRelatorio fonte;
+        fonte.Familia = QStringLiteral("Arial");
+        fonte.Tamanho = 14;
+        TPrimitivo t;
+        t.Texto = texto;
+        t.Fonte = fonte.Familia;
+        t.TamanhoFonte = fonte.Tamanho;
+        t.QuebraLinha = true;
+        t.Alinhamento = Qt::AlignLeft | Qt::AlignTop;
+        t.Ret = QRectF(10, 10, 60, AlturaTextoMm(fonte, texto, 60));
+        const int linhas = int(std::lround(t.Ret.height() / AlturaLinhaMm(fonte)));
+        QVERIFY(linhas >= 4);
+        TPagina pagina;
+        pagina.Tamanho = QSizeF(80, t.Ret.bottom() + 10);
+        pagina.Itens.push_back(t);
+        const QImage img = ImagemPagina(pagina, resolucao);
+        const double pxMm = resolucao / 25.4;
+        const int base = int(std::ceil(t.Ret.bottom() * pxMm));
+        int faixas = 0, ultimaLinhaComTinta = -1;
+        bool antes = false;
+        for (int y = int(t.Ret.top() * pxMm); y <= base + 2 && y < img.height(); ++y) {
+            bool tinta = false;
+            for (int x = int(t.Ret.left() * pxMm); x < int(t.Ret.right() * pxMm) && !tinta; ++x)
+                tinta = qGray(img.pixel(x, y)) < 160;
+            faixas += tinta && !antes;
+            if (tinta)
+                ultimaLinhaComTinta = y;
+            antes = tinta;
+        }
+        QCOMPARE(faixas, linhas);
+        // The last line is whole: its letters end above the bottom of the box.
+        QVERIFY2(ultimaLinhaComTinta < int(t.Ret.bottom() * pxMm) - 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(ultimaLinhaComTinta).arg(t.Ret.bottom() * pxMm)));
+    }
 };
 
 QTEST_MAIN(TstRtf)

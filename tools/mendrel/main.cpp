@@ -1,5 +1,6 @@
 // Mendrel, the dictionary editor: reads "Mendrel.Ini", shows the login and then the main
 // window; any login result but OK ends the program.
+#include "platform/interaction.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
@@ -14,6 +15,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Mendrel"));
     const QString ini = ArquivoIniFerramenta(QStringLiteral("Mendrel.Ini"));
     const TConfigFerramenta config = LeConfigFerramenta(ini);

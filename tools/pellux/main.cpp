@@ -1,5 +1,6 @@
 // Pellux, the user administration: reads "Pellux.Ini", shows the login and then its window; any login
 // result but OK ends the program. The login values are written back on close.
+#include "platform/interaction.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "tools/qvfusuario.h"
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Pellux"));
     TInicioFerramenta inicio(QStringLiteral("Pellux.Ini"), false);
     TSessaoFerramenta &sessao = inicio.Sessao;

@@ -1,5 +1,6 @@
 // Tarnel, the metadata import tool: reads "Tarnel.Ini", shows the login and then its window; any login
 // result but OK ends the program. The login values are written back on close.
+#include "platform/interaction.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "tools/qvfmetadados.h"
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Tarnel"));
 
     TInicioFerramenta inicio(QStringLiteral("Tarnel.Ini"), true);
