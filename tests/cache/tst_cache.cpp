@@ -409,13 +409,16 @@ private slots:
         Ambiente a;
         if (!prepara(s, base.path(), QStringLiteral("ANA"), a))
             QSKIP("servidor não configurado");
-        const QString pasta = a.cache->DiretorioCache();
-        QVERIFY(QDir().mkpath(pasta));
         if (geteuid() == 0) {
+            const QString pasta = a.cache->DiretorioCache();
+            QVERIFY(QDir().mkpath(pasta));
             QCOMPARE(::chown(QFile::encodeName(pasta).constData(), 65534, 65534), 0);
         } else {
-            QSKIP("só o administrador troca o dono da pasta");
+            // Only root gives a folder away; without root the base folder is one that
+            // belongs to root already.
+            a.cache->PastaBase = QStringLiteral("/usr/share");
         }
+        const QString pasta = a.cache->DiretorioCache();
         QVERIFY(!a.cache->TrataCache());
         // The error goes to the session's sink (a box in the workstation), titled with the address.
         QCOMPARE(a.mensagens.Registros.size(), 1);

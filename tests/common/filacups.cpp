@@ -75,6 +75,8 @@ FilaCups::FilaCups() : m_dir(QStringLiteral("/tmp/ombrix-cups-XXXXXX")) {}
 
 FilaCups::~FilaCups() { Pare(); }
 
+bool FilaCups::SemRoot() { return ::geteuid() != 0; }
+
 QString FilaCups::Inicie(const QString &Nome)
 {
     const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")};
@@ -82,7 +84,7 @@ QString FilaCups::Inicie(const QString &Nome)
     const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"), sbin);
     if (cupsd.isEmpty() || lpadmin.isEmpty())
         return QStringLiteral("cupsd or lpadmin is not installed (cups-daemon, cups-client)");
-    if (::geteuid() != 0)
+    if (SemRoot())
         return QStringLiteral("cupsd needs root to run its filters as the lp user");
     if (!m_dir.isValid())
         return QStringLiteral("no temporary folder");

@@ -20,6 +20,10 @@ public:
     // Starts the server and the queue Nome; an empty answer when it runs, else the reason
     // it cannot run on this machine.
     QString Inicie(const QString &Nome = QStringLiteral("OmbrixPDF"));
+    // cupsd runs its filters as the lp user, so only root can start it. That is the one
+    // reason to skip a printing test: the test scripts install CUPS, and CI runs them as
+    // root, so any other reason is a fault to report.
+    static bool SemRoot();
     void Pare();
 
     QString Fila() const { return m_fila; }
@@ -36,6 +40,17 @@ private:
     QProcess m_cupsd;
     QString m_fila, m_saida;
 };
+
+// In a QtTest slot: goes on when the queue runs (Motivo empty), skips without root, and
+// fails for any other reason.
+#define OMBRIX_CUPS_OR_FAIL(Motivo)                                                           \
+    do {                                                                                      \
+        if (!(Motivo).isEmpty()) {                                                            \
+            if (ombrix::test::FilaCups::SemRoot())                                            \
+                QSKIP(qPrintable(Motivo));                                                    \
+            QFAIL(qPrintable(QStringLiteral("no CUPS queue: ") + (Motivo)));                  \
+        }                                                                                     \
+    } while (0)
 
 // Runs a program and gives its output (standard output and errors together).
 QString ExecuteProgramaTeste(const QString &Programa, const QStringList &Args, int *Codigo = nullptr);

@@ -165,11 +165,8 @@ class TstEmail : public QObject
     }
     void exigeReceptor()
     {
-        if (!temAiosmtpd()) {
-            if (qgetenv("OMBRIX_REQUIRE_SERVERS") == "1")
-                QFAIL("python3-aiosmtpd não está instalado");
-            QSKIP("python3-aiosmtpd não está instalado");
-        }
+        if (!temAiosmtpd())
+            QFAIL("python3-aiosmtpd is missing; scripts/lib/deps.sh installs it");
     }
 
 private slots:

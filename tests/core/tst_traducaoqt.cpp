@@ -17,7 +17,7 @@ private slots:
     {
         const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_pt_BR.qm");
         if (!QFileInfo::exists(qm))
-            QSKIP("qtbase_pt_BR.qm is not installed");
+            QFAIL("qtbase_pt_BR.qm is missing; scripts/lib/deps.sh installs it (qt6-translations-l10n)");
         ombrix::installQtTranslations();
         QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(caixa.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));

@@ -324,20 +324,19 @@ void TstPaginaCubo::exportaPlanilha()
         velho.write("antigo");
     }
     const QString erro = a.pagina.ExporteParaExcel(arquivo);
-    if (erro.contains(QStringLiteral("não disponível")))
-        QSKIP("the spreadsheet writer is not built yet");
     QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QFile f(arquivo);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));   // the file was replaced by a workbook
     f.close();
-    // Read back with xlrd when it is installed: labels and the grand total.
+    // Read back with xlrd (the test scripts install it): labels and the grand total. A
+    // workbook that xlrd cannot open is a fault of ours.
     QProcess py;
-    py.start("python3", {"-c", "import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
+    py.start("/usr/bin/python3", {"-c", "import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
                                "print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) for c in range(s.ncols)))",
                          arquivo});
-    if (!py.waitForFinished(30000) || py.exitCode() != 0)
-        QSKIP("python3-xlrd is not available to read the workbook back");
+    QVERIFY2(py.waitForFinished(60000) && py.exitStatus() == QProcess::NormalExit && py.exitCode() == 0,
+             qPrintable(QStringLiteral("xlrd could not read the workbook: ") + QString::fromUtf8(py.readAllStandardError())));
     const QString texto = QString::fromUtf8(py.readAllStandardOutput());
     QVERIFY2(texto.contains("Norte") && texto.contains("Total") && texto.contains("40.0"), qPrintable(texto));
 }

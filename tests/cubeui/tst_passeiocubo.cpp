@@ -20,6 +20,7 @@
 
 #include <QChart>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -105,8 +106,22 @@ private slots:
         QVERIFY(cubo->SalvaVisao(QStringLiteral("Minha visão")));
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Minha visão"));
         QTemporaryDir dir;
-        const QString erro = cubo->ExporteParaExcel(dir.filePath(QStringLiteral("cubo.xls")));
-        QVERIFY2(erro.isEmpty() || erro.contains(QStringLiteral("não disponível")), qPrintable(erro));
+        const QString planilha = dir.filePath(QStringLiteral("cubo.xls"));
+        const QString erro = cubo->ExporteParaExcel(planilha);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        {
+            // The workbook as a reader sees it: the formula's column is there.
+            QProcess py;
+            py.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
+                                     "print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) for c in range(s.ncols)))"),
+                      planilha});
+            QVERIFY2(py.waitForFinished(60000) && py.exitStatus() == QProcess::NormalExit && py.exitCode() == 0,
+                     qPrintable(QString::fromUtf8(py.readAllStandardError())));
+            const QString celulas = QString::fromUtf8(py.readAllStandardOutput());
+            QVERIFY2(celulas.contains(QStringLiteral("Dobro")), qPrintable(celulas));
+        }
 
         // "Imprimir", "Visualiza": the cube report in the preview page, and back to the cube.
         QTimer::singleShot(0, this, [&] {

@@ -1,6 +1,7 @@
 // The cube report: the pivot copied into the text matrix, the page geometry, strips and
 // tiles with their labels, the hidden function header, the header and filter memo, the
 // chart band, and the PDF read back with pdftotext.
+#include "tests/common/leitores.h"
 #include "cube/qvcrelatoriocubo.h"
 #include "cube/xhgridinfo.h"
 #include "output/qvuimpressao.h"
@@ -304,8 +305,7 @@ void TestRelatorioCubo::grafico()
 
 void TestRelatorioCubo::pdf()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        QSKIP("pdftotext is not installed");
+    OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
     Grande gr(60, 3);
     TOpcoesRelatorioCubo o;
     o.Titulo = QStringLiteral("Relatório de linhas");

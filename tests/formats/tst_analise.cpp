@@ -25,14 +25,15 @@ QByteArray leia(const QString &nome)
     return f.readAll();
 }
 
-// Compares with a golden file; OMBRIX_GRAVA_GOLDEN=1 writes the file instead.
+// Compares with a golden file; under scripts/golden (OMBRIX_GRAVA_GOLDEN=1) it writes the
+// file instead and the test is reported as skipped, since nothing was compared.
 void confiraGolden(const QByteArray &bytes, const QString &nome)
 {
     if (qEnvironmentVariableIntValue("OMBRIX_GRAVA_GOLDEN")) {
         QFile f(dados(nome));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-        return;
+        QSKIP("golden file rewritten, not compared");
     }
     QCOMPARE(bytes, leia(nome));
 }

@@ -7,7 +7,6 @@
 #include "platform/xml/xmltree.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
@@ -16,7 +15,9 @@
 
 namespace {
 
-constexpr qint64 TempoMaximoMs = 1500; // per kind of input
+// A fixed number of mutations per kind of input, from fixed seeds: the same inputs on every
+// run, however busy the machine (packages take about 12 ms each to build and extract).
+constexpr int IteracoesPacotes = 150;
 constexpr int IteracoesMaximas = 3000;
 
 QByteArray leia(const QString &caminho)
@@ -120,10 +121,8 @@ void TstMutacao::arquivos()
 
     const QList<QByteArray> originais = original.values();
     const QString base = dir.filePath("m");
-    QElapsedTimer t;
-    t.start();
     int iteracoes = 0, aceitos = 0;
-    for (; iteracoes < IteracoesMaximas && t.elapsed() < TempoMaximoMs; ++iteracoes) {
+    for (; iteracoes < IteracoesPacotes; ++iteracoes) {
         QDir(base).removeRecursively();
         QVERIFY(QDir().mkpath(base + "/alvo"));
         const QByteArray m = mutacao(bons[int(g.bounded(bons.size()))], g);
@@ -158,10 +157,8 @@ void TstMutacao::formatosV1()
     QVERIFY(arq.open(QIODevice::ReadOnly));
     const QByteArray bom = arq.readAll();
     QRandomGenerator g(5112);
-    QElapsedTimer t;
-    t.start();
     int iteracoes = 0, aceitos = 0;
-    for (; iteracoes < IteracoesMaximas && t.elapsed() < TempoMaximoMs; ++iteracoes) {
+    for (; iteracoes < IteracoesMaximas; ++iteracoes) {
         QStringList linhas = CarregueLinhasV1(mutacao(bom, g));
         if (g.bounded(2) && !linhas.isEmpty()) {
             // Fix the size so that the records behind the checks are read too.
@@ -193,10 +190,8 @@ void TstMutacao::documentosXml()
                            "    <TITULO>Vendas &#8364; \xe9</TITULO>\r\n    <COMENTARIO>a&#13;\nb</COMENTARIO>\r\n"
                            "    <ZEBRADO> </ZEBRADO>\r\n  </PROPCONSULTA>\r\n</OMBRIXBI>\r\n";
     QRandomGenerator g(5101);
-    QElapsedTimer t;
-    t.start();
     int iteracoes = 0;
-    for (; iteracoes < IteracoesMaximas && t.elapsed() < TempoMaximoMs; ++iteracoes) {
+    for (; iteracoes < IteracoesMaximas; ++iteracoes) {
         ombrix::xml::XDocument doc;
         doc.createRoot("ANTES");
         QString erro;

@@ -1,6 +1,7 @@
 // The e-mail form: remembered fields of section "EMAIL", the password kept for the run,
 // the check of the four fields, the port, the attachment list, the keys, and a confirmed
 // message sent to a sink the test starts.
+#include "tests/common/leitores.h"
 #include "core/qvufnger_email.h"
 #include "output/qvfemail.h"
 #include "output/qvuemail.h"
@@ -160,8 +161,7 @@ private slots:
     // attachments reach the sink, and the remembered fields are written on OK.
     void enviaAoReceptor()
     {
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) != 0)
-            QSKIP("python3-aiosmtpd não está instalado");
+        OMBRIX_REQUIRE_PYTHON_MODULE("aiosmtpd", "python3-aiosmtpd");
         QTcpServer livre;
         livre.listen(QHostAddress::LocalHost, 0);
         const int porta = livre.serverPort();

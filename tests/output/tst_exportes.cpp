@@ -2,6 +2,7 @@
 // and read back by a reader of its own: pdftotext, xlrd, dbfread, unrtf, Python's HTML
 // parser, image readers and the metafile converters. Then the refusals: a folder that
 // cannot be written, a full disk and a bad file name leave no file behind.
+#include "tests/common/leitores.h"
 #include "output/qvudocumento.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvugravacao.h"
@@ -284,9 +285,17 @@ void TestExportes::documento()
             const QImage img = r.read();
             QVERIFY2(!img.isNull(), qPrintable(r.errorString()));
             QCOMPARE(img.size(), QSize(794, 1123));  // A4 at 96 dpi
-            // Not blank: the texts left dark pixels.
-            QVERIFY(img.pixelColor(40, 40) != img.pixelColor(img.width() / 2, img.height() / 2) ||
-                    img.convertToFormat(QImage::Format_Grayscale8).constBits()[0] != 0);
+            // Not blank: the page's texts leave dark pixels on the white paper (a blank or
+            // an all-black page fails).
+            const QImage cinza = img.convertToFormat(QImage::Format_Grayscale8);
+            qint64 escuros = 0;
+            for (int y = 0; y < cinza.height(); ++y) {
+                const uchar *linha = cinza.constScanLine(y);
+                for (int x = 0; x < cinza.width(); ++x)
+                    escuros += linha[x] < 128;
+            }
+            const qint64 total = qint64(cinza.width()) * cinza.height();
+            QVERIFY2(escuros > 500 && escuros < total / 4, qPrintable(QStringLiteral("%1 dark pixels").arg(escuros)));
         }
         return;
     } else if (extensao == QLatin1String("HTM")) {
@@ -316,8 +325,7 @@ void TestExportes::documento()
         QVERIFY2(lido.contains(QStringLiteral("1234.5")), qPrintable(lido));  // a number cell
         QVERIFY(lido.contains(QStringLiteral("'Página 3 de 3'")));
     } else if (extensao == QLatin1String("EMF")) {
-        if (!temPrograma(QStringLiteral("emf2svg-conv")))
-            QSKIP("emf2svg-conv is not installed");
+        OMBRIX_REQUIRE_PROGRAM("emf2svg-conv", "emf2svg");
         const QString svg = dir.filePath(QStringLiteral("p.svg"));
         bool ok = false;
         rode(QStringLiteral("emf2svg-conv"), {QStringLiteral("-i"), primeiro, QStringLiteral("-o"), svg}, &ok);
@@ -326,8 +334,7 @@ void TestExportes::documento()
         QVERIFY(f.open(QIODevice::ReadOnly));
         lido = QString::fromUtf8(f.readAll());
     } else if (extensao == QLatin1String("WMF")) {
-        if (!temPrograma(QStringLiteral("wmf2svg")))
-            QSKIP("wmf2svg is not installed");
+        OMBRIX_REQUIRE_PROGRAM("wmf2svg", "libwmf-bin");
         const QString svg = dir.filePath(QStringLiteral("p.svg"));
         bool ok = false;
         rode(QStringLiteral("wmf2svg"), {QStringLiteral("-o"), svg, primeiro}, &ok);

@@ -3,6 +3,7 @@
 // job's PDF to a file, points this process at it with CUPS_SERVER, prints the grid listing
 // there and reads the PDF back with pdftotext. A name the server does not list gives the
 // missing-printer message and no job.
+#include "tests/common/leitores.h"
 #include "output/qvfimpr.h"
 #include "output/qvuimpressao.h"
 #include "output/qvulistagem.h"
@@ -61,18 +62,14 @@ private slots:
     void initTestCase()
     {
         m_motivo = m_cups.Inicie();
-        if (!m_motivo.isEmpty())
-            qWarning("no CUPS queue: %s", qPrintable(m_motivo));
     }
 
     void cleanupTestCase() { m_cups.Pare(); }
 
     void imprimeNaFila()
     {
-        if (!m_motivo.isEmpty())
-            QSKIP(qPrintable(m_motivo));
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        OMBRIX_CUPS_OR_FAIL(m_motivo);
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
         // The machine's printer list is the server's.
         const QString fila = m_cups.Fila();
         QVERIFY2(QPrinterInfo::availablePrinterNames().contains(fila),
@@ -97,8 +94,7 @@ private slots:
 
     void impressoraAusente()
     {
-        if (!m_motivo.isEmpty())
-            QSKIP(qPrintable(m_motivo));
+        OMBRIX_CUPS_OR_FAIL(m_motivo);
         bool chamou = false;
         const TResultadoImpressao r =
             ImprimaPorNome(listagem(), QStringLiteral("Inexistente"), 1, [&](const TDocumentoRelatorio &, const QString &, int) {

@@ -2,6 +2,7 @@
 // accents), printing by printer name (copies, the missing-printer message), the print
 // options dialog driven offscreen, and the preview page's buttons, go-to-page prompt,
 // keys, zoom and structure tree.
+#include "tests/common/leitores.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpreview.h"
 #include "output/qvuimpressao.h"
@@ -102,8 +103,7 @@ class TstRelatorioImpressao : public QObject
 private slots:
     void pdfDaListagem()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
         QTemporaryDir dir;
         const QString arq = dir.filePath(QStringLiteral("vendas.pdf"));
         const TDocumentoRelatorio d = listagemVendas();
@@ -126,8 +126,7 @@ private slots:
     // line of the page holds two rows, and the listing takes fewer pages.
     void pdfEmDuasColunas()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
         MemoryRows r;
         r.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 20));
         for (int i = 1; i <= 150; ++i)
@@ -364,8 +363,7 @@ private slots:
     // The printer path of QPrinter writing a PDF file, for machines without a print queue.
     void qprinterParaPdf()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
         QTemporaryDir dir;
         const QString arq = dir.filePath(QStringLiteral("impressora.pdf"));
         {

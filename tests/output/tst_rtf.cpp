@@ -92,7 +92,7 @@ private slots:
     {
         const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
         if (unrtf.isEmpty())
-            QSKIP("unrtf is not installed");
+            QFAIL("unrtf is missing; scripts/lib/deps.sh installs it");
         const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                                "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 Cora\\'e7\\'e3o de "
                                "{\\b Le\\'e3o}\\par Ma\\'e7\\'e3 {\\i verde}\\par}";

@@ -86,6 +86,17 @@ private slots:
         for (const char *e : table)
             QTest::newRow(e) << QString::fromUtf8(e);
     }
+    // The expressions of the table that do not parse: both paths flag them alike. Any
+    // other expression that fails to parse, or throws, is a fault.
+    static bool naoCompila(const QString &e)
+    {
+        // An empty text is no expression, a wrong argument count is found when the function
+        // runs, and the parser takes neither an unary minus after a blank nor a comparison
+        // chained with "or" without parentheses.
+        static const QStringList invalidas = {QStringLiteral("I +"), QStringLiteral("X + 1"),
+                                              QStringLiteral("1 = 1 or 2 = 3"), QStringLiteral("2 + -3")};
+        return invalidas.contains(e);
+    }
     void sameAsRecords()
     {
         QFETCH(QString, expression);
@@ -94,12 +105,20 @@ private slots:
         TPSEvaluator rec, bat;
         rec.Datasets = &list;
         bat.Datasets = &list;
+        QString erroRec, erroBat;
         try {
             rec.SetExpression(expression);
-        } catch (const TPSEvConvertError &) {
-            QSKIP("does not compile");
+        } catch (const TPSEvConvertError &e) {
+            erroRec = QString::fromUtf8(e.what());
         }
-        bat.SetExpression(expression);
+        try {
+            bat.SetExpression(expression);
+        } catch (const TPSEvConvertError &e) {
+            erroBat = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(erroRec.isEmpty() && erroBat.isEmpty(), qPrintable(erroRec + u' ' + erroBat));
+        QCOMPARE(bat.HasParseError(), rec.HasParseError());
+        QCOMPARE(rec.HasParseError(), naoCompila(expression));
         const int n = t.Count();
         QStringList expected;
         QString expectedFault;

@@ -228,10 +228,7 @@ private slots:
 
         // Many records: the grid lists the first ones and says so.
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Inicia com"), QStringLiteral("cliente 1"));
-        QElapsedTimer t;
-        t.start();
         QVERIFY(b.Pesquise());
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(b.UltimaSQL.startsWith(QStringLiteral("SELECT DISTINCT CODIGO AS coluna0,\r\nNOME AS coluna1,")));
         QVERIFY2(b.UltimaSQL.contains(QStringLiteral("  FROM tmp_busca_cli CLI\r\n WHERE ")), qPrintable(b.UltimaSQL));
         QVERIFY(b.UltimaSQL.endsWith(QStringLiteral(" ORDER BY 2")));

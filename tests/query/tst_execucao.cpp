@@ -185,10 +185,10 @@ private slots:
         QTest::addColumn<Server>("servidor");
         QTest::addColumn<QString>("dormir");
         QTest::addColumn<QString>("rodando");
-        QTest::newRow("PostgreSQL") << Server::PostgreSQL << QStringLiteral("SELECT pg_sleep(30) AS ESPERA")
+        QTest::newRow("PostgreSQL") << Server::PostgreSQL << QStringLiteral("SELECT pg_sleep(120) AS ESPERA")
                                     << QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ? AND state = "
                                                       "'active' AND wait_event = 'PgSleep'");
-        QTest::newRow("MariaDB") << Server::MariaDB << QStringLiteral("SELECT SLEEP(30) AS ESPERA")
+        QTest::newRow("MariaDB") << Server::MariaDB << QStringLiteral("SELECT SLEEP(120) AS ESPERA")
                                  << QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ? AND "
                                                    "STATE = 'User sleep'");
     }
@@ -213,7 +213,9 @@ private slots:
             &cancelou);
         QVERIFY(cancelou);
         QVERIFY(r.Cancelado && !r.Ok && !r.Aberto);
-        QVERIFY2(t.elapsed() < 25000, qPrintable(QString::number(t.elapsed())));
+        // The statement sleeps two minutes: ending well before that means the cancel
+        // stopped it (a bound far above the second or two it takes, even on a busy machine).
+        QVERIFY2(t.elapsed() < 90000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(r.Erro, QStringLiteral("A consulta ao banco de dados foi cancelada!"));
         QCOMPARE(s.mensagens.Textos(TTipoMensagem::Erro), QStringList{r.Erro});
         QVERIFY(!s.ds.isActive());

@@ -194,10 +194,13 @@ private slots:
         }
         const QString arquivo = pastaGolden() + '/' + QString::fromLatin1(f.Nome) + '.' + kDialetos[dialeto] + ".sql";
         if (qEnvironmentVariableIsSet("OMBRIX_REGENERA_GOLDEN")) {
+            // scripts/golden rewrites the files; a rewritten file is not compared with
+            // itself, so this run checks nothing and says so.
             QDir().mkpath(pastaGolden());
             QFile s(arquivo);
             QVERIFY(s.open(QIODevice::WriteOnly));
             s.write(texto.toUtf8());
+            QSKIP("golden file rewritten, not compared");
         }
         QFile g(arquivo);
         QVERIFY2(g.open(QIODevice::ReadOnly), qPrintable(arquivo));

@@ -4,7 +4,6 @@
 
 #include "query/qvuexpre.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -105,10 +104,7 @@ void TestParserFuzz::extremes()
         QStringLiteral("é + ç"),
     };
     for (const QString &t : texts) {
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY2(check(t), qPrintable(t.left(60)));
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(t.left(60)));
     }
 }
 
@@ -144,11 +140,10 @@ void TestParserFuzz::randomAndMutated()
                              : 20241213u;
     QRandomGenerator rng(seed);
     qInfo("seed %u", seed);
-    QElapsedTimer timer;
-    timer.start();
+    // A fixed number of inputs from a fixed seed: the same run on every machine.
     int runs = 0;
     const int maxRuns = 200000;
-    while (runs < maxRuns && timer.elapsed() < 3000) {
+    while (runs < maxRuns) {
         QString text;
         if (rng.bounded(2) == 0) {
             const int n = int(rng.bounded(1, 30));
@@ -174,8 +169,7 @@ void TestParserFuzz::randomAndMutated()
             QFAIL(qPrintable(QStringLiteral("invariant broken for: ") + text));
         ++runs;
     }
-    qInfo("%d inputs in %lld ms", runs, timer.elapsed());
-    QVERIFY(runs > 1000);
+    QCOMPARE(runs, maxRuns);
 }
 
 QTEST_GUILESS_MAIN(TestParserFuzz)

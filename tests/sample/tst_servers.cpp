@@ -79,7 +79,7 @@ private slots:
 void TstServers::failingScriptStopsWithServerMessage()
 {
     if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || QStandardPaths::findExecutable("isql-fb").isEmpty())
-        QSKIP("Firebird não instalado");
+        QFAIL("Firebird is missing; scripts/lib/deps.sh installs it (firebird3.0-server, firebird3.0-utils)");
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     QVERIFY(copyTree(repoDir() + "/sample", tmp.path() + "/sample"));

@@ -4,6 +4,7 @@
 // job on the test's own CUPS queue (its PDF read back with pdftotext); a printer the
 // machine does not list gives the run-tree line "Impressora: ... Não encontrada!" and no
 // job. "Novo" then resets the print options for the next query.
+#include "tests/common/leitores.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
@@ -51,8 +52,6 @@ private slots:
     {
         ombrix::test::iniciaEstacao(m_home, TEdicao::Dravik);
         m_motivo = m_cups.Inicie();
-        if (!m_motivo.isEmpty())
-            qWarning("no CUPS queue: %s", qPrintable(m_motivo));
     }
 
     void cleanupTestCase() { m_cups.Pare(); }
@@ -104,7 +103,11 @@ private slots:
                  qPrintable(arvore.join(u'\n')));
         QCOMPARE(resposta.messages.size(), caixas);
 
-        if (m_motivo.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        // Without root no cupsd can run here (the one case left out); any other reason the
+        // queue did not start is a failure.
+        QVERIFY2(m_motivo.isEmpty() || ombrix::test::FilaCups::SemRoot(), qPrintable(QStringLiteral("no CUPS queue: ") + m_motivo));
+        if (m_motivo.isEmpty()) {
+            OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
             // The task's printer: a real job on the queue.
             QVERIFY(resposta.printers.contains(m_cups.Fila()));
             Imprima(form, form.tbImprimir, m_cups.Fila(), 1);
@@ -116,7 +119,7 @@ private slots:
                 QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral(" not in:\n") + texto));
             QVERIFY(linhasArvore(form.TreeViewServer).filter(QStringLiteral("Não encontrada")).size() == 1);
         } else {
-            qWarning("the CUPS part was skipped: %s", qPrintable(m_motivo.isEmpty() ? QStringLiteral("no pdftotext") : m_motivo));
+            qWarning("the CUPS part was left out without root: %s", qPrintable(m_motivo));
         }
 
         // "Novo": the next query starts with the paper "A4" and no total level chosen.

@@ -85,7 +85,7 @@ private slots:
     {
         const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
         if (openssl.isEmpty())
-            QSKIP("openssl não instalado");
+            QFAIL("openssl is missing; scripts/lib/deps.sh installs it");
         ToxSalvaArqServidor a = arquivo(true, true);
         QCOMPARE(a.SalvaArquivo(false), QStringLiteral("Emails/2026/12/13/report.pdf.cps"));
         ToxSalvaArqServidor b = arquivo(true, true);
