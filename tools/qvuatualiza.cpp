@@ -85,7 +85,9 @@ TColunaCatalogo TipoPostgreSQL(const QString &DataType, int DataLength, const QV
     else if (k == QLatin1Char('t'))
         c.Tipcpo = DataLength == -1 ? QStringLiteral("M") : QStringLiteral("@");
     else if (k == QLatin1Char('v'))
-        c.Tipcpo = DataLength == 4000 ? QStringLiteral("M") : DataLength == 1 ? QStringLiteral("L") : QStringLiteral("A");
+        c.Tipcpo = (DataLength == 4000 || DataLength < 0) ? QStringLiteral("M")
+                   : DataLength == 1                      ? QStringLiteral("L")
+                                                          : QStringLiteral("A");
     else if (k == QLatin1Char('n'))
         c.Tipcpo = escala == 0 ? QStringLiteral("S") : QStringLiteral("F");
     else
@@ -94,7 +96,9 @@ TColunaCatalogo TipoPostgreSQL(const QString &DataType, int DataLength, const QV
         c.Tamcpo = Precision.isNull() ? 12 : Precision.toInt();
         c.Numdec = (Precision.isNull() || Precision.toInt() == 0) ? 4 : escala;
     } else {
-        c.Tamcpo = DataLength;
+        // A text without a declared size (text, varchar) is a memo, read as up to 4000
+        // characters; the catalogue's -1 is no size.
+        c.Tamcpo = DataLength < 0 ? 4000 : DataLength;
         c.Numdec = escala;
     }
     return c;

@@ -25,7 +25,7 @@ const QList<Secao> &secoes()
     static const QList<Secao> s{
         {"OX_ARQ", "CODTAB", "CODTAB",
          "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,"
-         "PARAME)",
+         "PARAME,EXPQUO)",
          {QStringLiteral("UNICO")}, true},
         {"OX_GRU", "CODTAB", "CODGRU", "(CODTAB, CODGRU, DESGRU)", {}, false},
         {"OX_SQL", "CODORI", "NUMSEQ", "(NUMSEQ,CODDES,CODORI,RELDES,RELORI,RELNXN,FILTRO,REL_ON,PROPOR,RELON_DES)",
@@ -36,7 +36,7 @@ const QList<Secao> &secoes()
          {QStringLiteral("SEQUEN"), QStringLiteral("TAMCPO"), QStringLiteral("NUMDEC"), QStringLiteral("CODIGO"),
           QStringLiteral("OLDSEQ"), QStringLiteral("NUMDOM")},
          true},
-        {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR)",
+        {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)",
          {QStringLiteral("CODINT"), QStringLiteral("SEQUEN")}, true},
     };
     return s;
@@ -131,6 +131,12 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
                  QLatin1String(s.Colunas) + (parenteses ? QStringLiteral("\n(\n") : QStringLiteral("\n")) +
                  linhas.join(QStringLiteral("\nUNION ALL\n")) +
                  (parenteses ? QStringLiteral("\n);\n") : QStringLiteral("\n;\n"));
+        // The relations keep their numbers; on PostgreSQL the numbering then continues
+        // after the highest one, so a relation added later gets a free number (MariaDB's
+        // counter follows by itself; Mendrel checks the counter before it adds one).
+        if (Dialeto == TCodigoDialeto::PostgreSQL && QLatin1String(s.Tabela) == QLatin1String("OX_SQL"))
+            saida += QStringLiteral("SELECT setval(pg_get_serial_sequence('ox_sql', 'numseq'),\n"
+                                    "(SELECT MAX(NUMSEQ) FROM OX_SQL)\n);\n");
     }
     QStringList r;
     for (const QString &l : saida.split(QLatin1Char('\n')))

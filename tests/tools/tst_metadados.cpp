@@ -199,7 +199,11 @@ private slots:
 
         QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_LAY.dat")), QStringLiteral("DELETE FROM OX_LAY")));
         QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_DOM.dat")), QStringLiteral("DELETE FROM OX_DOM")));
+        // The columns the folder lacks go only when the import is told so.
         r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Recusada);
+        QCOMPARE(dicionario(m_my, m_myA), antes);
+        r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path(), {}, [](const QString &) { return true; });
         QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
         QVERIFY(linhas(m_my, m_myA + QStringLiteral("OX_DOM"), QStringLiteral("CODARQ")).isEmpty());
         QCOMPARE(linhas(m_my, m_myA + QStringLiteral("OX_ARQ"), QStringLiteral("CODTAB")), antes.value(QStringLiteral("OX_ARQ")));
