@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -96,6 +98,43 @@ void copiaPasta(const QString &de, const QString &para)
 }
 
 const QString kTexto = QStringLiteral("O'Brien \\ \"aspas\" \\n fim");
+
+// A value as both servers give it back: numbers by value, texts without CHAR padding.
+QString normal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = v.toString();
+    const int tipo = v.metaType().id();
+    if (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt ||
+        tipo == QMetaType::ULongLong || numero.match(t).hasMatch())
+        return QString::number(v.toDouble(), 'g', 15);
+    QString r = t;
+    while (r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
+    return r;
+}
+
+// Every row of a table, each as its columns in name order ("NAME=value"), sorted.
+QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const QString &onde = {})
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + tabela + onde))
+        return {q.lastError().text()};
+    QStringList l;
+    while (q.next()) {
+        QMap<QString, QString> c;
+        for (int i = 0; i < q.record().count(); ++i)
+            c.insert(q.record().fieldName(i).toUpper(), normal(q.value(i)));
+        QStringList partes;
+        for (auto it = c.cbegin(); it != c.cend(); ++it)
+            partes << it.key() + QLatin1Char('=') + it.value();
+        l << partes.join(QLatin1Char('|'));
+    }
+    l.sort();
+    return l;
+}
 
 } // namespace
 
@@ -207,6 +246,76 @@ private slots:
         QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
         QVERIFY(linhas(m_my, m_myA + QStringLiteral("OX_DOM"), QStringLiteral("CODARQ")).isEmpty());
         QCOMPARE(linhas(m_my, m_myA + QStringLiteral("OX_ARQ"), QStringLiteral("CODTAB")), antes.value(QStringLiteral("OX_ARQ")));
+    }
+
+    // The whole sample dictionary from PostgreSQL into MariaDB's sample dictionary, each in
+    // a scratch copy. Tables not marked for export would leave the target: the import lists
+    // them and refuses unattended, stops when the answer is no, and with consent leaves no
+    // row that names a missing table or column. Once every table is marked (as Mendrel
+    // does), every dictionary table arrives row for row.
+    void amostraCompleta()
+    {
+        ombrix::test::Rascunho pg(Server::PostgreSQL, QStringLiteral("quiros"));
+        QVERIFY2(pg.Aberto() && pg.CarregaDicionario(), qPrintable(pg.Erro));
+        ombrix::test::Rascunho my(Server::MariaDB, QStringLiteral("tarnel"));
+        QVERIFY2(my.Aberto() && my.CarregaDicionario(), qPrintable(my.Erro));
+        const auto dicionarioDe = [](ombrix::test::Rascunho &r) {
+            QHash<QString, QStringList> d;
+            for (const char *t : {"OX_ARQ", "OX_SQL", "OX_LAY", "OX_GRU", "OX_DOM", "OX_IDF", "TP_LAY"})
+                d.insert(QLatin1String(t), todasAsLinhas(r.Db, r.Prefixo + QLatin1String(t)));
+            return d;
+        };
+        QVERIFY(PendenciasDicionario(pg.Db, pg.Prefixo).isEmpty());
+
+        QTemporaryDir parcial;
+        QString erro;
+        QVERIFY2(ExportaMetadados(pg.Db, pg.Prefixo, parcial.path(), &erro), qPrintable(erro));
+        const auto antes = dicionarioDe(my);
+        auto r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path());
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Recusada);
+        for (const char *item : {"Tabela EST - Estoque", "Tabela MET - Metas de Venda", "Relação FIL - PRO (N x N por EST)",
+                                 "Relação FIL - MET"})
+            QVERIFY2(r.Mensagem.contains(QString::fromUtf8(item)), qPrintable(r.Mensagem));
+        QCOMPARE(dicionarioDe(my), antes);
+        QString perguntado;
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path(), {}, [&](const QString &lista) {
+            perguntado = lista;
+            return false;
+        });
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Desistiu);
+        QVERIFY(perguntado.startsWith(QStringLiteral("A importação vai excluir do dicionário desta base:\r\n")));
+        QCOMPARE(dicionarioDe(my), antes);
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path(), {}, [](const QString &) { return true; });
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY2(PendenciasDicionario(my.Db, my.Prefixo).isEmpty(), qPrintable(PendenciasDicionario(my.Db, my.Prefixo).join(u'\n')));
+        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_ARQ"), QStringLiteral(" WHERE CODTAB IN ('EST', 'MET')")),
+                 QStringList());
+        // The installation's own columns stay in TP_LAY for a later import.
+        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")), antes.value(QStringLiteral("TP_LAY")));
+
+        // Every table marked for export: the dictionary arrives whole.
+        QSqlQuery marca(pg.Db);
+        QVERIFY(marca.exec(QStringLiteral("UPDATE ") + pg.Prefixo + QStringLiteral("OX_ARQ SET EXPQUO = 'T'")));
+        QTemporaryDir inteira;
+        QVERIFY2(ExportaMetadados(pg.Db, pg.Prefixo, inteira.path(), &erro), qPrintable(erro));
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, inteira.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY(r.Mensagem.startsWith(QStringLiteral("Metadados importado com sucesso!")));
+        QVERIFY2(!r.Mensagem.contains(QStringLiteral("não serão importadas")), qPrintable(r.Mensagem));
+        const auto origem = dicionarioDe(pg);
+        const auto destino = dicionarioDe(my);
+        for (const char *t : {"OX_ARQ", "OX_SQL", "OX_GRU", "OX_DOM", "TP_LAY"})
+            QCOMPARE(destino.value(QLatin1String(t)), origem.value(QLatin1String(t)));
+        // The columns: those of the custom table (TP0001) are rebuilt from the target's
+        // TP_LAY, as every import does; all others arrive as they are.
+        const QString semProprias = QStringLiteral(" WHERE CODTAB <> 'MET'");
+        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_LAY"), semProprias),
+                 todasAsLinhas(pg.Db, pg.Prefixo + QStringLiteral("OX_LAY"), semProprias));
+        QCOMPARE(todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1OX_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)),
+                 todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1TP_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)));
+        QCOMPARE(todasAsLinhas(my.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(my.Prefixo)),
+                 todasAsLinhas(pg.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(pg.Prefixo)));
+        QVERIFY(PendenciasDicionario(my.Db, my.Prefixo).isEmpty());
     }
 
     void pastaRecusada_data()
