@@ -63,12 +63,13 @@ QString numero(const QVariant &v)
     return v.toString().trimmed();
 }
 
-// The literal of a missing number: the script's own form on Oracle (and 0 on MySQL);
-// PostgreSQL and Firebird need a typed null for the UNION's column type.
+// The literal of a missing number: the script's own form on Oracle; MySQL takes a bare
+// NULL (a 0 would give a value where there was none); PostgreSQL and Firebird need a typed
+// null for the UNION's column type.
 QString numeroNulo(TCodigoDialeto d)
 {
     switch (d) {
-    case TCodigoDialeto::MySQL: return QStringLiteral("0");
+    case TCodigoDialeto::MySQL: return QStringLiteral("NULL");
     case TCodigoDialeto::PostgreSQL: return QStringLiteral("CAST(NULL AS NUMERIC)");
     case TCodigoDialeto::InterBase: return QStringLiteral("CAST(NULL AS NUMERIC(18,4))");
     default: return QStringLiteral("TO_NUMBER(null)");
@@ -76,8 +77,8 @@ QString numeroNulo(TCodigoDialeto d)
 }
 
 // A text literal. A missing text is written '' as the script's own form has it (on
-// Oracle that is null again); PostgreSQL and Firebird tell '' from null and would pad it
-// to a blank in CHAR columns, so there it stays a null. On Firebird a literal is a CHAR
+// Oracle that is null again); PostgreSQL, Firebird and MySQL tell '' from null (and would
+// pad it to a blank in CHAR columns), so there it stays a null. On Firebird a literal is a CHAR
 // whose length is its own, and a UNION of CHARs pads the shorter ones with blanks: a
 // VARCHAR keeps them as they are.
 QString texto(TCodigoDialeto d, const QVariant &v)
@@ -86,6 +87,8 @@ QString texto(TCodigoDialeto d, const QVariant &v)
         return QStringLiteral("CAST(NULL AS VARCHAR)");
     if (v.isNull() && d == TCodigoDialeto::InterBase)
         return QStringLiteral("CAST(NULL AS VARCHAR(1))");
+    if (v.isNull() && d == TCodigoDialeto::MySQL)
+        return QStringLiteral("NULL");
     const QString t = v.isNull() ? QString() : v.toString();
     const QString lit = LiteralTextoSQL(t);
     if (d == TCodigoDialeto::InterBase && t.size() <= 8000)

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMap>
+#include <QRegularExpression>
 #include <QFile>
 
 namespace ombrix::test {
@@ -22,6 +24,43 @@ inline QString prefixoAmbiente(Server s)
     case Server::Firebird: return QStringLiteral("OMBRIX_FB_");
     }
     return {};
+}
+
+// A value as both servers give it back: numbers by value, texts without CHAR padding.
+inline QString normal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = v.toString();
+    const int tipo = v.metaType().id();
+    if (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt ||
+        tipo == QMetaType::ULongLong || numero.match(t).hasMatch())
+        return QString::number(v.toDouble(), 'g', 15);
+    QString r = t;
+    while (r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
+    return r;
+}
+
+// Every row of a table, each as its columns in name order ("NAME=value"), sorted.
+inline QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const QString &onde = {})
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + tabela + onde))
+        return {q.lastError().text()};
+    QStringList l;
+    while (q.next()) {
+        QMap<QString, QString> c;
+        for (int i = 0; i < q.record().count(); ++i)
+            c.insert(q.record().fieldName(i).toUpper(), normal(q.value(i)));
+        QStringList partes;
+        for (auto it = c.cbegin(); it != c.cend(); ++it)
+            partes << it.key() + QLatin1Char('=') + it.value();
+        l << partes.join(QLatin1Char('|'));
+    }
+    l.sort();
+    return l;
 }
 
 // The sample database of one password generation (A: OX_USU with SENHA).

@@ -56,13 +56,14 @@ private slots:
         QList<TColunaCatalogo> esperadas;
         switch (s) {
         case Server::PostgreSQL:
-            // The catalogue view and CAPSLOCK of the company's schema.
+            // The catalogue view and CAPSLOCK of the company's schema. A text without a size is a
+            // memo of 4000 characters, not the catalogue's -1.
             owner = r.Prefixo.chopped(1);
             ddl << QStringLiteral("SET search_path TO %1, ombrix").arg(owner)
                 << "CREATE TABLE DG_IMPORTA (CODIGO INTEGER, VALOR NUMERIC(10,2), NOME VARCHAR(40), ATIVO VARCHAR(1), "
                    "OBS TEXT, CRIADO TIMESTAMP, DIA DATE, \"Nome Cliente\" VARCHAR(20), JA INTEGER, TOTAL NUMERIC(12))";
             esperadas = {col("CODIGO", "G", 4, 0),     col("VALOR", "F", 10, 2), col("NOME", "A", 40, 0),
-                         col("ATIVO", "L", 1, 0),      col("OBS", "M", -1, 0),   col("CRIADO", "@", 8, 0),
+                         col("ATIVO", "L", 1, 0),      col("OBS", "M", 4000, 0), col("CRIADO", "@", 8, 0),
                          col("DIA", "D", 4, 0),        col("Nome Cliente", "A", 20, 0, "\"Nome Cliente\""),
                          col("TOTAL", "S", 12, 0)};
             break;

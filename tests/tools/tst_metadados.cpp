@@ -99,42 +99,6 @@ void copiaPasta(const QString &de, const QString &para)
 
 const QString kTexto = QStringLiteral("O'Brien \\ \"aspas\" \\n fim");
 
-// A value as both servers give it back: numbers by value, texts without CHAR padding.
-QString normal(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("<null>");
-    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    const QString t = v.toString();
-    const int tipo = v.metaType().id();
-    if (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt ||
-        tipo == QMetaType::ULongLong || numero.match(t).hasMatch())
-        return QString::number(v.toDouble(), 'g', 15);
-    QString r = t;
-    while (r.endsWith(QLatin1Char(' ')))
-        r.chop(1);
-    return r;
-}
-
-// Every row of a table, each as its columns in name order ("NAME=value"), sorted.
-QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const QString &onde = {})
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + tabela + onde))
-        return {q.lastError().text()};
-    QStringList l;
-    while (q.next()) {
-        QMap<QString, QString> c;
-        for (int i = 0; i < q.record().count(); ++i)
-            c.insert(q.record().fieldName(i).toUpper(), normal(q.value(i)));
-        QStringList partes;
-        for (auto it = c.cbegin(); it != c.cend(); ++it)
-            partes << it.key() + QLatin1Char('=') + it.value();
-        l << partes.join(QLatin1Char('|'));
-    }
-    l.sort();
-    return l;
-}
 
 } // namespace
 
@@ -262,7 +226,7 @@ private slots:
         const auto dicionarioDe = [](ombrix::test::Rascunho &r) {
             QHash<QString, QStringList> d;
             for (const char *t : {"OX_ARQ", "OX_SQL", "OX_LAY", "OX_GRU", "OX_DOM", "OX_IDF", "TP_LAY"})
-                d.insert(QLatin1String(t), todasAsLinhas(r.Db, r.Prefixo + QLatin1String(t)));
+                d.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, r.Prefixo + QLatin1String(t)));
             return d;
         };
         QVERIFY(PendenciasDicionario(pg.Db, pg.Prefixo).isEmpty());
@@ -288,10 +252,10 @@ private slots:
         r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path(), {}, [](const QString &) { return true; });
         QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
         QVERIFY2(PendenciasDicionario(my.Db, my.Prefixo).isEmpty(), qPrintable(PendenciasDicionario(my.Db, my.Prefixo).join(u'\n')));
-        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_ARQ"), QStringLiteral(" WHERE CODTAB IN ('EST', 'MET')")),
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_ARQ"), QStringLiteral(" WHERE CODTAB IN ('EST', 'MET')")),
                  QStringList());
         // The installation's own columns stay in TP_LAY for a later import.
-        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")), antes.value(QStringLiteral("TP_LAY")));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")), antes.value(QStringLiteral("TP_LAY")));
 
         // Every table marked for export: the dictionary arrives whole.
         QSqlQuery marca(pg.Db);
@@ -309,12 +273,12 @@ private slots:
         // The columns: those of the custom table (TP0001) are rebuilt from the target's
         // TP_LAY, as every import does; all others arrive as they are.
         const QString semProprias = QStringLiteral(" WHERE CODTAB <> 'MET'");
-        QCOMPARE(todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_LAY"), semProprias),
-                 todasAsLinhas(pg.Db, pg.Prefixo + QStringLiteral("OX_LAY"), semProprias));
-        QCOMPARE(todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1OX_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)),
-                 todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1TP_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)));
-        QCOMPARE(todasAsLinhas(my.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(my.Prefixo)),
-                 todasAsLinhas(pg.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(pg.Prefixo)));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_LAY"), semProprias),
+                 ombrix::test::todasAsLinhas(pg.Db, pg.Prefixo + QStringLiteral("OX_LAY"), semProprias));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1OX_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)),
+                 ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1TP_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(my.Prefixo)),
+                 ombrix::test::todasAsLinhas(pg.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(pg.Prefixo)));
         QVERIFY(PendenciasDicionario(my.Db, my.Prefixo).isEmpty());
     }
 
