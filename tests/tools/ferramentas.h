@@ -235,9 +235,8 @@ public:
                                   "OX_USU", "TD_SET"}) {
                 if (!ok)
                     break;
-                if (!Linhas && (QLatin1String(t).startsWith(QLatin1String("OX_")) &&
-                                !QStringList{"OX_IDF", "OX_CFG", "OX_USU"}.contains(QLatin1String(t)) ||
-                                QLatin1String(t) == QLatin1String("TP_LAY")))
+                // Without Linhas only the users and settings: an empty dictionary.
+                if (!Linhas && !QStringList{"OX_IDF", "OX_CFG", "OX_USU", "TD_FIL", "TD_SET"}.contains(QLatin1String(t)))
                     continue;
                 QSqlQuery le(amostra);
                 if (!le.exec(QStringLiteral("SELECT * FROM ") + de + QLatin1String(t))) {

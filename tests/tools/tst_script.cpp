@@ -188,6 +188,21 @@ private slots:
         q.finish();
         d.Fecha();
     }
+
+    // The row statements of the servers checked as text: the database writes each value
+    // through TRATACARACTER, numbers through TO_CHAR on Oracle.
+    void linhasComoTexto()
+    {
+        const QString ora = SqlLinhasScript(QStringLiteral("OX_ARQ"), QString(), TCodigoDialeto::Oracle);
+        QVERIFY(ora.startsWith(QStringLiteral("SELECT 'SELECT ' || ")));
+        QVERIFY(ora.contains(QStringLiteral("CASE WHEN UNICO IS NULL THEN 'TO_NUMBER(null)' ELSE TRATACARACTER(TO_CHAR(UNICO)) END")));
+        QVERIFY(ora.contains(QStringLiteral("'''' || REPLACE(TRATACARACTER(NOMTAB), '''', '''''') || ''''")));
+        QVERIFY(ora.endsWith(QStringLiteral(" || ' FROM DUAL' AS LINHA\nFROM OX_ARQ\nWHERE CODTAB = ?\nORDER BY CODTAB")));
+        const QString sqls = SqlLinhasScript(QStringLiteral("OX_GRU"), QStringLiteral("D."), TCodigoDialeto::SQLServer);
+        QVERIFY(sqls.contains(QStringLiteral(" + ',' + ")));
+        QVERIFY(sqls.contains(QStringLiteral("FROM D.OX_GRU")));
+        QVERIFY(SqlLinhasScript(QStringLiteral("OX_XXX"), QString(), TCodigoDialeto::Oracle).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstScript)
