@@ -133,6 +133,20 @@ private slots:
         QVERIFY(r.messages[0].text.contains(QStringLiteral("Campo [C1] Coluna Tipo Dados LGPD não preenchida. Verifique!")));
         QVERIFY(m_form->Editando());
         lay().setValue(0, QStringLiteral("TIP_LGPD"), QStringLiteral("D"));
+        // A long list of problems is shown whole, its last line included.
+        for (int i = 2; i <= 40; ++i) {
+            const int p = lay().append();
+            for (auto [c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"CODGRU", "01"}, {"SEQUEN", 10 * i}, {"NOMCPO", QStringLiteral("C%1").arg(i)}, {"TIPCPO", "A"}})
+                lay().setValue(p, QLatin1String(c), v);
+        }
+        m_form->btOKClick();
+        QCOMPARE(r.messages.size(), 2);
+        QVERIFY(r.messages[1].text.size() > 2000);
+        QVERIFY(r.messages[1].text.contains(QStringLiteral("Campo [C40] Coluna Tipo Dados LGPD não preenchida. Verifique!")));
+        r.messages.removeLast();
+        while (lay().count() > 1)
+            lay().remove(lay().count() - 1);
         r.messageAnswers << QMessageBox::No;
         m_form->btOKClick();
         QCOMPARE(r.messages.size(), 2);
@@ -204,6 +218,9 @@ private slots:
         };
         QCOMPARE(linhaDe(1), QStringLiteral("TZ3|%1|20|VALOR|VALOR|F|9|3").arg(grupo));
         QCOMPARE(linhaDe(2), QStringLiteral("TZ3|%1|30|NOME|NOME|A|20|0").arg(grupo));
+        // New columns start without personal-data control, which the checks accept.
+        QCOMPARE(lay().text(1, QStringLiteral("TIP_LGPD")), QStringLiteral("D"));
+        QCOMPARE(lay().text(2, QStringLiteral("TIP_LGPD")), QStringLiteral("D"));
 
         m_form->btAtualizarClick();
         QCOMPARE(r.messages.size(), 2);
