@@ -234,7 +234,8 @@ QString SqlAtualizaOracle(const QString &Prefixo, const QString &Codtab, const Q
     const QString cod = LiteralTextoSQL(Codtab.trimmed()), path = LiteralTextoSQL(Path.trimmed()),
                   dono = LiteralTextoSQL(Owner);
     const QStringList l{
-        QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES) (").arg(Prefixo),
+        // The new columns start without personal-data control ("D"), as on the other servers.
+        QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES,TIP_LGPD) (").arg(Prefixo),
         QStringLiteral("SELECT %1 , %2 AS CODGRU,%3 + ROWNUM*10, COLUMN_NAME AS NOMCPO,").arg(cod, LiteralTextoSQL(Grupo), Max),
         QStringLiteral("decode(substr(DATA_TYPE,1,1) , 'C', 'A',"),
         QStringLiteral("'D', '@','N', decode(nvl(DATA_SCALE,0),0,'S','F'),"),
@@ -244,7 +245,7 @@ QString SqlAtualizaOracle(const QString &Prefixo, const QString &Codtab, const Q
         QStringLiteral("       decode(substr(DATA_TYPE,1,1) ,'N',nvl(DATA_PRECISION,12),DATA_LENGTH) AS TAMCPO,"),
         QStringLiteral("       decode(substr(DATA_TYPE,1,1) ,'N',decode(DATA_PRECISION,NULL,4,decode(DATA_SCALE,NULL,0,"
                        "DATA_SCALE)),decode(DATA_SCALE,NULL,0,DATA_SCALE)) AS NUMDEC,"),
-        QStringLiteral("       COLUMN_NAME EXPRES"),
+        QStringLiteral("       COLUMN_NAME EXPRES, 'D' AS TIP_LGPD"),
         QStringLiteral("FROM ("),
         QStringLiteral("SELECT DETAL_COL.TABLE_NAME,"),
         QStringLiteral("       DETAL_COL.COLUMN_NAME,"),

@@ -155,7 +155,8 @@ private slots:
                                                   QStringLiteral("30"), QStringLiteral("O'TAB"), QStringLiteral("DONO"))
                                     .split(QStringLiteral(" \r\n"));
         QCOMPARE(ora.size(), 35);
-        QCOMPARE(ora.first(), QStringLiteral("INSERT INTO DIC.OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES) ("));
+        QCOMPARE(ora.first(), QStringLiteral("INSERT INTO DIC.OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES,TIP_LGPD) ("));
+        QVERIFY(ora.contains(QStringLiteral("       COLUMN_NAME EXPRES, 'D' AS TIP_LGPD")));
         QCOMPARE(ora.at(1), QStringLiteral("SELECT 'CLI' , '01' AS CODGRU,30 + ROWNUM*10, COLUMN_NAME AS NOMCPO,"));
         QVERIFY(ora.contains(QStringLiteral("  WHERE TABLE_NAME = 'O''TAB'")));
         QVERIFY(ora.contains(QStringLiteral("  and owner='DONO'")));
