@@ -17,6 +17,7 @@ QString TDelegadoCodigo::displayText(const QVariant &value, const QLocale &) con
 QWidget *TDelegadoCodigo::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *cb = new QComboBox(parent);
+    cb->setToolTip(m_dica);
     if (m_vazio)
         cb->addItem(QString(), QString());
     for (const auto &p : m_lista)

@@ -13,10 +13,13 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The hint of the drop-down list.
+    void setDica(const QString &Dica) { m_dica = Dica; }
 
 private:
     TListaCodigos m_lista;
     bool m_vazio;
+    QString m_dica;
 };
 
 class TDelegadoTF : public QStyledItemDelegate

@@ -28,7 +28,7 @@ QString listaInsert(const QString &tabela, const QStringList &campos)
 }
 
 const QStringList CAMPOS_ARQ{"CODTAB", "UNICO",  "CODFIS", "NOMTAB", "PATH",   "GERAL",  "FILBAS", "APELID", "DESCRI",
-                             "PRIMAR", "SECUN1", "SECUN2", "PALETA", "FORMUL", "OBSERV", "ID_UNI"};
+                             "PRIMAR", "SECUN1", "SECUN2", "PALETA", "FORMUL", "OBSERV", "ID_UNI", "EXPQUO"};
 const QStringList CAMPOS_LAY{"CODTAB", "CODGRU", "SEQUEN", "NOMUSU",     "OLDSEQ", "NOMCPO", "TIPDAD", "TIPFIL",
                              "CLAFIL", "TIPCPO", "TAMCPO", "NUMDEC",     "DESCPO", "ORIGEM", "TOTALIZADO", "CODIGO",
                              "NUMDOM", "ARQLIS", "CODLIS", "DESLIS",     "VELHO",  "QUORVI", "EXPRES", "OUJOIN"};
@@ -427,6 +427,14 @@ void TdmQVConfig::AbraTabelaVazia()
     abre(qrDom, QStringLiteral("SELECT * FROM ") + p + QStringLiteral("OX_DOM WHERE CODARQ IS NULL"));
     const int pos = qrArq.append();
     qrArq.setValue(pos, QStringLiteral("GERAL"), QStringLiteral("F"));
+    // A table made here travels with the exported dictionary unless the administrator
+    // clears "Exportar".
+    qrArq.setValue(pos, QStringLiteral("EXPQUO"), QStringLiteral("T"));
+}
+
+QString TdmQVConfig::SqlSobeVersao(const QString &Prefixo)
+{
+    return QStringLiteral("UPDATE ") + Prefixo + QStringLiteral("OX_IDF SET VERMET = COALESCE(VERMET, 0) + 0.0001");
 }
 
 void TdmQVConfig::FiltraDominios(const QString &Nomcpo)
@@ -512,11 +520,17 @@ void TdmQVConfig::Salva()
         executa(sobe, {codigo});
         qrArq.applyUpdates(db, AtualizeSCHEMA(UpdArq(), p));
         qrGRU.applyUpdates(db, AtualizeSCHEMA(UpdGru(), p));
+        bool relacaoNova = false;
+        for (int i = 0; i < qrSQL.count(); ++i)
+            relacaoNova = relacaoNova || qrSQL.state(i) == Rows::RowState::Inserted;
+        if (relacaoNova)
+            ajustaNumeracaoRelacoes();
         qrSQL.applyUpdates(db, AtualizeSCHEMA(UpdSql(), p));
         qrLay.applyUpdates(db, AtualizeSCHEMA(UpdLay(d), p));
         executa(QStringLiteral("UPDATE ") + p + QStringLiteral("OX_LAY SET SEQUEN = ") +
                     GetFuncaoINTEIRO(d, QStringLiteral("SEQUEN")) + NL + QStringLiteral("WHERE CODTAB = ?"),
                 {codigo});
+        executa(SqlSobeVersao(p));
         if (!db.commit())
             throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
     } catch (...) {
@@ -525,6 +539,45 @@ void TdmQVConfig::Salva()
     }
     for (Rows *r : {&qrArq, &qrLay, &qrGRU, &qrSQL, &qrDom})
         r->commitUpdates();
+}
+
+void TdmQVConfig::ajustaNumeracaoRelacoes()
+{
+    const QString p = Prefixo();
+    QSqlDatabase db = Conexao();
+    switch (Dialeto()) {
+    case TCodigoDialeto::PostgreSQL: {
+        // Never lowered: the next number is the greater of the counter's and the highest
+        // stored one plus one (a number may be skipped).
+        const QString tabela = (p + QStringLiteral("ox_sql")).toLower();
+        executa(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'numseq'), GREATEST(nextval(pg_get_serial_sequence(?, "
+                               "'numseq')), (SELECT COALESCE(MAX(NUMSEQ), 0) + 1 FROM ") +
+                    p + QStringLiteral("OX_SQL)), false)"),
+                {tabela, tabela});
+        break;
+    }
+    case TCodigoDialeto::InterBase: {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                   "'OX_SQL' AND RDB$FIELD_NAME = 'NUMSEQ'")) ||
+            !q.next() || q.value(0).toString().isEmpty())
+            return;  // not an identity column: the database's own rule numbers the rows
+        const QString gerador = q.value(0).toString();
+        q.finish();
+        if (!q.exec(QStringLiteral("SELECT GEN_ID(\"%1\", 0), (SELECT COALESCE(MAX(NUMSEQ), 0) FROM OX_SQL) FROM "
+                                   "RDB$DATABASE")
+                        .arg(gerador)) ||
+            !q.next())
+            throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
+        const qint64 atual = q.value(0).toLongLong(), maior = q.value(1).toLongLong();
+        q.finish();
+        if (maior > atual)
+            executa(QStringLiteral("ALTER TABLE OX_SQL ALTER NUMSEQ RESTART WITH %1").arg(maior));
+        break;
+    }
+    default:
+        break;  // MariaDB's counter follows the stored numbers; Oracle and SQL Server number by their own rules
+    }
 }
 
 void TdmQVConfig::Desfaz()
@@ -546,6 +599,7 @@ void TdmQVConfig::ExcluiTabela(const QString &Codigo)
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_LAY WHERE CODTAB = ?"), {c});
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_GRU WHERE CODTAB = ?"), {c});
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_ARQ WHERE CODTAB = ?"), {c});
+        executa(SqlSobeVersao(p));
         if (!db.commit())
             throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
     } catch (...) {
@@ -562,6 +616,7 @@ void TdmQVConfig::Duplica(const QString &Origem, const QString &Destino)
     try {
         for (const Comando &c : ComandosDuplicacao(Prefixo(), Dialeto(), Origem.trimmed(), Destino.trimmed()))
             executa(c.Sql, c.Valores);
+        executa(SqlSobeVersao(Prefixo()));
         if (!db.commit())
             throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
     } catch (...) {

@@ -37,6 +37,9 @@ public:
     static Statements UpdGru();
     static Statements UpdSql();
     static Statements UpdDom(const QString &Prefixo, TCodigoDialeto Dialeto);
+    // Raises the dictionary version (OX_IDF.VERMET) by one step, so that every workstation
+    // rebuilds its local copy at its next login; run by every change that commits.
+    static QString SqlSobeVersao(const QString &Prefixo);
     // The open statements of a definition; the code is the one bound value.
     static QString SqlArq(const QString &Prefixo, bool Trata);
     static QString SqlLay(const QString &Prefixo, bool Trata);
@@ -62,7 +65,7 @@ public:
 
     // ---- editing ----
     void AbreTabela(const QString &Codigo);
-    // A new definition: the five sets empty and a table row with GERAL "F".
+    // A new definition: the five sets empty and a table row with GERAL "F" and EXPQUO "T".
     void AbraTabelaVazia();
     void Fecha();
     bool Aberta() const { return qrArq.isOpen(); }
@@ -97,6 +100,9 @@ private:
     void abre(Rows &r, const QString &sql, const QVariantList &valores = {});
     void executa(const QString &sql, const QVariantList &valores = {});
     void defaults();
+    // Moves the relation numbering past the stored numbers (rows written with their
+    // numbers by a script or an import), before a new relation is inserted.
+    void ajustaNumeracaoRelacoes();
     TSessaoFerramenta &m_sessao;
     QString m_nomcpoFiltro;
 };

@@ -93,6 +93,9 @@ void TfrmQuorviaConfig::btAtualizarClick()
             m_dados.qrLay.setValue(pos, QStringLiteral("TIPCPO"), c.Tipcpo);
             m_dados.qrLay.setValue(pos, QStringLiteral("TAMCPO"), c.Tamcpo);
             m_dados.qrLay.setValue(pos, QStringLiteral("NUMDEC"), c.Numdec);
+            // A new column starts without personal-data control; the administrator
+            // classifies it ("Dado Pessoal", "Dado Sensível") where it holds such data.
+            m_dados.qrLay.setValue(pos, QStringLiteral("TIP_LGPD"), QStringLiteral("D"));
         }
     } catch (const ombrix::Erro &e) {
         MostraMensagem(e.mensagem(), QStringLiteral("Erro"), TTipoMensagem::Erro);

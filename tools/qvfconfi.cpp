@@ -1,6 +1,7 @@
 #include "tools/qvfconfi.h"
 
 #include "core/qvfmensageiro.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -13,6 +14,7 @@
 #include "tools/qvuconsistencias.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QCheckBox>
@@ -160,7 +162,7 @@ void TfrmQuorviaConfig::montaTela()
     ajuda->addAction(QStringLiteral("&Ajuda"), QKeySequence(Qt::Key_F1), this, [] {
         const QString programa = ombrix::paths::programDir() + QStringLiteral("Help Ombrix BI");
         if (QFileInfo(programa).isExecutable())
-            QProcess::startDetached(programa, {});
+            QProcess::startDetached(programa, {ombrix::paths::programDir() + ArquivoAjuda()});
     });
 
     auto *central = new QWidget(this);
@@ -215,6 +217,10 @@ void TfrmQuorviaConfig::montaTela()
     edPATH->setMaxLength(254);
     ckGERAL = new QCheckBox(QStringLiteral("Global"));
     ckGERAL->setObjectName(QStringLiteral("GERAL"));
+    // The tables marked here are the ones the export tool copies to other databases.
+    ckEXPQUO = new QCheckBox(QStringLiteral("Exportar"));
+    ckEXPQUO->setObjectName(QStringLiteral("EXPQUO"));
+    ckEXPQUO->setToolTip(QStringLiteral("Exporta a tabela com o metadados (Quiros)"));
     QFont fixa(QStringLiteral("Monospace"));
     fixa.setStyleHint(QFont::TypeWriter);
     mmFILBAS = new QPlainTextEdit;
@@ -225,7 +231,11 @@ void TfrmQuorviaConfig::montaTela()
     fd->addRow(QStringLiteral("Descrição da Tabela:"), edNOMTAB);
     fd->addRow(QStringLiteral("Apelido da Tabela:"), edCODFIS);
     fd->addRow(QStringLiteral("Nome Físico da Tabela:"), edPATH);
-    fd->addRow(QString(), ckGERAL);
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(ckGERAL);
+    marcas->addWidget(ckEXPQUO);
+    marcas->addStretch();
+    fd->addRow(QString(), marcas);
     fd->addRow(QStringLiteral("Filtro Básico:"), mmFILBAS);
     fd->addRow(QStringLiteral("Unicidades"), mmID_UNI);
     gridSql = new QTableView;
@@ -268,6 +278,10 @@ void TfrmQuorviaConfig::montaTela()
         if (m_dados.Aberta() && !m_mostrando)
             m_dados.qrArq.setValue(0, QStringLiteral("GERAL"), on ? QStringLiteral("T") : QStringLiteral("F"));
     });
+    connect(ckEXPQUO, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_dados.Aberta() && !m_mostrando)
+            m_dados.qrArq.setValue(0, QStringLiteral("EXPQUO"), on ? QStringLiteral("T") : QStringLiteral("F"));
+    });
     ligaMemo(mmFILBAS, QStringLiteral("FILBAS"), m_dados.qrArq, [] { return 0; });
     ligaMemo(mmID_UNI, QStringLiteral("ID_UNI"), m_dados.qrArq, [] { return 0; });
     const auto linhaSql = [this] { return gridSql->currentIndex().isValid() ? gridSql->currentIndex().row() : -1; };
@@ -293,6 +307,7 @@ void TfrmQuorviaConfig::montaTela()
     auto *dTipcpo = new TDelegadoCodigo(ListaTIPCPO(), gridLay);
     auto *dTipdad = new TDelegadoCodigo(ListaTIPDAD(), gridLay);
     auto *dTipfil = new TDelegadoCodigo(ListaTIPFIL(), gridLay);
+    dTipfil->setDica(QStringLiteral("Após Escolha pressione <ENTER> ou setas <-- -->"));
     auto *dLgpd = new TDelegadoCodigo(ListaTIP_LGPD(), gridLay);
     auto *dTot = new TDelegadoTF(gridLay);
     connect(&m_dados.qrLay, &QAbstractItemModel::modelReset, gridLay, [=, this] {
@@ -557,6 +572,7 @@ void TfrmQuorviaConfig::mostraTabela()
     edCODFIS->setText(a.text(0, QStringLiteral("CODFIS")));
     edPATH->setText(a.text(0, QStringLiteral("PATH")));
     ckGERAL->setChecked(a.text(0, QStringLiteral("GERAL")).trimmed() == QLatin1String("T"));
+    ckEXPQUO->setChecked(a.text(0, QStringLiteral("EXPQUO")).trimmed() == QLatin1String("T"));
     mmFILBAS->setPlainText(a.text(0, QStringLiteral("FILBAS")));
     mmID_UNI->setPlainText(a.text(0, QStringLiteral("ID_UNI")));
     m_mostrando = false;
@@ -631,6 +647,10 @@ void TfrmQuorviaConfig::btNovoClick()
     }
     if (codigo.isEmpty())
         return;
+    if (const QString reservada = TestaCodigoTabela(codigo); !reservada.isEmpty()) {
+        MostraMensagem(reservada, QStringLiteral("Aviso"), TTipoMensagem::Aviso);
+        return;
+    }
     gridSql->setEnabled(false);
     PageControl->setCurrentWidget(tsDados);
     PanelGeral->setEnabled(true);
@@ -682,7 +702,8 @@ void TfrmQuorviaConfig::btOKClick()
         erros = TestaColunasEDestinos(m_dados.qrLay, m_dados.qrSQL, m_dados.CodigoAberto(), existentes);
     }
     if (!erros.trimmed().isEmpty()) {
-        MostraMensagem(erros, QStringLiteral("Erro"), TTipoMensagem::Erro);
+        // The whole list, however long: every problem must be seen to be mended.
+        ombrix::machine().ask(ombrix::MessageKind::Error, erros, QStringLiteral("Erro"));
         return;
     }
     const QString codigo = m_dados.CodigoAberto();
@@ -735,7 +756,11 @@ void TfrmQuorviaConfig::btScriptClick()
                  QMessageBox::Question) != QMessageBox::Yes)
         return;
     try {
-        m_script->GeraScriptTodas();
+        const QStringList arquivos = m_script->GeraScriptTodas();
+        // Where the files went, so they can be found.
+        MostraMensagem(QString::number(arquivos.size()) + QStringLiteral(" arquivo(s) de script gravado(s) em ") +
+                           QDir::toNativeSeparators(DiretorioTemporario()),
+                       QStringLiteral("Aviso"), TTipoMensagem::Informacao);
     } catch (const ombrix::Erro &e) {
         MostraMensagem(e.mensagem(), QStringLiteral("Erro"), TTipoMensagem::Erro);
     }

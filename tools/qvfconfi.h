@@ -32,6 +32,9 @@ public:
     TfrmQuorviaConfig(TSessaoFerramenta &Sessao, TdmQVConfig &Dados, const QString &IniFerramenta,
                       QWidget *parent = nullptr);
 
+    // The application's help file, handed to the help program (F1).
+    static QString ArquivoAjuda() { return QStringLiteral("Mendrel.hlp"); }
+
     // Shows the login dialog again (Trocar Base); true when it ended with OK. The program
     // sets it; without it Trocar Base only closes the window.
     std::function<bool()> Login;
@@ -49,6 +52,7 @@ public:
     // "D&ados"
     QLineEdit *edNOMTAB = nullptr, *edCODFIS = nullptr, *edPATH = nullptr;
     QCheckBox *ckGERAL = nullptr;
+    QCheckBox *ckEXPQUO = nullptr;
     QPlainTextEdit *mmFILBAS = nullptr, *mmID_UNI = nullptr;
     QTableView *gridSql = nullptr;
     QTabWidget *pcRegras = nullptr;

@@ -1,5 +1,6 @@
 #include "tools/qvfmetadados.h"
 
+#include "core/qvfmdac.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
@@ -85,8 +86,22 @@ TfrmExportacao::TfrmExportacao(TSessaoFerramenta &Sessao, QWidget *parent) : Tfr
     connect(bt_Close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The exchange folder is written and read through the local-table driver: the run starts
+// only when the data-access check answers "Ok" (it has told an empty answer itself).
+static bool acessoDadosLiberado(QWidget *Janela)
+{
+    const QString r = VerifiqueMDAC(Janela);
+    if (r == QLatin1String("Ok"))
+        return true;
+    if (!r.isEmpty())
+        MostraMensagem(r, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
+    return false;
+}
+
 void TfrmExportacao::OkClick()
 {
+    if (!acessoDadosLiberado(this))
+        return;
     TReativa r({Ok, ComboDir, btDir});
     ProgressBar->setRange(0, 6);
     ProgressBar->setValue(0);
@@ -122,15 +137,24 @@ TfrmImportacao::TfrmImportacao(TSessaoFerramenta &Sessao, QWidget *parent) : Tfr
 
 void TfrmImportacao::OkClick()
 {
+    if (!acessoDadosLiberado(this))
+        return;
     TReativa r({OK, ck_AtivarLog});
     ProgressBar->setRange(0, 16);
     ProgressBar->setValue(0);
+    // Nothing leaves the dictionary before the administrator has seen the list and agreed.
+    const auto confirma = [](const QString &Lista) {
+        // The whole list: the box is not cut as other messages are.
+        return ombrix::machine().ask(ombrix::MessageKind::YesNo, Lista + QStringLiteral("\r\n\r\nDeseja continuar a importação?"),
+                                     QStringLiteral("Confirmação")) == ombrix::MessageAnswer::Yes;
+    };
     const auto res = ImportaMetadados(m_sessao.Conexao(), m_sessao.Dialeto(), m_sessao.Schema(),
-                                      QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); });
+                                      QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); }, confirma);
     using E = TResultadoImportacao::Estado;
     switch (res.Situacao) {
     case E::Ok: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Informacao); break;
     case E::FaltaArquivo: MostraMensagem(res.Mensagem, QStringLiteral("Erro"), TTipoMensagem::Erro); break;
+    case E::Desistiu: break;
     default: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Erro); break;
     }
 }

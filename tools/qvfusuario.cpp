@@ -1,39 +1,73 @@
 #include "tools/qvfusuario.h"
 
 #include "core/qvfmensageiro.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
+#include "tools/qvccomuns.h"
 #include "tools/qvfsetor.h"
 #include "tools/qvusenha.h"
 #include "tools/qvusetor.h"
 #include "tools/qvuusuario.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 TfrmUsuario::TfrmUsuario(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(parent), m_sessao(Sessao)
 {
+    GravaLog(QStringLiteral("CreateForm - Inicio"), false);
     setObjectName(QStringLiteral("frmUsuario"));
-    setWindowTitle(QStringLiteral("Cadastro de Usuários - 3.3a - R3"));
-    auto *f = new QFormLayout(this);
+    setWindowTitle(QStringLiteral("Cadastro de Usuários") + QStringLiteral(" - ") + QStringLiteral("3.3a - R3"));
     cb_Usuario = new QComboBox(this);
-    f->addRow(QStringLiteral("Usuário"), cb_Usuario);
-    const auto linha = [&](QLineEdit *&e, const QString &rotulo, bool senha = false) {
+    cb_Usuario->setObjectName(QStringLiteral("cb_Usuario"));
+    cb_Usuario->setEditable(false);
+    cb_Usuario->setMinimumWidth(240);
+    bt_Novo = BotaoPlano(this, "bt_Novo", QStringLiteral("&Novo"), QStringLiteral("Insere novo usuário. Via teclado use F10."));
+    bt_Desfazer = BotaoPlano(this, "bt_Desfazer", QStringLiteral("&Desfaz"),
+                             QStringLiteral("Cancela a edição do registro. Via teclado use Escape."));
+    bt_Excluir = BotaoPlano(this, "bt_Excluir", QStringLiteral("&Exclui"), QStringLiteral("Exclui o registro atual"));
+    bt_Ok = BotaoPlano(this, "bt_Ok", QStringLiteral("&OK"), QStringLiteral("Grava as alterações. Via teclado use F12."));
+    auto *topo = new QHBoxLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
+    topo->addWidget(cb_Usuario, 1);
+    for (QPushButton *b : {bt_Novo, bt_Desfazer, bt_Excluir, bt_Ok})
+        topo->addWidget(b);
+
+    const auto campo = [this](QLineEdit *&e, const char *nome, bool senha = false) {
         e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
         if (senha)
             e->setEchoMode(QLineEdit::Password);
-        f->addRow(rotulo, e);
+        connect(e, &QLineEdit::textEdited, this, [this] { m_alterado = true; });
     };
-    linha(ed_Codigo, QStringLiteral("Código"));
-    linha(ed_Apelido, QStringLiteral("Apelido"));
-    linha(ed_Email, QStringLiteral("E-mail"));
+    auto *identificacao = new QGroupBox(QStringLiteral("Identificação"), this);
+    auto *fi = new QFormLayout(identificacao);
+    campo(ed_Filial, "ed_Filial");
+    ed_Filial->setEnabled(false);
+    campo(ed_Codigo, "ed_Codigo");
+    campo(ed_Apelido, "ed_Apelido");
+    campo(ed_Nome, "ed_Nome");
+    campo(ed_Email, "ed_Email");
+    fi->addRow(QStringLiteral("Filial:"), ed_Filial);
+    fi->addRow(QStringLiteral("Código:"), ed_Codigo);
+    fi->addRow(QStringLiteral("Apelido:"), ed_Apelido);
+    fi->addRow(QStringLiteral("Nome:"), ed_Nome);
+    fi->addRow(QStringLiteral("Email:"), ed_Email);
     cb_Superior = new QComboBox(this);
     cb_Superior->setObjectName(QStringLiteral("cb_Superior"));
-    f->addRow(QStringLiteral("Superior:"), cb_Superior);
+    fi->addRow(QStringLiteral("Superior:"), cb_Superior);
     cb_Setor = new QComboBox(this);
     cb_Setor->setObjectName(QStringLiteral("cb_Setor"));
     bt_NovoSetor = new QPushButton(QStringLiteral("..."), this);
@@ -43,62 +77,129 @@ TfrmUsuario::TfrmUsuario(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(p
     auto *setor = new QHBoxLayout;
     setor->addWidget(cb_Setor, 1);
     setor->addWidget(bt_NovoSetor);
-    f->addRow(QStringLiteral("Setor:"), setor);
-    connect(bt_NovoSetor, &QPushButton::clicked, this, &TfrmUsuario::bt_NovoSetorClick);
-    linha(ed_Senha, QStringLiteral("Senha"), true);
-    linha(ed_Confirma, QStringLiteral("Confirmação"), true);
-    const auto caixa = [&](QCheckBox *&c, const QString &t) {
+    fi->addRow(QStringLiteral("Setor:"), setor);
+
+    auto *seguranca = new QGroupBox(QStringLiteral("Segurança"), this);
+    auto *fs = new QFormLayout(seguranca);
+    campo(ed_Senha, "ed_Senha", true);
+    campo(ed_Confirma, "ed_ConfSenha", true);
+    fs->addRow(QStringLiteral("Senha:"), ed_Senha);
+    fs->addRow(QStringLiteral("Confirmação:"), ed_Confirma);
+    cb_SenhaBanco = new QCheckBox(QStringLiteral("Usar senha do banco"), this);
+    cb_SenhaBanco->setObjectName(QStringLiteral("cb_SenhaBanco"));
+    fs->addRow(cb_SenhaBanco);
+    fs->addRow(new QLabel(QStringLiteral("Somente necessário quando os usuários não são criados em banco."), this));
+
+    auto *permissoes = new QGroupBox(QStringLiteral("Permissões"), this);
+    auto *vp = new QVBoxLayout(permissoes);
+    const auto caixa = [&](QCheckBox *&c, const char *nome, const QString &t) {
         c = new QCheckBox(t, this);
-        f->addRow(c);
+        c->setObjectName(QLatin1String(nome));
+        vp->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] { m_alterado = true; });
     };
-    caixa(cb_SenhaBanco, QStringLiteral("Usar senha do banco"));
-    caixa(cb_UsaQVConfig, QStringLiteral("*Usa Ombrix BI - Config"));
-    caixa(cb_AgendaTarefas, QStringLiteral("*Agenda Tarefas"));
-    caixa(cb_EditaFormatos, QStringLiteral("*Edita Formatos"));
-    caixa(cb_UsaQVBrowser, QStringLiteral("*Usa Ombrix BI - Browser"));
-    auto *h = new QHBoxLayout;
-    bt_Novo = new QPushButton(QStringLiteral("Novo"), this);
-    bt_Excluir = new QPushButton(QStringLiteral("Exclui"), this);
-    bt_Ok = new QPushButton(QStringLiteral("OK"), this);
-    h->addWidget(bt_Novo);
-    h->addWidget(bt_Excluir);
-    h->addWidget(bt_Ok);
-    f->addRow(h);
+    caixa(cb_UsaQVConfig, "cb_UsaQVConfig", QStringLiteral("*Usa Ombrix BI - Config"));
+    caixa(cb_AgendaTarefas, "cb_AgendaTarefas", QStringLiteral("*Agenda Tarefas"));
+    caixa(cb_EditaFormatos, "cb_EditaFormatos", QStringLiteral("*Edita Formatos"));
+    caixa(cb_UsaQVBrowser, "cb_UsaQVBrowser", QStringLiteral("*Usa Ombrix BI - Browser"));
+
+    auto *diretorio = new QGroupBox(QStringLiteral("Diretório de consultas"), this);
+    auto *hd = new QHBoxLayout(diretorio);
+    campo(cb_Caminho, "cb_Caminho");
+    bt_Caminho = new QToolButton(this);
+    bt_Caminho->setText(QStringLiteral("..."));
+    hd->addWidget(new QLabel(QStringLiteral("Caminho"), this));
+    hd->addWidget(cb_Caminho, 1);
+    hd->addWidget(bt_Caminho);
+
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(topo);
+    auto *meio = new QHBoxLayout;
+    auto *esquerda = new QVBoxLayout;
+    esquerda->addWidget(identificacao);
+    esquerda->addWidget(diretorio);
+    auto *direita = new QVBoxLayout;
+    direita->addWidget(seguranca);
+    direita->addWidget(permissoes);
+    meio->addLayout(esquerda, 1);
+    meio->addLayout(direita, 1);
+    v->addLayout(meio);
+
     connect(bt_Novo, &QPushButton::clicked, this, &TfrmUsuario::bt_NovoClick);
-    connect(bt_Ok, &QPushButton::clicked, this, [this] {
-        if (GraveUsuario())
-            CarregaUsuarios();
-    });
+    connect(bt_Ok, &QPushButton::clicked, this, &TfrmUsuario::bt_OkClick);
+    connect(bt_Desfazer, &QPushButton::clicked, this, &TfrmUsuario::bt_DesfazerClick);
     connect(bt_Excluir, &QPushButton::clicked, this, &TfrmUsuario::bt_ExcluirClick);
+    connect(bt_NovoSetor, &QPushButton::clicked, this, &TfrmUsuario::bt_NovoSetorClick);
+    connect(bt_Caminho, &QToolButton::clicked, this, &TfrmUsuario::cb_CaminhoCustomDlg);
+    connect(cb_SenhaBanco, &QCheckBox::clicked, this, &TfrmUsuario::cb_SenhaBancoClick);
     connect(cb_Usuario, &QComboBox::activated, this, &TfrmUsuario::cb_UsuarioChange);
+    for (QComboBox *c : {cb_Superior, cb_Setor})
+        connect(c, &QComboBox::activated, this, [this] { m_alterado = true; });
     QSqlQuery q(m_sessao.Conexao());
     if (q.exec(QStringLiteral("SELECT CODLOJ FROM ") + m_sessao.Schema() + QStringLiteral("OX_IDF")) && q.next())
         m_filial = q.value(0).toString().trimmed();
     CarregaUsuarios();
-    bt_NovoClick();
+    CarregaSuperiores(QStringLiteral("000"));
+    CarregaSetores(QVariant());
+    modoEdicao(false);
+    GravaLog(QStringLiteral("CreateForm - Fim"), false);
 }
 
 void TfrmUsuario::CarregaUsuarios()
 {
+    const QSignalBlocker b(cb_Usuario);
     cb_Usuario->clear();
     QSqlQuery q(m_sessao.Conexao());
-    q.exec(QStringLiteral("SELECT CODUSU, APEUSU FROM OX_USU WHERE FILUSU = '%1' ORDER BY APEUSU").arg(m_filial));
-    while (q.next())
+    q.prepare(QStringLiteral("SELECT CODUSU, APEUSU, NOMUSU FROM OX_USU WHERE FILUSU = ? ORDER BY APEUSU"));
+    q.addBindValue(m_filial);
+    q.exec();
+    while (q.next()) {
         cb_Usuario->addItem(q.value(1).toString().trimmed(), q.value(0).toString().trimmed());
+        cb_Usuario->setItemData(cb_Usuario->count() - 1, q.value(2).toString().trimmed(), Qt::ToolTipRole);
+    }
     cb_Usuario->setCurrentIndex(-1);
+}
+
+void TfrmUsuario::limpa()
+{
+    m_carregando = true;
+    for (QLineEdit *e : {ed_Codigo, ed_Apelido, ed_Nome, ed_Email, ed_Senha, ed_Confirma, cb_Caminho})
+        e->clear();
+    for (QCheckBox *c : {cb_SenhaBanco, cb_UsaQVConfig, cb_AgendaTarefas, cb_EditaFormatos, cb_UsaQVBrowser})
+        c->setChecked(false);
+    ed_Filial->setText(m_filial);
+    m_carregando = false;
+}
+
+void TfrmUsuario::modoEdicao(bool Editando)
+{
+    m_editando = Editando;
+    m_alterado = false;
+    cb_Usuario->setEnabled(!Editando);
+    bt_Novo->setEnabled(!Editando);
+    for (QWidget *w : std::initializer_list<QWidget *>{bt_Desfazer, bt_Excluir, bt_Ok, ed_Codigo, ed_Apelido, ed_Nome, ed_Email,
+                                                       cb_Superior, cb_Setor, bt_NovoSetor, cb_Caminho, bt_Caminho,
+                                                       ed_Senha, ed_Confirma, cb_SenhaBanco, cb_UsaQVConfig,
+                                                       cb_AgendaTarefas, cb_EditaFormatos, cb_UsaQVBrowser})
+        w->setEnabled(Editando);
+    if (Editando) {
+        ed_Confirma->clear();
+        ed_Codigo->setFocus();
+        return;
+    }
+    const QSignalBlocker b(cb_Usuario);
+    cb_Usuario->setCurrentIndex(-1);
+    cb_Usuario->setFocus();
 }
 
 void TfrmUsuario::bt_NovoClick()
 {
+    limpa();
     m_novo = true;
-    for (QLineEdit *e : {ed_Codigo, ed_Apelido, ed_Email, ed_Senha, ed_Confirma})
-        e->clear();
-    for (QCheckBox *c : {cb_SenhaBanco, cb_UsaQVConfig, cb_AgendaTarefas, cb_EditaFormatos, cb_UsaQVBrowser})
-        c->setChecked(false);
-    ed_Codigo->setReadOnly(false);
+    modoEdicao(true);
+    bt_Excluir->setEnabled(false);
     CarregaSuperiores(QStringLiteral("000"));
     CarregaSetores(QVariant());
-    ed_Codigo->setFocus();
 }
 
 void TfrmUsuario::CarregaSuperiores(const QString &Codigo, const QString &Filial, const QString &Superior)
@@ -133,33 +234,67 @@ void TfrmUsuario::bt_NovoSetorClick()
 
 void TfrmUsuario::cb_UsuarioChange()
 {
+    if (cb_Usuario->currentIndex() < 0)
+        return;
     QSqlQuery q(m_sessao.Conexao());
-    q.prepare(QStringLiteral("SELECT CODUSU, APEUSU, E_MAIL, USAQVB, EDIQVB, AGEQVB, USAQVC, FILSUP, CODSUP, CODSET "
-                             "FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
+    q.prepare(QStringLiteral("SELECT * FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
     q.addBindValue(m_filial);
     q.addBindValue(cb_Usuario->currentData());
     if (!q.exec() || !q.next())
         return;
+    const auto texto = [&q](const char *c) { return q.value(QLatin1String(c)).toString().trimmed(); };
+    limpa();
+    m_carregando = true;
     m_novo = false;
-    ed_Codigo->setText(q.value(0).toString().trimmed());
-    ed_Codigo->setReadOnly(true);
-    ed_Apelido->setText(q.value(1).toString().trimmed());
-    ed_Email->setText(q.value(2).toString().trimmed());
-    ed_Senha->clear();
-    ed_Confirma->clear();
-    cb_UsaQVBrowser->setChecked(q.value(3).toString() == QLatin1String("T"));
-    cb_EditaFormatos->setChecked(q.value(4).toString() == QLatin1String("T"));
-    cb_AgendaTarefas->setChecked(q.value(5).toString() == QLatin1String("T"));
-    cb_UsaQVConfig->setChecked(q.value(6).toString() == QLatin1String("T"));
-    CarregaSuperiores(ed_Codigo->text(), q.value(7).toString(), q.value(8).toString());
-    CarregaSetores(q.value(9));
+    ed_Codigo->setText(texto("CODUSU"));
+    ed_Apelido->setText(texto("APEUSU"));
+    ed_Nome->setText(texto("NOMUSU"));
+    ed_Email->setText(texto("E_MAIL"));
+    cb_Caminho->setText(texto("PATQVB"));
+    cb_UsaQVBrowser->setChecked(texto("USAQVB") == QLatin1String("T"));
+    cb_EditaFormatos->setChecked(texto("EDIQVB") == QLatin1String("T"));
+    cb_AgendaTarefas->setChecked(texto("AGEQVB") == QLatin1String("T"));
+    cb_UsaQVConfig->setChecked(texto("USAQVC") == QLatin1String("T"));
+    const bool senhaBanco = texto("SENHA").isEmpty();
+    m_carregando = false;
+    modoEdicao(true);
+    // Without a stored password the database checks it: the password fields stay closed.
+    cb_SenhaBanco->setChecked(senhaBanco);
+    ed_Senha->setEnabled(!senhaBanco);
+    ed_Confirma->setEnabled(!senhaBanco);
+    CarregaSuperiores(ed_Codigo->text(), texto("FILSUP"), texto("CODSUP"));
+    CarregaSetores(q.value(QStringLiteral("CODSET")));
+}
+
+void TfrmUsuario::cb_SenhaBancoClick()
+{
+    m_alterado = true;
+    const bool fecha = m_editando && cb_SenhaBanco->isChecked();
+    if (fecha) {
+        ed_Senha->clear();
+        ed_Confirma->clear();
+    }
+    ed_Senha->setEnabled(m_editando && !fecha);
+    ed_Confirma->setEnabled(m_editando && !fecha);
+}
+
+void TfrmUsuario::cb_CaminhoCustomDlg()
+{
+    const QString d = ombrix::askExistingDirectory(this, QStringLiteral("Selecione o diretório"), cb_Caminho->text().trimmed());
+    if (d.isEmpty())
+        return;
+    cb_Caminho->setText(QDir::toNativeSeparators(d));
+    m_alterado = true;
 }
 
 bool TfrmUsuario::GraveUsuario()
 {
+    GravaLog(QStringLiteral("GraveUsuario - Inicio"));
+    GravaLog(QStringLiteral("GraveUsuario - Verifica entradas"));
     TEntradaUsuario e;
     e.Codigo = ed_Codigo->text();
     e.Apelido = ed_Apelido->text();
+    e.Nome = ed_Nome->text();
     e.Email = ed_Email->text();
     e.Senha = ed_Senha->text();
     e.Confirmacao = ed_Confirma->text();
@@ -169,6 +304,7 @@ bool TfrmUsuario::GraveUsuario()
     e.EdiQVB = cb_EditaFormatos->isChecked();
     e.AgeQVB = cb_AgendaTarefas->isChecked();
     e.UsaQVC = cb_UsaQVConfig->isChecked();
+    e.Pasta = cb_Caminho->text().trimmed();
     const QStringList superior = cb_Superior->currentData().toString().split(QLatin1Char('|'));
     if (superior.size() == 2) {
         e.FilialSuperior = superior.at(0);
@@ -181,18 +317,37 @@ bool TfrmUsuario::GraveUsuario()
         return false;
     }
     QString erro;
-    if (!GravaUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro)) {
+    const bool ok = GravaUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro);
+    if (!erro.isEmpty())
         MostraMensagem(erro, QString(), TTipoMensagem::Aviso);
+    GravaLog(QStringLiteral("GraveUsuario - Fim"));
+    if (!ok)
         return false;
-    }
     ed_Senha->clear();
     ed_Confirma->clear();
     return true;
 }
 
+void TfrmUsuario::bt_OkClick()
+{
+    if (!GraveUsuario())
+        return;
+    CarregaUsuarios();
+    modoEdicao(false);
+    limpa();
+}
+
+void TfrmUsuario::bt_DesfazerClick()
+{
+    modoEdicao(false);
+    limpa();
+}
+
 void TfrmUsuario::bt_ExcluirClick()
 {
-    if (m_novo)
+    if (m_novo || !m_editando)
+        return;
+    if (PerguntaSimNao(this, QStringLiteral("Deseja excluir o registro?"), QMessageBox::No) != QMessageBox::Yes)
         return;
     TEntradaUsuario e;
     e.Codigo = ed_Codigo->text();
@@ -202,8 +357,59 @@ void TfrmUsuario::bt_ExcluirClick()
     e.AgeQVB = cb_AgendaTarefas->isChecked();
     e.UsaQVC = cb_UsaQVConfig->isChecked();
     QString erro;
-    if (!ExcluiUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro))
+    const bool ok = ExcluiUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro);
+    if (!erro.isEmpty())
         MostraMensagem(erro, QString(), TTipoMensagem::Aviso);
+    if (!ok)
+        return;
     CarregaUsuarios();
-    bt_NovoClick();
+    modoEdicao(false);
+    limpa();
+}
+
+void TfrmUsuario::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_F10:
+        if (bt_Novo->isEnabled())
+            bt_Novo->click();
+        return;
+    case Qt::Key_F12:
+        if (bt_Ok->isEnabled())
+            bt_Ok->click();
+        return;
+    case Qt::Key_Escape:
+        if (m_editando) {
+            if (bt_Desfazer->isEnabled())
+                bt_Desfazer->click();
+        } else if (PerguntaSimNao(this, QStringLiteral("Deseja realmente sair do cadastro de usuários?")) ==
+                   QMessageBox::Yes) {
+            close();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void TfrmUsuario::closeEvent(QCloseEvent *e)
+{
+    if (Alterado()) {
+        switch (ombrix::machine().ask(ombrix::MessageKind::YesNoCancel, QStringLiteral("Deseja gravar as alterações pendentes?"),
+                                      QString())) {
+        case ombrix::MessageAnswer::Yes:
+            if (!GraveUsuario()) {
+                e->ignore();
+                return;
+            }
+            break;
+        case ombrix::MessageAnswer::No: break;
+        default: e->ignore(); return;
+        }
+    }
+    modoEdicao(false);
+    QDialog::closeEvent(e);
 }

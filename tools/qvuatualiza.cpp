@@ -85,7 +85,9 @@ TColunaCatalogo TipoPostgreSQL(const QString &DataType, int DataLength, const QV
     else if (k == QLatin1Char('t'))
         c.Tipcpo = DataLength == -1 ? QStringLiteral("M") : QStringLiteral("@");
     else if (k == QLatin1Char('v'))
-        c.Tipcpo = DataLength == 4000 ? QStringLiteral("M") : DataLength == 1 ? QStringLiteral("L") : QStringLiteral("A");
+        c.Tipcpo = (DataLength == 4000 || DataLength < 0) ? QStringLiteral("M")
+                   : DataLength == 1                      ? QStringLiteral("L")
+                                                          : QStringLiteral("A");
     else if (k == QLatin1Char('n'))
         c.Tipcpo = escala == 0 ? QStringLiteral("S") : QStringLiteral("F");
     else
@@ -94,7 +96,9 @@ TColunaCatalogo TipoPostgreSQL(const QString &DataType, int DataLength, const QV
         c.Tamcpo = Precision.isNull() ? 12 : Precision.toInt();
         c.Numdec = (Precision.isNull() || Precision.toInt() == 0) ? 4 : escala;
     } else {
-        c.Tamcpo = DataLength;
+        // A text without a declared size (text, varchar) is a memo, read as up to 4000
+        // characters; the catalogue's -1 is no size.
+        c.Tamcpo = DataLength < 0 ? 4000 : DataLength;
         c.Numdec = escala;
     }
     return c;
@@ -230,7 +234,8 @@ QString SqlAtualizaOracle(const QString &Prefixo, const QString &Codtab, const Q
     const QString cod = LiteralTextoSQL(Codtab.trimmed()), path = LiteralTextoSQL(Path.trimmed()),
                   dono = LiteralTextoSQL(Owner);
     const QStringList l{
-        QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES) (").arg(Prefixo),
+        // The new columns start without personal-data control ("D"), as on the other servers.
+        QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES,TIP_LGPD) (").arg(Prefixo),
         QStringLiteral("SELECT %1 , %2 AS CODGRU,%3 + ROWNUM*10, COLUMN_NAME AS NOMCPO,").arg(cod, LiteralTextoSQL(Grupo), Max),
         QStringLiteral("decode(substr(DATA_TYPE,1,1) , 'C', 'A',"),
         QStringLiteral("'D', '@','N', decode(nvl(DATA_SCALE,0),0,'S','F'),"),
@@ -240,7 +245,7 @@ QString SqlAtualizaOracle(const QString &Prefixo, const QString &Codtab, const Q
         QStringLiteral("       decode(substr(DATA_TYPE,1,1) ,'N',nvl(DATA_PRECISION,12),DATA_LENGTH) AS TAMCPO,"),
         QStringLiteral("       decode(substr(DATA_TYPE,1,1) ,'N',decode(DATA_PRECISION,NULL,4,decode(DATA_SCALE,NULL,0,"
                        "DATA_SCALE)),decode(DATA_SCALE,NULL,0,DATA_SCALE)) AS NUMDEC,"),
-        QStringLiteral("       COLUMN_NAME EXPRES"),
+        QStringLiteral("       COLUMN_NAME EXPRES, 'D' AS TIP_LGPD"),
         QStringLiteral("FROM ("),
         QStringLiteral("SELECT DETAL_COL.TABLE_NAME,"),
         QStringLiteral("       DETAL_COL.COLUMN_NAME,"),

@@ -1,5 +1,7 @@
 #include "tools/qvuconsistencias.h"
 
+#include <QSet>
+
 #include <cmath>
 
 using ombrix::dataset::CachedRows;
@@ -90,4 +92,22 @@ QString TestaColunasEDestinos(const CachedRows &Colunas, const CachedRows &Relac
     for (const QString &d : faltam)
         msg += QUEBRA + QStringLiteral("A tabela de destino [") + d + QStringLiteral("] não existe no metadados, verifique.");
     return msg;
+}
+
+QString TestaCodigoTabela(const QString &Codigo)
+{
+    // Reserved words of SQL and of the five servers that fit in a table code (4 letters).
+    static const QSet<QString> reservadas{
+        "ADD",  "ALL",  "AND",  "ANY",  "ARE",  "AS",   "ASC",  "AT",   "AVG",  "BIT",  "BLOB", "BOTH", "BY",   "CALL",
+        "CASE", "CAST", "CHAR", "CLOB", "DATE", "DAY",  "DEC",  "DESC", "DROP", "EACH", "ELSE", "END",  "EXEC", "EXIT",
+        "FOR",  "FROM", "FULL", "GET",  "GO",   "GOTO", "GRANT", "HOUR", "IF",  "IN",   "INT",  "INTO", "IS",   "JOIN",
+        "KEY",  "LEFT", "LIKE", "LOCK", "LONG", "LOOP", "MAX",  "MIN",  "MOD",  "NEW",  "NO",   "NOT",  "NULL", "OF",
+        "OFF",  "OLD",  "ON",   "ONLY", "OPEN", "OR",   "OUT",  "OVER", "PLAN", "RAW",  "READ", "REAL", "ROW",  "ROWS",
+        "SET",  "SIZE", "SOME", "SQL",  "SUM",  "TABLE", "THEN", "TIME", "TO",  "TOP",  "TRIM", "TRUE", "UID",  "USE",
+        "USER", "VIEW", "WHEN", "WITH", "WORK", "XOR",  "YEAR", "ZONE", "FALSE", "LEVEL", "ROWID", "ROWNUM"};
+    const QString c = Codigo.trimmed().toUpper();
+    if (reservadas.contains(c))
+        return QStringLiteral("O código ") + c + QStringLiteral(" é uma palavra reservada do SQL e não pode ser usado como "
+                                                                "código de tabela.");
+    return {};
 }

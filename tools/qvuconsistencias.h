@@ -17,3 +17,8 @@ QString TestaConsistencias(const ombrix::dataset::CachedRows &Grupos, const ombr
 // found in OX_ARQ; the open table's own code counts as found). Same text form.
 QString TestaColunasEDestinos(const ombrix::dataset::CachedRows &Colunas, const ombrix::dataset::CachedRows &Relacoes,
                               const QString &CodigoAberto, const QStringList &Existentes);
+
+// A table code is the table's alias in every statement the suite builds: an SQL reserved
+// word ("FOR", "SELECT", "USER") would break them all. The message refusing it, empty
+// when the code may be used.
+QString TestaCodigoTabela(const QString &Codigo);

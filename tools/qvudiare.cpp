@@ -2,6 +2,7 @@
 
 #include "platform/erro.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -109,19 +110,29 @@ QString TDiagnostico::SqlExistencia(const QString &Path)
     return QStringLiteral("SELECT 1 FROM DUAL WHERE EXISTS(SELECT * FROM ") + Path + QStringLiteral(")");
 }
 
-QString TDiagnostico::SqlColunas(const QString &Prefixo, bool Simples)
+QString TDiagnostico::SqlColunas(const QString &Prefixo)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + Prefixo + QStringLiteral("OX_LAY WHERE CODTAB = ?");
-    if (Simples)
-        for (const char *p : {"%.%", "%,%", "%:%", "%TO_CHAR%", "%||%", "%QTDCONVERTIDA%"})
-            sql += QStringLiteral("\n AND EXPRES NOT LIKE '") + QLatin1String(p) + QLatin1Char('\'');
-    return sql + QStringLiteral("\n ORDER BY SEQUEN, NOMCPO");
+    return QStringLiteral("SELECT * FROM ") + Prefixo + QStringLiteral("OX_LAY WHERE CODTAB = ?\n ORDER BY SEQUEN, NOMCPO");
 }
 
-QString TDiagnostico::SqlExpressao(const QString &Expres, const QString &Path)
+bool TDiagnostico::ExpressaoSimples(const QString &Expres, const QString &Codtab)
 {
-    return QStringLiteral("SELECT ") + Expres.trimmed() + QStringLiteral(" FROM  ") + Path.trimmed() +
-           QStringLiteral(" WHERE 1 = 2");
+    const QString e = Expres.trimmed();
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    const QString prefixo = Codtab.trimmed() + QLatin1Char('.');
+    if (!Codtab.trimmed().isEmpty() && e.startsWith(prefixo, Qt::CaseInsensitive) &&
+        identificador.match(e.mid(prefixo.size())).hasMatch())
+        return true;
+    for (const char *p : {".", ",", ":", "TO_CHAR", "||", "QTDCONVERTIDA"})
+        if (e.contains(QLatin1String(p)))
+            return false;
+    return true;
+}
+
+QString TDiagnostico::SqlExpressao(const QString &Expres, const QString &Path, const QString &Codtab)
+{
+    return QStringLiteral("SELECT ") + Expres.trimmed() + QStringLiteral(" FROM  ") + Path.trimmed() + QLatin1Char(' ') +
+           Codtab.trimmed() + QStringLiteral(" WHERE 1 = 2");
 }
 
 QString TDiagnostico::SqlDocumentacao(const QString &Path)
@@ -131,7 +142,7 @@ QString TDiagnostico::SqlDocumentacao(const QString &Path)
 
 QString TDiagnostico::SqlRelacao(const QString &Path, const QString &Codtab, const QString &PathDestino,
                                  const QString &Destino, const QString &Codori, const QString &Coddes,
-                                 const QString &RelOn)
+                                 const QString &RelOn, const Intermediaria &NxN)
 {
     QString de;
     if (Path.trimmed() != PathDestino.trimmed())
@@ -140,7 +151,15 @@ QString TDiagnostico::SqlRelacao(const QString &Path, const QString &Codtab, con
         de = Path + QLatin1Char(' ') + Codtab + QStringLiteral(", ") + PathDestino + QLatin1Char(' ') + Coddes;
     else
         de = Path + QLatin1Char(' ') + Codtab;
-    return QStringLiteral("SELECT 1 FROM ") + de + QStringLiteral(" WHERE 1=2 and ") + RelOn;
+    // A many-to-many relation joins through its intermediate table: the first condition
+    // reaches it, the second leaves it.
+    QString onde = RelOn;
+    if (!NxN.Codigo.trimmed().isEmpty()) {
+        de += QStringLiteral(", ") + NxN.Path.trimmed() + QLatin1Char(' ') + NxN.Codigo.trimmed();
+        if (!NxN.RelOnDes.trimmed().isEmpty())
+            onde = QStringLiteral("(") + RelOn + QStringLiteral(") and (") + NxN.RelOnDes + QLatin1Char(')');
+    }
+    return QStringLiteral("SELECT 1 FROM ") + de + QStringLiteral(" WHERE 1=2 and ") + onde;
 }
 
 int TDiagnostico::Total(const Opcoes &o) const
@@ -171,6 +190,26 @@ bool TDiagnostico::testa(const QString &sql, QString *erro)
         controle.exec(ok ? QStringLiteral("RELEASE SAVEPOINT OX_DIAGNOSTICO")
                          : QStringLiteral("ROLLBACK TO SAVEPOINT OX_DIAGNOSTICO"));
     return ok;
+}
+
+QStringList TDiagnostico::leOpcional(const QString &sql, const QString &coluna, const QVariantList &valores)
+{
+    QSqlQuery controle(m_db);
+    if (m_savepoints)
+        controle.exec(QStringLiteral("SAVEPOINT OX_DIAGNOSTICO"));
+    QStringList l;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    while (ok && q.next())
+        l << q.value(coluna).toString().trimmed();
+    q.finish();
+    if (m_savepoints)
+        controle.exec(ok ? QStringLiteral("RELEASE SAVEPOINT OX_DIAGNOSTICO") : QStringLiteral("ROLLBACK TO SAVEPOINT OX_DIAGNOSTICO"));
+    return l;
 }
 
 TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<void(const QString &)> &Achado,
@@ -206,14 +245,18 @@ TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<voi
             if (cancelado())
                 return Fim::Cancelado;
             QStringList documentadas;
-            for (const QStringList &c : le(m_db, SqlColunas(m_prefixo, false), {QStringLiteral("NOMCPO")}, {codtab}))
+            const auto colunas = le(m_db, SqlColunas(m_prefixo), {QStringLiteral("NOMCPO"), QStringLiteral("EXPRES")}, {codtab});
+            for (const QStringList &c : colunas)
                 documentadas << c.at(0).trimmed();
-            const auto testadas = le(m_db, SqlColunas(m_prefixo, !o.ChecaExpressoes),
-                                     {QStringLiteral("NOMCPO"), QStringLiteral("EXPRES")}, {codtab});
-            for (const QStringList &c : testadas) {
+            // The installation's own columns, which the workstation reads beside OX_LAY.
+            documentadas << leOpcional(QStringLiteral("SELECT NOMCPO FROM ") + m_prefixo + QStringLiteral("TP_LAY WHERE CODTAB = ?"),
+                                       QStringLiteral("NOMCPO"), {codtab});
+            for (const QStringList &c : colunas) {
+                if (!o.ChecaExpressoes && !ExpressaoSimples(c.at(1), codtab))
+                    continue;
                 if (cancelado())
                     return Fim::Cancelado;
-                if (!testa(SqlExpressao(c.at(1), path)))
+                if (!testa(SqlExpressao(c.at(1), path, codtab)))
                     Achado(LinhaColunaInvalida(c.at(0), path));
             }
             if (cancelado())
@@ -234,7 +277,9 @@ TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<voi
         const auto relacoes = le(m_db,
                                  QStringLiteral("SELECT * FROM ") + m_prefixo +
                                      QStringLiteral("OX_SQL WHERE CODORI = ? ORDER BY NUMSEQ"),
-                                 {QStringLiteral("CODORI"), QStringLiteral("CODDES"), QStringLiteral("REL_ON")}, {codtab});
+                                 {QStringLiteral("CODORI"), QStringLiteral("CODDES"), QStringLiteral("REL_ON"),
+                                  QStringLiteral("RELNXN"), QStringLiteral("RELON_DES")},
+                                 {codtab});
         for (const QStringList &rel : relacoes) {
             if (cancelado())
                 return Fim::Cancelado;
@@ -249,7 +294,19 @@ TDiagnostico::Fim TDiagnostico::Executa(const Opcoes &o, const std::function<voi
                 continue;
             }
             const QString pd = pathDestino.first().first();
-            if (!testa(SqlRelacao(path.trimmed(), codtab, pd.trimmed(), destino, codori, coddes, rel.at(2))))
+            Intermediaria nxn;
+            nxn.Codigo = rel.at(3).trimmed();
+            if (!nxn.Codigo.isEmpty()) {
+                const auto pathNxN = le(m_db, QStringLiteral("SELECT PATH FROM ") + m_prefixo + QStringLiteral("OX_ARQ WHERE CODTAB = ?"),
+                                        {QStringLiteral("PATH")}, {nxn.Codigo});
+                if (pathNxN.isEmpty()) {
+                    Achado(LinhaDestinoAusente(nxn.Codigo, path));
+                    continue;
+                }
+                nxn.Path = pathNxN.first().first();
+                nxn.RelOnDes = rel.at(4);
+            }
+            if (!testa(SqlRelacao(path.trimmed(), codtab, pd.trimmed(), destino, codori, coddes, rel.at(2), nxn)))
                 Achado(LinhaRelacaoInvalida(path, pd, rel.at(2)));
         }
     }

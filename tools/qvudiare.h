@@ -12,7 +12,10 @@
 // rolled back after a failure: the later tests see the database as the earlier ones did.
 //
 // The dictionary tables are read with the schema prefix; the physical tables are named as
-// the dictionary has them, as the workstation runs them.
+// the dictionary has them, as the workstation runs them: each under its table code as
+// alias, so that expressions and join conditions that name their columns through the code
+// ("CLI.FANTAS") are tested as they run. A column documented in TP_LAY counts as
+// documented; a many-to-many relation is tested through its intermediate table.
 #include "core/qvufnger_dialeto.h"
 
 #include <QSqlDatabase>
@@ -54,17 +57,27 @@ public:
 
     // The statements of the tests.
     static QString SqlExistencia(const QString &Path);
-    // Simples: the six conditions that keep only simple expressions.
-    static QString SqlColunas(const QString &Prefixo, bool Simples);
-    static QString SqlExpressao(const QString &Expres, const QString &Path);
+    static QString SqlColunas(const QString &Prefixo);
+    // True when the expression is tested without "Checar Expressões": it holds none of the
+    // dot, comma, colon, "TO_CHAR", "||" and "QTDCONVERTIDA", or it is just a column of the
+    // table named through the table's code (Codtab + "." + column).
+    static bool ExpressaoSimples(const QString &Expres, const QString &Codtab);
+    static QString SqlExpressao(const QString &Expres, const QString &Path, const QString &Codtab);
     static QString SqlDocumentacao(const QString &Path);
+    // The intermediate table of a many-to-many relation: its physical name, its code and the
+    // second join condition (all empty for other relations).
+    struct Intermediaria {
+        QString Path, Codigo, RelOnDes;
+    };
     static QString SqlRelacao(const QString &Path, const QString &Codtab, const QString &PathDestino,
                               const QString &Destino, const QString &Codori, const QString &Coddes,
-                              const QString &RelOn);
+                              const QString &RelOn, const Intermediaria &NxN = {});
 
 private:
     // Runs one test statement; false with its error text when it fails.
     bool testa(const QString &sql, QString *erro = nullptr);
+    // A dictionary query that may fail (a table the database may lack): no rows then.
+    QStringList leOpcional(const QString &sql, const QString &coluna, const QVariantList &valores);
     QSqlDatabase m_db;
     QString m_prefixo;
     TCodigoDialeto m_dialeto;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -201,7 +202,194 @@ QVariant valorServidor(const QVariant &v, const QSqlField &destino)
     return v;
 }
 
+// The rows of one exchange table, as read from its file.
+struct TTabela {
+    QStringList colunas;
+    QList<QVariantList> linhas;
+    QString valor(const QVariantList &linha, const char *coluna) const
+    {
+        const int i = colunas.indexOf(QLatin1String(coluna));
+        return i < 0 ? QString() : linha.at(i).toString().trimmed();
+    }
+};
+
+// A relation by its ends (the numbers differ between databases).
+QString chaveRelacao(const QString &ori, const QString &des, const QString &nxn)
+{
+    return ori + QLatin1Char('|') + des + QLatin1Char('|') + nxn;
+}
+
+QString textoRelacao(const QString &ori, const QString &des, const QString &nxn)
+{
+    return QStringLiteral("Relação ") + ori + QStringLiteral(" - ") + des +
+           (nxn.isEmpty() ? QString() : QStringLiteral(" (N x N por ") + nxn + QLatin1Char(')'));
+}
+
+// The rows of a query on the server, each as trimmed texts.
+QList<QStringList> linhasServidor(QSqlDatabase db, const QString &sql, int colunas)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    executa(q, sql);
+    QList<QStringList> r;
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < colunas; ++i)
+            l << q.value(i).toString().trimmed();
+        r << l;
+    }
+    return r;
+}
+
+// What an import does to the dictionary beyond bringing the folder: what the dictionary
+// loses, and the folder rows that are left out because they name a table or column that
+// will not be there.
+struct TPlanoImportacao {
+    QStringList Exclusoes;
+    QStringList Omitidas;
+    QString Texto() const
+    {
+        QString t;
+        if (!Exclusoes.isEmpty())
+            t = QStringLiteral("A importação vai excluir do dicionário desta base:\r\n") +
+                Exclusoes.join(QStringLiteral("\r\n"));
+        if (!Omitidas.isEmpty()) {
+            if (!t.isEmpty())
+                t += QStringLiteral("\r\n\r\n");
+            t += QStringLiteral("Linhas da pasta que não serão importadas, por citarem tabelas ou colunas ausentes:\r\n") +
+                 Omitidas.join(QStringLiteral("\r\n"));
+        }
+        return t;
+    }
+};
+
+// Leaves out of the folder's tables the rows that would name a missing table or column and
+// lists, against the dictionary of the server, what the import would remove.
+TPlanoImportacao planeja(QSqlDatabase db, const QString &p, QHash<QString, TTabela> &troca)
+{
+    TPlanoImportacao plano;
+    TTabela &arq = troca[QStringLiteral("OX_ARQ")];
+    QSet<QString> tabelas;
+    for (const QVariantList &l : std::as_const(arq.linhas))
+        tabelas.insert(arq.valor(l, "CODTAB"));
+
+    // The installation's own columns, rebuilt for its custom tables that stay.
+    QSet<QString> colunasProprias;
+    QSet<QString> tabelasProprias;
+    for (const QVariantList &l : std::as_const(arq.linhas)) {
+        const QString path = arq.valor(l, "PATH");
+        if (path.size() == 6 && path.startsWith(QLatin1String("TP")) && arq.valor(l, "CODTAB") != QLatin1String("PLAY"))
+            tabelasProprias.insert(arq.valor(l, "CODTAB"));
+    }
+    const auto proprias = linhasServidor(db, QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + p + QStringLiteral("TP_LAY"), 2);
+    if (proprias.isEmpty())
+        tabelasProprias.clear();  // nothing to rebuild: their columns come from the folder
+    for (const QStringList &l : proprias)
+        if (tabelasProprias.contains(l.at(0)))
+            colunasProprias.insert(l.at(0) + QLatin1Char('.') + l.at(1));
+
+    const auto filtra = [&](const QString &nome, const std::function<QString(const TTabela &, const QVariantList &)> &falta) {
+        TTabela &t = troca[nome];
+        QList<QVariantList> ficam;
+        for (const QVariantList &l : std::as_const(t.linhas)) {
+            const QString motivo = falta(t, l);
+            if (motivo.isEmpty())
+                ficam << l;
+            else
+                plano.Omitidas << motivo;
+        }
+        t.linhas = ficam;
+    };
+    QSet<QString> colunas = colunasProprias;
+    filtra(QStringLiteral("OX_LAY"), [&](const TTabela &t, const QVariantList &l) {
+        const QString cod = t.valor(l, "CODTAB"), cpo = t.valor(l, "NOMCPO");
+        if (!tabelas.contains(cod))
+            return QStringLiteral("Coluna ") + cod + QLatin1Char('.') + cpo + QStringLiteral(": a tabela ") + cod +
+                   QStringLiteral(" não está na pasta");
+        if (!tabelasProprias.contains(cod))
+            colunas.insert(cod + QLatin1Char('.') + cpo);
+        return QString();
+    });
+    filtra(QStringLiteral("OX_GRU"), [&](const TTabela &t, const QVariantList &l) {
+        const QString cod = t.valor(l, "CODTAB");
+        return tabelas.contains(cod) ? QString()
+                                     : QStringLiteral("Grupo ") + cod + QLatin1Char('.') + t.valor(l, "CODGRU") +
+                                           QStringLiteral(": a tabela ") + cod + QStringLiteral(" não está na pasta");
+    });
+    filtra(QStringLiteral("OX_DOM"), [&](const TTabela &t, const QVariantList &l) {
+        const QString cod = t.valor(l, "CODARQ"), cpo = t.valor(l, "NOMCPO");
+        return colunas.contains(cod + QLatin1Char('.') + cpo)
+                   ? QString()
+                   : QStringLiteral("Domínio ") + cod + QLatin1Char('.') + cpo + QStringLiteral(" \"") + t.valor(l, "DESDOM") +
+                         QStringLiteral("\": a coluna não está na pasta");
+    });
+    QSet<QString> relacoes;
+    filtra(QStringLiteral("OX_SQL"), [&](const TTabela &t, const QVariantList &l) {
+        const QString ori = t.valor(l, "CODORI"), des = t.valor(l, "CODDES"), nxn = t.valor(l, "RELNXN");
+        for (const QString &c : {ori, des, nxn})
+            if (!c.isEmpty() && !tabelas.contains(c))
+                return textoRelacao(ori, des, nxn) + QStringLiteral(": a tabela ") + c + QStringLiteral(" não está na pasta");
+        relacoes.insert(chaveRelacao(ori, des, nxn));
+        return QString();
+    });
+
+    // What the dictionary has and the folder does not bring.
+    for (const QStringList &l : linhasServidor(db, QStringLiteral("SELECT CODTAB, NOMTAB FROM ") + p +
+                                                       QStringLiteral("OX_ARQ ORDER BY CODTAB"), 2))
+        if (!tabelas.contains(l.at(0)))
+            plano.Exclusoes << QStringLiteral("Tabela ") + l.at(0) + QStringLiteral(" - ") + l.at(1);
+    for (const QStringList &l : linhasServidor(db, QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + p +
+                                                       QStringLiteral("OX_LAY ORDER BY CODTAB, NOMCPO"), 2))
+        if (tabelas.contains(l.at(0)) && !colunas.contains(l.at(0) + QLatin1Char('.') + l.at(1)))
+            plano.Exclusoes << QStringLiteral("Coluna ") + l.at(0) + QLatin1Char('.') + l.at(1);
+    for (const QStringList &l : linhasServidor(db, QStringLiteral("SELECT CODORI, CODDES, RELNXN FROM ") + p +
+                                                       QStringLiteral("OX_SQL ORDER BY CODORI, CODDES"), 3))
+        if (!relacoes.contains(chaveRelacao(l.at(0), l.at(1), l.at(2))))
+            plano.Exclusoes << textoRelacao(l.at(0), l.at(1), l.at(2));
+    plano.Exclusoes.removeDuplicates();
+    return plano;
+}
+
 } // namespace
+
+QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema)
+{
+    const QString &p = Schema;
+    const QString existe = QStringLiteral("EXISTS (SELECT 1 FROM %1OX_ARQ A WHERE A.CODTAB = %2)");
+    const struct {
+        const char *texto;
+        QString sql;
+    } testes[] = {
+        {"OX_LAY: coluna %1.%2 de uma tabela ausente",
+         QStringLiteral("SELECT CODTAB, NOMCPO FROM %1OX_LAY X WHERE NOT ").arg(p) + existe.arg(p, QStringLiteral("X.CODTAB"))},
+        {"OX_GRU: grupo %1.%2 de uma tabela ausente",
+         QStringLiteral("SELECT CODTAB, CODGRU FROM %1OX_GRU X WHERE NOT ").arg(p) + existe.arg(p, QStringLiteral("X.CODTAB"))},
+        {"OX_DOM: domínio %1.%2 de uma tabela ausente",
+         QStringLiteral("SELECT CODARQ, NOMCPO FROM %1OX_DOM X WHERE NOT ").arg(p) + existe.arg(p, QStringLiteral("X.CODARQ"))},
+        {"OX_DOM: domínio %1.%2 de uma coluna ausente",
+         QStringLiteral("SELECT CODARQ, NOMCPO FROM %1OX_DOM X WHERE NOT EXISTS (SELECT 1 FROM %1OX_LAY L WHERE "
+                        "L.CODTAB = X.CODARQ AND L.NOMCPO = X.NOMCPO)")
+             .arg(p)},
+        {"OX_SQL: relação %1 - %2 (N x N: %3) com uma tabela ausente",
+         QStringLiteral("SELECT CODORI, CODDES, RELNXN FROM %1OX_SQL X WHERE NOT ").arg(p) +
+             existe.arg(p, QStringLiteral("X.CODORI")) + QStringLiteral(" OR NOT ") + existe.arg(p, QStringLiteral("X.CODDES")) +
+             QStringLiteral(" OR (X.RELNXN IS NOT NULL AND TRIM(X.RELNXN) <> '' AND NOT ") +
+             existe.arg(p, QStringLiteral("X.RELNXN")) + QLatin1Char(')')},
+    };
+    QStringList r;
+    for (const auto &t : testes) {
+        QSqlQuery q(Conexao);
+        q.setForwardOnly(true);
+        executa(q, t.sql);
+        while (q.next()) {
+            QString linha = QString::fromUtf8(t.texto);
+            for (int i = 0; i < q.record().count(); ++i)
+                linha = linha.arg(q.value(i).toString().trimmed());
+            r << linha;
+        }
+    }
+    return r;
+}
 
 QStringList TabelasTroca()
 {
@@ -267,7 +455,8 @@ QString ArquivosTrocaFaltando(const QString &Pasta)
 }
 
 TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Schema,
-                                      const QString &Pasta, const std::function<void()> &Passo)
+                                      const QString &Pasta, const std::function<void()> &Passo,
+                                      const std::function<bool(const QString &)> &ConfirmaExclusao)
 {
     using E = TResultadoImportacao::Estado;
     TResultadoImportacao res;
@@ -281,10 +470,6 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
 
     // Open every exchange file and read its rows and column names: a truncated, foreign or
     // unreadable file stops the run before the server is touched.
-    struct TTabela {
-        QStringList colunas;
-        QList<QVariantList> linhas;
-    };
     QHash<QString, TTabela> troca;
     GravaLog(QStringLiteral("OkClick -  Testa existencia e possibilidade dos arquivos locais"));
     for (const QString &t : TabelasTroca()) {
@@ -336,6 +521,32 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         }
     }
 
+    // What the dictionary would lose: nothing goes without consent.
+    TPlanoImportacao plano;
+    try {
+        plano = planeja(Conexao, Schema, troca);
+    } catch (const TFalhaSql &e) {
+        res.Situacao = E::ErroUpgrade;
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        return res;
+    }
+    if (!plano.Exclusoes.isEmpty()) {
+        if (!ConfirmaExclusao) {
+            res.Situacao = E::Recusada;
+            res.Mensagem = plano.Texto() + QStringLiteral("\r\n\r\nImportação cancelada: a exclusão não foi autorizada. "
+                                                          "Nada foi alterado.");
+            GravaLog(res.Mensagem);
+            return res;
+        }
+        if (!ConfirmaExclusao(plano.Texto())) {
+            res.Situacao = E::Desistiu;
+            res.Mensagem = QStringLiteral("Importação cancelada. Nada foi alterado.");
+            return res;
+        }
+    } else if (!plano.Omitidas.isEmpty()) {
+        res.Advertencia = plano.Texto();
+    }
+
     const auto passo = [&] {
         if (Passo)
             Passo();
@@ -351,7 +562,9 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
             GravaLog(QStringLiteral("OkClick - bCargaPersonalizada = True"));
         } else {
             const QString erro = textoErro(q.lastError());
-            res.Advertencia = QStringLiteral("Advertência: Não foi possível executar a função CARGAPERSONALIZADA. ") + erro;
+            if (!res.Advertencia.isEmpty())
+                res.Advertencia += QLatin1Char('\r');
+            res.Advertencia += QStringLiteral("Advertência: Não foi possível executar a função CARGAPERSONALIZADA. ") + erro;
             GravaLog(QStringLiteral("OkClick - bCargaPersonalizada = False (") + erro + QLatin1Char(')'));
             GravaLog(QStringLiteral("OkClick - Este eh um erro esperado, a existencia ou nao da funcao \"CARGAPERSONALIZADA\" eh opcional"));
         }
@@ -463,7 +676,8 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         executa(Conexao,
                 QStringLiteral("INSERT INTO %1OX_LAY (CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,TOTALIZADO,TIPDAD,"
                                "NOMUSU,DESCPO,EXPRES) SELECT CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,NUMDEC,CASE TIPFIL WHEN "
-                               "'I' THEN 'I' WHEN 'A' THEN 'A' ELSE NULL END,OMBRIX,TIPDAD,NOMUSU,DESCPO,NOMCPO FROM %1TP_LAY")
+                               "'I' THEN 'I' WHEN 'A' THEN 'A' ELSE NULL END,OMBRIX,TIPDAD,NOMUSU,DESCPO,NOMCPO FROM %1TP_LAY "
+                               "WHERE CODTAB IN (SELECT CODTAB FROM %1OX_ARQ WHERE PATH LIKE 'TP____') AND CODTAB <> 'PLAY'")
                     .arg(p));
         // The relations keep their numbers: the identity continues after the highest one.
         if (Dialeto == TCodigoDialeto::PostgreSQL || Dialeto == TCodigoDialeto::InterBase) {
@@ -479,6 +693,12 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 executa(Conexao, QStringLiteral("ALTER TABLE %1OX_SQL ALTER NUMSEQ RESTART WITH %2").arg(p).arg(maximo));
             }
         }
+        // The finished dictionary names no missing table or column, or it is not kept.
+        const QStringList pendentes = PendenciasDicionario(Conexao, p);
+        if (!pendentes.isEmpty())
+            throw TFalhaSql((QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
+                             pendentes.join(QStringLiteral("\r\n")))
+                                .toStdString());
         if (!Conexao.commit())
             throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
         emTransacao = false;

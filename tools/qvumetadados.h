@@ -6,6 +6,13 @@
 // The import copies every exchange table into its work copy (OY_xxx) with bound values and
 // then replaces the dictionary from the work copies in one transaction: a failure leaves
 // the dictionary, TP_LAY and OX_IDF as they were.
+//
+// The import never leaves a row that names a missing table or column: rows of the folder
+// that would (a relation through a table that was not exported, columns of a table that is
+// not there) are left out, and the custom columns of TP_LAY are rebuilt only for tables the
+// dictionary keeps; the finished dictionary is checked before it is committed. Nothing the
+// dictionary holds is removed without consent: the tables, columns and relations that the
+// folder lacks are listed first, and the import goes on only when the caller agrees.
 #include "core/qvufnger_dialeto.h"
 
 #include <QSqlDatabase>
@@ -32,7 +39,7 @@ bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString
 QString ArquivosTrocaFaltando(const QString &Pasta);
 
 struct TResultadoImportacao {
-    enum class Estado { Ok, FaltaArquivo, ErroArquivo, Recusada, ErroUpgrade };
+    enum class Estado { Ok, FaltaArquivo, ErroArquivo, Recusada, Desistiu, ErroUpgrade };
     Estado Situacao = Estado::Ok;
     QString Mensagem;   // the text to show
     QString Advertencia; // the probe warning, also appended to Mensagem on success
@@ -40,5 +47,16 @@ struct TResultadoImportacao {
 
 // Imports the exchange folder into the dictionary of Conexao (dialect Dialeto, prefix
 // Schema). Passo is called at each of the sixteen progress steps.
+// When the import would remove tables, columns or relations from the dictionary,
+// ConfirmaExclusao receives the list of them (and of the folder rows left out) and the
+// import goes on only when it answers true; without it (an unattended run) such an import
+// is refused (Recusada) and nothing is touched. A false answer gives Desistiu.
 TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Schema,
-                                      const QString &Pasta, const std::function<void()> &Passo = {});
+                                      const QString &Pasta, const std::function<void()> &Passo = {},
+                                      const std::function<bool(const QString &)> &ConfirmaExclusao = {});
+
+// The rows of a dictionary that name a table or column it does not have: columns, groups
+// and domain values of missing tables, domain values of missing columns, relations whose
+// origin, destination or intermediate table is missing. One description per row; empty
+// when the dictionary is whole.
+QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema);

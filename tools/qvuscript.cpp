@@ -25,7 +25,7 @@ const QList<Secao> &secoes()
     static const QList<Secao> s{
         {"OX_ARQ", "CODTAB", "CODTAB",
          "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,"
-         "PARAME)",
+         "PARAME,EXPQUO)",
          {QStringLiteral("UNICO")}, true},
         {"OX_GRU", "CODTAB", "CODGRU", "(CODTAB, CODGRU, DESGRU)", {}, false},
         {"OX_SQL", "CODORI", "NUMSEQ", "(NUMSEQ,CODDES,CODORI,RELDES,RELORI,RELNXN,FILTRO,REL_ON,PROPOR,RELON_DES)",
@@ -36,7 +36,7 @@ const QList<Secao> &secoes()
          {QStringLiteral("SEQUEN"), QStringLiteral("TAMCPO"), QStringLiteral("NUMDEC"), QStringLiteral("CODIGO"),
           QStringLiteral("OLDSEQ"), QStringLiteral("NUMDOM")},
          true},
-        {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR)",
+        {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)",
          {QStringLiteral("CODINT"), QStringLiteral("SEQUEN")}, true},
     };
     return s;
@@ -49,80 +49,113 @@ QStringList colunasDe(const Secao &s)
     return l.split(QLatin1Char(','));
 }
 
-// A number in plain decimal notation with "." (no exponent, no trailing zeros).
-QString numero(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        QString t = QString::number(v.toDouble(), 'f', 10);
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-        return t;
-    }
-    return v.toString().trimmed();
-}
-
-// The literal of a missing number: the script's own form on Oracle (and 0 on MySQL);
-// PostgreSQL and Firebird need a typed null for the UNION's column type.
+// The literal of a missing number: the script's own form on Oracle; MySQL takes a bare
+// NULL (a 0 would give a value where there was none); PostgreSQL and Firebird need a typed
+// null for the UNION's column type.
 QString numeroNulo(TCodigoDialeto d)
 {
     switch (d) {
-    case TCodigoDialeto::MySQL: return QStringLiteral("0");
+    case TCodigoDialeto::MySQL: return QStringLiteral("NULL");
     case TCodigoDialeto::PostgreSQL: return QStringLiteral("CAST(NULL AS NUMERIC)");
     case TCodigoDialeto::InterBase: return QStringLiteral("CAST(NULL AS NUMERIC(18,4))");
     default: return QStringLiteral("TO_NUMBER(null)");
     }
 }
 
-// A text literal. A missing text is written '' as the script's own form has it (on
-// Oracle that is null again); PostgreSQL and Firebird tell '' from null and would pad it
-// to a blank in CHAR columns, so there it stays a null. On Firebird a literal is a CHAR
-// whose length is its own, and a UNION of CHARs pads the shorter ones with blanks: a
-// VARCHAR keeps them as they are.
-QString texto(TCodigoDialeto d, const QVariant &v)
+// The database writes every literal: each value passes through TRATACARACTER and the
+// statement builds, per row, the whole "SELECT ... FROM DUAL" text. A quote inside a value
+// is doubled by the statement itself, so the literal stands whatever the value holds.
+QString junta(TCodigoDialeto d, const QStringList &partes)
 {
-    if (v.isNull() && d == TCodigoDialeto::PostgreSQL)
-        return QStringLiteral("CAST(NULL AS VARCHAR)");
-    if (v.isNull() && d == TCodigoDialeto::InterBase)
-        return QStringLiteral("CAST(NULL AS VARCHAR(1))");
-    const QString t = v.isNull() ? QString() : v.toString();
-    const QString lit = LiteralTextoSQL(t);
-    if (d == TCodigoDialeto::InterBase && t.size() <= 8000)
-        return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(lit).arg(qMax<qsizetype>(1, t.size()));
-    return lit;
+    if (d == TCodigoDialeto::MySQL)
+        return QStringLiteral("CONCAT(") + partes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (d == TCodigoDialeto::SQLServer)
+        return partes.join(QStringLiteral(" + "));
+    return partes.join(QStringLiteral(" || "));
+}
+
+QString trata(const QString &x) { return QStringLiteral("TRATACARACTER(") + x + QLatin1Char(')'); }
+
+// The value between quotes, its quotes doubled.
+QString entreAspas(TCodigoDialeto d, const QString &x)
+{
+    const QString aspa = QStringLiteral("''''");
+    return junta(d, {aspa, QStringLiteral("REPLACE(") + x + QStringLiteral(", '''', '''''')"), aspa});
+}
+
+// The literal of a text column. A missing text is written '' as the script's own form has
+// it (on Oracle that is null again); PostgreSQL, Firebird and MySQL tell '' from null (and
+// would pad it to a blank in CHAR columns), so there it stays a null. On Firebird a literal
+// is a CHAR whose length is its own, and a UNION of CHARs pads the shorter ones with
+// blanks: a VARCHAR keeps them as they are.
+QString literalTexto(TCodigoDialeto d, const QString &c)
+{
+    const QString valor = entreAspas(d, trata(c));
+    switch (d) {
+    case TCodigoDialeto::PostgreSQL:
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN 'CAST(NULL AS VARCHAR)' ELSE %2 END").arg(c, valor);
+    case TCodigoDialeto::MySQL: return QStringLiteral("CASE WHEN %1 IS NULL THEN 'NULL' ELSE %2 END").arg(c, valor);
+    case TCodigoDialeto::InterBase:
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN 'CAST(NULL AS VARCHAR(1))' WHEN CHAR_LENGTH(%1) > 8000 THEN %2 "
+                              "ELSE %3 END")
+            .arg(c, valor,
+                 junta(d, {QStringLiteral("'CAST('"), valor, QStringLiteral("' AS VARCHAR('"),
+                           QStringLiteral("CAST(MAXVALUE(1, CHAR_LENGTH(%1)) AS VARCHAR(10))").arg(c), QStringLiteral("'))'")}));
+    case TCodigoDialeto::SQLServer: return QStringLiteral("CASE WHEN %1 IS NULL THEN '''''' ELSE %2 END").arg(c, valor);
+    default: return valor;  // Oracle: a null gives ''
+    }
+}
+
+// The literal of a numeric column: the number as the database writes it.
+QString literalNumero(TCodigoDialeto d, const QString &c)
+{
+    const QString texto = d == TCodigoDialeto::Oracle ? trata(QStringLiteral("TO_CHAR(") + c + QLatin1Char(')')) : trata(c);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END").arg(c, LiteralTextoSQL(numeroNulo(d)), texto);
+}
+
+const Secao *secao(const QString &Tabela)
+{
+    for (const Secao &s : secoes())
+        if (Tabela == QLatin1String(s.Tabela))
+            return &s;
+    return nullptr;
 }
 
 } // namespace
+
+QString SqlLinhasScript(const QString &Tabela, const QString &Prefixo, TCodigoDialeto Dialeto)
+{
+    const Secao *s = secao(Tabela);
+    if (!s)
+        return {};
+    const QStringList colunas = colunasDe(*s);
+    // Between two values a comma and, except in OX_GRU, a line break and seven blanks.
+    const QString separador = s->QuebraLinha ? QStringLiteral("',\n       '") : QStringLiteral("','");
+    QStringList partes{QStringLiteral("'SELECT '")};
+    for (int i = 0; i < colunas.size(); ++i) {
+        if (i > 0)
+            partes << separador;
+        partes << (s->Numericas.contains(colunas[i]) ? literalNumero(Dialeto, colunas[i]) : literalTexto(Dialeto, colunas[i]));
+    }
+    partes << QStringLiteral("' FROM DUAL'");
+    return QStringLiteral("SELECT ") + junta(Dialeto, partes) + QStringLiteral(" AS LINHA\nFROM ") + Prefixo + Tabela +
+           QStringLiteral("\nWHERE ") + QLatin1String(s->Chave) + QStringLiteral(" = ?\nORDER BY ") + QLatin1String(s->Ordem);
+}
 
 QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Codigo)
 {
     QString saida;
     const QString codigo = Codigo.trimmed();
     for (const Secao &s : secoes()) {
-        const QStringList colunas = colunasDe(s);
         QSqlQuery q(Db);
         q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        q.prepare(QStringLiteral("SELECT %1 FROM %2%3 WHERE %4 = ? ORDER BY %5")
-                      .arg(colunas.join(QLatin1Char(',')), Prefixo, QLatin1String(s.Tabela), QLatin1String(s.Chave),
-                           QLatin1String(s.Ordem)));
+        q.prepare(SqlLinhasScript(QLatin1String(s.Tabela), Prefixo, Dialeto));
         q.addBindValue(codigo);
         if (!q.exec())
             throw ombrix::Erro(q.lastError().text());
         QStringList linhas;
-        const QString separador = s.QuebraLinha ? QStringLiteral(",\n       ") : QStringLiteral(",");
-        while (q.next()) {
-            QStringList valores;
-            for (int i = 0; i < colunas.size(); ++i) {
-                const QVariant v = q.value(i);
-                if (s.Numericas.contains(colunas[i]))
-                    valores << (v.isNull() ? numeroNulo(Dialeto) : numero(v));
-                else
-                    valores << texto(Dialeto, v);
-            }
-            linhas << QStringLiteral("SELECT ") + valores.join(separador) + QStringLiteral(" FROM DUAL");
-        }
+        while (q.next())
+            linhas << q.value(0).toString();
         if (linhas.isEmpty())
             continue;
         // Firebird takes no parentheses around the SELECT of an INSERT.
@@ -131,6 +164,12 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
                  QLatin1String(s.Colunas) + (parenteses ? QStringLiteral("\n(\n") : QStringLiteral("\n")) +
                  linhas.join(QStringLiteral("\nUNION ALL\n")) +
                  (parenteses ? QStringLiteral("\n);\n") : QStringLiteral("\n;\n"));
+        // The relations keep their numbers; on PostgreSQL the numbering then continues
+        // after the highest one, so a relation added later gets a free number (MariaDB's
+        // counter follows by itself; Mendrel checks the counter before it adds one).
+        if (Dialeto == TCodigoDialeto::PostgreSQL && QLatin1String(s.Tabela) == QLatin1String("OX_SQL"))
+            saida += QStringLiteral("SELECT setval(pg_get_serial_sequence('ox_sql', 'numseq'),\n"
+                                    "(SELECT MAX(NUMSEQ) FROM OX_SQL)\n);\n");
     }
     QStringList r;
     for (const QString &l : saida.split(QLatin1Char('\n')))

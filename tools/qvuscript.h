@@ -1,10 +1,11 @@
 #pragma once
 // The SQL script of the dictionary rows of one table: one INSERT ... SELECT ... UNION ALL
 // statement per dictionary table (OX_ARQ, OX_GRU, OX_SQL from the origin side, OX_LAY,
-// OX_DOM), each SELECT one row of literals closed by " FROM DUAL". The rows are read with
-// ordinary queries and every literal is written here with the dialect's quoting, so a
-// quote, a backslash or an accent in a value stays what it is (backslashes are not
-// doubled: on MySQL the script runs under NO_BACKSLASH_ESCAPES, as the suite's sessions do).
+// OX_DOM), each SELECT one row of literals closed by " FROM DUAL". The database writes the
+// rows' text: one statement per section reads the rows with every value passed through
+// TRATACARACTER and quoted by the statement (its quotes doubled), so a quote, a backslash
+// or an accent in a value stays what it is (backslashes are not doubled: on MySQL the
+// script runs under NO_BACKSLASH_ESCAPES, as the suite's sessions do).
 //
 // The layout is Oracle's (a missing number TO_NUMBER(null), 0 on MySQL; a missing text '').
 // Where that would not run or not give the same rows back, the dialect's form is used:
@@ -15,6 +16,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+// The statement that gives, for the rows of one dictionary table whose key equals the
+// bound code, the text of each row's SELECT (column LINHA).
+QString SqlLinhasScript(const QString &Tabela, const QString &Prefixo, TCodigoDialeto Dialeto);
 
 // The script's lines for one table code (trimmed before it is bound); no line is empty
 // or blank. An unknown code gives no lines. Throws ombrix::Erro on a database error.

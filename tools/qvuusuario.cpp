@@ -145,16 +145,21 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
     QSqlQuery q(db);
     QVariantList v;
     if (e.NovoUsuario) {
-        q.prepare(QStringLiteral("INSERT INTO OX_USU (FILUSU, CODUSU, APEUSU, SENHA, USAQVB, EDIQVB, AGEQVB, USAQVC, PATQVB, "
-                                 "E_MAIL, FILSUP, CODSUP, CODSET) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        v << Filial << codigo << g.Apelido << (trocaSenha ? QVariant(SenhaArmazenada(e.Senha)) : QVariant(QMetaType::fromType<QString>()));
+        q.prepare(QStringLiteral("INSERT INTO OX_USU (FILUSU, CODUSU, APEUSU, NOMUSU, SENHA, USAQVB, EDIQVB, AGEQVB, USAQVC, "
+                                 "PATQVB, E_MAIL, FILSUP, CODSUP, CODSET) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        v << Filial << codigo << g.Apelido << ouNulo(e.Nome)
+          << (trocaSenha ? QVariant(SenhaArmazenada(e.Senha)) : QVariant(QMetaType::fromType<QString>()));
     } else {
-        q.prepare(QStringLiteral("UPDATE OX_USU SET APEUSU = ?, %1USAQVB = ?, EDIQVB = ?, AGEQVB = ?, USAQVC = ?, PATQVB = ?, "
-                                 "E_MAIL = ?, FILSUP = ?, CODSUP = ?, CODSET = ? WHERE FILUSU = ? AND CODUSU = ?")
-                      .arg(trocaSenha ? QStringLiteral("SENHA = ?, ") : QString()));
-        v << g.Apelido;
+        // The database's password: no stored one is left behind.
+        const bool apagaSenha = e.UsaSenhaBanco;
+        q.prepare(QStringLiteral("UPDATE OX_USU SET APEUSU = ?, NOMUSU = ?, %1USAQVB = ?, EDIQVB = ?, AGEQVB = ?, USAQVC = ?, "
+                                 "PATQVB = ?, E_MAIL = ?, FILSUP = ?, CODSUP = ?, CODSET = ? WHERE FILUSU = ? AND CODUSU = ?")
+                      .arg(trocaSenha || apagaSenha ? QStringLiteral("SENHA = ?, ") : QString()));
+        v << g.Apelido << ouNulo(e.Nome);
         if (trocaSenha)
             v << SenhaArmazenada(e.Senha);
+        else if (apagaSenha)
+            v << QVariant(QMetaType::fromType<QString>());
     }
     v << tf(e.UsaQVB) << tf(e.EdiQVB) << tf(e.AgeQVB) << tf(e.UsaQVC) << ouNulo(e.Pasta) << e.Email.trimmed()
       << ouNulo(e.FilialSuperior) << ouNulo(e.CodigoSuperior) << (e.Setor.isValid() ? e.Setor : QVariant(QMetaType::fromType<int>()));
@@ -187,7 +192,7 @@ bool ExcluiUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, con
     q.addBindValue(CodigoUsuario(e.Codigo));
     if (!q.exec()) {
         if (Erro)
-            *Erro = q.lastError().text();
+            *Erro = QStringLiteral("Problemas na exclusão do usuário.\r\n") + q.lastError().text();
         return false;
     }
     return rodaPapeis(db, d, e, false, QStringLiteral("Problemas na remoção dos papéis.\r\n"), Erro);

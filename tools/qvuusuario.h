@@ -10,7 +10,7 @@
 #include <QStringList>
 
 struct TEntradaUsuario {
-    QString Codigo, Apelido, Email, Senha, Confirmacao;
+    QString Codigo, Apelido, Nome, Email, Senha, Confirmacao;
     bool NovoUsuario = true;
     bool UsaSenhaBanco = false;  // "Usar senha do banco": the database checks the password
     bool TinhaSenhaBanco = false; // the stored user used the database password until now
@@ -49,7 +49,8 @@ QString MensagemCicloSuperior();
 
 // Saves the user of branch Filial into OX_USU in one transaction (insert for a new user,
 // update keyed on the code otherwise; an empty password on an existing user keeps the
-// stored one) and only then gives the roles. The nickname is stored upper-case except on
+// stored one, "Usar senha do banco" empties it; the name NOMUSU and the folder PATQVB are
+// written as typed) and only then gives the roles. The nickname is stored upper-case except on
 // MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
 // atribuição dos papéis. \r\n...") on failure; an existing user
 // whose chosen superior is below him is refused (MensagemCicloSuperior). Never logs the password.

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QMap>
+#include <QRegularExpression>
+#include <QFile>
 
 namespace ombrix::test {
 
@@ -20,6 +24,43 @@ inline QString prefixoAmbiente(Server s)
     case Server::Firebird: return QStringLiteral("OMBRIX_FB_");
     }
     return {};
+}
+
+// A value as both servers give it back: numbers by value, texts without CHAR padding.
+inline QString normal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("<null>");
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString t = v.toString();
+    const int tipo = v.metaType().id();
+    if (tipo == QMetaType::Double || tipo == QMetaType::Int || tipo == QMetaType::LongLong || tipo == QMetaType::UInt ||
+        tipo == QMetaType::ULongLong || numero.match(t).hasMatch())
+        return QString::number(v.toDouble(), 'g', 15);
+    QString r = t;
+    while (r.endsWith(QLatin1Char(' ')))
+        r.chop(1);
+    return r;
+}
+
+// Every row of a table, each as its columns in name order ("NAME=value"), sorted.
+inline QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const QString &onde = {})
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + tabela + onde))
+        return {q.lastError().text()};
+    QStringList l;
+    while (q.next()) {
+        QMap<QString, QString> c;
+        for (int i = 0; i < q.record().count(); ++i)
+            c.insert(q.record().fieldName(i).toUpper(), normal(q.value(i)));
+        QStringList partes;
+        for (auto it = c.cbegin(); it != c.cend(); ++it)
+            partes << it.key() + QLatin1Char('=') + it.value();
+        l << partes.join(QLatin1Char('|'));
+    }
+    l.sort();
+    return l;
 }
 
 // The sample database of one password generation (A: OX_USU with SENHA).
@@ -94,6 +135,7 @@ public:
         const QString conexao = Db.connectionName();
         Db = QSqlDatabase();
         if (m_s == Server::PostgreSQL) {
+            roda(m_admin, QStringLiteral("SET client_min_messages TO warning"));
             roda(m_admin, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_nome));
         } else if (m_s == Server::MariaDB) {
             QSqlDatabase::removeDatabase(conexao);
@@ -130,11 +172,167 @@ public:
                                 QStringLiteral("-password"), p.password, QStringLiteral("-i"), arquivo, endereco()});
     }
 
+    // The dictionary schema of sample/ in the scratch place with a copy of the sample's
+    // users and settings and, with Linhas, of its dictionary rows: a whole dictionary that a
+    // test may change without touching the shared sample. The schema owner may log in to it (Entrada()).
+    // PostgreSQL and MariaDB keep the company's tables where they are (the sample's), so
+    // the dictionary's physical names still resolve there.
+    bool CarregaDicionario(bool Linhas = true)
+    {
+#ifdef OMBRIX_SOURCE_DIR
+        const auto p = serverParams(m_s);
+        const QString pasta = m_s == Server::PostgreSQL ? QStringLiteral("postgresql")
+                              : m_s == Server::MariaDB  ? QStringLiteral("mariadb")
+                                                        : QStringLiteral("firebird");
+        const QString arquivo = QStringLiteral(OMBRIX_SOURCE_DIR "/sample/") + pasta + QStringLiteral("/schema.sql");
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) {
+            Erro = arquivo + QStringLiteral(": ") + f.errorString();
+            return false;
+        }
+        const QByteArray ddl = f.readAll();
+        switch (m_s) {
+        case Server::PostgreSQL: {
+            if (!roda(m_admin, QStringLiteral("DROP VIEW DUAL")) ||
+                !roda(m_admin, QStringLiteral("ALTER SCHEMA %1 OWNER TO \"%2\"").arg(m_nome, p.user)))
+                return false;
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), p.password);
+            if (!cliente(QStringLiteral("psql"),
+                         {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-h"), p.host, QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"),
+                          p.user, QStringLiteral("-d"), p.database},
+                         env, "SET search_path TO " + m_nome.toUtf8() + ";\n" + ddl))
+                return false;
+            break;
+        }
+        case Server::MariaDB: {
+            if (!roda(m_admin, QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(m_nome, p.user)) ||
+                !roda(m_admin, QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(m_nome, p.user)))
+                return false;
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+            if (!cliente(QStringLiteral("mariadb"),
+                         {QStringLiteral("--no-defaults"), QStringLiteral("-h"), p.host, QStringLiteral("-P"),
+                          QString::number(p.port), QStringLiteral("-u"), p.user, m_nome},
+                         env, ddl))
+                return false;
+            break;
+        }
+        case Server::Firebird:
+            if (!roda(Db, QStringLiteral("DROP VIEW DUAL")) || !RodaArquivo(arquivo))
+                return false;
+            break;
+        }
+        // The sample's rows, copied with bound values.
+        const QString conexao = m_nome + QStringLiteral("_amostra");
+        bool ok = true;
+        {
+            QSqlDatabase amostra = openServer(m_s, conexao, &Erro, true);
+            ok = amostra.isOpen();
+            const QString de = m_s == Server::Firebird ? QString() : QStringLiteral("ombrix.");
+            for (const char *t : {"OX_ARQ", "OX_LAY", "OX_GRU", "OX_SQL", "OX_DOM", "TP_LAY", "OX_IDF", "OX_CFG", "TD_FIL",
+                                  "OX_USU", "TD_SET"}) {
+                if (!ok)
+                    break;
+                // Without Linhas only the users and settings: an empty dictionary.
+                if (!Linhas && !QStringList{"OX_IDF", "OX_CFG", "OX_USU", "TD_FIL", "TD_SET"}.contains(QLatin1String(t)))
+                    continue;
+                QSqlQuery le(amostra);
+                if (!le.exec(QStringLiteral("SELECT * FROM ") + de + QLatin1String(t))) {
+                    Erro = QLatin1String(t) + QStringLiteral(": ") + le.lastError().text();
+                    ok = false;
+                    break;
+                }
+                const QSqlRecord r = le.record();
+                // The columns both have (the password column is the generation's own).
+                QSqlQuery alvo(Db);
+                alvo.exec(QStringLiteral("SELECT * FROM ") + Prefixo + QLatin1String(t) + QStringLiteral(" WHERE 1 = 0"));
+                const QSqlRecord ra = alvo.record();
+                QStringList colunas, marcas;
+                QList<int> indices;
+                for (int i = 0; i < r.count(); ++i) {
+                    if (ra.indexOf(r.fieldName(i)) < 0)
+                        continue;
+                    colunas << r.fieldName(i);
+                    marcas << QStringLiteral("?");
+                    indices << i;
+                }
+                QSqlQuery grava(Db);
+                if (!grava.prepare(QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
+                                       .arg(Prefixo, QLatin1String(t), colunas.join(QLatin1Char(',')),
+                                            marcas.join(QLatin1Char(','))))) {
+                    Erro = grava.lastError().text();
+                    ok = false;
+                    break;
+                }
+                while (ok && le.next()) {
+                    for (int k = 0; k < indices.size(); ++k)
+                        grava.bindValue(k, le.value(indices.at(k)));
+                    if (!grava.exec()) {
+                        Erro = QLatin1String(t) + QStringLiteral(": ") + grava.lastError().text();
+                        ok = false;
+                    }
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(conexao);
+        if (!ok)
+            return false;
+        // The numbering continues after the copied numbers.
+        if (m_s == Server::PostgreSQL)
+            return roda(Db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1ox_sql', 'numseq'), (SELECT MAX(NUMSEQ) FROM "
+                                           "%1OX_SQL))")
+                                .arg(Prefixo.toLower())) &&
+                   roda(Db, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1td_set', 'codtab'), (SELECT MAX(CODTAB) FROM "
+                                           "%1TD_SET))")
+                                .arg(Prefixo.toLower()));
+        if (m_s == Server::Firebird) {
+            QSqlQuery q(Db);
+            if (!q.exec(QStringLiteral("SELECT MAX(NUMSEQ) FROM OX_SQL")) || !q.next())
+                return false;
+            const QVariant maior = q.value(0);
+            q.finish();
+            return maior.isNull() || roda(Db, QStringLiteral("ALTER TABLE OX_SQL ALTER NUMSEQ RESTART WITH ") + maior.toString());
+        }
+        return true;
+#else
+        Erro = QStringLiteral("OMBRIX_SOURCE_DIR não definido");
+        return false;
+#endif
+    }
+
+    // The schema owner's login to this scratch dictionary (with Prefixo as the schema).
+    TEntradaSenha Entrada() const
+    {
+        const auto p = serverParams(m_s);
+        const QString servidor = m_s == Server::Firebird
+                                     ? QStringLiteral("127.0.0.1:") + QString::number(p.port) + QLatin1Char('/') + m_arquivo
+                                     : servidorFerramenta(m_s);
+        return {loginKind(m_s), servidor, p.user, p.password};
+    }
+
     QSqlDatabase Db;
     QString Prefixo;
     QString Erro;
 
 private:
+    // Runs a database client with Entrada on its standard input.
+    bool cliente(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &env,
+                 const QByteArray &entrada)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(programa, argumentos);
+        p.write(entrada);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            Erro = programa + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+            return false;
+        }
+        return true;
+    }
+
     bool roda(QSqlDatabase db, const QString &sql)
     {
         QSqlQuery q(db);

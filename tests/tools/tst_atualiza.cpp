@@ -56,13 +56,14 @@ private slots:
         QList<TColunaCatalogo> esperadas;
         switch (s) {
         case Server::PostgreSQL:
-            // The catalogue view and CAPSLOCK of the company's schema.
+            // The catalogue view and CAPSLOCK of the company's schema. A text without a size is a
+            // memo of 4000 characters, not the catalogue's -1.
             owner = r.Prefixo.chopped(1);
             ddl << QStringLiteral("SET search_path TO %1, ombrix").arg(owner)
                 << "CREATE TABLE DG_IMPORTA (CODIGO INTEGER, VALOR NUMERIC(10,2), NOME VARCHAR(40), ATIVO VARCHAR(1), "
                    "OBS TEXT, CRIADO TIMESTAMP, DIA DATE, \"Nome Cliente\" VARCHAR(20), JA INTEGER, TOTAL NUMERIC(12))";
             esperadas = {col("CODIGO", "G", 4, 0),     col("VALOR", "F", 10, 2), col("NOME", "A", 40, 0),
-                         col("ATIVO", "L", 1, 0),      col("OBS", "M", -1, 0),   col("CRIADO", "@", 8, 0),
+                         col("ATIVO", "L", 1, 0),      col("OBS", "M", 4000, 0), col("CRIADO", "@", 8, 0),
                          col("DIA", "D", 4, 0),        col("Nome Cliente", "A", 20, 0, "\"Nome Cliente\""),
                          col("TOTAL", "S", 12, 0)};
             break;
@@ -154,7 +155,8 @@ private slots:
                                                   QStringLiteral("30"), QStringLiteral("O'TAB"), QStringLiteral("DONO"))
                                     .split(QStringLiteral(" \r\n"));
         QCOMPARE(ora.size(), 35);
-        QCOMPARE(ora.first(), QStringLiteral("INSERT INTO DIC.OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES) ("));
+        QCOMPARE(ora.first(), QStringLiteral("INSERT INTO DIC.OX_LAY (CODTAB,CODGRU,SEQUEN,NOMCPO,TIPCPO,TAMCPO,NUMDEC,EXPRES,TIP_LGPD) ("));
+        QVERIFY(ora.contains(QStringLiteral("       COLUMN_NAME EXPRES, 'D' AS TIP_LGPD")));
         QCOMPARE(ora.at(1), QStringLiteral("SELECT 'CLI' , '01' AS CODGRU,30 + ROWNUM*10, COLUMN_NAME AS NOMCPO,"));
         QVERIFY(ora.contains(QStringLiteral("  WHERE TABLE_NAME = 'O''TAB'")));
         QVERIFY(ora.contains(QStringLiteral("  and owner='DONO'")));

@@ -18,7 +18,6 @@ namespace {
 const QString COD = QStringLiteral("TZ1");
 const QString COPIA = QStringLiteral("TZ2");
 
-QString prefixo(Server s) { return s == Server::Firebird ? QString() : QStringLiteral("ombrix."); }
 
 // One value per row of a query, "|"-joined columns.
 QStringList linhas(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
@@ -134,21 +133,27 @@ private slots:
         QFETCH(int, servidor);
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("editor"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
         TSessaoFerramenta sessao(QStringLiteral("t_editor"));
-        sessao.SetValores(prefixo(s), true);
-        QCOMPARE(sessao.Entra(ombrix::test::entradaDono(s)), TResultadoSenha::Ok);
+        sessao.SetValores(r.Prefixo, true);
+        QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
         TdmQVConfig d(sessao);
         apaga(d, COD);
         apaga(d, COPIA);
 
         novaDefinicao(d);
         QVERIFY(d.Modificado());
+        const QString versao = linhas(sessao.Conexao(), QStringLiteral("SELECT VERMET FROM ") + r.Prefixo + QStringLiteral("OX_IDF")).value(0);
         try {
             d.Salva();
         } catch (const ombrix::Erro &e) {
             QFAIL(qPrintable(e.mensagem()));
         }
         QVERIFY(!d.Modificado());
+        // Every saved change raises the dictionary version, so the workstations reload it.
+        const QString depois = linhas(d.Conexao(), QStringLiteral("SELECT VERMET FROM ") + r.Prefixo + QStringLiteral("OX_IDF")).value(0);
+        QCOMPARE(depois.toDouble(), versao.toDouble() + 0.0001);
         QCOMPARE(dicionario(d, COD),
                  QStringLiteral("TZ1|TZ1|Teste|TESTE|F|TZ1.C1\n--|<null>;01|Identificação\n"
                                 "01|10|C1|Um|N|TZ1.C1|D|F;01|20|C2|Dois|A|TZ1.C2|P|T;01|30|C3|Tres|D|<null>|S|<null>\n"
@@ -226,9 +231,11 @@ private slots:
         QFETCH(int, servidor);
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("falha"));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
         TSessaoFerramenta sessao(QStringLiteral("t_falha"));
-        sessao.SetValores(prefixo(s), true);
-        QCOMPARE(sessao.Entra(ombrix::test::entradaDono(s)), TResultadoSenha::Ok);
+        sessao.SetValores(r.Prefixo, true);
+        QCOMPARE(sessao.Entra(r.Entrada()), TResultadoSenha::Ok);
         TdmQVConfig d(sessao);
         apaga(d, COD);
         novaDefinicao(d);
@@ -247,8 +254,8 @@ private slots:
 
         // Another editor deletes a column that this one changes: refused, nothing written.
         TSessaoFerramenta outra(QStringLiteral("t_falha_outra"));
-        outra.SetValores(prefixo(s), true);
-        QCOMPARE(outra.Entra(ombrix::test::entradaDono(s)), TResultadoSenha::Ok);
+        outra.SetValores(r.Prefixo, true);
+        QCOMPARE(outra.Entra(r.Entrada()), TResultadoSenha::Ok);
         TdmQVConfig d2(outra);
         d2.AbreTabela(COD);
         d2.qrLay.remove(acha(d2.qrLay, "NOMCPO", "C1"));

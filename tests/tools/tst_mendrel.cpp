@@ -10,6 +10,7 @@
 #include "tools/qvfdialogos.h"
 #include "tools/qvusenha.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@ using ombrix::test::Server;
 class TstMendrel : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<ombrix::test::Rascunho> m_rascunho;  // the dictionary this test changes
     std::unique_ptr<TSessaoFerramenta> m_sessao;
     std::unique_ptr<TdmQVConfig> m_dados;
     std::unique_ptr<TfrmQuorviaConfig> m_form;
@@ -58,9 +60,11 @@ private slots:
     void initTestCase()
     {
         OMBRIX_SERVER_OR_SKIP(Server::PostgreSQL);
+        m_rascunho = std::make_unique<ombrix::test::Rascunho>(Server::PostgreSQL, QStringLiteral("mendrel"));
+        QVERIFY2(m_rascunho->Aberto() && m_rascunho->CarregaDicionario(), qPrintable(m_rascunho->Erro));
         m_sessao = std::make_unique<TSessaoFerramenta>(QStringLiteral("t_mendrel"));
-        m_sessao->SetValores(QStringLiteral("ombrix."), true);
-        QCOMPARE(m_sessao->Entra(ombrix::test::entradaDono(Server::PostgreSQL)), TResultadoSenha::Ok);
+        m_sessao->SetValores(m_rascunho->Prefixo, true);
+        QCOMPARE(m_sessao->Entra(m_rascunho->Entrada()), TResultadoSenha::Ok);
         m_dados = std::make_unique<TdmQVConfig>(*m_sessao);
         m_form = std::make_unique<TfrmQuorviaConfig>(*m_sessao, *m_dados, QString());
         m_form->show();
@@ -75,6 +79,9 @@ private slots:
         apaga(QStringLiteral("TZ4"));
         ombrix::TestResponder r;
         m_form.reset();
+        m_dados.reset();
+        m_sessao.reset();
+        m_rascunho.reset();
     }
 
     // Opening by code, undo without changes asks nothing; with a change it asks.
@@ -111,13 +118,35 @@ private slots:
     void novaSalva()
     {
         ombrix::TestResponder r;
+        // An SQL reserved word would break every statement that uses the code as alias.
+        r.textAnswers << QStringLiteral("for");
+        m_form->btNovoClick();
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY(r.messages.takeFirst().text.contains(QStringLiteral("palavra reservada")));
+        QVERIFY(!m_form->Editando());
         novaTabela(r);
+        // A new table travels with the export unless "Exportar" is cleared.
+        QVERIFY(m_form->ckEXPQUO->isChecked());
         m_form->btOKClick();
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].title, QStringLiteral("Erro"));
         QVERIFY(r.messages[0].text.contains(QStringLiteral("Campo [C1] Coluna Tipo Dados LGPD não preenchida. Verifique!")));
         QVERIFY(m_form->Editando());
         lay().setValue(0, QStringLiteral("TIP_LGPD"), QStringLiteral("D"));
+        // A long list of problems is shown whole, its last line included.
+        for (int i = 2; i <= 40; ++i) {
+            const int p = lay().append();
+            for (auto [c, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"CODGRU", "01"}, {"SEQUEN", 10 * i}, {"NOMCPO", QStringLiteral("C%1").arg(i)}, {"TIPCPO", "A"}})
+                lay().setValue(p, QLatin1String(c), v);
+        }
+        m_form->btOKClick();
+        QCOMPARE(r.messages.size(), 2);
+        QVERIFY(r.messages[1].text.size() > 2000);
+        QVERIFY(r.messages[1].text.contains(QStringLiteral("Campo [C40] Coluna Tipo Dados LGPD não preenchida. Verifique!")));
+        r.messages.removeLast();
+        while (lay().count() > 1)
+            lay().remove(lay().count() - 1);
         r.messageAnswers << QMessageBox::No;
         m_form->btOKClick();
         QCOMPARE(r.messages.size(), 2);
@@ -125,8 +154,23 @@ private slots:
         QVERIFY(!m_form->Editando());
         QCOMPARE(m_form->edCodTab->text(), QStringLiteral("TZ3"));
         QSqlQuery q(m_dados->Conexao());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_GRU WHERE CODTAB = 'TZ3'")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_rascunho->Prefixo + QStringLiteral("OX_GRU WHERE CODTAB = 'TZ3'")) && q.next());
         QCOMPARE(q.value(0).toInt(), 3);
+        const auto expquo = [&] {
+            QSqlQuery e(m_dados->Conexao());
+            return e.exec(QStringLiteral("SELECT EXPQUO FROM ") + m_rascunho->Prefixo + QStringLiteral("OX_ARQ WHERE CODTAB = 'TZ3'")) &&
+                           e.next()
+                       ? e.value(0).toString()
+                       : QStringLiteral("?");
+        };
+        QCOMPARE(expquo(), QStringLiteral("T"));
+        m_form->AbreTabela();
+        QVERIFY(m_form->ckEXPQUO->isChecked());
+        m_form->ckEXPQUO->click();
+        r.messageAnswers << QMessageBox::No;
+        m_form->btOKClick();
+        QCOMPARE(expquo(), QStringLiteral("F"));
+        QVERIFY(!m_form->Editando());
 
         m_form->AbreTabela();
         while (m_dados->qrGRU.count() > 0)
@@ -174,6 +218,9 @@ private slots:
         };
         QCOMPARE(linhaDe(1), QStringLiteral("TZ3|%1|20|VALOR|VALOR|F|9|3").arg(grupo));
         QCOMPARE(linhaDe(2), QStringLiteral("TZ3|%1|30|NOME|NOME|A|20|0").arg(grupo));
+        // New columns start without personal-data control, which the checks accept.
+        QCOMPARE(lay().text(1, QStringLiteral("TIP_LGPD")), QStringLiteral("D"));
+        QCOMPARE(lay().text(2, QStringLiteral("TIP_LGPD")), QStringLiteral("D"));
 
         m_form->btAtualizarClick();
         QCOMPARE(r.messages.size(), 2);
@@ -302,7 +349,7 @@ private slots:
         TfrmAchaTabela acha(*m_dados);
         acha.btPesquisarClick();
         QSqlQuery q(m_dados->Conexao());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_ARQ")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_rascunho->Prefixo + QStringLiteral("OX_ARQ")) && q.next());
         QCOMPARE(acha.GridPesquisa->model()->rowCount(), q.value(0).toInt());
         QVERIFY(acha.btOk->isEnabled());
         acha.edNomusu->setText(QStringLiteral("limite de crédito"));
@@ -418,7 +465,7 @@ private slots:
             QVERIFY(!m_form->Editando());
         }
         QSqlQuery q(m_dados->Conexao());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ombrix.OX_LAY WHERE CODTAB IN ('TZ3', 'TZ4')")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_rascunho->Prefixo + QStringLiteral("OX_LAY WHERE CODTAB IN ('TZ3', 'TZ4')")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
 
         // Closing asks first; No keeps the window.

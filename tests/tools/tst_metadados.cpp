@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -96,6 +98,7 @@ void copiaPasta(const QString &de, const QString &para)
 }
 
 const QString kTexto = QStringLiteral("O'Brien \\ \"aspas\" \\n fim");
+
 
 } // namespace
 
@@ -199,10 +202,84 @@ private slots:
 
         QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_LAY.dat")), QStringLiteral("DELETE FROM OX_LAY")));
         QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_DOM.dat")), QStringLiteral("DELETE FROM OX_DOM")));
+        // The columns the folder lacks go only when the import is told so.
         r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Recusada);
+        QCOMPARE(dicionario(m_my, m_myA), antes);
+        r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path(), {}, [](const QString &) { return true; });
         QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
         QVERIFY(linhas(m_my, m_myA + QStringLiteral("OX_DOM"), QStringLiteral("CODARQ")).isEmpty());
         QCOMPARE(linhas(m_my, m_myA + QStringLiteral("OX_ARQ"), QStringLiteral("CODTAB")), antes.value(QStringLiteral("OX_ARQ")));
+    }
+
+    // The whole sample dictionary from PostgreSQL into MariaDB's sample dictionary, each in
+    // a scratch copy. Tables not marked for export would leave the target: the import lists
+    // them and refuses unattended, stops when the answer is no, and with consent leaves no
+    // row that names a missing table or column. Once every table is marked (as Mendrel
+    // does), every dictionary table arrives row for row.
+    void amostraCompleta()
+    {
+        ombrix::test::Rascunho pg(Server::PostgreSQL, QStringLiteral("quiros"));
+        QVERIFY2(pg.Aberto() && pg.CarregaDicionario(), qPrintable(pg.Erro));
+        ombrix::test::Rascunho my(Server::MariaDB, QStringLiteral("tarnel"));
+        QVERIFY2(my.Aberto() && my.CarregaDicionario(), qPrintable(my.Erro));
+        const auto dicionarioDe = [](ombrix::test::Rascunho &r) {
+            QHash<QString, QStringList> d;
+            for (const char *t : {"OX_ARQ", "OX_SQL", "OX_LAY", "OX_GRU", "OX_DOM", "OX_IDF", "TP_LAY"})
+                d.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, r.Prefixo + QLatin1String(t)));
+            return d;
+        };
+        QVERIFY(PendenciasDicionario(pg.Db, pg.Prefixo).isEmpty());
+
+        QTemporaryDir parcial;
+        QString erro;
+        QVERIFY2(ExportaMetadados(pg.Db, pg.Prefixo, parcial.path(), &erro), qPrintable(erro));
+        const auto antes = dicionarioDe(my);
+        auto r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path());
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Recusada);
+        for (const char *item : {"Tabela EST - Estoque", "Tabela MET - Metas de Venda", "Relação FIL - PRO (N x N por EST)",
+                                 "Relação FIL - MET"})
+            QVERIFY2(r.Mensagem.contains(QString::fromUtf8(item)), qPrintable(r.Mensagem));
+        QCOMPARE(dicionarioDe(my), antes);
+        QString perguntado;
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path(), {}, [&](const QString &lista) {
+            perguntado = lista;
+            return false;
+        });
+        QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Desistiu);
+        QVERIFY(perguntado.startsWith(QStringLiteral("A importação vai excluir do dicionário desta base:\r\n")));
+        QCOMPARE(dicionarioDe(my), antes);
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path(), {}, [](const QString &) { return true; });
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY2(PendenciasDicionario(my.Db, my.Prefixo).isEmpty(), qPrintable(PendenciasDicionario(my.Db, my.Prefixo).join(u'\n')));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_ARQ"), QStringLiteral(" WHERE CODTAB IN ('EST', 'MET')")),
+                 QStringList());
+        // The installation's own columns stay in TP_LAY for a later import.
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")), antes.value(QStringLiteral("TP_LAY")));
+
+        // Every table marked for export: the dictionary arrives whole.
+        QSqlQuery marca(pg.Db);
+        QVERIFY(marca.exec(QStringLiteral("UPDATE ") + pg.Prefixo + QStringLiteral("OX_ARQ SET EXPQUO = 'T'")));
+        QTemporaryDir inteira;
+        QVERIFY2(ExportaMetadados(pg.Db, pg.Prefixo, inteira.path(), &erro), qPrintable(erro));
+        r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, inteira.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QVERIFY(r.Mensagem.startsWith(QStringLiteral("Metadados importado com sucesso!")));
+        QVERIFY2(!r.Mensagem.contains(QStringLiteral("não serão importadas")), qPrintable(r.Mensagem));
+        const auto origem = dicionarioDe(pg);
+        const auto destino = dicionarioDe(my);
+        for (const char *t : {"OX_ARQ", "OX_SQL", "OX_GRU", "OX_DOM", "TP_LAY"})
+            QCOMPARE(destino.value(QLatin1String(t)), origem.value(QLatin1String(t)));
+        // The columns: those of the custom table (TP0001) are rebuilt from the target's
+        // TP_LAY, as every import does; all others arrive as they are.
+        const QString semProprias = QStringLiteral(" WHERE CODTAB <> 'MET'");
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_LAY"), semProprias),
+                 ombrix::test::todasAsLinhas(pg.Db, pg.Prefixo + QStringLiteral("OX_LAY"), semProprias));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1OX_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)),
+                 ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT NOMCPO FROM %1TP_LAY WHERE CODTAB = 'MET') X").arg(my.Prefixo)));
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(my.Prefixo)),
+                 ombrix::test::todasAsLinhas(pg.Db, QStringLiteral("(SELECT VERMET FROM %1OX_IDF) X").arg(pg.Prefixo)));
+        QVERIFY(PendenciasDicionario(my.Db, my.Prefixo).isEmpty());
     }
 
     void pastaRecusada_data()

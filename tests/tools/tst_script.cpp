@@ -1,14 +1,20 @@
-// The SQL script of a table's dictionary rows: its layout, and a script generated from a
-// table whose texts hold quotes, backslashes, accents and line breaks, run on the other
-// sample database of each server, writes the same rows there.
+// The SQL script of a table's dictionary rows: its layout, and the scripts of every table
+// of a copy of the sample dictionary (plus a table whose texts hold quotes, backslashes,
+// accents and line breaks), run on an empty dictionary of each server, give the same rows
+// there, on which the dictionary editor adds a relation. Both dictionaries are scratch
+// copies; the shared sample is not touched.
 #include "platform/erro.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
+#include "tools/qvdconfi.h"
 #include "tools/qvuscript.h"
+#include "tools/qvusenha.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -16,8 +22,6 @@ using ombrix::test::Server;
 namespace {
 const QString COD = QStringLiteral("TZS");
 const int NUMSEQ = 990001;
-
-QString prefixo(Server s) { return s == Server::Firebird ? QString() : QStringLiteral("ombrix."); }
 
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
@@ -35,23 +39,16 @@ void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = 
         QFAIL(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()));
 }
 
-void apaga(QSqlDatabase db, const QString &p)
-{
-    for (const char *t : {"OX_DOM WHERE CODARQ", "OX_LAY WHERE CODTAB", "OX_SQL WHERE CODORI", "OX_GRU WHERE CODTAB",
-                          "OX_ARQ WHERE CODTAB"})
-        executa(db, QStringLiteral("DELETE FROM ") + p + QLatin1String(t) + QStringLiteral(" = ?"), {COD});
-}
-
 // The fixture: every section, texts that break a naively quoted literal.
 void semeia(QSqlDatabase db, const QString &p)
 {
     executa(db,
             QStringLiteral("INSERT INTO ") + p +
                 QStringLiteral("OX_ARQ (CODTAB, UNICO, CODFIS, NOMTAB, PATH, GERAL, FILBAS, APELID, DESCRI, ID_UNI, "
-                               "FORMUL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "FORMUL, EXPQUO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {COD, 1, COD, QStringLiteral("Ação d'Água"), QStringLiteral("C:\\dados\\x"), QStringLiteral("T"),
              QStringLiteral("STATUS = 'A'\nAND TIPO <> '\\'"), QStringLiteral("it's"),
-             QStringLiteral("São Paulo – ç\\n"), QStringLiteral("TZS.C1"), QStringLiteral("F")});
+             QStringLiteral("São Paulo – ç\\n"), QStringLiteral("TZS.C1"), QStringLiteral("F"), QStringLiteral("T")});
     for (const auto &g : QList<QPair<QString, QString>>{{"--", "Sem grupo"}, {"01", "Identificação 'um'"}})
         executa(db, QStringLiteral("INSERT INTO ") + p + QStringLiteral("OX_GRU (CODTAB, CODGRU, DESGRU) VALUES (?, ?, ?)"),
                 {COD, g.first, g.second});
@@ -71,51 +68,10 @@ void semeia(QSqlDatabase db, const QString &p)
              QStringLiteral("Descrição"), QStringLiteral("UPPER(TZS.C2) || '\\''"), QVariant(), QVariant(),
              QStringLiteral("P")});
     const QString dom = QStringLiteral("INSERT INTO ") + p +
-                        QStringLiteral("OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    executa(db, dom, {COD, QStringLiteral("C2"), 0, QStringLiteral(" "), QStringLiteral("AB"), QStringLiteral("Alfa ' \\"), 1});
-    executa(db, dom, {COD, QStringLiteral("C2"), 0, QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("Ébano"), 2});
-}
-
-// The scripted columns of every section, each value as text (numbers as numbers; a
-// missing text reads as the empty text the script writes for it).
-QStringList linhas(QSqlDatabase db, const QString &p, bool nuloComoZero)
-{
-    const QList<QPair<QString, QString>> consultas{
-        {"CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,"
-         "PARAME FROM %1OX_ARQ WHERE CODTAB = ?",
-         "UNICO"},
-        {"CODTAB, CODGRU, DESGRU FROM %1OX_GRU WHERE CODTAB = ? ORDER BY CODGRU", ""},
-        {"NUMSEQ,CODDES,CODORI,RELDES,RELORI,RELNXN,FILTRO,REL_ON,PROPOR,RELON_DES FROM %1OX_SQL WHERE CODORI = ?",
-         "NUMSEQ"},
-        {"CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,ARQLIS,NUMDEC,CODIGO,ORIGEM,OLDSEQ,NUMDOM,CLAFIL,DESLIS,TIPFIL,"
-         "VELHO,TOTALIZADO,TIPDAD,QUORVI,NOMUSU,DESCPO,CODLIS,EXPRES,OUJOIN,TIP_LGPD FROM %1OX_LAY WHERE CODTAB = ? "
-         "ORDER BY NOMCPO",
-         "SEQUEN,TAMCPO,NUMDEC,CODIGO,OLDSEQ,NUMDOM"},
-        {"CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR FROM %1OX_DOM WHERE CODARQ = ? ORDER BY DESDOM",
-         "CODINT,SEQUEN"}};
-    QStringList r;
-    for (const auto &c : consultas) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ") + c.first.arg(p));
-        q.addBindValue(COD);
-        if (!q.exec())
-            return {q.lastError().text()};
-        const QStringList numericas = c.second.split(QLatin1Char(','));
-        while (q.next()) {
-            QStringList l;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QVariant v = q.value(i);
-                if (numericas.contains(q.record().fieldName(i).toUpper()))
-                    l << (v.isNull() ? (nuloComoZero ? QStringLiteral("0") : QStringLiteral("<null>"))
-                                     : QString::number(v.toDouble()));
-                else
-                    l << v.toString();
-            }
-            r << l.join(QLatin1Char('|'));
-        }
-    }
-    return r;
+                        QStringLiteral("OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN, ESTREL) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    executa(db, dom, {COD, QStringLiteral("C2"), 0, QStringLiteral(" "), QStringLiteral("AB"), QStringLiteral("Alfa ' \\"), 1, QStringLiteral("F")});
+    executa(db, dom, {COD, QStringLiteral("C2"), 0, QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("Ébano"), 2, QStringLiteral("T")});
 }
 
 // Runs a script: its statements end with a line ");" (";" where the SELECT stands bare).
@@ -154,27 +110,20 @@ private slots:
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
         const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
-        QString erro;
-        QSqlDatabase origem = ombrix::test::openServer(s, QStringLiteral("script_origem"), &erro);
-        QVERIFY2(origem.isOpen(), qPrintable(erro));
-        QSqlDatabase destino = ombrix::test::openServer(s, QStringLiteral("script_destino"), &erro, false,
-                                                        ombrix::test::bancoFerramenta(s, true));
-        QVERIFY2(destino.isOpen(), qPrintable(erro));
+        ombrix::test::Rascunho origem(s, QStringLiteral("scr_o"));
+        QVERIFY2(origem.Aberto() && origem.CarregaDicionario(), qPrintable(origem.Erro));
+        ombrix::test::Rascunho destino(s, QStringLiteral("scr_d"));
+        QVERIFY2(destino.Aberto() && destino.CarregaDicionario(false), qPrintable(destino.Erro));
         // The script names the dictionary tables without a prefix; it runs where they are
-        // found by their bare names.
-        if (s == Server::PostgreSQL)
-            executa(destino, QStringLiteral("SET search_path TO ombrix"));
+        // found by their bare names, as the sessions of the suite run.
         for (const QString &c : ComandosSessao(dialeto))
-            executa(destino, c);
-        const QString p = prefixo(s);
-        apaga(origem, p);
-        apaga(destino, QString());
-        semeia(origem, p);
+            executa(destino.Db, c);
+        semeia(origem.Db, origem.Prefixo);
 
         QStringList script;
         try {
-            script = GeraScript(origem, p, dialeto, QStringLiteral(" TZS "));
-            QVERIFY(GeraScript(origem, p, dialeto, QStringLiteral("ZZ9")).isEmpty());
+            script = GeraScript(origem.Db, origem.Prefixo, dialeto, QStringLiteral(" TZS "));
+            QVERIFY(GeraScript(origem.Db, origem.Prefixo, dialeto, QStringLiteral("ZZ9")).isEmpty());
         } catch (const ombrix::Erro &e) {
             QFAIL(qPrintable(e.mensagem()));
         }
@@ -183,7 +132,8 @@ private slots:
         QCOMPARE(script.count(QStringLiteral("UNION ALL")), 3);
         QCOMPARE(script.mid(0, 3), (QStringList{"/*-- SEQ 0001 --*/", "INSERT INTO OX_ARQ",
                                                "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,"
-                                               "SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,PARAME)"}));
+                                               "SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,PARAME,EXPQUO)"}));
+        QVERIFY(script.contains(QStringLiteral("(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)")));
         if (dialeto != TCodigoDialeto::InterBase)
             QCOMPARE(script.at(3), QStringLiteral("("));
         QVERIFY(script.contains(QStringLiteral("       1,")));
@@ -191,13 +141,67 @@ private slots:
         if (dialeto != TCodigoDialeto::InterBase)
             QVERIFY(script.contains(QStringLiteral("SELECT 'TZS','01','Identificação ''um''' FROM DUAL")));
 
-        roda(destino, script);
-        const bool zero = dialeto == TCodigoDialeto::MySQL;
-        QCOMPARE(linhas(destino, QString(), zero), linhas(origem, p, zero));
-        QCOMPARE(linhas(destino, QString(), zero).size(), 8);
+        // "Generate all": one file per table; run into the empty dictionary they give the
+        // source's rows back, numbers, export flags and star marks included.
+        QTemporaryDir pasta;
+        QStringList arquivos;
+        try {
+            arquivos = GeraScriptTodas(origem.Db, origem.Prefixo, dialeto, pasta.path() + QLatin1Char('/'));
+        } catch (const ombrix::Erro &e) {
+            QFAIL(qPrintable(e.mensagem()));
+        }
+        QCOMPARE(arquivos.size(), ombrix::test::todasAsLinhas(origem.Db, origem.Prefixo + QStringLiteral("OX_ARQ")).size());
+        for (const QString &a : arquivos) {
+            QFile f(a);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            roda(destino.Db, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        }
+        for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM"})
+            QCOMPARE(ombrix::test::todasAsLinhas(destino.Db, destino.Prefixo + QLatin1String(t)),
+                     ombrix::test::todasAsLinhas(origem.Db, origem.Prefixo + QLatin1String(t)));
 
-        apaga(destino, QString());
-        apaga(origem, p);
+        // The dictionary editor adds a relation to the loaded dictionary: it gets a number
+        // after the scripted ones.
+        TSessaoFerramenta sessao(QStringLiteral("t_script_editor"));
+        sessao.SetValores(destino.Prefixo, true);
+        QCOMPARE(sessao.Entra(destino.Entrada()), TResultadoSenha::Ok);
+        TdmQVConfig d(sessao);
+        QSqlQuery q(destino.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT MAX(NUMSEQ) FROM ") + destino.Prefixo + QStringLiteral("OX_SQL")) && q.next());
+        const qint64 maior = q.value(0).toLongLong();
+        QVERIFY(maior >= NUMSEQ);
+        q.finish();
+        try {
+            d.AbreTabela(QStringLiteral("PRO"));
+            const int pos = d.qrSQL.append();
+            for (auto [c, v] : std::initializer_list<std::pair<const char *, QString>>{
+                     {"RELORI", "1"}, {"CODDES", "EST"}, {"RELDES", "0N"}, {"REL_ON", "PRO.CODPRO = EST.CODPRO"}})
+                d.qrSQL.setValue(pos, QLatin1String(c), v);
+            d.Salva();
+        } catch (const ombrix::Erro &e) {
+            QFAIL(qPrintable(e.mensagem()));
+        }
+        QVERIFY(q.exec(QStringLiteral("SELECT NUMSEQ FROM ") + destino.Prefixo +
+                       QStringLiteral("OX_SQL WHERE CODORI = 'PRO' AND CODDES = 'EST'")) &&
+                q.next());
+        QVERIFY2(q.value(0).toLongLong() > maior, qPrintable(q.value(0).toString()));
+        q.finish();
+        d.Fecha();
+    }
+
+    // The row statements of the servers checked as text: the database writes each value
+    // through TRATACARACTER, numbers through TO_CHAR on Oracle.
+    void linhasComoTexto()
+    {
+        const QString ora = SqlLinhasScript(QStringLiteral("OX_ARQ"), QString(), TCodigoDialeto::Oracle);
+        QVERIFY(ora.startsWith(QStringLiteral("SELECT 'SELECT ' || ")));
+        QVERIFY(ora.contains(QStringLiteral("CASE WHEN UNICO IS NULL THEN 'TO_NUMBER(null)' ELSE TRATACARACTER(TO_CHAR(UNICO)) END")));
+        QVERIFY(ora.contains(QStringLiteral("'''' || REPLACE(TRATACARACTER(NOMTAB), '''', '''''') || ''''")));
+        QVERIFY(ora.endsWith(QStringLiteral(" || ' FROM DUAL' AS LINHA\nFROM OX_ARQ\nWHERE CODTAB = ?\nORDER BY CODTAB")));
+        const QString sqls = SqlLinhasScript(QStringLiteral("OX_GRU"), QStringLiteral("D."), TCodigoDialeto::SQLServer);
+        QVERIFY(sqls.contains(QStringLiteral(" + ',' + ")));
+        QVERIFY(sqls.contains(QStringLiteral("FROM D.OX_GRU")));
+        QVERIFY(SqlLinhasScript(QStringLiteral("OX_XXX"), QString(), TCodigoDialeto::Oracle).isEmpty());
     }
 };
 

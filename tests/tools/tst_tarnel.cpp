@@ -60,9 +60,14 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("SELECT NUMSEQ FROM OX_SQL WHERE CODORI = 'TZ1'")) && q.next());
         QCOMPARE(q.value(0).toLongLong(), maximo + 1);
         q.finish();
-        // Importing again keeps the numbers and the identity still continues after them.
-        QVERIFY(ImportaMetadados(r.Db, TCodigoDialeto::InterBase, QString(), pasta.path()).Situacao ==
-                TResultadoImportacao::Estado::Ok);
+        // Importing again removes the added relation, which the folder lacks: refused unless
+        // told to delete; then the numbers are kept and the identity still continues after them.
+        const auto recusada = ImportaMetadados(r.Db, TCodigoDialeto::InterBase, QString(), pasta.path());
+        QCOMPARE(recusada.Situacao, TResultadoImportacao::Estado::Recusada);
+        QVERIFY2(recusada.Mensagem.contains(QStringLiteral("Relação TZ1 - TZ2")), qPrintable(recusada.Mensagem));
+        QVERIFY(ImportaMetadados(r.Db, TCodigoDialeto::InterBase, QString(), pasta.path(), {}, [](const QString &) {
+                    return true;
+                }).Situacao == TResultadoImportacao::Estado::Ok);
         QCOMPARE(numeros(r.Db), importadas);
         QVERIFY2(r.Roda({QStringLiteral("INSERT INTO OX_SQL (CODORI, CODDES) VALUES ('TZ3', 'TZ4')")}), qPrintable(r.Erro));
         QVERIFY(q.exec(QStringLiteral("SELECT NUMSEQ FROM OX_SQL WHERE CODORI = 'TZ3'")) && q.next());

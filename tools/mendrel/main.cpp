@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Mendrel"));
+    app.setProperty("helpFile", TfrmQuorviaConfig::ArquivoAjuda());
     const QString ini = ArquivoIniFerramenta(QStringLiteral("Mendrel.Ini"));
     const TConfigFerramenta config = LeConfigFerramenta(ini);
 
