@@ -20,6 +20,7 @@
 #include "formats/qvuanalise_grava.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
+#include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
@@ -439,6 +440,12 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     if (!d)
         return;
     TrateColunasVirtuais(Form, *d);
+    // A column the file gives no position (an ABC or counter column of the run) keeps its
+    // place in the result among the positions the file gives.
+    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->Dados())
+        for (int i = 0; i < g->Dados()->fieldCount(); ++i)
+            if (TPropriedadesColuna *p = puPropConsulta.Find(g->Dados()->field(i).name))
+                p->PP_INDCOL = i;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };

@@ -37,6 +37,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -194,6 +195,15 @@ class TstAnaliseIdaVolta : public QObject
         Resposta.messages.clear();
         QVERIFY(!FormatoAlteradoFlag);
     }
+    // A crafted analysis written to the test's folder; its path.
+    QString grave(const QString &Nome, const QByteArray &Conteudo)
+    {
+        const QString caminho = m_dados.filePath(Nome + QStringLiteral(".QVF"));
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Conteudo) != Conteudo.size())
+            qWarning() << "não gravou" << caminho;
+        return caminho;
+    }
     void volteABiblioteca(TfrmLogoAppForm &Form)
     {
         QVERIFY(Form.MudaPagina(TIdPagina::pgAbreFormato));
@@ -259,7 +269,10 @@ private slots:
                                       "<EXPORTA_CAB>N</EXPORTA_CAB><EXPORTA_NRO>S</EXPORTA_NRO></CONFIGURACAO>")
                        + kImpressao + QStringLiteral("<TABELAS>") + cliSintese
                        + tabela(QStringLiteral("PED"), {coluna(QStringLiteral("VALTOT"))})
-                       + QStringLiteral("</TABELAS><REGRAS/><ABC><FAIXA><A>60</A><B>25,5</B><C>14,5</C></FAIXA>"
+                       // an ABC classification groups by its columns
+                       + QStringLiteral("</TABELAS><REGRAS/><SINTEZE><CONTADORES/>")
+                       + lista(QStringLiteral("SINTEZE"), {QStringLiteral("CLI.UF")})
+                       + QStringLiteral("</SINTEZE><ABC><FAIXA><A>60</A><B>25,5</B><C>14,5</C></FAIXA>"
                                         "<FILTRO><A>S</A><B>S</B><C>N</C></FILTRO><ORDENARPORABC>S</ORDENARPORABC>"
                                         "<SUMARIO><COLUNA>PED.VALTOT</COLUNA></SUMARIO>")
                        + lista(QStringLiteral("ABC"), {QStringLiteral("CLI.UF")})
@@ -278,12 +291,8 @@ private slots:
         TfrmLogoAppForm form;
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString nome = QString::fromLatin1(QTest::currentDataTag()).replace(u',', u' ');
-        if (arquivo.isEmpty()) {
-            arquivo = m_dados.filePath(nome + QStringLiteral(".QVF"));
-            QFile f(arquivo);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(conteudo);
-        }
+        if (arquivo.isEmpty())
+            arquivo = grave(nome, conteudo);
         const TDocumentoAnalise original = leia(arquivo);
 
         ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
@@ -310,15 +319,74 @@ private slots:
             return;
 
         const TDocumentoAnalise docA = leia(a), docB = leia(b);
-        if (qEnvironmentVariableIsSet("OMBRIX_TESTE_GUARDA"))
-            for (const QString &x : {a, b})
-                QFile::copy(x, qEnvironmentVariable("OMBRIX_TESTE_GUARDA") + u'/' + QFileInfo(x).fileName());
         QVERIFY2(semCarimbo(docB) == semCarimbo(docA), qPrintable(diferenca(semCarimbo(docB), semCarimbo(docA))));
         const QString obtido = DescrevaAnalise(secoes(docA)), esperado = DescrevaAnalise(secoes(original));
         QVERIFY2(obtido == esperado, qPrintable(diferenca(obtido, esperado)));
         QCOMPARE(segunda, primeira);
         if (!conteudo.isEmpty())
             QVERIFY2(!primeira.isEmpty(), "a crafted analysis that shows no row proves little");
+    }
+
+    // Opened to edit: the query start page, the saved fields ticked and the filter rows as
+    // they will run; walked on, the run gives the rows of the saved filters. A double click
+    // in the library then runs an analysis again.
+    void edicao()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
+                        + tabela(QStringLiteral("PED"),
+                                 {coluna(QStringLiteral("NUMPED")), coluna(QStringLiteral("STATUS")),
+                                  coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("1000"), QStringLiteral("5000")))})
+                        + QStringLiteral("</TABELAS>")));
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QVERIFY(biblioteca && a);
+        form.Assistente.Situacao = 1;
+        biblioteca->LeFormato(arquivo, QStringLiteral("Edicao"));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("PED")});
+        QStringList marcados;
+        for (const TItemCampo &c : a->Modelo.Fontes()[0].Campos)
+            if (c.Checked)
+                marcados << c.NomCpo;
+        QCOMPARE(marcados, (QStringList{QStringLiteral("NUMPED"), QStringLiteral("STATUS"), QStringLiteral("VALTOT")}));
+        const TLinhaFiltro *valor = nullptr;
+        for (const TLinhaFiltro &l : a->Modelo.Fontes()[0].Filtros)
+            if (l.NomCpo == QLatin1String("VALTOT"))
+                valor = &l;
+        QVERIFY(valor);
+        QCOMPARE(valor->Operador, 3);
+        QCOMPARE(valor->ValorDe.toString(), QStringLiteral("1000"));
+        QCOMPARE(valor->ValorAte.toString(), QStringLiteral("5000"));
+
+        resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes};
+        for (int n = 0; n < 8 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
+            QVERIFY2(ombrix::test::clique(form.tbAvancar), qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        resposta.messageAnswers.clear();
+        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        QVERIFY(linhas.rowCount() > 0);
+        const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("PED.VALTOT"));
+        QVERIFY(p);
+        const int campo = linhas.fieldIndex(p->FIELDNAME);
+        QVERIFY(campo >= 0);
+        for (qint64 i = 0; i < linhas.rowCount(); ++i) {
+            const double v = linhas.value(i, campo).toDouble();
+            QVERIFY2(v >= 1000 && v <= 5000, qPrintable(linhas.text(i, campo)));
+        }
+
+        // The library's double click runs.
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        auto *item = new QTreeWidgetItem(biblioteca->lt_Arquivos, {QStringLiteral("Edicao"), QString(), arquivo});
+        biblioteca->lt_Arquivos->setCurrentItem(item);
+        item->setSelected(true);
+        biblioteca->lt_ArquivosDblClick();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
     }
 
     // The print options and the Wizard target of a file reach the screens they belong to.
@@ -330,14 +398,10 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        const QString arquivo = m_dados.filePath(QStringLiteral("Impressao.QVF"));
-        QFile f(arquivo);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
+        const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
                         + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF"))})
                         + QStringLiteral("</TABELAS>")));
-        f.close();
         ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
         if (QTest::currentTestFailed())
             return;
@@ -365,10 +429,7 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        const QString arquivo = m_dados.filePath(QStringLiteral("Completa.QVF"));
-        QFile f(arquivo);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(analise(
+        const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")
             + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF")),
                                              coluna(QStringLiteral("LIMCRE"))})
@@ -384,7 +445,6 @@ private slots:
                              "<COLUNAS><COLUNA><NOME>CLI.UF</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>0</ORDEM>"
                              "</COLUNA></COLUNAS><LARGURACOLUNAS/><DIM_COLUNAS_ABERTA/><DIM_LINHAS_ABERTA/></VISAO>"
                              "</VISOES></CUBO>")));
-        f.close();
         ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
         if (QTest::currentTestFailed())
             return;
@@ -398,11 +458,7 @@ private slots:
 
         // A file the reader refuses: its message, and the analysis stays open as it was.
         volteABiblioteca(form);
-        const QString ruim = m_dados.filePath(QStringLiteral("Danificada.QVF"));
-        QFile r(ruim);
-        QVERIFY(r.open(QIODevice::WriteOnly));
-        r.write("<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>4</VERSAO></CABECALHO><TABELAS><TABELA>");
-        r.close();
+        const QString ruim = grave(QStringLiteral("Danificada"), "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>4</VERSAO></CABECALHO><TABELAS><TABELA>");
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         form.Assistente.Situacao = 2;
