@@ -11,6 +11,7 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "core/qvuultimasql.h"
+#include "cube/qvfdimen.h"
 #include "cube/qvfpaginadecisor.h"
 #include "editions/workstation/analise.h"
 #include "editions/workstation/cubo.h"
@@ -37,6 +38,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -387,6 +391,53 @@ private slots:
         item->setSelected(true);
         biblioteca->lt_ArquivosDblClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
+    }
+
+    // The cube page keeps its dimensions and named views across "Voltar" and "Avançar".
+    void cuboMantido()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
+        if (QTest::currentTestFailed())
+            return;
+        // "Avançar" on the grid: the dimensions dialog, confirmed (the state on rows when asked).
+        auto cubo = [&](bool PoeUfNasLinhas) -> TPaginaDecisor * {
+            bool viu = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *d = form.findChild<TfrmDimensoesCUBO *>();
+                if (!d)
+                    return;
+                viu = true;
+                QTableWidget *g = d->gd_Dimensao;
+                for (int r = 0; PoeUfNasLinhas && r < g->rowCount(); ++r)
+                    qobject_cast<QComboBox *>(g->cellWidget(r, 3))
+                        ->setCurrentIndex(g->item(r, 1)->text().contains(QStringLiteral("UF")) ? 2 : 0);
+                QTest::mouseClick(d->btOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+            if (!viu || form.PaginaAtual() != TIdPagina::pgDecisor)
+                return nullptr;
+            return dynamic_cast<TPaginaDecisor *>(form.Pagina(TIdPagina::pgDecisor));
+        };
+        TPaginaDecisor *p = cubo(true);
+        QVERIFY2(p, qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        QCOMPARE(p->Modelo().RowDims().size(), size_t(1));
+        QVERIFY(p->SalvaVisao(QStringLiteral("Por UF")));
+        QVERIFY(CuboAlteradoFlag);
+        resposta.messageAnswers = {QMessageBox::Yes};
+        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        resposta.messageAnswers.clear();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        p = cubo(false);
+        QVERIFY2(p, qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        QCOMPARE(p->Modelo().RowDims().size(), size_t(1));
+        QCOMPARE(p->VisaoAtual(), QStringLiteral("Por UF"));
+        QCOMPARE(p->Modelo().PivotStates().Count(), 1);
     }
 
     // The print options and the Wizard target of a file reach the screens they belong to.
