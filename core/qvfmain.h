@@ -109,6 +109,8 @@ public:
         std::function<bool()> GraficoCubo;
         // The server edition's task runner, started once the login is done.
         std::function<void()> TimerServerTimer;
+        // "Salvar..." and the save button on a page that does not handle them itself.
+        std::function<void()> Salvar;
     };
     TGanchosAssistente GanchosAssistente;
 

@@ -85,6 +85,12 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
     case TAcaoPagina::Wizard:
         bt_WizardClick(origem);
         return;
+    case TAcaoPagina::Salvar:
+        if (TPagina *p = Pagina(PaginaAtual()); p && p->TrataAcao(Acao))
+            return;
+        if (GanchosAssistente.Salvar)
+            GanchosAssistente.Salvar();
+        return;
     default:
         if (TPagina *p = Pagina(PaginaAtual()))
             p->TrataAcao(Acao);
@@ -271,8 +277,7 @@ void TfrmLogoAppForm::pmWizardClick(QObject *)
                             windowTitle(), TTipoMensagem::SimNao, TreeViewServer, false))
         Assistente.WIZARD = texto;
     // The format is saved with its new target.
-    if (TPagina *p = Pagina(PaginaAtual()))
-        p->TrataAcao(TAcaoPagina::Salvar);
+    ExecutaAcao(TAcaoPagina::Salvar);
 }
 
 void TfrmLogoAppForm::bt_WizardClick(QObject *)

@@ -3,6 +3,7 @@
 #include "cube/qvcgradepivo.h"
 #include "cube/qvctextoscubo.h"
 #include "cube/qvfgraficocubo.h"
+#include "core/qvufnger_geral.h"
 
 #include "output/qvuplanilhaxls.h"
 #include "platform/interaction.h"
@@ -155,7 +156,13 @@ TPaginaDecisor::~TPaginaDecisor()
     m_modelo.reset();
 }
 
-void TPaginaDecisor::Entra(TIdPagina) { CubeGrid->setFocus(); }
+void TPaginaDecisor::Entra(TIdPagina)
+{
+    CubeGrid->setFocus();
+    // A chart tab left in front is drawn for the cube just built.
+    if (PageControl->currentWidget() == Grafico)
+        Grafico->CarregaGrafico();
+}
 
 void TPaginaDecisor::avisa(const QString &Texto)
 {
@@ -168,6 +175,9 @@ void TPaginaDecisor::avisa(const QString &Texto)
 void TPaginaDecisor::aposAtualizacao(TUpdateCode)
 {
     Areas->Atualiza();
+    // A layout the user changed is a change of the cube (a build or a restore is not).
+    if (!m_carregando)
+        MarcaCuboAlterado(true);
     if (!m_carregando && PageControl->currentWidget() == Grafico)
         Grafico->CarregaGrafico();
 }
@@ -365,6 +375,7 @@ bool TPaginaDecisor::SalvaVisao(QString Nome)
     if (Nome.isEmpty())
         return false;
     m_modelo->SavePivotState(Nome);
+    MarcaCuboAlterado(true);
     AtualizaMenuVisoes();
     return true;
 }
@@ -384,6 +395,7 @@ void TPaginaDecisor::ExcluiVisao()
     const QString atual = m_modelo->CurrentPivotState();
     if (!atual.isEmpty())
         m_modelo->DeletePivotState(atual);
+    MarcaCuboAlterado(true);
     AtualizaMenuVisoes();
 }
 

@@ -231,6 +231,9 @@ void TPaginaAbreFormato::lt_ArquivosDblClick()
     const QList<QTreeWidgetItem *> sel = lt_Arquivos->selectedItems();
     if (sel.isEmpty() || !LeFormato)
         return;
+    // A double click runs the analysis, also after one was opened to edit.
+    if (m_form)
+        m_form->Assistente.Situacao = 2;
     LeFormato(sel.first()->text(2), sel.first()->text(0));
 }
 

@@ -8,7 +8,9 @@
 #include "query/qvudicionario.h"
 #include "query/qvuselecao.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using ombrix::dataset::LocalTable;
 
@@ -207,6 +209,54 @@ int TOrdemConsulta::TamanhoLista(TListaColuna Lista) const
         if (t.value(r, pos).toInt() > 0 && texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("T"))
             ++n;
     return n;
+}
+
+QList<QPair<QString, QString>> TOrdemConsulta::ColunasDaLista(TListaColuna Lista) const
+{
+    QList<std::tuple<int, QString, QString>> linhas;
+    if (!Tabelas.Todos || !Tabelas.Todos->isActive())
+        return {};
+    const LocalTable &t = *Tabelas.Todos;
+    const QString pos = camposLista(Lista).Posicao;
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const int p = t.value(r, pos).toInt();
+        if (p > 0 && texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("T"))
+            linhas << std::tuple{p, texto(t, r, QStringLiteral("CODTAB")) + QLatin1Char('.')
+                                        + texto(t, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0),
+                                 texto(t, r, QStringLiteral("ORDERBY"))};
+    }
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    QList<QPair<QString, QString>> r;
+    for (const auto &[p, nome, direcao] : linhas)
+        r << qMakePair(nome, direcao);
+    return r;
+}
+
+void TOrdemConsulta::DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QString, QString>> &Colunas)
+{
+    LocalTable &t = *Tabelas.Todos;
+    if (!t.isActive())
+        t.open();
+    const QString pos = camposLista(Lista).Posicao;
+    for (const auto &[nome, direcao] : Colunas) {
+        const int ponto = nome.indexOf(QLatin1Char('.'));
+        const QString codTab = nome.left(ponto), campo = nome.mid(ponto + 1);
+        QString inteiro;
+        for (int r = 0; r < t.rowCount() && inteiro.isEmpty(); ++r)
+            if (texto(t, r, QStringLiteral("CODTAB")) == codTab
+                && texto(t, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0) == campo
+                && t.value(r, pos).toInt() <= 0)
+                inteiro = t.value(r, QStringLiteral("CAMPO")).toString();
+        if (ponto < 0 || inteiro.isEmpty() || !localize(codTab, inteiro)) {
+            GravaLog(QStringLiteral("FimEscolhaFiltros - Coluna salva nao encontrada: ") + nome);
+            continue;
+        }
+        coloqueNaLista(Lista, Lista == TListaColuna::Ordem ? direcao : QString());
+    }
+    AbraVisoesColunas();
+    AjusteContadores();
+    emit ListasMudaram();
 }
 
 void TOrdemConsulta::AbraVisoesColunas()

@@ -17,6 +17,7 @@
 #include "query/qvumodeloconsulta.h"
 
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -141,6 +142,14 @@ public:
 
     // Number of rows of a list (position above 0, not virtual).
     int TamanhoLista(TListaColuna Lista) const;
+
+    // The rows of a list in position order, as a saved analysis names them: CODTAB + "." +
+    // CAMPO up to its first ";", with the row's ORDERBY.
+    QList<QPair<QString, QString>> ColunasDaLista(TListaColuna Lista) const;
+    // A saved list put back once the filter page is completed: each row named (as above)
+    // takes the next position of the list, the order's rows with their direction ("ASC",
+    // "DESC"; empty keeps the row's). Names the work table does not hold are logged.
+    void DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QString, QString>> &Colunas);
 
 signals:
     // The rows or the combos changed.

@@ -5,65 +5,57 @@
 #include "editions/workstation/graficocubo.h"
 #include "editions/workstation/analiseviva.h"
 #include "editions/workstation/gravaformato.h"
+#include "editions/workstation/cubo.h"
+#include "editions/workstation/secoesanalise.h"
 
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "cube/qvfgraficocubo.h"
+#include "cube/qvfpaginadecisor.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
+#include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 #include "query/qvucamposexpr.h"
+#include "query/qvufiltros.h"
+#include "query/qvuordem.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
 
-// The analysis opened or saved last, with its path. It is the open analysis while the
-// wizard's format path is that path (a new query clears the wizard's path).
-struct TAnaliseAberta {
-    QString Caminho;
-    std::shared_ptr<TDocumentoAnalise> Doc;
-};
-TAnaliseAberta &ultimaAnalise()
+// The document of the open analysis while the wizard's format path is its path (a new
+// query clears the wizard's path).
+const TDocumentoAnalise *analiseAberta(TfrmLogoAppForm &Form)
 {
-    static TAnaliseAberta a;
-    return a;
-}
-std::shared_ptr<TDocumentoAnalise> analiseAberta(const TfrmLogoAppForm &Form)
-{
-    const TAnaliseAberta &a = ultimaAnalise();
-    return !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? a.Doc : nullptr;
+    const TAnalise &a = AnaliseDoForm(Form);
+    return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? &*a.Documento : nullptr;
 }
 void guardeAnalise(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
-    ultimaAnalise() = {Caminho, std::make_shared<TDocumentoAnalise>(Doc)};
+    TAnalise &a = AnaliseDoForm(Form);
+    a.Caminho = Caminho;
+    a.Documento = Doc;
     Form.Assistente.NomeFormato = Caminho;
 }
 
 QString nomeCampo(const TItemCampo &c)
 {
     return c.NomCpo.section(QLatin1Char(';'), 0, 0);
-}
-
-QString texto(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return DataHoraParaTexto(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime)
-        return DataHoraParaTexto(v.toDateTime());
-    return v.toString();
 }
 
 QString letraTipo(const QString &Tipo)
@@ -95,30 +87,77 @@ TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &D
     s.TipFil = p.PP_TIPFIL;
     s.OrdemPosicao = p.PP_ORDERBY.right(1);
     s.OrdemDirecao = p.PP_ORDERBY.left(1);
-    if (p.FILTROIDX != 0 || !p.FILTRODE.isEmpty() || !p.FILTROATE.isEmpty())
+    // A result filter is saved while it is switched on.
+    if (puFlags.FILTRODINAMICO && (p.FILTROIDX != 0 || !p.FILTRODE.isEmpty() || !p.FILTROATE.isEmpty()))
         s.FiltroDin = TFiltroAnalise{{}, QString::number(p.FILTROIDX), p.FILTRODE, p.FILTROATE};
     return s;
 }
 
-// The open query as an analysis; what the screens do not hold comes from the previous
-// file (the cube, the ABC chart, the print options).
+const TColunaAnalise *colunaDe(const TDocumentoAnalise *Doc, const QString &Tabela, const QString &Nome)
+{
+    const TTabelaAnalise *t = Doc ? Doc->Tabela(Tabela) : nullptr;
+    if (t)
+        for (const TColunaAnalise &c : t->Colunas)
+            if (c.Nome == Nome)
+                return &c;
+    return nullptr;
+}
+
+// A filter row as the format stores it: the operator and the values as the row holds them
+// (the keys chosen from a list joined by commas, the two ends of an interval or of a
+// period, the text typed); no ATE for a row of one value.
+TFiltroAnalise filtroSalvo(const TLinhaFiltro &l, const QString &Nome = {})
+{
+    static const QString semAte = QStringLiteral(";;XX;;");
+    QString de, ate = semAte;
+    ValorFiltro(l, semAte, de, ate);
+    return {Nome, QString::number(l.Operador), de, ate == semAte ? std::nullopt : std::optional<QString>(ate)};
+}
+
+// The counter column of a table of the query ("_CON" the general one), when the result
+// gave it properties.
+std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdemConsulta *O)
+{
+    QString legenda = QStringLiteral("Contador");
+    if (Tabela != QLatin1String("_CON")) {
+        bool contado = false;
+        for (const QString &e : O ? O->ItensContadores : QStringList())
+            if (TOrdemConsulta::ValorEntrada(e) == Tabela) {
+                contado = true;
+                legenda = QStringLiteral("Contador~") + TOrdemConsulta::TextoEntrada(e);
+            }
+        if (!contado)
+            return std::nullopt;
+    }
+    const TPropriedadesColuna *p = ObtemPropColuna(Tabela + QStringLiteral(".BI_CONTADOR"));
+    if (!p || p->CODTAB != Tabela)
+        return std::nullopt;
+    TColunaAnalise col;
+    col.Nome = QStringLiteral("BI_CONTADOR");
+    col.Propriedades = propriedades(*p, legenda);
+    return col;
+}
+
+// The open query as an analysis, built from the live screens. The previous file of the
+// analysis gives only what the screens do not hold now: the filters of an analysis opened
+// to run (the values typed for a run are not saved), a ticked column without properties,
+// the virtual columns before a run, the ABC chart while it is hidden, the cube off the
+// cube page and the document-export engine settings.
 TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
 {
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
-    if (const auto anterior = analiseAberta(Form)) {
-        d.Impressao = anterior->Impressao;
+    const TDocumentoAnalise *anterior = analiseAberta(Form);
+    if (anterior) {
+        d.Impressao.Exportacao = anterior->Impressao.Exportacao;
         d.Cubo = anterior->Cubo;
-        d.Abc = anterior->Abc;
-        d.Configuracao = anterior->Configuracao;
-        d.ChavesSac = anterior->ChavesSac;
-        d.Ordem = anterior->Ordem;
-        d.Sinteze = anterior->Sinteze;
-        d.Contadores = anterior->Contadores;
-        d.Consulta.Wizard = anterior->Consulta.Wizard;
+        d.Abc.GraficoSerie = anterior->Abc.GraficoSerie;
+        d.Abc.GraficoGeral = anterior->Abc.GraficoGeral;
+        d.Abc.TemGrafico = anterior->Abc.TemGrafico;
         d.TabelaOuNova(QStringLiteral("VIRTUAL")).Virtuais =
             anterior->Tabela(QStringLiteral("VIRTUAL")) ? anterior->Tabela(QStringLiteral("VIRTUAL"))->Virtuais
                                                         : QList<TColunaVirtualAnalise>();
     }
+    GraveSecoesAnalise(Form, d);
     GraveGraficoABC(Form, d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
@@ -133,6 +172,11 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     d.Consulta.BloquearCartesiano = A.Modelo.BLOQUEARCARTESIANO;
     d.Consulta.DominioOuterJoin = A.Modelo.DOMINIOOUTERJOIN;
     d.Consulta.MsgCartesiano = A.Modelo.MSGCARTESIANO;
+    // An analysis opened to run keeps the filters of its file.
+    const bool filtrosDoArquivo = Form.Assistente.Situacao == 2 && anterior;
+    if (filtrosDoArquivo)
+        GravaLog(QStringLiteral("LeFormato - Manter a configuracao do filtro ja salvo"));
+    const TOrdemConsulta *ordem = OrdemDaConsulta(Form);
     for (const TFonteConsulta &f : A.Modelo.Fontes()) {
         TTabelaAnalise &t = d.TabelaOuNova(f.Codigo);
         t.BuscaUnica = f.BuscaUnica.Checked;
@@ -140,17 +184,37 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             const TItemCampo &c = f.Campos[i];
             TColunaAnalise col;
             col.Nome = nomeCampo(c);
-            for (const TLinhaFiltro &l : f.Filtros)
-                if (l.IndiceCampo == i && l.Operador >= 1 && l.Enabled)
-                    col.Filtros << TFiltroAnalise{{}, QString::number(l.Operador), texto(l.ValorDe),
-                                                  l.ValorAte.isNull() || texto(l.ValorAte).isEmpty()
-                                                      ? std::nullopt
-                                                      : std::optional<QString>(texto(l.ValorAte))};
+            const TColunaAnalise *salva = colunaDe(anterior, f.Codigo, col.Nome);
+            if (filtrosDoArquivo) {
+                if (salva) {
+                    if (!salva->Filtros.isEmpty())
+                        col.Filtros << salva->Filtros.first();
+                    col.Parametros = salva->Parametros;
+                }
+            } else {
+                QList<TFiltroAnalise> parametros;
+                for (const TLinhaFiltro &l : f.Filtros) {
+                    if (l.Operador < 1 || !l.Enabled)
+                        continue;
+                    if (l.Parametro && (l.FuncaoPai == col.Nome || l.FuncaoPai == c.NomCpoFis))
+                        parametros << filtroSalvo(l, l.NomCpo);
+                    else if (!l.Parametro && l.IndiceCampo == i)
+                        col.Filtros << filtroSalvo(l);
+                }
+                if (!parametros.isEmpty())
+                    col.Parametros = parametros;
+            }
+            const bool filtrada = !col.Filtros.isEmpty() || col.Parametros || (filtrosDoArquivo && salva);
             if (c.Checked) {
                 if (const TPropriedadesColuna *p = puPropConsulta.Find(f.Codigo + QLatin1Char('.') + col.Nome);
-                    p || (p = ObtemPropColuna(f.Codigo + QLatin1Char('.') + col.Nome)))
+                    p || (p = ObtemPropColuna(f.Codigo + QLatin1Char('.') + col.Nome))) {
                     col.Propriedades = propriedades(*p, c.CaptionFmt.isEmpty() ? c.Caption : c.CaptionFmt);
-            } else if (col.Filtros.isEmpty()) {
+                } else if (salva && salva->Propriedades) {
+                    GravaLog(QStringLiteral("LeFormato - Coluna: ") + f.Codigo + QLatin1Char('.') + col.Nome
+                             + QStringLiteral(" nao encontrada, restaurar a configuracao ja salva"));
+                    col.Propriedades = salva->Propriedades;
+                }
+            } else if (!filtrada) {
                 continue;
             } else {
                 col.SoFiltro = true;
@@ -158,7 +222,11 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             }
             t.Colunas << col;
         }
+        if (const auto contador = colunaContador(f.Codigo, ordem))
+            t.Colunas << *contador;
     }
+    if (const auto contador = colunaContador(QStringLiteral("_CON"), ordem))
+        d.TabelaOuNova(QStringLiteral("_CON")).Colunas << *contador;
     const TPrefixosColuna prefixos = Form.Contexto().Prefixos;
     auto qualificado = [&](const QString &Campo) {
         if (Campo.isEmpty() || Campo == QLatin1String("Todos"))
@@ -184,7 +252,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         g.Tachado = r.ACAO_TACHADO;
         d.Regras << g;
     }
-    AcrescenteEstadoVivo(Form, d, analiseAberta(Form).get());
+    AcrescenteEstadoVivo(Form, d, anterior);
     // The cube chart's options go into the cube views just written.
     GraveGraficoCubo(Form, d);
     return d;
@@ -195,8 +263,34 @@ void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
     GravaFormato(Form, A, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
 }
 
-// Opens a saved analysis: its tables become the sources, its columns are ticked and its
-// filter rows filled, then the wizard goes to the run page (or the field page to edit).
+// The saved filter line of a dictionary column ("30;" table ";" field ";" operator ";"
+// from ";" to): a parameter of a function from the PARAMETRO of that name, any other
+// column from the first FILTROSQL of its COLUNA; empty when the file has none.
+QString linhaSalva(const TDocumentoAnalise &Doc, const TColunaDicionario &C)
+{
+    auto linha = [&C](const TFiltroAnalise &f) {
+        return QStringLiteral("30;") + C.CODTAB + u';' + C.NOMCPO + u';' + f.Filtro + u';' + f.De + u';'
+               + f.Ate.value_or(QString());
+    };
+    const TTabelaAnalise *t = Doc.Tabela(C.CODTAB);
+    if (!t)
+        return {};
+    for (const TColunaAnalise &col : t->Colunas) {
+        if (col.Nome == C.NOMCPO && !col.Filtros.isEmpty())
+            return linha(col.Filtros.first());
+        if (C.NOMCPO.contains(u':'))
+            for (const TFiltroAnalise &p : col.Parametros.value_or(QList<TFiltroAnalise>()))
+                if (p.Nome == C.NOMCPO)
+                    return linha(p);
+    }
+    return {};
+}
+
+// Opens a saved analysis: its tables become the sources, with their filter rows built
+// from the saved lines and the saved columns ticked; the order, synthesis, ABC and print
+// choices are given back; then the wizard goes to the run page (or to the query start
+// page to edit). A file that cannot be read is refused with its message and leaves the
+// open analysis as it was.
 void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Nome)
 {
     GravaLog(QStringLiteral("LeFormato - Inicio"));
@@ -211,6 +305,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
         A.CarregaDicionario(A.OrigemDicionario());
     OpcoesLeituraAnalise op;
+    op.caminho = Caminho;
     op.tabelaExiste = [&A](const QString &Codigo) { return A.Dicionario.Tabela(Codigo) != nullptr; };
     op.log = [](const QString &l) { GravaLog(l); };
     TDocumentoAnalise d;
@@ -222,9 +317,21 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     const bool edicao = Form.Assistente.Situacao == 1;
     for (const auto &passo : Form.PassosNovaConsulta)
         passo();
+    // The filter rows of the tables added now come from the saved lines.
+    const auto criaFiltros = A.CriaFiltros;
+    const auto restaura = qScopeGuard([&A, criaFiltros] { A.CriaFiltros = criaFiltros; });
+    TContextoFiltro contexto;
+    contexto.Edicao = edicao;
+    contexto.Situacao = edicao ? 1 : 2;
+    contexto.VersaoFormato = d.Cabecalho.Versao;
+    A.CriaFiltros = [&A, &d, contexto](TFonteConsulta &Fonte) {
+        CriaFiltrosFonte(A.Dicionario, Fonte, contexto,
+                         [&d](const TColunaDicionario &C) { return linhaSalva(d, C); });
+    };
     for (const QString &codigo : d.TabelasDicionario())
         if (!A.IncluaFonte(codigo))
             return; // the wizard said why
+    A.CriaFiltros = criaFiltros;
     for (TFonteConsulta &f : A.Modelo.Fontes()) {
         const TTabelaAnalise *t = d.Tabela(f.Codigo);
         if (!t)
@@ -232,47 +339,83 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
         f.BuscaUnica.Checked = t->BuscaUnica;
         for (int i = 0; i < f.Campos.size(); ++i) {
             TItemCampo &c = f.Campos[i];
-            const TColunaAnalise *col = nullptr;
-            for (const auto &k : t->Colunas)
-                if (k.Nome == nomeCampo(c))
-                    col = &k;
+            const TColunaAnalise *col = colunaDe(&d, f.Codigo, nomeCampo(c));
             c.Checked = col && !col->SoFiltro;
-            if (!col)
-                continue;
-            int n = 0;
-            for (TLinhaFiltro &l : f.Filtros) {
-                if (l.IndiceCampo != i || n >= col->Filtros.size())
-                    continue;
-                const TFiltroAnalise &s = col->Filtros[n++];
-                l.Operador = LeInteiroPadrao(s.Filtro, 0);
-                l.ValorDe = s.De;
-                l.ValorAte = s.Ate ? QVariant(*s.Ate) : QVariant();
-            }
+            // The parameters of a ticked function are enabled with it.
+            if (c.Checked)
+                HabiliteGrupoFiltro(f, i);
         }
     }
     A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
     AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    PrepareSecoesAnalise(Form, d);
     emit A.FontesMudaram();
-    // The run page needs what the filter page completes: the joins and the work table of
-    // the order, synthesis and ABC choices.
+    // The order, synthesis and ABC lists are built from the ticked fields, then take the
+    // saved choices.
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
-    if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
+    const bool listas = !A.FimEscolhaFiltros || A.FimEscolhaFiltros();
+    // To run, the query must be complete; to edit, the pages complete it again later.
+    if (!listas && !edicao)
         return;
+    if (listas)
+        AplicaSecoesAnalise(Form, d);
+    else
+        ConfigureTelaImpressao(Form, d.Impressao);
     AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
     LeiaGraficoCubo(d);
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
-    Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
+    Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgExistente : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
+    if (!edicao && Form.bt_Wizard && !Form.Assistente.WIZARD.isEmpty())
+        Form.bt_Wizard->setEnabled(true);
+    MarcaFormatoAlterado(false);
+    MarcaCuboAlterado(false);
     GravaLog(QStringLiteral("LeFormato - Fim"));
 }
 
 } // namespace
 
+TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
+{
+    auto *a = Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
+    if (!a) {
+        a = new TAnalise(&Form);
+        a->setObjectName(QStringLiteral("Analise"));
+    }
+    return *a;
+}
+
+TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
+{
+    delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
+    // What the analysis left in the state the screens share.
+    oRegras.Clear();
+    ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
+    ReinicieEstadoVivo(Form);
+    ConfiguracaoGraficoCubo().Padrao();
+    Form.Assistente.WIZARD.clear();
+    MarcaFormatoAlterado(false);
+    MarcaCuboAlterado(false);
+    return AnaliseDoForm(Form);
+}
+
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca)
 {
+    // "Novo" and every opening start a fresh analysis.
+    TfrmLogoAppForm *f = &Form;
+    Form.PassosNovaConsulta.append([f] { RecomeceAnalise(*f); });
+    // The save button and "Salvar...": the last statement on the run page, the analysis
+    // elsewhere.
+    const TAssistenteConsulta *consulta = &A;
+    Form.GanchosAssistente.Salvar = [f, consulta] {
+        if (f->PaginaAtual() == TIdPagina::pgExecutaFormato)
+            GravaFormato(*f, *consulta, QStringLiteral("Última SQL"), QStringLiteral("SQL"), false);
+        else
+            GravaFormato(*f, *consulta, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
+    };
     Biblioteca.LeFormato = [&Form, &A](const QString &Caminho, const QString &Nome) { abra(Form, A, Caminho, Nome); };
     Form.GanchosAssistente.LeFormatoProvisorio = false;
     if (Form.pm_SalvaFormato && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
@@ -297,6 +440,12 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     if (!d)
         return;
     TrateColunasVirtuais(Form, *d);
+    // A column the file gives no position (an ABC or counter column of the run) keeps its
+    // place in the result among the positions the file gives.
+    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->Dados())
+        for (int i = 0; i < g->Dados()->fieldCount(); ++i)
+            if (TPropriedadesColuna *p = puPropConsulta.Find(g->Dados()->field(i).name))
+                p->PP_INDCOL = i;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };

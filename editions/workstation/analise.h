@@ -3,11 +3,33 @@
 // the open query, its column properties and rules to a ".QVF" file; the format library
 // (and "Abrir") open such a file into the wizard; after each run the opened analysis's
 // column properties and rules are applied to the result.
+#include "formats/qvuanalise.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
 class TfrmLogoAppForm;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
-struct TDocumentoAnalise;
-class QString;
+
+// The analysis open in a main form, one object per analysis (a child of the form named
+// "Analise"): the file it came from or was last saved to, and its document as read or
+// written then. "Novo" and every opening replace it by a fresh one, and with it clear
+// what the previous analysis left in the screens' shared state (column properties,
+// rules, virtual columns, cube lists and chart settings, key columns, text-export
+// options, change flags), so that nothing carries over.
+class TAnalise : public QObject
+{
+public:
+    explicit TAnalise(QObject *parent = nullptr) : QObject(parent) {}
+    QString Caminho;
+    std::optional<TDocumentoAnalise> Documento;
+};
+// The analysis open in the form (made when none is).
+TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form);
+// A fresh analysis for the form, as "Novo" and an opening start one.
+TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form);
 
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca);
 // After a run that showed its rows.

@@ -132,11 +132,12 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
     Doc.TabelaOuNova(QStringLiteral("VIRTUAL")).Virtuais = lista;
 }
 
-// The cube page's named views (or its single view), each made current in turn.
-void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+// The cube page's named views (or its single view), each made current in turn; off the
+// cube page only when asked (the page leaving for the grid).
+void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
     auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
-    if (!p || Form.PaginaAtual() != TIdPagina::pgDecisor) {
+    if (!p || (!ForaDaPagina && Form.PaginaAtual() != TIdPagina::pgDecisor)) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
         return;
     }
@@ -174,26 +175,9 @@ void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     Doc.Cubo = cubo;
 }
 
-} // namespace
-
-void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+// The cube views of a document become the values the next cube build restores.
+void aplicaCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 {
-    const TOpcoesExportacaoTexto &op = OpcoesExportacaoTexto();
-    Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
-    Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
-    Doc.ChavesSac = ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    graveVirtuais(Form, Doc, Anterior);
-    graveCubo(Form, Doc);
-}
-
-void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
-{
-    // The column-name prefixes of a format file (lower case on PostgreSQL), which the
-    // cube build and the virtual columns of its run use.
-    DefinePrefixosColuna(Form.Contexto());
-    virtuaisAplicadas() = false;
-    ChavesSAC() = Doc.TextoChavesSac();
-    OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
     TPreparaCubo &salvo = CuboSalvo(Form);
     salvo = TPreparaCubo();
     if (!Doc.Cubo)
@@ -212,6 +196,66 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
                 salvo.Formulas << f;
         }
     }
+}
+
+// The cube views and visible summaries name virtual columns by their saved names: they
+// take the names of the columns of this result.
+void traduzaCuboSalvo(TfrmLogoAppForm &Form)
+{
+    TColunasVirtuais &cv = ColunasVirtuais();
+    TPreparaCubo &salvo = CuboSalvo(Form);
+    auto traduza = [&cv](QStringList &l) {
+        for (QString &s : l)
+            s = cv.TraduzaNomesVirtuais(s, false);
+    };
+    for (auto &v : salvo.Campos.Visoes) {
+        traduza(v.Colunas);
+        traduza(v.Linhas);
+        traduza(v.Paginas);
+        traduza(v.EstadosDimensao);
+    }
+    traduza(salvo.Campos.DimensoesComTotal);
+    traduza(salvo.SumariosVisiveis);
+}
+
+} // namespace
+
+void GuardeCuboVivo(TfrmLogoAppForm &Form)
+{
+    TDocumentoAnalise d;
+    graveCubo(Form, d, true);
+    if (!d.Cubo)
+        return;
+    aplicaCubo(Form, d);
+    traduzaCuboSalvo(Form);
+}
+
+void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+{
+    const TOpcoesExportacaoTexto &op = OpcoesExportacaoTexto();
+    Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
+    Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
+    Doc.ChavesSac = ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    graveVirtuais(Form, Doc, Anterior);
+    graveCubo(Form, Doc);
+}
+
+void ReinicieEstadoVivo(TfrmLogoAppForm &Form)
+{
+    virtuaisAplicadas() = false;
+    ChavesSAC().clear();
+    CuboSalvo(Form) = TPreparaCubo();
+}
+
+void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    // The column-name prefixes of a format file (lower case on PostgreSQL), which the
+    // cube build and the virtual columns of its run use.
+    DefinePrefixosColuna(Form.Contexto());
+    virtuaisAplicadas() = false;
+    ChavesSAC() = Doc.TextoChavesSac();
+    OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
+    aplicaCubo(Form, Doc);
 }
 
 void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
@@ -247,19 +291,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
         }
     }
     // The cube views and visible summaries name virtual columns by their saved names.
-    TPreparaCubo &salvo = CuboSalvo(Form);
-    auto traduza = [&cv](QStringList &l) {
-        for (QString &s : l)
-            s = cv.TraduzaNomesVirtuais(s, false);
-    };
-    for (auto &v : salvo.Campos.Visoes) {
-        traduza(v.Colunas);
-        traduza(v.Linhas);
-        traduza(v.Paginas);
-        traduza(v.EstadosDimensao);
-    }
-    traduza(salvo.Campos.DimensoesComTotal);
-    traduza(salvo.SumariosVisiveis);
+    traduzaCuboSalvo(Form);
     virtuaisAplicadas() = true;
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }

@@ -10,6 +10,11 @@ struct TDocumentoAnalise;
 // Fills Doc from the live state; Anterior is the file the analysis came from (null for a
 // new one): a virtual column the grid has no properties for keeps the file's.
 void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
+// The cube page left for the grid: its views, dimensions and layout become what the next
+// cube build restores.
+void GuardeCuboVivo(TfrmLogoAppForm &Form);
+// A fresh analysis: no cube views, key columns or applied virtual columns of the last one.
+void ReinicieEstadoVivo(TfrmLogoAppForm &Form);
 // An analysis just read (and accepted): its cube views, key columns and export options.
 void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
 // After a run that showed rows: the saved virtual columns into the expression editor,

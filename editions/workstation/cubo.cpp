@@ -1,4 +1,5 @@
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/analiseviva.h"
 #include "editions/workstation/graficocubo.h"
 
 #include "core/qvdmain.h"
@@ -57,6 +58,13 @@ public:
         if (FimOrder(m_form))
             return TIdPagina::pgDecisor;
         return std::nullopt;
+    }
+    // Back from the cube: its dimensions, views and layout are kept for the next build.
+    void Entra(TIdPagina De) override
+    {
+        if (De == TIdPagina::pgDecisor)
+            GuardeCuboVivo(m_form);
+        TPaginaGrid::Entra(De);
     }
 
 private:

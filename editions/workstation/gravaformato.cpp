@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvuultimasql.h"
@@ -24,6 +25,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
@@ -37,6 +39,22 @@ void log(const QString &Linha) { GravaLog(Linha); }
 void falha(TfrmLogoAppForm &Form, const QString &Erro)
 {
     MostraMensagem(MensagemFalhaArquivo(Erro), Form.windowTitle(), TTipoMensagem::Erro);
+}
+
+// Where the save dialog opens for an analysis not saved yet: the library folder selected
+// on the library page (the page lists the formats of its folders only), else the
+// library's first folder, else the library itself.
+QString pastaBiblioteca(TfrmLogoAppForm &Form)
+{
+    const QString raiz = Form.PastaFormatos();
+    auto *b = dynamic_cast<TPaginaAbreFormato *>(Form.Pagina(TIdPagina::pgAbreFormato));
+    const QTreeWidgetItem *no = b && b->AbreFormato ? b->AbreFormato->currentItem() : nullptr;
+    if (b && b->AbreFormato && (!no || no->data(0, TPaginaAbreFormato::RoleNoTarefas).toBool()))
+        no = b->AbreFormato->topLevelItem(0);
+    if (!no || raiz.isEmpty())
+        return raiz;
+    const QString pasta = QDir(raiz).filePath(TPaginaAbreFormato::NomeDiretorio(no));
+    return QFileInfo(pasta).isDir() ? QDir::cleanPath(pasta) + u'/' : raiz;
 }
 
 // The target of the save, or empty when the user gave up.
@@ -63,7 +81,7 @@ QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QStri
         // (the filter index of its extension; none found: the first entry).
         const int indice = IndiceFiltro(filtro, Extensao);
         const QString escolhida = indice > 0 ? entradas.value(indice - 1) : QString();
-        const QString pasta = aberto.isEmpty() ? Form.PastaFormatos() : aberto.left(aberto.size() - 4);
+        const QString pasta = aberto.isEmpty() ? pastaBiblioteca(Form) : aberto.left(aberto.size() - 4);
         alvo = ombrix::askSaveFileName(&Form, QString(), pasta, entradas.join(QStringLiteral(";;")), escolhida);
         if (alvo.isEmpty())
             return {};
@@ -112,6 +130,8 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return false;
     }
+    MarcaFormatoAlterado(false);
+    MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
         AnaliseGravada(Form, Alvo, d);

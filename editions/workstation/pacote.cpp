@@ -2,6 +2,7 @@
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/secoesanalise.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -15,6 +16,8 @@
 #include "formats/qvuanalise_grava.h"
 #include "formats/qvupacote.h"
 #include "output/qvfpaginas_saida.h"
+#include "output/qvuexpsac.h"
+#include "output/qvuexportagrade.h"
 #include "output/qvugrid.h"
 #include "output/qvuregras.h"
 #include "platform/dataset/localtable.h"
@@ -295,18 +298,33 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         const QString chave = p->FIELDNAME;
         puPropConsulta.AddObject(chave, std::move(p));
     }
-    oRegras.Clear();
-    for (const QStringList &l : c.Regras) {
-        const TRegras r = regraDaLinha(l);
-        oRegras.Add(r.ACAO_COLUNA, r);
-    }
     AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    // The text-export options, the key columns and the print options the package carries.
+    OpcoesExportacaoTexto() = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
+    ChavesSAC() = d.TextoChavesSac();
+    ConfigureTelaImpressao(Form, d.Impressao);
     const auto &pc = puPropriedadesConsulta;
     GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
 
     dm.qr_SQLGrid->close();
     dm.qr_SQLGrid->takeData(*c.Grade);
     dm.qr_SQLGrid->open();
+    // The rules name the result's columns as the machine that made the package wrote them
+    // (lower case from PostgreSQL); they take the names of the columns of the grid.
+    auto campoDaGrade = [&dm](const QString &Nome) {
+        for (int i = 0; i < dm.qr_SQLGrid->fieldCount(); ++i)
+            if (dm.qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
+                return dm.qr_SQLGrid->field(i).name;
+        return Nome;
+    };
+    oRegras.Clear();
+    for (const QStringList &l : c.Regras) {
+        TRegras r = regraDaLinha(l);
+        r.REGRA_COLUNA = campoDaGrade(r.REGRA_COLUNA);
+        r.REGRA_VC_COLUNA = campoDaGrade(r.REGRA_VC_COLUNA);
+        r.ACAO_COLUNA = campoDaGrade(r.ACAO_COLUNA);
+        oRegras.Add(r.ACAO_COLUNA, r);
+    }
     Form.Assistente.Selecionados = TextoSelecionados(dm.qr_SQLGrid->recordCount());
     if (TPaginaGrid *g = paginaGrid(Form)) {
         g->cGroupBy = QStringLiteral(" ");

@@ -10,6 +10,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvufnger_geral.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "output/qvfpaginas_saida.h"
@@ -96,6 +97,8 @@ template <typename P> void registraExecucao(TIdPagina Id)
             const auto r = ExecuteConsultaFinal(f, *assistente, *o);
             if (r)
                 AplicaAnaliseAberta(f);
+            // A run leaves the open format unchanged, whatever its way out.
+            MarcaFormatoAlterado(false);
             return r;
         };
         return p;

@@ -336,6 +336,8 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
         Imprima(Form, Sender, Impressora, Copias);
 }
 
+TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form) { return opcoes(Form); }
+
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 {
     TfrmImpressao *d = opcoes(Form);

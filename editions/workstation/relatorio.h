@@ -8,6 +8,7 @@ class QObject;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
+class TfrmImpressao;
 
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
 // listing into the preview page. On the preview page: prints what it shows, on the
@@ -19,6 +20,9 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
 // only, in the carried order).
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form);
 void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens);
+
+// The print options of the main form (made on first use; "Novo" resets them).
+TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form);
 
 // Hooks "Imprimir" of the grid page to Imprima.
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid);

@@ -69,7 +69,7 @@ private slots:
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(opcoes && fontes);
         QVERIFY(dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos)));
-        QCOMPARE(form.PassosNovaConsulta.size(), 2);  // the query, the order choices
+        QCOMPARE(form.PassosNovaConsulta.size(), 3);  // the query, the order choices, the open analysis
 
         // the pages share one query: a choice on page 2 is the query's, "Novo" resets it
         QTest::mouseClick(opcoes->ck_BloquearCartesiano, Qt::LeftButton);

@@ -1,0 +1,191 @@
+#include "editions/workstation/secoesanalise.h"
+
+#include "core/qvfmain.h"
+#include "core/qvufnger_log.h"
+#include "editions/workstation/relatorio.h"
+#include "formats/qvuanalise.h"
+#include "output/qvfimpr.h"
+#include "platform/xml/valores.h"
+#include "query/qvuordem.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+
+namespace {
+
+// Colours are stored as Windows colour values (red in the low byte).
+qint32 corWindows(const QColor &c) { return qint32(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+QColor corDeWindows(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+QList<TColunaListaAnalise> lista(const TOrdemConsulta &O, TListaColuna Lista, bool ComDirecao)
+{
+    QList<TColunaListaAnalise> r;
+    for (const auto &[nome, direcao] : O.ColunasDaLista(Lista))
+        r << TColunaListaAnalise{nome, QString::number(r.size() + 1), ComDirecao ? direcao : QString()};
+    return r;
+}
+
+QList<QPair<QString, QString>> salvas(const std::optional<QList<TColunaListaAnalise>> &Lista)
+{
+    QList<QPair<QString, QString>> r;
+    for (const TColunaListaAnalise &c : Lista.value_or(QList<TColunaListaAnalise>()))
+        r << qMakePair(c.Nome, c.Direcao);
+    return r;
+}
+
+bool oracle(TfrmLogoAppForm &Form) { return Form.Contexto().codigo() == TCodigoDialeto::Oracle; }
+
+int idMarcado(const QButtonGroup *G) { return G ? std::max(0, G->checkedId()) : 0; }
+void marque(QButtonGroup *G, int Id)
+{
+    if (G && G->button(Id))
+        G->button(Id)->setChecked(true);
+}
+
+void graveImpressao(TfrmLogoAppForm &Form, TImpressaoAnalise &Im)
+{
+    TfrmImpressao *d = OpcoesImpressao(Form);
+    Im.Orientacao = QString::number(idMarcado(d->Orientacao));
+    Im.QtdColuna = QString::number(d->UpDownColunas->value()).rightJustified(3, QLatin1Char(' '));
+    Im.Folha = d->Papel->currentIndex() >= 0 ? d->Papel->currentText() : QStringLiteral("A4");
+    Im.PosicaoTitulo = QString::number(idMarcado(d->PosicaoTitulo));
+    Im.PosicaoTotal = QString::number(idMarcado(d->PosicaoTotal));
+    Im.TotalizarAte =
+        QString::number(d->cb_TotalizarAte->currentIndex() >= 0 ? d->cb_TotalizarAte->currentIndex() : d->NivelLembrado);
+    Im.MostrarPercentual = d->ck_MostrePercentual->isChecked();
+    Im.CorQuebra = corWindows(d->ColorDialogQuebra);
+    Im.HideFuncoesCab = d->ck_HideFuncoesCab->isChecked();
+    const QFont f = d->pn_FonteRep->font();
+    TFonteAnalise fonte;
+    fonte.Nome = f.family();
+    fonte.Tamanho = QString::number(f.pointSize());
+    fonte.Negrito = f.bold();
+    fonte.Italico = f.italic();
+    fonte.Sublinhado = f.underline();
+    fonte.Tachado = f.strikeOut();
+    fonte.Cor = QString::number(corWindows(d->ColorDialogFont));
+    Im.Fonte = fonte;
+}
+
+} // namespace
+
+TOrdemConsulta *OrdemDaConsulta(TfrmLogoAppForm &Form)
+{
+    return Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
+}
+
+void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+{
+    Doc.Consulta.Wizard = Form.Assistente.WIZARD;
+    graveImpressao(Form, Doc.Impressao);
+    const TOrdemConsulta *o = OrdemDaConsulta(Form);
+    if (!o)
+        return;
+    const TOpcoesABC &op = o->Opcoes;
+    auto &cf = Doc.Configuracao;
+    cf.Cone = op.InicioBusca.isEmpty() ? std::nullopt : std::optional<QString>(op.InicioBusca);
+    cf.MostrarProporcao = op.MostraProporcao ? 0 : 1;
+    cf.PlanoPorRegra = op.Regra;
+    cf.ApresentarQuebraAte = oracle(Form) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
+                                 ? std::optional<QString>(o->ItensQuebra[o->IndiceQuebra])
+                                 : std::nullopt;
+
+    const QList<TColunaListaAnalise> ordem = lista(*o, TListaColuna::Ordem, true);
+    Doc.Ordem = ordem.isEmpty() ? std::nullopt : std::optional(ordem);
+    const QList<TColunaListaAnalise> sinteze = lista(*o, TListaColuna::Sintese, false);
+    Doc.Sinteze = sinteze.isEmpty() ? std::nullopt : std::optional(sinteze);
+    Doc.Contadores = sinteze.isEmpty() ? std::nullopt : std::optional(o->ContadoresSelecionados);
+
+    TAbcAnalise &a = Doc.Abc;
+    a.FaixaA = op.FaixaA;
+    a.FaixaB = op.FaixaB;
+    a.FaixaC = op.FaixaC;
+    a.FiltroA = op.FiltroA;
+    a.FiltroB = op.FiltroB;
+    a.FiltroC = op.FiltroC;
+    a.OrdenarPorAbc = op.OrdemABC;
+    const QList<TColunaListaAnalise> abc = lista(*o, TListaColuna::ABC, false);
+    a.Colunas = abc.isEmpty() ? std::nullopt : std::optional(abc);
+    a.Sumario = abc.isEmpty() ? std::nullopt
+                              : std::optional(TOrdemConsulta::ValorEntrada(o->ItensAnalisarABC.value(o->IndiceAnalisarABC)));
+    a.Ranking = abc.isEmpty() || op.Ranking == 0
+                    ? std::nullopt
+                    : std::optional(qMakePair(QString::number(op.Ranking), QString::number(op.QtdRanking)));
+}
+
+void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    Form.Assistente.WIZARD = Doc.Consulta.Wizard;
+    TOrdemConsulta *o = OrdemDaConsulta(Form);
+    if (!o)
+        return;
+    TOpcoesABC &op = o->Opcoes;
+    const TAbcAnalise &a = Doc.Abc;
+    // A band that is no number takes the default of its class.
+    auto faixa = [&a](int i) { return QString::number(a.ValorFaixa(i), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); };
+    op.FaixaA = faixa(0);
+    op.FaixaB = faixa(1);
+    op.FaixaC = faixa(2);
+    op.FiltroA = a.FiltroA;
+    op.FiltroB = a.FiltroB;
+    op.FiltroC = a.FiltroC;
+    op.OrdemABC = a.OrdenarPorAbc;
+    if (a.Ranking) {
+        o->RankingEscolhido(LeInteiroPadrao(a.Ranking->first, 0));
+        op.QtdRanking = LeInteiroPadrao(a.Ranking->second, 10);
+    }
+    o->ColunaABCSalva = a.Sumario.value_or(QString());
+    o->ContadoresSalvos = Doc.Contadores.value_or(QStringList());
+    const auto &cf = Doc.Configuracao;
+    op.InicioBusca = cf.Cone.value_or(QString());
+    op.MostraProporcao = cf.MostrarProporcao == 0;
+    op.Regra = cf.PlanoPorRegra;
+    emit o->ListasMudaram();
+}
+
+void AplicaSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    if (TOrdemConsulta *o = OrdemDaConsulta(Form)) {
+        GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
+        // The synthesis first: the counters join the order only once something is grouped.
+        o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
+        o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));
+        o->DevolvaListaSalva(TListaColuna::ABC, salvas(Doc.Abc.Colunas));
+        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Form))
+            o->IndiceQuebra = std::max(0, int(o->ItensQuebra.indexOf(*Doc.Configuracao.ApresentarQuebraAte)));
+        emit o->ListasMudaram();
+    }
+    GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
+    ConfigureTelaImpressao(Form, Doc.Impressao);
+}
+
+void ConfigureTelaImpressao(TfrmLogoAppForm &Form, const TImpressaoAnalise &Im)
+{
+    TfrmImpressao *d = OpcoesImpressao(Form);
+    d->UpDownColunas->setValue(LeInteiroPadrao(Im.QtdColuna.trimmed(), 1));
+    marque(d->Orientacao, LeInteiroPadrao(Im.Orientacao, 0));
+    marque(d->PosicaoTitulo, LeInteiroPadrao(Im.PosicaoTitulo, 0));
+    marque(d->PosicaoTotal, LeInteiroPadrao(Im.PosicaoTotal, 0));
+    // The level is chosen when the run lists the levels.
+    d->cb_TotalizarAte->setCurrentIndex(-1);
+    d->NivelLembrado = LeInteiroPadrao(Im.TotalizarAte, -1);
+    d->ck_HideFuncoesCab->setChecked(Im.HideFuncoesCab);
+    d->ck_MostrePercentual->setChecked(Im.MostrarPercentual);
+    d->ColorDialogQuebra = corDeWindows(Im.CorQuebra);
+    const int papel = d->Papel->findText(Im.Folha);
+    d->Papel->setCurrentIndex(!Im.Folha.isEmpty() && papel >= 0 ? papel : d->Papel->findText(QStringLiteral("Letter")));
+    if (Im.Fonte) {
+        QFont f(Im.Fonte->Nome, LeInteiroPadrao(Im.Fonte->Tamanho, 10));
+        f.setBold(Im.Fonte->Negrito);
+        f.setItalic(Im.Fonte->Italico);
+        f.setUnderline(Im.Fonte->Sublinhado);
+        f.setStrikeOut(Im.Fonte->Tachado);
+        d->pn_FonteRep->setFont(f);
+        d->ColorDialogFont = corDeWindows(LeInteiroPadrao(Im.Fonte->Cor, 0));
+        d->AtualizeFonte();
+    }
+}
