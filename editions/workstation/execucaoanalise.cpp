@@ -78,8 +78,12 @@ bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QStr
     op.tabelaExiste = [&a](const QString &Codigo) { return a.Dicionario.Tabela(Codigo) != nullptr; };
     op.log = [](const QString &l) { GravaLog(l); };
     TDocumentoAnalise doc;
-    if (LeiaArquivoAnalise(Formato, op, doc, Erro) != ResultadoAnalise::Ok)
+    QString recusa;
+    if (LeiaArquivoAnalise(Formato, op, doc, &recusa) != ResultadoAnalise::Ok) {
+        Form.MensagemLocal(recusa, TTipoMensagem::Erro);
+        *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
         return false;
+    }
 
     TEntradaExecucaoAnalise e;
     e.Contexto = &Form.Contexto();
