@@ -216,24 +216,7 @@ void TdmLogoAppForm::qr_SQLGridBeforeOpen(Dataset &DataSet)
     if (Ligacoes.HabilitaSalvar)
         Ligacoes.HabilitaSalvar(true);
     GravaLog(QStringLiteral("qr_SQLGridBeforeOpen - Loop"));
-    for (int i = 0; i < DataSet.fieldCount(); ++i) {
-        const Field &f = DataSet.field(i);
-        if (f.calculated)
-            continue;
-        const QString agregado = QStringLiteral("Agg_") + f.name;
-        const bool existe = DataSet.hasAggregate(agregado);
-        const bool numerico = tipoNumerico(f.kind);
-        const TPrefixosColuna &prefixos = contexto().Prefixos;
-        if (ComecaComPrefixo(f.name, prefixos.Coluna) && !existe && numerico) {
-            const QString companheiro = TrocaPrefixo(f.name, prefixos.Coluna, prefixos.Proporcao);
-            const int c = DataSet.fieldIndex(companheiro);
-            const bool temCompanheiro = c >= 0 && !DataSet.field(c).calculated;
-            DataSet.addAggregate(agregado, QStringLiteral("SUM(") + (temCompanheiro ? companheiro : f.name)
-                                               + QStringLiteral(")"));
-        } else if (existe && !numerico) {
-            DataSet.removeAggregate(agregado);
-        }
-    }
+    DefineSomasResultado(DataSet, contexto().Prefixos);
 }
 
 void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
@@ -274,17 +257,7 @@ void TdmLogoAppForm::qr_SQLGridAfterOpen(Dataset &DataSet)
     }
 
     GravaLog(QStringLiteral("qr_SQLGridAfterOpen - Deixa visível na grid somente as colunas que devem ser mostradas"));
-    const bool ocultaProporcoes = Ligacoes.OcultaProporcoes && Ligacoes.OcultaProporcoes();
-    for (int i = 0; i < DataSet.fieldCount(); ++i) {
-        Field &f = DataSet.field(i);
-        const TPrefixosColuna &prefixos = contexto().Prefixos;
-        if (ComecaComPrefixo(f.name, prefixos.Proporcao)) {
-            if (ocultaProporcoes)
-                f.visible = false;
-        } else if (!ComecaComPrefixo(f.name, prefixos.Coluna) && !ComecaComPrefixo(f.name, prefixos.Expressao)) {
-            f.visible = false;
-        }
-    }
+    MostraColunasResultado(DataSet, contexto().Prefixos, Ligacoes.OcultaProporcoes && Ligacoes.OcultaProporcoes());
 
     GravaLog(QStringLiteral("qr_SQLGridAfterOpen - Execute TrataColunas"));
     if (Ligacoes.TrataColunas)
@@ -360,3 +333,37 @@ void TdmLogoAppForm::da_AgendaBeforeOpen()
 LocalTable *TdmLogoAppForm::TabelaLayoutAtual() const { return PacoteVisualizador ? tb_TodosCampos : tb_LayOut; }
 
 LocalTable *TdmLogoAppForm::TabelaArquivosAtual() const { return PacoteVisualizador ? tb_TodosCampos : tb_Tabelas; }
+
+void DefineSomasResultado(Dataset &DataSet, const TPrefixosColuna &Prefixos)
+{
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        const Field &f = DataSet.field(i);
+        if (f.calculated)
+            continue;
+        const QString agregado = QStringLiteral("Agg_") + f.name;
+        const bool existe = DataSet.hasAggregate(agregado);
+        const bool numerico = tipoNumerico(f.kind);
+        if (ComecaComPrefixo(f.name, Prefixos.Coluna) && !existe && numerico) {
+            const QString companheiro = TrocaPrefixo(f.name, Prefixos.Coluna, Prefixos.Proporcao);
+            const int c = DataSet.fieldIndex(companheiro);
+            const bool temCompanheiro = c >= 0 && !DataSet.field(c).calculated;
+            DataSet.addAggregate(agregado, QStringLiteral("SUM(") + (temCompanheiro ? companheiro : f.name)
+                                               + QStringLiteral(")"));
+        } else if (existe && !numerico) {
+            DataSet.removeAggregate(agregado);
+        }
+    }
+}
+
+void MostraColunasResultado(Dataset &DataSet, const TPrefixosColuna &Prefixos, bool OcultaProporcoes)
+{
+    for (int i = 0; i < DataSet.fieldCount(); ++i) {
+        Field &f = DataSet.field(i);
+        if (ComecaComPrefixo(f.name, Prefixos.Proporcao)) {
+            if (OcultaProporcoes)
+                f.visible = false;
+        } else if (!ComecaComPrefixo(f.name, Prefixos.Coluna) && !ComecaComPrefixo(f.name, Prefixos.Expressao)) {
+            f.visible = false;
+        }
+    }
+}

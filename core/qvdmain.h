@@ -175,3 +175,10 @@ private:
 
 // The data module of the running program (null before it exists).
 extern TdmLogoAppForm *dmLogoAppForm;
+
+// What the result set gets when it opens, here and in a run without the data module:
+// the maintained sums "Agg_" + name of its numeric result columns (of the proportion
+// companion when there is one), and only the result and virtual columns visible
+// (proportion columns too unless OcultaProporcoes).
+void DefineSomasResultado(ombrix::dataset::Dataset &DataSet, const TPrefixosColuna &Prefixos);
+void MostraColunasResultado(ombrix::dataset::Dataset &DataSet, const TPrefixosColuna &Prefixos, bool OcultaProporcoes);

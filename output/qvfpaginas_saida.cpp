@@ -253,31 +253,7 @@ TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
         return BuscaLinhaColuna;
     if (!dmLogoAppForm || !dmLogoAppForm->tb_TodosCampos || !dmLogoAppForm->tb_TodosCampos->isActive())
         return {};
-    // One pass over the work table, then lookups by key.
-    const Dataset &t = *dmLogoAppForm->tb_TodosCampos;
-    auto linhas = std::make_shared<QHash<QString, TLinhaColuna>>();
-    const int codTab = t.fieldIndex(QStringLiteral("CODTAB")), nomCpo = t.fieldIndex(QStringLiteral("NOMCPO")),
-              tipFil = t.fieldIndex(QStringLiteral("TIPFIL")), tipCpo = t.fieldIndex(QStringLiteral("TIPCPO")),
-              nomTab = t.fieldIndex(QStringLiteral("NOMTAB")), tamCpo = t.fieldIndex(QStringLiteral("TAMCPO"));
-    if (codTab < 0 || nomCpo < 0)
-        return {};
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const QString chave = t.text(r, codTab).trimmed().toUpper() + QLatin1Char('\x01') + t.text(r, nomCpo).trimmed().toUpper();
-        if (linhas->contains(chave))
-            continue;
-        TLinhaColuna l;
-        l.TIPFIL = tipFil >= 0 ? t.text(r, tipFil) : QString();
-        l.TIPCPO = tipCpo >= 0 ? t.text(r, tipCpo) : QString();
-        l.NOMTAB = nomTab >= 0 ? t.text(r, nomTab) : QString();
-        l.TAMCPO = tamCpo >= 0 ? int(t.asInteger(r, tamCpo)) : 0;
-        linhas->insert(chave, l);
-    }
-    return [linhas](const QString &c, const QString &n) -> std::optional<TLinhaColuna> {
-        auto it = linhas->constFind(c.trimmed().toUpper() + QLatin1Char('\x01') + n.trimmed().toUpper());
-        if (it == linhas->constEnd())
-            return std::nullopt;
-        return *it;
-    };
+    return BuscaLinhaDaTabela(*dmLogoAppForm->tb_TodosCampos);
 }
 
 void TPaginaGrid::Entra(TIdPagina)

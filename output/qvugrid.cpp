@@ -5,11 +5,13 @@
 #include "platform/dataset/field.h"
 #include "platform/fmt/formatfloat.h"
 
+#include <QHash>
 #include <algorithm>
+#include <memory>
 
 using namespace ombrix::dataset;
 
-TAtributosPadrao AtributosPadraoColuna(const TLinhaColuna &Linha)
+TAtributosPadrao AtributosPadraoColuna(const TLinhaPlano &Linha)
 {
     const QString filtro = Linha.TIPFIL.mid(1, 1).toUpper();
     if (filtro == QLatin1String("D") || filtro == QLatin1String("V"))
@@ -80,7 +82,7 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
 
     // Defaults from the work table.
     GravaLog(QStringLiteral("TrataColunas - Largura e alinhamento padrao das colunas"));
-    std::vector<std::optional<TLinhaColuna>> linhas(size_t(cols.size()));
+    std::vector<std::optional<TLinhaPlano>> linhas(size_t(cols.size()));
     for (int i = 0; i < cols.size(); ++i) {
         if (!Entrada.BuscaLinha)
             break;
@@ -411,4 +413,31 @@ QString CampoDoItemMenu(const QString &NomeItem)
 QString TextoSelecionados(int Registros)
 {
     return QStringLiteral("Selecionados ") + QString::number(Registros) + QStringLiteral(" registro(s)");
+}
+
+TBuscaLinhaColuna BuscaLinhaDaTabela(const Dataset &t)
+{
+    auto linhas = std::make_shared<QHash<QString, TLinhaPlano>>();
+    const int codTab = t.fieldIndex(QStringLiteral("CODTAB")), nomCpo = t.fieldIndex(QStringLiteral("NOMCPO")),
+              tipFil = t.fieldIndex(QStringLiteral("TIPFIL")), tipCpo = t.fieldIndex(QStringLiteral("TIPCPO")),
+              nomTab = t.fieldIndex(QStringLiteral("NOMTAB")), tamCpo = t.fieldIndex(QStringLiteral("TAMCPO"));
+    if (codTab < 0 || nomCpo < 0)
+        return {};
+    for (int r = 0; r < t.rowCount(); ++r) {
+        const QString chave = t.text(r, codTab).trimmed().toUpper() + QLatin1Char('\x01') + t.text(r, nomCpo).trimmed().toUpper();
+        if (linhas->contains(chave))
+            continue;
+        TLinhaPlano l;
+        l.TIPFIL = tipFil >= 0 ? t.text(r, tipFil) : QString();
+        l.TIPCPO = tipCpo >= 0 ? t.text(r, tipCpo) : QString();
+        l.NOMTAB = nomTab >= 0 ? t.text(r, nomTab) : QString();
+        l.TAMCPO = tamCpo >= 0 ? int(t.asInteger(r, tamCpo)) : 0;
+        linhas->insert(chave, l);
+    }
+    return [linhas](const QString &c, const QString &n) -> std::optional<TLinhaPlano> {
+        auto it = linhas->constFind(c.trimmed().toUpper() + QLatin1Char('\x01') + n.trimmed().toUpper());
+        if (it == linhas->constEnd())
+            return std::nullopt;
+        return *it;
+    };
 }

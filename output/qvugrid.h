@@ -19,7 +19,7 @@
 
 
 // What the column work table says about one column.
-struct TLinhaColuna {
+struct TLinhaPlano {
     QString TIPFIL;  // type letter + dictionary filter kind ("D" domain, "V" value list)
     QString TIPCPO;
     QString NOMTAB;
@@ -27,14 +27,16 @@ struct TLinhaColuna {
 };
 
 // The row of the work table for a table code and a column name, when there is one.
-using TBuscaLinhaColuna = std::function<std::optional<TLinhaColuna>(const QString &CodTab, const QString &NomCpo)>;
+using TBuscaLinhaColuna = std::function<std::optional<TLinhaPlano>(const QString &CodTab, const QString &NomCpo)>;
+// The lookup over the rows of a work table (one pass over it, then lookups by key).
+TBuscaLinhaColuna BuscaLinhaDaTabela(const ombrix::dataset::Dataset &OxCol);
 
 // The default alignment and display width of a column from its work-table row.
 struct TAtributosPadrao {
     Qt::Alignment Alinhamento;
     int Largura = 0;
 };
-TAtributosPadrao AtributosPadraoColuna(const TLinhaColuna &Linha);
+TAtributosPadrao AtributosPadraoColuna(const TLinhaPlano &Linha);
 
 // One field of the result as the grid will show it.
 struct TColunaPlano {

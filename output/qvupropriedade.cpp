@@ -31,7 +31,7 @@ const QString T = QStringLiteral("T");
 void PadraoLarguraAlinhamento(const QString &TIPFIL, const QString &TIPCPO, int TAMCPO, int &Largura,
                               QString &Alinha)
 {
-    TLinhaColuna l;
+    TLinhaPlano l;
     l.TIPFIL = TIPFIL;
     l.TIPCPO = TIPCPO;
     l.TAMCPO = TAMCPO;

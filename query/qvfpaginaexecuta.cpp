@@ -81,22 +81,6 @@ void DevolvaPaineis(QWidget &Raiz, TEstadoAssistente *Estado)
         Estado->CaptionOrdemPai.clear();
 }
 
-bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Sessao)
-{
-    const TContextoSessao semSessao;
-    const TContextoSessao &Contexto = Sessao ? *Sessao : semSessao;
-    if (!VerifiqueFiltros(Modelo, [&](const QString &Pergunta) {
-            return Contexto.Mensagem(TTipoMensagem::SimNao, Pergunta);
-        }))
-        return false;
-    QString erros;
-    if (!VerifiqueParametros(Modelo, erros)) {
-        Contexto.Mensagem(TTipoMensagem::Erro, erros, QStringLiteral("Erro"));
-        return false;
-    }
-    return true;
-}
-
 std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente)
 {
     if (Ambiente.Mensagem)

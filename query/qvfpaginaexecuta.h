@@ -5,6 +5,7 @@
 // ABC panels of pages 7, 6 and 15 while a format runs from here: the format reader moves
 // them in (MovePaineisParaExecucao) and the filter page puts them back (DevolvaPaineis).
 #include "query/qvfpaginas_assistente.h"
+#include "query/qvufiltros.h"
 #include "query/qvuordem.h"
 
 #include <functional>
@@ -46,10 +47,6 @@ private:
     TOrdemConsulta &m_ordem;
 };
 
-// The filter and parameter checks of the query's rows before it runs: the questions and
-// the parameter faults go through the session's messages (none: a session without a
-// sink, every question answered yes). True when the query may run.
-bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Contexto);
 // The final statement of the query, not available in this version: says so; none.
 std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente);
 

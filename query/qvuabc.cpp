@@ -6,6 +6,7 @@
 #include "platform/dataset/localdatabase.h"
 #include "platform/dataset/localtable.h"
 #include "platform/erro.h"
+#include "query/qvuordem.h"
 
 #include <QFileInfo>
 
@@ -302,4 +303,21 @@ TCamposGraficoABC CamposGraficoABC(const Dataset &Resultado, const QString &Pref
     c.CampoRotulo = PrefixoAlias + u'0';
     c.CampoValor = Resultado.fieldIndex(proporcao) >= 0 ? proporcao : PrefixoAlias + u'1';
     return c;
+}
+
+TParametrosABC ParametrosABC(const TOpcoesABC &o, const TColunasABC &Colunas)
+{
+    auto numero = [](QString t) { return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    TParametrosABC p;
+    p.Colunas = Colunas;
+    p.FaixaA = numero(o.FaixaA);
+    p.FaixaB = numero(o.FaixaB);
+    p.FaixaC = numero(o.FaixaC);
+    p.FiltroA = o.FiltroA;
+    p.FiltroB = o.FiltroB;
+    p.FiltroC = o.FiltroC;
+    p.OrdemABC = o.OrdemABC;
+    p.Ranking = o.Ranking == 1 ? QStringLiteral("TOP") : o.Ranking == 2 ? QStringLiteral("BOTTON") : QStringLiteral("Todos");
+    p.QtdRanking = o.QtdRanking;
+    return p;
 }

@@ -25,6 +25,11 @@ struct TParametrosABC {
     QString OrderBy;
 };
 
+// The parameters of the ABC page's options (bands with a decimal comma, the ranking
+// combo's index) for the columns of a built statement.
+struct TOpcoesABC;
+TParametrosABC ParametrosABC(const TOpcoesABC &Opcoes, const TColunasABC &Colunas);
+
 struct TResultadoABC {
     QString Erro;       // not empty: no classes (mixed signs, a total of zero)
     QString Tabela;     // the temporary table's file

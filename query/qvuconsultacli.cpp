@@ -1,14 +1,8 @@
 #include "query/qvuconsultacli.h"
 
-#include "core/qvdmain.h"
-#include "core/qvuautenticacaodb.h"
-#include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
-#include "core/qvusessao.h"
-#include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
-#include "platform/paths.h"
 #include "query/qvuassistente.h"
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
@@ -17,9 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <memory>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -112,112 +104,21 @@ QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
     return t.replace(QLatin1Char('~'), QLatin1Char(' '));
 }
 
-// The folder of the local metadata cache that --so-sql reads.
-QString pastaDoCache(const TOpcoesConsultaCli &Opcoes)
-{
-    if (!Opcoes.PastaCache.isEmpty())
-        return Opcoes.PastaCache;
-    if (Opcoes.Usuario.isEmpty())
-        throw erroOpcao(QStringLiteral("Informe o usuário (--usuario) ou a pasta do cache (--cache) para --so-sql."));
-    // The login names the folder after the user in upper case, on MySQL as typed.
-    const QString base = ombrix::paths::cacheDir() + QStringLiteral("CACHE/");
-    const QString maiusculo = base + TCacheMetadados::NomePastaUsuario(Opcoes.Usuario.toUpper());
-    const QString digitado = base + TCacheMetadados::NomePastaUsuario(Opcoes.Usuario);
-    return QFileInfo::exists(maiusculo) || !QFileInfo::exists(digitado) ? maiusculo : digitado;
-}
-
-// Opens the dictionary tables of a cache folder left by an earlier login.
-void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
-{
-    if (!QFileInfo::exists(Pasta + QStringLiteral("/OX_ARQ.DAT")))
-        throw Erro(QStringLiteral("Não há cache de metadados em %1: entre uma vez no servidor (pela estação ou por "
-                                  "ombrix_consulta sem --so-sql) ou indique a pasta com --cache.")
-                       .arg(QDir::toNativeSeparators(Pasta)),
-                   TipoErro::Configuracao);
-    const QList<QPair<LocalTable *, const char *>> tabelas = {
-        {Modulo.tb_Tabelas, "ARQ"}, {Modulo.tb_Relaciona, "SQL"},  {Modulo.tb_LayOut, "LAY"},
-        {Modulo.tb_Grupos, "GRU"},  {Modulo.tb_Dominios, "DOM"}, {Modulo.tb_ListaVariavel, "LIS"}};
-    for (const auto &t : tabelas) {
-        const QString arquivo = Pasta + QStringLiteral("/OX_") + QLatin1String(t.second) + QStringLiteral(".DAT");
-        if (!QFileInfo::exists(arquivo))
-            continue;
-        t.first->close();
-        t.first->clearIndexes();
-        t.first->setDatabaseName(QString());
-        t.first->setFileName(arquivo);
-        t.first->setIndexName(QString());
-        t.first->open();
-    }
-}
-
-// The login of the workstation without its windows; the cache is brought up to date as
-// the main form's login does. Throws with the refusal.
-void entra(TSessaoBanco &Sessao, TdmLogoAppForm &Modulo, TCacheMetadados &Cache, const TOpcoesConsultaCli &Opcoes)
-{
-    TEntradaLogin e;
-    e.UsuarioSistema = Opcoes.Usuario;
-    e.SenhaSistema = Opcoes.Senha;
-    e.CamposBancoVisiveis = false;
-    if (!Opcoes.Tipo.isEmpty()) {
-        e.Tipo = Opcoes.Tipo;
-        e.Endereco = Opcoes.Endereco;
-        e.UsuarioBanco = Opcoes.UsuarioBanco;
-        e.SenhaBanco = Opcoes.SenhaBanco;
-    } else {
-        const TDadosConexao d = TAutenticacaoDB::CarregaConexao(Opcoes.ArquivoChave);
-        if (!d.Carregado)
-            throw erroOpcao(QStringLiteral("Sem dados de conexão: informe --tipo, --endereco, --usuario-banco e "
-                                           "--senha-banco, ou o arquivo de chave (--chave)."));
-        e.Tipo = d.server_type;
-        e.Endereco = d.server;
-        e.UsuarioBanco = d.user;
-        e.SenhaBanco = d.pass;
-        Sessao.DefineCredenciais(d.user, d.pass);
-    }
-    if (e.UsuarioSistema.isEmpty() || e.SenhaSistema.isEmpty())
-        throw erroOpcao(QStringLiteral("Informe o usuário e a senha do sistema (--usuario, --senha)."));
-
-    Sessao.DefinePrefixo(puConfiguracoes.Schema);
-    Sessao.DefineFormatoData(puConfiguracoes.UsaFormatoData, puConfiguracoes.FormatoData);
-    Sessao.Ganchos.AtualizaCache = [&] {
-        Modulo.NomeConexao = Sessao.NomeConexao();
-        Modulo.Contexto = &Sessao.Contexto();
-        Modulo.DBGeralAfterConnect();
-        Cache.Contexto = Sessao.Contexto();
-        Cache.Contexto.Schema = puConfiguracoes.Schema;
-        Cache.UsuarioLogado = Sessao.UsuarioLogado();
-        Cache.PastaBase = ombrix::paths::cacheDir() + QStringLiteral("CACHE");
-        Cache.Digesto = Sessao.EsquemaDigesto();
-        Cache.UsaBatchMove = puConfiguracoes.UsaBTM;
-        Cache.Endereco = Sessao.Endereco();
-        const bool ok = Cache.TrataCache();
-        if (ok)
-            Sessao.DefineDadosVersao(Cache.VersaoServidor, Cache.RepEmpresa, Cache.DataCargaServidor, Cache.LogoEmpresa);
-        return ok;
-    };
-    const TResultadoLogin r = Sessao.Autentica(e);
-    if (r == TResultadoLogin::Ok)
-        return;
-    QString motivo = Sessao.Mensagem();
-    if (r == TResultadoLogin::FalhaCache)
-        motivo = QStringLiteral("O cache de metadados não pôde ser atualizado.");
-    else if (motivo.isEmpty())
-        motivo = QStringLiteral("Acesso recusado.");
-    throw Erro(motivo, TipoErro::Banco);
-}
-
 } // namespace
 
 QString AjudaConsultaCli()
 {
     return QStringLiteral(
         "Uso: ombrix_consulta [login] --fonte CODTAB... --campo CODTAB.NOMCPO... [opções]\n"
+        "     ombrix_consulta [login] --analise ARQUIVO.QVF [--filtro ...] [opções]\n"
         "Consulta:\n"
         "  --fonte CODTAB                      tabela da consulta (repetível, na ordem)\n"
         "  --campo CODTAB.NOMCPO               campo mostrado (repetível)\n"
         "  --filtro CODTAB.NOMCPO FILTRO DE [ATE]  filtro: índice do operador e valores\n"
         "  --ordem CODTAB.NOMCPO[:D]           ordenação (:D decrescente)\n"
         "  --agrupa CODTAB.NOMCPO              agrupamento (os campos totalizáveis são somados)\n"
+        "  --analise ARQUIVO.QVF               executa uma análise salva; --filtro dá valores\n"
+        "                                      aos seus filtros e parâmetros\n"
         "  --so-sql --dialeto N                só o comando, no dialeto N (0 a 5), sem conectar\n"
         "  --cache PASTA                       pasta do cache de metadados (com --so-sql)\n"
         "Login:\n"
@@ -269,6 +170,8 @@ TOpcoesConsultaCli LeOpcoesConsultaCli(const QStringList &Argumentos, const std:
             o.Ordens << d;
         } else if (a == u"--agrupa") {
             o.Agrupados << leCampo(a, valor());
+        } else if (a == u"--analise") {
+            o.Analise = valor();
         } else if (a == u"--so-sql") {
             o.SoSql = true;
         } else if (a == u"--dialeto") {
@@ -309,10 +212,14 @@ TOpcoesConsultaCli LeOpcoesConsultaCli(const QStringList &Argumentos, const std:
     if (o.SenhaBanco.isEmpty())
         o.SenhaBanco = qEnvironmentVariable("OMBRIX_SENHA_BANCO");
 
-    if (o.Fontes.isEmpty())
+    if (!o.Analise.isEmpty()) {
+        if (!o.Fontes.isEmpty() || !o.Campos.isEmpty() || !o.Ordens.isEmpty() || !o.Agrupados.isEmpty())
+            throw erroOpcao(QStringLiteral("--analise não se combina com --fonte, --campo, --ordem e --agrupa."));
+    } else if (o.Fontes.isEmpty()) {
         throw erroOpcao(QStringLiteral("Informe ao menos uma tabela (--fonte)."));
-    if (o.Campos.isEmpty())
+    } else if (o.Campos.isEmpty()) {
         throw erroOpcao(QStringLiteral("Informe ao menos um campo (--campo)."));
+    }
     if (o.SoSql != dialetoDado)
         throw erroOpcao(QStringLiteral("--so-sql e --dialeto vão juntos."));
     if (!o.Tipo.isEmpty() && (o.Endereco.isEmpty() || o.UsuarioBanco.isEmpty()))
@@ -440,69 +347,4 @@ QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Lege
         s << linha.join(QLatin1Char('\t')) << '\n';
     }
     return t;
-}
-
-int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextStream &Erros,
-                       const std::function<QString()> &LeEntrada)
-{
-    TMensageiroTexto mensagens(Erros);
-    try {
-        const TOpcoesConsultaCli o = LeOpcoesConsultaCli(Argumentos, LeEntrada);
-        if (o.Ajuda) {
-            Saida << AjudaConsultaCli();
-            return 0;
-        }
-        TdmLogoAppForm modulo;
-        TCacheMetadados cache(modulo);
-        TContextoSessao contexto;
-        std::unique_ptr<TSessaoBanco> sessao;
-        if (o.SoSql) {
-            contexto = ContextoDoDialeto(TCodigoDialeto(o.Dialeto));
-            contexto.Schema = puConfiguracoes.Schema;
-            abraCacheLocal(modulo, pastaDoCache(o));
-        } else {
-            sessao = std::make_unique<TSessaoBanco>(QStringLiteral("ombrix_consulta"));
-            sessao->DefineContexto(contexto);
-            contexto.Mensagens = &mensagens;
-            entra(*sessao, modulo, cache, o);
-        }
-        contexto.Mensagens = &mensagens;
-        DefinePrefixosColuna(contexto);
-
-        // The work table of the choices lives in a folder of its own, so a workstation
-        // open for the same user keeps its own.
-        QTemporaryDir pastaColunas;
-        if (!pastaColunas.isValid())
-            throw Erro(QStringLiteral("Pasta temporária indisponível: ") + pastaColunas.errorString());
-        TCacheMetadados colunas(modulo);
-        colunas.PastaBase = pastaColunas.path();
-        colunas.UsuarioLogado = o.Usuario.isEmpty() ? QStringLiteral("CONSULTA") : o.Usuario.toUpper();
-        QDir().mkpath(colunas.DiretorioCache());
-        colunas.PrepareTabelaColunas();
-        colunas.AbraTabelasLocais();
-        TOrdemConsulta ordem;
-        ordem.Tabelas = TTabelasColunas::DoModulo(modulo);
-
-        TDicionario dicionario;
-        dicionario.Carrega(TDicionario::DoModulo(modulo));
-        const std::optional<TConsultaMontada> consulta = MontaConsultaCli(o, dicionario, contexto, ordem);
-        if (!consulta)
-            throw Erro(QStringLiteral("A consulta não foi montada."));
-        Saida << consulta->Sql.Literal(contexto) << "\n\n";
-        Saida.flush();
-        if (o.SoSql)
-            return 0;
-
-        const TComandoSQL comando = consulta->Sql.Comando();
-        Dataset dados;
-        ombrix::dataset::openQuery(dados, sessao->Conexao(), comando.Texto, comando.Parametros);
-        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta));
-        Saida.flush();
-        return 0;
-    } catch (const Erro &e) {
-        Erros << e.mensagem() << Qt::endl;
-    } catch (const std::exception &e) {
-        Erros << QString::fromUtf8(e.what()) << Qt::endl;
-    }
-    return 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The query of the command-line program ombrix_consulta: its options, the query they
-// describe built headless with the wizard's own logic (sources, field items and filter
+// The query of the command-line program ombrix_consulta (editions/consulta): its options,
+// the query they describe built headless with the wizard's own logic (sources, field items and filter
 // rows, the work table OX_COL with its order and synthesis lists, the final statement),
 // and the rows of the result as tab-separated text.
 //
@@ -13,6 +13,9 @@
 //                                       ATE the values as typed (ATE defaults to DE)
 //   --ordem CODTAB.NOMCPO[:D]           an order field (":D" descending), repeatable
 //   --agrupa CODTAB.NOMCPO              a grouping field, repeatable
+//   --analise ARQUIVO.QVF               a saved analysis to run instead (the run without
+//                                       windows); --filtro then gives the values of its
+//                                       filter and parameter rows
 //   --so-sql --dialeto N                print the statement for dialect N (0-5) only, with
 //                                       the dictionary of the local metadata cache
 //   --cache PASTA                       the cache folder to read (default: the user's)
@@ -51,6 +54,7 @@ struct TOpcoesConsultaCli {
         bool Descendente = false;
     };
 
+    QString Analise;
     QStringList Fontes;
     QList<Campo> Campos;
     QList<Filtro> Filtros;
@@ -103,7 +107,3 @@ QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QStrin
 // The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);
 
-// The whole program: options, login or local cache, statement, run, output. Answers the
-// exit code (0 success, 1 any error, whose message went to Erros).
-int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextStream &Erros,
-                       const std::function<QString()> &LeEntrada = {});

@@ -1,5 +1,6 @@
 #include "query/qvufiltros.h"
 
+#include "core/qvucontexto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_periodo.h"
@@ -665,4 +666,20 @@ void InstalaCriaFiltros(TAssistenteConsulta &Assistente)
 {
     TAssistenteConsulta *a = &Assistente;
     Assistente.CriaFiltros = [a](TFonteConsulta &Fonte) { CriaFiltrosFonte(a->Dicionario, Fonte); };
+}
+
+bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Sessao)
+{
+    const TContextoSessao semSessao;
+    const TContextoSessao &Contexto = Sessao ? *Sessao : semSessao;
+    if (!VerifiqueFiltros(Modelo, [&](const QString &Pergunta) {
+            return Contexto.Mensagem(TTipoMensagem::SimNao, Pergunta);
+        }))
+        return false;
+    QString erros;
+    if (!VerifiqueParametros(Modelo, erros)) {
+        Contexto.Mensagem(TTipoMensagem::Erro, erros, QStringLiteral("Erro"));
+        return false;
+    }
+    return true;
 }

@@ -100,6 +100,12 @@ bool VerifiqueFiltros(TModeloConsulta &Modelo, const std::function<bool(const QS
 // Erros holds one line per fault (each ending in CR LF).
 bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros);
 
+// The filter and parameter checks of the query's rows before it runs: the questions and
+// the parameter faults go through the session's messages (none: a session without a
+// sink, every question answered yes). True when the query may run.
+struct TContextoSessao;
+bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Contexto);
+
 // The default hooks of the query: its filter rows built by CriaFiltrosFonte.
 class TAssistenteConsulta;
 void InstalaCriaFiltros(TAssistenteConsulta &Assistente);

@@ -1,6 +1,7 @@
 // ombrix_consulta: builds a query with the wizard's logic and runs it, printing the
 // statement and the rows (see query/qvuconsultacli.h for the options).
 #include "core/qvufnger_tipos.h"
+#include "editions/consulta/consulta.h"
 #include "query/qvuconsultacli.h"
 
 #include <QCoreApplication>

@@ -64,24 +64,6 @@ template <typename F> bool semExcecao(TfrmLogoAppForm &Form, F &&f)
     return false;
 }
 
-TParametrosABC parametrosABC(const TOrdemConsulta &Ordem, const TColunasABC &Colunas)
-{
-    const TOpcoesABC &o = Ordem.Opcoes;
-    auto numero = [](QString t) { return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
-    TParametrosABC p;
-    p.Colunas = Colunas;
-    p.FaixaA = numero(o.FaixaA);
-    p.FaixaB = numero(o.FaixaB);
-    p.FaixaC = numero(o.FaixaC);
-    p.FiltroA = o.FiltroA;
-    p.FiltroB = o.FiltroB;
-    p.FiltroC = o.FiltroC;
-    p.OrdemABC = o.OrdemABC;
-    p.Ranking = o.Ranking == 1 ? QStringLiteral("TOP") : o.Ranking == 2 ? QStringLiteral("BOTTON") : QStringLiteral("Todos");
-    p.QtdRanking = o.QtdRanking;
-    return p;
-}
-
 // The analyser's total, asked of the server before the participation statement and bound
 // into it. A total of zero stops the run: the shares would divide by it.
 bool totalABC(TfrmLogoAppForm &Form, TdmLogoAppForm &dm, TConsultaMontada &Montada)
@@ -108,29 +90,13 @@ bool totalABC(TfrmLogoAppForm &Form, TdmLogoAppForm &dm, TConsultaMontada &Monta
 
 } // namespace
 
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
-                                              TOrdemConsulta &Ordem)
+TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
 {
     TContextoSessao &ctx = Form.Contexto();
-    const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
-    std::optional<TConsultaMontada> montada;
-    if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
-        return std::nullopt;
-    if (!montada || !dmLogoAppForm)
-        return std::nullopt;
-
-    TdmLogoAppForm &dm = *dmLogoAppForm;
-    if (abc && !totalABC(Form, dm, *montada))
-        return std::nullopt;
     TExecucaoConsulta e;
     e.Contexto = &ctx;
-    e.Conexao = dm.SQLConnection();
-    e.Resultado = dm.qr_SQLGrid;
-    e.Sql = montada->Sql;
-    const QString formato = Form.Assistente.NomeFormato;
-    e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
-    if (!abc)
-        e.CamposIgnorados = montada->CamposIgnorados;
+    if (dmLogoAppForm)
+        e.Conexao = dmLogoAppForm->SQLConnection();
     TSessaoBanco &sessao = Form.Sessao();
     e.UsuarioBanco = sessao.UsuarioBancoSessao();
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
@@ -157,6 +123,30 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             QSqlDatabase db = dmLogoAppForm ? dmLogoAppForm->SQLConnection() : QSqlDatabase();
             GravaLogConsulta(db, ctx, log);
         };
+    return e;
+}
+
+std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
+                                              TOrdemConsulta &Ordem)
+{
+    TContextoSessao &ctx = Form.Contexto();
+    const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
+    std::optional<TConsultaMontada> montada;
+    if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
+        return std::nullopt;
+    if (!montada || !dmLogoAppForm)
+        return std::nullopt;
+
+    TdmLogoAppForm &dm = *dmLogoAppForm;
+    if (abc && !totalABC(Form, dm, *montada))
+        return std::nullopt;
+    TExecucaoConsulta e = ExecucaoDaEstacao(Form);
+    e.Resultado = dm.qr_SQLGrid;
+    e.Sql = montada->Sql;
+    const QString formato = Form.Assistente.NomeFormato;
+    e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
+    if (!abc)
+        e.CamposIgnorados = montada->CamposIgnorados;
     try {
         const TComandoSQL c = montada->Sql.Comando();
         dm.qr_SqlEXP->SQL = c.Texto;
@@ -179,7 +169,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         // The participation rows are in the result set: the classification replaces them
         // by the chosen classes.
         TResultadoABC classes;
-        if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, parametrosABC(Ordem, montada->ColunasABC)); }))
+        if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC)); }))
             return std::nullopt;
         if (!classes.Erro.isEmpty()) {
             Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);

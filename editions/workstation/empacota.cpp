@@ -1,17 +1,22 @@
 #include "editions/workstation/empacota.h"
 
-#include "editions/workstation/estacao.h"
-#include "editions/workstation/pacote.h"
-#include "editions/workstation/tarefas.h"
-
+#include "core/qvdmain.h"
 #include "core/qvfalha.h"
-#include "core/qvfmain.h"
 #include "core/qvfmain_inicio.h"
+#include "core/qvuconfig.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvumensageiro.h"
+#include "core/qvusessao.h"
+#include "core/qvusessaosemjanela.h"
 #include "formats/qvuanalise.h"
-#include "platform/interaction.h"
-#include "platform/singleinstance/singleinstance.h"
-#include "query/qvuassistente.h"
+#include "formats/qvuexecanalise.h"
+#include "formats/qvupacote.h"
+#include "output/qvuexporte.h"
+#include "platform/dataset/datasetlog.h"
+#include "platform/erro.h"
+#include "platform/xml/xmlpath.h"
+#include "query/qvudicionario.h"
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -22,6 +27,22 @@ int falha(const QString &Texto)
     QTextStream(stderr) << "ombrix_empacota: " << Texto << '\n';
     return 1;
 }
+
+// Nobody sits at the packer: every message goes to standard error, every question is
+// answered yes (whoever saved the analysis confirmed it).
+class TMensageiroErro : public TMensageiro
+{
+public:
+    bool Mensagem(TTipoMensagem Tipo, const QString &Texto, const QString &Titulo) override
+    {
+        QTextStream s(stderr);
+        if (!Titulo.isEmpty())
+            s << Titulo << ": ";
+        s << QString(Texto).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+        Q_UNUSED(Tipo);
+        return true;
+    }
+};
 } // namespace
 
 int ExecutaEmpacotamento(int argc, char *argv[])
@@ -35,36 +56,58 @@ int ExecutaEmpacotamento(int argc, char *argv[])
         QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> PAS=<senha>\n";
         return 2;
     }
-    // The start-up reads the login from the command line, without the two files.
-    DefineArgumentosPrograma(login);
-    PreparaEstacao();
-    // Boxes go to standard error.
-    TRespostasAutomaticas respostas(
-        [](const ombrix::MessageBoxRequest &req) { QTextStream(stderr) << req.title << ": " << req.text << '\n'; });
-    ombrix::SingleInstance instancia(QStringLiteral("OmbrixEmpacota"));
-    int codigo = 0;
-    const std::unique_ptr<TfrmLogoAppForm> principal = IniciaEstacao(instancia, &codigo);
-    if (!principal)
-        return codigo ? codigo : 1;
-    if (!principal->Sessao().Conectado())
-        return falha(QStringLiteral("não foi possível entrar no banco de dados."));
+    // The lower layers write their lines through the program's diagnostic log.
+    ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
+    DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
+    LeiaConfiguracoes();
+    const TParametrosInicio parametros = TrataParametros(login, false);
+    for (const QString &i : parametros.Invalidos)
+        QTextStream(stderr) << i << '\n';
+
+    TMensageiroErro mensagens;
+    TSessaoSemJanela sessao(QStringLiteral("ombrix_empacota"), &mensagens);
+    sessao.ExporteTabelaLocal = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
+    try {
+        TLoginSemJanela l;
+        l.Usuario = parametros.UsuarioSistema;
+        l.Senha = parametros.SenhaSistema;
+        sessao.Entra(l);
+    } catch (const ombrix::Erro &e) {
+        return falha(QStringLiteral("não foi possível entrar no banco de dados: ") + e.mensagem());
+    }
 
     const QString analise = QFileInfo(arquivos[0]).absoluteFilePath();
-    QString erro;
-    if (!AbraExecuteFormato(*principal, analise, &erro))
-        return falha(erro);
+    TDicionario dicionario;
+    dicionario.Carrega(TDicionario::DoModulo(sessao.Modulo()));
     TDocumentoAnalise doc;
     OpcoesLeituraAnalise op;
     op.caminho = analise;
+    op.tabelaExiste = [&dicionario](const QString &Codigo) { return dicionario.Tabela(Codigo) != nullptr; };
+    op.log = [](const QString &l) { GravaLog(l); };
+    QString erro;
     if (LeiaArquivoAnalise(analise, op, doc, &erro) != ResultadoAnalise::Ok)
         return falha(erro);
-    auto *a = principal->findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly);
-    if (!a)
-        return falha(QStringLiteral("o assistente de consultas não está disponível."));
+
+    TEntradaExecucaoAnalise e;
+    e.Contexto = &sessao.Contexto();
+    e.Dicionario = &dicionario;
+    e.Execucao.Conexao = sessao.Sessao().Conexao();
+    e.Execucao.NomeConsulta = QFileInfo(analise).fileName();
+    e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
+    e.Execucao.UsuarioKill = puConfiguracoes.UsuarioKill;
+    e.Execucao.SenhaKill = puConfiguracoes.SenhaKill;
+    const TAnaliseExecutada r = ExecuteAnalise(doc, e);
+    if (!r.Ok)
+        return falha(r.Erro.isEmpty() ? QStringLiteral("a consulta do formato \"") + QFileInfo(analise).fileName()
+                                            + QStringLiteral("\" não foi executada.")
+                                      : r.Erro);
+
+    TdmLogoAppForm &dm = sessao.Modulo();
+    const ombrix::pacote::TConteudoPacote conteudo = ConteudoPacoteAnalise(
+        doc, r, {dm.tb_Relaciona, dm.tb_ListaVariavel, dm.tb_Dominios}, sessao.Sessao().NomeEmpresa());
     const QString pacote = QFileInfo(arquivos[1]).absoluteFilePath();
-    if (!GravePacoteAnalise(*principal, *a, doc, pacote, &erro))
+    if (!ombrix::pacote::GravePacote(pacote, conteudo, &erro))
         return falha(erro);
     QTextStream(stdout) << "Pacote gerado: " << pacote << '\n';
-    principal->DefineFechando(true);
     return 0;
 }

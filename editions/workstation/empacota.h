@@ -1,7 +1,7 @@
 #pragma once
-// Writes a viewer package from a saved analysis without a person at the screen: the
-// client edition logs in as the command line says (USU=, PAS=), opens the analysis in
-// run mode, runs it into the result grid and writes the package.
+// Writes a viewer package from a saved analysis without a person at the screen: logs in
+// as the command line says (USU=, PAS=), runs the analysis without windows and writes its
+// result as the package.
 //   ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<user> PAS=<password>
 // The program's configuration and connection key are the client edition's files, under
 // the program's own name. Exit code 0 when the package was written, 1 when a step failed

@@ -14,6 +14,7 @@
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
+#include "formats/qvuexecanalise.h"
 #include "formats/qvupacote.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexpsac.h"
@@ -37,17 +38,6 @@ namespace pk = ombrix::pacote;
 
 namespace {
 
-QString sn(bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); }
-
-QStringList linhaRegra(const TRegras &r)
-{
-    return {r.REGRA_COLUNA,       r.REGRA_OPERADOR,     r.REGRA_VAL_COL,      NumeroParaTexto(r.REGRA_VC_VALOR),
-            r.REGRA_VC_COLUNA,    r.ACAO_COLUNA,        QString::number(r.ACAO_CORFON), QString::number(r.ACAO_CORFUN),
-            sn(r.ACAO_CORFONNULL), sn(r.ACAO_CORFUNNULL), r.ACAO_ITALICO,       r.ACAO_NEGRITO,
-            r.ACAO_TACHADO,       r.REGRA_ACAO_CORFON,  r.REGRA_ACAO_CORFUN,  r.REGRA_ACAO_ITALICO,
-            r.REGRA_ACAO_NEGRITO, r.REGRA_ACAO_TACHADO};
-}
-
 TRegras regraDaLinha(const QStringList &l)
 {
     TRegras r;
@@ -69,59 +59,6 @@ TRegras regraDaLinha(const QStringList &l)
     r.REGRA_ACAO_ITALICO = l.value(15);
     r.REGRA_ACAO_NEGRITO = l.value(16);
     r.REGRA_ACAO_TACHADO = l.value(17);
-    return r;
-}
-
-// A copy of the records of a table whose field (any of Campos) holds one of the codes.
-std::shared_ptr<Dataset> subconjunto(LocalTable *t, const QStringList &Campos, const QStringList &Codigos)
-{
-    auto r = std::make_shared<Dataset>();
-    if (!t)
-        return r;
-    if (!t->isActive() && t->exists())
-        t->open();
-    if (!t->isActive())
-        return r;
-    for (int f = 0; f < t->fieldCount(); ++f)
-        if (!t->field(f).calculated)
-            r->addField(t->field(f));
-    QList<int> chaves;
-    for (const QString &c : Campos)
-        if (const int i = t->fieldIndex(c); i >= 0)
-            chaves << i;
-    for (int p = 0; p < t->recordCount(); ++p) {
-        const int linha = t->rowAt(p);
-        bool entra = false;
-        for (int k : chaves)
-            entra = entra || Codigos.contains(t->value(linha, k).toString().trimmed());
-        if (!entra)
-            continue;
-        QVariantList v;
-        for (int f = 0; f < t->fieldCount(); ++f)
-            if (!t->field(f).calculated)
-                v << t->value(linha, f);
-        r->appendRow(v);
-    }
-    r->open();
-    return r;
-}
-
-// The value lists that the filters of the work table use: the part of CAMPO between its
-// first and second ";" of the rows whose filter kind's second letter is "V".
-QStringList listasDeValores(LocalTable *OxCol)
-{
-    QStringList r;
-    if (!OxCol || !OxCol->isActive() || OxCol->fieldIndex(QStringLiteral("TIPFIL")) < 0
-        || OxCol->fieldIndex(QStringLiteral("CAMPO")) < 0)
-        return r;
-    for (int i = 0; i < OxCol->rowCount(); ++i) {
-        const QString tipo = OxCol->value(i, QStringLiteral("TIPFIL")).toString();
-        if (tipo.mid(1, 1).toUpper() != QLatin1String("V"))
-            continue;
-        const QString lista = OxCol->value(i, QStringLiteral("CAMPO")).toString().section(QLatin1Char(';'), 1, 1);
-        if (!r.contains(lista))
-            r << lista;
-    }
     return r;
 }
 
@@ -189,11 +126,11 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         if (oxCol && !oxCol->isActive() && oxCol->exists())
             oxCol->open();
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
-        c.OxSql = subconjunto(dm.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
+        c.OxSql = SubconjuntoTabela(dm.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
-        c.OxLis = subconjunto(dm.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, listasDeValores(oxCol));
+        c.OxLis = SubconjuntoTabela(dm.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(oxCol));
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
-        c.OxDom = subconjunto(dm.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
+        c.OxDom = SubconjuntoTabela(dm.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
         c.OxCol = std::make_shared<Dataset>();
         if (oxCol && oxCol->isActive())
@@ -208,7 +145,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
     for (const auto &item : oRegras.Itens())
-        c.Regras << linhaRegra(item.Regra);
+        c.Regras << LinhaRegraPacote(item.Regra);
     TPaginaGrid *g = paginaGrid(Form);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};

@@ -111,6 +111,10 @@ template <typename P> void registraConsulta(TIdPagina Id)
 }
 } // namespace
 
+TAssistenteConsulta &AssistenteEstacao(TfrmLogoAppForm &Form) { return *ambienteConsulta(Form).Assistente; }
+
+TOrdemConsulta &OrdemEstacao(TfrmLogoAppForm &Form) { return *ordemConsulta(Form); }
+
 void RegistraPaginasEstacao()
 {
     registra<TPaginaNovaOuExistente>(TIdPagina::pgNovaOuExistente);

@@ -1,4 +1,5 @@
 #include "editions/workstation/tarefas.h"
+#include "editions/workstation/execucaoanalise.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/sac.h"
@@ -113,8 +114,8 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             return Padrao;
         return d.Consulta.Titulo.trimmed();
     };
-    // The format opened into the run page, then its "Avançar": the query runs into the grid.
-    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return AbraExecuteFormato(f, Formato, Erro); };
+    // The format runs without the wizard; its result goes onto the grid page.
+    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return ExecuteAnaliseNaEstacao(f, Formato, Erro); };
     acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
     acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
@@ -245,27 +246,6 @@ QMessageBox::StandardButton TRespostasAutomaticas::messageBox(QWidget *, const o
         if (req.buttons.testFlag(b))
             return b;
     return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
-}
-
-bool AbraExecuteFormato(TfrmLogoAppForm &f, const QString &Formato, QString *Erro)
-{
-    auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(f.Pagina(TIdPagina::pgAbreFormato));
-    if (!biblioteca || !biblioteca->LeFormato) {
-        *Erro = QStringLiteral("A abertura de formatos salvos não está disponível.");
-        return false;
-    }
-    biblioteca->LeFormato(Formato, QFileInfo(Formato).completeBaseName());
-    if (f.PaginaAtual() != TIdPagina::pgExecutaFormato) {
-        *Erro = QStringLiteral("Não foi possível abrir o formato \"") + Formato + QStringLiteral("\".");
-        return false;
-    }
-    f.tbAvancarClick();
-    if (f.PaginaAtual() != TIdPagina::pgGrid) {
-        *Erro = QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName() +
-                QStringLiteral("\" não retornou registros.");
-        return false;
-    }
-    return true;
 }
 
 void RegistraExecutorTarefas()

@@ -10,10 +10,6 @@ class TfrmLogoAppForm;
 
 void RegistraExecutorTarefas();
 
-// Opens a saved analysis in run mode and runs it into the result grid, without asking
-// anything: false with the reason in *Erro when it did not reach the grid.
-bool AbraExecuteFormato(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro);
-
 // Answers for a run without a person at the screen, installed for its life: each box is
 // handed to Registra, a question is answered Yes and a file or text box is left as it
 // stands.

@@ -7,6 +7,7 @@
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -283,6 +284,45 @@ private slots:
             obtido << v[0].trimmed() + '\t' + QString::number(soma, 'f', 2);
         }
         QCOMPARE(obtido, esperado);
+
+        // A saved analysis run as the task runner and the packer run it, its filter given
+        // a value on the command line: its captions, and the rows of that filter.
+        qputenv("OMBRIX_SENHA", "Ana#2026");
+        const QString analise = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/"
+                                                               "Clientes por UF.QVF"));
+        const teste::Execucao a = teste::execute(
+            QStringLiteral(OMBRIX_CONSULTA),
+            login + QStringList{"--analise", analise, "--filtro", "CLI.LIMCRE", "3", "1000", "5000"});
+        qunsetenv("OMBRIX_SENHA");
+        QVERIFY2(a.codigo == 0, qPrintable(a.erros));
+        QStringList clientes;
+        {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("SELECT NOMCLI, CIDADE, UF, LIMCRE FROM CLIENTES "
+                                           "WHERE LIMCRE BETWEEN 1000 AND 5000")),
+                     qPrintable(q.lastError().text()));
+            while (q.next())
+                clientes << QStringList{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                                        q.value(2).toString().trimmed(), QString::number(q.value(3).toDouble(), 'f', 2)}
+                                .join(QLatin1Char('\t'));
+        }
+        QVERIFY(clientes.size() > 1);
+        const int fim = int(a.saida.indexOf(QLatin1String("\n\n")));
+        QVERIFY2(fim > 0 && a.saida.left(fim).contains(QLatin1String("CLIENTES"), Qt::CaseInsensitive), qPrintable(a.saida));
+        QStringList linhasAnalise = a.saida.mid(fim + 2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linhasAnalise.takeFirst(), QStringLiteral("Cliente\tCidade\tUF\tLimite de Crédito"));
+        QStringList clientesObtidos;
+        for (const QString &l : linhasAnalise) {
+            QStringList v = l.split(QLatin1Char('\t'));
+            QCOMPARE(v.size(), 4);
+            for (QString &t : v)
+                t = t.trimmed();
+            v[3] = QString::number(v[3].toDouble(), 'f', 2);
+            clientesObtidos << v.join(QLatin1Char('\t'));
+        }
+        clientes.sort();
+        clientesObtidos.sort();
+        QCOMPARE(clientesObtidos, clientes);
 
         // The statement again without the server, from the cache of that login.
         const teste::Execucao so = teste::execute(QStringLiteral(OMBRIX_CONSULTA),

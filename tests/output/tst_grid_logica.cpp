@@ -121,9 +121,9 @@ void TestGridLogica::plano()
     e.Consulta.QTDCOLUNASCONGELADAS = 2;
     e.Consulta.TITULO = QStringLiteral("Vendas");
     e.Consulta.MOSTRARORIGEM = true;
-    e.BuscaLinha = [](const QString &c, const QString &n) -> std::optional<TLinhaColuna> {
+    e.BuscaLinha = [](const QString &c, const QString &n) -> std::optional<TLinhaPlano> {
         if (c == QLatin1String("CLI") && n == QLatin1String("REGIAO"))
-            return TLinhaColuna{QStringLiteral("CA"), QStringLiteral("C"), QStringLiteral("CLIENTES"), 30};
+            return TLinhaPlano{QStringLiteral("CA"), QStringLiteral("C"), QStringLiteral("CLIENTES"), 30};
         return std::nullopt;
     };
     const TPlanoColunas p = CalculePlanoColunas(d, e);

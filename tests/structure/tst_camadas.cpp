@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -143,6 +144,50 @@ QString le(const QString &caminho)
 
 const QString kRaiz = QStringLiteral(OMBRIX_SOURCE_DIR);
 
+// The programs that run a saved analysis without a person (the task runner, the packer,
+// the command-line query) and the run they share: their files, and the headers of the
+// main form and of the workstation's shell that none of them may include. They run an
+// analysis without building or driving the main window.
+struct TSemJanela {
+    const char *programa;
+    QStringList arquivos;
+};
+const QList<TSemJanela> &semJanela()
+{
+    static const QList<TSemJanela> l = {
+        {"task runner", {QStringLiteral("tasks/qvuexecutortarefas.*")}},
+        {"analysis run", {QStringLiteral("formats/qvuexecanalise.*"), QStringLiteral("core/qvusessaosemjanela.*")}},
+        {"packer", {QStringLiteral("editions/empacota/*"), QStringLiteral("editions/workstation/empacota.*")}},
+        {"command-line query", {QStringLiteral("editions/consulta/*"), QStringLiteral("query/qvuconsultacli.*")}},
+    };
+    return l;
+}
+const QStringList kJanelaPrincipal = {QStringLiteral("core/qvfmain.h"), QStringLiteral("core/qvfpagina.h"),
+                                      QStringLiteral("editions/workstation/estacao.h"),
+                                      QStringLiteral("editions/workstation/paginas.h"),
+                                      QStringLiteral("editions/workstation/tarefas.h")};
+
+// The includes of the main form or the shell in a file of those programs.
+QStringList inclusoesDaJanela(const QString &arquivo, const QString &texto)
+{
+    static const QRegularExpression inclusao(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                             QRegularExpression::MultilineOption);
+    QStringList erros;
+    for (const TSemJanela &p : semJanela()) {
+        bool dele = false;
+        for (const QString &a : p.arquivos)
+            dele = dele || padraoDe(a).match(arquivo).hasMatch();
+        if (!dele)
+            continue;
+        for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
+            const QString alvo = it.next().captured(1);
+            if (kJanelaPrincipal.contains(alvo))
+                erros << QStringLiteral("%1 (%2): \"%3\"").arg(arquivo, QLatin1String(p.programa), alvo);
+        }
+    }
+    return erros;
+}
+
 } // namespace
 
 class TstCamadas : public QObject
@@ -209,6 +254,54 @@ private slots:
         QVERIFY(ligacoes.contains(QLatin1String("ombrix_core ")));
         const QStringList erros = violacoesLigacao(m_tabela, ligacoes);
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    // The task runner, the packer and the command-line query run an analysis without the
+    // main form: none of their files includes it or the shell; and the workstation's step
+    // that runs a task's analysis opens no format into the wizard and presses no button.
+    void semJanelaPrincipal()
+    {
+        QStringList erros;
+        int arquivos = 0;
+        for (const TSemJanela &p : semJanela())
+            for (const QString &padrao : p.arquivos) {
+                const QFileInfo f(kRaiz + QLatin1Char('/') + padrao);
+                const QDir pasta(f.absolutePath());
+                for (const QString &nome : pasta.entryList({f.fileName()}, QDir::Files)) {
+                    const QString rel = QDir(kRaiz).relativeFilePath(pasta.filePath(nome));
+                    ++arquivos;
+                    erros << inclusoesDaJanela(rel, le(pasta.filePath(nome)));
+                }
+            }
+        QVERIFY(arquivos >= 8);
+        const QString passo = le(kRaiz + QStringLiteral("/editions/workstation/execucaoanalise.cpp"));
+        QVERIFY(passo.contains(QLatin1String("ExecuteAnalise(")));
+        for (const char *acao : {"tbAvancarClick", "LeFormato", "pgExecutaFormato", "findChild"})
+            if (passo.contains(QLatin1String(acao)))
+                erros << QStringLiteral("editions/workstation/execucaoanalise.cpp drives the wizard: ") + QLatin1String(acao);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+    void semJanelaPlantada_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("packer -> main form") << "editions/workstation/empacota.cpp" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("packer main -> shell") << "editions/empacota/main.cpp"
+                                              << "  # include \"editions/workstation/estacao.h\"\n" << false;
+        QTest::newRow("query -> pages") << "query/qvuconsultacli.cpp" << "#include \"editions/workstation/paginas.h\"\n"
+                                        << false;
+        QTest::newRow("runner -> main form") << "tasks/qvuexecutortarefas.h" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("packer -> run") << "editions/workstation/empacota.cpp"
+                                       << "#include \"formats/qvuexecanalise.h\"\n#include \"core/qvusessao.h\"\n" << true;
+        QTest::newRow("other workstation file") << "editions/workstation/grade.cpp" << "#include \"core/qvfmain.h\"\n" << true;
+    }
+    void semJanelaPlantada()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        QCOMPARE(inclusoesDaJanela(arquivo, texto).isEmpty(), aceita);
     }
 
     // The check itself, on files planted for it (not in the tree).

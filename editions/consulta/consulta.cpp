@@ -1,0 +1,174 @@
+#include "editions/consulta/consulta.h"
+
+#include "core/qvdmain.h"
+#include "core/qvucache.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvusessao.h"
+#include "core/qvusessaosemjanela.h"
+#include "formats/qvuanalise.h"
+#include "formats/qvuexecanalise.h"
+#include "platform/dataset/sqlfill.h"
+#include "platform/erro.h"
+#include "platform/paths.h"
+#include "query/qvuconsultacli.h"
+#include "query/qvudicionario.h"
+#include "query/qvuordem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using ombrix::Erro;
+using ombrix::TipoErro;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::LocalTable;
+
+namespace {
+
+// The folder of the local metadata cache that --so-sql reads.
+QString pastaDoCache(const TOpcoesConsultaCli &Opcoes)
+{
+    if (!Opcoes.PastaCache.isEmpty())
+        return Opcoes.PastaCache;
+    if (Opcoes.Usuario.isEmpty())
+        throw Erro(QStringLiteral("Informe o usuário (--usuario) ou a pasta do cache (--cache) para --so-sql."),
+                   TipoErro::Configuracao);
+    // The login names the folder after the user in upper case, on MySQL as typed.
+    const QString base = ombrix::paths::cacheDir() + QStringLiteral("CACHE/");
+    const QString maiusculo = base + TCacheMetadados::NomePastaUsuario(Opcoes.Usuario.toUpper());
+    const QString digitado = base + TCacheMetadados::NomePastaUsuario(Opcoes.Usuario);
+    return QFileInfo::exists(maiusculo) || !QFileInfo::exists(digitado) ? maiusculo : digitado;
+}
+
+// Opens the dictionary tables of a cache folder left by an earlier login.
+void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
+{
+    if (!QFileInfo::exists(Pasta + QStringLiteral("/OX_ARQ.DAT")))
+        throw Erro(QStringLiteral("Não há cache de metadados em %1: entre uma vez no servidor (pela estação ou por "
+                                  "ombrix_consulta sem --so-sql) ou indique a pasta com --cache.")
+                       .arg(QDir::toNativeSeparators(Pasta)),
+                   TipoErro::Configuracao);
+    const QList<QPair<LocalTable *, const char *>> tabelas = {
+        {Modulo.tb_Tabelas, "ARQ"}, {Modulo.tb_Relaciona, "SQL"},  {Modulo.tb_LayOut, "LAY"},
+        {Modulo.tb_Grupos, "GRU"},  {Modulo.tb_Dominios, "DOM"}, {Modulo.tb_ListaVariavel, "LIS"}};
+    for (const auto &t : tabelas) {
+        const QString arquivo = Pasta + QStringLiteral("/OX_") + QLatin1String(t.second) + QStringLiteral(".DAT");
+        if (!QFileInfo::exists(arquivo))
+            continue;
+        t.first->close();
+        t.first->clearIndexes();
+        t.first->setDatabaseName(QString());
+        t.first->setFileName(arquivo);
+        t.first->setIndexName(QString());
+        t.first->open();
+    }
+}
+
+// The captions of the result's fields as the grid shows them.
+QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
+{
+    QHash<QString, QString> r;
+    for (int c = 0; c < Dados.fieldCount(); ++c)
+        r.insert(Dados.field(c).name.toUpper(), Dados.field(c).label().replace(QLatin1Char('~'), QLatin1Char(' ')));
+    return r;
+}
+
+// A saved analysis run without windows: its statement, then its rows.
+int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const TDicionario &Dicionario,
+                   QTextStream &Saida)
+{
+    OpcoesLeituraAnalise op;
+    op.caminho = o.Analise;
+    op.tabelaExiste = [&Dicionario](const QString &Codigo) { return Dicionario.Tabela(Codigo) != nullptr; };
+    TDocumentoAnalise doc;
+    QString erro;
+    if (LeiaArquivoAnalise(o.Analise, op, doc, &erro) != ResultadoAnalise::Ok)
+        throw Erro(erro);
+    TEntradaExecucaoAnalise e;
+    e.Contexto = &Sessao.Contexto();
+    e.Dicionario = &Dicionario;
+    if (!o.SoSql) {
+        e.Execucao.Conexao = Sessao.Sessao().Conexao();
+        e.Execucao.NomeConsulta = QFileInfo(o.Analise).fileName();
+        e.Execucao.UsuarioBanco = Sessao.Sessao().UsuarioBancoSessao();
+    }
+    for (const TOpcoesConsultaCli::Filtro &f : o.Filtros)
+        e.Valores.insert((f.Coluna.CodTab + QLatin1Char('.') + f.Coluna.NomCpo).toUpper(),
+                         TFiltroAnalise{{}, f.Operador, f.De, f.Ate});
+    const TAnaliseExecutada r = ExecuteAnalise(doc, e);
+    if (!r.Montada)
+        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não foi montada.") : r.Erro);
+    Saida << r.SqlLiteral << "\n\n";
+    Saida.flush();
+    if (o.SoSql)
+        return 0;
+    if (!r.Ok)
+        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não retornou registros.") : r.Erro);
+    Saida << TextoResultado(*r.Dados, legendasDoResultado(*r.Dados));
+    Saida.flush();
+    return 0;
+}
+
+} // namespace
+
+int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextStream &Erros,
+                       const std::function<QString()> &LeEntrada)
+{
+    TMensageiroTexto mensagens(Erros);
+    try {
+        const TOpcoesConsultaCli o = LeOpcoesConsultaCli(Argumentos, LeEntrada);
+        if (o.Ajuda) {
+            Saida << AjudaConsultaCli();
+            return 0;
+        }
+        TSessaoSemJanela sessao(QStringLiteral("ombrix_consulta"), &mensagens);
+        TContextoSessao &contexto = sessao.Contexto();
+        if (o.SoSql) {
+            contexto = ContextoDoDialeto(TCodigoDialeto(o.Dialeto));
+            contexto.Schema = puConfiguracoes.Schema;
+            contexto.Mensagens = &mensagens;
+            abraCacheLocal(sessao.Modulo(), pastaDoCache(o));
+        } else {
+            TLoginSemJanela l;
+            l.Usuario = o.Usuario;
+            l.Senha = o.Senha;
+            l.ArquivoChave = o.ArquivoChave;
+            l.Tipo = o.Tipo;
+            l.Endereco = o.Endereco;
+            l.UsuarioBanco = o.UsuarioBanco;
+            l.SenhaBanco = o.SenhaBanco;
+            sessao.Entra(l);
+        }
+        DefinePrefixosColuna(contexto);
+
+        TDicionario dicionario;
+        dicionario.Carrega(TDicionario::DoModulo(sessao.Modulo()));
+        if (!o.Analise.isEmpty())
+            return executeAnalise(o, sessao, dicionario, Saida);
+
+        // The work table of the choices lives in a folder of its own, so a workstation
+        // open for the same user keeps its own.
+        TTabelaColunasExecucao colunas;
+        TOrdemConsulta ordem;
+        ordem.Tabelas = colunas.Tabelas();
+        const std::optional<TConsultaMontada> consulta = MontaConsultaCli(o, dicionario, contexto, ordem);
+        if (!consulta)
+            throw Erro(QStringLiteral("A consulta não foi montada."));
+        Saida << consulta->Sql.Literal(contexto) << "\n\n";
+        Saida.flush();
+        if (o.SoSql)
+            return 0;
+
+        const TComandoSQL comando = consulta->Sql.Comando();
+        Dataset dados;
+        ombrix::dataset::openQuery(dados, sessao.Sessao().Conexao(), comando.Texto, comando.Parametros);
+        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta));
+        Saida.flush();
+        return 0;
+    } catch (const Erro &e) {
+        Erros << e.mensagem() << Qt::endl;
+    } catch (const std::exception &e) {
+        Erros << QString::fromUtf8(e.what()) << Qt::endl;
+    }
+    return 1;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// A saved analysis run for the task runner without driving the wizard: the run without
+// windows builds the analysis' query in the workstation's own query and column work
+// table, and its result goes onto the grid page, where the task's outputs (exports,
+// report, cube, printing) take it as they take the result of any run.
+class QString;
+class TfrmLogoAppForm;
+
+// False, with the reason in *Erro, when the file is refused or the run gave no rows.
+bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro);

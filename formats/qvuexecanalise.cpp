@@ -1,0 +1,649 @@
+#include "formats/qvuexecanalise.h"
+
+#include "core/qvdmain.h"
+#include "core/qvucache.h"
+#include "core/qvucache_local.h"
+#include "core/qvucolunas.h"
+#include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
+#include "core/qvufnger_tipos.h"
+#include "formats/qvuanalise_aplica.h"
+#include "formats/qvuanalise_estado.h"
+#include "formats/qvuanalise_grava.h"
+#include "output/qvulistagem.h"
+#include "output/qvuregras.h"
+#include "formats/qvupacote.h"
+#include "platform/dataset/rows.h"
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/localtable.h"
+#include "platform/erro.h"
+#include "platform/paths.h"
+#include "platform/xml/valores.h"
+#include "query/qvuabc.h"
+#include "query/qvuassistente.h"
+#include "query/qvucampos.h"
+#include "query/qvucamposexpr.h"
+#include "query/qvudicionario.h"
+#include "query/qvufiltros.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+
+using ombrix::Erro;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::LocalTable;
+using ombrix::query::TColunasVirtuais;
+
+// ---- the work table of a run ----------------------------------------------------------------
+
+struct TTabelaColunasExecucao::Dados {
+    QTemporaryDir pasta{ombrix::paths::privateTempDir() + QStringLiteral("/ox_col_XXXXXX")};
+    std::vector<std::unique_ptr<LocalTable>> tabelas;
+};
+
+TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
+{
+    if (!m->pasta.isValid())
+        throw Erro(QStringLiteral("Pasta temporária indisponível: ") + m->pasta.errorString());
+    const QString pasta = m->pasta.path();
+    TConsultaLocal local(pasta);
+    local.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(QStringLiteral("OX_COL")));
+    TCacheMetadados::CrieIndicesColunas(local, QStringLiteral("OX_COL"));
+    // The views of the lists, filtered as the data module's.
+    const QList<QString> filtros = {QString(),
+                                    QStringLiteral("ORDEM = 0 and VIRTUAL <> 'T'"),
+                                    QStringLiteral("ORDEM > 0 and VIRTUAL <> 'T'"),
+                                    QStringLiteral("SINTEZE = 0 and VIRTUAL <> 'T'"),
+                                    QStringLiteral("SINTEZE > 0 and VIRTUAL <> 'T'"),
+                                    QStringLiteral("ABC = 0 and TOTAL = 'N' and VIRTUAL <> 'T'"),
+                                    QStringLiteral("ABC > 0 and VIRTUAL <> 'T'")};
+    for (const QString &f : filtros) {
+        auto t = std::make_unique<LocalTable>();
+        t->setDatabaseName(pasta);
+        t->setTableName(QStringLiteral("OX_COL"));
+        if (!f.isEmpty()) {
+            t->setFilterText(f);
+            t->setFiltered(true);
+        }
+        m->tabelas.push_back(std::move(t));
+    }
+    Dados *d = m.get();
+    for (auto &t : m->tabelas)
+        t->afterPost = [d](LocalTable &) {
+            for (auto &x : d->tabelas)
+                if (x->isActive())
+                    x->refresh();
+        };
+    auto &t = m->tabelas;
+    m_tabelas = {t[0].get(), t[1].get(), t[2].get(), t[3].get(), t[4].get(), t[5].get(), t[6].get()};
+    t[0]->open();
+}
+
+TTabelaColunasExecucao::~TTabelaColunasExecucao()
+{
+    for (auto &t : m->tabelas)
+        t->close();
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+namespace {
+
+void log(const QString &Passo) { GravaLog(QStringLiteral("ExecuteAnalise - ") + Passo); }
+
+// The column registry and the query's display settings of the process, put aside for the
+// run and given back when it ends; the run's own are taken out before.
+class TEstadoGuardado
+{
+public:
+    TEstadoGuardado() : m_registro(std::move(puPropConsulta)), m_consulta(puPropriedadesConsulta)
+    {
+        puPropConsulta = TRegistroPropColuna();
+        puPropriedadesConsulta = TPropriedadesConsulta();
+    }
+    ~TEstadoGuardado()
+    {
+        puPropConsulta = std::move(m_registro);
+        puPropriedadesConsulta = m_consulta;
+    }
+    TEstadoGuardado(const TEstadoGuardado &) = delete;
+    TEstadoGuardado &operator=(const TEstadoGuardado &) = delete;
+
+    std::shared_ptr<TRegistroPropColuna> RegistroDaExecucao()
+    {
+        auto r = std::make_shared<TRegistroPropColuna>(std::move(puPropConsulta));
+        puPropConsulta = TRegistroPropColuna();
+        return r;
+    }
+
+private:
+    TRegistroPropColuna m_registro;
+    TPropriedadesConsulta m_consulta;
+};
+
+QString chave(const QString &CodTab, const QString &NomCpo)
+{
+    return (CodTab.trimmed() + QLatin1Char('.') + NomCpo.trimmed()).toUpper();
+}
+
+QString nomeCampo(const TItemCampo &c) { return c.NomCpo.section(QLatin1Char(';'), 0, 0); }
+
+const TColunaAnalise *colunaDoc(const TTabelaAnalise *t, const QString &Nome)
+{
+    if (!t)
+        return nullptr;
+    for (const TColunaAnalise &c : t->Colunas)
+        if (c.Nome.compare(Nome, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// The value a filter or parameter row of the column starts from: the caller's, else the
+// first saved one.
+std::optional<TFiltroAnalise> valorFiltro(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E,
+                                          const QString &CodTab, const QString &NomCpo)
+{
+    if (const auto v = E.Valores.constFind(chave(CodTab, NomCpo)); v != E.Valores.cend())
+        return v.value();
+    const TColunaAnalise *c = colunaDoc(Doc.Tabela(CodTab), NomCpo);
+    if (!c)
+        return std::nullopt;
+    if (!c->Filtros.isEmpty())
+        return c->Filtros.first();
+    if (c->Parametros && !c->Parametros->isEmpty())
+        return c->Parametros->first();
+    return std::nullopt;
+}
+
+// The saved line of a run of a saved format ("30;CODTAB;NOMCPO;FILTRO;DE;ATE").
+QString linhaSalva(const TFiltroAnalise &f, const QString &CodTab, const QString &NomCpo)
+{
+    return QStringList{QStringLiteral("30"), CodTab, NomCpo, f.Filtro, f.De, f.Ate.value_or(f.De)}.join(
+        QLatin1Char(';'));
+}
+
+// A value holding ";" does not survive the saved line: the row's editors get it whole.
+void corrijaValoresComPontoEVirgula(TFonteConsulta &Fonte, const TDocumentoAnalise &Doc,
+                                    const TEntradaExecucaoAnalise &E)
+{
+    for (TLinhaFiltro &l : Fonte.Filtros) {
+        if (l.IndiceCampo < 0 || l.IndiceCampo >= Fonte.Campos.size() || l.ValorDe.typeId() != QMetaType::QString)
+            continue;
+        const TItemCampo &c = Fonte.Campos.at(l.IndiceCampo);
+        const auto f = valorFiltro(Doc, E, c.Arquivo.isEmpty() ? Fonte.Codigo : c.Arquivo, c.NomCpoFis);
+        if (!f || (!f->De.contains(QLatin1Char(';')) && !f->Ate.value_or(QString()).contains(QLatin1Char(';'))))
+            continue;
+        for (const QString &erro : {DefinaValorFiltro(l, false, f->De),
+                                    f->Ate.value_or(QString()).isEmpty() ? QString() : DefinaValorFiltro(l, true, *f->Ate)})
+            if (!erro.isEmpty())
+                throw Erro(erro);
+    }
+}
+
+// Position, in a view of the list, of the work-table row of a field; -1 when none.
+int posicaoNaVisao(LocalTable &Visao, const QString &CodTab, const QString &Campo)
+{
+    Visao.refresh();
+    for (int p = 0; p < Visao.recordCount(); ++p) {
+        const int r = Visao.rowAt(p);
+        if (Visao.value(r, QStringLiteral("CODTAB")).toString().trimmed().compare(CodTab, Qt::CaseInsensitive) == 0
+            && Visao.value(r, QStringLiteral("NOMCPO")).toString().trimmed().compare(Campo, Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    return -1;
+}
+
+// The saved list rows in their saved order, put into the list of the work table.
+void devolvaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const std::optional<QList<TColunaListaAnalise>> &Salva)
+{
+    if (!Salva)
+        return;
+    QList<TColunaListaAnalise> linhas = *Salva;
+    std::stable_sort(linhas.begin(), linhas.end(), [](const TColunaListaAnalise &a, const TColunaListaAnalise &b) {
+        return LeInteiroPadrao(a.Posicao, 0) < LeInteiroPadrao(b.Posicao, 0);
+    });
+    for (const TColunaListaAnalise &l : linhas) {
+        const QString codTab = l.Nome.section(QLatin1Char('.'), 0, 0).trimmed();
+        const QString campo = l.Nome.section(QLatin1Char('.'), 1).trimmed();
+        const int origem = posicaoNaVisao(*Ordem.Visao(Lista, false), codTab, campo);
+        if (origem < 0) {
+            log(QStringLiteral("coluna da lista ignorada: ") + l.Nome);
+            continue;
+        }
+        Ordem.MovaLinhas(Lista, true, {origem});
+        if (Lista == TListaColuna::Ordem && l.Direcao.startsWith(QLatin1Char('D'), Qt::CaseInsensitive))
+            Ordem.DefineDirecao(posicaoNaVisao(*Ordem.Visao(Lista, true), codTab, campo), QStringLiteral("DESC"));
+    }
+}
+
+void opcoesDoDocumento(const TDocumentoAnalise &Doc, TOpcoesABC &o)
+{
+    o.FaixaA = Doc.Abc.FaixaA;
+    o.FaixaB = Doc.Abc.FaixaB;
+    o.FaixaC = Doc.Abc.FaixaC;
+    o.FiltroA = Doc.Abc.FiltroA;
+    o.FiltroB = Doc.Abc.FiltroB;
+    o.FiltroC = Doc.Abc.FiltroC;
+    o.OrdemABC = Doc.Abc.OrdenarPorAbc;
+    if (Doc.Abc.Ranking) {
+        o.Ranking = LeInteiroPadrao(Doc.Abc.Ranking->first, 0);
+        o.QtdRanking = LeInteiroPadrao(Doc.Abc.Ranking->second, 10);
+        o.RankingHabilitado = o.Ranking != 0;
+    }
+    o.MostrarPercentual = Doc.Impressao.MostrarPercentual;
+    o.CorQuebra = Doc.Impressao.CorQuebra;
+    o.ChaveSAC = Doc.ChavesSac;
+    o.Regra = Doc.Configuracao.PlanoPorRegra;
+    o.MostraProporcao = Doc.Configuracao.MostrarProporcao == 1;
+    o.InicioBusca = Doc.Configuracao.Cone.value_or(QString());
+}
+
+bool comeca(const QString &Nome, const QString &Prefixo)
+{
+    return !Prefixo.isEmpty() && Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
+}
+
+// The result's columns and virtual columns as expressions name them.
+QList<TCampoExpressao> camposExpressao(const TPrefixosColuna &pre, const Dataset &Ds)
+{
+    QList<TCampoExpressao> r;
+    for (int i = 0; i < Ds.fieldCount(); ++i) {
+        const QString campo = Ds.field(i).name;
+        if (comeca(campo, pre.Expressao)) {
+            r << TCampoExpressao{campo, campo, {}};
+        } else if (comeca(campo, pre.Coluna)) {
+            const QString prop = pre.Proporcao + campo.mid(pre.Coluna.size());
+            r << TCampoExpressao{campo, ObtemNOMCPO_PropColuna(pre, campo), Ds.fieldIndex(prop) >= 0 ? prop : QString()};
+        }
+    }
+    return r;
+}
+
+// The saved virtual columns on the rows.
+std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, const TContextoSessao &Ctx,
+                                                  Dataset &Dados, LocalTable *OxCol)
+{
+    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
+    if (!t || t->Virtuais.isEmpty())
+        return nullptr;
+    auto cv = std::make_shared<TColunasVirtuais>();
+    cv->OxCol = OxCol;
+    cv->PrefixoExpressao = Ctx.Prefixos.Expressao;
+    cv->ExcluaLinhasVirtuais();
+    cv->SetValores(&Dados);
+    const QList<TCampoExpressao> campos = camposExpressao(Ctx.Prefixos, Dados);
+    for (const TColunaVirtualAnalise &v : t->Virtuais) {
+        ombrix::query::TFieldVirtual r;
+        r.Nome = r.NomeSalvo = v.Nome;
+        r.Descricao = v.Descricao;
+        r.Expressao = ExpressaoVirtualParaAplicar(v.Expressao, campos);
+        r.Alinhamento = v.Alinhamento == QLatin1String("C") ? 2 : v.Alinhamento == QLatin1String("D") ? 1 : 0;
+        r.Decimais = quint8(LeInteiroPadrao(v.Decimal, 0));
+        r.Estado = 2;
+        const ombrix::query::TExpressionField *e = cv->AddExpressao(r);
+        if (e && e->Erro())
+            Ctx.Mensagem(TTipoMensagem::Informacao,
+                         QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao
+                             + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser "
+                                              "verdadeiros. Verique a fórmula e os demais parâmetros desta coluna."),
+                         QStringLiteral("Atenção"));
+    }
+    return cv;
+}
+
+// The hooks of a query given by the caller, put back when the run ends.
+class TGanchosGuardados
+{
+public:
+    explicit TGanchosGuardados(TAssistenteConsulta &A)
+        : m_a(A), m_contexto(A.Contexto), m_lista(A.CriaListaCampos), m_campos(A.CriaCampos), m_filtros(A.CriaFiltros)
+    {
+    }
+    ~TGanchosGuardados()
+    {
+        m_a.Contexto = m_contexto;
+        m_a.CriaListaCampos = m_lista;
+        m_a.CriaCampos = m_campos;
+        m_a.CriaFiltros = m_filtros;
+    }
+    TGanchosGuardados(const TGanchosGuardados &) = delete;
+    TGanchosGuardados &operator=(const TGanchosGuardados &) = delete;
+
+private:
+    TAssistenteConsulta &m_a;
+    const TContextoSessao *m_contexto;
+    std::function<void(TFonteConsulta &)> m_lista, m_campos, m_filtros;
+};
+
+// Builds the query of the document and runs it; the registry is the process's until the
+// guard takes it.
+void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAnaliseExecutada &r,
+             TEstadoGuardado &Guarda)
+{
+    static const TContextoSessao semSessao;
+    const TContextoSessao &ctx = E.Contexto ? *E.Contexto : semSessao;
+    if (!E.Dicionario)
+        throw Erro(QStringLiteral("O dicionário de dados não está disponível."));
+    log(QStringLiteral("Inicio"));
+
+    // The sources, their ticked columns and filter rows.
+    std::unique_ptr<TAssistenteConsulta> assistenteProprio;
+    if (!E.Assistente)
+        assistenteProprio = std::make_unique<TAssistenteConsulta>();
+    TAssistenteConsulta &a = E.Assistente ? *E.Assistente : *assistenteProprio;
+    TGanchosGuardados ganchos(a);
+    a.Contexto = &ctx;
+    if (E.Dicionario != &a.Dicionario)
+        a.DefineDicionario(*E.Dicionario);
+    TContextoFiltro execucao;
+    execucao.Edicao = false;
+    execucao.Situacao = 2;
+    execucao.VersaoFormato = Doc.Cabecalho.Versao;
+    a.CriaListaCampos = nullptr;
+    a.CriaCampos = [&a](TFonteConsulta &Fonte) { CriaCampos(a.Dicionario, Fonte); };
+    a.CriaFiltros = [&](TFonteConsulta &Fonte) {
+        CriaFiltrosFonte(a.Dicionario, Fonte, execucao, [&](const TColunaDicionario &c) {
+            const auto f = valorFiltro(Doc, E, c.CODTAB, c.NOMCPO);
+            return f ? linhaSalva(*f, c.CODTAB, c.NOMCPO) : QString();
+        });
+        corrijaValoresComPontoEVirgula(Fonte, Doc, E);
+    };
+    a.CriaListaCampos = [&a](TFonteConsulta &Fonte) {
+        a.CriaCampos(Fonte);
+        a.CriaFiltros(Fonte);
+    };
+    for (const QString &codigo : Doc.TabelasDicionario()) {
+        if (!a.Dicionario.Tabela(codigo))
+            throw Erro(TextoTabelaExcluidaXml(codigo));
+        if (!a.IncluaFonte(codigo))
+            throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(codigo));
+    }
+    for (TFonteConsulta &f : a.Modelo.Fontes()) {
+        const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
+        for (TItemCampo &c : f.Campos) {
+            const TColunaAnalise *col = colunaDoc(t, nomeCampo(c));
+            c.Checked = col && !col->SoFiltro;
+        }
+        r.CodigosFontes << f.Codigo;
+        r.TextosFontes << f.Texto;
+    }
+    a.Modelo.BLOQUEARCARTESIANO = Doc.Consulta.BloquearCartesiano;
+    a.Modelo.DOMINIOOUTERJOIN = Doc.Consulta.DominioOuterJoin;
+    a.Modelo.MSGCARTESIANO = Doc.Consulta.MsgCartesiano;
+    AplicaPropriedadesConsultaAnalise(Doc, r.PropriedadesConsulta);
+    if (!a.FimEscolhaCampos())
+        throw Erro(QStringLiteral("Nenhum campo escolhido."));
+    if (!a.MonteFrom())
+        throw Erro(QStringLiteral("As tabelas escolhidas não se relacionam."));
+
+    // The order, synthesis, counter and ABC choices in the work table.
+    std::unique_ptr<TTabelaColunasExecucao> colunas;
+    std::unique_ptr<TOrdemConsulta> ordemPropria;
+    if (!E.Ordem) {
+        colunas = std::make_unique<TTabelaColunasExecucao>();
+        ordemPropria = std::make_unique<TOrdemConsulta>();
+        ordemPropria->Contexto = &ctx;
+        ordemPropria->Tabelas = colunas->Tabelas();
+    }
+    TOrdemConsulta &ordem = E.Ordem ? *E.Ordem : *ordemPropria;
+    opcoesDoDocumento(Doc, ordem.Opcoes);
+    ordem.ContadoresSalvos = Doc.Contadores.value_or(QStringList());
+    log(QStringLiteral("FimEscolhaFiltros"));
+    if (!ordem.FimEscolhaFiltros(a.Modelo, a.Dicionario))
+        throw Erro(QStringLiteral("A tabela de colunas não pôde ser montada."));
+    devolvaLista(ordem, TListaColuna::Ordem, Doc.Ordem);
+    devolvaLista(ordem, TListaColuna::Sintese, Doc.Sinteze);
+    devolvaLista(ordem, TListaColuna::ABC, Doc.Abc.Colunas);
+    ordem.AjusteContadores();
+    if (Doc.Abc.Sumario)
+        for (int i = 0; i < ordem.ItensAnalisarABC.size(); ++i)
+            if (TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
+                ordem.IndiceAnalisarABC = i;
+    if (!ordem.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
+        throw Erro(QStringLiteral("A consulta não pode ser executada."));
+
+    // The statement.
+    const bool abc = ordem.TamanhoLista(TListaColuna::ABC) > 0;
+    r.ABC = abc;
+    r.Consulta = MontaConsultaFinal(a, ordem, ctx, abc);
+    if (!r.Consulta)
+        return; // a question answered no
+    TConsultaMontada &montada = *r.Consulta;
+    r.Montada = true;
+    r.SqlLiteral = montada.Sql.Literal(ctx);
+    r.DescricaoFiltros = montada.DescricaoFiltros;
+    r.DiaMesAno = montada.cSQLDiaMesAno;
+    r.GroupBy = montada.cGroupBy;
+    if (!E.Execucao.Conexao.isValid())
+        return;
+
+    if (abc) {
+        log(QStringLiteral("Total ABC"));
+        QSqlQuery q(E.Execucao.Conexao);
+        ExecutaFragmento(q, montada.SqlTotalABC);
+        const double total = q.next() ? q.value(0).toDouble() : 0;
+        if (total == 0)
+            throw Erro(TextoTotalZeroABC());
+        DefineTotalABC(montada, total);
+    }
+
+    // The rows.
+    auto dados = std::make_shared<Dataset>();
+    const TPrefixosColuna prefixos = ctx.Prefixos;
+    dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
+    dados->afterOpen = [prefixos](Dataset &d) { MostraColunasResultado(d, prefixos, false); };
+    TExecucaoConsulta x = E.Execucao;
+    x.Contexto = &ctx;
+    x.Resultado = dados.get();
+    x.Sql = montada.Sql;
+    if (x.NomeConsulta.isEmpty())
+        x.NomeConsulta = montada.From.Identificacao;
+    x.CamposIgnorados = abc ? QStringList() : montada.CamposIgnorados;
+    const TResultadoExecucao res = ExecuteConsulta(x);
+    r.SqlLiteral = res.SqlLiteral.isEmpty() ? r.SqlLiteral : res.SqlLiteral;
+    r.Cancelado = res.Cancelado;
+    if (!res.Ok) {
+        r.Erro = !res.Erro.isEmpty() ? res.Erro
+                 : res.Aberto        ? QStringLiteral("A consulta não retornou registros.")
+                                     : QString();
+        return;
+    }
+    r.Selecionados = res.Selecionados;
+    if (abc) {
+        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC));
+        if (!classes.Erro.isEmpty())
+            throw Erro(classes.Erro);
+        r.CampoValorABC = montada.ColunasABC.CampoAnalisador;
+        r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
+    }
+
+    // What the saved analysis says of the result.
+    if (E.ColunasVirtuais)
+        r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos);
+    TAplicacaoAnalise op;
+    op.log = [](const QString &l) { GravaLog(l); };
+    if (r.Virtuais) {
+        TColunasVirtuais *cv = r.Virtuais.get();
+        op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
+    }
+    AplicaPropriedadesAnalise(Doc, puPropConsulta, op);
+    r.FiltroDinamico = op.FiltroDinamico;
+    r.Regras = RegrasAplicaveis(Doc, puPropConsulta, op.log);
+
+    // The dressing of the rows, as the grid dresses them.
+    TEntradaPlano plano;
+    plano.Registro = &puPropConsulta;
+    plano.Prefixos = prefixos;
+    plano.GroupBy = montada.cGroupBy;
+    plano.Consulta = r.PropriedadesConsulta;
+    LocalTable &todos = *ordem.Tabelas.Todos;
+    todos.refresh();
+    plano.BuscaLinha = BuscaLinhaDaTabela(todos);
+    r.Plano = CalculePlanoColunas(*dados, plano);
+    AplicaPlanoColunas(*dados, r.Plano);
+    OrdeneDados(*dados, puPropConsulta);
+    r.Totais = CalculeTotais(*dados, prefixos, false);
+    QList<QPair<QString, int>> dinamicos;
+    for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
+        if (p && !p->CODTAB.isEmpty())
+            dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+    LocalTable &ordemDestino = *ordem.Tabelas.OrdemDestino;
+    if (!ordemDestino.isActive())
+        ordemDestino.open();
+    ordemDestino.refresh();
+    const ombrix::dataset::DatasetRows linhasOrdem(ordemDestino);
+    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, &linhasOrdem))
+        r.NiveisTotal << n.first;
+    r.NiveisTotal << QStringLiteral("Não Totalizar");
+    r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
+    r.Colunas = std::make_shared<Dataset>();
+    r.Colunas->copyFrom(todos);
+    r.Dados = dados;
+    r.Propriedades = Guarda.RegistroDaExecucao();
+    if (r.Virtuais && colunas)
+        r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
+    r.Ok = true;
+    log(QStringLiteral("Fim"));
+}
+
+} // namespace
+
+TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)
+{
+    TAnaliseExecutada r;
+    TEstadoGuardado guarda;
+    try {
+        execute(Doc, Entrada, r, guarda);
+    } catch (const Erro &e) {
+        r.Ok = false;
+        r.Erro = e.mensagem();
+    } catch (const std::exception &e) {
+        r.Ok = false;
+        r.Erro = QString::fromUtf8(e.what());
+    }
+    if (!r.Ok)
+        GravaLog(QStringLiteral("ExecuteAnalise - ") + (r.Erro.isEmpty() ? QStringLiteral("sem resultado") : r.Erro));
+    return r;
+}
+
+TRegras RegraDaAnalise(const TRegraAnalise &g)
+{
+    TRegras r;
+    r.REGRA_COLUNA = g.Coluna;
+    r.REGRA_OPERADOR = g.Operador;
+    r.REGRA_VAL_COL = g.ValCol;
+    r.REGRA_VC_VALOR = g.Valor;
+    r.REGRA_VC_COLUNA = g.VcColuna;
+    r.ACAO_COLUNA = g.AcaoColuna;
+    r.ACAO_CORFONNULL = !g.CorFonte;
+    r.ACAO_CORFON = g.CorFonte.value_or(0);
+    r.ACAO_CORFUNNULL = !g.CorFundo;
+    r.ACAO_CORFUN = g.CorFundo.value_or(0);
+    r.ACAO_ITALICO = g.Italico;
+    r.ACAO_NEGRITO = g.Negrito;
+    r.ACAO_TACHADO = g.Tachado;
+    return r;
+}
+
+// ---- the package of a result ------------------------------------------------------------------
+
+std::shared_ptr<Dataset> SubconjuntoTabela(LocalTable *t, const QStringList &Campos, const QStringList &Codigos)
+{
+    auto r = std::make_shared<Dataset>();
+    if (!t)
+        return r;
+    if (!t->isActive() && t->exists())
+        t->open();
+    if (!t->isActive())
+        return r;
+    for (int f = 0; f < t->fieldCount(); ++f)
+        if (!t->field(f).calculated)
+            r->addField(t->field(f));
+    QList<int> chaves;
+    for (const QString &c : Campos)
+        if (const int i = t->fieldIndex(c); i >= 0)
+            chaves << i;
+    for (int p = 0; p < t->recordCount(); ++p) {
+        const int linha = t->rowAt(p);
+        bool entra = false;
+        for (int k : chaves)
+            entra = entra || Codigos.contains(t->value(linha, k).toString().trimmed());
+        if (!entra)
+            continue;
+        QVariantList v;
+        for (int f = 0; f < t->fieldCount(); ++f)
+            if (!t->field(f).calculated)
+                v << t->value(linha, f);
+        r->appendRow(v);
+    }
+    r->open();
+    return r;
+}
+
+QStringList ListasDeValoresColunas(const Dataset *OxCol)
+{
+    QStringList r;
+    if (!OxCol || !OxCol->isActive() || OxCol->fieldIndex(QStringLiteral("TIPFIL")) < 0
+        || OxCol->fieldIndex(QStringLiteral("CAMPO")) < 0)
+        return r;
+    for (int i = 0; i < OxCol->rowCount(); ++i) {
+        const QString tipo = OxCol->value(i, QStringLiteral("TIPFIL")).toString();
+        if (tipo.mid(1, 1).toUpper() != QLatin1String("V"))
+            continue;
+        const QString lista = OxCol->value(i, QStringLiteral("CAMPO")).toString().section(QLatin1Char(';'), 1, 1);
+        if (!r.contains(lista))
+            r << lista;
+    }
+    return r;
+}
+
+QStringList LinhaRegraPacote(const TRegras &r)
+{
+    auto sn = [](bool b) { return b ? QStringLiteral("S") : QStringLiteral("N"); };
+    return {r.REGRA_COLUNA,       r.REGRA_OPERADOR,     r.REGRA_VAL_COL,      NumeroParaTexto(r.REGRA_VC_VALOR),
+            r.REGRA_VC_COLUNA,    r.ACAO_COLUNA,        QString::number(r.ACAO_CORFON), QString::number(r.ACAO_CORFUN),
+            sn(r.ACAO_CORFONNULL), sn(r.ACAO_CORFUNNULL), r.ACAO_ITALICO,       r.ACAO_NEGRITO,
+            r.ACAO_TACHADO,       r.REGRA_ACAO_CORFON,  r.REGRA_ACAO_CORFUN,  r.REGRA_ACAO_ITALICO,
+            r.REGRA_ACAO_NEGRITO, r.REGRA_ACAO_TACHADO};
+}
+
+ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &Doc, const TAnaliseExecutada &x,
+                                                      const TTabelasPacote &Tabelas, const QString &NomeEmpresa)
+{
+    namespace pk = ombrix::pacote;
+    pk::TConteudoPacote c;
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
+    c.OxSql = SubconjuntoTabela(Tabelas.Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, x.CodigosFontes);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
+    c.OxLis = SubconjuntoTabela(Tabelas.ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(x.Colunas.get()));
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
+    c.OxDom = SubconjuntoTabela(Tabelas.Dominios, {QStringLiteral("CODARQ")}, x.CodigosFontes);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
+    c.OxCol = x.Colunas ? x.Colunas : std::make_shared<Dataset>();
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em PROPCONSULTA"));
+    if (x.Propriedades)
+        for (const auto &e : *x.Propriedades)
+            c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
+    GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
+    for (const TRegraAnalise &g : x.Regras)
+        c.Regras << LinhaRegraPacote(RegraDaAnalise(g));
+    c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), x.CodigosFontes};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), x.NiveisTotal};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("LBFONTES"), x.TextosFontes};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
+                                  x.DescricaoFiltros.isEmpty() ? QStringList{QString()} : x.DescricaoFiltros};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"), {x.Titulo}};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {NomeEmpresa}};
+    if (!x.DiaMesAno.isEmpty())
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {x.DiaMesAno}};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
+    if (x.ABC) {
+        c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"), {QStringLiteral("ABC")}};
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CGRAFICOCOLVALOR"), {x.CampoValorABC}};
+        c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {x.CampoAnalisadoABC}};
+    }
+    c.Grade = x.Dados;
+    c.Formato = EscrevaAnaliseXml(Doc);
+    return c;
+}

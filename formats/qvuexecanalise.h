@@ -1,0 +1,159 @@
+#pragma once
+// The run of a saved analysis without windows: the document and the session in, the
+// result out. The document's tables become the sources of a query of their own, its
+// columns are ticked, its filter rows read as a saved format's run reads them, its
+// order, synthesis, counter and ABC choices fill a column work table of the run's own;
+// the final statement is built and run, the ABC classes and the virtual columns
+// computed, and the saved column properties and colouring rules applied to the result.
+//
+// Nothing of the run is left in the process: the column registry and the query's
+// display settings that the statement builder fills are the run's own (the process's are
+// put back when it ends), so two runs in one process each get their own result. The task
+// runner, the packer and the command-line query call it; the windows only show a result.
+#include "core/qvucontexto.h"
+#include "core/qvupropcol.h"
+#include "formats/qvuanalise.h"
+#include "output/qvugrid.h"
+#include "query/qvuexecucao.h"
+#include "query/qvumontaconsulta.h"
+#include "query/qvuordem.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TAssistenteConsulta;
+class TDicionario;
+namespace ombrix::dataset {
+class Dataset;
+class LocalTable;
+}
+namespace ombrix::query {
+class TColunasVirtuais;
+}
+
+// The column work table OX_COL of one run and its six views, in a folder of its own that
+// goes with it.
+class TTabelaColunasExecucao
+{
+public:
+    TTabelaColunasExecucao();  // throws ombrix::Erro when the folder or table cannot be made
+    ~TTabelaColunasExecucao();
+    TTabelaColunasExecucao(const TTabelaColunasExecucao &) = delete;
+    TTabelaColunasExecucao &operator=(const TTabelaColunasExecucao &) = delete;
+    const TTabelasColunas &Tabelas() const { return m_tabelas; }
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m;
+    TTabelasColunas m_tabelas;
+};
+
+struct TEntradaExecucaoAnalise {
+    // The session: dialect, prefixes, flags and the sink that receives the builder's
+    // questions (a run without a person answers them) and the run's messages.
+    const TContextoSessao *Contexto = nullptr;
+    // The dictionary the document's tables and columns are looked up in.
+    const TDicionario *Dicionario = nullptr;
+    // How the statement runs (qvuexecucao.h): the connection (not valid: the statement is
+    // built and not run), the query-log name, the waiting. The run sets its Contexto,
+    // Resultado, Sql and CamposIgnorados.
+    TExecucaoConsulta Execucao;
+    // Values that replace the saved ones of filter and parameter rows, by
+    // "CODTAB.NOMCPO" in upper case.
+    QHash<QString, TFiltroAnalise> Valores;
+    // The virtual columns computed on the result (off: a caller that computes them on its
+    // own copy of the rows).
+    bool ColunasVirtuais = true;
+    // The query and the column work table to build in: the workstation's, whose pages
+    // then show the run's query (started anew first by the caller). None: the run's own.
+    // Their hooks are the caller's again when the run ends.
+    TAssistenteConsulta *Assistente = nullptr;
+    TOrdemConsulta *Ordem = nullptr;
+};
+
+// What a run gives: the rows and everything the outputs need to show them.
+struct TAnaliseExecutada {
+    // Ok: the statement ran and returned rows. Otherwise Erro says why (empty when a
+    // question was answered no), Cancelado after a cancel.
+    bool Ok = false;
+    bool Montada = false;      // the statement was built (Consulta holds it)
+    bool Cancelado = false;
+    QString Erro;
+
+    std::optional<TConsultaMontada> Consulta;
+    QString SqlLiteral;        // the statement as shown and logged
+
+    // The result rows, dressed: captions, widths, alignments, masks, visibility and order
+    // of Plano on the fields; the virtual columns as calculated fields.
+    std::shared_ptr<ombrix::dataset::Dataset> Dados;
+    // The column registry of the result (keyed by field name) with the saved properties
+    // applied, and the query's display settings.
+    std::shared_ptr<TRegistroPropColuna> Propriedades;
+    TPropriedadesConsulta PropriedadesConsulta;
+    // The colouring rules, their column names turned into field names.
+    QList<TRegraAnalise> Regras;
+    TPlanoColunas Plano;
+    TTotaisGrid Totais;
+    // Whether a saved column carries a result filter (the grid applies it).
+    bool FiltroDinamico = false;
+
+    // What the outputs show beside the rows.
+    QString Titulo;            // above the grid
+    QStringList DescricaoFiltros;
+    QString Selecionados;      // "Selecionados <n> em <hh:mm:ss>"
+    QString DiaMesAno;         // captions of the date-part columns (cSQLDiaMesAno)
+    QString GroupBy = QStringLiteral(" ");
+    bool ABC = false;          // the rows are the chosen ABC classes
+    QString CampoValorABC, CampoAnalisadoABC;
+    // The items of the print options' total levels ("Totalizar até"), the last one
+    // "Não Totalizar".
+    QStringList NiveisTotal;
+    // The sources: codes and display texts, in order.
+    QStringList CodigosFontes, TextosFontes;
+    // A copy of the column work table of the run (the package carries it).
+    std::shared_ptr<ombrix::dataset::Dataset> Colunas;
+    // The virtual columns of the rows (they live as long as the rows).
+    std::shared_ptr<ombrix::query::TColunasVirtuais> Virtuais;
+};
+
+// Runs the analysis. Never throws: a fault of the document or of the server ends the
+// run with its message in Erro.
+TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
+
+// The rules as the result grid and the package hold them.
+struct TRegras;
+TRegras RegraDaAnalise(const TRegraAnalise &Regra);
+
+// ---- the package of a result ------------------------------------------------------------------
+
+namespace ombrix::pacote {
+struct TConteudoPacote;
+}
+
+// The dictionary tables of the local cache whose rows a package carries (subsets for
+// the query's tables).
+struct TTabelasPacote {
+    ombrix::dataset::LocalTable *Relaciona = nullptr;     // OX_SQL
+    ombrix::dataset::LocalTable *ListaVariavel = nullptr; // OX_LIS
+    ombrix::dataset::LocalTable *Dominios = nullptr;      // OX_DOM
+};
+
+// A copy of the records of a table whose field (any of Campos) holds one of the codes.
+std::shared_ptr<ombrix::dataset::Dataset> SubconjuntoTabela(ombrix::dataset::LocalTable *Tabela,
+                                                            const QStringList &Campos, const QStringList &Codigos);
+// The value lists that the filters of the work table use: the part of CAMPO between its
+// first and second ";" of the rows whose filter kind's second letter is "V".
+QStringList ListasDeValoresColunas(const ombrix::dataset::Dataset *OxCol);
+// One row of REGRAS of a rule.
+QStringList LinhaRegraPacote(const TRegras &Regra);
+
+// What a package of the run holds: the metadata subsets, the work table, the column
+// properties and rules, the named lists the viewer restores, the rows and the document.
+// NomeEmpresa is the company the package is made for; NiveisTotal the items of the print
+// options' total levels.
+ombrix::pacote::TConteudoPacote ConteudoPacoteAnalise(const TDocumentoAnalise &Doc, const TAnaliseExecutada &Execucao,
+                                                      const TTabelasPacote &Tabelas, const QString &NomeEmpresa);

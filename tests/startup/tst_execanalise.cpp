@@ -1,0 +1,172 @@
+// The run of a saved analysis without windows (the task runner's, the packer's) against
+// the workstation's own run of the same analysis through its wizard: the same rows in the
+// same order, the same dressing of the fields (captions, widths, masks, alignment,
+// visibility), the same column registry and rules. Two runs in one process each keep
+// their own result, and the open query's registry is left as it was.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvupropcol.h"
+#include "formats/qvuanalise.h"
+#include "formats/qvuexecanalise.h"
+#include "formats/qvupacote.h"
+#include "output/qvuregras.h"
+#include "platform/interaction.h"
+#include "query/qvudicionario.h"
+#include "tests/common/estacao.h"
+#include "tests/common/testdb.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+using ombrix::dataset::Dataset;
+
+namespace {
+
+// The fields as the grid shows them, then every record of the view.
+QStringList linhas(const Dataset &d)
+{
+    QStringList r;
+    for (int c = 0; c < d.fieldCount(); ++c) {
+        const auto &f = d.field(c);
+        r << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                 .arg(f.name, f.label())
+                 .arg(f.displayWidth)
+                 .arg(f.visible)
+                 .arg(f.displayFormat)
+                 .arg(int(f.effectiveAlignment()));
+    }
+    for (int p = 0; p < d.recordCount(); ++p) {
+        QStringList l;
+        for (int c = 0; c < d.fieldCount(); ++c)
+            l << d.displayText(d.rowAt(p), c);
+        r << l.join(QLatin1Char('\t'));
+    }
+    return r;
+}
+
+QStringList registro(const TRegistroPropColuna &R)
+{
+    QStringList r;
+    for (const auto &e : R)
+        r << ombrix::pacote::LinhaPropriedade(*e.Objeto).join(QLatin1Char('|'));
+    return r;
+}
+
+QStringList regras(const QList<TRegras> &Regras)
+{
+    QStringList r;
+    for (const TRegras &g : Regras)
+        r << LinhaRegraPacote(g).join(QLatin1Char('|'));
+    return r;
+}
+
+// A run without windows on the form's session and connection, with a query of its own.
+TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho)
+{
+    TDicionario dicionario;
+    dicionario.Carrega(TDicionario::DoModulo(*dmLogoAppForm));
+    TDocumentoAnalise doc;
+    OpcoesLeituraAnalise op;
+    op.caminho = Caminho;
+    QString erro;
+    if (LeiaArquivoAnalise(Caminho, op, doc, &erro) != ResultadoAnalise::Ok) {
+        TAnaliseExecutada r;
+        r.Erro = erro;
+        return r;
+    }
+    TEntradaExecucaoAnalise e;
+    e.Contexto = &Form.Contexto();
+    e.Dicionario = &dicionario;
+    e.Execucao.Conexao = dmLogoAppForm->SQLConnection();
+    return ExecuteAnalise(doc, e);
+}
+
+} // namespace
+
+class TstExecAnalise : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
+
+    void comoNaJanela_data()
+    {
+        QTest::addColumn<int>("servidor");
+        QTest::addColumn<QString>("analise");
+        for (Server s : ombrix::test::allServers())
+            for (const char *a : {"Clientes por UF", "Pedidos de venda", "Produtos e preços"})
+                QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" ") + QString::fromUtf8(a)))
+                    << int(s) << QString::fromUtf8(a);
+    }
+    void comoNaJanela()
+    {
+        QFETCH(int, servidor);
+        QFETCH(QString, analise);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        const QString caminho = ombrix::test::analiseExemplo(analise);
+        ombrix::test::abreEExecuta(form, resposta, caminho);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList janela = linhas(*dm.qr_SQLGrid);
+        const QStringList registroJanela = registro(puPropConsulta);
+        QList<TRegras> regrasJanela;
+        for (const auto &i : oRegras.Itens())
+            regrasJanela << i.Regra;
+        QVERIFY(janela.size() > dm.qr_SQLGrid->fieldCount());
+        QVERIFY(!regrasJanela.isEmpty());
+
+        const TAnaliseExecutada r = executeSemJanela(form, caminho);
+        QVERIFY2(r.Ok, qPrintable(r.Erro));
+        QCOMPARE(linhas(*r.Dados), janela);
+        QCOMPARE(registro(*r.Propriedades), registroJanela);
+        QList<TRegras> regrasSemJanela;
+        for (const TRegraAnalise &g : r.Regras)
+            regrasSemJanela << RegraDaAnalise(g);
+        QCOMPARE(regras(regrasSemJanela), regras(regrasJanela));
+        QCOMPARE(r.Titulo, analise);
+        // The open query of the window keeps its own registry.
+        QCOMPARE(registro(puPropConsulta), registroJanela);
+    }
+
+    // Two analyses one after another in one process: each run its own rows and registry,
+    // and a run again gives the same as the first time.
+    void duasAnalisesNoMesmoProcesso()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        puPropConsulta.Clear();
+        puPropConsulta.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
+        const QStringList aberta = registro(puPropConsulta);
+
+        const TAnaliseExecutada clientes = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Clientes por UF")));
+        const TAnaliseExecutada pedidos = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda")));
+        const TAnaliseExecutada outra = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Clientes por UF")));
+        QVERIFY2(clientes.Ok && pedidos.Ok && outra.Ok, qPrintable(clientes.Erro + pedidos.Erro + outra.Erro));
+        QVERIFY(linhas(*clientes.Dados) != linhas(*pedidos.Dados));
+        QCOMPARE(linhas(*outra.Dados), linhas(*clientes.Dados));
+        QCOMPARE(registro(*outra.Propriedades), registro(*clientes.Propriedades));
+        QVERIFY(registro(*clientes.Propriedades) != registro(*pedidos.Propriedades));
+        // Each rule names a column of its own result.
+        for (const TAnaliseExecutada *x : {&clientes, &pedidos})
+            for (const TRegraAnalise &g : x->Regras)
+                QVERIFY2(x->Dados->fieldIndex(g.Coluna) >= 0, qPrintable(g.Coluna));
+        QCOMPARE(registro(puPropConsulta), aberta);
+        QCOMPARE(clientes.Titulo, QStringLiteral("Clientes por UF"));
+        QCOMPARE(pedidos.Titulo, QStringLiteral("Pedidos de venda"));
+    }
+};
+
+QTEST_MAIN(TstExecAnalise)
+#include "tst_execanalise.moc"
