@@ -29,10 +29,28 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     DefineEdicao(TEdicao::OmbrixBI);
     TAplicacaoOmbrix app(argc, argv);
     QStringList arquivos, login;
-    for (const QString &a : QCoreApplication::arguments().mid(1))
-        (a.contains(QLatin1Char('=')) ? login : arquivos) << a;
+    bool temSenha = false;
+    for (const QString &a : QCoreApplication::arguments().mid(1)) {
+        if (!a.contains(QLatin1Char('='))) {
+            arquivos << a;
+            continue;
+        }
+        // "PAS=-" reads the password from standard input: a password on the command line
+        // shows in the process list.
+        if (a.startsWith(QLatin1String("PAS="), Qt::CaseInsensitive)) {
+            temSenha = true;
+            if (a.mid(4) == QLatin1String("-")) {
+                login << QStringLiteral("PAS=") + QTextStream(stdin).readLine();
+                continue;
+            }
+        }
+        login << a;
+    }
+    if (!temSenha && qEnvironmentVariableIsSet("OMBRIX_SENHA"))
+        login << QStringLiteral("PAS=") + qEnvironmentVariable("OMBRIX_SENHA");
     if (arquivos.size() != 2) {
-        QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> PAS=<senha>\n";
+        QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> [PAS=<senha>|PAS=-]\n"
+                               "  A senha também pode vir de OMBRIX_SENHA; PAS=- a lê da entrada padrão.\n";
         return 2;
     }
     // The start-up reads the login from the command line, without the two files.

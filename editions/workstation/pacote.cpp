@@ -259,7 +259,9 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     TdmLogoAppForm &dm = *dmLogoAppForm;
     pk::TConteudoPacote c;
-    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }))
+    pk::TLimitesPacote limites;
+    limites.MaximoBytes = qint64(puConfiguracoes.PacoteMaximoMB) * 1024 * 1024;
+    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, limites))
         return false;
     OpcoesLeituraAnalise op;
     op.caminho = Caminho;
