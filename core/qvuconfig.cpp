@@ -6,7 +6,6 @@
 #include "platform/inifile.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 
 TConfiguracoes puConfiguracoes;
 
@@ -65,7 +64,6 @@ bool LeiaConfiguracoes()
     c.FormatoData = ini.ReadString(g, k(ChaveFormatoData));
     c.LembrarSenha = ini.ReadBool(g, k(ChaveLembrarSenha), false);
     c.LogarAutomaticamente = ini.ReadBool(g, k(ChaveLogarAutomaticamente), false);
-    c.PacoteMaximoMB = std::max(1, ini.ReadInteger(g, k(ChavePacoteMaximoMB), c.PacoteMaximoMB));
     puConfiguracoes = c;
     return schemaOk && !c.UsuarioKill.trimmed().isEmpty() && !c.SenhaKill.trimmed().isEmpty();
 }

@@ -22,8 +22,6 @@ inline constexpr const char *ChaveLembrarSenha = "LEMBRAR_SENHA";
 inline constexpr const char *ChaveLogarAutomaticamente = "LOGAR_AUTOMATICAMENTE";
 inline constexpr const char *ChaveUserName = "USER NAME";
 inline constexpr const char *ChavePassword = "PASSWORD";
-// The most memory, in MB, a viewer package may need once read (bigger ones are refused).
-inline constexpr const char *ChavePacoteMaximoMB = "PACOTE_MAXIMO_MB";
 
 // The configuration file in use: the program's own (platform/paths.h programIniPath())
 // unless another was chosen (the per-user copy of the client edition, tests).

@@ -41,7 +41,6 @@ struct TConfiguracoes {
     QString FormatoData;              // "FORMATO_DATA", e.g. "DD/MM/YYYY"
     bool LembrarSenha = false;        // "LEMBRAR_SENHA"
     bool LogarAutomaticamente = false;// "LOGAR_AUTOMATICAMENTE"
-    int PacoteMaximoMB = 1024;        // "PACOTE_MAXIMO_MB"
 };
 
 extern TConfiguracoes puConfiguracoes;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <QStringDecoder>
 
 #include <limits>
@@ -334,16 +335,6 @@ QByteArray IniFile::serialize() const
     return text.toUtf8();
 }
 
-bool IniFile::holdsSecret() const
-{
-    for (const Line &l : m_lines)
-        if (l.kind == Kind::Key && !l.value.isEmpty()
-            && (l.name.contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
-                || l.name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive)))
-            return true;
-    return false;
-}
-
 bool IniFile::UpdateFile(QString *error)
 {
     if (!m_modified)
@@ -354,7 +345,12 @@ bool IniFile::UpdateFile(QString *error)
         return false;
     };
     const QFileInfo fi(m_fileName);
-    const bool privateFile = m_private || holdsSecret();
+    const bool holdsSecret = std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) {
+        return l.kind == Kind::Key && !l.value.isEmpty()
+            && (l.name.contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
+                || l.name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive));
+    });
+    const bool privateFile = m_private || holdsSecret;
     const bool folderMade = privateFile ? paths::makePrivatePath(fi.absolutePath()) : QDir().mkpath(fi.absolutePath());
     if (!folderMade)
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));

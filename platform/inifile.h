@@ -80,7 +80,6 @@ private:
     };
 
     void load();
-    bool holdsSecret() const;
     // Index of the first key line `key` within `section`, or -1.
     int findKey(const QString &section, const QString &key) const;
     QByteArray serialize() const;

@@ -24,30 +24,36 @@ int falha(const QString &Texto)
 }
 } // namespace
 
+TArgumentosEmpacota LeArgumentosEmpacota(const QStringList &Argumentos, const std::function<QString()> &LeEntrada)
+{
+    TArgumentosEmpacota r;
+    bool temSenha = false;
+    for (const QString &a : Argumentos) {
+        if (!a.contains(QLatin1Char('='))) {
+            r.Arquivos << a;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("PAS="), Qt::CaseInsensitive)) {
+            temSenha = true;
+            if (a.mid(4) == QLatin1String("-")) {
+                r.Login << QStringLiteral("PAS=") + (LeEntrada ? LeEntrada() : QString());
+                continue;
+            }
+        }
+        r.Login << a;
+    }
+    if (!temSenha && qEnvironmentVariableIsSet("OMBRIX_SENHA"))
+        r.Login << QStringLiteral("PAS=") + qEnvironmentVariable("OMBRIX_SENHA");
+    return r;
+}
+
 int ExecutaEmpacotamento(int argc, char *argv[])
 {
     DefineEdicao(TEdicao::OmbrixBI);
     TAplicacaoOmbrix app(argc, argv);
-    QStringList arquivos, login;
-    bool temSenha = false;
-    for (const QString &a : QCoreApplication::arguments().mid(1)) {
-        if (!a.contains(QLatin1Char('='))) {
-            arquivos << a;
-            continue;
-        }
-        // "PAS=-" reads the password from standard input: a password on the command line
-        // shows in the process list.
-        if (a.startsWith(QLatin1String("PAS="), Qt::CaseInsensitive)) {
-            temSenha = true;
-            if (a.mid(4) == QLatin1String("-")) {
-                login << QStringLiteral("PAS=") + QTextStream(stdin).readLine();
-                continue;
-            }
-        }
-        login << a;
-    }
-    if (!temSenha && qEnvironmentVariableIsSet("OMBRIX_SENHA"))
-        login << QStringLiteral("PAS=") + qEnvironmentVariable("OMBRIX_SENHA");
+    const TArgumentosEmpacota argumentos = LeArgumentosEmpacota(QCoreApplication::arguments().mid(1),
+                                                                [] { return QTextStream(stdin).readLine(); });
+    const QStringList &arquivos = argumentos.Arquivos, &login = argumentos.Login;
     if (arquivos.size() != 2) {
         QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> [PAS=<senha>|PAS=-]\n"
                                "  A senha também pode vir de OMBRIX_SENHA; PAS=- a lê da entrada padrão.\n";
