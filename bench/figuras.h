@@ -21,4 +21,13 @@ inline void linha(const char *nome, double ms, double limite)
         std::printf("%-28s = %10.3f ms\n", nome, ms);
 }
 
+// Prints "nome = valor unidade  (goal G unidade, ratio R) ok|FAIL", R being valor / G.
+inline void meta(const char *nome, double valor, const char *unidade, double objetivo)
+{
+    const bool ok = valor <= objetivo;
+    limitesCumpridos() = limitesCumpridos() && ok;
+    std::printf("%-28s = %10.3f %s  (goal %.1f %s, ratio %.2f) %s\n", nome, valor, unidade, objetivo, unidade,
+                objetivo > 0 ? valor / objetivo : 0.0, ok ? "ok" : "FAIL");
+}
+
 } // namespace ombrix::bench

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 #include <zlib.h>
@@ -40,10 +41,54 @@ constexpr int MaximoCampos = 2000;
 const char *const NomeGrid = "GRID";
 const QString VersaoAtual = QStringLiteral("3.3");
 
+// The definitions the writer gives its tables; the reader accepts a file only when its
+// schema is exactly one of them.
+const QString CriaVetores =
+    QStringLiteral("CREATE TABLE VETORES (VETOR CHAR(255), POSICAO INTEGER, DESCRICAO CHAR(255))");
+const QString CriaGridCampos = QStringLiteral("CREATE TABLE GRID_CAMPOS (POSICAO INTEGER, NOME TEXT, TIPO TEXT, "
+                                              "ROTULO TEXT, LARGURA INTEGER, MASCARA TEXT, ALINHAMENTO INTEGER, "
+                                              "VISIVEL INTEGER, TAG INTEGER)");
+const QString CriaGridBlocos =
+    QStringLiteral("CREATE TABLE GRID_BLOCOS (BLOCO INTEGER, CAMPO INTEGER, LINHAS INTEGER, TAMANHO INTEGER, DADOS BLOB)");
+
+// zlib never unpacks one byte into more than 1032: a block declaring more than that is
+// not what the writer made.
+constexpr qint64 RazaoMaximaZlib = 1032;
+// What a cell costs in memory besides its bytes (flags, offsets, a blob's own array).
+constexpr qint64 CustoCelula = 16;
+
 QString danificado(const QString &membro, const QString &motivo)
 {
     return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(membro, motivo);
 }
+
+// The package would need more memory than the configured maximum.
+class ErroLimite : public DatasetError {
+public:
+    explicit ErroLimite(qint64 maximo)
+        : DatasetError(QStringLiteral("O pacote é grande demais para ser aberto: os seus dados ocupariam mais de %1 MB "
+                                      "de memória (limite PACOTE_MAXIMO_MB da configuração).")
+                           .arg(maximo / (1024 * 1024)))
+    {
+    }
+};
+
+// The memory a package may take while it is read; every reader charges what it is about
+// to hold, before it allocates it.
+class Orcamento {
+public:
+    explicit Orcamento(qint64 maximo) : m_maximo(std::max<qint64>(maximo, 0)) {}
+    void gaste(qint64 bytes)
+    {
+        if (bytes < 0 || bytes > m_maximo - m_usado)
+            throw ErroLimite(m_maximo);
+        m_usado += bytes;
+    }
+
+private:
+    qint64 m_maximo;
+    qint64 m_usado = 0;
+};
 
 // ---- SQLite files -----------------------------------------------------------------------
 
@@ -60,12 +105,16 @@ public:
         sq::exec(b.m_db, QStringLiteral("PRAGMA synchronous=OFF"));
         return b;
     }
+    // A member of a package is a file from anyone: nothing in its schema runs (triggers,
+    // views, generated columns and functions stay off) and no row is read before the
+    // schema is found to be the writer's own (confiraEsquema).
     static Banco leitura(const QString &arquivo)
     {
         Banco b;
         const QByteArray uri = QByteArray("file:") + QUrlSafe(arquivo) + "?immutable=1";
         b.abra(QString::fromUtf8(uri), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, arquivo);
-        sq::exec(b.m_db, QStringLiteral("PRAGMA trusted_schema=OFF"));
+        sq::harden(b.m_db);
+        sqlite3_limit(b.m_db, SQLITE_LIMIT_COLUMN, MaximoCampos + 1);
         return b;
     }
     Banco() = default;
@@ -78,19 +127,58 @@ public:
     }
     sqlite3 *db() const { return m_db; }
 
-    // The file is a sound SQLite database holding a table (not a view) of that name.
-    // (The result rows check their own blocks: their large file skips the full check.)
-    void confiraTabela(const QString &tabela, bool verifiqueBanco = true) const
+    // The file holds these tables and nothing else (no view, trigger or index), each
+    // defined exactly as the writer defines it (Definicao gives the statements accepted for
+    // a table: the tables of a dataset take theirs from their own columns).
+    void confiraEsquema(const QStringList &tabelas, const std::function<QStringList(const QString &)> &Definicao) const
     {
-        if (verifiqueBanco) {
-            sq::Statement qc(m_db, QStringLiteral("PRAGMA quick_check"));
-            if (!qc.step() || qc.text(0) != QLatin1String("ok"))
-                throw DatasetError(QStringLiteral("banco de dados inconsistente"));
+        QSet<QString> vistas;
+        {
+            sq::Statement st(m_db, QStringLiteral("SELECT type, name FROM sqlite_master"));
+            while (st.step()) {
+                const QString tipo = st.text(0), nome = st.text(1);
+                if (tipo != QLatin1String("table") || !tabelas.contains(nome))
+                    throw DatasetError(QStringLiteral("o arquivo contém um objeto que o pacote não grava: %1 \"%2\"")
+                                           .arg(TCompactFile::NomeVisivel(tipo), TCompactFile::NomeVisivel(nome)));
+                vistas.insert(nome);
+            }
         }
-        sq::Statement st(m_db, QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"));
+        for (const QString &t : tabelas) {
+            if (!vistas.contains(t))
+                throw DatasetError(QStringLiteral("não tem a tabela %1").arg(t));
+            sq::Statement st(m_db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
+            sqlite3_bind_text16(st.get(), 1, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            if (!st.step() || !Definicao(t).contains(st.text(0)))
+                throw DatasetError(QStringLiteral("a tabela %1 não tem a definição que o pacote grava").arg(t));
+        }
+    }
+    void confiraEsquema(const QString &tabela, const QString &definicao) const
+    {
+        confiraEsquema({tabela}, [&](const QString &) { return QStringList{definicao}; });
+    }
+    // The stored columns of a table (name, declared type); a hidden or generated column
+    // refuses the file.
+    QList<QPair<QString, QString>> colunas(const QString &tabela) const
+    {
+        QList<QPair<QString, QString>> r;
+        sq::Statement st(m_db, QStringLiteral("SELECT name, type, hidden FROM pragma_table_xinfo(?)"));
         sqlite3_bind_text16(st.get(), 1, tabela.utf16(), int(tabela.size() * 2), SQLITE_TRANSIENT);
-        if (!st.step() || st.text(0) != QLatin1String("table"))
-            throw DatasetError(QStringLiteral("não tem a tabela %1").arg(tabela));
+        while (st.step()) {
+            if (sqlite3_column_int(st.get(), 2) != 0)
+                throw DatasetError(QStringLiteral("a tabela %1 tem uma coluna calculada ou oculta").arg(tabela));
+            if (r.size() >= MaximoCampos)
+                throw DatasetError(QStringLiteral("colunas demais"));
+            r.append({st.text(0), st.text(1)});
+        }
+        return r;
+    }
+    // A sound SQLite file (the result rows check their own blocks instead: their large
+    // file skips this).
+    void confiraIntegridade() const
+    {
+        sq::Statement qc(m_db, QStringLiteral("PRAGMA quick_check"));
+        if (!qc.step() || qc.text(0) != QLatin1String("ok"))
+            throw DatasetError(QStringLiteral("banco de dados inconsistente"));
     }
 
 private:
@@ -123,12 +211,29 @@ QString listaColunas(const QStringList &nomes, const QString &tipo = {})
     return r.join(QStringLiteral(", "));
 }
 
+QString criaTextos(const QString &tabela, const QStringList &colunas)
+{
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), listaColunas(colunas, QStringLiteral("CHAR(255)")));
+}
+
+// A table of a dataset: its stored columns with their declared types; a subset without
+// fields still travels, as an empty table.
+QString criaTabela(const QString &tabela, const QList<QPair<QString, QString>> &colunas)
+{
+    if (colunas.isEmpty())
+        return QStringLiteral("CREATE TABLE %1 (VAZIO TEXT)").arg(sq::quoteIdent(tabela));
+    QStringList defs;
+    for (const auto &c : colunas)
+        defs << sq::quoteIdent(c.first) + u' ' + c.second;
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), defs.join(QStringLiteral(", ")));
+}
+
 // A table of texts with fixed columns.
 void graveTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas,
                  const QList<QStringList> &linhas)
 {
     Banco b = Banco::novo(arquivo);
-    sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), listaColunas(colunas, QStringLiteral("CHAR(255)"))));
+    sq::exec(b.db(), criaTextos(tabela, colunas));
     sq::exec(b.db(), QStringLiteral("BEGIN"));
     sq::Statement ins(b.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(sq::quoteIdent(tabela), listaColunas(colunas),
@@ -142,13 +247,16 @@ void graveTextos(const QString &arquivo, const QString &tabela, const QStringLis
     sq::exec(b.db(), QStringLiteral("COMMIT"));
 }
 
-QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas)
+QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, const QStringList &colunas,
+                              Orcamento &orcamento)
 {
     Banco b = Banco::leitura(arquivo);
-    b.confiraTabela(tabela);
+    b.confiraEsquema(tabela, criaTextos(tabela, colunas));
+    b.confiraIntegridade();
     QList<QStringList> r;
     sq::Statement st(b.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(listaColunas(colunas), sq::quoteIdent(tabela)));
     while (st.step()) {
+        orcamento.gaste(CustoCelula * colunas.size());
         QStringList l;
         for (int i = 0; i < colunas.size(); ++i)
             l << st.text(i);
@@ -161,23 +269,21 @@ QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, con
 void graveTabela(const QString &arquivo, const QString &tabela, const Dataset *dados)
 {
     Banco b = Banco::novo(arquivo);
-    QStringList defs, nomes;
+    QList<QPair<QString, QString>> defs;
+    QStringList nomes;
     QList<int> campos;
     if (dados)
         for (int f = 0; f < dados->fieldCount(); ++f) {
             const Field &c = dados->field(f);
             if (c.calculated)
                 continue;
-            defs << sq::quoteIdent(c.name.toUpper()) + u' ' + dataset::declaredType(c);
+            defs.append({c.name.toUpper(), dataset::declaredType(c)});
             nomes << sq::quoteIdent(c.name.toUpper());
             campos << f;
         }
-    if (defs.isEmpty()) {
-        // A subset without fields still travels, as an empty table.
-        sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (VAZIO TEXT)").arg(sq::quoteIdent(tabela)));
+    sq::exec(b.db(), criaTabela(tabela, defs));
+    if (defs.isEmpty())
         return;
-    }
-    sq::exec(b.db(), QStringLiteral("CREATE TABLE %1 (%2)").arg(sq::quoteIdent(tabela), defs.join(QStringLiteral(", "))));
     sq::exec(b.db(), QStringLiteral("BEGIN"));
     sq::Statement ins(b.db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                   .arg(sq::quoteIdent(tabela), nomes.join(u','),
@@ -194,10 +300,16 @@ void graveTabela(const QString &arquivo, const QString &tabela, const Dataset *d
 
 // The table of a member as a dataset: fields from the stored column names and declared
 // types (used as data only: the statement names nothing taken from the file).
-std::shared_ptr<Dataset> leiaTabela(const QString &arquivo, const QString &tabela)
+std::shared_ptr<Dataset> leiaTabela(const QString &arquivo, const QString &tabela, Orcamento &orcamento)
 {
     Banco b = Banco::leitura(arquivo);
-    b.confiraTabela(tabela);
+    b.confiraEsquema({tabela}, [&](const QString &t) {
+        QStringList aceitas{criaTabela(t, b.colunas(t))};
+        if (b.colunas(t) == QList<QPair<QString, QString>>{{QStringLiteral("VAZIO"), QStringLiteral("TEXT")}})
+            aceitas << criaTabela(t, {});  // the empty subset
+        return aceitas;
+    });
+    b.confiraIntegridade();
     auto ds = std::make_shared<Dataset>();
     ds->setObjectName(tabela);
     sq::Statement st(b.db(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sq::quoteIdent(tabela)));
@@ -214,9 +326,11 @@ std::shared_ptr<Dataset> leiaTabela(const QString &arquivo, const QString &tabel
     std::vector<Column *> cols;
     for (int i = 0; i < n; ++i)
         cols.push_back(&ds->storage(i));
-    while (st.step())
+    while (st.step()) {
+        orcamento.gaste(CustoCelula * n);
         for (int i = 0; i < n; ++i)
             sq::readInto(st.get(), i, *cols[size_t(i)]);
+    }
     ds->commitAppendedRows();
     ds->open();
     return ds;
@@ -541,10 +655,8 @@ QString TConteudoPacote::Versao() const
 void GraveGrade(const QString &Arquivo, const Dataset &Dados)
 {
     Banco b = Banco::novo(Arquivo);
-    sq::exec(b.db(), QStringLiteral("CREATE TABLE GRID_CAMPOS (POSICAO INTEGER, NOME TEXT, TIPO TEXT, ROTULO TEXT, "
-                                    "LARGURA INTEGER, MASCARA TEXT, ALINHAMENTO INTEGER, VISIVEL INTEGER, TAG INTEGER)"));
-    sq::exec(b.db(), QStringLiteral("CREATE TABLE GRID_BLOCOS (BLOCO INTEGER, CAMPO INTEGER, LINHAS INTEGER, "
-                                    "TAMANHO INTEGER, DADOS BLOB)"));
+    sq::exec(b.db(), CriaGridCampos);
+    sq::exec(b.db(), CriaGridBlocos);
     sq::exec(b.db(), QStringLiteral("BEGIN"));
     {
         sq::Statement ins(b.db(), QStringLiteral("INSERT INTO GRID_CAMPOS VALUES (?,?,?,?,?,?,?,?,?)"));
@@ -605,11 +717,12 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
     sq::exec(b.db(), QStringLiteral("COMMIT"));
 }
 
-void LeiaGrade(const QString &Arquivo, Dataset &Dados)
+namespace {
+void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
 {
     Banco b = Banco::leitura(Arquivo);
-    b.confiraTabela(QStringLiteral("GRID_CAMPOS"), false);
-    b.confiraTabela(QStringLiteral("GRID_BLOCOS"), false);
+    const QString campos_ = QStringLiteral("GRID_CAMPOS"), blocos_ = QStringLiteral("GRID_BLOCOS");
+    b.confiraEsquema({campos_, blocos_}, [&](const QString &t) { return QStringList{t == campos_ ? CriaGridCampos : CriaGridBlocos}; });
     Dataset ds;
     {
         sq::Statement st(b.db(), QStringLiteral("SELECT POSICAO, NOME, TIPO, ROTULO, LARGURA, MASCARA, ALINHAMENTO, "
@@ -645,10 +758,18 @@ void LeiaGrade(const QString &Arquivo, Dataset &Dados)
         while (st.step()) {
             const qint64 bloco = sqlite3_column_int64(st.get(), 0), campo = sqlite3_column_int64(st.get(), 1);
             const qint64 linhas = sqlite3_column_int64(st.get(), 2), tamanho = sqlite3_column_int64(st.get(), 3);
+            const qint64 empacotado = sqlite3_column_bytes(st.get(), 4);
             if (campos == 0 || campo < 0 || campo >= campos || bloco * campos + campo != esperado || linhas < 0
                 || linhas > LinhasPorBloco || (campo > 0 && linhas != linhasBloco) || tamanho < linhas
                 || tamanho > MaximoBloco || sqlite3_column_type(st.get(), 4) != SQLITE_BLOB)
                 Leitura::falha();
+            if (tamanho > RazaoMaximaZlib * empacotado + 64)
+                throw DatasetError(QStringLiteral("um bloco declara %1 bytes, mais do que os seus %2 bytes podem conter")
+                                       .arg(tamanho)
+                                       .arg(empacotado));
+            // Held at once: the packed bytes, the unpacked block while it is decoded, and the
+            // decoded cells (texts in two bytes a character).
+            orcamento.gaste(empacotado + 3 * tamanho + CustoCelula * linhas);
             if (campo == 0) {
                 linhasBloco = int(linhas);
                 total += linhas;
@@ -700,6 +821,13 @@ void LeiaGrade(const QString &Arquivo, Dataset &Dados)
     Dados.takeData(ds);
     Dados.open();
 }
+} // namespace
+
+void LeiaGrade(const QString &Arquivo, Dataset &Dados, qint64 MaximoBytes)
+{
+    Orcamento orcamento(MaximoBytes);
+    leiaGrade(Arquivo, Dados, orcamento);
+}
 
 // ---- the package ----------------------------------------------------------------------
 
@@ -731,7 +859,7 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
         {
             const QString arquivo = membro(nomeMembro("VETORES"));
             Banco b = Banco::novo(arquivo);
-            sq::exec(b.db(), QStringLiteral("CREATE TABLE VETORES (VETOR CHAR(255), POSICAO INTEGER, DESCRICAO CHAR(255))"));
+            sq::exec(b.db(), CriaVetores);
             sq::exec(b.db(), QStringLiteral("BEGIN"));
             sq::Statement ins(b.db(), QStringLiteral("INSERT INTO VETORES (VETOR,POSICAO,DESCRICAO) VALUES (?,?,?)"));
             for (const TVetorPacote &v : C.Vetores)
@@ -763,7 +891,7 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
 }
 
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
-                const std::function<void(const QString &)> &Log)
+                const std::function<void(const QString &)> &Log, const TLimitesPacote &Limites)
 {
     auto log = [&](const QString &l) {
         if (Log)
@@ -790,6 +918,24 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             return recuse(QStringLiteral("O pacote está danificado: nome de membro inválido \"%1\".")
                               .arg(TCompactFile::NomeVisivel(n)));
     }
+    // A member stored twice would be extracted over the first copy: which one is shown
+    // would depend on the order, so such a package is refused.
+    Orcamento orcamento(Limites.MaximoBytes);
+    {
+        QSet<QString> vistos;
+        for (const TCompactFile::Entrada &e : entradas) {
+            if (vistos.contains(e.nome.toUpper()))
+                return recuse(QStringLiteral("O pacote está danificado: o membro %1 aparece mais de uma vez.")
+                                  .arg(TCompactFile::NomeVisivel(e.nome)));
+            vistos.insert(e.nome.toUpper());
+        }
+        try {
+            for (const TCompactFile::Entrada &e : entradas)
+                orcamento.gaste(qint64(e.tamanho));
+        } catch (const ErroLimite &e) {
+            return recuse(e.mensagem());
+        }
+    }
     QTemporaryDir pasta;
     if (!pasta.isValid())
         return recuse(QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta.errorString());
@@ -812,10 +958,12 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         {
             QList<QStringList> linhas;
             Banco b = Banco::leitura(membros.value(atual));
-            b.confiraTabela(QStringLiteral("VETORES"));
+            b.confiraEsquema(QStringLiteral("VETORES"), CriaVetores);
+            b.confiraIntegridade();
             sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, DESCRICAO FROM VETORES ORDER BY POSICAO, rowid"));
             QHash<QString, int> indice;
             while (st.step()) {
+                orcamento.gaste(3 * CustoCelula);
                 const QString nome = st.text(0).toUpper();
                 auto it = indice.find(nome);
                 if (it == indice.end()) {
@@ -835,25 +983,27 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             atual = nomeMembro(QLatin1String(t));
             std::shared_ptr<Dataset> ds;
             if (membros.contains(atual))
-                ds = leiaTabela(membros.value(atual), QLatin1String(t));
+                ds = leiaTabela(membros.value(atual), QLatin1String(t), orcamento);
             else
                 ds = std::make_shared<Dataset>();
             (t[3] == 'S' ? c.OxSql : t[3] == 'L' ? c.OxLis : t[3] == 'D' ? c.OxDom : c.OxCol) = ds;
         }
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
         atual = QStringLiteral("PROPCONSULTA.DAT");
-        c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta());
+        c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento);
         log(QStringLiteral("LeFormatoViewer - oRegras"));
         atual = QStringLiteral("REGRAS.DAT");
-        c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras());
+        c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras(), orcamento);
         atual = QStringLiteral("GRID.DAT");
         c.Grade = std::make_shared<Dataset>();
-        LeiaGrade(membros.value(atual), *c.Grade);
+        leiaGrade(membros.value(atual), *c.Grade, orcamento);
         atual = QStringLiteral("FORMATO.QVF");
         QFile f(membros.value(atual));
         if (!f.open(QIODevice::ReadOnly))
             throw DatasetError(f.errorString());
         c.Formato = f.readAll();
+    } catch (const ErroLimite &e) {
+        return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {
         return recuse(danificado(atual, e.mensagem()));
     } catch (const std::bad_alloc &) {

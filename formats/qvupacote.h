@@ -18,7 +18,8 @@
 // Packages travel by e-mail: the reader extracts into a private folder of its own that
 // it removes before returning, opens only the fixed table names read-only, takes no SQL
 // identifier from the files, checks every member and every block before using it, and
-// refuses the whole package with a message when anything is wrong.
+// refuses the whole package with a message when anything is wrong. Its table files are
+// opened defensively (see Banco::leitura) and what it may cost in memory is capped.
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
 
@@ -71,20 +72,31 @@ struct TConteudoPacote {
     QString Versao() const;
 };
 
+// What reading a package may cost. MaximoBytes bounds the memory the package takes once
+// read (its members as extracted, the result rows unpacked and held), counted from what
+// the package declares before anything is allocated for it; the configuration's
+// "PACOTE_MAXIMO_MB" sets it.
+struct TLimitesPacote {
+    static constexpr qint64 MaximoPadraoMB = 1024;
+    qint64 MaximoBytes = MaximoPadraoMB * 1024 * 1024;
+};
+
 // Writes the package at Caminho (replacing a file there only once it is complete).
 // The result rows are the records of Grade's current view, calculated fields included
 // as values. False, with the reason in *Erro, when nothing could be written.
 bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QString *Erro);
 
 // Reads a package. False, with the reason in *Erro, when it is refused: the archive is
-// damaged, a member is missing, truncated, not a table of the package or holds data that
-// does not fit its definition, or the package's version cannot be read. Log receives the
-// steps (may be empty).
+// damaged, a member is missing, stored twice, truncated, not a table of the package (any
+// schema but the writer's own: views, triggers, generated columns, other objects) or holds
+// data that does not fit its definition, the package would need more memory than the
+// limit, or its version cannot be read. Log receives the steps (may be empty).
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
-                const std::function<void(const QString &)> &Log = {});
+                const std::function<void(const QString &)> &Log = {}, const TLimitesPacote &Limites = {});
 
 // The GRID.DAT member alone (the benchmark and tests time and check it).
 void GraveGrade(const QString &Arquivo, const dataset::Dataset &Dados);
-void LeiaGrade(const QString &Arquivo, dataset::Dataset &Dados);
+void LeiaGrade(const QString &Arquivo, dataset::Dataset &Dados,
+               qint64 MaximoBytes = TLimitesPacote{}.MaximoBytes);
 
 } // namespace ombrix::pacote

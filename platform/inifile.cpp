@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <QStringDecoder>
 
 #include <limits>
@@ -344,19 +345,25 @@ bool IniFile::UpdateFile(QString *error)
         return false;
     };
     const QFileInfo fi(m_fileName);
-    const bool folderMade = m_private ? paths::makePrivatePath(fi.absolutePath()) : QDir().mkpath(fi.absolutePath());
+    const bool holdsSecret = std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) {
+        return l.kind == Kind::Key && !l.value.isEmpty()
+            && (l.name.contains(QLatin1String("SENHA"), Qt::CaseInsensitive)
+                || l.name.contains(QLatin1String("PASSWORD"), Qt::CaseInsensitive));
+    });
+    const bool privateFile = m_private || holdsSecret;
+    const bool folderMade = privateFile ? paths::makePrivatePath(fi.absolutePath()) : QDir().mkpath(fi.absolutePath());
     if (!folderMade)
         return fail(QStringLiteral("Não foi possível criar a pasta %1").arg(fi.absolutePath()));
     // A private file holds a secret: it is made readable by its owner only each time it is
     // written, also when it existed with wider permissions. Other files keep theirs.
     constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (m_private && fi.exists() && !QFile::setPermissions(m_fileName, ownerOnly))
+    if (privateFile && fi.exists() && !QFile::setPermissions(m_fileName, ownerOnly))
         return fail(QStringLiteral("Não foi possível proteger o arquivo %1").arg(m_fileName));
     QSaveFile f(m_fileName);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return fail(f.errorString());
-    if (m_private)
+    if (privateFile)
         f.setPermissions(ownerOnly);
     const QByteArray data = serialize();
     if (f.write(data) != data.size()) {
@@ -366,7 +373,7 @@ bool IniFile::UpdateFile(QString *error)
     }
     if (!f.commit())
         return fail(f.errorString());
-    if (m_private)
+    if (privateFile)
         QFile::setPermissions(m_fileName, ownerOnly);
     m_modified = false;
     m_error.clear();

@@ -37,7 +37,9 @@ public:
 
     // Files that hold secrets (scrambled passwords): each write leaves the file readable by
     // its owner only (0600), also an existing file that had wider permissions; folders
-    // created for it are owner-only too.
+    // created for it are owner-only too. A file with a non-empty key whose name holds
+    // "SENHA" or "PASSWORD" (SENHA_KILL, PASSWORD, ...) is written so whatever the caller
+    // says, whoever rewrites it.
     void setPrivate(bool on) { m_private = on; }
 
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue = {}) const;

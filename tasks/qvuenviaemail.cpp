@@ -1,6 +1,7 @@
 #include "tasks/qvuenviaemail.h"
 
 #include "core/qvufnger_log.h"
+#include "formats/ucompact.h"
 #include "platform/erro.h"
 #include "platform/machine.h"
 #include "platform/transactionguard.h"
@@ -148,8 +149,48 @@ bool ChaveDuplicada(const QSqlError &Erro)
     return c == QLatin1String("1062") || c == QLatin1String("2627") || c == QLatin1String("2601");
 }
 
+bool EnderecoEmailValido(const QString &Endereco)
+{
+    const qsizetype arroba = Endereco.lastIndexOf(QLatin1Char('@'));
+    if (arroba <= 0 || arroba > 64 || arroba == Endereco.size() - 1 || Endereco.size() > 254)
+        return false;
+    const QStringView local = QStringView(Endereco).left(arroba), dominio = QStringView(Endereco).mid(arroba + 1);
+    static const QString especiais = QStringLiteral("!#$%&'*+/=?^_`{|}~.-");
+    for (const QChar c : local)
+        if (!(c.isLetterOrNumber() || especiais.contains(c)))
+            return false;
+    if (local.startsWith(u'.') || local.endsWith(u'.') || local.contains(QLatin1String("..")))
+        return false;
+    for (const QStringView rotulo : dominio.split(u'.')) {
+        if (rotulo.isEmpty() || rotulo.size() > 63 || rotulo.startsWith(u'-') || rotulo.endsWith(u'-'))
+            return false;
+        for (const QChar c : rotulo)
+            if (!(c.isLetterOrNumber() || c == u'-'))
+                return false;
+    }
+    return true;
+}
+
+QStringList EnderecosEmailInvalidos(const QString &Destinatarios)
+{
+    QStringList r;
+    for (const QString &d : Destinatarios.split(QLatin1Char(';'))) {
+        const QString e = d.trimmed();
+        if (!e.isEmpty() && !EnderecoEmailValido(e))
+            r << e;
+    }
+    return r;
+}
+
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
 {
+    if (const QStringList ruins = EnderecosEmailInvalidos(Email.Destinatarios); !ruins.isEmpty()) {
+        QStringList mostrados;
+        for (const QString &r : ruins)
+            mostrados << u'"' + TCompactFile::NomeVisivel(r) + u'"';
+        throw Erro(QStringLiteral("Endereço de e-mail inválido: %1.").arg(mostrados.join(QStringLiteral(", "))),
+                   TipoErro::Dados);
+    }
     const QString leitura = ComandoSequenciaEmail(Contexto);
     if (leitura.isEmpty())
         throw Erro(QStringLiteral("O tipo de banco de dados não tem fila de e-mails."), TipoErro::Banco);

@@ -49,8 +49,17 @@ bool ChaveDuplicada(const QSqlError &Erro);
 // took it first.
 inline constexpr int TentativasNumeroEmail = 20;
 
+// An address the queue takes: local part "@" domain, without blanks, control characters
+// or the characters that separate or quote addresses in a mail header.
+bool EnderecoEmailValido(const QString &Endereco);
+// The recipients of a ";"-separated list that are not such addresses (blank entries are
+// passed over), as written.
+QStringList EnderecosEmailInvalidos(const QString &Destinatarios);
+
 // Queues the e-mail; raises ombrix::Erro (Banco) after rolling back: the mail and its
-// attachments are stored together or not at all. Answers the padded mail number.
+// attachments are stored together or not at all. Answers the padded mail number. A
+// recipient that is no address refuses the e-mail (ombrix::Erro, Dados) before anything
+// is stored.
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);
 
 // As the runner calls it: logs "EnvieEmail - Inicio"/"- Fim"; a failure is reported to

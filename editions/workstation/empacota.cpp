@@ -45,15 +45,39 @@ public:
 };
 } // namespace
 
+TArgumentosEmpacota LeArgumentosEmpacota(const QStringList &Argumentos, const std::function<QString()> &LeEntrada)
+{
+    TArgumentosEmpacota r;
+    bool temSenha = false;
+    for (const QString &a : Argumentos) {
+        if (!a.contains(QLatin1Char('='))) {
+            r.Arquivos << a;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("PAS="), Qt::CaseInsensitive)) {
+            temSenha = true;
+            if (a.mid(4) == QLatin1String("-")) {
+                r.Login << QStringLiteral("PAS=") + (LeEntrada ? LeEntrada() : QString());
+                continue;
+            }
+        }
+        r.Login << a;
+    }
+    if (!temSenha && qEnvironmentVariableIsSet("OMBRIX_SENHA"))
+        r.Login << QStringLiteral("PAS=") + qEnvironmentVariable("OMBRIX_SENHA");
+    return r;
+}
+
 int ExecutaEmpacotamento(int argc, char *argv[])
 {
     DefineEdicao(TEdicao::OmbrixBI);
     TAplicacaoOmbrix app(argc, argv);
-    QStringList arquivos, login;
-    for (const QString &a : QCoreApplication::arguments().mid(1))
-        (a.contains(QLatin1Char('=')) ? login : arquivos) << a;
+    const TArgumentosEmpacota argumentos = LeArgumentosEmpacota(QCoreApplication::arguments().mid(1),
+                                                                [] { return QTextStream(stdin).readLine(); });
+    const QStringList &arquivos = argumentos.Arquivos, &login = argumentos.Login;
     if (arquivos.size() != 2) {
-        QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> PAS=<senha>\n";
+        QTextStream(stderr) << "Uso: ombrix_empacota ANALISE.QVF PACOTE.QVD USU=<usuário> [PAS=<senha>|PAS=-]\n"
+                               "  A senha também pode vir de OMBRIX_SENHA; PAS=- a lê da entrada padrão.\n";
         return 2;
     }
     // The lower layers write their lines through the program's diagnostic log.

@@ -5,6 +5,7 @@
 #include "editions/workstation/secoesanalise.h"
 
 #include "core/qvdmain.h"
+#include "core/qvuconfig.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -23,6 +24,7 @@
 #include "output/qvuregras.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
@@ -199,7 +201,14 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     TdmLogoAppForm &dm = *dmLogoAppForm;
     pk::TConteudoPacote c;
-    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }))
+    // "PACOTE_MAXIMO_MB" of section "GERAL": the most memory, in MB, a package may need.
+    pk::TLimitesPacote limites;
+    const ombrix::IniFile configuracao(ArquivoConfiguracao());
+    limites.MaximoBytes = qint64(std::max(1, configuracao.ReadInteger(QStringLiteral("GERAL"),
+                                                                      QStringLiteral("PACOTE_MAXIMO_MB"),
+                                                                      int(pk::TLimitesPacote::MaximoPadraoMB))))
+                          * 1024 * 1024;
+    if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, limites))
         return false;
     OpcoesLeituraAnalise op;
     op.caminho = Caminho;

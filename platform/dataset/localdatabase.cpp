@@ -161,6 +161,7 @@ void LocalDatabase::exec(const QString &sqlIn, const QVariantList &binds)
         if (i == 0) {
             if (sqlite3_open_v2(real.toUtf8().constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 throw DatasetError(QStringLiteral("Não foi possível abrir %1").arg(real));
+            sqlite::harden(c.db);
             sqlite3_busy_timeout(c.db, 5000);
         } else {
             sqlite::run(c.db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlite::quoteIdent(tables[i])), {real});
@@ -182,6 +183,7 @@ void LocalDatabase::open(Dataset &ds, const QString &sql, const QVariantList &bi
         if (i == 0) {
             if (sqlite3_open_v2(path.toUtf8().constData(), &c.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
                 throw DatasetError(QStringLiteral("Não foi possível abrir %1").arg(path));
+            sqlite::harden(c.db);
         } else {
             sqlite::run(c.db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(sqlite::quoteIdent(tables[i])), {path});
         }

@@ -158,6 +158,7 @@ bool LocalTable::isLocalTable(const QString &pathIn, QString *why)
     bool ours = false;
     QString reason;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite::harden(db);
         sqlite3_stmt *st = nullptr;
         QByteArray sql = QByteArray("SELECT VERSAO FROM ") + kMarkTable;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK
@@ -191,6 +192,7 @@ void LocalTable::connect(bool create)
         m_db = nullptr;
         throw DatasetError(QStringLiteral("Não foi possível abrir a tabela local %1: %2").arg(path, msg));
     }
+    sqlite::harden(m_db);
     sqlite3_busy_timeout(m_db, 5000);
     sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
 }

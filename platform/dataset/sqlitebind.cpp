@@ -36,6 +36,26 @@ void bindLatin1(sqlite3_stmt *st, int idx, const QByteArray &b)
 }
 } // namespace
 
+void harden(sqlite3 *db)
+{
+    // The process-wide ceiling of SQLite's own memory: generous for our files, but a file
+    // that makes SQLite allocate without end fails with "out of memory" instead.
+    static const bool heapLimited = [] {
+        if (sqlite3_hard_heap_limit64(-1) == 0)
+            sqlite3_hard_heap_limit64(qint64(1) << 30);
+        return true;
+    }();
+    Q_UNUSED(heapLimited);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+}
+
 QString quoteIdent(const QString &name)
 {
     QString n = name;

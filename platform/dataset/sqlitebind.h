@@ -12,6 +12,14 @@ struct sqlite3_stmt;
 namespace ombrix::dataset::sqlite {
 
 QString quoteIdent(const QString &name);  // "NAME" with inner quotes doubled
+// Settings of every connection to a table file, which may have come from another machine:
+// defensive mode (no writable schema, no corrupting pragmas), untrusted schema (functions
+// with side effects never run from the schema), no extension loading, no triggers and no
+// views; value sizes capped. The process's SQLite heap gets a hard limit
+// the first time (kept when one is already set).
+void harden(sqlite3 *db);
+// The largest text or blob a table file may hand over.
+inline constexpr int MaxValueBytes = 300 * 1024 * 1024;
 void exec(sqlite3 *db, const QString &sql, bool throwOnError = true);
 void run(sqlite3 *db, const QString &sql, const QVariantList &binds);
 

@@ -4,6 +4,7 @@
 #include "platform/xml/xmlwriter.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -86,13 +87,133 @@ void XDocument::clear()
     m_encoding = QStringLiteral("ISO-8859-1");
 }
 
+namespace {
+
+// Looks over the raw bytes for a start tag with too many attributes, before the parser
+// spends time on it (its check of repeated names grows with their square). Knows
+// comments, CDATA sections, processing instructions and quoted values; works on the code
+// units of the document's encoding (one byte, or two for UTF-16 with or without its mark).
+// The document is looked over part by part, just ahead of the parser.
+class VarreduraAtributos {
+public:
+    VarreduraAtributos(const QByteArray &bytes, int maximo)
+        : m_b(reinterpret_cast<const uchar *>(bytes.constData())), m_maximo(maximo)
+    {
+        const qsizetype n = bytes.size();
+        if (n >= 2 && ((m_b[0] == 0xFF && m_b[1] == 0xFE) || (m_b[0] == '<' && m_b[1] == 0))) {
+            m_passo = 2;
+        } else if (n >= 2 && ((m_b[0] == 0xFE && m_b[1] == 0xFF) || (m_b[0] == 0 && m_b[1] == '<'))) {
+            m_passo = 2;
+            m_alto = 1;
+        }
+        m_unidades = n / m_passo;
+    }
+
+    // Looks at every construct that starts before the byte `ate` (reading past it where
+    // one goes on). The line of the first tag with too many attributes, or 0.
+    int avance(qsizetype ate)
+    {
+        const qsizetype limite = std::min(m_unidades, ate / m_passo + 1);
+        while (m_i < limite) {
+            const uint c = u(m_i);
+            if (c != '<') {
+                m_linha += c == '\n';
+                ++m_i;
+                continue;
+            }
+            qsizetype fim;
+            if (comeca(m_i, "<!--")) {
+                fim = procure(m_i + 4, "-->") + 3;
+            } else if (comeca(m_i, "<![CDATA[")) {
+                fim = procure(m_i + 9, "]]>") + 3;
+            } else if (comeca(m_i, "<?")) {
+                fim = procure(m_i + 2, "?>") + 2;
+            } else if (comeca(m_i, "<!")) {
+                m_i = m_unidades; // a DTD, which the parser refuses anyway
+                return 0;
+            } else {
+                // A tag: count the "=" outside quoted values up to its ">".
+                int atributos = 0;
+                uint aspas = 0;
+                qsizetype k = m_i + 1;
+                for (; k < m_unidades; ++k) {
+                    const uint d = u(k);
+                    if (aspas) {
+                        if (d == aspas)
+                            aspas = 0;
+                    } else if (d == '"' || d == '\'') {
+                        aspas = d;
+                    } else if (d == '=') {
+                        if (++atributos > m_maximo) {
+                            conteLinhas(m_i, k);
+                            return m_linha;
+                        }
+                    } else if (d == '>') {
+                        break;
+                    }
+                }
+                fim = k + 1;
+            }
+            conteLinhas(m_i, fim);
+            m_i = fim;
+        }
+        return 0;
+    }
+
+private:
+    uint u(qsizetype i) const
+    {
+        if (i >= m_unidades)
+            return 0;
+        if (m_passo == 1)
+            return m_b[i];
+        const qsizetype p = i * 2;
+        return m_b[p + 1 - m_alto] ? 0x100 : m_b[p + m_alto]; // beyond ASCII: nothing looked for
+    }
+    bool comeca(qsizetype i, const char *t) const
+    {
+        for (; *t; ++t, ++i)
+            if (u(i) != uchar(*t))
+                return false;
+        return true;
+    }
+    qsizetype procure(qsizetype i, const char *t) const
+    {
+        while (i < m_unidades && !comeca(i, t))
+            ++i;
+        return i;
+    }
+    void conteLinhas(qsizetype de, qsizetype ate)
+    {
+        for (qsizetype k = de; k < ate && k < m_unidades; ++k)
+            m_linha += u(k) == '\n';
+    }
+
+    const uchar *m_b;
+    int m_maximo;
+    int m_passo = 1, m_alto = 0;
+    qsizetype m_unidades = 0;
+    qsizetype m_i = 0;
+    int m_linha = 1;
+};
+
+} // namespace
+
 bool XDocument::carregue(const QByteArray &bytes, QString *erro)
 {
-    QXmlStreamReader r(bytes);
+    // The parser gets the document in parts: it decodes only what it reads, so a document
+    // refused early costs only its start.
+    constexpr qsizetype Parte = 64 * 1024;
+    VarreduraAtributos varredura(bytes, AtributosMaximos);
+    qsizetype entregue = 0;
+    QXmlStreamReader r;
     r.setNamespaceProcessing(false);
     std::unique_ptr<XNode> raiz;
     XNode *atual = nullptr;
     int profundidade = 0;
+    int elementos = 0;
+    // One copy of each element name, shared by every element that bears it.
+    QHash<QStringView, QString> nomes;
     QString encoding;
     auto falha = [&](const QString &msg) {
         if (erro)
@@ -100,8 +221,20 @@ bool XDocument::carregue(const QByteArray &bytes, QString *erro)
         return false;
     };
 
-    while (!r.atEnd()) {
-        switch (r.readNext()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (r.error() == QXmlStreamReader::PrematureEndOfDocumentError && entregue < bytes.size()) {
+            if (const int linha = varredura.avance(entregue + Parte))
+                return falha(QStringLiteral("Linha %1: elemento com atributos demais (mais de %2).")
+                                 .arg(linha)
+                                 .arg(AtributosMaximos));
+            r.addData(bytes.mid(entregue, Parte));
+            entregue += Parte;
+            continue;
+        }
+        if (r.atEnd() || r.hasError())
+            break;
+        switch (token) {
         case QXmlStreamReader::StartDocument:
             encoding = r.documentEncoding().toString();
             break;
@@ -110,7 +243,16 @@ bool XDocument::carregue(const QByteArray &bytes, QString *erro)
         case QXmlStreamReader::StartElement: {
             if (++profundidade > ProfundidadeMaxima)
                 return falha(QStringLiteral("Linha %1: elementos aninhados demais.").arg(r.lineNumber()));
-            const QString nome = r.qualifiedName().toString();
+            if (++elementos > ElementosMaximos)
+                return falha(QStringLiteral("Linha %1: elementos demais (mais de %2).")
+                                 .arg(r.lineNumber())
+                                 .arg(ElementosMaximos));
+            auto it = nomes.constFind(r.qualifiedName());
+            if (it == nomes.constEnd()) {
+                QString proprio = r.qualifiedName().toString();
+                it = nomes.insert(QStringView(proprio), proprio);
+            }
+            const QString nome = it.value();
             if (!atual) {
                 raiz = std::make_unique<XNode>(nome);
                 atual = raiz.get();
@@ -127,7 +269,8 @@ bool XDocument::carregue(const QByteArray &bytes, QString *erro)
             atual = atual->parent();
             break;
         case QXmlStreamReader::Characters:
-            if (atual)
+            // Text beside child elements is dropped at the end: it is not kept meanwhile.
+            if (atual && !atual->hasChildElements())
                 atual->appendText(r.text());
             break;
         case QXmlStreamReader::EntityReference:

@@ -5,6 +5,8 @@
 // leaf element is kept verbatim, whitespace-only texts included (" " and "" are
 // different values in the formats). Text between child elements (indentation) is
 // dropped. Documents with a DTD are refused, so no entity can be declared or expanded.
+// Reading takes time in proportion to the file and memory within a fixed bound (see the
+// limits of XDocument).
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -65,6 +67,13 @@ public:
     static constexpr int ProfundidadeMaxima = 256;
     // Files larger than this are refused before they are read (formats hold a few MB).
     static constexpr qint64 TamanhoMaximoArquivo = 64 * 1024 * 1024;
+    // Elements beyond this are refused (a large analysis holds some thousands, about 30
+    // bytes each, so this is a format of several MB): with it
+    // the tree stays within a fixed size whatever the file.
+    static constexpr int ElementosMaximos = 200000;
+    // An element with more attributes than this is refused before the parser sees it (the
+    // formats write none; the parser's own check of repeated names grows with their square).
+    static constexpr int AtributosMaximos = 64;
 
     XDocument();
     ~XDocument();

@@ -196,20 +196,33 @@ private slots:
         QVERIFY(perms & QFileDevice::ReadOwner);
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
 
-        // An existing file with wider permissions that receives a secret becomes owner-only;
-        // an ordinary file keeps the mode its owner gave it.
-        for (const bool secreto : {true, false}) {
-            const QString existente =
-                writeFile(secreto ? QStringLiteral("lembrado.ini") : QStringLiteral("comum.ini"), "[GERAL]\nUSERNAME=ana\n");
+        // An existing file with wider permissions that holds a secret becomes owner-only at
+        // each write, whoever writes it (the exit of OmbrixBI rewrites "USER NAME" beside
+        // SENHA_KILL without asking for a private file); an ordinary file keeps its mode.
+        struct Caso {
+            const char *arquivo;
+            QByteArray conteudo;
+            bool privado;
+            const char *chave;
+            uint modo;
+        };
+        const Caso casos[] = {
+            {"lembrado.ini", "[GERAL]\nUSERNAME=ana\n", true, "PASSWORD", 0600},
+            {"sem_pedir.ini", "[GERAL]\nUSERNAME=ana\n", false, "PASSWORD", 0600},
+            {"kill.ini", "[GERAL]\nSENHA_KILL=0A0B0C\n", false, "USER NAME", 0600},
+            {"comum.ini", "[GERAL]\nUSERNAME=ana\n", false, "USER NAME", 0644},
+        };
+        for (const Caso &c : casos) {
+            const QString existente = writeFile(QString::fromLatin1(c.arquivo), c.conteudo);
             QVERIFY(QFile::setPermissions(existente, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                                          | QFileDevice::ReadOther));
             IniFile lembrado(existente);
-            lembrado.setPrivate(secreto);
-            lembrado.WriteString(QStringLiteral("GERAL"), QStringLiteral("PASSWORD"), QStringLiteral("0A0B0C"));
+            lembrado.setPrivate(c.privado);
+            lembrado.WriteString(QStringLiteral("GERAL"), QString::fromLatin1(c.chave), QStringLiteral("0A0B0C"));
             QVERIFY(lembrado.UpdateFile());
             struct stat st {};
             QCOMPARE(stat(QFile::encodeName(existente).constData(), &st), 0);
-            QCOMPARE(st.st_mode & 0777, secreto ? 0600u : 0644u);
+            QVERIFY2((st.st_mode & 0777) == c.modo, c.arquivo);
         }
 
         // A folder where the file should be: the save reports the error and keeps the change.

@@ -4,6 +4,7 @@
 #include "formats/ucompact.h"
 
 #include "arquivoteste.h"
+#include "pacoteteste.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,9 @@ using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
 using ombrix::dataset::FieldKind;
 
+using namespace teste;
+
 namespace {
-
-using Membros = QList<QPair<QByteArray, QByteArray>>;
-
-QByteArray leia(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void grave(const QString &caminho, const QByteArray &dados)
 {
@@ -123,51 +118,6 @@ TConteudoPacote conteudo(int linhas = 20)
     c.Grade = grade(linhas);
     c.Formato = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FORMATO/>\n");
     return c;
-}
-
-// The members of a package, by stored name, in order.
-Membros membros(const QString &pacote)
-{
-    QTemporaryDir d;
-    TCompactFile c;
-    c.MostreProgresso = false;
-    c.CriarAquivoTMP = false;
-    Membros r;
-    if (!c.ExtrairArquivos(pacote, d.path()))
-        return r;
-    for (int i = 0; i < c.FilesExtractOrigem.size(); ++i)
-        r << qMakePair(c.FilesExtractOrigem[i].toLatin1(), leia(c.FilesExtractDestino[i]));
-    return r;
-}
-
-QByteArray monte(const Membros &m)
-{
-    QByteArray b = teste::cabecalhoArquivo();
-    for (const auto &[nome, dados] : m)
-        b += teste::entrada(teste::armazenada(nome, dados));
-    return b;
-}
-
-// An SQLite file made by the statements.
-QByteArray banco(const QStringList &sql)
-{
-    QTemporaryDir d;
-    const QString arq = d.filePath("x.db");
-    sqlite3 *db = nullptr;
-    sqlite3_open(arq.toUtf8().constData(), &db);
-    for (const QString &s : sql)
-        sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return leia(arq);
-}
-
-QByteArray &membro(Membros &m, const char *nome)
-{
-    for (auto &p : m)
-        if (p.first == nome)
-            return p.second;
-    static QByteArray nada;
-    return nada;
 }
 
 QStringList tudo(const QString &pasta)

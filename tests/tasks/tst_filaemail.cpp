@@ -127,6 +127,43 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), e.Assunto), 0);
     }
 
+    void enderecos_data()
+    {
+        QTest::addColumn<QString>("destinatarios");
+        QTest::addColumn<QStringList>("invalidos");
+        QTest::newRow("validos") << "ana@exemplo.com.br; b.c+d@x ;;" << QStringList();
+        QTest::newRow("sem arroba") << "ana@x;bruno" << QStringList{"bruno"};
+        QTest::newRow("cabecalho injetado") << "ana@x\r\nBcc: todos@y" << QStringList{"ana@x\r\nBcc: todos@y"};
+        QTest::newRow("virgula e nome") << "ana@x, b@y;Ana <ana@x>" << QStringList{"ana@x, b@y", "Ana <ana@x>"};
+        QTest::newRow("dominio vazio") << "ana@;@x;ana@x..br;.ana@x" << QStringList{"ana@", "@x", "ana@x..br", ".ana@x"};
+    }
+    void enderecos()
+    {
+        QFETCH(QString, destinatarios);
+        QFETCH(QStringList, invalidos);
+        QCOMPARE(EnderecosEmailInvalidos(destinatarios), invalidos);
+    }
+
+    // A recipient that is no address: nothing is stored and the error names it.
+    void enderecoInvalidoNaoEntra_data() { servidores_data(); }
+    void enderecoInvalidoNaoEntra()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("filaendereco_") + ombrix::test::serverName(servidor));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        TEmailTarefa e;
+        e.Destinatarios = QStringLiteral("ana@x;sem endereco");
+        e.Assunto = tituloUnico(QStringLiteral("Consulta: endereço"));
+        try {
+            EnfileiraEmail(db, ctx, e);
+            QFAIL("o e-mail foi aceito");
+        } catch (const ombrix::Erro &erro) {
+            QVERIFY2(erro.mensagem().contains(QStringLiteral("\"sem endereco\"")), qPrintable(erro.mensagem()));
+        }
+        QVERIFY(!EnvieEmail(db, ctx, e));
+        QCOMPARE(conta(db, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), e.Assunto), 0);
+    }
+
     // MariaDB draws the mail number as the maximum plus one. Another program holds the
     // number this queue is about to draw (its mail inserted, not yet committed): the insert
     // waits for it, is refused by the unique key once it commits, and the mail takes the

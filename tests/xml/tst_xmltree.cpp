@@ -209,6 +209,11 @@ void TstXmlTree::malformadoNaoMudaODocumento_data()
         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>");
     QTest::newRow("aninhado demais") << QByteArray("<a>").repeated(XDocument::ProfundidadeMaxima + 1);
     QTest::newRow("caractere invalido") << QByteArray("<R>&#1;</R>");
+    QByteArray atributos = "<R";
+    for (int i = 0; i <= XDocument::AtributosMaximos; ++i)
+        atributos += " a" + QByteArray::number(i) + "='>'";
+    QTest::newRow("atributos demais") << atributos + "/>";
+    QTest::newRow("elementos demais") << "<R>" + QByteArray("<a/>").repeated(XDocument::ElementosMaximos) + "</R>";
 }
 
 void TstXmlTree::malformadoNaoMudaODocumento()

@@ -1,0 +1,231 @@
+// Packages and saved analyses made to hurt the machine that opens them: each is refused
+// with a message, in a process whose memory stays bounded (run under a limit, its peak
+// measured), and nothing is written outside that process's temporary folder.
+#include "formats/qvupacote.h"
+
+#include "pacoteteste.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+using namespace ombrix::pacote;
+using namespace teste;
+using ombrix::dataset::Dataset;
+using ombrix::dataset::Field;
+using ombrix::dataset::FieldKind;
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+QStringList tudo(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// An SQLite file changed by statements; Blocos rows are added to GRID_BLOCOS as
+// (block, field, rows, declared size, packed data).
+struct Bloco {
+    int bloco, linhas;
+    qint64 tamanho;
+    QByteArray dados;
+};
+
+QByteArray alterado(const QByteArray &arquivo, const QStringList &sql, const QList<Bloco> &blocos = {})
+{
+    QTemporaryDir d;
+    const QString arq = d.filePath("x.db");
+    {
+        QFile f(arq);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(arquivo);
+    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(arq.toUtf8().constData(), &db);
+    for (const QString &s : sql)
+        if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qWarning("%s: %s", qPrintable(s), sqlite3_errmsg(db));
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO GRID_BLOCOS VALUES (?, 0, ?, ?, ?)", -1, &st, nullptr);
+    for (const Bloco &b : blocos) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, b.bloco);
+        sqlite3_bind_int(st, 2, b.linhas);
+        sqlite3_bind_int64(st, 3, b.tamanho);
+        sqlite3_bind_blob(st, 4, b.dados.constData(), int(b.dados.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return leia(arq);
+}
+
+QByteArray compacte(const QByteArray &b)
+{
+    uLongf n = compressBound(uLong(b.size()));
+    QByteArray r(qsizetype(n), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(r.data()), &n, reinterpret_cast<const Bytef *>(b.constData()), uLong(b.size()), 9);
+    r.truncate(qsizetype(n));
+    return r;
+}
+
+// One block of the text column as the writer lays it out: a null flag per row, then each
+// text as its length (a varint) and its UTF-8 bytes.
+QByteArray blocoTexto(int linhas, int tamanhoTexto)
+{
+    QByteArray b(linhas, '\0');
+    QByteArray celula;
+    for (quint64 v = quint64(tamanhoTexto); ; v >>= 7) {
+        celula.append(char(v >= 0x80 ? (v & 0x7F) | 0x80 : v));
+        if (v < 0x80)
+            break;
+    }
+    celula += QByteArray(tamanhoTexto, 'x');
+    b.reserve(linhas + qsizetype(linhas) * celula.size());
+    for (int i = 0; i < linhas; ++i)
+        b += celula;
+    return b;
+}
+
+TConteudoPacote conteudo()
+{
+    TConteudoPacote c;
+    c.OxCol = std::make_shared<Dataset>();
+    c.OxCol->addField(Field("CODARQ", FieldKind::String, 3));
+    c.OxCol->appendRow({QStringLiteral("VEN")});
+    c.OxCol->open();
+    c.Vetores = {{"VERSAO", {VersaoPacote()}}};
+    c.Grade = std::make_shared<Dataset>();
+    c.Grade->addField(Field("TEXTO", FieldKind::Memo));
+    c.Grade->appendRow({QStringLiteral("um")});
+    c.Grade->open();
+    c.Formato = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FORMATO/>\n");
+    return c;
+}
+
+} // namespace
+
+class TstHostil : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_pasta;
+
+private slots:
+    void arquivoHostil_data()
+    {
+        QTest::addColumn<QString>("leitor");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<qint64>("picoMaximo");
+
+        const QString bom = m_pasta.filePath("bom.QVD");
+        QString erro;
+        QVERIFY2(GravePacote(bom, conteudo(), &erro), qPrintable(erro));
+        const Membros original = membros(bom);
+        QCOMPARE(original.size(), 9);
+        auto com = [&](const char *nome, const QByteArray &dados) {
+            Membros m = original;
+            membro(m, nome) = dados;
+            return monte(m);
+        };
+        Membros copia = original;
+        const QByteArray oxCol = membro(copia, "OX_COL.DAT"), grade = membro(copia, "GRID.DAT");
+        const QString gigante = QStringLiteral("printf('%.*c', 900000000, 'x')");
+        const qint64 pacote = 200 * MB;
+
+        QTest::newRow("coluna gerada")
+            << "pacote"
+            << com("OX_COL.DAT", banco({"CREATE TABLE \"OX_COL\" (\"CODARQ\" VARCHAR(3), \"X\" TEXT GENERATED ALWAYS AS ("
+                                            + gigante + "))",
+                                        "INSERT INTO OX_COL (CODARQ) VALUES ('VEN')"}))
+            << "coluna calculada" << pacote;
+        QTest::newRow("gatilho")
+            << "pacote"
+            << com("OX_COL.DAT",
+                   alterado(oxCol, {"CREATE TRIGGER T AFTER INSERT ON OX_COL BEGIN SELECT " + gigante + "; END"}))
+            << "não grava: trigger \"T\"" << pacote;
+        QTest::newRow("visão")
+            << "pacote" << com("OX_COL.DAT", alterado(oxCol, {"CREATE VIEW V AS SELECT " + gigante + " AS X"}))
+            << "não grava: view \"V\"" << pacote;
+        // Four blocks of 65536 texts of 2000 bytes: about 130 KB each once packed, 125 MB
+        // each unpacked, and more than a gigabyte in memory once decoded.
+        const QByteArray bruto = blocoTexto(65536, 2000);
+        const QByteArray bomba = compacte(bruto);
+        QList<Bloco> blocos;
+        for (int i = 0; i < 4; ++i)
+            blocos << Bloco{i, 65536, bruto.size(), bomba};
+        QTest::newRow("bomba") << "pacote" << com("GRID.DAT", alterado(grade, {"DELETE FROM GRID_BLOCOS"}, blocos))
+                               << "grande demais" << pacote;
+        QTest::newRow("tamanho declarado")
+            << "pacote"
+            << com("GRID.DAT", alterado(grade, {"DELETE FROM GRID_BLOCOS"}, {{0, 1, 200 * MB, compacte(QByteArray("\0\1x", 3))}}))
+            << "mais do que os seus" << pacote;
+        Membros repetido = original;
+        repetido.append({"GRID.DAT", grade});
+        QTest::newRow("membro repetido") << "pacote" << monte(repetido) << "mais de uma vez" << pacote;
+
+        QByteArray atributos = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FORMATO";
+        for (int i = 0; i < 100000; ++i)
+            atributos += " a" + QByteArray::number(i) + "=\"\"";
+        atributos += "/>\n";
+        QTest::newRow("atributos") << "analise" << atributos << "atributos demais" << 64 * MB + 4 * atributos.size();
+        QByteArray elementos = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<FORMATO>";
+        elementos += QByteArray(60 * MB, 'x').replace("xxxx", "<a/>");
+        elementos += "</FORMATO>\n";
+        QTest::newRow("elementos") << "analise" << elementos << "elementos demais" << 4 * elementos.size();
+    }
+
+    void arquivoHostil()
+    {
+        QFETCH(QString, leitor);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mensagem);
+        QFETCH(qint64, picoMaximo);
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX")), tmp(m_pasta.filePath("XXXXXX")),
+            casa(m_pasta.filePath("XXXXXX")), trabalho(m_pasta.filePath("XXXXXX"));
+        const QString arq = pasta.filePath(leitor == QLatin1String("pacote") ? "hostil.QVD" : "hostil.QVF");
+        {
+            QFile f(arq);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        bytes.clear();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp.path());
+        env.insert("HOME", casa.path());
+        env.insert("XDG_CACHE_HOME", casa.filePath(".cache"));
+        env.insert("XDG_CONFIG_HOME", casa.filePath(".config"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(trabalho.path());
+        // A hard ceiling on the reader's address space: a reader that tried to hold a bomb
+        // fails instead of taking the machine's memory.
+        p.setChildProcessModifier([] {
+            const rlimit limite{rlim_t(3) << 30, rlim_t(3) << 30};
+            setrlimit(RLIMIT_AS, &limite);
+        });
+        p.start(QStringLiteral(OMBRIX_LEITOR_HOSTIL), {leitor, arq});
+        QVERIFY(p.waitForFinished(300000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(linhas.size(), 2);
+        QVERIFY2(linhas[0].startsWith("RECUSADO\t") && linhas[0].contains(mensagem), qPrintable(linhas[0]));
+        QVERIFY2(linhas[1].startsWith("PICO\t"), qPrintable(linhas[1]));
+        const qint64 pico = linhas[1].mid(5).toLongLong() * 1024;
+        QVERIFY2(pico > 0 && pico <= picoMaximo,
+                 qPrintable(QStringLiteral("pico de %1 MB, limite %2 MB").arg(pico / MB).arg(picoMaximo / MB)));
+        QCOMPARE(tudo(tmp.path()), QStringList());
+        QCOMPARE(tudo(casa.path()), QStringList());
+        QCOMPARE(tudo(trabalho.path()), QStringList());
+        QCOMPARE(tudo(pasta.path()), QStringList{QFileInfo(arq).fileName()});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstHostil)
+#include "tst_hostil.moc"
