@@ -3,6 +3,8 @@
 // server. The same queries written for Oracle, SQL Server and "other" pass a real SQL
 // parser. A table of bad filter values: each is an error naming the field and the value,
 // and nothing runs.
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
@@ -317,6 +319,36 @@ private slots:
             }
         const QString recusas = recusasDoAnalisador(comandos);
         QVERIFY2(recusas.isEmpty(), qPrintable(recusas));
+    }
+
+    // NUMERIC values and their sums reach the dataset exact on every server: each row's
+    // decimal text is the server's own text of it (trailing zeros of the fraction aside).
+    void numerosExatos()
+    {
+        auto semZeros = [](QString t) {
+            t = t.trimmed();
+            if (t.contains(QLatin1Char('.'))) {
+                while (t.endsWith(QLatin1Char('0')))
+                    t.chop(1);
+                if (t.endsWith(QLatin1Char('.')))
+                    t.chop(1);
+            }
+            return t;
+        };
+        for (Server s : ombrix::test::allServers()) {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("exatos_") + QString::number(int(s)));
+            const QString texto = s == Server::MariaDB ? QStringLiteral("CHAR(40)") : QStringLiteral("VARCHAR(40)");
+            ombrix::dataset::Dataset ds;
+            QVERIFY_THROWS_NO_EXCEPTION(ombrix::dataset::openQuery(
+                ds, db,
+                QStringLiteral("SELECT VALTOT, CAST(VALTOT AS %1) FROM PEDIDOS UNION ALL SELECT SUM(VALTOT), "
+                               "CAST(SUM(VALTOT) AS %1) FROM PEDIDOS UNION ALL SELECT SUM(QTDITE), "
+                               "CAST(SUM(QTDITE) AS %1) FROM ITENS")
+                    .arg(texto)));
+            QVERIFY(ds.rowCount() > 100);
+            for (int r = 0; r < ds.rowCount(); ++r)
+                QCOMPARE(semZeros(ds.decimalText(r, 0)), semZeros(ds.value(r, 1).toString()));
+        }
     }
 
     // Values the column cannot hold: an error naming the field and the value, exit status

@@ -88,10 +88,10 @@ private slots:
         // An optional end gets Oracle's outer-join mark on its columns, either side.
         QTest::newRow("destino opcional, Oracle")
             << abc << "A 1 B 0N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
-            << "A.ID(+) = B.ID\r\n" << "Beta X Alfa";
+            << "A.ID = B.ID(+)\r\n" << "Beta X Alfa";
         QTest::newRow("origem opcional, Oracle")
             << abc << "A 01 B N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
-            << "A.ID = B.ID(+)\r\n" << "Beta X Alfa";
+            << "A.ID(+) = B.ID\r\n" << "Beta X Alfa";
         QTest::newRow("destino opcional, a partir do destino")
             << abc << "A 1 B 0N" << "B A" << false << true << "BETA B   \r\n      right join ALFA A    ON A.ID = B.ID"
             << "" << "Beta X Alfa";
