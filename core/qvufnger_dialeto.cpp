@@ -37,6 +37,8 @@ namespace {
 //    '1'||'23' equals '12'||'3'. MariaDB counts COUNT(DISTINCT a, b), PostgreSQL a row
 //    value (a, b), Firebird and SQL Server a text with a "|" between the parts.
 //  - Hour of day: SQL Server has no EXTRACT; DATEPART gives the same number.
+//  - Other servers ("outro"): the SQL standard's SUBSTRING, POSITION and CAST, so that a
+//    domain description or a date literal is never an empty "()".
 //  - No dialect doubles backslashes: values go as bound parameters, and literals that are
 //    written out need no escaping with the session settings above.
 constexpr std::array<TDialetoSQL, 6> Dialetos{{
@@ -210,19 +212,19 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .Dia = "EXTRACT(DAY FROM %1)",
         .Trunc = "CAST(%1 AS DATE)",
         .Lpad = "LPAD(%1, %2, '%3')",
-        .Substr = "",
-        .SubstrNegativo = "",
+        .Substr = "SUBSTRING(%1 FROM %2 FOR %3)",
+        .SubstrNegativo = "SUBSTRING(%1 FROM CHAR_LENGTH(%1)%2+1 FOR %3)",
         .Nvl = "COALESCE(%1,%2)",
         .Least = "CASE WHEN %1 <= %2 THEN %1 ELSE %2 END ",
-        .Instr = "",
+        .Instr = "POSITION(%2 IN %1)",
         .Concat = "||",
         .HoraMinuto = "extract(hour from %1) * 100 + extract(minute from %1) ",
         .ChaveComposta = "%1",
         .SeparadorChave = "||",
-        .PadraoData = "mm/dd/yyyy hh:nn:ss",
-        .ToDate = "",
+        .PadraoData = "yyyy-mm-dd hh:nn:ss",
+        .ToDate = "CAST('%1' AS TIMESTAMP)",
         .ToDateFormatado = "",
-        .AceitaFormatoData = true,
+        .AceitaFormatoData = false,
         .PadraoDataFiltro = "dd/mm/yyyy hh:nn:ss",
         .DataFiltro = "%1",
         .DataFiltroFormatado = "",

@@ -819,6 +819,9 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
 ResultadoAnalise LeiaAnalise(const QByteArray &bytes, const OpcoesLeituraAnalise &opcoes, TDocumentoAnalise &saida,
                              QString *mensagem)
 {
+    // An editor that saved the file as UTF-8 may have put a byte-order mark before it.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return LeiaAnalise(bytes.mid(3), opcoes, saida, mensagem);
     if (bytes.startsWith("<?xml"))
         return LeiaAnaliseXml(bytes, opcoes, saida, mensagem);
     const QStringList linhas = CarregueLinhasV1(bytes);

@@ -460,6 +460,21 @@ QString Legenda(const TLinhaFiltro &L)
     return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de);
 }
 
+// Firebird gives a bound parameter the type of what it meets: in "CLI.UF like ?" a
+// VARCHAR(2), to which a longer text is cut, so "SP%" would look for "SP". Each text value
+// is cast to a VARCHAR as wide as itself (at least 1; at most what a UTF-8 VARCHAR holds).
+F TextosComLargura(const F &Condicao, const TContextoSessao &Ctx)
+{
+    if (Ctx.codigo() != TCodigoDialeto::InterBase)
+        return Condicao;
+    return EnvolveValores(Condicao, [](const QVariant &v) {
+        if (v.typeId() != QMetaType::QString)
+            return QString();
+        const qsizetype largura = std::clamp<qsizetype>(v.toString().size(), 1, 8191);
+        return QStringLiteral("CAST(%1 AS VARCHAR(") + QString::number(largura) + QStringLiteral("))");
+    });
+}
+
 } // namespace
 
 TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSessao &Contexto,
@@ -505,6 +520,7 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
         r.Condicao = CondicaoIntervalo(Linha, X, r.ComValor);
     else if (tipoFiltro == QLatin1Char('A') || tipoFiltro == QLatin1Char('L'))
         r.Condicao = CondicaoTexto(Linha, X, Contexto, Opcoes, r.ComValor);
+    r.Condicao = TextosComLargura(r.Condicao, Contexto);
     if (r.Condicao.isEmpty())
         r.ComValor = false;
     else if (Opcoes.Descreve)

@@ -3,9 +3,12 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/erro.h"
+#include "platform/paths.h"
+#include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
+#include "query/qvuoperadores.h"
 #include "query/qvuordem.h"
 
 #include <QDir>
@@ -63,17 +66,56 @@ int incluaNaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const TOpcoesConsul
     return posicaoNaVisao(*Ordem.Visao(Lista, true), c);
 }
 
-QString textoValor(const Dataset &Dados, int Linha, int Campo)
+// A decimal text ("-12.345", "17000") at Escala decimals, rounded half away from zero.
+QString comEscala(const QString &Texto, int Escala)
+{
+    static const QRegularExpression forma(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const auto m = forma.match(Texto.trimmed());
+    if (!m.hasMatch() || Escala < 0)
+        return Texto;
+    const QString sinal = m.captured(1) == u"-" ? QStringLiteral("-") : QString();
+    QString digitos = (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+    QString fracao = m.captured(3);
+    const bool sobe = fracao.size() > Escala && fracao.at(Escala) >= u'5';
+    fracao = fracao.left(Escala).leftJustified(Escala, u'0');
+    QString tudo = digitos + fracao;
+    if (sobe) {
+        int i = int(tudo.size()) - 1;
+        for (; i >= 0 && tudo[i] == u'9'; --i)
+            tudo[i] = u'0';
+        if (i < 0)
+            tudo.prepend(u'1');
+        else
+            tudo[i] = QChar(tudo[i].unicode() + 1);
+    }
+    digitos = tudo.left(tudo.size() - Escala);
+    fracao = tudo.right(Escala);
+    const bool zero = !tudo.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (zero ? QString() : sinal) + digitos + (Escala > 0 ? QLatin1Char('.') + fracao : QString());
+}
+
+bool parteDeData(const QString &Campo)
+{
+    return Campo.startsWith(QStringLiteral("DIA_COL"), Qt::CaseInsensitive)
+           || Campo.startsWith(QStringLiteral("MES_COL"), Qt::CaseInsensitive);
+}
+
+QString textoValor(const Dataset &Dados, int Linha, int Campo, int Escala, bool Somado)
 {
     const QVariant v = Dados.value(Linha, Campo);
-    if (v.isNull())
-        return {};
+    if (v.isNull()) // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
+        return Somado ? comEscala(QStringLiteral("0"), std::max(0, Escala)) : QString();
     const FieldKind k = Dados.field(Campo).kind;
     QString t;
-    if (ombrix::dataset::isDecimalKind(k))
-        t = Dados.decimalText(Linha, Campo);
+    if (parteDeData(Dados.field(Campo).name)) // a day or a month: two digits on every server
+        t = v.toString().trimmed().rightJustified(2, u'0');
+    else if (ombrix::dataset::isDecimalKind(k))
+        t = comEscala(Dados.decimalText(Linha, Campo), Escala);
     else if (ombrix::dataset::isFloatKind(k))
-        t = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        t = Escala >= 0 ? QString::number(v.toDouble(), 'f', Escala)
+                        : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    else if (Escala > 0 && ombrix::dataset::isIntegerKind(k))
+        t = comEscala(v.toString(), Escala);
     else if (k == FieldKind::Date)
         t = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     else if (k == FieldKind::Time)
@@ -102,6 +144,134 @@ QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
         return Campo;
     QString t = p->PP_NOMUSU;
     return t.replace(QLatin1Char('~'), QLatin1Char(' '));
+}
+
+// The caption of a column for messages: its caption and its name.
+QString rotuloColuna(const TColunaDicionario &c)
+{
+    return QLatin1Char('"') + QString(c.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' ')) + QStringLiteral("\" (")
+           + c.CODTAB + QLatin1Char('.') + c.NOMCPO + QLatin1Char(')');
+}
+
+[[noreturn]] void valorInvalido(const QString &Motivo, const TColunaDicionario &c, const QString &Valor)
+{
+    throw Erro(Motivo + QStringLiteral(" em ") + rotuloColuna(c) + QStringLiteral(": \"") + Valor + QLatin1Char('"'),
+               TipoErro::Conversao);
+}
+
+// A typed date (or date and time) as the filter rows read it, dd/mm/yyyy [hh:mm[:ss]]; the
+// form the program prints, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
+QString dataDoFiltro(const QString &Texto, const TColunaDicionario &c)
+{
+    const QString t = Texto.trimmed();
+    if (t.isEmpty())
+        return t;
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    QString regional = t;
+    if (const auto m = iso.match(t); m.hasMatch()) {
+        regional = m.captured(3) + QLatin1Char('/') + m.captured(2) + QLatin1Char('/') + m.captured(1);
+        if (m.hasCaptured(4))
+            regional += QLatin1Char(' ') + m.captured(4) + QLatin1Char(':') + m.captured(5)
+                        + (m.hasCaptured(6) ? QLatin1Char(':') + m.captured(6) : QString());
+    }
+    QDate d;
+    QTime h;
+    if (!LeDataHora(regional, &d, &h))
+        valorInvalido(QStringLiteral("Data inválida"), c, Texto);
+    return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy")) : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// The values of a domain or value-list row as the saved line carries them: each entry,
+// separated by ",", is an item's value, its caption or (for a value list) the code the
+// item's condition compares with; an entry that names no item is an error. A caption
+// holding "," is taken whole.
+QString escolhasDoFiltro(const QString &Texto, const QStringList &Itens, bool Lista, const TColunaDicionario &c)
+{
+    static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
+    auto valorDe = [&](const QString &Entrada) -> QString {
+        const QString e = Entrada.trimmed();
+        for (const QString &item : Itens)
+            if (ValorDoItem(item) == e || item.section(QLatin1Char('\t'), 0, 0).trimmed() == e)
+                return ValorDoItem(item);
+        if (Lista)
+            for (const QString &item : Itens) {
+                QStringList codigos;
+                for (auto it = aspas.globalMatch(ValorDoItem(item)); it.hasNext();)
+                    codigos << it.next().captured(1);
+                if (codigos.size() == 1 && codigos.constFirst().trimmed() == e)
+                    return ValorDoItem(item);
+            }
+        return {};
+    };
+    if (Texto.trimmed().isEmpty())
+        return {};
+    const QStringList partes = Texto.split(QLatin1Char(','));
+    QStringList valores;
+    for (int i = 0; i < partes.size(); ++i) {
+        QString entrada = partes[i];
+        QString v = valorDe(entrada);
+        for (int j = i + 1; v.isEmpty() && j < partes.size(); ++j) {
+            entrada += QLatin1Char(',') + partes[j];
+            v = valorDe(entrada);
+            if (!v.isEmpty())
+                i = j;
+        }
+        if (v.isEmpty()) {
+            if (partes[i].trimmed().isEmpty() && partes.size() > 1)
+                continue;
+            valorInvalido(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), c,
+                          partes[i].trimmed());
+        }
+        valores << v;
+    }
+    return valores.join(QLatin1Char(','));
+}
+
+// The option's values made into the texts of a saved filter line, checked against the
+// column: dates, domain codes and value-list items. Throws naming the column and the value.
+TOpcoesConsultaCli::Filtro filtroNormalizado(const TOpcoesConsultaCli::Filtro &Filtro, const TDicionario &Dicionario,
+                                             const TColunaDicionario &c)
+{
+    TOpcoesConsultaCli::Filtro f = Filtro;
+    const QString tipo = c.TIPFIL.left(1);
+    if (tipo == u"D" || tipo == u"V") {
+        const QStringList itens = tipo == u"D" ? ItensDominio(Dicionario, c) : ItensLista(Dicionario, c.ARQLIS, c.CODLIS);
+        f.De = escolhasDoFiltro(f.De, itens, tipo == u"V", c);
+        f.Ate = f.De;
+    } else if (tipo == u"I" && (c.TIPDAD == u"D" || c.TIPDAD == u"@")) {
+        f.De = dataDoFiltro(f.De, c);
+        f.Ate = dataDoFiltro(f.Ate, c);
+    }
+    return f;
+}
+
+// The rows built from the options hold what was asked: the operator is one of the row's
+// list and not a separator, and it was kept (a row drops it when its value is missing).
+void confiraFiltros(const TFonteConsulta &Fonte, const QList<TOpcoesConsultaCli::Filtro> &Filtros,
+                    const TDicionario &Dicionario)
+{
+    for (const auto &f : Filtros) {
+        if (f.Coluna.CodTab != Fonte.Codigo)
+            continue;
+        const TColunaDicionario *c = Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo);
+        const TLinhaFiltro *linha = nullptr;
+        for (const TLinhaFiltro &l : Fonte.Filtros)
+            if (l.Filtro != u"H" && mesmoCampo(f.Coluna, l.Arquivo, l.NomCpo)) {
+                linha = &l;
+                break;
+            }
+        if (!c || !linha)
+            throw Erro(QStringLiteral("O campo %1 não tem filtro.").arg(nomeCampo(f.Coluna)), TipoErro::Conversao);
+        const int pedido = f.Operador.toInt();
+        if (pedido >= linha->Operadores.size() || EhSeparadorOperador(linha->Operadores.value(pedido)))
+            valorInvalido(QStringLiteral("Operador inexistente (de 0 a %1)").arg(linha->Operadores.size() - 1), *c,
+                          f.Operador);
+        if (pedido > 0 && linha->Operador != pedido)
+            valorInvalido(QStringLiteral("Valor ausente para \"%1\"").arg(linha->Operadores.value(pedido)), *c, f.De);
+        if (!linha->Enabled && pedido > 0)
+            valorInvalido(QStringLiteral("Filtro indisponível"), *c, f.De);
+    }
 }
 
 } // namespace
@@ -261,6 +431,10 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
             throw Erro(QStringLiteral("Campo desconhecido: %1").arg(nomeCampo(c)));
     }
 
+    QList<TOpcoesConsultaCli::Filtro> filtros;
+    for (const auto &f : Opcoes.Filtros)
+        filtros << filtroNormalizado(f, Dicionario, *Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo));
+
     TAssistenteConsulta a;
     a.Contexto = &Contexto;
     a.DefineDicionario(Dicionario);
@@ -272,19 +446,32 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
             return false;
         });
     };
-    a.CriaFiltros = [&a, &Opcoes](TFonteConsulta &Fonte) {
+    a.CriaFiltros = [&a, &filtros](TFonteConsulta &Fonte) {
         TContextoFiltro edicao;
         edicao.Situacao = 1;
-        CriaFiltrosFonte(a.Dicionario, Fonte, edicao, [&Opcoes](const TColunaDicionario &c) {
-            for (const auto &f : Opcoes.Filtros)
+        CriaFiltrosFonte(a.Dicionario, Fonte, edicao, [&filtros](const TColunaDicionario &c) {
+            for (const auto &f : filtros)
                 if (mesmoCampo(f.Coluna, c.CODTAB, c.NOMCPO))
                     return QStringList{QStringLiteral("30"), c.CODTAB, c.NOMCPO, f.Operador, f.De, f.Ate}.join(
                         QLatin1Char(';'));
             return QString();
         });
+        // "Vazio" and "Preenchido" need no value: a saved line of a date-time row without a
+        // date would lose them.
+        for (const auto &f : filtros)
+            for (int i = 0; i < Fonte.Filtros.size(); ++i) {
+                TLinhaFiltro &l = Fonte.Filtros[i];
+                const QString item = l.Operadores.value(f.Operador.toInt());
+                if (l.Filtro != u"H" && mesmoCampo(f.Coluna, l.Arquivo, l.NomCpo) && l.Operador != f.Operador.toInt()
+                    && (item == TextoVazio || item == TextoPreenchido)) {
+                    l.Operador = f.Operador.toInt();
+                    ComboBoxFiltroCloseUp(Fonte, i);
+                }
+            }
+        confiraFiltros(Fonte, filtros, a.Dicionario);
         // A value holding ";" does not survive the saved line: the row's text editors get
         // it again whole.
-        for (const auto &f : Opcoes.Filtros) {
+        for (const auto &f : filtros) {
             if (!f.De.contains(QLatin1Char(';')) && !f.Ate.contains(QLatin1Char(';')))
                 continue;
             for (TLinhaFiltro &l : Fonte.Filtros) {
@@ -332,7 +519,33 @@ QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta)
     return r;
 }
 
-QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas)
+QSet<QString> SomadosResultado()
+{
+    QSet<QString> r;
+    for (const auto &e : puPropConsulta)
+        if (const TPropriedadesColuna *p = e.Objeto.get(); p && p->PP_TOTAL == u"S")
+            r.insert((p->FIELDNAME.isEmpty() ? e.Chave : p->FIELDNAME).toUpper());
+    return r;
+}
+
+QHash<QString, int> EscalasResultado(const TDicionario &Dicionario)
+{
+    QHash<QString, int> r;
+    for (const auto &e : puPropConsulta) {
+        const TPropriedadesColuna *p = e.Objeto.get();
+        if (!p)
+            continue;
+        const TColunaDicionario *c = Dicionario.Coluna(p->CODTAB, p->NOMCPO);
+        const QString tipo = c ? c->TIPCPO.trimmed().toUpper() : QString();
+        if (tipo.size() == 1 && QStringLiteral("FGNS").contains(tipo) && c->TIPFIL.left(1) != u"D"
+            && c->TIPFIL.left(1) != u"V")
+            r.insert((p->FIELDNAME.isEmpty() ? e.Chave : p->FIELDNAME).toUpper(), std::max(0, c->NUMDEC));
+    }
+    return r;
+}
+
+QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
+                       const QSet<QString> &Somados)
 {
     QString t;
     QTextStream s(&t);
@@ -343,7 +556,8 @@ QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Lege
     for (int r = 0; r < Dados.rowCount(); ++r) {
         linha.clear();
         for (int c = 0; c < Dados.fieldCount(); ++c)
-            linha << textoValor(Dados, r, c);
+            linha << textoValor(Dados, r, c, Escalas.value(Dados.field(c).name.toUpper(), -1),
+                                Somados.contains(Dados.field(c).name.toUpper()));
         s << linha.join(QLatin1Char('\t')) << '\n';
     }
     return t;

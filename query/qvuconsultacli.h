@@ -29,6 +29,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,11 +100,21 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
 
 // The rows as text: a header line of captions (the caption in Legendas, keyed by the
 // upper-case field name; else the display caption of the result column in puPropConsulta;
-// else the field name), then one line per row, the
-// values separated by tabs. Numbers with "." decimals and no grouping, dates as
-// yyyy-MM-dd, times as HH:mm:ss, date-times as "yyyy-MM-dd HH:mm:ss", yes/no as T/F,
-// null as an empty value; tabs and line breaks inside a text become blanks.
-QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QString, QString> &Legendas = {});
+// else the field name), then one line per row, the values separated by tabs. The same
+// text on every server: numbers with "." decimals and no grouping, at the scale in
+// Escalas (keyed by the upper-case field name; as read when absent), dates as
+// yyyy-MM-dd, times as HH:mm:ss, date-times as "yyyy-MM-dd HH:mm:ss", the day and month
+// columns of a date (DIA_COLn, MES_COLn) with two digits, yes/no as T/F, null as an
+// empty value except in a summed column (in Somados, upper-case field names), where it is
+// 0 as the servers that sum through COALESCE give it; tabs and line breaks inside a text
+// become blanks.
+QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QString, QString> &Legendas = {},
+                       const QHash<QString, int> &Escalas = {}, const QSet<QString> &Somados = {});
+// The summed result columns of the built query (puPropConsulta, PP_TOTAL "S").
+QSet<QString> SomadosResultado();
+// The scale of each numeric result column of the built query (puPropConsulta) whose
+// dictionary column is a number: its NUMDEC, keyed by the upper-case field name.
+QHash<QString, int> EscalasResultado(const TDicionario &Dicionario);
 // The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);
 

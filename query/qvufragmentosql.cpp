@@ -183,6 +183,22 @@ QString TFragmentoSQL::Literal(const TContextoSessao &Contexto) const
     return Literal(Contexto.dialeto(), Contexto.FormatoData);
 }
 
+TFragmentoSQL EnvolveValores(const TFragmentoSQL &Fragmento, const std::function<QString(const QVariant &)> &Molde)
+{
+    TFragmentoSQL r;
+    r.Valores = Fragmento.Valores;
+    percorreMarcas(
+        Fragmento.Texto, [&](QStringView s) { r.Texto += s; },
+        [&](qsizetype i, qsizetype, QStringView marcaTexto) {
+            const QString molde = i >= 0 && i < Fragmento.Valores.size() ? Molde(Fragmento.Valores[i]) : QString();
+            if (molde.isEmpty())
+                r.Texto += marcaTexto;
+            else
+                r.Texto += QString(molde).replace(QStringLiteral("%1"), marcaTexto.toString());
+        });
+    return r;
+}
+
 QStringList ParametrosNoTexto(const QString &Sql)
 {
     QStringList r;

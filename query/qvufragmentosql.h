@@ -27,6 +27,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 struct TFragmentoSQL {
     QString Texto;
@@ -55,6 +56,11 @@ struct TFragmentoSQL {
     QString Literal(const TContextoSessao &Contexto) const;
     QString Literal(const TDialetoSQL &Dialeto, const QString &FormatoData = {}) const;
 };
+
+// The fragment with each value for which Molde answers a text written as that text, its
+// "%1" standing for the value (e.g. "CAST(%1 AS VARCHAR(3))"); the other values stay as
+// they are.
+TFragmentoSQL EnvolveValores(const TFragmentoSQL &Fragmento, const std::function<QString(const QVariant &)> &Molde);
 
 // The ":NAME" tokens of a text that Qt would read as placeholders: outside quotes
 // ('...', "...", `...`, [...]), a ":" not preceded by ":" (so "::varchar" is none) and

@@ -4,6 +4,8 @@
 #include "platform/erro.h"
 #include "query/qvumodeloconsulta.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -228,6 +230,9 @@ private:
                 QString on = r->REL_ON;
                 if (!condicao2.isEmpty())
                     on += QStringLiteral(" AND ") + condicao2;
+                // The outer join of an optional end: Oracle marks that table's columns.
+                if (!on.contains(QStringLiteral("(+)")) && palavra != QLatin1String(" inner "))
+                    on = MarcaJuncaoExterna(on, palavra == QLatin1String(" left ") ? s : Tabela);
                 MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice, intermediaria);
                 Resultado += QLatin1Char(',') + CRLF + Recuo + filho;
             } else {
@@ -248,6 +253,38 @@ private:
 };
 
 } // namespace
+
+QString MarcaJuncaoExterna(const QString &Condicao, const QString &Tabela)
+{
+    // Outside quotes, each "TABLE.COLUMN" of the table not yet followed by "(+)".
+    const QRegularExpression coluna(QStringLiteral("(?<![A-Za-z0-9_$#.\"])") + QRegularExpression::escape(Tabela)
+                                        + QStringLiteral("\\.[A-Za-z_][A-Za-z0-9_$#]*(?!\\s*\\(\\+\\))(?![A-Za-z0-9_$#(])"),
+                                    QRegularExpression::CaseInsensitiveOption);
+    QString r;
+    qsizetype de = 0;
+    bool aspas = false;
+    for (qsizetype i = 0; i <= Condicao.size(); ++i) {
+        if (i < Condicao.size() && Condicao[i] != QLatin1Char('\''))
+            continue;
+        const QString trecho = Condicao.mid(de, i - de);
+        if (aspas) {
+            r += trecho;
+        } else {
+            qsizetype copiado = 0;
+            for (auto it = coluna.globalMatch(trecho); it.hasNext();) {
+                const auto m = it.next();
+                r += trecho.mid(copiado, m.capturedEnd() - copiado) + QStringLiteral("(+)");
+                copiado = m.capturedEnd();
+            }
+            r += trecho.mid(copiado);
+        }
+        if (i < Condicao.size())
+            r += QLatin1Char('\'');
+        aspas = !aspas;
+        de = i + 1;
+    }
+    return r;
+}
 
 QString ObtemCaminhoTabela(const TDicionario &Dicionario, const QString &Tabela, bool IncluiPath)
 {

@@ -34,6 +34,11 @@ struct TResultadoFrom {
 // when the dictionary has no such table.
 QString ObtemCaminhoTabela(const TDicionario &Dicionario, const QString &Tabela, bool IncluiPath);
 
+// A join condition of Oracle's form for an outer join: every column of the table
+// (written "TABLE.COLUMN", outside quotes) gets "(+)" unless it has one.
+// "CLI.CODCLI = PED.CODCLI" of the optional table PED: "CLI.CODCLI = PED.CODCLI(+)".
+QString MarcaJuncaoExterna(const QString &Condicao, const QString &Tabela);
+
 // Builds the FROM list of the sources (codes, in the order they were added) for the
 // dialect. BloquearCartesiano: relations that would form a cartesian product are not
 // followed (forced log line). Throws ombrix::Erro (Geral), in the ANSI form, when

@@ -306,8 +306,7 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
                 continue;
             filtroLogico = true;
             juncao(QStringLiteral(" and "));
-            P.cFiltros += TFragmentoSQL((TipoExpressao(l.Campo) == 1 ? l.Campo : l.Arquivo + QLatin1Char('.') + l.Campo)
-                                        + sufixo);
+            P.cFiltros += TFragmentoSQL(ExpressaoQualificada(l.Arquivo, l.Campo) + sufixo);
         }
 
     // 8. Start table (Oracle).

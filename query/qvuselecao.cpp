@@ -156,8 +156,8 @@ bool EstaNoGroupBy(const TDialetoSQL &Dialeto, const QString &Tabela, const QStr
 QString ExpressaoQualificada(const QString &Tabela, const QString &Expressao)
 {
     // A dictionary that writes its columns already qualified ("PED.VALTOT") keeps them.
-    return TipoExpressao(Expressao) == 2 && !Expressao.contains(QLatin1Char('.')) ? Tabela + QLatin1Char('.') + Expressao
-                                                                                  : Expressao;
+    const QString e = Expressao.trimmed();
+    return TipoExpressao(e) == 2 && !e.contains(QLatin1Char('.')) ? Tabela + QLatin1Char('.') + e : e;
 }
 
 QString AplicaMax(const QString &Expressao, bool Aplica)

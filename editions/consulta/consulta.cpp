@@ -162,7 +162,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         const TComandoSQL comando = consulta->Sql.Comando();
         Dataset dados;
         ombrix::dataset::openQuery(dados, sessao.Sessao().Conexao(), comando.Texto, comando.Parametros);
-        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta));
+        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta), EscalasResultado(dicionario), SomadosResultado());
         Saida.flush();
         return 0;
     } catch (const Erro &e) {

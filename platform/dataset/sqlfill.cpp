@@ -55,7 +55,17 @@ Field fieldFromSql(const QSqlField &f, const QString &driver)
     case QMetaType::QDate: out.kind = FieldKind::Date; break;
     case QMetaType::QTime: out.kind = FieldKind::Time; break;
     case QMetaType::QDateTime: out.kind = FieldKind::DateTime; break;
-    case QMetaType::QByteArray: out.kind = FieldKind::Blob; break;
+    case QMetaType::QByteArray:
+        // MariaDB flags the texts of a binary collation (utf8mb4_bin) as binary, and the
+        // driver hands them as bytes: a CHAR or VARCHAR is still a text.
+        if ((driver == u"QMYSQL" || driver == u"QMARIADB") && (f.typeID() == 253 || f.typeID() == 254 || f.typeID() == 15)
+            && len > 0 && len <= 65535) {
+            out.kind = FieldKind::String;
+            out.size = len;
+        } else {
+            out.kind = FieldKind::Blob;
+        }
+        break;
     default:
         if (len > 0 && len <= 65535) {
             out.kind = FieldKind::String;
@@ -72,8 +82,8 @@ Field fieldFromSql(const QSqlField &f, const QString &driver)
 }
 
 namespace {
-// Firebird's text BLOBs (BLOB SUB_TYPE TEXT) reach us as bytes: the driver does not say
-// which sub-type a column has. A BLOB column whose every value is UTF-8 text without NUL
+// Firebird's text BLOBs (BLOB SUB_TYPE TEXT), and MariaDB's TEXT columns of a binary
+// collation, reach us as bytes: the driver does not say which kind a column has. A BLOB column whose every value is UTF-8 text without NUL
 // bytes is a text column and becomes a memo; pictures and other binary data never pass.
 void textBlobsToMemo(Dataset &ds)
 {
@@ -289,6 +299,13 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     } else {
         ds.clearRows();
     }
+    // Firebird's scaled integers (NUMERIC, DECIMAL, their sums) come from the driver as the
+    // integer times a power of ten in floating point, so 148512 at scale 2 reads
+    // 1485.1200000000001: such a value is written back at the column's scale.
+    std::vector<int> scale(size_t(n), -1);
+    if (driverName == u"QIBASE")
+        for (int i = 0; i < n; ++i)
+            if (isExactDecimal(rec.field(i), driverName)) scale[size_t(i)] = rec.field(i).precision();
     std::vector<int> target(size_t(n), -1);
     for (int i = 0; i < n; ++i) {
         if (!keepFields) {
@@ -315,7 +332,13 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
                 Column *col = cols[size_t(i)];
                 if (!col) continue;
                 if (rowDirect && pg.append(*col, i)) continue;
-                const QVariant v = query.value(i);
+                QVariant v = query.value(i);
+                if (const int k = scale[size_t(i)]; k >= 0 && !v.isNull()
+                    && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
+                    bool ok = false;
+                    const double d = v.toDouble(&ok);
+                    if (ok) v = QString::number(d, 'f', k);
+                }
                 if (v.isNull()) {
                     col->appendNull();
                 } else if (!col->append(v, &err)) {
@@ -326,7 +349,7 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
         }
         ds.commitAppendedRows();
     }
-    if (driverName == QLatin1String("QIBASE") && !keepFields)
+    if ((driverName == QLatin1String("QIBASE") || driverName == QLatin1String("QMYSQL")) && !keepFields)
         textBlobsToMemo(ds);
     ds.open();
 }

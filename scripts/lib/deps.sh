@@ -6,7 +6,7 @@ libxkbcommon-dev libqt6sql6-psql libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sq
 qt6-translations-l10n postgresql mariadb-server mariadb-client firebird3.0-server firebird3.0-utils \
 libcurl4-openssl-dev libssl-dev libxlsxwriter-dev zlib1g-dev libjpeg-dev libgif-dev unixodbc tdsodbc \
 fonts-dejavu-core fonts-liberation xvfb xauth poppler-utils python3-aiosmtpd python3-dbfread \
-python3-openpyxl unrtf openssl sqlite3 libsqlite3-dev locales clang libclang-rt-14-dev python3-xlrd libwmf-bin emf2svg cups-daemon cups-client cups-filters printer-driver-cups-pdf"
+python3-openpyxl unrtf openssl sqlite3 libsqlite3-dev locales clang libclang-rt-14-dev python3-xlrd libwmf-bin emf2svg cups-daemon cups-client cups-filters printer-driver-cups-pdf nodejs"
 
 ombrix_missing_packages() {
     local missing=()
@@ -17,6 +17,28 @@ ombrix_missing_packages() {
 }
 
 ombrix_install_deps() {
+    _ombrix_install_packages
+    ombrix_install_sqlparser
+}
+
+# The SQL parser that the tests check the Oracle, SQL Server and "other" statements with
+# (tests/common/analisasql.cjs): an npm package, kept in .deps/sqlparser of the checkout
+# (OMBRIX_SQLPARSER_DIR elsewhere; CMake takes the same variable).
+OMBRIX_SQLPARSER_PACKAGE="@guanmingchiu/sqlparser-ts@0.62.0"
+ombrix_install_sqlparser() {
+    local root dir
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+    dir="${OMBRIX_SQLPARSER_DIR:-$root/.deps/sqlparser}"
+    [ -f "$dir/node_modules/@guanmingchiu/sqlparser-ts/package.json" ] && return 0
+    if ! command -v npm >/dev/null 2>&1; then
+        ${SUDO:-} apt-get install -y -qq --no-install-recommends npm
+    fi
+    echo ">> instalando o analisador SQL dos testes em $dir"
+    mkdir -p "$dir"
+    (cd "$dir" && npm install --no-audit --no-fund --no-save --prefix "$dir" "$OMBRIX_SQLPARSER_PACKAGE" >/dev/null)
+}
+
+_ombrix_install_packages() {
     local missing
     missing=$(ombrix_missing_packages)
     [ -z "$missing" ] && return 0

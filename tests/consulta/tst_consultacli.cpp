@@ -223,6 +223,31 @@ private slots:
                                 "\t\t\t\t\tF\t\n"));
     }
 
+    // One text on every server: the dictionary's scale whatever scale the server gave, the
+    // day and month with two digits (MariaDB gives numbers), a sum over no rows 0.
+    void textoIgualNosServidores()
+    {
+        using namespace ombrix::dataset;
+        Dataset d;
+        d.addField(Field(QStringLiteral("COLUNA0"), FieldKind::FMTBcd, 12, 0));
+        d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::Float));
+        d.addField(Field(QStringLiteral("COLUNA2"), FieldKind::Integer));
+        d.addField(Field(QStringLiteral("DIA_COL3"), FieldKind::Integer));
+        d.addField(Field(QStringLiteral("mes_col3"), FieldKind::String, 2));
+        d.addField(Field(QStringLiteral("COLUNA4"), FieldKind::FMTBcd, 12, 2));
+        d.appendRow({QStringLiteral("17000"), 0.1, 7, 4, QStringLiteral("5"), QVariant()});
+        d.appendRow({QStringLiteral("2.345"), -0.004, QVariant(), 12, QStringLiteral("11"), QStringLiteral("-0.001")});
+        d.appendRow({QStringLiteral("-9.995"), 1.0 / 3, 0, 31, QStringLiteral("09"), QStringLiteral("999.999")});
+        d.open();
+        puPropConsulta.Clear();
+        const QHash<QString, int> escalas{{"COLUNA0", 2}, {"COLUNA1", 3}, {"COLUNA2", 1}, {"COLUNA4", 2}};
+        QCOMPARE(TextoResultado(d, {}, escalas, {QStringLiteral("COLUNA4")}),
+                 QStringLiteral("COLUNA0\tCOLUNA1\tCOLUNA2\tDIA_COL3\tmes_col3\tCOLUNA4\n"
+                                "17000.00\t0.100\t7.0\t04\t05\t0.00\n"
+                                "2.35\t-0.004\t\t12\t11\t0.00\n"
+                                "-10.00\t0.333\t0.0\t31\t09\t1000.00\n"));
+    }
+
     void semCacheLocal()
     {
         const teste::Execucao r = teste::execute(

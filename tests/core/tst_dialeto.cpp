@@ -86,7 +86,7 @@ private slots:
         row("substr ib column start", "SUBSTR", 1, {"x", "T.INI", "1"}, "SUBSTRING(x FROM T.INI FOR 1)");
         row("substr pg neg", "SUBSTR", 3, {"x", "-3", "2"}, "SUBSTR(x, LENGTH(x)-3+1, 2)");
         row("substr my neg", "SUBSTR", 4, {"x", "-3", "2"}, "SUBSTR(x, -3, 2)");
-        row("substr other", "SUBSTR", 5, {"x", "1", "2"}, "");
+        row("substr other", "SUBSTR", 5, {"x", "1", "2"}, "SUBSTRING(x FROM 1 FOR 2)");
         row("nvl ora", "NVL", 0, {"a", "b"}, "NVL(a,b)");
         row("nvl mss", "NVL", 2, {"a", "b"}, "COALESCE(a,b)");
         row("least ora", "LEAST", 0, {"a", "b"}, "LEAST(a,b)");
@@ -96,7 +96,7 @@ private slots:
         row("instr mss", "INSTR", 2, {"x", "s"}, "CHARINDEX(s,x)");
         row("instr ib", "INSTR", 1, {"x", "s"}, "POSITION(s IN x)");
         row("instr pg", "INSTR", 3, {"x", "s"}, "POSITION(s IN x)");
-        row("instr other", "INSTR", 5, {"x", "s"}, "");
+        row("instr other", "INSTR", 5, {"x", "s"}, "POSITION(s IN x)");
         row("concat mss", "CONCAT", 2, {}, "+");
         row("concat ora", "CONCAT", 0, {}, "||");
         // No dialect doubles backslashes: values are bound, literals need no escaping.
@@ -136,7 +136,7 @@ private slots:
         QTest::newRow("ib ignores format") << 1 << true << "DD/MM/YYYY" << "CAST('03/05/2024 13:14:15' AS TIMESTAMP)";
         QTest::newRow("pg") << 3 << true << "DD/MM/YYYY" << "CAST('03/05/2024 13:14:15' AS TIMESTAMP)";
         QTest::newRow("my") << 4 << true << "DD/MM/YYYY" << "CAST('2024/03/05 13:14:15' AS DATETIME)";
-        QTest::newRow("other") << 5 << false << "" << "";
+        QTest::newRow("other") << 5 << false << "" << "CAST('2024-03-05 13:14:15' AS TIMESTAMP)";
     }
     void toDateText()
     {

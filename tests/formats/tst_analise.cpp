@@ -324,6 +324,22 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("AbraFormatoXML - Erro: Versao do formato não pode ser identificada!")));
     }
 
+    // A file saved by an editor with a UTF-8 byte-order mark reads as the file without it.
+    void marcaDeOrdemDeBytes()
+    {
+        for (const QByteArray &bytes :
+             {QByteArray("<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>3</VERSAO></CABECALHO>"
+                         "<TABELAS><TABELA><NOME>CLI</NOME><COLUNAS/></TABELA></TABELAS></OMBRIXBI>"),
+              leia(QStringLiteral("vendas_v1.QVF"))}) {
+            TDocumentoAnalise sem, com;
+            QString msg;
+            QCOMPARE(LeiaAnalise(bytes, {}, sem), ResultadoAnalise::Ok);
+            QVERIFY2(LeiaAnalise("\xEF\xBB\xBF" + bytes, {}, com, &msg) == ResultadoAnalise::Ok, qPrintable(msg));
+            QCOMPARE(com.Cabecalho.Versao, sem.Cabecalho.Versao);
+            QCOMPARE(com.TabelasDicionario(), sem.TabelasDicionario());
+        }
+    }
+
     void versao1()
     {
         const TDocumentoAnalise d = leiaOk(leia(QStringLiteral("vendas_v1.QVF")));

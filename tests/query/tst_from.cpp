@@ -84,7 +84,14 @@ private slots:
         QTest::newRow("cadeia Oracle")
             << abc << "A 1 B 0N;B 1 C N" << "A B C" << true << true
             << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C"
-            << "A.ID = B.ID\r\n\r\n and B.ID = C.ID\r\n" << "Alfa X Beta X Gama";
+            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID\r\n" << "Alfa X Beta X Gama";
+        // An optional end gets Oracle's outer-join mark on its columns, either side.
+        QTest::newRow("destino opcional, Oracle")
+            << abc << "A 1 B 0N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
+            << "A.ID = B.ID(+)\r\n" << "Beta X Alfa";
+        QTest::newRow("origem opcional, Oracle")
+            << abc << "A 01 B N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
+            << "A.ID(+) = B.ID\r\n" << "Beta X Alfa";
         QTest::newRow("destino opcional, a partir do destino")
             << abc << "A 1 B 0N" << "B A" << false << true << "BETA B   \r\n      right join ALFA A    ON A.ID = B.ID"
             << "" << "Beta X Alfa";
@@ -141,6 +148,25 @@ private slots:
         QTEST(r.cJuncoes, "juncoes");
         QTEST(r.Identificacao, "identificacao");
         QVERIFY(r.cFiltroBase.isEmpty());
+    }
+
+    void marcaJuncaoExterna_data()
+    {
+        QTest::addColumn<QString>("condicao");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("marcada");
+        QTest::newRow("simples") << "CLI.CODCLI = PED.CODCLI" << "PED" << "CLI.CODCLI = PED.CODCLI(+)";
+        QTest::newRow("duas colunas") << "A.X = B.X AND A.Y = B.Y" << "A" << "A.X(+) = B.X AND A.Y(+) = B.Y";
+        QTest::newRow("já marcada") << "A.X = B.X (+) and A.Y = B.Y" << "B" << "A.X = B.X (+) and A.Y = B.Y(+)";
+        QTest::newRow("caixa e prefixo") << "ped.codcli = XPED.CODCLI" << "PED" << "ped.codcli(+) = XPED.CODCLI";
+        QTest::newRow("texto entre aspas") << "B.S = 'B.T' and B.T = A.T" << "B" << "B.S(+) = 'B.T' and B.T(+) = A.T";
+        QTest::newRow("outra tabela") << "A.X = C.X" << "B" << "A.X = C.X";
+    }
+    void marcaJuncaoExterna()
+    {
+        QFETCH(QString, condicao);
+        QFETCH(QString, tabela);
+        QTEST(MarcaJuncaoExterna(condicao, tabela), "marcada");
     }
 
     // What the walk refuses in the ANSI form, named in the message.
@@ -307,11 +333,14 @@ private slots:
         QVERIFY_THROWS_NO_EXCEPTION(ansi = conta(r));
         QVERIFY2(ansi > 0, qPrintable(r.cFrom));
         // Firebird also reads the Oracle form (quoted upper-case names, the conditions in
-        // the WHERE clause, the sample's second condition of the many-to-many relation):
-        // its inner joins give at most the rows of the outer joins of the ANSI form.
+        // the WHERE clause, the sample's second condition of the many-to-many relation)
+        // once its outer-join marks are taken out: those inner joins give at most the rows
+        // of the outer joins of the ANSI form.
         if (s == Server::Firebird) {
             int oracle = 0;
-            QVERIFY_THROWS_NO_EXCEPTION(oracle = conta(MontaFrom(d, fontes, TCodigoDialeto::Oracle, true)));
+            TResultadoFrom o = MontaFrom(d, fontes, TCodigoDialeto::Oracle, true);
+            o.cJuncoes.remove(QStringLiteral("(+)"));
+            QVERIFY_THROWS_NO_EXCEPTION(oracle = conta(o));
             QVERIFY(oracle > 0 && oracle <= ansi);
         }
     }

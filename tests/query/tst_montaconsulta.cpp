@@ -260,7 +260,7 @@ private slots:
         QTest::addColumn<QString>("esperado");
         QTest::newRow("Oracle, Busca por Regra") << 0 << 0 << QStringLiteral("select  /*+RULE*/ (CLI.NOMCLI)");
         QTest::newRow("unique search Exceto") << 1 << 3 << QStringLiteral("where Not(CLI.CODCLI = 7)");
-        QTest::newRow("trailing AND cut") << 2 << 0 << QStringLiteral("where CLI.CODCLI = PED.CODCLI\r\n\r\nand PED.NUMPED < 9");
+        QTest::newRow("trailing AND cut") << 2 << 0 << QStringLiteral("where CLI.CODCLI = PED.CODCLI(+)\r\n\r\nand PED.NUMPED < 9");
         QTest::newRow("Firebird orders by a counter's position")
             << 3 << 1 << QStringLiteral("order By 1 ASC, 2 ASC, 3 ASC");
         QTest::newRow("PostgreSQL orders by a counter's alias")
@@ -272,6 +272,8 @@ private slots:
         QTest::newRow("function filter under grouping goes to WHERE")
             << 5 << 4 << QStringLiteral("where COALESCE(PED.VALTOT, 5) between 10 and 20\r\ngroup by ");
         QTest::newRow("yes/no field") << 6 << 3 << QStringLiteral("where CLI.ATIVO = 'T'");
+        // The dictionary writes the column qualified: it is qualified once.
+        QTest::newRow("yes/no field written qualified") << 7 << 3 << QStringLiteral("where CLI.ATIVO = 'F'");
     }
 
     void casos()
@@ -318,10 +320,12 @@ private slots:
                 c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
             break;
         }
-        case 6: {
+        case 6:
+        case 7: {
             c.campo("CLI", "NOMCLI");
-            TLinhaFiltro &l = c.filtro("CLI", "ATIVO", "Y", "A", "L", QStringLiteral("Sim"));
-            QCOMPARE(l.Operador, 1);
+            TLinhaFiltro &l = c.filtro("CLI", caso == 6 ? "ATIVO" : "CLI.ATIVO", "Y", "A", "L",
+                                       caso == 6 ? QStringLiteral("Sim") : QStringLiteral("Não"));
+            QCOMPARE(l.Operador, caso == 6 ? 1 : 2);
             c.conclui();
             break;
         }
@@ -332,6 +336,7 @@ private slots:
         QVERIFY(r);
         const QString texto = r->Sql.Literal(c.t.contexto);
         QVERIFY2(texto.contains(esperado), qPrintable(texto));
+        QVERIFY2(!texto.contains(QLatin1String("CLI.CLI.")), qPrintable(texto));
     }
 
     // The readable lines of the applied filters, in row order; a value-list parameter gives

@@ -1,0 +1,398 @@
+// One table of queries run through ombrix_consulta on PostgreSQL, MariaDB and Firebird:
+// the three print the same rows, and the rows a statement written by hand gives on each
+// server. The same queries written for Oracle, SQL Server and "other" pass a real SQL
+// parser. A table of bad filter values: each is an error naming the field and the value,
+// and nothing runs.
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
+#include "tests/common/programa.h"
+#include "tests/common/testdb.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+using ombrix::test::Server;
+
+namespace {
+
+struct Caso {
+    const char *Nome;
+    QStringList Args;   // the query's options
+    const char *Sql;    // the same rows, written by hand (runs on the three servers)
+    bool Ordenada;      // the order of the rows counts
+};
+
+// Customers, orders, items and products of the sample company (sample/build_sql.py).
+QList<Caso> casos()
+{
+    const QStringList cli = {"--fonte", "CLI", "--campo", "CLI.CODCLI", "--campo", "CLI.NOMCLI"};
+    const QStringList ped = {"--fonte", "PED", "--campo", "PED.NUMPED", "--campo", "PED.VALTOT"};
+    return {
+        // texts: begins with and contains a value longer than the column (UF is two wide)
+        {"uf começa", cli + QStringList{"--filtro", "CLI.UF", "1", "SP"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE UF LIKE 'SP%'", false},
+        {"uf contém", cli + QStringList{"--filtro", "CLI.UF", "2", "p"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE UF LIKE '%P%'", false},
+        {"cidade acentuada", cli + QStringList{"--filtro", "CLI.CIDADE", "1", "São"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE CIDADE LIKE 'São%'", false},
+        {"contém ç", {"--fonte", "PRO", "--campo", "PRO.CODPRO", "--campo", "PRO.DESPRO", "--filtro", "PRO.DESPRO", "2", "ç"},
+         "SELECT CODPRO, DESPRO FROM PRODUTOS WHERE DESPRO LIKE '%ç%' AND ATIVO = 'T'", false},
+        {"aspas", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "d'á"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE NOMCLI LIKE '%D''Á%'", false},
+        {"não inicia", cli + QStringList{"--filtro", "CLI.NOMCLI", "3", "a"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE NOMCLI IS NULL OR NOT UPPER(NOMCLI) LIKE 'A%'", false},
+        {"não contém longo",
+         cli + QStringList{"--filtro", "CLI.NOMCLI", "4",
+                           "um texto bem mais longo que os sessenta caracteres do nome de um cliente"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES", false},
+        {"aspas na observação", ped + QStringList{"--filtro", "PED.OBSERV", "2", "'urgência'"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE OBSERV LIKE '%''urgência''%'", false},
+        // numbers
+        {"intervalo", ped + QStringList{"--filtro", "PED.VALTOT", "3", "100", "5000"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT BETWEEN 100 AND 5000", false},
+        {"menor que", ped + QStringList{"--filtro", "PED.VALTOT", "5", "1000,5"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT < 1000.5", false},
+        // periods, typed as the filter rows show them or as the program prints them
+        {"período", ped + QStringList{"--campo", "PED.DATPED", "--filtro", "PED.DATPED", "1", "01/03/2025", "31/03/2025"},
+         "SELECT NUMPED, DATPED, VALTOT FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-03-01' AND DATE '2025-03-31'", false},
+        {"período iso", ped + QStringList{"--campo", "PED.DATPED", "--filtro", "PED.DATPED", "1", "2025-03-01", "2025-03-31"},
+         "SELECT NUMPED, DATPED, VALTOT FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-03-01' AND DATE '2025-03-31'", false},
+        {"antes da data", ped + QStringList{"--filtro", "PED.DATPED", "37", "2025-02-01"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATPED < DATE '2025-02-01'", false},
+        {"data e hora", ped + QStringList{"--filtro", "PED.DATENT", "1", "10/03/2025", "20/03/2025"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT BETWEEN TIMESTAMP '2025-03-10 00:00:00' "
+         "AND TIMESTAMP '2025-03-20 23:59:59'",
+         false},
+        // nulls
+        {"sem e-mail", cli + QStringList{"--campo", "CLI.EMAIL", "--filtro", "CLI.EMAIL", "7", ""},
+         "SELECT CODCLI, NOMCLI, EMAIL FROM CLIENTES WHERE EMAIL IS NULL", false},
+        {"sem entrega", ped + QStringList{"--filtro", "PED.DATENT", "49", ""},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE DATENT IS NULL", false},
+        // domains and value lists: codes and captions
+        {"domínio", cli + QStringList{"--filtro", "CLI.SITUAC", "1", "2"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE SITUAC = 2", false},
+        {"domínio exclusão por legenda", ped + QStringList{"--filtro", "PED.STATUS", "8", "Cancelado,Aberto"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE STATUS NOT IN ('C', 'A')", false},
+        {"lista inclusão", cli + QStringList{"--filtro", "CLI.CODFIL", "7", "1,3"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE CODFIL IN (1, 3)", false},
+        {"lista por legenda", ped + QStringList{"--filtro", "PED.CODFIL", "1", "Filial Curitiba"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE CODFIL = 2", false},
+        // grouping, descending order, two and three tables, an optional relation
+        {"agrupada decrescente",
+         {"--fonte", "CLI", "--fonte", "PED", "--campo", "CLI.UF", "--campo", "PED.VALTOT", "--filtro", "PED.VALTOT",
+          "3", "100", "5000", "--agrupa", "CLI.UF", "--ordem", "CLI.UF:D"},
+         "SELECT C.UF, SUM(P.VALTOT) FROM CLIENTES C JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
+         "WHERE P.VALTOT BETWEEN 100 AND 5000 GROUP BY C.UF ORDER BY C.UF DESC",
+         true},
+        {"ordem decrescente", ped + QStringList{"--filtro", "PED.VALTOT", "6", "3000", "--ordem", "PED.NUMPED:D"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT > 3000 ORDER BY NUMPED DESC", true},
+        {"domínio agrupado", {"--fonte", "PED", "--campo", "PED.STATUS", "--campo", "PED.VALTOT", "--agrupa", "PED.STATUS"},
+         "SELECT D.DESDOM, SUM(P.VALTOT) FROM PEDIDOS P LEFT JOIN OX_DOM D ON D.CODARQ = 'PED' AND "
+         "D.NOMCPO = 'STATUS' AND D.CODCHR = P.STATUS GROUP BY D.DESDOM",
+         false},
+        {"três tabelas",
+         {"--fonte", "PED", "--fonte", "ITE", "--fonte", "PRO", "--campo", "PRO.DESPRO", "--campo", "ITE.QTDITE",
+          "--agrupa", "PRO.DESPRO", "--filtro", "PRO.ATIVO", "1", "", "--filtro", "PED.DATPED", "1", "01/01/2025",
+          "31/03/2025"},
+         "SELECT SUM(I.QTDITE), R.DESPRO FROM PEDIDOS P JOIN ITENS I ON P.NUMPED = I.NUMPED "
+         "JOIN PRODUTOS R ON I.CODPRO = R.CODPRO WHERE R.ATIVO = 'T' AND P.DATPED BETWEEN DATE '2025-01-01' "
+         "AND DATE '2025-03-31' GROUP BY R.DESPRO",
+         false},
+        {"sim em produtos", {"--fonte", "PRO", "--campo", "PRO.CODPRO", "--filtro", "PRO.ATIVO", "1", ""},
+         "SELECT CODPRO FROM PRODUTOS WHERE ATIVO = 'T'", false},
+        {"não em itens e produtos",
+         {"--fonte", "ITE", "--fonte", "PRO", "--campo", "ITE.NUMPED", "--campo", "PRO.CODPRO", "--filtro", "PRO.ATIVO",
+          "2", ""},
+         "SELECT I.NUMPED, R.CODPRO FROM ITENS I JOIN PRODUTOS R ON I.CODPRO = R.CODPRO WHERE R.ATIVO = 'F' AND "
+         "R.ATIVO = 'T'",
+         false},
+        {"cliente sem pedido",
+         {"--fonte", "CLI", "--fonte", "PED", "--campo", "CLI.CODCLI", "--campo", "PED.VALTOT", "--agrupa",
+          "CLI.CODCLI", "--ordem", "CLI.CODCLI"},
+         "SELECT C.CODCLI, COALESCE(SUM(P.VALTOT), 0) FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
+         "GROUP BY C.CODCLI ORDER BY C.CODCLI",
+         true},
+    };
+}
+
+struct Resultado {
+    QString Sql;
+    QStringList Cabecalho;
+    QList<QStringList> Linhas;
+};
+
+// Splits the program's output: the statement, a blank line, the header and the rows.
+bool leSaida(const QString &Saida, Resultado &r)
+{
+    const int branco = int(Saida.indexOf(QLatin1String("\n\n")));
+    if (branco < 0)
+        return false;
+    r.Sql = Saida.left(branco);
+    QStringList linhas = Saida.mid(branco + 2).split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    if (linhas.isEmpty())
+        return false;
+    r.Cabecalho = linhas.takeFirst().split(QLatin1Char('\t'));
+    for (const QString &l : linhas)
+        r.Linhas << l.split(QLatin1Char('\t'));
+    return true;
+}
+
+// A cell as the comparison with the statement written by hand reads it: numbers by value.
+QString canonico(const QString &Texto)
+{
+    const QString t = Texto.trimmed();
+    bool numero = false;
+    const double d = t.toDouble(&numero);
+    return numero ? QString::number(d, 'f', 4) : t;
+}
+
+QString textoSql(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return v.toString();
+    }
+}
+
+QStringList juntas(const QList<QStringList> &Linhas, bool Ordenada, bool Canonicas)
+{
+    QStringList r;
+    for (const QStringList &l : Linhas) {
+        QStringList c = l;
+        if (Canonicas)
+            for (QString &v : c)
+                v = canonico(v);
+        r << c.join(QLatin1Char('\t'));
+    }
+    if (!Ordenada)
+        r.sort();
+    return r;
+}
+
+// The rows without the day, month and year columns that a date field brings along.
+QList<QStringList> semPartesDeData(const Resultado &r)
+{
+    QList<int> manter;
+    for (int i = 0; i < r.Cabecalho.size(); ++i)
+        if (!r.Cabecalho[i].endsWith(QLatin1String(" (dia)")) && !r.Cabecalho[i].endsWith(QLatin1String(" (mes)"))
+            && !r.Cabecalho[i].endsWith(QLatin1String(" (ano)")))
+            manter << i;
+    QList<QStringList> linhas;
+    for (const QStringList &l : r.Linhas) {
+        QStringList c;
+        for (int i : manter)
+            c << l.value(i);
+        linhas << c;
+    }
+    return linhas;
+}
+
+QStringList login(Server s)
+{
+    const auto p = ombrix::test::serverParams(s);
+    return {"--tipo",          ombrix::test::loginKind(s), "--endereco", QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database),
+            "--usuario-banco", p.user,
+            "--senha-banco",   p.password,
+            "--usuario",       "ANA"};
+}
+
+// The statements that the parser refused, one line each; empty when all passed.
+QString recusasDoAnalisador(const QJsonArray &Comandos)
+{
+    QProcess p;
+    p.start(QStringLiteral(OMBRIX_NODE), {QStringLiteral(OMBRIX_ANALISA_SQL), QStringLiteral(OMBRIX_SQLPARSER_DIR)});
+    if (!p.waitForStarted(30000))
+        return QStringLiteral("node não iniciou");
+    p.write(QJsonDocument(Comandos).toJson(QJsonDocument::Compact));
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("o analisador não terminou");
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode() == 0 ? QString() : saida;
+}
+
+} // namespace
+
+class TstServidores : public QObject
+{
+    Q_OBJECT
+    // Each server's login keeps its metadata cache in a home of its own.
+    QHash<int, std::shared_ptr<QTemporaryDir>> m_casas;
+
+    teste::Execucao executa(Server s, const QStringList &Args)
+    {
+        auto &casa = m_casas[int(s)];
+        if (!casa)
+            casa = std::make_shared<QTemporaryDir>();
+        qputenv("OMBRIX_HOME", casa->path().toUtf8());
+        qputenv("OMBRIX_SENHA", "Ana#2026");
+        const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login(s) + Args);
+        qunsetenv("OMBRIX_SENHA");
+        return r;
+    }
+
+private slots:
+    void mesmasLinhas_data()
+    {
+        QTest::addColumn<int>("caso");
+        const QList<Caso> c = casos();
+        for (int i = 0; i < c.size(); ++i)
+            QTest::newRow(c[i].Nome) << i;
+    }
+    void mesmasLinhas()
+    {
+        QFETCH(int, caso);
+        const Caso c = casos().at(caso);
+        QStringList primeiras;
+        QString primeiro;
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("mesmas_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, c.Args);
+            QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+            Resultado res;
+            QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
+
+            // The same text on every server.
+            const QStringList linhas = juntas(res.Linhas, c.Ordenada, false);
+            if (primeiro.isEmpty()) {
+                primeiro = nome;
+                primeiras = QStringList{res.Cabecalho.join(QLatin1Char('\t'))} + linhas;
+            } else {
+                const QStringList estas = QStringList{res.Cabecalho.join(QLatin1Char('\t'))} + linhas;
+                QVERIFY2(estas == primeiras, qPrintable(nome + " difere de " + primeiro + ":\n" + estas.join('\n')
+                                                        + "\n---\n" + primeiras.join('\n') + "\n" + res.Sql));
+            }
+
+            // The rows of the statement written by hand.
+            QSqlQuery q(db);
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            QVERIFY2(q.exec(QString::fromUtf8(c.Sql)), qPrintable(nome + ": " + q.lastError().text()));
+            QList<QStringList> esperadas;
+            while (q.next()) {
+                QStringList l;
+                for (int i = 0; i < q.record().count(); ++i)
+                    l << textoSql(q.value(i));
+                esperadas << l;
+            }
+            QVERIFY2(juntas(semPartesDeData(res), c.Ordenada, true) == juntas(esperadas, c.Ordenada, true),
+                     qPrintable(nome + ": " + res.Sql + "\n" + juntas(semPartesDeData(res), c.Ordenada, true).join('\n')
+                                + "\n--- à mão:\n" + juntas(esperadas, c.Ordenada, true).join('\n')));
+        }
+    }
+
+    // The same queries for the dialects that no test server runs, from the cache of a
+    // login, through a real SQL parser.
+    void sintaxeSemServidor()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("sintaxe"));
+        const teste::Execucao entrada = executa(s, casos().constFirst().Args);
+        QVERIFY2(entrada.codigo == 0, qPrintable(entrada.erros));
+        const QList<QPair<int, const char *>> dialetos = {{0, "oracle"}, {2, "mssql"}, {5, "ansi"}};
+        QJsonArray comandos;
+        for (const Caso &c : casos())
+            for (const auto &d : dialetos) {
+                const teste::Execucao r =
+                    executa(s, c.Args + QStringList{"--so-sql", "--dialeto", QString::number(d.first)});
+                QVERIFY2(r.codigo == 0, qPrintable(QString::fromUtf8(c.Nome) + ": " + r.erros));
+                const QString sql = r.saida.trimmed();
+                QVERIFY2(!sql.contains(QLatin1String("()")), qPrintable(sql));
+                comandos.append(QJsonObject{{"nome", QString::fromUtf8(c.Nome) + " / " + QString::number(d.first)},
+                                            {"dialeto", QString::fromLatin1(d.second)},
+                                            {"sql", sql}});
+            }
+        const QString recusas = recusasDoAnalisador(comandos);
+        QVERIFY2(recusas.isEmpty(), qPrintable(recusas));
+    }
+
+    // NUMERIC values and their sums reach the dataset exact on every server: each row's
+    // decimal text is the server's own text of it (trailing zeros of the fraction aside).
+    void numerosExatos()
+    {
+        auto semZeros = [](QString t) {
+            t = t.trimmed();
+            if (t.contains(QLatin1Char('.'))) {
+                while (t.endsWith(QLatin1Char('0')))
+                    t.chop(1);
+                if (t.endsWith(QLatin1Char('.')))
+                    t.chop(1);
+            }
+            return t;
+        };
+        for (Server s : ombrix::test::allServers()) {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("exatos_") + QString::number(int(s)));
+            const QString texto = s == Server::MariaDB ? QStringLiteral("CHAR(40)") : QStringLiteral("VARCHAR(40)");
+            ombrix::dataset::Dataset ds;
+            QVERIFY_THROWS_NO_EXCEPTION(ombrix::dataset::openQuery(
+                ds, db,
+                QStringLiteral("SELECT VALTOT, CAST(VALTOT AS %1) FROM PEDIDOS UNION ALL SELECT SUM(VALTOT), "
+                               "CAST(SUM(VALTOT) AS %1) FROM PEDIDOS UNION ALL SELECT SUM(QTDITE), "
+                               "CAST(SUM(QTDITE) AS %1) FROM ITENS")
+                    .arg(texto)));
+            QVERIFY(ds.rowCount() > 100);
+            for (int r = 0; r < ds.rowCount(); ++r)
+                QCOMPARE(semZeros(ds.decimalText(r, 0)), semZeros(ds.value(r, 1).toString()));
+        }
+    }
+
+    // Values the column cannot hold: an error naming the field and the value, exit status
+    // 1, no statement and no rows.
+    void valoresRuins_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("valor");
+        const QStringList ped = {"--fonte", "PED", "--campo", "PED.NUMPED"};
+        QString muitos;
+        for (int i = 1000; i < 3000; ++i)
+            muitos += (muitos.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(i);
+        QTest::newRow("código de domínio") << ped + QStringList{"--filtro", "PED.STATUS", "1", "Z"} << "PED.STATUS" << "Z";
+        QTest::newRow("itens da lista") << ped + QStringList{"--filtro", "PED.CODFIL", "7", muitos} << "PED.CODFIL"
+                                        << "1000";
+        QTest::newRow("data impossível") << ped + QStringList{"--filtro", "PED.DATPED", "1", "31/02/2025", "10/03/2025"}
+                                         << "PED.DATPED" << "31/02/2025";
+        QTest::newRow("data inicial inválida") << ped + QStringList{"--filtro", "PED.DATPED", "1", "xx/03/2025", "10/03/2025"}
+                                               << "PED.DATPED" << "xx/03/2025";
+        QTest::newRow("data iso impossível") << ped + QStringList{"--filtro", "PED.DATPED", "1", "2025-13-01"}
+                                             << "PED.DATPED" << "2025-13-01";
+        QTest::newRow("operador fora da lista") << ped + QStringList{"--filtro", "PED.VALTOT", "60", "10"}
+                                                << "PED.VALTOT" << "60";
+        QTest::newRow("operador separador") << ped + QStringList{"--filtro", "PED.DATPED", "3", "01/03/2025"}
+                                            << "PED.DATPED" << "3";
+        QTest::newRow("número") << ped + QStringList{"--filtro", "PED.VALTOT", "3", "dez", "20"} << "Valor Total"
+                                << "dez";
+    }
+    void valoresRuins()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, campo);
+        QFETCH(QString, valor);
+        for (Server s : ombrix::test::allServers()) {
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("ruins_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, args);
+            const QString nome = ombrix::test::serverName(s);
+            QVERIFY2(r.codigo == 1, qPrintable(nome + ": " + r.saida));
+            QVERIFY2(r.erros.contains(campo) && r.erros.contains(valor), qPrintable(nome + ": " + r.erros));
+            QVERIFY2(r.saida.isEmpty(), qPrintable(nome + ": " + r.saida));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServidores)
+#include "tst_servidores.moc"
