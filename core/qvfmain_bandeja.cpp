@@ -2,7 +2,11 @@
 
 #include "core/qvufnger_log.h"
 
+#include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -34,4 +38,23 @@ void RecolheJanela(QWidget &Janela)
                                  : QStringLiteral("Área de notificação indisponível: janela minimizada"),
              true, true);
     Janela.showMinimized();
+    // Without a window manager nothing iconifies the window: it stays on the screen, and a
+    // window Qt holds minimised is never painted (a black box). It is shown normally
+    // instead, large enough for the server panel.
+    QPointer<QWidget> janela(&Janela);
+    QTimer::singleShot(1500, &Janela, [janela] {
+        if (!janela || !janela->isMinimized() || !janela->windowHandle() || !janela->windowHandle()->isExposed())
+            return;
+        GravaLog(QStringLiteral("Nenhum gerenciador de janelas minimizou a janela: janela mostrada normal"), true, true);
+        MostraJanelaServidor(*janela);
+    });
+}
+
+void MostraJanelaServidor(QWidget &Janela)
+{
+    QSize tamanho = Janela.size().expandedTo(Janela.minimumSizeHint()).expandedTo(QSize(800, 600));
+    if (const QScreen *tela = Janela.screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    Janela.resize(tamanho);
+    Janela.showNormal();
 }

@@ -14,5 +14,10 @@ void DefineConsultaAreaNotificacao(std::function<bool()> Consulta);
 
 // Hides `Janela` when the notification area holds a visible icon owned by it; otherwise
 // minimises it and logs why ("Área de notificação indisponível: janela minimizada", or
-// "Ícone da área de notificação ausente: janela minimizada").
+// "Ícone da área de notificação ausente: janela minimizada"). A window that no window
+// manager minimised is shown normally after a moment.
 void RecolheJanela(QWidget &Janela);
+
+// Shows the server's window normally, at least 800×600 and as large as its contents need,
+// within the screen (a task starting, or no window manager to minimise it).
+void MostraJanelaServidor(QWidget &Janela);

@@ -42,6 +42,8 @@ QString VersaoWindows()
 
 QString ArquivoLog() { return g_arquivoLog; }
 
+QString ArquivoLogAnterior(const QString &Arquivo) { return Arquivo + QStringLiteral(".1"); }
+
 QString ArquivoLogPrevisto()
 {
     QMutexLocker trava(&g_mutex);
@@ -66,6 +68,13 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
     if (g_primeiraGravacao) {
         g_primeiraGravacao = false;
         existe = false;
+        // The server edition keeps the log of its previous run beside the new one: after a
+        // crash or a kill it tells what happened.
+        if (EhServidor() && QFileInfo::exists(g_arquivoLog)) {
+            const QString anterior = ArquivoLogAnterior(g_arquivoLog);
+            QFile::remove(anterior);
+            QFile::rename(g_arquivoLog, anterior);
+        }
     } else {
         existe = QFileInfo::exists(g_arquivoLog);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The diagnostic log: one plain-text file per program and run, "<program>.lbi" in the
 // private temporary folder. The first line written in a run starts the file anew with
-// the version line; ordinary lines carry a time stamp and are written only while
+// the version line (the server edition first keeps the previous run's file, see
+// ArquivoLogAnterior); ordinary lines carry a time stamp and are written only while
 // puFlags.LogAtivo is on (or when forced); plain lines (SQL texts, notes) are always
 // written. Writing never fails towards the caller. Never pass a secret to it.
 #include <QString>
@@ -15,6 +16,9 @@ QString VersaoWindows();
 
 // Full path of the log file of this run (computed by the first write; empty before).
 QString ArquivoLog();
+// Where the server edition keeps the log of its previous run ("<program>.lbi.1"): its first
+// line of a run moves the old log there instead of writing over it.
+QString ArquivoLogAnterior(const QString &Arquivo);
 // The path the log has, or will have once a line is written (empty without a temporary folder).
 QString ArquivoLogPrevisto();
 

@@ -216,6 +216,26 @@ void TSessaoBanco::Desconecta()
     }
 }
 
+bool TSessaoBanco::Reconecta(QString *Erro)
+{
+    if (!QSqlDatabase::contains(m_nomeConexao)) {
+        if (Erro)
+            *Erro = QStringLiteral("Não há sessão aberta.");
+        return false;
+    }
+    QSqlDatabase db = Conexao();
+    db.close();
+    if (!db.open()) {
+        if (Erro)
+            *Erro = db.lastError().text().trimmed();
+        return false;
+    }
+    PreparaSessaoBanco(db, m_dialeto);
+    if (m_digesto && !m_usuarioLogado.isEmpty())
+        SetUsuarioTmpUID(m_usuarioLogado.toUpper());
+    return true;
+}
+
 TResultadoLogin TSessaoBanco::recusa(TResultadoLogin r, const QString &msg, TTipoMensagem tipo, const QString &titulo)
 {
     m_mensagem = msg;
@@ -262,13 +282,18 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const 
             *Erro = db.lastError();
         return false;
     }
+    PreparaSessaoBanco(db, dialeto);
+    return true;
+}
+
+void PreparaSessaoBanco(QSqlDatabase &Conexao, TCodigoDialeto Dialeto)
+{
     // Session settings the dialect's fragments rely on.
-    for (const QString &c : ComandosSessao(dialeto)) {
-        QSqlQuery q(db);
+    for (const QString &c : ComandosSessao(Dialeto)) {
+        QSqlQuery q(Conexao);
         if (!q.exec(c))
             GravaLog(QStringLiteral("TrataSenha - Erro ao preparar a sessao: ") + q.lastError().text());
     }
-    return true;
 }
 
 bool TSessaoBanco::abreConexao(TCodigoDialeto dialeto, const TEnderecoBanco &end, QString *erro)
@@ -341,7 +366,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     m_dialeto = dialeto;
     m_contexto->DefineConexao(dialeto, m_usaFormatoData, m_formatoData);
     m_contexto->Schema = m_prefixo;
-    m_computador = NomeComputador();
+    m_computador = ::NomeComputador(); // the computer's, not this session's (still empty)
     m_flagServidor = EhServidor() ? QStringLiteral("T") : QStringLiteral("F");
     m_usuarioLogado = mysql ? e.UsuarioSistema : e.UsuarioSistema.toUpper();
 

@@ -43,6 +43,9 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto Dialeto, const 
                       const QString &Usuario, const QString &Senha, QSqlError *Erro = nullptr,
                       const QString &Opcoes = {});
 
+// Runs the dialect's session statements on a connection just opened.
+void PreparaSessaoBanco(QSqlDatabase &Conexao, TCodigoDialeto Dialeto);
+
 // The MD5 digest of the text's Windows-1252 bytes (the user table's peer format), as 32
 // upper-case hexadecimal digits.
 QString DigestoMD5(const QString &Texto);
@@ -165,6 +168,10 @@ public:
     QString NomeConexao() const { return m_nomeConexao; }
     bool Conectado() const;
     void Desconecta();
+    // Opens the logged session's connection again (after the server restarted), under the
+    // same name, so that every copy of it goes on working; the session statements and the
+    // session table are set up anew. False with the driver's message in *Erro.
+    bool Reconecta(QString *Erro = nullptr);
 
     // Registers the user in the session table TMP_UID (errors only logged).
     void SetUsuarioTmpUID(const QString &Usuario);

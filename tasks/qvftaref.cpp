@@ -18,6 +18,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,6 +62,29 @@ void escolhe(QComboBox *c, const QVariant &v)
     const int i = c->findData(v.toString().trimmed());
     c->setCurrentIndex(i < 0 ? 0 : i);
 }
+
+// Backspace or Delete pressed in a widget runs Limpa instead of the key's own work.
+class TLimpaComTecla : public QObject
+{
+public:
+    TLimpaComTecla(QWidget *Alvo, std::function<void()> Limpa) : QObject(Alvo), m_limpa(std::move(Limpa))
+    {
+        Alvo->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int tecla = static_cast<QKeyEvent *>(e)->key();
+        if (tecla != Qt::Key_Backspace && tecla != Qt::Key_Delete)
+            return false;
+        m_limpa();
+        return true;
+    }
+
+private:
+    std::function<void()> m_limpa;
+};
 
 QTableWidgetItem *celula(const QString &t)
 {
@@ -196,8 +221,12 @@ TfrmTarefas::TfrmTarefas(QSqlDatabase Conexao, const TContextoSessao &Contexto, 
     auto *lsalvar = new QFormLayout(gb_Salvar);
     cb_FormatoSalvar = comboFormatos("cb_FormatoSalvar");
     ed_SalvarEm = nomeado(new QLineEdit, "ed_SalvarEm");
+    bt_SalvarEm = nomeado(new QPushButton(QStringLiteral("...")), "bt_SalvarEm");
+    auto *linhaSalvar = new QHBoxLayout;
+    linhaSalvar->addWidget(ed_SalvarEm, 1);
+    linhaSalvar->addWidget(bt_SalvarEm);
     lsalvar->addRow(QStringLiteral("Formato"), cb_FormatoSalvar);
-    lsalvar->addRow(QStringLiteral("Salvar em"), ed_SalvarEm);
+    lsalvar->addRow(QStringLiteral("Salvar em"), linhaSalvar);
     lo->addRow(gb_Salvar);
     cb_Impressora = nomeado(new QComboBox, "cb_Impressora");
     cb_Impressora->setEditable(true);
@@ -275,9 +304,59 @@ TfrmTarefas::TfrmTarefas(QSqlDatabase Conexao, const TContextoSessao &Contexto, 
         ed_Consulta->setText(relativo);
         editando(true);
     });
+    connect(bt_SalvarEm, &QPushButton::clicked, this, [this] { ed_SalvarEmCustomDlg(); });
+
+    // Any change the user makes puts the record into editing.
     for (QLineEdit *e : {ed_Titulo, ed_SalvarEm, ed_EmailErro})
-        connect(e, &QLineEdit::textEdited, this, [this] { editando(true); });
+        connect(e, &QLineEdit::textChanged, this, [this] { alterado(); });
+    for (QDateTimeEdit *d : {ed_DataHora, ed_DataMaxima})
+        connect(d, &QDateTimeEdit::dateTimeChanged, this, [this] { alterado(); });
+    for (QSpinBox *b : {ed_RepeteDias, ed_RepeteSemanas, ed_Copias})
+        connect(b, &QSpinBox::valueChanged, this, [this] { alterado(); });
+    for (QComboBox *c : {cb_Situacao, cb_FormatoSalvar, cb_FormatoEmail, cb_DiaMes, cb_Semana, cb_DiaSemana})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { alterado(); });
+    connect(cb_Impressora, &QComboBox::currentTextChanged, this, [this] { alterado(); });
+    QList<QAbstractButton *> marcas{ck_DataMaxima, ck_Consulta, ck_Decisor, ck_SAC, ck_Link, rb_TodoDia, rb_Somente};
+    for (int d = 1; d <= 7; ++d)
+        marcas << ck_Dias[d];
+    for (int m = 1; m <= 12; ++m)
+        marcas << ck_Meses[m];
+    for (QAbstractButton *b : marcas)
+        connect(b, &QAbstractButton::toggled, this, [this] { alterado(); });
+    connect(ed_Email, &QPlainTextEdit::textChanged, this, [this] { alterado(); });
+
+    // Backspace or Delete in the save-format combo or the printer combo clears it.
+    new TLimpaComTecla(cb_FormatoSalvar, [this] { cb_FormatoSalvar->setCurrentIndex(0); });
+    auto limpaImpressora = [this] {
+        cb_Impressora->setCurrentIndex(-1);
+        cb_Impressora->setEditText(QString());
+    };
+    new TLimpaComTecla(cb_Impressora, limpaImpressora);
+    if (cb_Impressora->lineEdit())
+        new TLimpaComTecla(cb_Impressora->lineEdit(), limpaImpressora);
     editando(false);
+}
+
+void TfrmTarefas::alterado()
+{
+    // Only a record on screen (a task of the list, or a new one) can be edited.
+    if (m_mostrando || m_editando || !pc_Principal->isEnabled())
+        return;
+    editando(true);
+}
+
+void TfrmTarefas::ed_SalvarEmCustomDlg()
+{
+    QString filtro = cb_FormatoSalvar->currentText();
+    if (filtro.isEmpty())
+        filtro = QStringLiteral("Todos (*)");
+    QString atual = ed_SalvarEm->text().trimmed();
+    atual.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString pasta = atual.isEmpty() ? QString() : QFileInfo(atual).path();
+    const QString arquivo = ombrix::askSaveFileName(this, QString(), pasta, filtro);
+    if (arquivo.isEmpty())
+        return;
+    ed_SalvarEm->setText(arquivo);
 }
 
 void TfrmTarefas::avisa(const QString &Titulo, const QString &Texto)
@@ -372,6 +451,7 @@ void TfrmTarefas::carregaRegistro(int Linha)
 
 void TfrmTarefas::mostra(const QVariantMap &v)
 {
+    const QScopedValueRollback<bool> mostrando(m_mostrando, true);
     auto t = [&](const char *c) { return v.value(QLatin1String(c)).toString(); };
     ed_Titulo->setText(t("TITTAR"));
     ed_Consulta->setText(t("NOMCON"));

@@ -40,6 +40,9 @@ public:
 
     void bt_NovoClick();
     bool bt_OkClick();
+    // The save dialog of the save path: its filter from the save format, starting in the
+    // folder of the current path; the chosen file becomes the path.
+    void ed_SalvarEmCustomDlg();
     void bt_DesfazClick();
     void bt_ExcluiClick();
 
@@ -59,7 +62,8 @@ public:
     QStackedWidget *pg_Repeticao = nullptr;
     QTabWidget *pc_Principal = nullptr;
     QGroupBox *gb_Salvar = nullptr;
-    QPushButton *bt_Novo = nullptr, *bt_Exclui = nullptr, *bt_Desfaz = nullptr, *bt_Ok = nullptr, *bt_Consulta = nullptr;
+    QPushButton *bt_Novo = nullptr, *bt_Exclui = nullptr, *bt_Desfaz = nullptr, *bt_Ok = nullptr, *bt_Consulta = nullptr,
+                *bt_SalvarEm = nullptr;
 
 private:
     void carregaGrid();
@@ -67,6 +71,8 @@ private:
     void mostra(const QVariantMap &Valores);
     QVariantMap colhe() const;
     void editando(bool Sim);
+    // A field the user changed: the record goes into editing ("Ok" and "Desfaz" enabled).
+    void alterado();
     void avisa(const QString &Titulo, const QString &Texto);
 
     QSqlDatabase m_conexao;
@@ -75,4 +81,5 @@ private:
     QVariantMap m_registro;          // as read (or the new task's defaults)
     bool m_novo = false;
     bool m_editando = false;
+    bool m_mostrando = false;        // the fields are being filled from a record
 };

@@ -51,6 +51,7 @@ void acoesDe(const TDadosAgenda &A, bool Cubo, const QString &Formato, const QSt
         t.Acao = Acao;
         t.TipoPagina = pagina(*Documento);
         t.Destino = Destino;
+        t.Pasta = QFileInfo(QString(Destino).replace(QLatin1Char('\\'), QLatin1Char('/'))).path();
         t.Mensagem = mensagem(*Documento, t.Destino, t.Extensao);
         return t;
     };
@@ -60,7 +61,10 @@ void acoesDe(const TDadosAgenda &A, bool Cubo, const QString &Formato, const QSt
     }
     if (!A.EMail.trimmed().isEmpty()) {
         bool doc = false;
-        const TTarefa s = salvar(TAcaoTarefa::SalvarEmail, A.ForMai, QDir(PastaTemporaria).filePath(Titulo), &doc);
+        // The title names the file: one name inside the temporary folder, whatever it holds.
+        TTarefa s = salvar(TAcaoTarefa::SalvarEmail, A.ForMai,
+                           QDir(PastaTemporaria).filePath(NomeArquivoSaida(Titulo)), &doc);
+        s.Pasta = PastaTemporaria;
         Acoes.push_back(s);
 
         TTarefa e;
@@ -124,6 +128,33 @@ TDadosAgenda TDadosAgenda::DoRegistro(const QSqlRecord &R)
     a.EMailRemetente = texto(R, "E_MAIL_FROM").trimmed();
     a.PastaFormatos = texto(R, "PATQVB").trimmed();
     return a;
+}
+
+QString NomeArquivoSaida(const QString &Nome)
+{
+    QString n = Nome;
+    for (QChar &c : n)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    n = n.trimmed();
+    // Leading dots would make "." or ".." of the name, or hide the file.
+    for (QChar &c : n) {
+        if (c != QLatin1Char('.'))
+            break;
+        c = QLatin1Char('_');
+    }
+    return n.isEmpty() ? QStringLiteral("_") : n;
+}
+
+bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta)
+{
+    auto absoluto = [](QString c) {
+        c.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QDir::cleanPath(QDir::current().absoluteFilePath(c));
+    };
+    const QString pasta = absoluto(Pasta);
+    const QString arquivo = absoluto(Arquivo);
+    return arquivo.startsWith(pasta == QLatin1String("/") ? pasta : pasta + QLatin1Char('/')) && arquivo != pasta;
 }
 
 bool ObtemExtensaoFormato(const QString &Letra, QString *Extensao, bool *Documento)
@@ -193,7 +224,7 @@ QString ObtemNomeArquivoVisao(const TTarefa &Tarefa, const QStringList &Visoes, 
 {
     if (Tarefa.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && Visoes.size() > 1 && Indice >= 0 &&
         Indice < Visoes.size())
-        return Tarefa.Destino + QStringLiteral(" (Visão - ") + Visoes.at(Indice) + QLatin1Char(')');
+        return Tarefa.Destino + QStringLiteral(" (Visão - ") + NomeArquivoSaida(Visoes.at(Indice)) + QLatin1Char(')');
     return Tarefa.Destino;
 }
 

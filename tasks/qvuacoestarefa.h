@@ -45,7 +45,15 @@ struct TTarefa {
     QString Link;               // send: "::LINK::" + the linked file, or empty
     int Copias = 1;
     QString Arquivo;            // send: the file the previous action wrote (target + "." + extension)
+    QString Pasta;              // save: the folder its files must stay in (of SALVAR, or the temporary one)
 };
+
+// A name taken from data (an analysis title, a cube view name) made fit to be one file
+// name: separators, control characters and leading dots become "_" (never "." or "..",
+// never a hidden file); an empty name "_".
+QString NomeArquivoSaida(const QString &Nome);
+// True when Arquivo lies inside Pasta (below it, after resolving "." and "..").
+bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta);
 
 // The extension of a format letter and whether it is a document format (exported from a
 // report page) or a data one (grid or cube). False for a letter outside the table.
@@ -65,7 +73,7 @@ std::vector<TTarefa> MontaAcoesTarefa(const TDadosAgenda &Agenda, const QString 
                                       const QString &PastaTemporaria, const QString &FormatoSAC);
 
 // The file name of an action's output for view Indice (0-based) of the cube: a cube report
-// with more than one view gets " (Visão - <view>)".
+// with more than one view gets " (Visão - <view>)", the view's name made a file name.
 QString ObtemNomeArquivoVisao(const TTarefa &Tarefa, const QStringList &Visoes, int Indice);
 
 // The views that a cube action writes, one pass each, from the saved analysis: every saved

@@ -41,6 +41,14 @@ QString CorpoEmailAnexos()
     return QStringLiteral("Segue(m) em anexo o(s) arquivo(s) gerado(s) via Agendador de Tarefas.");
 }
 
+QString CorpoEmailErro(const QString &Causa)
+{
+    QString c = Causa.trimmed().toHtmlEscaped();
+    c.replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
+    c.replace(QLatin1Char('\n'), QStringLiteral("<BR>"));
+    return QStringLiteral("A tarefa agendada não foi concluída.<BR>Erro: ") + c;
+}
+
 QString CorpoEmailCuboSemAnexos()
 {
     return QStringLiteral("Não foi possível incluir os anexos ou links no e-mail, pois não existem dimensões "
@@ -60,6 +68,8 @@ QString CorpoEmailLinks(const QStringList &Caminhos)
 
 QString CorpoEmail(const TEmailTarefa &Email)
 {
+    if (!Email.Erro.isEmpty())
+        return CorpoEmailErro(Email.Erro);
     if (Email.ModoLink()) {
         QStringList caminhos = Email.Anexos.value_or(QStringList());
         if (caminhos.isEmpty())

@@ -18,17 +18,21 @@ struct TEmailTarefa {
     QString Link;                         // "::LINK::" + path in link mode
     QString Assunto;
     QString Remetente;
+    QString Erro;                         // an error mail: what went wrong (its body says it)
 
     bool ModoLink() const { return Link.startsWith(QLatin1String("::LINK::")); }
 };
 
 // The bodies, exactly as the mail sender expects them.
 QString CorpoEmailAnexos();
+// The body of an error mail: the cause (as HTML text, its line breaks as "<BR>"), and no
+// word of files sent.
+QString CorpoEmailErro(const QString &Causa);
 QString CorpoEmailCuboSemAnexos();
 // The link body: each path once with its blanks as "%20" in the href and once as written.
 QString CorpoEmailLinks(const QStringList &Caminhos);
-// The body of an e-mail (cube body when not in link mode, the subject names a cube
-// ("DECISOR") and there is nothing attached).
+// The body of an e-mail: an error mail's cause; the cube body when not in link mode, the
+// subject names a cube ("DECISOR") and there is nothing attached.
 QString CorpoEmail(const TEmailTarefa &Email);
 
 // The statement that reads the next mail number (SEQUEN) and the branch (CODFIL); empty

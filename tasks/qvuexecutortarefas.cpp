@@ -6,13 +6,18 @@
 #include "platform/machine.h"
 #include "tasks/qvugravalogconsulta.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
+#include <signal.h>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -25,11 +30,30 @@ QString indisponivel(const QString &Oque) { return Oque + QStringLiteral(" não 
 
 QString chave(const TDadosAgenda &T) { return T.CodFil + QLatin1Char('|') + T.Sequen.toString(); }
 
+// An empty text that a driver binds as '' (a null QString is bound as NULL, which no
+// condition "= ?" meets).
+QString naoNulo(const QString &Texto) { return Texto.isNull() ? QString(QLatin1String("")) : Texto; }
+
 bool caminhoSeguro(const QString &Caminho)
 {
     QString c = Caminho;
     c.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return !c.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// The cube report's link path of view Visao: its file name up to the first "." +
+// " (Visão - <view>)." + the extension, in the link's folder.
+QString linkDaVisao(const QString &Caminho, const QString &Visao, const QString &Extensao)
+{
+    QFileInfo f(Caminho);
+    return QDir(f.path()).filePath(f.fileName().section(QLatin1Char('.'), 0, 0) + QStringLiteral(" (Visão - ") +
+                                   NomeArquivoSaida(Visao) + QStringLiteral(").") + Extensao);
+}
+
+QString semArquivo(const QString &Arquivo, const QString &Pasta)
+{
+    return QStringLiteral("O nome do arquivo \"") + Arquivo + QStringLiteral("\" sairia da pasta \"") + Pasta +
+           QStringLiteral("\": nada foi gravado.");
 }
 
 void copiaSobrescrevendo(const QString &Origem, const QString &Destino)
@@ -44,6 +68,33 @@ void copiaSobrescrevendo(const QString &Origem, const QString &Destino)
 }
 } // namespace
 
+QString TextoInicioExecucao(const TExecucaoTarefa &E)
+{
+    return QStringLiteral("Execução iniciada da tarefa ") + E.Titulo + QStringLiteral(" (") + E.CodFil +
+           QLatin1Char('/') + E.Sequen.toString() + QLatin1Char(')');
+}
+
+bool LeTextoInicioExecucao(const QString &Texto, TExecucaoTarefa *E)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^Execução iniciada da tarefa (.*) \\(([^()/]*)/([^()/]*)\\)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(Texto.trimmed());
+    if (!m.hasMatch())
+        return false;
+    E->Titulo = m.captured(1);
+    E->CodFil = m.captured(2);
+    E->Sequen = m.captured(3);
+    return true;
+}
+
+QString TextoExecucaoInterrompida(const TExecucaoTarefa &E)
+{
+    return QStringLiteral("Execução interrompida: a tarefa ") + E.Titulo + QStringLiteral(" começou em ") +
+           E.Inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
+           QStringLiteral(" e não terminou (o programa foi encerrado durante a execução).");
+}
+
 TBaseTarefas::~TBaseTarefas() = default;
 
 TBaseTarefasSQL::TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Contexto)
@@ -56,15 +107,15 @@ std::vector<TDadosAgenda> TBaseTarefasSQL::LeAgenda()
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     if (!q.exec(SQLAgenda(m_contexto.codigo(), m_contexto.Schema)))
-        throw Erro(q.lastError().text().trimmed(), TipoErro::Banco);
+        throw Erro(TextoErroConsulta(q, QStringLiteral("Erro ao ler a agenda.")), TipoErro::Banco);
     std::vector<TDadosAgenda> l;
     while (q.next())
         l.push_back(TDadosAgenda::DoRegistro(q.record()));
     return l;
 }
 
-bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
-                                    const TMomentoTarefa &Agora)
+bool TBaseTarefasSQL::GravaProximaExecucao(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                                           const TMomentoTarefa &Agora)
 {
     // Whole seconds in the literal: a DATHOR with milliseconds is still due.
     const TMomentoTarefa limite{Agora.Data, QTime(Agora.Hora.hour(), Agora.Hora.minute(), Agora.Hora.second())};
@@ -91,7 +142,79 @@ void TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
     ExecutaComandoTarefa(m_conexao, m_contexto, c);
 }
 
-void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log) { GravaLogConsulta(m_conexao, m_contexto, Log); }
+void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log)
+{
+    TLogConsulta l = Log;
+    if (l.NomeComputador.isEmpty() && l.FilialUsuario.isEmpty() && l.CodigoUsuario.isEmpty()) {
+        l.NomeComputador = naoNulo(Computador);
+        l.FilialUsuario = naoNulo(FilialUsuario);
+        l.CodigoUsuario = naoNulo(CodigoUsuario);
+        l.Servidor = true;
+    }
+    GravaLogConsulta(m_conexao, m_contexto, l);
+}
+
+namespace {
+QString processo(qint64 Pid) { return QStringLiteral("PID ") + QString::number(Pid); }
+
+bool processoAtivo(qint64 Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
+
+// The condition on this server's start records.
+QString condicaoInicios(const TBaseTarefasSQL &B, QVariantList &Parametros)
+{
+    Parametros << naoNulo(B.Computador) << naoNulo(B.FilialUsuario) << naoNulo(B.CodigoUsuario);
+    return QStringLiteral("QTDLIN = ") + QString::number(LinhasInicioExecucao) +
+           QStringLiteral(" AND SERVER = 'T' AND NOMCOM = ? AND FILUSU = ? AND CODUSU = ?");
+}
+} // namespace
+
+void TBaseTarefasSQL::RegistraInicio(const TExecucaoTarefa &E)
+{
+    TLogConsulta l;
+    l.DataHora = E.Inicio;
+    l.Nome = E.Nome;
+    l.Linhas = LinhasInicioExecucao;
+    l.Sql = processo(E.Processo);
+    l.Mensagens = TextoInicioExecucao(E);
+    GravaLogExecucao(l);
+}
+
+void TBaseTarefasSQL::RegistraFim(const TExecucaoTarefa &E)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("DELETE FROM ") + m_contexto.Schema + QStringLiteral("OX_HND WHERE ") +
+              condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
+    c.Parametros << processo(E.Processo);
+    ExecutaComandoTarefa(m_conexao, m_contexto, c);
+}
+
+std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT FROM ") + m_contexto.Schema +
+              QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) + QStringLiteral(" ORDER BY DATHOR");
+    QSqlQuery q(m_conexao);
+    q.setForwardOnly(true);
+    ExecutaComandoSQL(q, c);
+    const qint64 proprio = QCoreApplication::applicationPid();
+    std::vector<TExecucaoTarefa> l;
+    while (q.next()) {
+        TExecucaoTarefa e;
+        if (!LeTextoInicioExecucao(q.value(2).toString(), &e))
+            e.Titulo = q.value(1).toString();
+        e.Inicio = q.value(0).toDateTime();
+        e.Nome = q.value(1).toString();
+        bool ok = false;
+        e.Processo = q.value(3).toString().trimmed().mid(4).toLongLong(&ok);
+        // Another instance's run in progress (another user of this computer logged in as
+        // the same user) is not an interrupted one.
+        const bool ativo = ok && e.Processo != proprio &&
+                           (ProcessoAtivo ? ProcessoAtivo(e.Processo) : processoAtivo(e.Processo));
+        if (!ativo)
+            l.push_back(e);
+    }
+    return l;
+}
 
 bool TBaseTarefasSQL::EnfileiraEmail(const TEmailTarefa &Email) { return EnvieEmail(m_conexao, m_contexto, Email); }
 
@@ -152,55 +275,100 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     }
     if (!seguinte) {
         // Settings the editor never saves: the task is suspended so it cannot run on every pass.
+        ++m_falhas;
         const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
-        mensagem(no, erro + QStringLiteral(" A tarefa foi suspensa."), ImagemFalha);
+        const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
+        mensagem(no, texto, ImagemFalha);
         try {
             m_base.SuspendeTarefa(tarefa);
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
         }
+        emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
         return false;
     }
-    bool reservada = false;
-    try {
-        reservada = m_base.ReservaTarefa(tarefa, *seguinte, agora);
-    } catch (const Erro &e) {
-        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
-        mensagem(no, e.mensagem(), ImagemFalha);
-        return false;
-    }
-    if (!reservada) {
-        GravaLog(QStringLiteral("TimerServerTimer - tarefa já executada por outro servidor: ") + tarefa.Titulo);
-        return false;
-    }
+
+    // The start record comes first: a run that never ends leaves it behind.
+    TExecucaoTarefa execucao;
+    const QDateTime inicio = ombrix::agora();
+    execucao.Inicio = QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second()));
+    execucao.Nome = QFileInfo(CaminhoFormatoTarefa(tarefa.PastaFormatos, tarefa.NomCon)).fileName();
+    if (execucao.Nome.isEmpty())
+        execucao.Nome = TituloPadraoTarefa(tarefa.NomCon);
+    execucao.Titulo = tarefa.Titulo;
+    execucao.CodFil = tarefa.CodFil;
+    execucao.Sequen = tarefa.Sequen;
+    execucao.Processo = QCoreApplication::applicationPid();
+    m_base.RegistraInicio(execucao);
+
     if (AntesDaTarefa)
         AntesDaTarefa();
-    const QString quando = ombrix::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo + QStringLiteral(" (") + quando +
+    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo + QStringLiteral(" (") +
+                                                                 inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                                                                  QLatin1Char(')'))
                                          : -1;
+    bool certo = false;
     try {
-        InicializaServer(tarefa, no);
+        certo = InicializaServer(tarefa, no);
     } catch (const std::exception &e) {
         const QString m = QString::fromUtf8(e.what());
         GravaLog(QStringLiteral("TimerServerTimer - ") + m, true, true);
         mensagem(no, m, ImagemFalha);
+        emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, m);
     }
+    if (!certo)
+        ++m_falhas;
+    // A closing program ends the run where it stands: no next run, and the start record
+    // stays to tell so.
+    if (fechando())
+        return true;
+    try {
+        if (!m_base.GravaProximaExecucao(tarefa, *seguinte, agora))
+            GravaLog(QStringLiteral("TimerServerTimer - tarefa alterada durante a execução, próxima execução "
+                                    "mantida: ") +
+                     tarefa.Titulo);
+    } catch (const Erro &e) {
+        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        throw;
+    }
+    m_base.RegistraFim(execucao);
     return true;
 }
 
-void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const TTarefa &Acao, const QString &Erro)
+void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa)
 {
     if (Tarefa.EmaErr.isEmpty())
         return;
     TEmailTarefa e;
     e.Destinatarios = Tarefa.EmaErr;
-    e.Assunto = QStringLiteral("Erro: ") + Acao.Mensagem;
+    e.Assunto = Assunto;
     e.Remetente = Tarefa.EMailRemetente;
-    // The collected error text is not stored by the queue (it may name paths and servers).
-    Q_UNUSED(Erro);
+    e.Erro = Causa.isEmpty() ? QStringLiteral("Erro desconhecido.") : Causa;
     m_base.EnfileiraEmail(e);
+}
+
+int TExecutorTarefas::VerificaInterrompidas()
+{
+    const std::vector<TExecucaoTarefa> interrompidas = m_base.LeInterrompidas();
+    if (interrompidas.empty())
+        return 0;
+    const std::vector<TDadosAgenda> agenda = m_base.LeAgenda();
+    for (const TExecucaoTarefa &e : interrompidas) {
+        const QString texto = TextoExecucaoInterrompida(e);
+        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(e.Titulo) : -1;
+        m_mensagens.clear();
+        mensagem(no, texto, ImagemFalha);
+        TLogConsulta log;
+        log.DataHora = ombrix::agora();
+        log.Nome = e.Nome;
+        log.Mensagens = texto;
+        m_base.GravaLogExecucao(log);
+        for (const TDadosAgenda &t : agenda)
+            if (t.CodFil == e.CodFil && t.Sequen.toString() == e.Sequen.toString())
+                emailErro(t, QStringLiteral("Erro: Execução interrompida da tarefa ") + e.Titulo, texto);
+        m_base.RegistraFim(e);
+    }
+    return int(interrompidas.size());
 }
 
 void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -210,22 +378,15 @@ void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Li
     const bool dados = Acao.Extensao == QLatin1String("TXT") || Acao.Extensao == QLatin1String("QVD");
     if (Link.startsWith(QLatin1String("::LINK::"))) {
         QString caminho = Link.mid(8);
+        if (Acao.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && Visoes.size() > 1 && !dados)
+            caminho = linkDaVisao(caminho, Visoes.value(Indice), Acao.Extensao);
+        const QString pasta = QFileInfo(Link.mid(8)).path();
+        if (!ArquivoDentroDaPasta(caminho, pasta))
+            throw Erro(semArquivo(caminho, pasta));
         if (dados || Gerados.isEmpty()) {
-            if (!dados && Acao.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && Visoes.size() > 1) {
-                QFileInfo f(caminho);
-                caminho = QDir(f.path()).filePath(f.fileName().section(QLatin1Char('.'), 0, 0) +
-                                                  QStringLiteral(" (Visão - ") + Visoes.value(Indice) +
-                                                  QStringLiteral(").") + Acao.Extensao);
-            }
             copiaSobrescrevendo(arquivo, caminho);
             Anexos << caminho;
             return;
-        }
-        if (Acao.TipoPagina == TTipoPaginaTarefa::RelatorioCubo && Visoes.size() > 1) {
-            QFileInfo f(caminho);
-            caminho = QDir(f.path()).filePath(f.fileName().section(QLatin1Char('.'), 0, 0) +
-                                              QStringLiteral(" (Visão - ") + Visoes.value(Indice) +
-                                              QStringLiteral(").") + Acao.Extensao);
         }
         const QStringList nomes = NomesCopiasLink(caminho, Acao.Extensao, int(Gerados.size()));
         for (int i = 0; i < Gerados.size(); ++i) {
@@ -250,10 +411,10 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     const QString formato = CaminhoFormatoTarefa(Tarefa.PastaFormatos, Tarefa.NomCon);
     if (formato.isEmpty() || !QFileInfo(formato).isFile()) {
         const QString mostrado = formato.isEmpty() ? Tarefa.PastaFormatos + Tarefa.NomCon : formato;
-        mensagem(No,
-                 QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
-                     QStringLiteral("\" não foi encontrado!"),
-                 ImagemFalha);
+        const QString texto = QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
+                              QStringLiteral("\" não foi encontrado!");
+        mensagem(No, texto, ImagemFalha);
+        emailErro(Tarefa, QStringLiteral("Erro: ") + Tarefa.Titulo, texto);
         return false;
     }
     const QString padrao = TituloPadraoTarefa(Tarefa.NomCon);
@@ -267,10 +428,10 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
         MontaAcoesTarefa(Tarefa, formato, titulo, PastaTemporaria,
                          CaminhoFormatoTarefa(PastaFormatosServidor, Tarefa.NomCon));
     if (acoes.empty()) {
-        mensagem(No,
-                 QStringLiteral("Não foi possível executar a tarefa pois não foram configurados e-mail ou caminho "
-                                "para salvar!"),
-                 ImagemFalha);
+        const QString texto = QStringLiteral("Não foi possível executar a tarefa pois não foram configurados e-mail ou "
+                                             "caminho para salvar!");
+        mensagem(No, texto, ImagemFalha);
+        emailErro(Tarefa, QStringLiteral("Erro: ") + Tarefa.Titulo, texto);
         return false;
     }
 
@@ -350,7 +511,15 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                             falha(indisponivel(QStringLiteral("A gravação de arquivos")));
                             break;
                         }
-                        if (!m_acoes.Salva(ObtemNomeArquivoVisao(a, visoes, j), a.Extensao, &gerados, &erro)) {
+                        // Names taken from the analysis (its title, the view names) never
+                        // lead the file out of the action's folder.
+                        const QString nome = ObtemNomeArquivoVisao(a, visoes, j);
+                        if (!a.Pasta.isEmpty() &&
+                            !ArquivoDentroDaPasta(nome + QLatin1Char('.') + a.Extensao, a.Pasta)) {
+                            falha(semArquivo(nome + QLatin1Char('.') + a.Extensao, a.Pasta));
+                            break;
+                        }
+                        if (!m_acoes.Salva(nome, a.Extensao, &gerados, &erro)) {
                             falha(erro);
                             break;
                         }
@@ -409,7 +578,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             if (m_arvore.DefineImagem)
                 m_arvore.DefineImagem(noAcao, ImagemFalha);
             if (a.Acao != TAcaoTarefa::EnviarEmail)
-                emailErro(Tarefa, a, erro);
+                emailErro(Tarefa, QStringLiteral("Erro: ") + a.Mensagem, erro);
         } else {
             GravaLog(QStringLiteral("InicializaServer - Não Houve Erro Critico"));
             if (m_arvore.DefineImagem)

@@ -5,17 +5,39 @@
 // TBaseTarefas. No dialog can appear: a task that fails is marked failed, its next run is
 // stored, and the following tasks run.
 //
-// Before a task runs, its next run is stored with a claim (the update only applies while
-// the task is still active and due), so two servers over one database never run a task
-// twice: the one whose update changed no row leaves the task alone.
+// A run is recorded in the run log before it works (a start record) and its next run is
+// stored after it, so a run that a crash or a kill cut short is run again when the program
+// is back, and the start record it left tells so (VerificaInterrompidas). The next run is
+// stored only while the task is still active and due, so a change that the editor made
+// during the run is kept.
 #include "core/qvulogconsulta.h"
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuenviaemail.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlDatabase>
 #include <functional>
 #include <vector>
+
+// A task run as its start record holds it.
+struct TExecucaoTarefa {
+    QDateTime Inicio;
+    QString Nome;   // the format's file name (NOMCON of the run log)
+    QString Titulo; // TITTAR
+    QString CodFil;
+    QVariant Sequen;
+    qint64 Processo = 0; // the program that ran it (its process id on the computer)
+};
+
+// The text of a start record ("Execução iniciada da tarefa <title> (<CODFIL>/<SEQUEN>)"),
+// and the task read back from it (false for any other text).
+QString TextoInicioExecucao(const TExecucaoTarefa &Execucao);
+bool LeTextoInicioExecucao(const QString &Texto, TExecucaoTarefa *Execucao);
+// What the run log, the run tree and the error mail say of a run that never ended.
+QString TextoExecucaoInterrompida(const TExecucaoTarefa &Execucao);
+// The number of result rows that marks a start record in the run log (OX_HND.QTDLIN).
+inline constexpr int LinhasInicioExecucao = -1;
 
 // Where the runner reads and writes its tasks.
 class TBaseTarefas
@@ -24,10 +46,18 @@ public:
     virtual ~TBaseTarefas();
     // The active tasks (FLGEST 0) with their owner's data, ordered by DATHOR.
     virtual std::vector<TDadosAgenda> LeAgenda() = 0;
-    // Stores the next run while the task is still active and due at Agora; true when this
-    // runner took the task. Raises ombrix::Erro on a database failure.
-    virtual bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
-                               const TMomentoTarefa &Agora) = 0;
+    // Stores the next run after a run, while the task is still active and due at Agora;
+    // false when the row changed meanwhile (the editor moved or suspended it). Raises
+    // ombrix::Erro on a database failure.
+    virtual bool GravaProximaExecucao(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                                      const TMomentoTarefa &Agora) = 0;
+    // The start record of a run, written before the run works; raises on failure.
+    virtual void RegistraInicio(const TExecucaoTarefa &Execucao) = 0;
+    // The run ended (or was told interrupted): the start records of its process go; raises
+    // on failure.
+    virtual void RegistraFim(const TExecucaoTarefa &Execucao) = 0;
+    // The start records of this server's runs that never ended (their program is gone).
+    virtual std::vector<TExecucaoTarefa> LeInterrompidas() = 0;
     // Suspends a task whose settings give no next run (FLGEST = 1).
     virtual void SuspendeTarefa(const TDadosAgenda &Tarefa) = 0;
     // The run log (OX_HND) of a task run; raises on failure.
@@ -37,17 +67,29 @@ public:
 };
 
 // The tasks of the company database: the agenda statement of the data module, the next
-// run update, the run log and the mail queue of this folder.
+// run update, the run log and the mail queue of this folder. The start records are run-log
+// rows (OX_HND) with QTDLIN -1 of this computer and logged user, their SQLTXT naming the
+// process ("PID <n>"); a record whose process still runs belongs to another instance and
+// is left alone.
 class TBaseTarefasSQL : public TBaseTarefas
 {
 public:
     TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Contexto);
     std::vector<TDadosAgenda> LeAgenda() override;
-    bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
-                       const TMomentoTarefa &Agora) override;
+    bool GravaProximaExecucao(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                              const TMomentoTarefa &Agora) override;
+    void RegistraInicio(const TExecucaoTarefa &Execucao) override;
+    void RegistraFim(const TExecucaoTarefa &Execucao) override;
+    std::vector<TExecucaoTarefa> LeInterrompidas() override;
     void SuspendeTarefa(const TDadosAgenda &Tarefa) override;
+    // Fills the user part of the record when it is empty (the identity below).
     void GravaLogExecucao(const TLogConsulta &Log) override;
     bool EnfileiraEmail(const TEmailTarefa &Email) override;
+
+    // Whose runs these are: the computer's name and the logged user (branch and code).
+    QString Computador, FilialUsuario, CodigoUsuario;
+    // Whether a process of this computer still runs (default: asks the system).
+    std::function<bool(qint64 Processo)> ProcessoAtivo;
 
 private:
     QSqlDatabase m_conexao;
@@ -105,16 +147,24 @@ public:
     std::function<bool()> Fechando;   // the main form is closing: the run ends at once
     std::function<void()> AntesDaTarefa; // shows the window when a task starts
 
-    // One timer pass; answers the number of tasks run.
+    // One timer pass; answers the number of tasks run. A database failure that reading the
+    // agenda, a start record or a next run meets ends the pass (ombrix::Erro).
     int ExecutaPassagem();
     // One task (its node already in the tree); true when every action succeeded.
     bool InicializaServer(const TDadosAgenda &Tarefa, int No);
+    // At start-up, before any run: each run that began and never ended is told in the log,
+    // the run tree and the run log, and to the task's error address; its start record goes.
+    // Answers how many there were; raises ombrix::Erro when the database fails.
+    int VerificaInterrompidas();
+    // Tasks of the passes so far that failed (an action, the missing analysis, settings).
+    int Falhas() const { return m_falhas; }
 
 private:
     bool fechando() const { return Fechando && Fechando(); }
     bool executaTarefa(const TDadosAgenda &Tarefa, const TMomentoTarefa &Agora, QSet<QString> &DeLado);
     int mensagem(int No, const QString &Texto, int Imagem);
-    void emailErro(const TDadosAgenda &Tarefa, const TTarefa &Acao, const QString &Erro);
+    // An error mail to the task's error address (when it has one): the subject and the cause.
+    void emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa);
     void salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
                             const QStringList &Visoes, int Indice, QStringList &Anexos);
 
@@ -122,4 +172,5 @@ private:
     TAcoesExecucao m_acoes;
     TArvoreExecucao m_arvore;
     QStringList m_mensagens;
+    int m_falhas = 0;
 };

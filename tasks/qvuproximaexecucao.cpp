@@ -6,6 +6,7 @@
 #include "platform/transactionguard.h"
 
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -164,6 +165,16 @@ TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProxi
     return c;
 }
 
+QString TextoErroConsulta(const QSqlQuery &Consulta, const QString &Padrao)
+{
+    const QString t = Consulta.lastError().text().trimmed();
+    if (!t.isEmpty())
+        return t;
+    if (!Consulta.driver() || !Consulta.driver()->isOpen())
+        return QStringLiteral("O banco de dados não está conectado.");
+    return Padrao;
+}
+
 void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando)
 {
     bool ok = Consulta.prepare(Comando.Texto);
@@ -172,10 +183,8 @@ void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando)
             Consulta.addBindValue(v);
         ok = Consulta.exec();
     }
-    if (!ok) {
-        const QString t = Consulta.lastError().text().trimmed();
-        throw Erro(t.isEmpty() ? QStringLiteral("Erro ao gravar a tarefa.") : t, TipoErro::Banco);
-    }
+    if (!ok)
+        throw Erro(TextoErroConsulta(Consulta, QStringLiteral("Erro ao gravar a tarefa.")), TipoErro::Banco);
 }
 
 int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando)

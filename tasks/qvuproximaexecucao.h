@@ -80,10 +80,14 @@ QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVari
 
 // The update that stores the next run ("UPDATE <schema>OX_TAR SET DATHOR = ...[, FLGEST = 1]
 // WHERE <key>"). With Vencida the row is changed only while it is still active and due at
-// that moment: the claim of a runner, so two servers never run one task twice.
+// that moment: a task that the editor moved or suspended during its run keeps the change.
 TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
                                    const QString &CodFil, const QVariant &Sequen,
                                    const std::optional<TMomentoTarefa> &Vencida = std::nullopt);
+
+// The reason a statement on Consulta failed: the driver's message, or when it gave none
+// "O banco de dados não está conectado." for a closed connection, else Padrao.
+QString TextoErroConsulta(const QSqlQuery &Consulta, const QString &Padrao);
 
 // Prepares the statement on the query, binds its values and runs it; raises ombrix::Erro
 // (Banco) with the driver's message.

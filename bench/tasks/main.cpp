@@ -28,11 +28,14 @@ struct Base : TBaseTarefas {
         std::stable_sort(l.begin(), l.end(), [](const auto &a, const auto &b) { return a.DataHora < b.DataHora; });
         return l;
     }
-    bool ReservaTarefa(const TDadosAgenda &t, const TProximaExecucao &p, const TMomentoTarefa &) override
+    bool GravaProximaExecucao(const TDadosAgenda &t, const TProximaExecucao &p, const TMomentoTarefa &) override
     {
         tarefas[size_t(t.Sequen.toInt())].DataHora = p.Momento;
         return true;
     }
+    void RegistraInicio(const TExecucaoTarefa &) override {}
+    void RegistraFim() override {}
+    std::vector<TExecucaoTarefa> LeInterrompidas() override { return {}; }
     void SuspendeTarefa(const TDadosAgenda &t) override { tarefas[size_t(t.Sequen.toInt())].DataHora.Data = QDate(9999, 1, 1); }
     void GravaLogExecucao(const TLogConsulta &) override { ++logs; }
     bool EnfileiraEmail(const TEmailTarefa &) override { return true; }

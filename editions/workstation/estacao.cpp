@@ -2,6 +2,7 @@
 #include "editions/workstation/paginas.h"
 #include "editions/workstation/email.h"
 #include "editions/workstation/sac.h"
+#include "editions/workstation/tarefas.h"
 #include "editions/workstation/visualizador.h"
 
 #include "core/qvfmain.h"
@@ -11,6 +12,7 @@
 #include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfmain_cache.h"
+#include "core/qvfmain_inicio.h"
 #include "core/qvuconfig.h"
 #include "core/qvufalha.h"
 #include "core/qvufnger_geral.h"
@@ -28,6 +30,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 namespace {
@@ -141,6 +144,14 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     if (!Instancia.tryLock()) {
         if (EhCliente())
             logProjeto(QStringLiteral("Project - Ombrix BI ja foi carregado em memoria"));
+        // A command-line run of the server edition (EXT) has nobody to show a window to:
+        // it says why it ran nothing and ends with a status of its own. It writes no log
+        // line either, since the log belongs to the instance that runs.
+        if (EhServidor() && TrataParametros(ArgumentosPrograma(), true).Exit) {
+            QTextStream(stderr) << MensagemOutraInstanciaServidor() << '\n';
+            *CodigoSaida = CodigoSaidaOutraInstancia;
+            return nullptr;
+        }
         const int handle = ombrix::IniFile(arquivoChave).ReadInteger(nomes.Secao, QStringLiteral("Handle"), 0);
         // A lock held with nobody answering counts as no handle stored.
         if (handle == 0 || !Instancia.activateRunning())
@@ -234,5 +245,6 @@ int ExecutaEstacao(int argc, char *argv[])
     // 9. Message loop
     const int saida = app.exec();
     TAplicacaoOmbrix::SemDialogo = nullptr;
-    return saida;
+    // The server edition's command-line run ends with what its tasks did.
+    return saida != 0 ? saida : CodigoSaidaTarefas();
 }

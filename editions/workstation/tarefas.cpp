@@ -7,6 +7,7 @@
 #include "editions/workstation/tarefasbiblioteca.h"
 
 #include "core/qvfimage.h"
+#include "core/qvfmain_bandeja.h"
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
@@ -21,11 +22,16 @@
 #include "tasks/qvuarquivoservidor.h"
 #include "tasks/qvfpainel_tarefas.h"
 #include "tasks/qvuexecutortarefas.h"
+#include "tasks/qvuconexaotarefas.h"
+#include "core/qvuexecconsulta.h"
+#include "formats/qvusalvarcomo.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSqlQuery>
+#include <memory>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
@@ -34,6 +40,15 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
+// What the runner keeps from pass to pass: its hold on the connection, whether the runs
+// interrupted before this start were told, and the status of a command-line run.
+struct TEstadoServidor {
+    TVigiaConexao Vigia;
+    bool InterrompidasVistas = false;
+};
+
+int g_codigoSaida = 0;
+
 QTreeWidgetItem *item(QTreeWidgetItem *Pai, QTreeWidget *Arvore, const QString &Texto, int Imagem)
 {
     auto *i = Pai ? new QTreeWidgetItem(Pai) : new QTreeWidgetItem(Arvore);
@@ -120,6 +135,21 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
         QDir().mkpath(QFileInfo(caminho).absolutePath());
+        // The kinds that the page does not export are the analysis itself (the save-as
+        // dispatch): a viewer package for "QVD", the analysis format under any other name.
+        if (AcaoSalvarComo(int(f.PaginaAtual()), QLatin1Char('.') + Extensao.toUpper()) == TAcaoSalvar::Formato) {
+            if (!GravaFormatoMenus()) {
+                *Erro = QStringLiteral("A gravação da análise não está disponível.");
+                return false;
+            }
+            if (!SemErroRegistrado([&] { GravaFormatoMenus()(f, Arquivo, Extensao, false); }, Erro))
+                return false;
+            if (!QFileInfo(caminho).isFile()) {
+                *Erro = QStringLiteral("O arquivo ") + caminho + QStringLiteral(" não foi gerado.");
+                return false;
+            }
+            return true;
+        }
         const QStringList escritos = ExportePaginaAtual(f, caminho, Erro);
         if (escritos.isEmpty())
             return false;
@@ -142,11 +172,32 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     return acoes;
 }
 
+// Why the session's connection does not answer; empty while it does.
+QString VerificaConexao(TfrmLogoAppForm &f)
+{
+    QSqlDatabase db = f.Sessao().Conexao();
+    if (!db.isValid() || !db.isOpen())
+        return QStringLiteral("O banco de dados não está conectado.");
+    QSqlQuery q(db);
+    if (q.exec(TextoIdSessao(f.Contexto().codigo())))
+        return {};
+    return TextoErroConsulta(q, QStringLiteral("O servidor não respondeu."));
+}
+
 // One timer pass over the due tasks (TimerServerTimer).
-void TimerServerTimer(TfrmLogoAppForm &f)
+void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
 {
     f.TimerServer->stop();
+    if (!estado.Vigia.Verifica) {
+        estado.Vigia.Verifica = [&f] { return VerificaConexao(f); };
+        estado.Vigia.Reabre = [&f](QString *Erro) { return f.Sessao().Reconecta(Erro); };
+    }
+    bool falhou = false;
+    const bool conectado = estado.Vigia.Pronta();
     TBaseTarefasSQL base(f.Sessao().Conexao(), f.Contexto());
+    base.Computador = f.Sessao().NomeComputador();
+    base.FilialUsuario = f.Sessao().FILUSU();
+    base.CodigoUsuario = f.Sessao().CODUSU();
     QList<QTreeWidgetItem *> nos;
     TArvoreExecucao arvore;
     // The messages of the wizard's steps (boxes answered in the tree) go under the action
@@ -184,28 +235,42 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     executor.PastaFormatosServidor = f.PastaFormatos();
     executor.Fechando = [&f] { return f.Fechando(); };
     executor.AntesDaTarefa = [&f] {
-        f.showNormal();
+        MostraJanelaServidor(f);
         f.raise();
         if (f.bt_Ok)
             f.bt_Ok->setEnabled(false);
         QApplication::processEvents();
     };
-    try {
-        // Nobody sits at the server: a box the wizard's steps would show goes to the run
-        // tree (the task's owner confirmed the analysis when scheduling it).
-        TRespostasAutomaticas respostas([&f](const ombrix::MessageBoxRequest &req) {
-            f.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
-                                      : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
-                                                                           : TTipoMensagem::Informacao);
-        });
-        executor.ExecutaPassagem();
-    } catch (const ombrix::Erro &e) {
-        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+    if (conectado) {
+        try {
+            // Nobody sits at the server: a box the wizard's steps would show goes to the run
+            // tree (the task's owner confirmed the analysis when scheduling it).
+            TRespostasAutomaticas respostas([&f](const ombrix::MessageBoxRequest &req) {
+                f.MensagemLocal(req.text, req.icon == QMessageBox::Critical ? TTipoMensagem::Erro
+                                          : req.icon == QMessageBox::Warning ? TTipoMensagem::Aviso
+                                                                               : TTipoMensagem::Informacao);
+            });
+            // The runs that a crash or a kill cut short are told before anything runs anew.
+            if (!estado.InterrompidasVistas) {
+                executor.VerificaInterrompidas();
+                estado.InterrompidasVistas = true;
+            }
+            executor.ExecutaPassagem();
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+            falhou = true;
+        }
+    } else {
+        falhou = true;
     }
     mensageiro->DefineGrupo(nullptr);
     if (f.bt_Ok)
         f.bt_Ok->setEnabled(true);
-    if (auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")))) {
+    // A pass that failed on the database: the connection is checked at once (a lost one is
+    // logged with its cause), and the agenda is not read from a connection that is gone.
+    const bool agendaLegivel = conectado && (!falhou || estado.Vigia.Pronta());
+    auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")));
+    if (painel && agendaLegivel) {
         QList<QStringList> linhas;
         try {
             for (const TDadosAgenda &t : base.LeAgenda())
@@ -219,10 +284,16 @@ void TimerServerTimer(TfrmLogoAppForm &f)
     }
     if (f.GaugeServer)
         f.GaugeServer->setVisible(false);
+    if (executor.Falhas() > 0 || falhou)
+        g_codigoSaida = CodigoSaidaFalhaTarefa;
     if (puFlags.EXIT) {
         ImprimeExecucao(f.TreeViewServer);
         f.DefineFechando(true);
-        QTimer::singleShot(0, &f, [&f] { f.close(); });
+        const int codigo = g_codigoSaida;
+        QTimer::singleShot(0, &f, [&f, codigo] {
+            f.close();
+            QCoreApplication::exit(codigo);
+        });
         return;
     }
     if (!f.Fechando())
@@ -248,6 +319,13 @@ QMessageBox::StandardButton TRespostasAutomaticas::messageBox(QWidget *, const o
     return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
 }
 
+QString MensagemOutraInstanciaServidor()
+{
+    return QStringLiteral("O Dravik deste usuário já está em execução; nenhuma tarefa foi executada.");
+}
+
+int CodigoSaidaTarefas() { return g_codigoSaida; }
+
 void RegistraExecutorTarefas()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
@@ -256,7 +334,8 @@ void RegistraExecutorTarefas()
                 LigaEditorTarefasBiblioteca(f);
             return;
         }
-        f.GanchosAssistente.TimerServerTimer = [&f] { TimerServerTimer(f); };
-        QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f] { TimerServerTimer(f); });
+        auto estado = std::make_shared<TEstadoServidor>();
+        f.GanchosAssistente.TimerServerTimer = [&f, estado] { TimerServerTimer(f, *estado); };
+        QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f, estado] { TimerServerTimer(f, *estado); });
     });
 }

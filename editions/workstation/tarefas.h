@@ -3,12 +3,22 @@
 // the gauge, and the actions that the workstation can carry out so far.
 #include "platform/interaction.h"
 
+#include <QString>
 #include <functional>
 
-class QString;
 class TfrmLogoAppForm;
 
 void RegistraExecutorTarefas();
+
+// Exit statuses of the server edition's command-line run (EXT): 0 when every due task ran
+// without a fault, 1 when one failed (or the database failed the pass), and another
+// instance of the same user holding the lock: nothing ran.
+inline constexpr int CodigoSaidaFalhaTarefa = 1;
+inline constexpr int CodigoSaidaOutraInstancia = 2;
+// What the run that found the lock held says on standard error.
+QString MensagemOutraInstanciaServidor();
+// The status the command-line run ends with (0 until a pass found a fault).
+int CodigoSaidaTarefas();
 
 // Answers for a run without a person at the screen, installed for its life: each box is
 // handed to Registra, a question is answered Yes and a file or text box is left as it

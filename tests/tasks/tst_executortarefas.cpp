@@ -1,12 +1,14 @@
 // The runner's pass: due tasks in DATHOR order, a failing task marked failed with its next
-// run stored while the next task runs, the claim, the error mail, faults of printing,
-// filing and the mail queue, cube views, a clock that changes; and a pass on each server
-// with two due tasks where the first fails.
+// run stored while the next task runs, the start record of a run and the report of one
+// that never ended, the error mail and its cause, faults of printing, filing and the mail
+// queue, cube views, names from the analysis that would leave their folder, a clock that
+// changes; and a pass on each server with two due tasks where the first fails.
 #include "apoiotarefas.h"
 #include "core/qvusalvaarqservidor.h"
 #include "tasks/qvuexecutortarefas.h"
 #include "tests/common/testdb.h"
 
+#include <QDirIterator>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,12 +41,14 @@ struct Arvore {
     }
 };
 
-// Tasks in memory, with another server's claim when asked.
+// Tasks in memory; the editor moving a task during its run when asked.
 struct BaseMemoria : TBaseTarefas {
     std::vector<TDadosAgenda> tarefas;
-    QStringList tomadasPorOutro, logs, emails;
+    QStringList movidasNaExecucao, logs, emails;
     QList<QStringList> anexos;
+    QList<TEmailTarefa> mensagens;
     QList<TLogConsulta> registros;
+    std::vector<TExecucaoTarefa> inicios; // start records not ended
     bool recusaEmail = false; // the queue refuses every mail
     std::vector<TDadosAgenda> LeAgenda() override
     {
@@ -61,12 +65,19 @@ struct BaseMemoria : TBaseTarefas {
                 return &x;
         return nullptr;
     }
-    bool ReservaTarefa(const TDadosAgenda &t, const TProximaExecucao &p, const TMomentoTarefa &) override
+    bool GravaProximaExecucao(const TDadosAgenda &t, const TProximaExecucao &p, const TMomentoTarefa &) override
     {
-        TDadosAgenda *x = acha(t);
-        x->DataHora = p.Momento;
-        return !tomadasPorOutro.contains(t.Titulo);
+        if (movidasNaExecucao.contains(t.Titulo))
+            return false;
+        acha(t)->DataHora = p.Momento;
+        return true;
     }
+    void RegistraInicio(const TExecucaoTarefa &e) override { inicios.push_back(e); }
+    void RegistraFim(const TExecucaoTarefa &e) override
+    {
+        std::erase_if(inicios, [&e](const TExecucaoTarefa &i) { return i.Processo == e.Processo; });
+    }
+    std::vector<TExecucaoTarefa> LeInterrompidas() override { return inicios; }
     void SuspendeTarefa(const TDadosAgenda &t) override { acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}}; }
     void GravaLogExecucao(const TLogConsulta &l) override
     {
@@ -77,6 +88,7 @@ struct BaseMemoria : TBaseTarefas {
     {
         if (recusaEmail)
             return false;
+        mensagens << e;
         anexos << e.Anexos.value_or(QStringList());
         emails << e.Assunto + QStringLiteral(" -> ") + e.Destinatarios;
         return true;
@@ -155,14 +167,22 @@ private slots:
         base.tarefas = {tarefa(2, "Segunda", formato("Ok.QVF"), m_dir.path(), QTime(8, 0)),
                         tarefa(1, "Primeira", formato("Falha.QVF"), m_dir.path(), QTime(7, 0)),
                         tarefa(3, "Futura", "Ok.QVF", m_dir.path(), QTime(10, 0)),
-                        tarefa(4, "Sumida", "Nao/Existe.QVF", m_dir.path(), QTime(8, 30)),
-                        tarefa(5, "Outro servidor", "Ok.QVF", m_dir.path(), QTime(8, 45))};
-        base.tomadasPorOutro << QStringLiteral("Outro servidor");
+                        tarefa(4, "Sumida", "Nao/Existe.QVF", m_dir.path(), QTime(8, 30))};
         QStringList feito;
         Arvore arvore;
-        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        TAcoesExecucao a = acoes(&feito);
+        // Each run's start record is there while it works.
+        const auto abre = a.AbreFormato;
+        a.AbreFormato = [&](const QString &f, QString *erro) {
+            feito << QString::number(base.inicios.size()) + QStringLiteral(" início");
+            return abre(f, erro);
+        };
+        TExecutorTarefas e(base, a, arvore.ligacoes());
         QCOMPARE(e.ExecutaPassagem(), 3);
-        QCOMPARE(feito, (QStringList{"abre Falha.QVF", "abre Ok.QVF", "salva Segunda (Consulta).TXT"}));
+        QCOMPARE(e.Falhas(), 2);
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(feito, (QStringList{"1 início", "abre Falha.QVF", "1 início", "abre Ok.QVF",
+                                     "salva Segunda (Consulta).TXT"}));
         const QString esperado =
             "Primeira (13/12/2026 09:00:00) [28]\n"
             "  Exportando consulta Falha Para arquivo: " + m_dir.path() + "/saida/Primeira (Consulta).TXT [22]\n"
@@ -177,10 +197,117 @@ private slots:
         for (const auto &t : base.tarefas)
             QCOMPARE(t.DataHora.Data, t.Titulo == QLatin1String("Futura") ? QDate(2026, 12, 13) : QDate(2026, 12, 14));
         QCOMPARE(base.logs, QStringList{"Ok.QVF"});
-        QCOMPARE(base.emails.size(), 1);
-        QVERIFY(base.emails.first().startsWith(QStringLiteral("Erro: Exportando consulta Falha")));
+        // The failed action and the missing analysis each warn the error address, with
+        // the cause in the body and no word of attached files.
+        QCOMPARE(base.emails, (QStringList{"Erro: Exportando consulta Falha Para arquivo: " + m_dir.path() +
+                                               "/saida/Primeira (Consulta).TXT -> suporte@x",
+                                           "Erro: Sumida -> suporte@x"}));
+        QCOMPARE(CorpoEmail(base.mensagens.at(0)),
+                 QStringLiteral("A tarefa agendada não foi concluída.<BR>Erro: Erro ao executar a consulta."));
+        QVERIFY(CorpoEmail(base.mensagens.at(1)).contains(QStringLiteral("/Nao/Existe.QVF&quot; não foi encontrado!")));
+        for (const TEmailTarefa &m : base.mensagens)
+            QVERIFY(!CorpoEmail(m).contains(QStringLiteral("Segue")));
         // Nothing is due any more.
         QCOMPARE(e.ExecutaPassagem(), 0);
+    }
+
+    // A run that a kill cut short left its start record: the next start tells it in the
+    // run tree, the run log and an error mail, clears the record, and the task (its next
+    // run never stored) runs again. A task the editor moved during its run keeps the move.
+    void execucaoInterrompida()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(7, "Noturna", formato("Ok.QVF"), m_dir.path(), QTime(2, 0)),
+                        tarefa(8, "Movida", "Ok.QVF", m_dir.path(), QTime(2, 30))};
+        base.tarefas[0].CodFil = QStringLiteral("01");
+        base.movidasNaExecucao << QStringLiteral("Movida");
+        TExecucaoTarefa morta;
+        morta.Inicio = QDateTime(QDate(2026, 12, 13), QTime(2, 0, 5));
+        morta.Nome = QStringLiteral("Ok.QVF");
+        morta.Titulo = QStringLiteral("Noturna (diária)");
+        morta.CodFil = QStringLiteral("01");
+        morta.Sequen = 7;
+        morta.Processo = 99999999;
+        // The record as the run log stores it reads back.
+        TExecucaoTarefa lida;
+        QVERIFY(LeTextoInicioExecucao(TextoInicioExecucao(morta), &lida));
+        QCOMPARE(lida.Titulo, morta.Titulo);
+        QCOMPARE(lida.CodFil, QStringLiteral("01"));
+        QCOMPARE(lida.Sequen.toString(), QStringLiteral("7"));
+        QVERIFY(!LeTextoInicioExecucao(QStringLiteral("Enviando Consulta X por Email"), &lida));
+        base.inicios = {morta};
+
+        QStringList feito;
+        Arvore arvore;
+        TExecutorTarefas e(base, acoes(&feito), arvore.ligacoes());
+        QCOMPARE(e.VerificaInterrompidas(), 1);
+        const QString aviso = QStringLiteral("Execução interrompida: a tarefa Noturna (diária) começou em 13/12/2026 "
+                                             "02:00:05 e não terminou (o programa foi encerrado durante a execução).");
+        QCOMPARE(arvore.texto(), QStringLiteral("Noturna (diária) [28]\n  ") + aviso + QStringLiteral(" [22]"));
+        QCOMPARE(base.registros.size(), 1);
+        QCOMPARE(base.registros.first().Mensagens, aviso);
+        QCOMPARE(base.registros.first().Nome, QStringLiteral("Ok.QVF"));
+        QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Noturna (diária) -> suporte@x"});
+        QVERIFY(CorpoEmail(base.mensagens.first()).endsWith(aviso));
+        QVERIFY(base.inicios.empty());
+        QCOMPARE(e.VerificaInterrompidas(), 0);
+
+        QCOMPARE(e.ExecutaPassagem(), 2);
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+        QCOMPARE(base.tarefas[1].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(2, 30)}));
+        QVERIFY(base.inicios.empty());
+    }
+
+    // Names that come from the analysis (its title, a cube view) are file names inside the
+    // task's folder, whatever they hold; a path that would still leave it is refused.
+    void nomesDaAnaliseFicamNaPasta()
+    {
+        struct Caso { const char *nome, *esperado; };
+        for (const Caso &c : {Caso{"Vendas", "Vendas"}, Caso{"../../../../tmp/x/fora", "___.._.._.._tmp_x_fora"},
+                              Caso{"a\\b/c", "a_b_c"}, Caso{"..", "__"}, Caso{" . ", "_"}, Caso{"", "_"},
+                              Caso{"v.1..", "v.1.."},
+                              Caso{"linha\nnova", "linha_nova"}})
+            QCOMPARE(NomeArquivoSaida(QString::fromUtf8(c.nome)), QString::fromUtf8(c.esperado));
+        for (const auto &[arquivo, dentro] : {std::pair{"/s/x.PDF", true}, {"/s/../x.PDF", false}, {"/s/a/../x", true},
+                                              {"/sa/x", false}, {"/s", false}})
+            QCOMPARE(ArquivoDentroDaPasta(QString::fromLatin1(arquivo), QStringLiteral("/s")), dentro);
+
+        QTemporaryDir raiz;
+        const QString saida = raiz.filePath(QStringLiteral("um/dois/saida"));
+        const QString tmp = raiz.filePath(QStringLiteral("um/dois/tmp"));
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(1, "Hostil", formato("Hostil.QVF"), m_dir.path(), QTime(8, 0));
+        t.Consulta = false;
+        t.Decisor = true;
+        t.ForSal = QStringLiteral("E");
+        t.Salvar = saida + QStringLiteral("/Cubo.XLS");
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("A");
+        base.tarefas = {t};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        a.TituloFormato = [](const QString &, const QString &) { return QStringLiteral("../../../../fora/titulo"); };
+        a.VisoesCubo = [] { return QStringList{"../../../v1", "B"}; };
+        a.RestauraVisao = [](int, QString *) { return true; };
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = tmp;
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QCOMPARE(feito, (QStringList{"abre Hostil.QVF", "salva Cubo (Cubo) (Visão - ___.._.._v1).XLS",
+                                     "salva Cubo (Cubo) (Visão - B).XLS",
+                                     "salva ___.._.._.._fora_titulo (Visão - ___.._.._v1).PDF",
+                                     "salva ___.._.._.._fora_titulo (Visão - B).PDF"}));
+        // Everything written lies in the two folders.
+        QStringList escritos;
+        QDirIterator it(raiz.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QVERIFY2(f.startsWith(saida + QLatin1Char('/')) || f.startsWith(tmp + QLatin1Char('/')), qPrintable(f));
+            escritos << f;
+        }
+        QCOMPARE(escritos.size(), 4);
+        QCOMPARE(e.Falhas(), 0);
     }
 
     // A row the editor never saves is suspended instead of running on every pass; an
@@ -390,6 +517,35 @@ private slots:
             }
         } base(db, ctx);
         base.marca = marca;
+        base.Computador = marca;
+        base.FilialUsuario = QStringLiteral("001");
+        base.CodigoUsuario = QStringLiteral("002");
+
+        // A start record of another process: while that process runs it is another
+        // instance's run in progress; once it is gone, an interrupted run that reads back
+        // with its task. Only the end of its own process clears it.
+        const qint64 outro = QCoreApplication::applicationPid() + 1;
+        TExecucaoTarefa inicio;
+        inicio.Inicio = QDateTime(QDate(2026, 12, 13), QTime(6, 59, 30));
+        inicio.Nome = QStringLiteral("Ok.QVF");
+        inicio.Titulo = marca + QStringLiteral(" (it's \"x\")");
+        inicio.Sequen = s2;
+        inicio.Processo = outro;
+        base.ProcessoAtivo = [](qint64) { return true; };
+        base.RegistraInicio(inicio);
+        QVERIFY(base.LeInterrompidas().empty());
+        base.ProcessoAtivo = [](qint64) { return false; };
+        std::vector<TExecucaoTarefa> lidas = base.LeInterrompidas();
+        QCOMPARE(int(lidas.size()), 1);
+        QCOMPARE(lidas.front().Titulo, marca + QStringLiteral(" (it's 'x')"));
+        QCOMPARE(lidas.front().Sequen.toString(), s2.toString());
+        QCOMPARE(lidas.front().Nome, QStringLiteral("Ok.QVF"));
+        QCOMPARE(lidas.front().Processo, outro);
+        inicio.Processo = QCoreApplication::applicationPid();
+        base.RegistraFim(inicio);
+        QCOMPARE(int(base.LeInterrompidas().size()), 1);
+        base.RegistraFim(lidas.front());
+        QVERIFY(base.LeInterrompidas().empty());
         QStringList feito;
         TAcoesExecucao a = acoes(&feito);
         const QString publica = raiz.filePath(QStringLiteral("publica"));
@@ -427,6 +583,8 @@ private slots:
         QVERIFY(h.exec(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Ok.QVF' AND LOGCON LIKE '%Enviando "
                                       "Consulta Ok por Email%'")) && h.next());
         QVERIFY(h.value(0).toInt() >= 1);
+        // No start record is left behind.
+        QVERIFY(base.LeInterrompidas().empty());
         for (const QVariant &s : {s1, s2})
             GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), s));
     }

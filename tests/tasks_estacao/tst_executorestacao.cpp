@@ -128,7 +128,12 @@ private slots:
                 << tarefa("Cubo", 10, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "E"},
                                        {"SALVAR", saida + "Cubo.xls"}})
                 << tarefa("Certa", 15, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
-                                        {"SALVAR", saida + "Certa.txt"}});
+                                        {"SALVAR", saida + "Certa.txt"}})
+                // The editor's viewer-package and Paradox kinds: the analysis itself.
+                << tarefa("Pacote", 20, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "N"},
+                                         {"SALVAR", saida + "Pacote.qvd"}})
+                << tarefa("Paradox", 25, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "P"},
+                                          {"SALVAR", saida + "Paradox.db"}});
         for (const QVariant &s : tarefas)
             QVERIFY(s.isValid());
         const auto exclui = qScopeGuard([&] {
@@ -171,7 +176,7 @@ private slots:
                 porTarefa.insert(t->text(0).section(u' ', 2, 2), filhos);
         }
         const QString arvore = linhas.join(u'\n');
-        QCOMPARE(porTarefa.size(), 4);
+        QCOMPARE(porTarefa.size(), 6);
         auto falhou = [&](const QString &Tarefa, const QString &Texto) {
             for (const QString &l : porTarefa.value(Tarefa))
                 if (l.contains(Texto) && l.endsWith(QLatin1String(" [22]")))
@@ -182,6 +187,8 @@ private slots:
         QVERIFY2(falhou(QStringLiteral("Impressora"), QStringLiteral("Enviando consulta")), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Cubo"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Certa"), QString()), qPrintable(arvore));
+        QVERIFY2(!falhou(QStringLiteral("Pacote"), QString()), qPrintable(arvore));
+        QVERIFY2(!falhou(QStringLiteral("Paradox"), QString()), qPrintable(arvore));
 
         QFile porUF(saida + QStringLiteral("Cubo (Cubo) (Visão - Por UF).XLS"));
         QFile porCidade(saida + QStringLiteral("Cubo (Cubo) (Visão - Por cidade).XLS"));
@@ -190,8 +197,14 @@ private slots:
         QVERIFY(!uf.isEmpty() && !cidade.isEmpty());
         QVERIFY(uf != cidade);
         QVERIFY(QFileInfo(saida + QStringLiteral("Certa (Consulta).TXT")).size() > 0);
-        // Only the task that ran without fault is logged, with its query's rows.
-        QCOMPARE(conta(db, contaLog), logsAntes + 1);
+        // A viewer package (an archive) and the analysis under the Paradox name.
+        QFile pacote(saida + QStringLiteral("Pacote (Consulta).QVD"));
+        QVERIFY2(pacote.open(QIODevice::ReadOnly) && pacote.size() > 0, qPrintable(arvore));
+        QFile paradox(saida + QStringLiteral("Paradox (Consulta).DB"));
+        QVERIFY2(paradox.open(QIODevice::ReadOnly), qPrintable(arvore));
+        QVERIFY(paradox.readAll().contains("<OMBRIXBI>"));
+        // Only the tasks that ran without fault are logged, with their query's rows.
+        QCOMPARE(conta(db, contaLog), logsAntes + 3);
     }
 
     // The node shows the user's tasks in the editor, made once; leaving and coming back

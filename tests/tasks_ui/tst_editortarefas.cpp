@@ -2,6 +2,7 @@
 // shows the first failing check and writes nothing, a valid one is written and listed,
 // and "Exclui" removes it.
 #include "core/qvucontexto.h"
+#include "platform/interaction.h"
 #include "tasks/qvftaref.h"
 #include "tests/common/testdb.h"
 
@@ -75,6 +76,53 @@ private slots:
         QCOMPARE(e.gd_Principal->currentItem()->text(), titulo);
         QVERIFY(e.rb_Semanal->isChecked());
         QVERIFY(e.ck_Dias[6]->isChecked());
+
+        // Every field of a saved task puts it into editing when the user changes it (and
+        // only then: showing the task does not), and "Desfaz" brings the stored values back.
+        const QList<std::function<void()>> mudancas{
+            [&] { e.ed_DataHora->setDateTime(e.ed_DataHora->dateTime().addDays(1)); },
+            [&] { e.ck_Dias[2]->setChecked(true); },
+            [&] { e.ed_Email->setPlainText(QStringLiteral("b@x")); },
+            [&] { e.cb_FormatoEmail->setCurrentIndex(e.cb_FormatoEmail->findData(QStringLiteral("A"))); },
+            [&] { e.cb_Impressora->setCurrentText(QStringLiteral("HP")); },
+            [&] { e.ed_Copias->setValue(3); },
+            [&] { e.ck_Meses[5]->setChecked(true); },
+            [&] { e.cb_Situacao->setCurrentIndex(1); },
+        };
+        for (int i = 0; i < mudancas.size(); ++i) {
+            QVERIFY(!e.bt_Ok->isEnabled());
+            mudancas[i]();
+            QVERIFY2(e.bt_Ok->isEnabled() && e.bt_Desfaz->isEnabled() && !e.gd_Principal->isEnabled(),
+                     qPrintable(QString::number(i)));
+            e.bt_DesfazClick();
+            QVERIFY(e.ck_Dias[6]->isChecked() && !e.ck_Dias[2]->isChecked());
+        }
+
+        // Backspace or Delete clears the save-format and printer combos.
+        e.cb_FormatoSalvar->setCurrentIndex(e.cb_FormatoSalvar->findData(QStringLiteral("A")));
+        QTest::keyClick(e.cb_FormatoSalvar, Qt::Key_Backspace);
+        QCOMPARE(e.cb_FormatoSalvar->currentText(), QString());
+        e.cb_Impressora->setCurrentText(QStringLiteral("HP LaserJet"));
+        QTest::keyClick(e.cb_Impressora->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(e.cb_Impressora->currentText(), QString());
+
+        // The save-path dialog: the save format's filter, the current path's folder, the
+        // chosen file as the path.
+        {
+            ombrix::TestResponder r;
+            e.cb_FormatoSalvar->setCurrentIndex(e.cb_FormatoSalvar->findData(QStringLiteral("A")));
+            e.ed_SalvarEm->setText(QStringLiteral("/srv/relatorios/vendas.pdf"));
+            r.fileAnswers << QStringLiteral("/srv/outros/mensal.pdf");
+            e.bt_SalvarEm->click();
+            QCOMPARE(r.fileRequests.size(), 1);
+            QCOMPARE(r.fileRequests.first().kind, ombrix::FileDialogRequest::Save);
+            QCOMPARE(r.fileRequests.first().filter, QStringLiteral("Acrobat (*.PDF)"));
+            QCOMPARE(r.fileRequests.first().dir, QStringLiteral("/srv/relatorios"));
+            QCOMPARE(e.ed_SalvarEm->text(), QStringLiteral("/srv/outros/mensal.pdf"));
+            e.bt_SalvarEm->click(); // cancelled: the path stays
+            QCOMPARE(e.ed_SalvarEm->text(), QStringLiteral("/srv/outros/mensal.pdf"));
+        }
+        e.bt_DesfazClick();
 
         e.bt_ExcluiClick();
         QCOMPARE(conta(db, titulo), 0);

@@ -1,0 +1,34 @@
+#pragma once
+// The runner's hold on its database connection. The server edition runs unattended for
+// weeks, and the database server may restart meanwhile: before each pass the connection is
+// checked; a lost one is logged once with its cause and reopened at growing intervals
+// (6 s, 12 s, 24 s ... at most one minute), and the passes wait until it is back.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class TVigiaConexao
+{
+public:
+    // Empty while the connection answers; else why it does not.
+    std::function<QString()> Verifica;
+    // Opens the connection again; false with the reason in *Erro.
+    std::function<bool(QString *Erro)> Reabre;
+
+    // True when the connection can be used now (it answers, or was just reopened).
+    bool Pronta();
+    // The connection was lost and is not back yet.
+    bool Perdida() const { return m_perdida; }
+    // Seconds until the next attempt while the connection is lost.
+    int Espera() const { return m_espera; }
+
+    static constexpr int EsperaInicial = 6;
+    static constexpr int EsperaMaxima = 60;
+
+private:
+    bool reabre();
+
+    bool m_perdida = false;
+    int m_espera = 0;
+    QDateTime m_proxima;
+};

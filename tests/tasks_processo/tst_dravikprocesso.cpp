@@ -1,0 +1,429 @@
+// Dravik as its users meet it, against a PostgreSQL server that this test starts for
+// itself (it stops and starts it, so no other test may share it):
+// - the command-line run (EXT=T) ends with 0 when its due tasks ran, 1 when one failed
+//   (its error mail tells the cause), and with a status of its own, a message and no
+//   task run while another Dravik of the user holds the lock;
+// - names that the analysis gives (its title, a cube view) never lead a file out of the
+//   task's folder;
+// - killed in the middle of a run and started again, it tells the interrupted run in the
+//   run log and by mail, keeps the killed run's log, and runs the task again;
+// - the database server stopped and started while it waits: the loss is logged once with
+//   its cause, the connection comes back, and a task due then runs.
+#include "tasks/qvuacoestarefa.h"
+#include "tasks/qvudadostarefas.h"
+#include "tests/tasks/apoiotarefas.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
+
+// Waits (at most Segundos) until Pronto holds.
+bool espera(const std::function<bool()> &Pronto, int Segundos)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Pronto()) {
+        if (t.elapsed() > Segundos * 1000)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QString leArquivo(const QString &Caminho)
+{
+    QFile f(Caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+class TstDravikProcesso : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_run;
+    QProcessEnvironment m_env;
+    QString m_dravik, m_trabalho, m_log;
+    QSqlDatabase m_db;
+    const TContextoSessao m_ctx = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
+    bool m_servidor = false;
+
+    // bash with the servers' library and environment; answers its exit status.
+    int bash(const QString &Script, QString *Saida = nullptr, int Segundos = 300)
+    {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setWorkingDirectory(Fontes);
+        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("source scripts/lib/servers.sh; ") + Script});
+        if (!p.waitForFinished(Segundos * 1000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        const QString s = QString::fromUtf8(p.readAll());
+        if (Saida)
+            *Saida = s;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    void configura(QProcess &p)
+    {
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_trabalho);
+        p.setProgram(m_dravik);
+    }
+
+    // Dravik EXT=T to its end: its exit status, its output in *Saida.
+    int executaEXT(QString *Saida, QString *Erros = nullptr)
+    {
+        QProcess p;
+        configura(p);
+        p.setArguments({QStringLiteral("EXT=T")});
+        p.start();
+        if (!p.waitForStarted() || !p.waitForFinished(240000)) {
+            p.kill();
+            p.waitForFinished();
+            *Saida = QStringLiteral("Dravik não terminou:\n") + QString::fromUtf8(p.readAll());
+            return -1;
+        }
+        *Saida = QString::fromUtf8(p.readAllStandardOutput());
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        if (Erros)
+            *Erros = erros;
+        *Saida += erros;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    bool conecta()
+    {
+        if (m_db.isOpen())
+            m_db.close();
+        return m_db.open();
+    }
+
+    int conta(const QString &Sql)
+    {
+        QSqlQuery q(m_db);
+        return q.exec(Sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    bool executa(const QString &Sql)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(Sql))
+            return true;
+        qWarning() << Sql << q.lastError().text();
+        return false;
+    }
+
+    // Only the given tasks are active; each due now, owned by ANA (formats in Formatos/ANA).
+    QVariant tarefa(const QString &Titulo, const QVariantMap &Valores)
+    {
+        QVariantMap v = Valores;
+        v[QStringLiteral("TITTAR")] = Titulo;
+        v[QStringLiteral("DATHOR")] = QDateTime(QDate(2026, 1, 1), QTime(6, 0));
+        v[QStringLiteral("FILUSU")] = QStringLiteral("001");
+        v[QStringLiteral("CODUSU")] = QStringLiteral("002");
+        return insereTarefa(m_db, m_ctx, v);
+    }
+    bool soEstas() { return executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 1")); }
+
+    // Starts Dravik without EXT (it waits for its tasks) and waits until it has logged in
+    // and stepped aside (a log of its own: the earlier ones are removed first).
+    bool iniciaEsperando(QProcess &Dravik)
+    {
+        QFile::remove(m_log);
+        QFile::remove(m_log + QStringLiteral(".1"));
+        Dravik.start();
+        if (!Dravik.waitForStarted())
+            return false;
+        const bool pronto = espera([&] { return leArquivo(m_log).contains(QStringLiteral("janela minimizada")); }, 120);
+        if (!pronto)
+            qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(m_log).right(3000);
+        return pronto;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pg_ctl"), {QStringLiteral("/usr/lib/postgresql/15/bin")})
+                .isEmpty()) {
+            if (qEnvironmentVariableIntValue("OMBRIX_REQUIRE_SERVERS"))
+                QFAIL("PostgreSQL 15 is required");
+            QSKIP("PostgreSQL 15 is not installed on this machine");
+        }
+        QVERIFY(m_run.isValid());
+        const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../..")).canonicalPath();
+        m_dravik = build + QStringLiteral("/editions/server/Dravik");
+        QVERIFY(QFileInfo(m_dravik).isExecutable());
+        m_env = QProcessEnvironment::systemEnvironment();
+        // Nothing of another run's servers: this test's own.
+        for (const QString &k : m_env.keys())
+            if (k.startsWith(QLatin1String("OMBRIX_")) && k != QLatin1String("OMBRIX_REQUIRE_SERVERS"))
+                m_env.remove(k);
+        m_env.insert(QStringLiteral("OMBRIX_BUILD_DIR"), build);
+        m_env.insert(QStringLiteral("OMBRIX_HOME"), m_run.filePath(QStringLiteral("home")));
+        m_env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), QStringLiteral("pg"));
+        m_env.insert(QStringLiteral("OMBRIX_DEFAULT_PRINTER"), QStringLiteral("PDF"));
+        const QString run = m_run.filePath(QStringLiteral("srv"));
+        QString saida;
+        QVERIFY2(bash(QStringLiteral("ombrix_start_servers \"%1\" pg").arg(run), &saida, 600) == 0, qPrintable(saida));
+        m_servidor = true;
+        // The servers' environment, as env.sh exports it.
+        QVERIFY2(bash(QStringLiteral("source \"%1/env.sh\" && env | grep '^OMBRIX_'").arg(run), &saida) == 0,
+                 qPrintable(saida));
+        for (const QString &l : saida.split(u'\n', Qt::SkipEmptyParts))
+            m_env.insert(l.section(u'=', 0, 0), l.section(u'=', 1));
+        QVERIFY(!m_env.value(QStringLiteral("OMBRIX_PG_PORT")).isEmpty());
+
+        // The demo's configuration: Dravik logs in by itself as ANA; the sample analyses in
+        // the users' format folders; the public folder of the mail attachments.
+        m_trabalho = m_run.filePath(QStringLiteral("work"));
+        QVERIFY(QDir().mkpath(m_trabalho));
+        QVERIFY2(bash(QStringLiteral("cd \"%1\" && \"$OLDPWD/scripts/lib/demo-prepare\" dravik").arg(m_trabalho), &saida) == 0,
+                 qPrintable(saida));
+        m_log = m_run.filePath(QStringLiteral("home/tmp/Dravik.lbi"));
+
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("processo"));
+        m_db.setHostName(QStringLiteral("127.0.0.1"));
+        m_db.setPort(m_env.value(QStringLiteral("OMBRIX_PG_PORT")).toInt());
+        m_db.setDatabaseName(m_env.value(QStringLiteral("OMBRIX_PG_DB")));
+        m_db.setUserName(m_env.value(QStringLiteral("OMBRIX_DB_USER")));
+        m_db.setPassword(m_env.value(QStringLiteral("OMBRIX_DB_PASSWORD")));
+        QVERIFY2(conecta(), qPrintable(m_db.lastError().text()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("processo"));
+        if (m_servidor)
+            bash(QStringLiteral("ombrix_stop_servers"));
+    }
+
+    // EXT=T: the sample task runs and the status is 0; a task whose analysis is missing
+    // makes it 1, and its error mail says why, without the success text.
+    void statusDaExecucao()
+    {
+        QVERIFY(soEstas());
+        QVERIFY(tarefa(QStringLiteral("Certa"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
+                                                 {"FORSAL", "T"}, {"SALVAR", "Relatorios/Certa.txt"}})
+                    .isValid());
+        QString saida;
+        QCOMPARE(executaEXT(&saida), 0);
+        QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Certa (Consulta).TXT")).size() > 0, qPrintable(saida));
+
+        QVERIFY(soEstas());
+        QVERIFY(tarefa(QStringLiteral("Sumida"), {{"NOMCON", "Exemplos/NaoExiste.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                                  {"SALVAR", "Relatorios/Sumida.txt"}, {"EMAERR", "suporte@aurora.example"}})
+                    .isValid());
+        QCOMPARE(executaEXT(&saida), 1);
+        QVERIFY2(saida.contains(QStringLiteral("NaoExiste.QVF\" não foi encontrado!")), qPrintable(saida));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT MAI_TO, TEXTOS FROM OX_MAI WHERE ASSUNT = 'Erro: Sumida'")));
+        QVERIFY2(q.next(), "no error mail");
+        QCOMPARE(q.value(0).toString(), QStringLiteral("suporte@aurora.example"));
+        QVERIFY2(q.value(1).toString().contains(QStringLiteral("NaoExiste.QVF&quot; não foi encontrado!")),
+                 qPrintable(q.value(1).toString()));
+        QVERIFY(!q.value(1).toString().contains(QStringLiteral("Segue")));
+    }
+
+    // An analysis whose title and cube view name are paths out of every folder: the files
+    // are written under neutral names in the task's folders, nothing outside them.
+    void nomesHostis()
+    {
+        const QString fora = m_run.filePath(QStringLiteral("fora"));
+        const QString subida = QStringLiteral("../../../../../../../../../../../..") + fora;
+        QByteArray analise = leArquivo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Clientes por UF.QVF")).toUtf8();
+        QVERIFY(analise.contains("<TITULO>Clientes por UF</TITULO>"));
+        analise.replace("<TITULO>Clientes por UF</TITULO>", "<TITULO>" + (subida + QStringLiteral("/titulo")).toUtf8() +
+                                                                "</TITULO>");
+        const QByteArray cubo = "  <CUBO>\n    <VISOES>\n      <VISAOSELECIONADA>B</VISAOSELECIONADA>\n" +
+                                QByteArray("      <VISAO>\n        <NOME>") + (subida + QStringLiteral("/v1")).toUtf8() +
+                                "</NOME>\n        <COLUNAS>\n"
+                                "          <COLUNA><NOME>CLI.UF</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>\n"
+                                "          <COLUNA><NOME>CLI.LIMCRE</NOME><TIPO>SUMARIO</TIPO><FUNCAO>0</FUNCAO><SUBFUNCAO>0</SUBFUNCAO></COLUNA>\n"
+                                "        </COLUNAS>\n        <DIM_COLUNAS_ABERTA>+;</DIM_COLUNAS_ABERTA>\n"
+                                "        <DIM_LINHAS_ABERTA>+;</DIM_LINHAS_ABERTA>\n      </VISAO>\n"
+                                "      <VISAO>\n        <NOME>B</NOME>\n        <COLUNAS>\n"
+                                "          <COLUNA><NOME>CLI.CIDADE</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>\n"
+                                "          <COLUNA><NOME>CLI.LIMCRE</NOME><TIPO>SUMARIO</TIPO><FUNCAO>0</FUNCAO><SUBFUNCAO>0</SUBFUNCAO></COLUNA>\n"
+                                "        </COLUNAS>\n        <DIM_COLUNAS_ABERTA>+;</DIM_COLUNAS_ABERTA>\n"
+                                "        <DIM_LINHAS_ABERTA>+;</DIM_LINHAS_ABERTA>\n      </VISAO>\n    </VISOES>\n  </CUBO>\n";
+        QVERIFY(analise.contains("  <ABC>"));
+        analise.replace("  <ABC>", cubo + "  <ABC>");
+        {
+            QFile f(m_trabalho + QStringLiteral("/Formatos/ANA/Hostil.QVF"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(analise) == analise.size());
+        }
+        QVERIFY(soEstas());
+        QVERIFY(tarefa(QStringLiteral("Hostil cubo"), {{"NOMCON", "Hostil.QVF"}, {"DECISO", "T"}, {"FORSAL", "E"},
+                                                       {"SALVAR", "Relatorios/Hostil.xls"}})
+                    .isValid());
+        QVERIFY(tarefa(QStringLiteral("Hostil e-mail"), {{"NOMCON", "Hostil.QVF"}, {"CONSUL", "T"}, {"FORMAI", "T"},
+                                                         {"E_MAIL", "a@aurora.example"}})
+                    .isValid());
+        QString saida;
+        const int status = executaEXT(&saida);
+        if (status != 0 || QFileInfo::exists(fora))
+            qInfo().noquote() << saida;
+        QVERIFY(!QFileInfo::exists(fora));
+        QCOMPARE(status, 0);
+        const QString neutro = NomeArquivoSaida(subida + QStringLiteral("/v1"));
+        QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Hostil (Cubo) (Visão - ") + neutro +
+                           QStringLiteral(").XLS"))
+                     .size() > 0,
+                 qPrintable(saida));
+        // The mailed file, named by the title, was filed in the public folder.
+        QDirIterator it(m_trabalho + QStringLiteral("/Publico/Emails"), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        QStringList arquivados;
+        while (it.hasNext())
+            arquivados << QFileInfo(it.next()).fileName();
+        const QString titulo = NomeArquivoSaida(subida + QStringLiteral("/titulo"));
+        QVERIFY2(arquivados.filter(titulo).size() > 0, qPrintable(arquivados.join(u'\n') + u'\n' + saida));
+    }
+
+    // Killed while its task's query waits: at the next start the interrupted run is in the
+    // run log and in a mail to the error address, the killed run's log is kept, and the
+    // task, whose next run was not stored, runs again.
+    void execucaoInterrompida()
+    {
+        QVERIFY(soEstas());
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_HND")));
+        const QVariant seq = tarefa(QStringLiteral("Noturna"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"},
+                                                                {"CONSUL", "T"}, {"FORSAL", "T"},
+                                                                {"SALVAR", "Relatorios/Noturna.txt"},
+                                                                {"EMAERR", "suporte@aurora.example"}});
+        QVERIFY(seq.isValid());
+        QFile::remove(m_trabalho + QStringLiteral("/Relatorios/Noturna (Consulta).TXT"));
+        QVERIFY(soEstas());
+        // Dravik waits, logged in (its login reads the table that the lock below holds).
+        QProcess dravik;
+        configura(dravik);
+        dravik.setProcessChannelMode(QProcess::MergedChannels);
+        QVERIFY(iniciaEsperando(dravik));
+        // The task's query waits on a lock this test holds.
+        QSqlDatabase trava = QSqlDatabase::cloneDatabase(m_db, QStringLiteral("trava"));
+        QVERIFY(trava.open());
+        {
+            QSqlQuery q(trava);
+            QVERIFY(trava.transaction());
+            QVERIFY2(q.exec(QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")), qPrintable(q.lastError().text()));
+        }
+        QVERIFY(executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
+        const bool iniciou = espera([&] { return conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 1; }, 120);
+        const bool esperando = espera([&] {
+            return conta(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) > 0;
+        }, 60);
+        dravik.kill();
+        dravik.waitForFinished();
+        trava.rollback();
+        trava.close();
+        trava = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+        QVERIFY2(iniciou, qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
+        QVERIFY(esperando);
+        QVERIFY(!QFileInfo::exists(m_trabalho + QStringLiteral("/Relatorios/Noturna (Consulta).TXT")));
+
+        // The start record names this computer.
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1 AND NOMCOM = '") +
+                       QSysInfo::machineHostName() + QLatin1Char('\'')),
+                 1);
+        QString saida;
+        QCOMPARE(executaEXT(&saida), 0);
+        QVERIFY2(saida.contains(QStringLiteral("Execução interrompida: a tarefa Noturna começou em ")), qPrintable(saida));
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa Noturna %'")), 1);
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da tarefa "
+                                      "Noturna' AND MAI_TO = 'suporte@aurora.example'")),
+                 1);
+        // Run again: its file, its run log, its next run.
+        QVERIFY2(QFileInfo(m_trabalho + QStringLiteral("/Relatorios/Noturna (Consulta).TXT")).size() > 0, qPrintable(saida));
+        QCOMPARE(conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Clientes por UF.QVF' AND QTDLIN > 0")), 1);
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
+        QVERIFY(q.value(0).toDateTime() > QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        // The killed run's log was kept beside the new one.
+        const QString anterior = leArquivo(m_log + QStringLiteral(".1"));
+        QVERIFY2(anterior.contains(QStringLiteral("Execução iniciada da tarefa Noturna")), qPrintable(anterior.right(2000)));
+        QVERIFY(!anterior.contains(QStringLiteral("Execução interrompida")));
+        QVERIFY(leArquivo(m_log).contains(QStringLiteral("Execução interrompida")));
+    }
+
+    // A Dravik waits for its tasks. A second, EXT=T, finds the lock held: status 2, a
+    // message, nothing run. The database server stops and starts: the waiting one logs
+    // the loss once with its cause, comes back, and runs a task that is due then.
+    void bloqueioEReconexao()
+    {
+        QVERIFY(soEstas());
+        QProcess dravik;
+        configura(dravik);
+        dravik.setProcessChannelMode(QProcess::MergedChannels);
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+        });
+        QVERIFY(iniciaEsperando(dravik));
+        const QString logAntes = leArquivo(m_log);
+
+        QString saida, erros;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(executaEXT(&saida, &erros), 2);
+        QVERIFY2(erros.contains(QStringLiteral("já está em execução")), qPrintable(saida));
+        // The running instance's log is its own still.
+        QVERIFY(leArquivo(m_log).startsWith(logAntes.left(200)));
+
+        // The server stops while Dravik waits.
+        QString pg;
+        QVERIFY2(bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
+                                     "-D \"$d/data\" -w -t 60 -m fast stop"),
+                      &pg) == 0,
+                 qPrintable(pg));
+        const QString perdida = QStringLiteral("Conexão com o banco de dados perdida: ");
+        QVERIFY2(espera([&] { return leArquivo(m_log).contains(perdida); }, 60), qPrintable(leArquivo(m_log).right(3000)));
+        // Several attempts fail meanwhile, silently.
+        QThread::sleep(8);
+        QVERIFY2(bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
+                                     "-D \"$d/data\" -l \"$d/server.log\" -w -t 60 -o \"-p $OMBRIX_PG_PORT -k $d -c "
+                                     "listen_addresses=127.0.0.1 -c fsync=off\" start && head -n1 \"$d/data/postmaster.pid\" > "
+                                     "\"$OMBRIX_RUN_DIR/pg.pid\""),
+                      &pg) == 0,
+                 qPrintable(pg));
+        QVERIFY(conecta());
+        QVERIFY(tarefa(QStringLiteral("Depois da volta"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
+                                                           {"FORSAL", "T"}, {"SALVAR", "Relatorios/Volta.txt"}})
+                    .isValid());
+        const QString arquivo = m_trabalho + QStringLiteral("/Relatorios/Volta (Consulta).TXT");
+        QVERIFY2(espera([&] { return QFileInfo(arquivo).size() > 0; }, 180), qPrintable(leArquivo(m_log).right(3000)));
+        const QString log = leArquivo(m_log);
+        QCOMPARE(log.count(perdida), 1);
+        QVERIFY(log.contains(QStringLiteral("Conexão com o banco de dados restabelecida.")));
+        // The loss's cause is the driver's, not an empty text.
+        const QString linha = log.mid(log.indexOf(perdida)).section(u'\n', 0, 0).trimmed();
+        QVERIFY2(linha.size() > perdida.size() + 3, qPrintable(linha));
+        QVERIFY(!log.contains(QStringLiteral("TimerServerTimer - \r\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDravikProcesso)
+#include "tst_dravikprocesso.moc"
