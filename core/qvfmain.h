@@ -109,7 +109,13 @@ public:
         std::function<bool()> GraficoCubo;
         // The server edition's task runner, started once the login is done.
         std::function<void()> TimerServerTimer;
+        // The grid is left by its back step: the ABC chart cleared and the search form's
+        // rows freed; for a viewer package (Pacote) its list of sources is emptied too.
+        std::function<void(bool Pacote)> DeixaResultado;
     };
+    // Whether the system is of the Windows NT family, for the "CHECKNT" refusal of "Novo"
+    // and "Abrir" (every platform this program runs on is; a test may say otherwise).
+    std::function<bool()> SistemaFamiliaNT = [] { return true; };
     TGanchosAssistente GanchosAssistente;
 
     // Login page (forwarded to it)
@@ -257,6 +263,8 @@ private:
     bool FormKeyPress(QObject *Sender, QKeyEvent *Key);
     void AposLoginServidor();
     bool PerguntaAbandonaFormato();
+    // The "CHECKNT" refusal of a new or edited format (the error shown): true when refused.
+    bool RecusaForaDoNT();
     void ConectaEventosLogin();
     void ConectaEventosFechamento();
     void AplicaLayoutServidor();

@@ -370,10 +370,14 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     QObject::connect(ch_MultiSum, &QCheckBox::toggled, this, [this](bool Marcado) {
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
         if (!Marcado) {
-            // Back to one summary: the selected one alone.
+            // Back to one summary: the first of the list.
             c.SumariosGrafico.clear();
             c.EstilosSumario.clear();
             lb_Sumarios->clear();
+            if (cb_Sumarios->count() > 0) {
+                const QSignalBlocker b(cb_Sumarios);
+                cb_Sumarios->setCurrentIndex(0);
+            }
         }
         layoutSumarios();
         if (m_carregando)

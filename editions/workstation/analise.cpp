@@ -20,6 +20,7 @@
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 #include "query/qvucamposexpr.h"
+#include "query/qvuordem.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -206,6 +207,8 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
+    GravaLog(QStringLiteral("LeFormato - Execute Reabretabelascache"));
+    GravaLog(QStringLiteral("LeFormato - Inicializando variaveis"));
     // The tables are checked against the dictionary (read now when no query was started
     // since the login).
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
@@ -258,11 +261,20 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     // The run page needs what the filter page completes: the joins and the work table of
     // the order, synthesis and ABC choices.
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
-    if (!edicao && A.FimEscolhaFiltros && !A.FimEscolhaFiltros())
+    auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
+    if (ordem)
+        ordem->DoFormato = true;
+    const bool completou = edicao || !A.FimEscolhaFiltros || A.FimEscolhaFiltros();
+    if (ordem)
+        ordem->DoFormato = false;
+    if (!completou)
         return;
+    GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
     LeiaGraficoCubo(d);
+    GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
+    GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgEscolheCampos : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
@@ -300,6 +312,11 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
+    // Oracle with break levels: the percent columns sit after their base columns.
+    const auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
+    op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
+    op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
+    op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
     AplicaGraficoABCSalvo(Form, d->Abc);
     oRegras.Clear();

@@ -68,7 +68,9 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         if (dmLogoAppForm)
             o->Tabelas = TTabelasColunas::DoModulo(*dmLogoAppForm);
         TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
-        a->FimEscolhaFiltros = [o, a] { return a->MonteFrom() && o->FimEscolhaFiltros(a->Modelo, a->Dicionario); };
+        a->FimEscolhaFiltros = [o, a] {
+            return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
+        };
         Form.PassosNovaConsulta.append([o] {
             o->RestaureOpcoesPadrao();
             if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
@@ -92,12 +94,7 @@ template <typename P> void registraExecucao(TIdPagina Id)
         TOrdemConsulta *o = ordemConsulta(f);
         auto *p = new P(a, *o);
         TAssistenteConsulta *assistente = a.Assistente;
-        p->ConsultaFinal = [&f, assistente, o] {
-            const auto r = ExecuteConsultaFinal(f, *assistente, *o);
-            if (r)
-                AplicaAnaliseAberta(f);
-            return r;
-        };
+        p->ConsultaFinal = [&f, assistente, o] { return ExecuteConsultaFinal(f, *assistente, *o); };
         return p;
     });
 }

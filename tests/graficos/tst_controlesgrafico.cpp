@@ -453,6 +453,13 @@ void TstControlesGrafico::salvaEReabre()
     QCOMPARE(p.c().plotAreaBackgroundBrush().color(), QColor(0x44, 0x55, 0x66));
     QCOMPARE(corDoEixo(p.c(), Qt::AlignBottom), QColor(0x77, 0x88, 0x99));
     QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contagem de Valor"}));
+
+    // "Múltiplos sumários" unchecked: back to one summary, the first of the list.
+    g.cb_Sumarios->setCurrentIndex(1);
+    g.ch_MultiSum->setChecked(false);
+    QCOMPARE(g.cb_Sumarios->currentIndex(), 0);
+    QCOMPARE(g.lb_Sumarios->count(), 0);
+    QCOMPARE(p.g().Dados().Series, QStringList{"Soma de Valor"});
 }
 
 QTEST_MAIN(TstControlesGrafico)
