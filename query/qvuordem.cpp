@@ -8,6 +8,7 @@
 #include "query/qvudicionario.h"
 #include "query/qvuselecao.h"
 
+#include <algorithm>
 #include <cmath>
 
 using ombrix::dataset::LocalTable;
@@ -535,9 +536,15 @@ QString TOrdemConsulta::OrdemColunasABC() const
     const LocalTable *v = Tabelas.OrdemDestino;
     if (!v || !v->isActive())
         return {};
+    // The list in its positions' order.
+    QList<int> linhas;
+    for (int p = 0; p < v->recordCount(); ++p)
+        linhas << v->rowAt(p);
+    std::stable_sort(linhas.begin(), linhas.end(), [v](int a, int b) {
+        return v->value(a, QStringLiteral("ORDEM")).toInt() < v->value(b, QStringLiteral("ORDEM")).toInt();
+    });
     QStringList itens;
-    for (int p = 0; p < v->recordCount(); ++p) {
-        const int r = v->rowAt(p);
+    for (const int r : std::as_const(linhas)) {
         const QString coluna = texto(*v, r, QStringLiteral("CODTAB")) + QLatin1Char('.') + texto(*v, r, QStringLiteral("NOMCPO"));
         QString campo = ObtemFieldName_PropColuna(coluna);
         // the registry names a column by its field (CAMPO), which may differ from NOMCPO

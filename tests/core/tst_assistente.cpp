@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -310,10 +311,15 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         f.MudaPagina(pg(pagina));
+        auto *senha = f.findChild<QLineEdit *>(QStringLiteral("ed_SenhaUsuSis"));
+        QVERIFY(senha);
+        senha->setText(QStringLiteral("segredo"));
         MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
         f.TbIniciar->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
+        // Back at the login page the system password is typed again.
+        QCOMPARE(senha->text().isEmpty(), esperada == 0);
         QCOMPARE(r.messages.size(), perguntas);
         if (perguntas)
             QCOMPARE(r.messages.first().text, PerguntaFormato);
@@ -411,6 +417,31 @@ private slots:
         f.tbEditar->click();
         // Allowed, "Abrir" goes on to ask for a selected format.
         QCOMPARE(textos(r), QStringList{recusa ? texto : QStringLiteral("Selecione algum formato se deseja abrir para editar")});
+    }
+
+    // Ctrl+F: the main form's find action, or the page's own while that page is in front,
+    // never both (an ambiguous key does nothing).
+    void buscaDaPagina()
+    {
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        int buscas = 0;
+        auto *propria = new QAction(pagina(TIdPagina::pgGrid));
+        propria->setObjectName(QStringLiteral("ac_Busca"));
+        propria->setShortcut(QKeySequence::Find);
+        propria->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        pagina(TIdPagina::pgGrid)->addAction(propria);
+        connect(propria, &QAction::triggered, this, [&buscas] { ++buscas; });
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.MudaPagina(TIdPagina::pgGrid);
+        pagina(TIdPagina::pgGrid)->setFocus();
+        QTest::keySequence(pagina(TIdPagina::pgGrid), QKeySequence::Find);
+        QCOMPARE(buscas, 1);
+        QVERIFY(!f.ac_Busca->isEnabled());
+        f.MudaPagina(TIdPagina::pgFiltros);
+        QVERIFY(f.ac_Busca->isEnabled());
+        delete propria;
     }
 
     void novo_data()
