@@ -1,4 +1,6 @@
 #include "cube/qvfgraficoabc.h"
+
+#include "core/oxspliter.h"
 #include "platform/interaction.h"
 
 #include "platform/dataset/dataset.h"
@@ -123,8 +125,10 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     le->setContentsMargins(0, 0, 0, 0);
     le->addWidget(ChartABC, 1);
     le->addWidget(lb_Aviso);
-    auto *divisor = new QSplitter(Qt::Horizontal);
+    // The settings panel sits behind a collapsible splitter, as on the grid page.
+    auto *divisor = new ToxSplitter(this);
     divisor->setObjectName(QStringLiteral("oxSplitter1"));
+    divisor->DefinaAlign(TAlinhamento::alRight);
     divisor->addWidget(esquerda);
     auto *caixa = new QScrollArea;
     caixa->setObjectName(QStringLiteral("ScrollBox"));

@@ -2,6 +2,7 @@
 // the chart's series and axes), the value caption on the value axis, a pie that leaves
 // out negative values and says so, the defaults and the rules for saved records, and
 // the settings through a saved analysis and back.
+#include "core/oxspliter.h"
 #include "cube/qvfgraficoabc.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_grava.h"
@@ -86,6 +87,13 @@ void TestGraficoABC::tipos()
     f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Participação", "PROPOR1");
     f.DefinaTipo(tipo);
     QCOMPARE(f.Tipo(), tipo);
+    // The settings panel folds away behind its splitter.
+    auto *divisor = f.findChild<ToxSplitter *>(QStringLiteral("oxSplitter1"));
+    QVERIFY(divisor && divisor->widget(1)->objectName() == QLatin1String("ScrollBox"));
+    divisor->Recolhe();
+    QVERIFY(!divisor->widget(1)->isVisibleTo(&f));
+    divisor->Expande();
+    QVERIFY(divisor->widget(1)->isVisibleTo(&f));
     QChart *c = f.ChartABC->chart();
     QCOMPARE(c->series().size(), 1);
     QAbstractSeries *s = c->series().first();

@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include "core/oxspliter.h"
+
 #include <QtTest>
 
 using namespace ombrix::cube;
@@ -245,6 +247,16 @@ void TstControlesGrafico::paredesAutoOcultas()
     QCOMPARE(gerais(), g);
     p.g().SetTipo(GraficoPizza);
     QVERIFY(!ocultar->isEnabled());
+
+    // The settings panel folds away behind its splitter and comes back.
+    auto *divisor = p.g().findChild<ToxSplitter *>(QStringLiteral("oxSplitterGrafico"));
+    QVERIFY(divisor);
+    QWidget *painel = divisor->widget(1);
+    QVERIFY(painel->isAncestorOf(ocultar));
+    divisor->Recolhe();
+    QVERIFY(!painel->isVisibleTo(&p.g()));
+    divisor->Expande();
+    QVERIFY(painel->isVisibleTo(&p.g()));
 }
 
 void TstControlesGrafico::animacao()
