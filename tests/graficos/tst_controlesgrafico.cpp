@@ -325,15 +325,16 @@ void TstControlesGrafico::variosSumarios()
     QStringList lista;
     ConfiguracaoGraficoCubo().ObtemConfiguracoesGerais(saida, lista, p.g().SumarioAtual());
     QCOMPARE(lista, (QStringList{"VALOR;0;0;", "VALOR;1;0;"}));
-    // Unchecked: the selected summary alone.
+    // Unchecked: one summary again, the first of the list.
     multi->setChecked(false);
     QVERIFY(!gerais().MultSumarios);
     QVERIFY(ConfiguracaoGraficoCubo().SumariosGrafico.isEmpty());
     QCOMPARE(p.g().lb_Sumarios->count(), 0);
-    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Contagem de Valor"));
+    QCOMPARE(p.g().cb_Sumarios->currentIndex(), 0);
+    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Soma de Valor"));
     // Months back on the columns while several are charted: the box is left.
     multi->setChecked(true);
-    p.g().cb_Sumarios->setCurrentIndex(0);
+    p.g().cb_Sumarios->setCurrentIndex(1);
     p.g().bt_Sumarios->click();
     QCOMPARE(ConfiguracaoGraficoCubo().SumariosGrafico.size(), 2);
     m.MoveDimension(m.PageDims()[0], dgCol, 0);
@@ -471,7 +472,7 @@ void TstControlesGrafico::salvaEReabre()
     g.ch_MultiSum->setChecked(false);
     QCOMPARE(g.cb_Sumarios->currentIndex(), 0);
     QCOMPARE(g.lb_Sumarios->count(), 0);
-    QCOMPARE(p.g().Dados().Series, QStringList{"Soma de Valor"});
+    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Soma de Valor"));
 }
 
 QTEST_MAIN(TstControlesGrafico)
