@@ -1,6 +1,7 @@
 #include "cube/qvfgraficoabc.h"
 
 #include "core/oxspliter.h"
+#include "core/qvufnger_paleta.h"
 #include "platform/interaction.h"
 
 #include "platform/dataset/dataset.h"
@@ -538,6 +539,11 @@ void TfrmGraficoABC::carregaChart()
         auto *s = new QPieSeries;
         for (size_t i = 0; i < d.Valores.size(); ++i)
             s->append(categorias[int(i)], d.Valores[i]);
+        // Each slice a colour of the workstation's chart palette: shades of the series
+        // colour, from pale to full.
+        IniciaGradiente(CorVermelhaGrafico, int(s->count()));
+        for (QPieSlice *f : s->slices())
+            f->setColor(QColor::fromRgb(RgbDeCorGrafico(ProximaCorGradiente())));
         c->addSeries(s);
         if (d.Omitidos > 0)
             m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")

@@ -19,6 +19,7 @@
 #include <QPieSeries>
 #include <QValueAxis>
 #include <QtTest>
+#include <algorithm>
 
 using namespace ombrix::dataset;
 
@@ -94,6 +95,15 @@ void TestGraficoABC::tipos()
     QVERIFY(!divisor->widget(1)->isVisibleTo(&f));
     divisor->Expande();
     QVERIFY(divisor->widget(1)->isVisibleTo(&f));
+    // The pie's slices take the chart palette: shades of one colour, paler first.
+    if (auto *pizza = qobject_cast<QPieSeries *>(f.ChartABC->chart()->series().value(0))) {
+        QList<int> saturacoes;
+        for (QPieSlice *s : pizza->slices())
+            saturacoes << s->color().hsvSaturation();
+        QCOMPARE(saturacoes.size(), 4);
+        QVERIFY(std::is_sorted(saturacoes.begin(), saturacoes.end()) && saturacoes.first() < saturacoes.last());
+        QCOMPARE(pizza->slices().last()->color(), QColor(255, 0, 0));
+    }
     QChart *c = f.ChartABC->chart();
     QCOMPARE(c->series().size(), 1);
     QAbstractSeries *s = c->series().first();
