@@ -111,7 +111,13 @@ public:
         std::function<void()> TimerServerTimer;
         // "Salvar..." and the save button on a page that does not handle them itself.
         std::function<void()> Salvar;
+        // The grid is left by its back step: the ABC chart cleared and the search form's
+        // rows freed; for a viewer package (Pacote) its list of sources is emptied too.
+        std::function<void(bool Pacote)> DeixaResultado;
     };
+    // Whether the system is of the Windows NT family, for the "CHECKNT" refusal of "Novo"
+    // and "Abrir" (every platform this program runs on is; a test may say otherwise).
+    std::function<bool()> SistemaFamiliaNT = [] { return true; };
     TGanchosAssistente GanchosAssistente;
 
     // Login page (forwarded to it)
@@ -259,6 +265,8 @@ private:
     bool FormKeyPress(QObject *Sender, QKeyEvent *Key);
     void AposLoginServidor();
     bool PerguntaAbandonaFormato();
+    // The "CHECKNT" refusal of a new or edited format (the error shown): true when refused.
+    bool RecusaForaDoNT();
     void ConectaEventosLogin();
     void ConectaEventosFechamento();
     void AplicaLayoutServidor();

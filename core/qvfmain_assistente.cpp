@@ -3,7 +3,9 @@
 // page, the form's activation and its keyboard handler.
 #include "core/qvfmain.h"
 
+#include "core/qvdmain.h"
 #include "core/qvfmain_bandeja.h"
+#include "core/qvfmain_cache.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
 #include "core/qvuregrasassistente.h"
@@ -12,6 +14,8 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvucache.h"
+#include "platform/erro.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +143,25 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
     TPagina *pagina = Pagina(atual);
     if (atual == TIdPagina::pgSenha || !pagina)
         return false;
+    // A viewer package open on the grid goes back to the format library, without a
+    // question: its result is let go and the normal local tables come back.
+    if (atual == TIdPagina::pgGrid && dmLogoAppForm && dmLogoAppForm->PacoteVisualizador) {
+        try {
+            if (TCacheMetadados *cache = CacheMetadados(*this))
+                cache->AbraTabelasLocais();
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("tbVoltarClick - ") + e.mensagem());
+        }
+        // (the reader's extracted members live in a folder of their own, gone already)
+        dmLogoAppForm->PacoteVisualizador = false;
+        MnCancelarConsultas->setVisible(true);
+        if (GanchosAssistente.DeixaResultado)
+            GanchosAssistente.DeixaResultado(true);
+        if (!Assistente.WIZARD.isEmpty())
+            bt_Wizard->setEnabled(false);
+        puFlags.RESULTADOALTERADO = true;
+        return MudaPagina(atual, TIdPagina::pgAbreFormato, Sender);
+    }
     // The questions of the result pages: No leaves everything as it was.
     if (atual == TIdPagina::pgGrid && FormatoAlterado() && !puFlags.VOLTANDOINICIO && !PerguntaAbandonaFormato())
         return false;
@@ -150,6 +173,8 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         return false;
     switch (atual) {
     case TIdPagina::pgGrid:
+        if (GanchosAssistente.DeixaResultado)
+            GanchosAssistente.DeixaResultado(false);
         puFlags.RESULTADOALTERADO = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
@@ -218,14 +243,24 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
     }
 }
 
+bool TfrmLogoAppForm::RecusaForaDoNT()
+{
+    if (!puConfiguracoes.CheckNT || !SistemaFamiliaNT || SistemaFamiliaNT())
+        return false;
+    MensagemLocal(QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000"),
+                  TTipoMensagem::Erro);
+    return true;
+}
+
 void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
 {
-    // A refusal ends the handler before anything of the new query is set up. (The check
-    // of the Windows NT family passes on this platform.)
+    // A refusal ends the handler before anything of the new query is set up.
     if (!Sessao().PodeEditar()) {
         MensagemLocal(QStringLiteral("Usuário não tem permissão para criar formato!"), TTipoMensagem::Erro);
         return;
     }
+    if (RecusaForaDoNT())
+        return;
     Assistente.MostraTodasTabelas = QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
     Assistente.Situacao = 0;
     DefinePrefixosColuna(m_contexto);
@@ -243,6 +278,8 @@ void TfrmLogoAppForm::tbEditarClick(QObject *)
         MensagemLocal(QStringLiteral("Usuário não tem permissão para editar formato!"), TTipoMensagem::Erro);
         return;
     }
+    if (RecusaForaDoNT())
+        return;
     auto *lista = findChild<QTreeWidget *>(QStringLiteral("lt_Arquivos"));
     const QList<QTreeWidgetItem *> selecao = lista ? lista->selectedItems() : QList<QTreeWidgetItem *>();
     if (selecao.isEmpty()) {

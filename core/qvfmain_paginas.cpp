@@ -187,6 +187,9 @@ bool TfrmLogoAppForm::MudaPagina(TIdPagina De, TIdPagina Para, QObject *)
         a->setEnabled(voltar);
     TbIniciar->setEnabled(voltar);
     LabelPagina->setText(QString::number(para));
+    // A page with its own find action takes Ctrl+F while it is in front.
+    if (auto *pagina = dynamic_cast<QWidget *>(Pagina(Para)))
+        ac_Busca->setEnabled(!pagina->findChild<QAction *>(QStringLiteral("ac_Busca"), Qt::FindDirectChildrenOnly));
 
     if (Para == TIdPagina::pgPreview) {
         GravaLog(QStringLiteral("MudaPagina - RepPreview Focus"));

@@ -125,6 +125,8 @@ void TfrmLogoAppForm::CriaComponentes()
     ac_Busca->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(ac_Busca);
     // Outside the preview page, the find action searches the check-box panel last clicked.
+    // A page with a find action of its own (the result grid's filter) takes the key while
+    // it is in front: this one is disabled then (MudaPagina), so the key is not ambiguous.
     connect(ac_Busca, &QAction::triggered, this, [this] {
         if (PaginaAtual() != TIdPagina::pgPreview)
             TDUMMY::ExecutaBusca();

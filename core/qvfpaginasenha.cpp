@@ -175,6 +175,12 @@ std::optional<TIdPagina> TPaginaSenha::Avanca()
     return TIdPagina::pgAbreFormato;
 }
 
+void TPaginaSenha::Entra(TIdPagina De)
+{
+    if (De != TIdPagina::pgSenha && !puConfiguracoes.LembrarSenha)
+        ed_SenhaUsuSis->clear();
+}
+
 void TPaginaSenha::MostraPainelSenha(bool Visivel) { pn_Senha->setVisible(Visivel); }
 
 void TPaginaSenha::FoqueSenha()

@@ -18,6 +18,10 @@ public:
     // The login: on success the form's AposLogin runs and the wizard goes to the format
     // library; a failed login stays.
     std::optional<TIdPagina> Avanca() override;
+    // Coming back from a later page ("Ir para o início", "Voltar" on the library), the
+    // system password is cleared unless the program remembers it: the next person at the
+    // screen types it again.
+    void Entra(TIdPagina De) override;
 
     void CarregueDadosConexao();
     void GraveDadosConexao();

@@ -1,4 +1,7 @@
 #include "cube/qvfgraficoabc.h"
+
+#include "core/oxspliter.h"
+#include "core/qvufnger_paleta.h"
 #include "platform/interaction.h"
 
 #include "platform/dataset/dataset.h"
@@ -123,8 +126,10 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     le->setContentsMargins(0, 0, 0, 0);
     le->addWidget(ChartABC, 1);
     le->addWidget(lb_Aviso);
-    auto *divisor = new QSplitter(Qt::Horizontal);
+    // The settings panel sits behind a collapsible splitter, as on the grid page.
+    auto *divisor = new ToxSplitter(this);
     divisor->setObjectName(QStringLiteral("oxSplitter1"));
+    divisor->DefinaAlign(TAlinhamento::alRight);
     divisor->addWidget(esquerda);
     auto *caixa = new QScrollArea;
     caixa->setObjectName(QStringLiteral("ScrollBox"));
@@ -534,6 +539,11 @@ void TfrmGraficoABC::carregaChart()
         auto *s = new QPieSeries;
         for (size_t i = 0; i < d.Valores.size(); ++i)
             s->append(categorias[int(i)], d.Valores[i]);
+        // Each slice a colour of the workstation's chart palette: shades of the series
+        // colour, from pale to full.
+        IniciaGradiente(CorVermelhaGrafico, int(s->count()));
+        for (QPieSlice *f : s->slices())
+            f->setColor(QColor::fromRgb(RgbDeCorGrafico(ProximaCorGradiente())));
         c->addSeries(s);
         if (d.Omitidos > 0)
             m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")

@@ -1,5 +1,7 @@
 #include "cube/qvfgraficocubo.h"
 
+#include "core/oxspliter.h"
+
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_paleta.h"
 #include "cube/xhgridinfo.h"
@@ -218,7 +220,17 @@ constexpr int MaxRotulosCategoria = 60;
 TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
 {
     setObjectName(QStringLiteral("frmGraficoCubo"));
-    auto *h = new QHBoxLayout(this);
+    // The chart and, behind a collapsible splitter, its settings panel.
+    auto *fora = new QHBoxLayout(this);
+    fora->setContentsMargins(0, 0, 0, 0);
+    auto *divisor = new ToxSplitter(this);
+    divisor->setObjectName(QStringLiteral("oxSplitterGrafico"));
+    divisor->DefinaAlign(TAlinhamento::alRight);
+    fora->addWidget(divisor);
+    auto *areaGrafico = new QWidget(divisor);
+    auto *h = new QHBoxLayout(areaGrafico);
+    h->setContentsMargins(0, 0, 0, 0);
+    divisor->addWidget(areaGrafico);
     auto *esquerda = new QVBoxLayout;
     auto *topo = new QHBoxLayout;
     CbTipoGrafico = new QComboBox(this);
@@ -263,7 +275,8 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     rolagem->setWidgetResizable(true);
     rolagem->setMinimumWidth(280);
     rolagem->setMaximumWidth(340);
-    h->addWidget(rolagem);
+    divisor->addWidget(rolagem);
+    divisor->setStretchFactor(0, 1);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -370,10 +383,14 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     QObject::connect(ch_MultiSum, &QCheckBox::toggled, this, [this](bool Marcado) {
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
         if (!Marcado) {
-            // Back to one summary: the selected one alone.
+            // Back to one summary: the first of the list.
             c.SumariosGrafico.clear();
             c.EstilosSumario.clear();
             lb_Sumarios->clear();
+            if (cb_Sumarios->count() > 0) {
+                const QSignalBlocker b(cb_Sumarios);
+                cb_Sumarios->setCurrentIndex(0);
+            }
         }
         layoutSumarios();
         if (m_carregando)

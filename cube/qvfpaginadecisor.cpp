@@ -370,7 +370,7 @@ bool TPaginaDecisor::SalvaVisao(QString Nome)
     }
     if (Nome.isEmpty())
         Nome = ombrix::interaction()
-                   .inputText(this, {TextosCubo::SalvarSituacao, TextosCubo::SalvarSituacaoComo, m_modelo->CurrentPivotState()})
+                   .inputText(this, {TextosCubo::SalvarSituacao, TextosCubo::SalvarSituacaoComo, QString()})
                    .trimmed();
     if (Nome.isEmpty())
         return false;
@@ -383,7 +383,13 @@ bool TPaginaDecisor::SalvaVisao(QString Nome)
 void TPaginaDecisor::SelecionaVisao(const QString &Nome)
 {
     try {
-        m_modelo->SelectPivotState(Nome);
+        // The view already current is applied again: the layout may have changed since.
+        TPivotStates &estados = m_modelo->PivotStates();
+        const int at = estados.IndexOf(Nome);
+        if (at >= 0 && estados.Name(at).compare(m_modelo->CurrentPivotState(), Qt::CaseInsensitive) == 0)
+            m_modelo->ApplyPivotState(estados.Items(at));
+        else
+            m_modelo->SelectPivotState(Nome);
     } catch (const ombrix::Erro &e) {
         avisa(e.mensagem());
     }

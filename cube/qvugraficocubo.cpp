@@ -328,8 +328,14 @@ QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoes(const TGraficoOpcaoSe
 }
 
 QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Registro,
-                                                                 const QStringList &Multi)
+                                                                 const QStringList &Multi,
+                                                                 const std::function<void(const QString &)> &Log)
 {
+    auto log = [&Log](const QString &Passo) {
+        if (Log)
+            Log(QStringLiteral("CarregaConfiguracoesGerais - ") + Passo);
+    };
+    log(QStringLiteral("Inicio"));
     QStringList omitidos;
     const TCorGrafico esquerda = Gerais.ParedeEsquerda;
     const qint32 dimensao = Gerais.Dimensao;
@@ -342,8 +348,12 @@ QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoesGerais(const TGraficoO
     SumariosGrafico.clear();
     EstilosSumario.clear();
     for (const QString &e : Multi) {
+        log(QStringLiteral("Convertendo ") + e + QStringLiteral(" para vetor de tres posicoes"));
         const QStringList p = e.split(QLatin1Char(';'));
+        log(QStringLiteral("Substituindo NOMCPO por FieldName"));
+        log(QStringLiteral("Alimentando Lista de Sumario e Tipos usadas no Grafico"));
         if (p.value(0).isEmpty()) {
+            log(QStringLiteral("Coluna: ") + p.value(0) + QStringLiteral(" nao foi encontrada."));
             omitidos << QStringLiteral("SUMARIO=") + e;
             continue;
         }
@@ -358,6 +368,8 @@ QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoesGerais(const TGraficoO
         EstilosSumario << p.value(2, QStringLiteral("0"));
     }
     Gerais.MultSumarios = !SumariosGrafico.isEmpty();
+    log(QStringLiteral("Execute AtualizePanelGeral"));
+    log(QStringLiteral("Fim"));
     return omitidos;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <array>
 #include <vector>
 
@@ -76,7 +77,8 @@ public:
     QStringList CarregaConfiguracoes(const TGraficoOpcaoSerie &Registro);
     // Every general field but PAREDEESQUERDA; DIMENSAO only in 1 to 100; the multi-summary
     // entries "coluna;funcao;estilo[;sub]".
-    QStringList CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Registro, const QStringList &Multi);
+    QStringList CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Registro, const QStringList &Multi,
+                                           const std::function<void(const QString &)> &Log = {});
     // Hands out the current kind's record (other fields of Registro kept) and the general
     // one (PAREDEESQUERDA kept) with the multi-summary entries; SumarioAtual is the
     // selected single summary ("VALOR;funcao[;sub]"), empty: none.

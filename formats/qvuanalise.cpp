@@ -455,6 +455,8 @@ void leiaDocumento(const XNode *raiz, const OpcoesLeituraAnalise &op, TDocumento
             *recusa = TextoTabelaExcluidaXml(nome);
             return;
         }
+        if (!pseudo && !op.doPacote)
+            log(QStringLiteral("AbraFormatoXML - Execute CriaBase"));
         TTabelaAnalise tab;
         tab.Nome = nome;
         tab.BuscaUnica = valor(t, u"BUSCAUNICA") == QLatin1String("S");
@@ -556,14 +558,14 @@ void leiaDocumento(const XNode *raiz, const OpcoesLeituraAnalise &op, TDocumento
             a.Ranking = qMakePair(valor(abc, u"RANKING|COMBO"), valor(abc, u"RANKING|RANKING"));
         if (const XNode *g = no(abc, u"GRAFICO")) {
             a.TemGrafico = true;
-            log(QStringLiteral("AbraFormatoXML - Carregando Grafico ABC - Opcoes da Serie..."));
             if (const XNode *s = no(g, u"SERIE"))
                 a.GraficoSerie = grafico(s, kSerieAbcInteiros);
-            log(QStringLiteral("AbraFormatoXML - Carregando Grafico ABC - Opcoes Gerais..."));
             if (const XNode *s = no(g, u"GERAL"))
                 a.GraficoGeral = grafico(s, kGeralAbcInteiros);
         }
     }
+    log(QStringLiteral("AbraFormatoXML - Carregando Grafico ABC - Opcoes da Serie..."));
+    log(QStringLiteral("AbraFormatoXML - Carregando Grafico ABC - Opcoes Gerais..."));
 
     // Print options.
     log(QStringLiteral("AbraFormatoXML - Carregando opcoes de impressao..."));
@@ -625,10 +627,22 @@ void leiaDocumento(const XNode *raiz, const OpcoesLeituraAnalise &op, TDocumento
         cb.OrdenacaoTipo = valor(cubo, u"ORDENACAO|TIPO");
         cb.VisaoSelecionada = valor(cubo, u"VISOES|VISAOSELECIONADA");
         const XNode *primeira = versao == 2 ? cubo : no(cubo, u"VISOES|VISAO");
-        for (const XNode *v = primeira; v; v = v->nextSibling())
+        for (const XNode *v = primeira; v; v = v->nextSibling()) {
             cb.Visoes << visao(v, versao);
+            log(QStringLiteral("AbraFormatoXML - Carregando Grafico Cubo - Opcoes da Serie..."));
+            log(QStringLiteral("AbraFormatoXML - Carregando Grafico Cubo - Opcoes Geral..."));
+            log(QStringLiteral("AbraFormatoXML - Carregando Layout do cubo..."));
+        }
         d.Cubo = cb;
     }
+    log(QString::fromUtf8("AbraFormatoXML - Carregando Ordenação do Grid"));
+    // The export engines' groups, each logged when the format holds it.
+    for (const char *grupo : {"HTML", "PDF", "RTF", "XLS", "GIF", "JPEG", "BMP", "EMF", "WMF"})
+        for (const auto &e : std::as_const(im.Exportacao))
+            if (e.first == QLatin1String(grupo)) {
+                log(QStringLiteral("AbraFormatoXML - Carregando opcoes de exportacao %1...").arg(QLatin1String(grupo)));
+                break;
+            }
 }
 
 } // namespace
@@ -822,8 +836,13 @@ ResultadoAnalise LeiaAnalise(const QByteArray &bytes, const OpcoesLeituraAnalise
     // An editor that saved the file as UTF-8 may have put a byte-order mark before it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return LeiaAnalise(bytes.mid(3), opcoes, saida, mensagem);
-    if (bytes.startsWith("<?xml"))
+    if (opcoes.log)
+        opcoes.log(QStringLiteral("LeFormato - Valindando formato"));
+    if (bytes.startsWith("<?xml")) {
+        if (opcoes.log)
+            opcoes.log(QStringLiteral("LeFormato - Abrindo formato XML"));
         return LeiaAnaliseXml(bytes, opcoes, saida, mensagem);
+    }
     const QStringList linhas = CarregueLinhasV1(bytes);
     if (linhas.isEmpty()) {
         if (mensagem)
@@ -831,6 +850,8 @@ ResultadoAnalise LeiaAnalise(const QByteArray &bytes, const OpcoesLeituraAnalise
                         + QStringLiteral("\r\n\r\nO arquivo está corrompido!");
         return ResultadoAnalise::Recusado;
     }
+    if (opcoes.log)
+        opcoes.log(QString::fromUtf8("LeFormato - Abrindo formato sequencial versão 1"));
     OpcoesLeituraV1 op1;
     op1.doPacote = opcoes.doPacote;
     op1.tabelaExiste = opcoes.tabelaExiste;

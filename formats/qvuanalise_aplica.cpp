@@ -72,6 +72,8 @@ void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna
                 continue;
             }
             aplica(*c.Propriedades, *p, Op);
+            if (Op.ColunasPercentuais)
+                PosicioneColunaPercentual(R, Op.PrefixoColuna, p->FIELDNAME, p->PP_NOMUSU, p->PP_INDCOL);
         }
         for (const auto &v : t.Virtuais) {
             TPropriedadesColuna *p = procure(R, nomeAtual(v.Nome));
@@ -97,13 +99,60 @@ void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna
             s.OrdemDirecao = v.OrdemDirecao;
             s.FiltroDin = v.FiltroDin;
             aplica(s, *p, Op);
+            if (Op.ColunasPercentuais)
+                PosicioneColunaPercentual(R, Op.PrefixoColuna, p->FIELDNAME, p->PP_NOMUSU, p->PP_INDCOL);
         }
     }
-    ReordeneINDCOL(R);
+    if (Op.ColunasPercentuais)
+        OrdeneColunasPercentuais(R, Op.PrefixoColuna, Op.PrefixoExpressao);
+    ReordeneINDCOL(R, Op.log);
 }
 
-void ReordeneINDCOL(TRegistroPropColuna &R)
+void PosicioneColunaPercentual(TRegistroPropColuna &R, const QString &PrefixoColuna, const QString &FieldName,
+                               const QString &CaptionBase, int PosicaoBase)
 {
+    QString digitos;
+    for (const QChar c : FieldName)
+        if (c.isDigit())
+            digitos += c;
+    TPropriedadesColuna *p = R.Find(PrefixoColuna + QStringLiteral("PER") + digitos);
+    if (!p)
+        return;
+    p->PP_INDCOL = PosicaoBase + 1;
+    p->FIELDNAME.prepend(QStringLiteral("AAA"));
+    if (!p->PropriedadesDaQuebra)
+        p->PP_NOMUSU = QStringLiteral("(%) ") + CaptionBase;
+}
+
+void OrdeneColunasPercentuais(TRegistroPropColuna &R, const QString &PrefixoColuna, const QString &PrefixoExpressao)
+{
+    QStringList textos;
+    for (const auto &e : R)
+        textos << QString::number(e.Objeto->PP_INDCOL).rightJustified(3, QLatin1Char('0')) + e.Objeto->FIELDNAME;
+    textos.sort();
+    for (int i = 0; i < textos.size(); ++i) {
+        const QString &t = textos[i];
+        qsizetype de = t.indexOf(PrefixoColuna);
+        if (de < 0)
+            de = t.indexOf(PrefixoExpressao);
+        if (de < 0)
+            continue;
+        TPropriedadesColuna *p = R.Find(t.mid(de));
+        if (!p)
+            continue;
+        p->PP_INDCOL = i;
+        if (p->FIELDNAME.startsWith(QLatin1String("AAA")))
+            p->FIELDNAME.remove(0, 3);
+    }
+}
+
+void ReordeneINDCOL(TRegistroPropColuna &R, const std::function<void(const QString &)> &log)
+{
+    if (log) {
+        log(QStringLiteral("_ReordeneINDCOL - INICIO"));
+        log(QStringLiteral("Para reordenar a sequencia das posicoes das colunas no caso de colunas a mais ou a menos ou "
+                           "sintezes"));
+    }
     QList<TPropriedadesColuna *> ps;
     for (const auto &e : R)
         if (e.Objeto->PP_INDCOL >= 0 && e.Objeto->PP_INDCOL < 999999)
@@ -112,6 +161,8 @@ void ReordeneINDCOL(TRegistroPropColuna &R)
                      [](const TPropriedadesColuna *a, const TPropriedadesColuna *b) { return a->PP_INDCOL < b->PP_INDCOL; });
     for (int i = 0; i < ps.size(); ++i)
         ps[i]->PP_INDCOL = i;
+    if (log)
+        log(QStringLiteral("_ReordeneINDCOL - FIM"));
 }
 
 QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegistroPropColuna &R,

@@ -16,13 +16,30 @@ struct TAplicacaoAnalise {
     std::function<void(const QString &)> log;
     // Set when a saved column carries a dynamic grid filter.
     bool FiltroDinamico = false;
+    // Oracle with break levels chosen: each percent column is placed after its base column.
+    bool ColunasPercentuais = false;
+    // The column and expression prefixes of the result's field names.
+    QString PrefixoColuna = QStringLiteral("COLUNA"), PrefixoExpressao = QStringLiteral("EXPRES");
 };
+
+// Places the percent column of a base column (Oracle break levels): the entry named
+// PrefixoColuna + "PER" + the digits of FieldName takes the position after the base and
+// the mark "AAA" in front of its field name, so that it sorts before the column that
+// follows the base; without saved percent-column properties its caption becomes "(%) " +
+// the base caption. Missing: nothing.
+void PosicioneColunaPercentual(TRegistroPropColuna &Registro, const QString &PrefixoColuna, const QString &FieldName,
+                               const QString &CaptionBase, int PosicaoBase);
+// The positions of all entries given anew from the order of position + field name, the
+// percent marks removed.
+void OrdeneColunasPercentuais(TRegistroPropColuna &Registro, const QString &PrefixoColuna,
+                              const QString &PrefixoExpressao);
 
 // CarreguePropriedadesColunas over the XML document's tables, then _ReordeneINDCOL.
 void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op);
 
-// Renumbers PP_INDCOL of the entries in 0..999998 by (position, registry order).
-void ReordeneINDCOL(TRegistroPropColuna &Registro);
+// Renumbers PP_INDCOL of the entries in 0..999998 by (position, registry order), with its
+// log lines when a log is given.
+void ReordeneINDCOL(TRegistroPropColuna &Registro, const std::function<void(const QString &)> &log = {});
 
 // The rules kept, their names translated to field names through Registro ("Todos" and
 // names holding "EXPRES" as they are). Dropped rules are logged with their number.

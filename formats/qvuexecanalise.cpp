@@ -451,7 +451,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     }
     r.Selecionados = res.Selecionados;
     if (abc) {
-        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC));
+        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC()));
         if (!classes.Erro.isEmpty())
             throw Erro(classes.Erro);
         r.CampoValorABC = montada.ColunasABC.CampoAnalisador;

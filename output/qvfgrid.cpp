@@ -1,6 +1,7 @@
 #include "output/qvfgrid.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -205,6 +206,30 @@ void TGrid::DefinaCongeladas(int Colunas)
 int TGrid::PixelsDeCaracteres(int Caracteres) const
 {
     return Caracteres * fontMetrics().averageCharWidth() + 8;
+}
+
+int TGrid::LarguraConteudo(int Coluna, int Linhas) const
+{
+    QAbstractItemModel *m = model();
+    if (!m || Coluna < 0 || Coluna >= m->columnCount())
+        return 0;
+    QFont fonteTitulo = m_cabecalho->font();
+    if (m_cabecalho->FonteSecao)
+        m_cabecalho->FonteSecao(Coluna, fonteTitulo);
+    const QFontMetrics titulo(fonteTitulo);
+    int largura = 0;
+    for (const QString &l : m_cabecalho->TextoSecao(Coluna).split(QLatin1Char('\n')))
+        largura = std::max(largura, titulo.horizontalAdvance(l));
+    // room for the sort image and the section's margins
+    largura += 6 + 18;
+    const int n = std::min(m->rowCount(), Linhas);
+    for (int r = 0; r < n; ++r) {
+        const QModelIndex i = m->index(r, Coluna);
+        const QVariant f = m->data(i, Qt::FontRole);
+        const QFontMetrics fm(f.isValid() ? f.value<QFont>() : font());
+        largura = std::max(largura, fm.horizontalAdvance(m->data(i, Qt::DisplayRole).toString()) + 10);
+    }
+    return largura;
 }
 
 int TGrid::CaracteresDePixels(int Pixels) const

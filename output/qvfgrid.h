@@ -62,6 +62,9 @@ public:
     // Widths in characters of the grid's font, as the result's fields keep them.
     int PixelsDeCaracteres(int Caracteres) const;
     int CaracteresDePixels(int Pixels) const;
+    // The width (pixels) that shows a column's title lines and the texts of its first
+    // Linhas rows in full.
+    int LarguraConteudo(int Coluna, int Linhas = 200) const;
 
 signals:
     // A title was clicked (model column).

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -350,8 +351,15 @@ bool ConfigureEImprima(const TDocumentoRelatorio &Documento, int Copias, QWidget
     printer.setCopyCount(std::max(1, Copias));
     printer.setDocName(Documento.Titulo);
     printer.setFullPage(true);
+    // The file printer suggests the folder the user works in (the last one chosen in a
+    // dialog), not the home folder: Qt's dialog proposes the current folder.
+    const QString antes = QDir::currentPath();
+    if (const QString pasta = ombrix::lastDialogFolder(); !pasta.isEmpty())
+        QDir::setCurrent(pasta);
     QPrintDialog dialogo(&printer, Pai);
-    if (dialogo.exec() != QDialog::Accepted || printer.copyCount() <= 0)
+    const int resposta = dialogo.exec();
+    QDir::setCurrent(antes);
+    if (resposta != QDialog::Accepted || printer.copyCount() <= 0)
         return false;
     DesenheDocumento(printer, Documento);
     return true;

@@ -7,6 +7,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
 #include "output/qvfgrid.h"
 
 #include <QAction>
@@ -361,8 +362,15 @@ void TPaginaGrid::apliqueLargurasGrid()
     for (int c = 0; c < m_modelo->columnCount(); ++c) {
         const int f = m_modelo->fieldAt(c);
         const int largura = f >= 0 ? m_dados->field(f).displayWidth : 0;
-        if (largura > 0)
-            Grid->setColumnWidth(c, Grid->PixelsDeCaracteres(largura));
+        if (largura <= 0)
+            continue;
+        int pixels = Grid->PixelsDeCaracteres(largura);
+        // A width the user or the analysis gave stays; a default one grows to show the
+        // title and the values in full (up to a limit, for long texts).
+        const TPropriedadesColuna *p = puPropConsulta.Find(m_dados->field(f).name);
+        if (!p || !p->TemLargura())
+            pixels = std::max(pixels, std::min(Grid->LarguraConteudo(c), Grid->PixelsDeCaracteres(60)));
+        Grid->setColumnWidth(c, pixels);
     }
     m_ajustando = false;
     Grid->DefinaCongeladas(Grid->Congeladas());

@@ -71,6 +71,14 @@ struct TBanda;
 // change for that row only.
 using TAntesImprimir = std::function<void(const ombrix::dataset::Rows &, qint64 Linha, TBanda &Copia)>;
 
+// A band carries no layout counters of its own. The four cursors of a listing's group
+// footer live in the listing's layout (output/qvulistagem.cpp) while it is built:
+// - LinhaTitulo, the top of the "Total de: " caption: always 0 (the caption is the first
+//   item of the footer);
+// - ColunaTitulo, the left of that caption: the listing's left margin x0;
+// - LinhaCampo, the top of the next subtotal: Bandas::LinhaCampo, one per level (22 below
+//   the caption, 18 more per subtotal);
+// - ColunaCampo, the left of the subtotal captions: computed per level as 22 + 10 x level (px).
 struct TBanda {
     TBanda(TTipoBanda T = TTipoBanda::Nenhuma) : Tipo(T) {}
     TTipoBanda Tipo = TTipoBanda::Nenhuma;

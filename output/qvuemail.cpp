@@ -32,6 +32,9 @@ QString DadosValidosEmail(const QString &Host, const QString &Conta, const QStri
         linhas += QStringLiteral("* Informe o seu e-mail.\r");
     if (Para.trimmed().isEmpty())
         linhas += QStringLiteral("* Informe o e-mail destino.\r");
+    // The account is asked for always: the form's sending logs in with it.
+    if (Conta.trimmed().isEmpty())
+        linhas += QStringLiteral("\rA conta de e-mail é o usuário com que o envio entra no servidor SMTP.\r");
     return linhas;
 }
 

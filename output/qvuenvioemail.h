@@ -11,6 +11,9 @@ struct TPedidoEmail {
     QStringList Anexos;  // full paths of the files to attach
     QString Assunto;
     QString Corpo;
+    // The attachments are copies made for this message: removed once it was sent or
+    // given up.
+    bool AnexosTemporarios = false;
 };
 
 // True when the message was sent (or queued); false when cancelled or refused (the form

@@ -82,7 +82,8 @@ void TControlePropriedades::PreenchaAtributos(const Dataset &OxCol)
         l.PP_NOMUSU = p->PP_NOMUSU;
         l.PP_LARGURA = p->PP_LARGURA;
         l.PP_ALINHA = p->PP_ALINHA;
-        l.PP_NUMDEC = p->PP_NUMDEC;
+        // A column never dressed shows the decimals of its own mask.
+        l.PP_NUMDEC = p->TemPropriedades() ? p->PP_NUMDEC : p->NUMDEC;
         if (!p->PP_CORFONNULL)
             l.PP_CORFON = p->PP_CORFON;
         if (!p->PP_CORFUNNULL)
@@ -309,6 +310,9 @@ void TControlePropriedades::GraveAtributos() const
         TPropriedadesColuna *p = puPropConsulta.Find(l.PP_FIELDNAME);
         if (!p)
             continue;
+        // The mask is made anew only when the decimals change: an untouched column keeps
+        // its own (its thousands separator, its kind).
+        const int decimais = p->TemPropriedades() ? p->PP_NUMDEC : p->NUMDEC;
         p->PP_NOMUSU = l.PP_NOMUSU;
         p->PP_LARGURA = l.PP_LARGURA;
         p->PP_NUMDEC = l.PP_NUMDEC;
@@ -323,7 +327,8 @@ void TControlePropriedades::GraveAtributos() const
         p->PP_VISIVEL = l.PP_VISIVEL;
         p->PP_TIPFIL = l.PP_TIPFIL;
         p->PP_INDCOL = l.PP_INDCOL;
-        p->MASCARA = MascaraPorDecimais(p->CODTAB, l.PP_NUMDEC);
+        if (l.PP_NUMDEC != decimais)
+            p->MASCARA = MascaraPorDecimais(p->CODTAB, l.PP_NUMDEC);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -18,6 +19,15 @@ InteractionResponder &defaultResponder()
     return r;
 }
 InteractionResponder *g_current = nullptr;
+QString g_lastFolder;
+
+// Remembers the folder of what a dialog answered.
+QString remember(const QString &answer, bool isFolder)
+{
+    if (!answer.isEmpty())
+        g_lastFolder = isFolder ? QFileInfo(answer).absoluteFilePath() : QFileInfo(answer).absolutePath();
+    return answer;
+}
 
 // A program that has this seam answers the questions of logic with real boxes.
 const bool g_instalado = [] {
@@ -60,14 +70,15 @@ QMessageBox::StandardButton InteractionResponder::messageBox(QWidget *parent, co
 
 QString InteractionResponder::fileDialog(QWidget *parent, const FileDialogRequest &req)
 {
+    const QString dir = dialogStartDir(req.dir);
     switch (req.kind) {
-    case FileDialogRequest::Open: return QFileDialog::getOpenFileName(parent, req.caption, req.dir, req.filter);
+    case FileDialogRequest::Open: return QFileDialog::getOpenFileName(parent, req.caption, dir, req.filter);
     case FileDialogRequest::Save: {
         QString selected = req.selectedFilter;
-        return QFileDialog::getSaveFileName(parent, req.caption, req.dir, req.filter,
+        return QFileDialog::getSaveFileName(parent, req.caption, dir, req.filter,
                                             selected.isEmpty() ? nullptr : &selected);
     }
-    case FileDialogRequest::Folder: return QFileDialog::getExistingDirectory(parent, req.caption, req.dir);
+    case FileDialogRequest::Folder: return QFileDialog::getExistingDirectory(parent, req.caption, dir);
     }
     return {};
 }
@@ -142,18 +153,31 @@ void setInteraction(InteractionResponder *responder)
 
 QString askOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
-    return interaction().fileDialog(parent, {FileDialogRequest::Open, caption, dir, filter});
+    return remember(interaction().fileDialog(parent, {FileDialogRequest::Open, caption, dir, filter}), false);
 }
 
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                         const QString &selectedFilter)
 {
-    return interaction().fileDialog(parent, {FileDialogRequest::Save, caption, dir, filter, selectedFilter});
+    return remember(interaction().fileDialog(parent, {FileDialogRequest::Save, caption, dir, filter, selectedFilter}),
+                    false);
 }
 
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
 {
-    return interaction().fileDialog(parent, {FileDialogRequest::Folder, caption, dir, QString()});
+    return remember(interaction().fileDialog(parent, {FileDialogRequest::Folder, caption, dir, QString()}), true);
+}
+
+QString lastDialogFolder() { return g_lastFolder; }
+
+QString dialogStartDir(const QString &dir)
+{
+    if (g_lastFolder.isEmpty() || !QFileInfo(g_lastFolder).isDir())
+        return dir;
+    if (dir.isEmpty() || QFileInfo(dir).isDir())
+        return g_lastFolder;
+    // a suggested name: kept, in its own folder
+    return dir;
 }
 
 QColor askColor(QWidget *parent, const QColor &initial, const QString &title)

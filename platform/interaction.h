@@ -76,6 +76,11 @@ QString askOpenFileName(QWidget *parent, const QString &caption, const QString &
 QString askSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                         const QString &selectedFilter = QString());
 QString askExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+// The folder of the last file or folder chosen in a dialog of this run (empty before).
+QString lastDialogFolder();
+// Where a file dialog opens: a file name the caller suggests stays where it is; a folder
+// (or nothing) gives way to the last folder chosen in this run.
+QString dialogStartDir(const QString &dir);
 QColor askColor(QWidget *parent, const QColor &initial, const QString &title = QString());
 
 // Qt's own texts (the standard file and colour dialogs, the edit menus) in Brazilian

@@ -1,5 +1,9 @@
 #include "query/qvfpaginafiltros.h"
 
+#include "core/qvcmenuselecao.h"
+
+#include <QGroupBox>
+
 #include "core/qvdmain.h"
 #include "core/qvufnger_geral.h"
 #include "query/qvfbusca.h"
@@ -41,6 +45,10 @@ void TPaginaFiltros::AtualizeFichas()
         ficha->BuscaRegistros = [this](TFonteConsulta &Fonte) { return BusqueRegistros(Fonte); };
         const TTabelaDicionario *t = m_ambiente.Assistente->Dicionario.Tabela(f.Codigo);
         PageFiltros->addTab(ficha, t ? t->NOMTAB : f.Codigo);
+        // The check-box selection menu on the filter groups, as on the field groups.
+        for (QGroupBox *gb : std::as_const(ficha->Grupos))
+            if (!gb->children().isEmpty())
+                AtribuiMenuSelecao(gb);
         Fichas << ficha;
     }
 }

@@ -305,7 +305,7 @@ TCamposGraficoABC CamposGraficoABC(const Dataset &Resultado, const QString &Pref
     return c;
 }
 
-TParametrosABC ParametrosABC(const TOpcoesABC &o, const TColunasABC &Colunas)
+TParametrosABC ParametrosABC(const TOpcoesABC &o, const TColunasABC &Colunas, const QString &OrderBy)
 {
     auto numero = [](QString t) { return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
     TParametrosABC p;
@@ -317,6 +317,8 @@ TParametrosABC ParametrosABC(const TOpcoesABC &o, const TColunasABC &Colunas)
     p.FiltroB = o.FiltroB;
     p.FiltroC = o.FiltroC;
     p.OrdemABC = o.OrdemABC;
+    if (!p.OrdemABC)
+        p.OrderBy = OrderBy;
     p.Ranking = o.Ranking == 1 ? QStringLiteral("TOP") : o.Ranking == 2 ? QStringLiteral("BOTTON") : QStringLiteral("Todos");
     p.QtdRanking = o.QtdRanking;
     return p;

@@ -28,7 +28,8 @@ struct TParametrosABC {
 // The parameters of the ABC page's options (bands with a decimal comma, the ranking
 // combo's index) for the columns of a built statement.
 struct TOpcoesABC;
-TParametrosABC ParametrosABC(const TOpcoesABC &Opcoes, const TColunasABC &Colunas);
+// OrderBy is the user's order of the result when it is not ordered by ABC.
+TParametrosABC ParametrosABC(const TOpcoesABC &Opcoes, const TColunasABC &Colunas, const QString &OrderBy = {});
 
 struct TResultadoABC {
     QString Erro;       // not empty: no classes (mixed signs, a total of zero)

@@ -19,11 +19,31 @@ bool antes(const QString &a, const QString &b)
 
 TAssistenteConsulta::TAssistenteConsulta(QObject *parent) : QObject(parent)
 {
+    // The steps of building a source's sheets, as the support team reads them in the log.
     CriaListaCampos = [this](TFonteConsulta &Fonte) {
+        auto log = [](const char *Passo) { GravaLog(QStringLiteral("CriaListaCampos - ") + QString::fromUtf8(Passo)); };
+        log("Inicio");
+        log("Cria a \"Sheet\" no NoteBook de Campos");
+        log("Cria a \"Sheet\" no NoteBook de Filtros");
+        log("Define se deve ou nao buscar filtro unico");
+        log("Cria Filtro com LookUp se houver um");
+        log("Cria CheckBox para Unico registro");
+        log("Cria ComboBox Somente e Exceto");
+        log("Cria o SpeedButon para busca");
+        log("Cria botão remover buscas");
+        log("Cria Memo para Unico registro");
+        log("Verficando funcoes com parametro");
+        log("Group box sem uso, apenas para que seja criado um antes do while");
+        log("Cria um panel também na pagina de filtros");
+        log("Joga lixo para ser diferente no primeiro campo");
+        log("Loop de criação dos campos e dos filtros");
         if (CriaCampos)
             CriaCampos(Fonte);
         if (CriaFiltros)
             CriaFiltros(Fonte);
+        log("Fim do Loop de criação dos campos e dos filtros");
+        log("Loop para incluir evento de busca e check em campos e filtros");
+        log("Fim");
     };
 }
 

@@ -169,7 +169,5 @@ TFichaCampos MonteFichaCampos(const TDicionario &Dicionario, const QString &CodT
 
 void CriaCampos(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TColunaMarcada &Marcada)
 {
-    GravaLog(QStringLiteral("CriaListaCampos - Inicio"));
-    GravaLog(QStringLiteral("CriaListaCampos - Cria a \"Sheet\" no NoteBook de Campos"));
     Fonte.Campos = MonteFichaCampos(Dicionario, Fonte.Codigo, Marcada).Campos;
 }

@@ -90,6 +90,8 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
     GravaLog(QStringLiteral("FimGroups - Preparando para abrir querys"));
     QElapsedTimer relogio;
     try {
+        GravaLog(QStringLiteral("FimGroups - Excluindo campos agregados"));
+        GravaLog(QStringLiteral("FimGroups - Excluindo regras"));
         limpaResultado(ds);
         relogio.start();
         GravaLog(QStringLiteral("FimGroups - Substituir os parâmetros pelos valores"));
@@ -97,6 +99,7 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
         DefineConsulta(pedido, E.Sql);
         r.SqlLiteral = E.Sql.Literal(ctx);
         UltimaSQL::Define(r.SqlLiteral);
+        GravaLog(QStringLiteral("FimGroups - Limpando ListaRich"));
         GravaLog(QStringLiteral("FimGroups - Abrindo query principal"));
         GravaLog(r.SqlLiteral, false);
 
@@ -106,15 +109,19 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
         // The kill-session account serves the servers that need it; the others stop their
         // statements with the session's own account.
         const TCodigoDialeto tipo = ctx.codigo();
-        if (tipo == TCodigoDialeto::Oracle || tipo == TCodigoDialeto::SQLServer) {
+        const bool servidorMata = tipo == TCodigoDialeto::Oracle || tipo == TCodigoDialeto::SQLServer;
+        if (servidorMata) {
             pedido.UsuarioKill = E.UsuarioKill;
             pedido.SenhaKill = E.SenhaKill;
         }
+        if (!E.PermiteCancelar || !servidorMata)
+            GravaLog(QStringLiteral("FimGroups - Criando objeto de campos da query principal"));
         pedido.ModoCancelamento = E.PermiteCancelar ? TModoCancelamento::Padrao : TModoCancelamento::Nenhum;
         pedido.PreparaSessao = E.PreparaSessao;
         pedido.Destino = &ds;
         const QString erro = E.Abre ? E.Abre(ds, pedido) : AbreConsultaAguardando(ds, pedido);
         r.Milissegundos = relogio.elapsed();
+        GravaLog(QStringLiteral("FimGroups - LimpeListaExpressao"));
         if (!erro.isEmpty() || !ds.isActive()) {
             if (erro == TextoConsultaCancelada()) {
                 r.Cancelado = true;
@@ -156,6 +163,11 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
     }
     if (const QString ignorados = TextoCamposIgnorados(E.CamposIgnorados); !ignorados.isEmpty())
         ctx.Mensagem(TTipoMensagem::Informacao, ignorados);
+    if (E.Conclui && !E.Conclui(r)) {
+        r.Ok = false;
+        GravaLog(QStringLiteral("FimGroups - FIM"));
+        return r;
+    }
     if (E.GravaLogConsulta) {
         GravaLog(QStringLiteral("FimGroups - Gravando log de consulta"));
         try {

@@ -29,6 +29,8 @@ using TAbreConsulta = std::function<QString(ombrix::dataset::Dataset &Destino, c
 QString AbreConsultaAguardando(ombrix::dataset::Dataset &Destino, const TPedidoConsulta &Pedido,
                                const std::function<void(TExecutorConsulta &)> &AoIniciar = {});
 
+struct TResultadoExecucao;
+
 struct TExecucaoConsulta {
     // The session: dialect, date format, flags, message sink (none: messages dropped).
     const TContextoSessao *Contexto = nullptr;
@@ -53,6 +55,10 @@ struct TExecucaoConsulta {
     // After a run with rows (the query log of the interactive edition); an exception
     // from it is logged and the result stands.
     std::function<void()> GravaLogConsulta;
+    // After a run with rows, before the query log and the closing log line: what dresses
+    // the result (classes, virtual columns, rules, print totals, chart). False: the run
+    // counts as failed.
+    std::function<bool(const TResultadoExecucao &Resultado)> Conclui;
 };
 
 struct TResultadoExecucao {

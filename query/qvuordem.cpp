@@ -432,7 +432,8 @@ void TOrdemConsulta::coloqueNaLista(TListaColuna Lista, const QString &Direcao)
     t.post();
 }
 
-bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario)
+bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario,
+                                       const std::function<bool()> &MontaFrom)
 {
     log(QStringLiteral("Inicio"));
     log(QStringLiteral("Salvando as ordens, sintezes e abc"));
@@ -492,6 +493,8 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
     if (IndiceAnalisarABC < 0 && !ItensAnalisarABC.isEmpty())
         IndiceAnalisarABC = indiceABC < ItensAnalisarABC.size() ? indiceABC : 0;
 
+    if (DoFormato)
+        log(QStringLiteral("Monta a Ordem e os Grupos de acordo com o formato gravado"));
     log(QStringLiteral("Devolve situacao ordenacao, sinteze e abc salvos"));
     auto devolve = [this](const QStringList &Chaves, TListaColuna Lista, const QString &Direcao) {
         for (const QString &k : Chaves)
@@ -503,12 +506,21 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
     devolve(sinteses, TListaColuna::Sintese, QString());
     devolve(abcs, TListaColuna::ABC, QString());
 
+    bool fromMontado = true;
+    if (MontaFrom) {
+        log(QStringLiteral("Este loop traz o FROM e ON de relacionamento"));
+        log(QStringLiteral("Loop chamando MontaFrom"));
+        fromMontado = MontaFrom();
+        if (fromMontado)
+            log(QStringLiteral("Loop montaFrom concluido"));
+    }
+
     log(QStringLiteral("Abra Tabelas OX_COL"));
     AbraVisoesColunas();
     AjusteContadores();
     log(QStringLiteral("Fim"));
     emit ListasMudaram();
-    return true;
+    return fromMontado;
 }
 
 // ---- options ----------------------------------------------------------------------------------------
@@ -566,6 +578,36 @@ void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
     Tabelas.Todos->setFieldValue(QStringLiteral("ORDERBY"), Direcao);
     Tabelas.Todos->post();
     emit ListasMudaram();
+}
+
+QString TOrdemConsulta::OrdemColunasABC() const
+{
+    const LocalTable *v = Tabelas.OrdemDestino;
+    if (!v || !v->isActive())
+        return {};
+    // The list in its positions' order.
+    QList<int> linhas;
+    for (int p = 0; p < v->recordCount(); ++p)
+        linhas << v->rowAt(p);
+    std::stable_sort(linhas.begin(), linhas.end(), [v](int a, int b) {
+        return v->value(a, QStringLiteral("ORDEM")).toInt() < v->value(b, QStringLiteral("ORDEM")).toInt();
+    });
+    QStringList itens;
+    for (const int r : std::as_const(linhas)) {
+        const QString coluna = texto(*v, r, QStringLiteral("CODTAB")) + QLatin1Char('.') + texto(*v, r, QStringLiteral("NOMCPO"));
+        QString campo = ObtemFieldName_PropColuna(coluna);
+        // the registry names a column by its field (CAMPO), which may differ from NOMCPO
+        if (campo.isEmpty())
+            campo = ObtemFieldName_PropColuna(texto(*v, r, QStringLiteral("CODTAB")) + QLatin1Char('.')
+                                              + texto(*v, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0));
+        if (campo.isEmpty()) {
+            GravaLog(QStringLiteral("FimGroups - A coluna ") + coluna
+                     + QStringLiteral(" não foi encontrada no select, por isso não foi incluida na ordenacao."));
+            continue;
+        }
+        itens << campo + QLatin1Char(' ') + texto(*v, r, QStringLiteral("ORDERBY"));
+    }
+    return itens.join(QStringLiteral(", "));
 }
 
 void TOrdemConsulta::LimpeColunasPercentuais()

@@ -99,7 +99,12 @@ public:
     // --- The work -----------------------------------------------------------------------
     // Completion of the filter page: rebuilds OX_COL from the checked fields of the model
     // (tables named through the dictionary), keeping the list choices made before.
-    bool FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario);
+    // MontaFrom, when given, builds the FROM of the sources at its step (false stops the
+    // completion).
+    bool FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDicionario &Dicionario,
+                           const std::function<bool()> &MontaFrom = {});
+    // Set while an opened format completes the filter page (its order and groups follow).
+    bool DoFormato = false;
     // Empties OX_COL and "Analisar por:", the three counters back to 1.
     void LimpeGridOrder();
     // Appends the row of one chosen field of the table CodTab (name NomTab, ID_UNI IdUni).
@@ -150,6 +155,10 @@ public:
     // takes the next position of the list, the order's rows with their direction ("ASC",
     // "DESC"; empty keeps the row's). Names the work table does not hold are logged.
     void DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QString, QString>> &Colunas);
+    // The ORDER BY of an ABC result not ordered by ABC: for each row of the order list, in
+    // its order, the result's field name (from the column registry) + " " + its direction,
+    // joined by ", ". A column the registry lacks is left out with a log line.
+    QString OrdemColunasABC() const;
 
 signals:
     // The rows or the combos changed.

@@ -300,6 +300,8 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
+    GravaLog(QStringLiteral("LeFormato - Execute Reabretabelascache"));
+    GravaLog(QStringLiteral("LeFormato - Inicializando variaveis"));
     // The tables are checked against the dictionary (read now when no query was started
     // since the login).
     if (A.Dicionario.Tabelas().isEmpty() && A.OrigemDicionario)
@@ -355,10 +357,16 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
     // saved choices.
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
+    auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
+    if (ordem)
+        ordem->DoFormato = true;
     const bool listas = !A.FimEscolhaFiltros || A.FimEscolhaFiltros();
+    if (ordem)
+        ordem->DoFormato = false;
     // To run, the query must be complete; to edit, the pages complete it again later.
     if (!listas && !edicao)
         return;
+    GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     if (listas)
         AplicaSecoesAnalise(Form, d);
     else
@@ -366,6 +374,8 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
     LeiaGraficoCubo(d);
+    GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
+    GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgExistente : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
@@ -449,6 +459,11 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
+    // Oracle with break levels: the percent columns sit after their base columns.
+    const auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
+    op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
+    op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
+    op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
     AplicaGraficoABCSalvo(Form, d->Abc);
     oRegras.Clear();

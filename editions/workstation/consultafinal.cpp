@@ -1,4 +1,5 @@
 #include "editions/workstation/consultafinal.h"
+#include "editions/workstation/analise.h"
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/grade.h"
 
@@ -155,6 +156,29 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         // The run below reports why the statement cannot run.
     }
 
+    // What follows a run with rows, before its closing log line.
+    e.Conclui = [&](const TResultadoExecucao &Execucao) {
+        Form.Assistente.Selecionados = Execucao.Selecionados;
+        if (abc) {
+            // The participation rows are in the result set: the classification replaces
+            // them by the chosen classes.
+            TResultadoABC classes;
+            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
+                return false;
+            if (!classes.Erro.isEmpty()) {
+                Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
+                return false;
+            }
+        }
+        GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
+        GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
+        GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
+        MostreResultado(Form, *montada, Execucao.Selecionados);
+        MostreGraficoABC(Form, abc, Ordem);
+        // The open analysis' virtual columns, column properties and rules.
+        AplicaAnaliseAberta(Form);
+        return true;
+    };
     const TResultadoExecucao r = ExecuteConsulta(e);
     if (!r.Aberto && EhCliente()) {
         if (Form.tbSalvar)
@@ -164,19 +188,5 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     }
     if (!r.Ok)
         return std::nullopt;
-    Form.Assistente.Selecionados = r.Selecionados;
-    if (abc) {
-        // The participation rows are in the result set: the classification replaces them
-        // by the chosen classes.
-        TResultadoABC classes;
-        if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC)); }))
-            return std::nullopt;
-        if (!classes.Erro.isEmpty()) {
-            Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
-            return std::nullopt;
-        }
-    }
-    MostreResultado(Form, *montada, r.Selecionados);
-    MostreGraficoABC(Form, abc, Ordem);
     return TIdPagina::pgGrid;
 }

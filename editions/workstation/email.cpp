@@ -8,11 +8,19 @@
 #include "output/qvuemail.h"
 #include "output/qvuenvioemail.h"
 
+#include <QFile>
+#include <QScopeGuard>
+
 void RegistraEmail()
 {
     // The form asks, then sends; a failed send says why and shows the same message again
     // (recipients and text kept) until it goes or the user gives up.
     EnvioEmail() = [](QWidget *Pai, const TPedidoEmail &Pedido) {
+        const auto apagaCopias = qScopeGuard([&Pedido] {
+            if (Pedido.AnexosTemporarios)
+                for (const QString &a : Pedido.Anexos)
+                    QFile::remove(a);
+        });
         QString para;
         QString assunto = Pedido.Assunto, corpo = Pedido.Corpo;
         QStringList anexos = Pedido.Anexos;

@@ -156,6 +156,7 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     if (email && EnvioEmail()) {
         TPedidoEmail pedido;
         pedido.Anexos = escritos;
+        pedido.AnexosTemporarios = true;
         pedido.Assunto = QStringLiteral("Relatório: ") + f.Titulo;
         EnvioEmail()(&Form, pedido);
     }

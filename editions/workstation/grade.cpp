@@ -1,6 +1,7 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/expressoes.h"
+#include "editions/workstation/graficoabc.h"
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
@@ -9,9 +10,11 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpropriedade.h"
 #include "output/qvuregras.h"
+#include "query/qvfpaginas_assistente.h"
 #include "query/qvumontaconsulta.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <memory>
@@ -53,6 +56,13 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     }
     InstalaRelatorio(Form, *g);
     LigueExpressoesGrid(Form, g);
+    Form.GanchosAssistente.DeixaResultado = [&Form, g](bool Pacote) {
+        RestauraGraficoABCPacote(Form, std::nullopt);
+        if (g->Busca.LiberaListas)
+            g->Busca.LiberaListas();
+        if (auto *nova = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova)); Pacote && nova && nova->LbFontes)
+            nova->LbFontes->clear();
+    };
     return g;
 }
 

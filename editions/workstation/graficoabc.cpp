@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "cube/qvfgraficoabc.h"
@@ -114,7 +115,15 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
             p.Legenda = ds->field(ds->fieldIndex(visiveis[1])).label();
         }
     }
+    if (Abc) {
+        GravaLog(QStringLiteral("FimGroups - Preparando Grafico"));
+        GravaLog(QStringLiteral("FimGroups - PrepareGrafico - ABC"));
+    } else if (!p.Valor.isEmpty()) {
+        GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
+    }
     mostre(*g, p);
+    if (!p.Valor.isEmpty() && g->pn_GraficoABC->isVisibleTo(g))
+        GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
 
 std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)

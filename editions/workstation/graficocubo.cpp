@@ -73,7 +73,7 @@ void LeiaGraficoCubo(const TDocumentoAnalise &Doc)
         QStringList multi;
         omitidos << g.LeiaValores(*visao->GraficoGeral);
         omitidos << g.LeiaSumarios(visao->MultSumarios.value_or(false), visao->Sumarios, multi);
-        omitidos << c.CarregaConfiguracoesGerais(g, multi);
+        omitidos << c.CarregaConfiguracoesGerais(g, multi, [](const QString &l) { GravaLog(l); });
         // The single summary is selected again when the chart is next built.
         c.Gerais.SumarioColuna = g.SumarioColuna;
         c.Gerais.SumarioFuncao = g.SumarioFuncao;

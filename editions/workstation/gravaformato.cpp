@@ -245,6 +245,7 @@ void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
         if (EnvioEmail()) {
             TPedidoEmail pedido;
             pedido.Anexos = {alvo};
+            pedido.AnexosTemporarios = true;
             pedido.Assunto = QStringLiteral("Relatório: ") + QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
             EnvioEmail()(&Form, pedido);
         }

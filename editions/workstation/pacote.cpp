@@ -252,8 +252,11 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     const auto &pc = puPropriedadesConsulta;
     GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
 
+    GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
+    GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
     dm.qr_SQLGrid->close();
     dm.qr_SQLGrid->takeData(*c.Grade);
+    GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
     dm.qr_SQLGrid->open();
     // The rules name the result's columns as the machine that made the package wrote them
     // (lower case from PostgreSQL); they take the names of the columns of the grid.
@@ -271,6 +274,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         r.ACAO_COLUNA = campoDaGrade(r.ACAO_COLUNA);
         oRegras.Add(r.ACAO_COLUNA, r);
     }
+    GravaLog(QStringLiteral("LeFormato - Query Aberta"));
+    GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
     Form.Assistente.Selecionados = TextoSelecionados(dm.qr_SQLGrid->recordCount());
     if (TPaginaGrid *g = paginaGrid(Form)) {
         g->cGroupBy = QStringLiteral(" ");
@@ -285,8 +290,10 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         if (g->lb_Titulo)
             g->lb_Titulo->setText(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
     }
+    GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
 
+    GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     GravaLog(QStringLiteral("LeFormatoViewer - cb_TotalizarAte"));
     if (c.TemVetor(QStringLiteral("CB_TOTALIZARATE")))
         RestauraNiveisTotalImpressao(Form, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
@@ -309,6 +316,10 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         abc = TGraficoABCPacote{c.Vetor(QStringLiteral("PN_GRAFICOABC")).value(0) == QLatin1String("ABC"),
                                 c.Vetor(QStringLiteral("CGRAFICOCOLVALOR")).value(0),
                                 c.Vetor(QStringLiteral("CANALISARABC")).value(0)};
+    GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
+    if (abc)
+        GravaLog(abc->Abc ? QStringLiteral("LeFormato - Execute PrepareGrafico ABC")
+                          : QStringLiteral("LeFormato - Execute PrepareGrafico Sinteze"));
     RestauraGraficoABCPacote(Form, abc);
     AplicaGraficoABCSalvo(Form, d.Abc);
 

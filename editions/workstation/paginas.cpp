@@ -69,7 +69,9 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         if (dmLogoAppForm)
             o->Tabelas = TTabelasColunas::DoModulo(*dmLogoAppForm);
         TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
-        a->FimEscolhaFiltros = [o, a] { return a->MonteFrom() && o->FimEscolhaFiltros(a->Modelo, a->Dicionario); };
+        a->FimEscolhaFiltros = [o, a] {
+            return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
+        };
         Form.PassosNovaConsulta.append([o] {
             o->RestaureOpcoesPadrao();
             if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
@@ -95,8 +97,6 @@ template <typename P> void registraExecucao(TIdPagina Id)
         TAssistenteConsulta *assistente = a.Assistente;
         p->ConsultaFinal = [&f, assistente, o] {
             const auto r = ExecuteConsultaFinal(f, *assistente, *o);
-            if (r)
-                AplicaAnaliseAberta(f);
             // A run leaves the open format unchanged, whatever its way out.
             MarcaFormatoAlterado(false);
             return r;

@@ -1,6 +1,7 @@
 // The wizard shell with pages that only answer their steps: the walk of a new query, the
 // tool bar and help strip of each page, the back moves and the walk back, the start, "Novo",
 // the held change flags and the server edition's start of the task runner.
+#include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_bandeja.h"
 #include "core/qvufnger_dialeto.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -309,10 +311,15 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         f.MudaPagina(pg(pagina));
+        auto *senha = f.findChild<QLineEdit *>(QStringLiteral("ed_SenhaUsuSis"));
+        QVERIFY(senha);
+        senha->setText(QStringLiteral("segredo"));
         MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
         f.TbIniciar->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
+        // Back at the login page the system password is typed again.
+        QCOMPARE(senha->text().isEmpty(), esperada == 0);
         QCOMPARE(r.messages.size(), perguntas);
         if (perguntas)
             QCOMPARE(r.messages.first().text, PerguntaFormato);
@@ -330,6 +337,111 @@ private slots:
         QCOMPARE(textos(r), QStringList{"Usuário não tem permissão para criar formato!"});
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(passos, 0);
+    }
+
+    // A viewer package open on the grid goes back to the library without a question, lets
+    // the package go (sources emptied, ABC chart cleared, search rows freed) and disables
+    // the Wizard button; a query's result keeps its own back step.
+    void voltarDoPacote_data()
+    {
+        QTest::addColumn<bool>("pacote");
+        QTest::addColumn<int>("esperada");
+        QTest::addColumn<QStringList>("perguntas");
+        QTest::addColumn<QList<bool>>("deixou");
+        QTest::newRow("pacote a 13") << true << 13 << QStringList() << QList<bool>{true};
+        QTest::newRow("consulta a 15") << false << 15 << QStringList{PerguntaFormato} << QList<bool>{false};
+    }
+
+    void voltarDoPacote()
+    {
+        QFETCH(bool, pacote);
+        QFETCH(int, esperada);
+        QFETCH(QStringList, perguntas);
+        QFETCH(QList<bool>, deixou);
+        ombrix::TestResponder r;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm f;
+        QList<bool> chamadas;
+        f.GanchosAssistente.DeixaResultado = [&chamadas](bool Pacote) { chamadas << Pacote; };
+        f.MudaPagina(TIdPagina::pgGrid);
+        dm.PacoteVisualizador = pacote;
+        f.Assistente.WIZARD = QStringLiteral("Consulta");
+        f.bt_Wizard->setEnabled(true);
+        f.MnCancelarConsultas->setVisible(false);
+        MarcaFormatoAlterado(true);
+        r.messageAnswers = {QMessageBox::Yes};
+        f.tbVoltar->click();
+        QCOMPARE(int(f.PaginaAtual()), esperada);
+        QCOMPARE(textos(r), perguntas);
+        QCOMPARE(chamadas, deixou);
+        QVERIFY(puFlags.RESULTADOALTERADO);
+        QVERIFY(!dm.PacoteVisualizador);
+        QCOMPARE(f.bt_Wizard->isEnabled(), !pacote);
+        QCOMPARE(f.MnCancelarConsultas->isVisible(), pacote);
+    }
+
+    // With "CHECKNT" on, "Novo" and "Abrir" are refused outside the Windows NT family.
+    void recusaForaDoNT_data()
+    {
+        QTest::addColumn<bool>("checkNT");
+        QTest::addColumn<bool>("familiaNT");
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("fora do NT") << true << false << true;
+        QTest::newRow("NT") << true << true << false;
+        QTest::newRow("sem CHECKNT") << false << false << false;
+    }
+
+    void recusaForaDoNT()
+    {
+        QFETCH(bool, checkNT);
+        QFETCH(bool, familiaNT);
+        QFETCH(bool, recusa);
+        const bool antes = puConfiguracoes.CheckNT;
+        const auto restaura = qScopeGuard([antes] { puConfiguracoes.CheckNT = antes; });
+        puConfiguracoes.CheckNT = checkNT;
+        const QString texto = QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000");
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        f.SistemaFamiliaNT = [familiaNT] { return familiaNT; };
+        f.Sessao().DefinePermissoes(true, false);
+        int passos = 0;
+        f.PassosNovaConsulta << [&passos] { ++passos; };
+        f.MudaPagina(TIdPagina::pgAbreFormato);
+        f.tbNovo->click();
+        QCOMPARE(textos(r), recusa ? QStringList{texto} : QStringList());
+        QCOMPARE(passos, recusa ? 0 : 1);
+        QCOMPARE(f.PaginaAtual(), recusa ? TIdPagina::pgAbreFormato : TIdPagina::pgExistente);
+
+        r.messages.clear();
+        f.MudaPagina(TIdPagina::pgAbreFormato);
+        f.tbEditar->click();
+        // Allowed, "Abrir" goes on to ask for a selected format.
+        QCOMPARE(textos(r), QStringList{recusa ? texto : QStringLiteral("Selecione algum formato se deseja abrir para editar")});
+    }
+
+    // Ctrl+F: the main form's find action, or the page's own while that page is in front,
+    // never both (an ambiguous key does nothing).
+    void buscaDaPagina()
+    {
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        int buscas = 0;
+        auto *propria = new QAction(pagina(TIdPagina::pgGrid));
+        propria->setObjectName(QStringLiteral("ac_Busca"));
+        propria->setShortcut(QKeySequence::Find);
+        propria->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        pagina(TIdPagina::pgGrid)->addAction(propria);
+        connect(propria, &QAction::triggered, this, [&buscas] { ++buscas; });
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.MudaPagina(TIdPagina::pgGrid);
+        pagina(TIdPagina::pgGrid)->setFocus();
+        QTest::keySequence(pagina(TIdPagina::pgGrid), QKeySequence::Find);
+        QCOMPARE(buscas, 1);
+        QVERIFY(!f.ac_Busca->isEnabled());
+        f.MudaPagina(TIdPagina::pgFiltros);
+        QVERIFY(f.ac_Busca->isEnabled());
+        delete propria;
     }
 
     void novo_data()

@@ -2,6 +2,7 @@
 // the chart's series and axes), the value caption on the value axis, a pie that leaves
 // out negative values and says so, the defaults and the rules for saved records, and
 // the settings through a saved analysis and back.
+#include "core/oxspliter.h"
 #include "cube/qvfgraficoabc.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_grava.h"
@@ -18,6 +19,7 @@
 #include <QPieSeries>
 #include <QValueAxis>
 #include <QtTest>
+#include <algorithm>
 
 using namespace ombrix::dataset;
 
@@ -86,6 +88,22 @@ void TestGraficoABC::tipos()
     f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Participação", "PROPOR1");
     f.DefinaTipo(tipo);
     QCOMPARE(f.Tipo(), tipo);
+    // The settings panel folds away behind its splitter.
+    auto *divisor = f.findChild<ToxSplitter *>(QStringLiteral("oxSplitter1"));
+    QVERIFY(divisor && divisor->widget(1)->objectName() == QLatin1String("ScrollBox"));
+    divisor->Recolhe();
+    QVERIFY(!divisor->widget(1)->isVisibleTo(&f));
+    divisor->Expande();
+    QVERIFY(divisor->widget(1)->isVisibleTo(&f));
+    // The pie's slices take the chart palette: shades of one colour, paler first.
+    if (auto *pizza = qobject_cast<QPieSeries *>(f.ChartABC->chart()->series().value(0))) {
+        QList<int> saturacoes;
+        for (QPieSlice *s : pizza->slices())
+            saturacoes << s->color().hsvSaturation();
+        QCOMPARE(saturacoes.size(), 4);
+        QVERIFY(std::is_sorted(saturacoes.begin(), saturacoes.end()) && saturacoes.first() < saturacoes.last());
+        QCOMPARE(pizza->slices().last()->color(), QColor(255, 0, 0));
+    }
     QChart *c = f.ChartABC->chart();
     QCOMPARE(c->series().size(), 1);
     QAbstractSeries *s = c->series().first();

@@ -209,6 +209,23 @@ void TstPaginaCubo::visoesNomeadas()
     // Selecting a view applies it.
     a.pagina.SelecionaVisao("Vendas");
     QCOMPARE(a.m().ColumnDims().size(), size_t(1));
+    // The view already current, picked again after the layout changed, is applied again.
+    a.pagina.Areas->Move(a.m().DimStates().FindByName("MES")->DimIndex(), dgPage, 0);
+    QCOMPARE(a.m().ColumnDims().size(), size_t(0));
+    a.pagina.SelecionaVisao("Vendas");
+    QCOMPARE(a.m().ColumnDims().size(), size_t(1));
+    QCOMPARE(a.pagina.VisaoAtual(), QString("Vendas"));
+    // Saving asks for a name without offering the current one: what is typed is the name.
+    {
+        ombrix::TestResponder r;
+        r.textAnswers << QStringLiteral("Nova");
+        QVERIFY(a.pagina.SalvaVisao());
+        QCOMPARE(r.textRequests.size(), 1);
+        QVERIFY(r.textRequests.first().text.isEmpty());
+        QCOMPARE(a.pagina.VisaoAtual(), QString("Nova"));
+        a.pagina.ExcluiVisao();
+        a.pagina.SelecionaVisao("Vendas");
+    }
     a.pagina.ExcluiVisao();
     QCOMPARE(a.pagina.VisaoAtual(), VisaoNenhuma);
     QCOMPARE(a.m().PivotStates().Count(), 1);

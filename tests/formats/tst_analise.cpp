@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <tuple>
 
 namespace {
 
@@ -559,11 +560,58 @@ private slots:
         QVERIFY(valor->PP_CORFUNNULL);
         QVERIFY(valor->MASCARA.isEmpty());
         QCOMPARE(uf->PP_LARGURA, 99); // filter-only: untouched
-        QCOMPARE(log, QStringList{QStringLiteral("SetPropriedadesColuna - Erro: Coluna: CLIE.CIDADE nao encontrada!")});
+        QCOMPARE(log, (QStringList{QStringLiteral("SetPropriedadesColuna - Erro: Coluna: CLIE.CIDADE nao encontrada!"),
+                                   QStringLiteral("_ReordeneINDCOL - INICIO"),
+                                   QStringLiteral("Para reordenar a sequencia das posicoes das colunas no caso de colunas "
+                                                  "a mais ou a menos ou sintezes"),
+                                   QStringLiteral("_ReordeneINDCOL - FIM")}));
         // Positions 5 (NOME), 5 (UF), 1 (VALOR): VALOR first, then the two 5s in registry order.
         QCOMPARE(valor->PP_INDCOL, 0);
         QCOMPARE(nome->PP_INDCOL, 1);
         QCOMPARE(uf->PP_INDCOL, 2);
+    }
+
+    // Oracle break levels: each percent column follows its base column; one without saved
+    // properties of its own is captioned after the base.
+    void colunasPercentuais()
+    {
+        TRegistroPropColuna reg;
+        auto entrada = [&](const char *campo, const char *tab, const char *cpo, int pos) {
+            TPropriedadesColuna *p = reg.Novo(QString::fromLatin1(campo));
+            p->CODTAB = QString::fromLatin1(tab);
+            p->NOMCPO = QString::fromLatin1(cpo);
+            p->PP_NOMUSU = QString::fromLatin1(cpo);
+            p->PP_INDCOL = pos;
+            return p;
+        };
+        entrada("COLUNA0", "CLIE", "UF", 0);
+        entrada("COLUNA1", "PEDI", "VALOR", 1);
+        entrada("COLUNA2", "PEDI", "FRETE", 2);
+        entrada("COLUNA3", "PEDI", "DATA", 3);
+        TPropriedadesColuna *per1 = entrada("COLUNAPER1", "_PER", "COLUNAPER1", 4);
+        TPropriedadesColuna *per2 = entrada("COLUNAPER2", "_PER", "COLUNAPER2", 5);
+        per2->PP_NOMUSU = QStringLiteral("Frete %");
+        per2->PropriedadesDaQuebra = true;
+        TDocumentoAnalise d;
+        TTabelaAnalise &pedi = d.TabelaOuNova(QStringLiteral("PEDI"));
+        for (const auto &[nome, descricao, pos] : {std::tuple{"VALOR", "Valor", "1"}, std::tuple{"FRETE", "Frete", "2"}}) {
+            TColunaAnalise c;
+            c.Nome = QString::fromLatin1(nome);
+            TPropriedadesAnalise p;
+            p.Descricao = QString::fromLatin1(descricao);
+            p.Posicao = QString::fromLatin1(pos);
+            c.Propriedades = p;
+            pedi.Colunas << c;
+        }
+        TAplicacaoAnalise op;
+        op.ColunasPercentuais = true;
+        AplicaPropriedadesAnalise(d, reg, op);
+        QStringList ordem(reg.Count());
+        for (const auto &e : reg)
+            ordem[e.Objeto->PP_INDCOL] = e.Objeto->FIELDNAME + ' ' + e.Objeto->PP_NOMUSU;
+        QCOMPARE(ordem, (QStringList{"COLUNA0 UF", "COLUNA1 Valor", "COLUNAPER1 (%) Valor", "COLUNA2 Frete",
+                                     "COLUNAPER2 Frete %", "COLUNA3 DATA"}));
+        QCOMPARE(per1->FIELDNAME, QStringLiteral("COLUNAPER1"));
     }
 
     void reordeneIndcol()

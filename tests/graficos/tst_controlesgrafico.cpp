@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include "core/oxspliter.h"
+
 #include <QtTest>
 
 using namespace ombrix::cube;
@@ -245,6 +247,16 @@ void TstControlesGrafico::paredesAutoOcultas()
     QCOMPARE(gerais(), g);
     p.g().SetTipo(GraficoPizza);
     QVERIFY(!ocultar->isEnabled());
+
+    // The settings panel folds away behind its splitter and comes back.
+    auto *divisor = p.g().findChild<ToxSplitter *>(QStringLiteral("oxSplitterGrafico"));
+    QVERIFY(divisor);
+    QWidget *painel = divisor->widget(1);
+    QVERIFY(painel->isAncestorOf(ocultar));
+    divisor->Recolhe();
+    QVERIFY(!painel->isVisibleTo(&p.g()));
+    divisor->Expande();
+    QVERIFY(painel->isVisibleTo(&p.g()));
 }
 
 void TstControlesGrafico::animacao()
@@ -313,15 +325,16 @@ void TstControlesGrafico::variosSumarios()
     QStringList lista;
     ConfiguracaoGraficoCubo().ObtemConfiguracoesGerais(saida, lista, p.g().SumarioAtual());
     QCOMPARE(lista, (QStringList{"VALOR;0;0;", "VALOR;1;0;"}));
-    // Unchecked: the selected summary alone.
+    // Unchecked: one summary again, the first of the list.
     multi->setChecked(false);
     QVERIFY(!gerais().MultSumarios);
     QVERIFY(ConfiguracaoGraficoCubo().SumariosGrafico.isEmpty());
     QCOMPARE(p.g().lb_Sumarios->count(), 0);
-    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Contagem de Valor"));
+    QCOMPARE(p.g().cb_Sumarios->currentIndex(), 0);
+    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Soma de Valor"));
     // Months back on the columns while several are charted: the box is left.
     multi->setChecked(true);
-    p.g().cb_Sumarios->setCurrentIndex(0);
+    p.g().cb_Sumarios->setCurrentIndex(1);
     p.g().bt_Sumarios->click();
     QCOMPARE(ConfiguracaoGraficoCubo().SumariosGrafico.size(), 2);
     m.MoveDimension(m.PageDims()[0], dgCol, 0);
@@ -453,6 +466,13 @@ void TstControlesGrafico::salvaEReabre()
     QCOMPARE(p.c().plotAreaBackgroundBrush().color(), QColor(0x44, 0x55, 0x66));
     QCOMPARE(corDoEixo(p.c(), Qt::AlignBottom), QColor(0x77, 0x88, 0x99));
     QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contagem de Valor"}));
+
+    // "Múltiplos sumários" unchecked: back to one summary, the first of the list.
+    g.cb_Sumarios->setCurrentIndex(1);
+    g.ch_MultiSum->setChecked(false);
+    QCOMPARE(g.cb_Sumarios->currentIndex(), 0);
+    QCOMPARE(g.lb_Sumarios->count(), 0);
+    QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Soma de Valor"));
 }
 
 QTEST_MAIN(TstControlesGrafico)

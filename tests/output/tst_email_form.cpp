@@ -133,7 +133,8 @@ private slots:
         QCOMPARE(respostas.messages.size(), 1);
         QCOMPARE(respostas.messages.first().text,
                  QStringLiteral("* Informe o Nome ou IP do servidor.\r* Informe a conta de e-mail.\r"
-                                "* Informe o seu e-mail.\r* Informe o e-mail destino.\r"));
+                                "* Informe o seu e-mail.\r* Informe o e-mail destino.\r"
+                                "\rA conta de e-mail é o usuário com que o envio entra no servidor SMTP.\r"));
         QVERIFY(!QFile::exists(m_ini) || !ombrix::IniFile(m_ini).SectionExists(QStringLiteral("EMAIL")));
     }
 

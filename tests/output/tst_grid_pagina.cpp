@@ -25,6 +25,7 @@ private slots:
     void init();
     void cleanup() { puPropConsulta.Clear(); puFlags = TFlags(); puPropriedadesConsulta = TPropriedadesConsulta(); }
     void vestimenta();
+    void larguraPeloConteudo();
     void ordemPeloMenu();
     void filtros();
     void registroDeVolta();
@@ -124,6 +125,36 @@ void TestGridPagina::vestimenta()
     g->setFocus();
     QTest::keySequence(g, QKeySequence::Find);
     QCOMPARE(buscas, 1);
+}
+
+// A column without a width of its own shows its title lines and its values in full; a
+// width the user gave stays.
+void TestGridPagina::larguraPeloConteudo()
+{
+    Dataset ds;
+    Field data(QStringLiteral("COLUNA1"), FieldKind::String, 4);
+    data.displayWidth = 4;
+    ds.addField(data);
+    Field limite(QStringLiteral("COLUNA2"), FieldKind::String, 4);
+    limite.displayWidth = 4;
+    ds.addField(limite);
+    ds.appendRow({QStringLiteral("12/05/2024 10:30"), QStringLiteral("x")});
+    ds.open();
+    puPropConsulta.Clear();
+    puPropConsulta.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Data do Pedido~(Entrega)");
+    TPropriedadesColuna *l = puPropConsulta.Novo(QStringLiteral("COLUNA2"));
+    l->PP_NOMUSU = QStringLiteral("Limite de Crédito");
+    l->PP_LARGURA = 4;
+    l->PP_INDCOL = 1;
+    TPaginaGrid pagina(&ds);
+    pagina.resize(700, 400);
+    pagina.show();
+    pagina.TrataColunas();
+    TGrid *g = pagina.Grid;
+    const QFontMetrics titulo(g->Cabecalho()->font());
+    QVERIFY(g->columnWidth(0) >= titulo.horizontalAdvance(QStringLiteral("Data do Pedido")));
+    QVERIFY(g->columnWidth(0) >= g->fontMetrics().horizontalAdvance(QStringLiteral("12/05/2024 10:30")));
+    QCOMPARE(g->columnWidth(1), g->PixelsDeCaracteres(4));
 }
 
 void TestGridPagina::ordemPeloMenu()

@@ -92,6 +92,7 @@ private slots:
     void init();
     void cleanup() { puPropConsulta.Clear(); }
     void preenchaEGrave();
+    void okSemMudanca();
     void padrao_data();
     void padrao();
     void restaurePadrao();
@@ -147,6 +148,31 @@ void TestPropriedade::preenchaEGrave()
     QVERIFY(c1->MASCARA.isEmpty());
     QCOMPARE(puPropConsulta.Find(QStringLiteral("EXPRES1"))->MASCARA,
              MontaMascaraNumerica(false, 1, QStringLiteral("F")) + QLatin1Char('%'));
+}
+
+// A result column never dressed, confirmed without a change, keeps its mask (thousands
+// separator included) and its decimals.
+void TestPropriedade::okSemMudanca()
+{
+    puPropConsulta.Clear();
+    TPropriedadesColuna *c = puPropConsulta.Novo(QStringLiteral("COLUNA1"));
+    c->CODTAB = QStringLiteral("VEN");
+    c->NOMCPO = QStringLiteral("VALOR");
+    c->NUMDEC = 2;
+    c->MASCARA = QStringLiteral("#,##0.00");
+    TMensageiroGravador msg;
+    TControlePropriedades p(msg);
+    p.PreenchaAtributos(m_oxcol);
+    QCOMPARE(int(p.Atributos.size()), 1);
+    QCOMPARE(p.Atributos[0].PP_NUMDEC, 2);
+    p.GraveAtributos();
+    QCOMPARE(c->MASCARA, QStringLiteral("#,##0.00"));
+    QCOMPARE(c->PP_NUMDEC, 2);
+    // Changing the decimals makes the mask anew.
+    p.PreenchaAtributos(m_oxcol);
+    p.Atributos[0].PP_NUMDEC = 1;
+    p.GraveAtributos();
+    QCOMPARE(c->MASCARA, MontaMascaraNumerica(false, 1, QStringLiteral("F")));
 }
 
 void TestPropriedade::padrao_data()

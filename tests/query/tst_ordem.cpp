@@ -4,7 +4,9 @@
 #include "dicionariofixture.h"
 #include "query/qvfpaginaordem.h"
 #include "query/qvuordem.h"
+#include "core/qvupropcol.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -318,6 +320,26 @@ private slots:
         QVERIFY(!a.o.Opcoes.RankingHabilitado);
         QCOMPARE(a.o.Opcoes.CorQuebra, 12632256);
         QVERIFY(a.o.ColunaABCSalva.isEmpty());
+    }
+
+    // An ABC result not ordered by ABC follows the order list: the result's field names in
+    // the list's order with their directions; a column the result lacks is left out.
+    void ordemDoABCPelasColunas()
+    {
+        Ambiente a;
+        a.fontes();
+        LocalTable &origem = *a.dm.tb_OrdemOrigem;
+        for (const char *c : {"B", "C", "A"})
+            a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(origem, c)});
+        a.o.DefineDirecao(a.posicao(*a.dm.tb_OrdemDestino, "B"), "DESC");
+        puPropConsulta.Clear();
+        const auto limpa = qScopeGuard([] { puPropConsulta.Clear(); });
+        for (const auto &[campo, nome] : {std::pair{"A", "COLUNA0"}, std::pair{"B", "COLUNA1"}}) {
+            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(nome));
+            p->CODTAB = QStringLiteral("CLI");
+            p->NOMCPO = QString::fromLatin1(campo);
+        }
+        QCOMPARE(a.o.OrdemColunasABC(), QStringLiteral("COLUNA1 DESC, COLUNA0 ASC"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/qvufnger_periodo.h"
 #include "filtrosfixture.h"
 #include "platform/interaction.h"
+#include "core/qvcmenuselecao.h"
 #include "query/qvffiltros.h"
 #include "query/qvfpaginafiltros.h"
 #include "query/qvufiltros.h"
@@ -67,6 +68,12 @@ private slots:
         QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
         QVERIFY(ficha.Box->objectName().startsWith(QStringLiteral("FilBOX")));
         QVERIFY(ficha.findChild<QGroupBox *>() && ficha.findChild<QGroupBox *>()->objectName().startsWith(u"GROUPFIL"));
+        // The filter group carries the check-box selection menu: a click on its background
+        // makes it the menu's target.
+        QGroupBox *grupo = ficha.findChild<QGroupBox *>();
+        PainelSelecao = nullptr;
+        QTest::mouseClick(grupo, Qt::LeftButton, {}, QPoint(2, grupo->height() - 2));
+        QCOMPARE(PainelSelecao.data(), static_cast<QWidget *>(grupo));
 
         // Text: "Só se Contém" and a text typed.
         auto nome = linha(ficha, QStringLiteral("NOME"));

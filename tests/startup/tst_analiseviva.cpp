@@ -8,10 +8,12 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "editions/workstation/email.h"
 #include "cube/qvfdimen.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvusalvarcomo.h"
+#include "output/qvfemail.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
@@ -45,6 +47,20 @@ QByteArray conteudo(const QString &Caminho)
 {
     QFile f(Caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+
+namespace {
+// Gives up the e-mail form as soon as it shows.
+void fecheFormEmail()
+{
+    QTimer::singleShot(0, [] {
+        if (auto *f = qobject_cast<TfrmEMail *>(QApplication::activeModalWidget()))
+            f->btSair->click();
+        else
+            fecheFormEmail();
+    });
 }
 } // namespace
 
@@ -257,6 +273,19 @@ private slots:
         QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
         QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
+        QVERIFY(enviado.AnexosTemporarios);
+        // The e-mail form given up: the copy made for the message is gone.
+        RegistraEmail();
+        const TEnvioEmail real = EnvioEmail();
+        EnvioEmail() = [&](QWidget *Pai, const TPedidoEmail &pedido) {
+            enviado = pedido;
+            fecheFormEmail();
+            return real(Pai, pedido);
+        };
+        form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
+        EnvioEmail() = {};
+        QCOMPARE(enviado.Anexos.size(), 1);
+        QVERIFY(!QFile::exists(enviado.Anexos[0]));
 
         // Run again from the run page: the calculated column is rebuilt on the new result
         // and stays one row of the column work table and one column of the grid. The second
