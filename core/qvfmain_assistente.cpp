@@ -59,7 +59,8 @@ void TfrmLogoAppForm::ConectaEventosAssistente()
         connect(b, &QToolButton::clicked, this, [this, acao = acao] { ExecutaAcao(acao); });
     const std::pair<QAction *, TAcaoPagina> menus[] = {
         {MenuNovo, TAcaoPagina::Novo},     {MenuEditar, TAcaoPagina::Editar},  {MenuSalvar, TAcaoPagina::Salvar},
-        {MenuVoltar, TAcaoPagina::Voltar}, {MenuAvanca, TAcaoPagina::Avancar}, {MenuImprimir, TAcaoPagina::Imprimir}};
+        {MenuVoltar, TAcaoPagina::Voltar}, {MenuAvanca, TAcaoPagina::Avancar}, {MenuImprimir, TAcaoPagina::Imprimir},
+        {mnListagem, TAcaoPagina::Imprimir}};
     for (const auto &[a, acao] : menus)
         connect(a, &QAction::triggered, this, [this, acao = acao] { ExecutaAcao(acao); });
     connect(pmWizard, &QAction::triggered, this, [this] { pmWizardClick(pmWizard); });

@@ -261,7 +261,7 @@ void TfrmLogoAppForm::CriaMenus()
     mnGrafico = acao(mn_MenuImpressao, "mnGrafico", QStringLiteral("Gráfico"));
     mnAmbos = acao(mn_MenuImpressao, "mnAmbos", QStringLiteral("Ambos"));
     pm_SalvaFormato = popup("pm_SalvaFormato");
-    pmSAC = acao(pm_SalvaFormato, "pmSAC", QStringLiteral("Exportar para o SAC"));
+    pmSAC = acao(pm_SalvaFormato, "pmSAC", QStringLiteral("Exportar para SAC"));
     pmWizard = acao(pm_SalvaFormato, "pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"));
     pm_EnviaEmail = popup("pm_EnviaEmail");
     pm_Ordem = popup("pm_Ordem");

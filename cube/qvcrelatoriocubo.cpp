@@ -145,8 +145,9 @@ TMatrizCubo MontaMatrizCubo(TGridInfo &Modelo)
         const bool colunaTotal = m.IsTotalNode(coluna);
         for (int j = 0; j < linhas; ++j) {
             double v = 0;
+            // A cell without data prints nothing: zero is a value, an average of nothing is not.
             if (!m.GetDataCellValue(j, i, v))
-                v = 0;
+                continue;
             const bool total = colunaTotal || m.IsTotalNode(m.RowLeaf(j));
             mt.Celula(mt.Fc + i, mt.Fr + j) = (total ? K::ValorTotal : K::Valor) + ombrix::dataset::formatNumber(mascara, v);
         }

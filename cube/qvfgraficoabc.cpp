@@ -2,6 +2,8 @@
 
 #include "core/oxspliter.h"
 #include "core/qvufnger_paleta.h"
+#include "cube/qvfrotulosgrafico.h"
+#include "platform/dataset/displayformat.h"
 #include "platform/interaction.h"
 
 #include "platform/dataset/dataset.h"
@@ -20,6 +22,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
+#include <QStackedBarSeries>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenu>
@@ -61,10 +65,11 @@ QString percentual(double p)
     return t.replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
 }
 
-QString numero(double v)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', v == std::floor(v) ? 0 : 2);
-}
+// Each bar its own colour, around the colour wheel.
+QColor corPonto(int i) { return QColor::fromHsv((i * 47) % 360, 170, 225); }
+
+// Up to this many bars each get a colour of their own (one bar set per bar).
+constexpr int MaxBarrasColoridas = 60;
 
 } // namespace
 
@@ -116,6 +121,7 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     // taken when the series are built).
     chart()->setLocalizeNumbers(true);
     chart()->legend()->hide();
+    m_rotulos = new TRotulosGrafico(chart());
     lb_Aviso = new QLabel;
     lb_Aviso->setObjectName(QStringLiteral("lb_Aviso"));
     lb_Aviso->setTextFormat(Qt::PlainText);
@@ -139,6 +145,9 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     divisor->setStretchFactor(1, 0);
     divisor->setCollapsible(1, true);
     divisor->setSizes({1000, 280});
+    // The chart keeps a readable width; the settings show whole or scroll.
+    ChartABC->setMinimumWidth(320);
+    caixa->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(divisor);
@@ -532,13 +541,30 @@ void TfrmGraficoABC::carregaChart()
     const ombrix::dataset::DatasetRows linhas(*m_dados);
     const TDadosGraficoABC d = DadosGraficoABC(linhas, m_campoRotulo, m_campoValor, tipo == 1);
     const QString legenda = m_legendaValor.toHtmlEscaped();
+    // The values as the grid shows them: the mask of the value column.
+    QString mascara;
+    if (const int v = m_dados->fieldIndex(m_campoValor); v >= 0)
+        mascara = m_dados->field(v).displayFormat;
+    if (mascara.isEmpty())
+        mascara = QStringLiteral("###,###,##0.00");
+    std::vector<TRotulosGrafico::TRotulo> rotulos;
+    auto rotulo = [&](QAbstractSeries *serie, double i, double v, bool deitado) {
+        TRotulosGrafico::TRotulo r;
+        r.Serie = serie;
+        r.Ponto = deitado ? QPointF(v, i) : QPointF(i, v);
+        r.Texto = ombrix::dataset::formatNumber(mascara, v);
+        r.Horizontal = deitado;
+        r.Negativo = v < 0;
+        rotulos.push_back(r);
+    };
     QStringList categorias;
     for (const QString &r : d.Rotulos)
         categorias << r.toHtmlEscaped();
     if (tipo == 1) {
         auto *s = new QPieSeries;
         for (size_t i = 0; i < d.Valores.size(); ++i)
-            s->append(categorias[int(i)], d.Valores[i]);
+            s->append(categorias[int(i)], d.Valores[i])
+                ->setProperty("texto", ombrix::dataset::formatNumber(mascara, d.Valores[i]));
         // Each slice a colour of the workstation's chart palette: shades of the series
         // colour, from pale to full.
         IniciaGradiente(CorVermelhaGrafico, int(s->count()));
@@ -549,13 +575,31 @@ void TfrmGraficoABC::carregaChart()
             m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")
                           .arg(d.Omitidos);
     } else if (tipo == 2 || tipo == 3) {
-        auto *conjunto = new QBarSet(legenda);
-        for (double v : d.Valores)
-            *conjunto << v;
-        QAbstractBarSeries *s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QBarSeries)
-                                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
-        s->append(conjunto);
+        // Each bar in its own colour: one stacked set per bar, holding only that bar's
+        // value. Past MaxBarrasColoridas bars, one set in one colour.
+        const int n = int(d.Valores.size());
+        QAbstractBarSeries *s = nullptr;
+        if (n <= MaxBarrasColoridas) {
+            s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
+                          : static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries);
+            for (int i = 0; i < n; ++i) {
+                auto *conjunto = new QBarSet(categorias[i]);
+                for (int k = 0; k < n; ++k)
+                    *conjunto << (k == i ? d.Valores[size_t(i)] : 0.0);
+                conjunto->setColor(corPonto(i));
+                s->append(conjunto);
+            }
+        } else {
+            auto *conjunto = new QBarSet(legenda);
+            for (double v : d.Valores)
+                *conjunto << v;
+            s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QBarSeries)
+                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+            s->append(conjunto);
+        }
         c->addSeries(s);
+        for (int i = 0; i < n; ++i)
+            rotulo(s, i, d.Valores[size_t(i)], tipo == 3);
         auto *cat = new QBarCategoryAxis;
         cat->append(categorias);
         auto *val = new QValueAxis;
@@ -581,6 +625,8 @@ void TfrmGraficoABC::carregaChart()
             s = area;
         }
         c->addSeries(s);
+        for (size_t i = 0; i < d.Valores.size(); ++i)
+            rotulo(s, double(i), d.Valores[i], false);
         auto *cat = new QBarCategoryAxis;
         cat->append(categorias);
         cat->setLabelsAngle(90);
@@ -591,6 +637,7 @@ void TfrmGraficoABC::carregaChart()
         s->attachAxis(cat);
         s->attachAxis(val);
     }
+    m_rotulos->Defina(std::move(rotulos));
     lb_Aviso->setText(m_aviso);
     lb_Aviso->setVisible(!m_aviso.isEmpty());
 }
@@ -617,7 +664,7 @@ void TfrmGraficoABC::AplicaConfiguracoes()
                 f->setLabel(rotulo);
                 if (G.UsaMarca)
                     f->setLabel(G.EstiloMarca == 1 || G.EstiloMarca == 6 ? rotulo + QLatin1Char('\t') + percentual(pc)
-                                : G.EstiloMarca == 0 ? rotulo + QLatin1Char('\t') + numero(f->value())
+                                : G.EstiloMarca == 0 ? rotulo + QLatin1Char('\t') + f->property("texto").toString()
                                                      : rotulo);
                 if (S.FundoComum)
                     f->setBrush(Qt::white);
@@ -628,16 +675,15 @@ void TfrmGraficoABC::AplicaConfiguracoes()
             }
         } else if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
             b->setBarWidth(std::clamp(S.Largura, 1, 100) / 100.0);
-            b->setLabelsVisible(G.UsaMarca);
-            b->setLabelsFormat(QStringLiteral("@value"));
+            b->setLabelsVisible(false);
         } else if (auto *l = qobject_cast<QLineSeries *>(s)) {
-            l->setPointLabelsVisible(G.UsaMarca);
-            l->setPointLabelsFormat(QStringLiteral("@yPoint"));
+            l->setPointLabelsVisible(false);
         } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
-            a->setPointLabelsVisible(G.UsaMarca);
+            a->setPointLabelsVisible(false);
             a->setOpacity(S.DisposicaoArea == 0 ? 1.0 : 0.8);
         }
     }
+    m_rotulos->setVisible(G.UsaMarca);
     c->legend()->setVisible(G.UsaLegenda);
     static const Qt::Alignment lados[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom};
     c->legend()->setAlignment(lados[std::clamp(int(G.LegOrientacao), 0, 3)]);

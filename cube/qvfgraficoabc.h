@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+class TRotulosGrafico;
 class QAction;
 class QChart;
 class QChartView;
@@ -98,4 +99,5 @@ private:
     bool m_carregando = false;
     bool m_recarga = false;  // a refill is pending
     QList<std::function<void()>> m_atualiza;  // control refreshers
+    TRotulosGrafico *m_rotulos = nullptr;
 };

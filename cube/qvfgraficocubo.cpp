@@ -4,7 +4,9 @@
 
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_paleta.h"
+#include "cube/qvfrotulosgrafico.h"
 #include "cube/xhgridinfo.h"
+#include "platform/dataset/displayformat.h"
 #include "platform/interaction.h"
 
 #include <QAbstractBarSeries>
@@ -210,7 +212,6 @@ void pintaCor(QToolButton *b, const QColor &c)
 }
 
 // Lines and areas lying down: the value is the x of a point.
-bool horizontalXY(int t) { return t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais; }
 
 // Above this many categories the category axis labels only some of them.
 constexpr int MaxRotulosCategoria = 60;
@@ -254,6 +255,7 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     // the pages are made).
     m_chart->setLocalizeNumbers(true);
     m_fundoTema = m_chart->backgroundBrush();
+    m_rotulos = new TRotulosGrafico(m_chart);
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("ChartCubo"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -1159,6 +1161,7 @@ void TGraficoCubo::carregaSeries()
     const int t = c.Tipo;
     const TGraficoOpcaoSerie &op = c.Serie(t);
     m_avisosSeries.clear();
+    m_rotulos->Limpe();
     m_chart->setLocale(QLocale());
     m_chart->removeAllSeries();
     for (QAbstractAxis *a : m_chart->axes())
@@ -1177,6 +1180,21 @@ void TGraficoCubo::carregaSeries()
     const bool nulos = c.Gerais.ExcluirNulo;
     auto temValor = [&](int k, int s) { return d.Tem[size_t(k)][size_t(s)] && !(nulos && d.Valores[size_t(k)][size_t(s)] == 0); };
     auto valor = [&](int k, int s) { return d.Valores[size_t(k)][size_t(s)]; };
+    // The value as the pivot shows it: the mask of its column.
+    auto texto = [&](int s, double v) {
+        const QString m = d.Mascara(s);
+        return ombrix::dataset::formatNumber(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m, v);
+    };
+    std::vector<TRotulosGrafico::TRotulo> rotulos;
+    auto rotulo = [&](QAbstractSeries *serie, double x, double y, double v, int s, bool deitado) {
+        TRotulosGrafico::TRotulo r;
+        r.Serie = serie;
+        r.Ponto = deitado ? QPointF(y, x) : QPointF(x, y);
+        r.Texto = texto(s, v);
+        r.Horizontal = deitado;
+        r.Negativo = y < 0;
+        rotulos.push_back(r);
+    };
 
     // Palette 10: shades of the base colour, one per series or category.
     QList<QColor> cores;
@@ -1208,6 +1226,7 @@ void TGraficoCubo::carregaSeries()
             }
             QPieSlice *s = p->append(categorias[k], valor(k, coluna));
             s->setProperty("categoria", categorias[k]);
+            s->setProperty("texto", texto(coluna, valor(k, coluna)));
             if (corDe(k).isValid())
                 s->setBrush(corDe(k));
             if (!maior || s->value() > maior->value())
@@ -1268,9 +1287,22 @@ void TGraficoCubo::carregaSeries()
                           : static_cast<QAbstractBarSeries *>(new QBarSeries);
         b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
         std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
+        // Where each bar ends, for its label: side by side, stacked, or stacked in percent.
+        std::vector<double> fimPos(size_t(nCat), 0.0), fimNeg(size_t(nCat), 0.0), totalCat(size_t(nCat), 0.0);
+        int nBarras = 0;
         // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
         // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
         const bool estilos = t == GraficoBarrasVerticais && c.SumariosGrafico.size() > 1;
+        for (int s = 0; s < nSer; ++s) {
+            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+            if (estilo != 8 && estilo != 9) {
+                ++nBarras;
+                for (int k = 0; k < nCat; ++k)
+                    totalCat[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
+            }
+        }
+        int barra = 0;
+        std::vector<size_t> rotulosBarra;  // their series is known once the bars are added
         QValueAxis *direito = nullptr;
         for (int s = 0; s < nSer; ++s) {
             const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
@@ -1279,8 +1311,10 @@ void TGraficoCubo::carregaSeries()
                                            : static_cast<QXYSeries *>(new QLineSeries);
                 x->setName(tituloSerie(s));
                 for (int k = 0; k < nCat; ++k)
-                    if (temValor(k, s))
+                    if (temValor(k, s)) {
                         x->append(k, valor(k, s));
+                        rotulo(x, k, valor(k, s), valor(k, s), s, false);
+                    }
                 m_chart->addSeries(x);
                 x->attachAxis(eixoCat);
                 if (estilo == 9) {
@@ -1318,6 +1352,26 @@ void TGraficoCubo::carregaSeries()
             if (corDe(s).isValid())
                 set->setColor(corDe(s));
             b->append(set);
+            const double largura = b->barWidth();
+            for (int k = 0; k < nCat; ++k) {
+                if (!temValor(k, s))
+                    continue;
+                const double v = valor(k, s);
+                double x = k, y = v;
+                if (disp == 2 || disp == 3) {
+                    const double parte = disp == 3 ? (totalCat[size_t(k)] > 0 ? std::abs(v) / totalCat[size_t(k)] * 100 : 0)
+                                                   : v;
+                    double &fim = parte < 0 ? fimNeg[size_t(k)] : fimPos[size_t(k)];
+                    // in the middle of its piece of the stack
+                    y = fim + parte / 2;
+                    fim += parte;
+                } else {
+                    x = k - largura / 2 + (barra + 0.5) * largura / std::max(1, nBarras);
+                }
+                rotulosBarra.push_back(rotulos.size());
+                rotulo(nullptr, x, y, v, s, horizontal);
+            }
+            ++barra;
         }
         if (disp == 2)
             for (int k = 0; k < nCat; ++k)
@@ -1327,6 +1381,8 @@ void TGraficoCubo::carregaSeries()
         m_chart->addSeries(b);
         b->attachAxis(eixoCat);
         b->attachAxis(eixoVal);
+        for (size_t i : rotulosBarra)
+            rotulos[i].Serie = b;
     } else if (t == GraficoLinhasVerticais || t == GraficoLinhasHorizontais || t == GraficoAreasVerticais
                || t == GraficoAreasHorizontais) {
         const bool area = t == GraficoAreasVerticais || t == GraficoAreasHorizontais;
@@ -1341,10 +1397,17 @@ void TGraficoCubo::carregaSeries()
         QLineSeries *anterior = nullptr;
         for (int s = 0; s < nSer; ++s) {
             auto *l = new QLineSeries;
+            struct Ponto {
+                int k;
+                double y, v;
+            };
+            std::vector<Ponto> rotulosLinha;
             QList<QPointF> pts;
             for (int k = 0; k < nCat; ++k) {
                 if (!temValor(k, s)) {
-                    if (area)
+                    // A missing value is no zero: a stacked area keeps the base there, a
+                    // single one leaves the point out.
+                    if (area && empilha)
                         pts << (horizontal ? QPointF(base[size_t(k)], k) : QPointF(k, base[size_t(k)]));
                     continue;
                 }
@@ -1358,6 +1421,7 @@ void TGraficoCubo::carregaSeries()
                     pts << (horizontal ? QPointF(v, pts.last().y()) : QPointF(pts.last().x(), v));
                 pts << p;
                 amplia(v);
+                rotulosLinha.push_back({k, horizontal ? p.x() : p.y(), valor(k, s)});
             }
             l->replace(pts);
             if (empilha) {
@@ -1412,6 +1476,8 @@ void TGraficoCubo::carregaSeries()
             m_chart->addSeries(serie);
             serie->attachAxis(eixoCat);
             serie->attachAxis(eixoVal);
+            for (const Ponto &p : rotulosLinha)
+                rotulo(serie, p.k, p.y, p.v, s, horizontal);
         }
     } else {
         // Bubbles and points: one series, its points on the category axis.
@@ -1447,6 +1513,7 @@ void TGraficoCubo::carregaSeries()
         for (int k = 0; k < nCat; ++k)
             if (temValor(k, coluna)) {
                 pts << QPointF(k, valor(k, coluna));
+                rotulo(sc, k, valor(k, coluna), valor(k, coluna), coluna, false);
                 amplia(valor(k, coluna));
                 maiorAbs = std::max(maiorAbs, std::abs(valor(k, coluna)));
             }
@@ -1489,6 +1556,7 @@ void TGraficoCubo::carregaSeries()
     eixoVal->applyNiceNumbers();
     eixoCat->setTitleText(d.TituloCategorias.toHtmlEscaped());
     eixoVal->setTitleText(d.TituloValores.toHtmlEscaped());
+    m_rotulos->Defina(std::move(rotulos));
 }
 
 void TGraficoCubo::aplicaTema()
@@ -1555,7 +1623,7 @@ void TGraficoCubo::AplicaConfiguracoes()
             p->setLabelsVisible(g.UsaMarca);
             for (QPieSlice *sl : p->slices()) {
                 const QString pct = QString::number(sl->percentage() * 100, 'f', 1) + QStringLiteral(" %");
-                const QString val = QLocale().toString(sl->value(), 'f', 2);
+                const QString val = sl->property("texto").toString();
                 // The legend shows the slice labels: the category stays in front.
                 const QString nome = sl->property("categoria").toString();
                 switch (g.EstiloMarca) {
@@ -1577,15 +1645,15 @@ void TGraficoCubo::AplicaConfiguracoes()
             p->setPieStartAngle(inicio);
             p->setPieEndAngle(inicio + angulo);
         } else if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
-            b->setLabelsVisible(g.UsaMarca && b->barSets().value(0) && b->barSets()[0]->count() <= 200);
+            b->setLabelsVisible(false);
         } else if (auto *x = qobject_cast<QXYSeries *>(s)) {
-            x->setPointLabelsVisible(g.UsaMarca && x->count() <= 200 && !x->property("contorno").toBool());
-            x->setPointLabelsFormat(horizontalXY(c.Tipo) ? QStringLiteral("@xPoint") : QStringLiteral("@yPoint"));
+            x->setPointLabelsVisible(false);
         } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
-            a->setPointLabelsVisible(g.UsaMarca && a->upperSeries()->count() <= 200);
-            a->setPointLabelsFormat(horizontalXY(c.Tipo) ? QStringLiteral("@xPoint") : QStringLiteral("@yPoint"));
+            a->setPointLabelsVisible(false);
         }
     }
+    // The value labels are drawn over the chart with the columns' masks (up to 200 per chart).
+    m_rotulos->setVisible(g.UsaMarca && m_rotulos->Rotulos().size() <= 200 * size_t(std::max<qsizetype>(1, m_chart->series().size())));
     // Title and description (kept as plain text).
     m_chart->setTitle(g.UsaTitulo ? g.Titulo.toHtmlEscaped() : QString());
     m_chart->setToolTip(g.UsaDescricao ? g.Descricao : QString());

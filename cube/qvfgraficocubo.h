@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class TRotulosGrafico;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -57,6 +58,7 @@ public:
     QImage Imagem(const QSize &Tamanho);
 
     QChart *Chart() const { return m_chart; }
+    const TRotulosGrafico *Rotulos() const { return m_rotulos; }
     const ombrix::cube::TDadosGrafico &Dados() const { return m_dados; }
     // What the chart left out, as shown under it (empty: nothing).
     QString Aviso() const;
@@ -129,6 +131,7 @@ private:
     ombrix::cube::TDadosGrafico m_dados;
     QStringList m_avisosSeries;
     QChart *m_chart = nullptr;
+    TRotulosGrafico *m_rotulos = nullptr;
     QChartView *m_view = nullptr;
     QLabel *m_aviso = nullptr;
     QWidget *m_paginasTipo[8] = {};

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -33,6 +34,11 @@ TPaginaDecisor::TPaginaDecisor()
     : TPaginaWidget(TIdPagina::pgDecisor), m_cubo(std::make_unique<TPivotCube>()),
       m_modelo(std::make_unique<TGridInfo>()), m_progresso(std::make_unique<TProgressoCubo>(this))
 {
+    // The names the pivot shows for its functions (the formulas keep the engine's).
+    const char *const nomes[] = {"Soma", "Contador", "Média", "Mínimo", "Máximo", "Variação",
+                                 "Desvio padrão", "Média padrão", "Distorção", "Curtose", "Mediano"};
+    for (int i = 0; i < int(std::size(nomes)) && i < m_modelo->FunctionDefs().Count(); ++i)
+        m_modelo->FunctionDefs().Items(i).DisplayName = QString::fromUtf8(nomes[i]);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(2, 2, 2, 2);
     lb_TituloCubo = new QLabel(this);
@@ -457,9 +463,15 @@ void TPaginaDecisor::ExportaPlanilha()
                                : ombrix::askSaveFileName(this, TextosCubo::ExportarPlanilha, {}, QStringLiteral("Planilha (*.xls)"));
     if (arquivo.isEmpty())
         return;
-    const QString erro = ExporteParaExcel(arquivo);
-    if (!erro.isEmpty())
+    // A name typed without an extension gets the spreadsheet's.
+    const QString alvo = QFileInfo(arquivo).suffix().isEmpty() ? arquivo + QStringLiteral(".xls") : arquivo;
+    const QString erro = ExporteParaExcel(alvo);
+    if (!erro.isEmpty()) {
         avisa(erro);
+        return;
+    }
+    ombrix::interaction().messageBox(this, {QStringLiteral("Arquivo Gerado: ") + alvo, QStringLiteral("Ombrix"),
+                                            QMessageBox::Information});
 }
 
 // ---- pop-ups ------------------------------------------------------------------------------

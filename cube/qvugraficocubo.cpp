@@ -4,6 +4,7 @@
 #include "cube/xhgridinfo.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace ombrix::cube {
 
@@ -33,6 +34,22 @@ QString valorDaColuna(TGridInfo &m, int dataColumn)
     if (s->IsCalculated())
         return s->FieldName;
     return s->FieldName + QLatin1Char(';') + QString::number(funcao) + sufixo(sub);
+}
+
+// The mask the pivot shows a chart value ("FIELD;function[;sub]") with.
+QString mascaraDoValor(TGridInfo &m, const QString &Valor)
+{
+    const QStringList p = Valor.split(QLatin1Char(';'));
+    const TSummaryInfo *s = m.SummarySettings().FindByFieldName(p.value(0));
+    if (!s)
+        return {};
+    if (s->IsCalculated() || p.size() < 2)
+        return s->Functions[0].Sub[SubValor].FormatString;
+    const int f = std::clamp(p.at(1).toInt(), 0, FunctionCount - 1);
+    const int sub = p.value(2) == QLatin1String("%col")   ? SubPercentualColuna
+                  : p.value(2) == QLatin1String("+col") ? SubAcumuladoColuna
+                                                        : SubValor;
+    return s->Functions[size_t(f)].Sub[size_t(sub)].FormatString;
 }
 
 // A label qualifies when it is an outermost member, or the subtotal of an opened
@@ -71,7 +88,10 @@ QList<TSumarioGrafico> SumariosDoGrafico(TGridInfo &Modelo)
             const TFunctionInfo &fi = s->Functions[size_t(f)];
             const QString base = s->FieldName + QLatin1Char(';') + QString::number(f);
             if (fi.Sub[SubValor].Visible)
-                r << TSumarioGrafico{FunctionName(TFunction(f)) + QStringLiteral(" de ") + nome, base};
+                r << TSumarioGrafico{(f < Modelo.FunctionDefs().Count() ? Modelo.FunctionDefs().Items(f).DisplayName
+                                                                         : FunctionName(TFunction(f)))
+                                         + QStringLiteral(" de ") + nome,
+                                     base};
             if (fi.Sub[SubPercentualColuna].Visible)
                 r << TSumarioGrafico{QStringLiteral("% de ") + nome, base + sufixo(SubPercentualColuna)};
             if (fi.Sub[SubAcumuladoColuna].Visible)
@@ -89,6 +109,8 @@ TDadosGrafico CarregueVetorDados(TGridInfo &Modelo, const QStringList &Valores, 
         return d;
     }
     const bool multi = Valores.size() > 1;
+    for (const QString &v : Valores)
+        d.Mascaras << mascaraDoValor(Modelo, v);
     const bool temLinhas = !Modelo.RowDims().empty(), temColunas = !Modelo.ColumnDims().empty();
 
     // The qualifying grid rows and data columns.

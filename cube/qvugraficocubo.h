@@ -44,6 +44,9 @@ struct TDadosGrafico {
     // (or already the summaries), and the pivot has rows or columns, not both.
     bool MultiSumarioPossivel = true;
     QStringList Avisos;                      // what the chart leaves out, for the user
+    QStringList Mascaras;                    // number mask of each charted value
+    // The mask of a series' values: its own with several charted values, else the one.
+    QString Mascara(int Serie) const { return Mascaras.value(Mascaras.size() > 1 ? Serie : 0); }
 };
 
 // The chart data of the layout for the charted summaries (Valor texts; one is single

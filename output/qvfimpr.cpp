@@ -2,8 +2,10 @@
 #include "platform/interaction.h"
 
 #include "output/qvuimpressao.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -187,8 +189,43 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
         if (c.isValid())
             ColorDialogQuebra = c;
     });
+    // Every option changed while the dialog is up marks the open analysis as changed.
+    for (QButtonGroup *g : {Orientacao, PosicaoTitulo, PosicaoTotal})
+        connect(g, &QButtonGroup::idClicked, this, [this] { alterado(); });
+    connect(UpDownColunas, &QSpinBox::valueChanged, this, [this] { alterado(); });
+    connect(Papel, &QComboBox::activated, this, [this] { alterado(); });
+    connect(cb_TotalizarAte, &QComboBox::activated, this, [this] { alterado(); });
+    for (QCheckBox *c : {ck_MostrePercentual, ck_MostreLegenda, ck_MostreComentario})
+        connect(c, &QCheckBox::clicked, this, [this] { alterado(); });
+    connect(bt_CorQuebra, &QToolButton::clicked, this, [this] { alterado(); });
     DefinaNiveis({});
     AtualizeFonte();
+}
+
+void TfrmImpressao::ParaRelatorio(bool Cubo)
+{
+    // The grid listing's own options are off for the cube report.
+    for (QButtonGroup *g : {PosicaoTitulo, PosicaoTotal})
+        for (QAbstractButton *b : g->buttons())
+            b->setEnabled(!Cubo);
+    if (auto *colunas = findChild<QWidget *>(QStringLiteral("RepColunas")))
+        colunas->setEnabled(!Cubo);
+    cb_TotalizarAte->setEnabled(!Cubo);
+    ck_MostrePercentual->setEnabled(!Cubo);
+    bt_CorQuebra->setEnabled(!Cubo);
+    if (Cubo) {
+        ck_MostreLegenda->setEnabled(false);
+        ck_MostreComentario->setEnabled(false);
+    }
+    pn_FonteRep->setVisible(!Cubo);
+    pn_FonteDec->setVisible(Cubo);
+    pn_DiversosCubo->setVisible(Cubo);
+}
+
+void TfrmImpressao::alterado()
+{
+    if (m_rastreia)
+        MarcaFormatoAlterado(true);
 }
 
 void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)
@@ -288,14 +325,18 @@ void TfrmImpressao::PrepareExibicao()
     cb_TotalizarAteCloseUp();
     AtualizeFonte();
     m_resultado = Visualiza;
+    m_rastreia = true;
 }
 
 int TfrmImpressao::Execute()
 {
     PrepareExibicao();
+    // The server edition never closes the dialog: its changes stay tracked.
     if (EhServidor())
         return Visualiza;
-    return exec();
+    const int r = exec();
+    m_rastreia = false;
+    return r;
 }
 
 void TfrmImpressao::AtualizeFonte()
@@ -328,6 +369,7 @@ void TfrmImpressao::MostreFonteEscolhida()
     QPalette p = pn->palette();
     p.setColor(QPalette::WindowText, ColorDialogFont);
     pn->setPalette(p);
+    alterado();
 }
 
 namespace ombrix::relatorio {

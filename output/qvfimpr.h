@@ -53,6 +53,9 @@ public:
     ombrix::relatorio::TOpcoesListagem Opcoes(const QFont &FonteGrid) const;
     int TipoPapelEscolhido() const;
 
+    // The options of the grid listing (false) or of the cube report (true): the other
+    // report's own options are disabled or hidden, and the font controls edit its sample.
+    void ParaRelatorio(bool Cubo);
     // What FormShow does (Dravik runs it without showing the dialog).
     void PrepareExibicao();
     // The dialog as the edition wants it: OmbrixBI shows it modally and answers the button
@@ -66,8 +69,10 @@ public:
     int Resultado() const { return m_resultado; }
 
 private:
+    void alterado();  // marks the open analysis changed while the dialog is up
     int m_resultado = Cancela;
     bool m_carregando = false;
+    bool m_rastreia = false;  // changes are tracked: from showing to closing
 };
 
 namespace ombrix::relatorio {

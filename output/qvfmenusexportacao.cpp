@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 QAction *acao(QMenu *m, const QString &nome)
@@ -47,9 +49,23 @@ bool ajuste(QMenu *m, int pagina)
     for (QAction *a : m->actions()) {
         const bool v = ItemNaPagina(a->property("tag").toInt(), pagina);
         a->setVisible(v);
-        algum = algum || v;
+        algum = algum || (v && !a->isSeparator());
     }
     return algum;
+}
+
+// A separator shows only between two items shown.
+void ajusteSeparadores(QMenu *m)
+{
+    const QList<QAction *> acoes = m->actions();
+    for (qsizetype i = 0; i < acoes.size(); ++i) {
+        if (!acoes[i]->isSeparator() || !acoes[i]->isVisible())
+            continue;
+        auto mostrado = [](QAction *a) { return a->isVisible() && !a->isSeparator(); };
+        const bool antes = std::any_of(acoes.begin(), acoes.begin() + i, mostrado);
+        const bool depois = std::any_of(acoes.begin() + i + 1, acoes.end(), mostrado);
+        acoes[i]->setVisible(antes && depois);
+    }
 }
 
 } // namespace
@@ -86,6 +102,9 @@ void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAb
         if (QAction *a = acao(Salva, QStringLiteral("pmQVF")))
             a->setVisible(true);
     }
+    for (QMenu *m : {Salva, Email})
+        if (m)
+            ajusteSeparadores(m);
 }
 
 QString CodigoFormatoAcao(const QAction *Item) { return Item ? CodigoFormatoItem(Item->objectName()) : QString(); }

@@ -201,6 +201,11 @@ QString textoRtf(const QString &s)
     return r;
 }
 
+// The pages flow as paragraphs, one per line of text: each text of a line sits at a tab
+// stop of its paragraph (left, right or centred as it is aligned), the space before a
+// paragraph keeps the line's height on the page, and "\page" ends each page. Word
+// processors keep such pages as they are; frames positioned on the page are kept only for
+// images.
 QByteArray rtf(const TDocumentoRelatorio &doc)
 {
     QStringList fontes;
@@ -222,53 +227,133 @@ QByteArray rtf(const TDocumentoRelatorio &doc)
         }
         return int(i) + 1;
     };
+    auto estilo = [&](const TPrimitivo &t) {
+        return QStringLiteral("\\f%1\\fs%2\\cf%3%4%5%6%7 ")
+            .arg(fonte(t.Fonte))
+            .arg(int(std::lround(t.TamanhoFonte * 2)))
+            .arg(cor(t.CorTexto))
+            .arg(t.Negrito ? QStringLiteral("\\b") : QString())
+            .arg(t.Italico ? QStringLiteral("\\i") : QString())
+            .arg(t.Sublinhado ? QStringLiteral("\\ul") : QString())
+            .arg(t.CorFundo.isValid() ? QStringLiteral("\\chcbpat%1").arg(cor(t.CorFundo)) : QString());
+    };
+    // A line's height: its tallest text line (points to millimetres, with leading).
+    auto alturaLinha = [](const TPrimitivo &t) { return std::max(1.0, t.TamanhoFonte * 25.4 / 72.0 * 1.2); };
     QString corpo;
     for (size_t n = 0; n < doc.Paginas.size(); ++n) {
         const TPagina &p = doc.Paginas[n];
+        const double largura = p.Tamanho.width();
+        // Texts of several lines become one text per line, a line height apart.
+        std::vector<TPrimitivo> textos;
+        for (const TPrimitivo &t : p.Itens) {
+            if (t.Tipo != TTipoPrimitivo::Texto || t.Texto.trimmed().isEmpty())
+                continue;
+            if (t.QuebraLinha) {
+                textos.push_back(t);
+                continue;
+            }
+            const QStringList linhas = t.Texto.split(QLatin1Char('\n'));
+            const double h = linhas.size() > 1 ? t.Ret.height() / linhas.size() : t.Ret.height();
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                TPrimitivo u = t;
+                u.Texto = linhas.at(i);
+                u.Ret = QRectF(t.Ret.x(), t.Ret.y() + h * i, t.Ret.width(), h);
+                if (!u.Texto.trimmed().isEmpty())
+                    textos.push_back(u);
+            }
+        }
+        std::stable_sort(textos.begin(), textos.end(), [](const TPrimitivo &a, const TPrimitivo &b) {
+            return a.Ret.top() < b.Ret.top() - 0.01;
+        });
         if (n > 0)
             corpo += QStringLiteral("\\page\n");
+        // Images keep their place as frames on the page.
         for (const TPrimitivo &t : p.Itens) {
-            if (t.Tipo == TTipoPrimitivo::Texto) {
-                if (t.Texto.isEmpty())
-                    continue;
-                QString alin = QStringLiteral("\\ql");
-                if (t.Alinhamento & Qt::AlignRight)
-                    alin = QStringLiteral("\\qr");
-                else if (t.Alinhamento & Qt::AlignHCenter)
-                    alin = QStringLiteral("\\qc");
-                corpo += QStringLiteral("{\\pard\\pvpg\\phpg\\posx%1\\posy%2\\absw%3\\absh-%4%5\\f%6\\fs%7\\cf%8%9%10%11%12 ")
-                             .arg(twips(t.Ret.x()))
-                             .arg(twips(t.Ret.y()))
-                             .arg(std::max(1, twips(t.Ret.width())))
-                             .arg(std::max(1, twips(t.Ret.height())))
-                             .arg(alin)
-                             .arg(fonte(t.Fonte))
-                             .arg(int(std::lround(t.TamanhoFonte * 2)))
-                             .arg(cor(t.CorTexto))
-                             .arg(t.Negrito ? QStringLiteral("\\b") : QString())
-                             .arg(t.Italico ? QStringLiteral("\\i") : QString())
-                             .arg(t.Sublinhado ? QStringLiteral("\\ul") : QString())
-                             .arg(t.CorFundo.isValid() ? QStringLiteral("\\cbpat%1").arg(cor(t.CorFundo)) : QString());
-                corpo += textoRtf(t.Texto) + QStringLiteral("\\par}\n");
-            } else if (t.Tipo == TTipoPrimitivo::Imagem && !t.Imagem.isNull()) {
-                QByteArray png;
-                QBuffer b(&png);
-                b.open(QIODevice::WriteOnly);
-                t.Imagem.save(&b, "PNG");
-                corpo += QStringLiteral("{\\pard\\pvpg\\phpg\\posx%1\\posy%2\\absw%3{\\pict\\pngblip\\picw%4\\pich%5"
-                                        "\\picwgoal%6\\pichgoal%7\n")
-                             .arg(twips(t.Ret.x()))
-                             .arg(twips(t.Ret.y()))
-                             .arg(std::max(1, twips(t.Ret.width())))
-                             .arg(t.Imagem.width())
-                             .arg(t.Imagem.height())
-                             .arg(std::max(1, twips(t.Ret.width())))
-                             .arg(std::max(1, twips(t.Ret.height())));
-                const QByteArray hex = png.toHex();
-                for (qsizetype i = 0; i < hex.size(); i += 128)
-                    corpo += QString::fromLatin1(hex.mid(i, 128)) + u'\n';
-                corpo += QStringLiteral("}\\par}\n");
+            if (t.Tipo != TTipoPrimitivo::Imagem || t.Imagem.isNull())
+                continue;
+            QByteArray png;
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            t.Imagem.save(&b, "PNG");
+            corpo += QStringLiteral("{\\pard\\pvpg\\phpg\\posx%1\\posy%2\\absw%3{\\pict\\pngblip\\picw%4\\pich%5"
+                                    "\\picwgoal%6\\pichgoal%7\n")
+                         .arg(twips(t.Ret.x()))
+                         .arg(twips(t.Ret.y()))
+                         .arg(std::max(1, twips(t.Ret.width())))
+                         .arg(t.Imagem.width())
+                         .arg(t.Imagem.height())
+                         .arg(std::max(1, twips(t.Ret.width())))
+                         .arg(std::max(1, twips(t.Ret.height())));
+            const QByteArray hex = png.toHex();
+            for (qsizetype i = 0; i < hex.size(); i += 128)
+                corpo += QString::fromLatin1(hex.mid(i, 128)) + u'\n';
+            corpo += QStringLiteral("}\\par}\n");
+        }
+        double y = 0;  // where the text flow stands on the page, mm
+        size_t i = 0;
+        while (i < textos.size()) {
+            // The texts whose tops lie within a third of the first one's height share its line.
+            const double topo = textos[i].Ret.top();
+            const double tolerancia = std::max(0.5, textos[i].Ret.height() / 3);
+            size_t fim = i;
+            while (fim < textos.size() && textos[fim].Ret.top() < topo + tolerancia)
+                ++fim;
+            std::vector<const TPrimitivo *> linha;
+            std::vector<const TPrimitivo *> memos;
+            double altura = 0;
+            for (size_t k = i; k < fim; ++k) {
+                (textos[k].QuebraLinha ? memos : linha).push_back(&textos[k]);
+                altura = std::max(altura, std::max(textos[k].QuebraLinha ? alturaLinha(textos[k]) : textos[k].Ret.height(),
+                                                   alturaLinha(textos[k])));
             }
+            const double antes = std::max(0.0, topo - y);
+            QString tabs, texto;
+            if (!linha.empty()) {
+                // A tab stop per text: left at its left edge, right at its right edge,
+                // centred at its centre; in the order of the stops.
+                struct Parada {
+                    double x;
+                    QString tipo;
+                    const TPrimitivo *t;
+                };
+                std::vector<Parada> paradas;
+                for (const TPrimitivo *t : linha) {
+                    if (t->Alinhamento & Qt::AlignRight)
+                        paradas.push_back({std::min(t->Ret.right(), largura), QStringLiteral("\\tqr"), t});
+                    else if (t->Alinhamento & Qt::AlignHCenter)
+                        paradas.push_back({t->Ret.center().x(), QStringLiteral("\\tqc"), t});
+                    else
+                        paradas.push_back({std::max(0.0, t->Ret.left()), QString(), t});
+                }
+                std::stable_sort(paradas.begin(), paradas.end(), [](const Parada &a, const Parada &b) { return a.x < b.x; });
+                int anterior = 0;
+                for (const Parada &pa : paradas) {
+                    const int tw = std::max(anterior + 1, twips(pa.x));
+                    tabs += pa.tipo + QStringLiteral("\\tx%1").arg(tw);
+                    anterior = tw;
+                    texto += QStringLiteral("\\tab{") + estilo(*pa.t) + textoRtf(pa.t->Texto) + u'}';
+                }
+                corpo += QStringLiteral("{\\pard\\plain\\sb%1\\sa0\\sl-%2\\slmult0%3 ")
+                             .arg(twips(antes))
+                             .arg(std::max(1, twips(altura)))
+                             .arg(tabs);
+                corpo += texto + QStringLiteral("\\par}\n");
+                y = topo + altura;
+            }
+            // Word-wrapped texts: a paragraph of their own between their edges.
+            for (const TPrimitivo *m : memos) {
+                const double antesMemo = std::max(0.0, m->Ret.top() - y);
+                corpo += QStringLiteral("{\\pard\\plain\\sb%1\\sa0\\li%2\\ri%3%4")
+                             .arg(twips(antesMemo))
+                             .arg(twips(std::max(0.0, m->Ret.left())))
+                             .arg(twips(std::max(0.0, largura - m->Ret.right())))
+                             .arg(m->Alinhamento & Qt::AlignRight      ? QStringLiteral("\\qr ")
+                                  : m->Alinhamento & Qt::AlignHCenter ? QStringLiteral("\\qc ")
+                                                                      : QStringLiteral("\\ql "));
+                corpo += u'{' + estilo(*m) + textoRtf(m->Texto) + QStringLiteral("}\\par}\n");
+                y = std::max(y, m->Ret.top() + std::max(m->Ret.height(), alturaLinha(*m)));
+            }
+            i = fim;
         }
     }
     QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl");
@@ -303,7 +388,9 @@ QVariant valorCelula(const QString &texto)
         n.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = false;
         const double v = n.toDouble(&ok);
-        if (ok && t.size() < 16 && !(t.size() > 1 && t.startsWith(QLatin1Char('0')) && !t.startsWith(QStringLiteral("0,"))))
+        // up to 15 digits a double holds the number exactly
+        const auto digitos = std::count_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        if (ok && digitos <= 15 && !(t.size() > 1 && t.startsWith(QLatin1Char('0')) && !t.startsWith(QStringLiteral("0,"))))
             return v;
     }
     return texto;

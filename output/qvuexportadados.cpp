@@ -44,6 +44,21 @@ QString textoSylk(QString t)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+// The spreadsheet picture of a column: its number mask, or for dates and date-times their
+// mask ("nn" is the minutes) or the day, month and year; empty for the general picture.
+QString figuraSylk(const Field &f)
+{
+    if (isDateTimeKind(f.kind) && f.kind != FieldKind::Time) {
+        QString m = f.displayFormat.isEmpty()
+                        ? (f.kind == FieldKind::Date ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"))
+                        : f.displayFormat;
+        return m.replace(QLatin1String("nn"), QLatin1String("mm"), Qt::CaseInsensitive);
+    }
+    if (numerico(f.kind) && DecimaisMascara(f.displayFormat) >= 0)
+        return f.displayFormat;
+    return {};
+}
+
 QString celula(qint64 Linha, int Coluna, const QString &Valor)
 {
     return QStringLiteral("C;Y%1;X%2;K%3\r\n").arg(Linha).arg(Coluna).arg(Valor);
@@ -97,8 +112,23 @@ QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString
 {
     TArquivosDestino d(Caminho);
     const QList<int> campos = CamposVisiveis(Linhas);
+    // One picture per column that needs one (numbers with a mask, dates), given by its
+    // index in the picture records (P0 is the general picture).
+    QStringList figuras{QStringLiteral("General")};
+    QList<int> figuraCampo;
+    for (int c : campos) {
+        const QString f = figuraSylk(Linhas.field(c));
+        int i = f.isEmpty() ? 0 : int(figuras.indexOf(f));
+        if (i < 0) {
+            i = int(figuras.size());
+            figuras << f;
+        }
+        figuraCampo << i;
+    }
     d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
         QString s = QStringLiteral("ID;PWXL;N;E\r\n");
+        for (const QString &f : figuras)
+            s += QStringLiteral("P;P") + QString(f).replace(QLatin1Char(';'), QLatin1String(";;")) + QStringLiteral("\r\n");
         for (int i = 0; i < campos.size(); ++i)
             s += celula(1, i + 1, textoSylk(Linhas.field(campos[i]).label().replace(QLatin1Char('~'), QLatin1Char(' '))));
         const qint64 n = Linhas.rowCount();
@@ -107,19 +137,22 @@ QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString
                 const int c = campos[i];
                 if (Linhas.isNull(r, c))
                     continue;
-                const bool numero = numerico(Linhas.field(c).kind);
+                const FieldKind k = Linhas.field(c).kind;
+                const bool numero = numerico(k) || (isDateTimeKind(k) && k != FieldKind::Time);
+                if (figuraCampo[i] > 0)
+                    s += QStringLiteral("F;P%1;FG0G;Y%2;X%3\r\n").arg(figuraCampo[i]).arg(r + 2).arg(i + 1);
                 s += celula(r + 2, i + 1,
                             numero ? QString::number(Linhas.asFloat(r, c), 'g', 15) : textoSylk(Linhas.displayText(r, c)));
             }
             if (s.size() >= (1 << 19)) {
-                const QByteArray b = s.toLatin1();
+                const QByteArray b = s.toUtf8();
                 if (dev.write(b) != b.size())
                     return false;
                 s.clear();
             }
         }
         s += QStringLiteral("E\r\n");
-        const QByteArray b = s.toLatin1();
+        const QByteArray b = s.toUtf8();
         return dev.write(b) == b.size();
     });
     return conclua(d, Erro);
@@ -143,8 +176,9 @@ QStringList ExporteXmlDados(const Rows &Linhas, const QString &Caminho, QString 
             if (f.kind == FieldKind::String)
                 x.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.size > 0 ? f.size : 255));
             else if (f.kind == FieldKind::BCD || f.kind == FieldKind::FMTBcd) {
-                x.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.decimals));
-                x.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.size));
+                const TFormatoNumerico n = FormatoNumerico(Linhas, c, 34);
+                x.writeAttribute(QStringLiteral("DECIMALS"), QString::number(n.Decimais));
+                x.writeAttribute(QStringLiteral("WIDTH"), QString::number(n.Digitos()));
             } else if (f.kind == FieldKind::Memo)
                 x.writeAttribute(QStringLiteral("SUBTYPE"), QStringLiteral("Text"));
         }

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
-// SYLK: the visible fields' titles on row 1, the rows below (numbers as numbers, the rest
-// as their display texts). Texts lose their line breaks; ";" is doubled as the form asks.
+// SYLK: the visible fields' titles on row 1, the rows below (numbers as numbers, dates as
+// date serials with a date picture, number masks as pictures, the rest as their display
+// texts). Texts lose their line breaks; ";" is doubled as the form asks. The form has no
+// record that names its character set: spreadsheet programs read it in the system's
+// encoding, UTF-8 here, so the file is written in UTF-8.
 QStringList ExporteSylkGrade(const ombrix::dataset::Rows &Linhas, const QString &Caminho, QString *Erro = nullptr);
 
 // XML data packet: DATAPACKET Version "2.0", METADATA/FIELDS with one FIELD per field

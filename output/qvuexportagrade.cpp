@@ -14,6 +14,7 @@
 #include <QIODevice>
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,90 @@ QList<int> CamposVisiveis(const Rows &Linhas)
         if (Linhas.field(f).visible)
             campos << f;
     return campos;
+}
+
+int DecimaisMascara(const QString &Mascara)
+{
+    bool numero = false, ponto = false;
+    int decimais = 0;
+    QChar aspas;
+    for (QChar c : Mascara) {
+        if (!aspas.isNull()) {
+            if (c == aspas)
+                aspas = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            aspas = c;
+            continue;
+        }
+        if (c == QLatin1Char(';'))
+            break;
+        if (c == QLatin1Char('E') || c == QLatin1Char('e'))
+            break;  // scientific: what follows is the exponent
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            numero = true;
+            if (ponto)
+                ++decimais;
+        } else if (c == QLatin1Char('.')) {
+            ponto = true;
+        } else if (c.isLetter()) {
+            return -1;  // a date or time mask
+        }
+    }
+    return numero ? decimais : -1;
+}
+
+TFormatoNumerico FormatoNumerico(const Rows &Linhas, int Campo, int LarguraMaxima)
+{
+    const Field &f = Linhas.field(Campo);
+    TFormatoNumerico r;
+    if (isIntegerKind(f.kind)) {
+        r.Largura = std::min(LarguraMaxima, f.kind == FieldKind::LargeInt ? 20 : 11);
+        return r;
+    }
+    // What the values need: digits before and after the point.
+    int inteiros = 1, escala = 0;
+    const qint64 n = Linhas.rowCount();
+    for (qint64 l = 0; l < n; ++l) {
+        if (Linhas.isNull(l, Campo))
+            continue;
+        QString t = Linhas.text(l, Campo);
+        if (t.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+            t = QString::number(Linhas.asFloat(l, Campo), 'f', 6);
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+            t.remove(0, 1);
+        const qsizetype p = t.indexOf(QLatin1Char('.'));
+        QStringView parteInteira = p < 0 ? QStringView(t) : QStringView(t).left(p);
+        while (parteInteira.size() > 1 && parteInteira.front() == QLatin1Char('0'))
+            parteInteira = parteInteira.mid(1);
+        inteiros = std::max<int>(inteiros, int(parteInteira.size()));
+        if (p >= 0) {
+            QStringView frac = QStringView(t).mid(p + 1);
+            while (!frac.isEmpty() && frac.back() == QLatin1Char('0'))
+                frac.chop(1);
+            escala = std::max<int>(escala, int(frac.size()));
+        }
+    }
+    const bool exato = isDecimalKind(f.kind);
+    if (exato && f.size > 0)
+        inteiros = std::max(inteiros, f.size - std::max(0, f.decimals));
+    const int mascara = DecimaisMascara(f.displayFormat);
+    if (mascara >= 0)
+        r.Decimais = mascara;
+    else if (exato && f.size > 0)
+        r.Decimais = std::max(0, f.decimals);
+    else
+        r.Decimais = escala;
+    r.Decimais = std::clamp(r.Decimais, 0, 15);
+    // sign, integer digits, point and decimals; the decimals give way when it is too wide
+    r.Largura = 1 + inteiros + (r.Decimais > 0 ? 1 + r.Decimais : 0);
+    if (r.Largura > LarguraMaxima) {
+        r.Largura = LarguraMaxima;
+        r.Decimais = std::clamp(LarguraMaxima - 2 - inteiros, 0, r.Decimais);
+    }
+    return r;
 }
 
 namespace {
@@ -123,29 +208,17 @@ std::vector<TCampoDbf> camposDbf(const Rows &linhas)
         case FieldKind::Integer:
         case FieldKind::Word:
         case FieldKind::AutoInc:
-            d.Tipo = 'N';
-            d.Tamanho = 11;
-            break;
         case FieldKind::LargeInt:
-            d.Tipo = 'N';
-            d.Tamanho = 20;
-            break;
         case FieldKind::BCD:
         case FieldKind::FMTBcd:
-            d.Tipo = 'N';
-            d.Decimais = std::clamp(c.decimals, 0, 15);
-            d.Tamanho = std::clamp(c.size > 0 ? c.size + 2 : 20, d.Decimais + 3, 20);
-            break;
         case FieldKind::Float:
+        case FieldKind::Currency: {
+            const TFormatoNumerico n = FormatoNumerico(linhas, f);
             d.Tipo = 'N';
-            d.Tamanho = 20;
-            d.Decimais = 6;
+            d.Tamanho = n.Largura;
+            d.Decimais = n.Decimais;
             break;
-        case FieldKind::Currency:
-            d.Tipo = 'N';
-            d.Tamanho = 20;
-            d.Decimais = 4;
-            break;
+        }
         case FieldKind::Boolean:
             d.Tipo = 'L';
             d.Tamanho = 1;

@@ -43,5 +43,21 @@ QStringList ExporteXlsGrade(const ombrix::dataset::Rows &Linhas, const QString &
 // The local table file (".DAT"): ExecuteExporteParaTabelaLocal written aside.
 QStringList ExporteTabelaLocal(ombrix::dataset::Dataset &Dados, const QString &Caminho, QString *Erro = nullptr);
 
+// The shape of a numeric column in a file that declares one (dBase "N", the XML data
+// packet's "fixed"): total width in characters (sign and decimal point included) and
+// decimals. The decimals are the column's display properties (the mask the grid shows it
+// with); without a mask, the declared scale of an exact decimal, else the largest scale
+// its values hold. The width fits the widest value and the declared precision.
+struct TFormatoNumerico {
+    int Largura = 0;
+    int Decimais = 0;
+    int Digitos() const { return Largura - 1 - (Decimais > 0 ? 1 : 0); }  // precision
+};
+TFormatoNumerico FormatoNumerico(const ombrix::dataset::Rows &Linhas, int Campo, int LarguraMaxima = 20);
+
+// The decimals a number mask shows ("###,##0.00" gives 2); -1 when the mask is empty or
+// not a number mask.
+int DecimaisMascara(const QString &Mascara);
+
 // The visible fields of a grid's rows, in order.
 QList<int> CamposVisiveis(const ombrix::dataset::Rows &Linhas);

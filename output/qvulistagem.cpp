@@ -155,7 +155,9 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
         t.Texto += QStringLiteral(": ");
     const double xt = vertical ? s.x0 : s.x;
     const double largT = tituloSeparado ? rnd(w * s.r) : LarguraTextoMm(t.Fonte, t.Texto) * 96.0 / 25.4 + 2;
-    const double altT = tituloSeparado ? rnd((n + double(s.H) / 15 - 1) * 15 * s.r) : 15 * s.r;
+    // a line at least as tall as its font (the group's values print larger)
+    const double linhaPx = std::max(15 * s.r, AlturaLinhaMm(v.Fonte) * 96.0 / 25.4);
+    const double altT = tituloSeparado ? rnd((n + double(s.H) / 15 - 1) * 15 * s.r) : linhaPx;
     const int topoT = tituloSeparado ? s.yT : topoV;
     t.Ret = px(xt, topoT, largT, altT);
     t.Alinhamento = tituloSeparado ? al : (Qt::AlignLeft | Qt::AlignVCenter);
@@ -164,7 +166,7 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
     double xv = vertical ? s.x0 : s.x;
     if (!tituloSeparado)
         xv = rnd(2 * s.r) + xt + largT;
-    v.Ret = px(xv, topoV, largV, c.Memo ? 0 : 15 * s.r);
+    v.Ret = px(xv, topoV, largV, c.Memo ? 0 : linhaPx);
 
     // Next x.
     s.x = tituloSeparado ? int(s.x + rnd(w * s.r) + rnd(2 * s.r)) : int(xv + largV + rnd(2 * s.r));
@@ -226,10 +228,12 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
         const bool ultima = tipo != Tipo::Grupo && b + 1 == nb;
         int esquerda = 0;
         if (!ultima) {
-            TItemBanda l = rotulo(nome + QStringLiteral(":"), o.Fonte, 20 + 10.0 * b + 2, B.LinhaCampo[b]);
-            l.Fonte.Negrito = true;
+            TFonteRelatorio fl = o.Fonte;
+            fl.Negrito = true;
+            TItemBanda l = rotulo(nome + QStringLiteral(":"), fl, 20 + 10.0 * b + 2, B.LinhaCampo[b]);
             rb.Adicione(l);
-            esquerda = 140;
+            // the sum starts at 140, or right of a caption that reaches past it
+            esquerda = std::max(140, int(std::ceil(direitaPx(l))) + 4);
         }
         TItemBanda st;
         st.Conteudo = TConteudoItem::Soma;
@@ -242,7 +246,8 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
         const std::optional<double> g = c.TotalGrid;
         st.FormataSoma = [mascara, pct, g](double soma) { return TextoSubtotal(soma, mascara, pct, g); };
         if (ultima) {
-            st.Ret = QRectF(v.Ret.left(), PxMm(2), PxMm(rnd(w * s.r)), PxMm(15 * s.r));
+            // under its column, below the "Total de" caption of the band when it has one
+            st.Ret = QRectF(v.Ret.left(), PxMm(B.LinhaCampo[b] + 2), PxMm(rnd(w * s.r)), PxMm(15 * s.r));
             st.Moldura.Topo = true;
         } else {
             st.Ret = px(esquerda, B.LinhaCampo[b], c.Largura + (pct ? 80 : 0), 15);
@@ -373,8 +378,9 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         const bool ultimoPorClassificacao =
             h + 1 == E.Niveis.size() && o.PosicaoTitulo == TPosicaoTitulo::Classificacao;
         if (T && !ultimoPorClassificacao) {
-            TItemBanda l = rotulo(QStringLiteral("Total de: "), maior(o.Fonte, 4), s.x0, 0);
-            l.Fonte.Negrito = true;
+            TFonteRelatorio ft = maior(o.Fonte, 4);
+            ft.Negrito = true;
+            TItemBanda l = rotulo(QStringLiteral("Total de: "), ft, s.x0, 0);
             if (!nv.Chave) {
                 for (int ic : nv.Colunas) {
                     const TColunaListagem &c = E.Colunas[size_t(ic)];
@@ -395,7 +401,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
                 l.Ret.setWidth(LarguraTextoMm(l.Fonte, l.Texto) + 1);
             }
             q.Rodape.Adicione(l);
-            B.LinhaCampo[h] = 22;
+            B.LinhaCampo[h] = std::max(22, int(std::ceil(l.Ret.bottom() * 96 / 25.4)) + 2);
         }
         for (int ic : nv.Colunas) {
             if (tomada[size_t(ic)])
@@ -422,7 +428,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     const bool classificacao = !E.Niveis.empty() && o.PosicaoTitulo == TPosicaoTitulo::Classificacao;
     TBanda &titulos = classificacao ? L.Niveis.back().Cabecalho : L.CabecalhoColunas;
     if (classificacao)
-        s.yT = int(L.Niveis.back().Cabecalho.Altura * 96 / 25.4);
+        s.yT = int(std::ceil(L.Niveis.back().Cabecalho.Altura * 96 / 25.4));
     L.CabecalhoColunas.Altura =
         (classificacao || o.PosicaoTitulo == TPosicaoTitulo::Vertical || o.PosicaoTitulo == TPosicaoTitulo::Ficha)
             ? 0
@@ -472,8 +478,9 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     // Grand totals.
     const bool umaLinha = E.Niveis.empty() && s.yD == s.topoPrimeiro;
     if (!umaLinha && !B.TotaisGerais.empty()) {
-        TItemBanda tg = rotulo(QStringLiteral("T O T A L   G E R A L"), maior(o.Fonte, 4), 2, 15);
-        tg.Fonte.Negrito = true;
+        TFonteRelatorio ftg = maior(o.Fonte, 4);
+        ftg.Negrito = true;
+        TItemBanda tg = rotulo(QStringLiteral("T O T A L   G E R A L"), ftg, 2, 15);
         tg.Moldura.Topo = tg.Moldura.Base = tg.Moldura.Esquerda = tg.Moldura.Direita = true;
         for (size_t j = 0; j < B.TotaisGerais.size(); ++j) {
             TItemBanda l = rotulo(B.TotaisGerais[j].second + QStringLiteral(":"), o.Fonte, 12, 20.0 * j + 40);
@@ -573,9 +580,69 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     return S;
 }
 
+namespace {
+
+double larguraPxTexto(const TFonteRelatorio &Fonte, const QString &Texto) { return LarguraTextoMm(Fonte, Texto) * 96.0 / 25.4; }
+
+// Each column at least as wide as what it prints: its title lines, its widest value, and
+// (for a column with totals) the widest sum it can show. A grid column narrower than its
+// texts would otherwise print them over its neighbours. The widths stay in the grid's
+// pixels, as the layout reads them.
+void alargueColunas(TEntradaListagem &E, const Rows &Linhas)
+{
+    const TOpcoesListagem &o = E.Opcoes;
+    const double r = LarguraTextoMm(o.Fonte, kAlfabeto) / std::max(1e-6, LarguraTextoMm(o.FonteGrid, kAlfabeto));
+    TFonteRelatorio negrito = o.Fonte;
+    negrito.Negrito = true;
+    TFonteRelatorio grupo = maior(o.Fonte, rnd(4 * r));
+    grupo.Negrito = true;
+    const double r2 = LarguraTextoMm(grupo, kAlfabeto) / std::max(1e-6, LarguraTextoMm(o.FonteGrid, kAlfabeto));
+    std::vector<bool> deNivel(E.Colunas.size(), false);
+    for (const TNivelListagem &n : E.Niveis)
+        for (int ic : n.Colunas)
+            if (ic >= 0 && size_t(ic) < deNivel.size())
+                deNivel[size_t(ic)] = true;
+    const qint64 n = Linhas.rowCount();
+    for (size_t ic = 0; ic < E.Colunas.size(); ++ic) {
+        TColunaListagem &c = E.Colunas[ic];
+        if (c.Memo || c.Campo < 0 || c.Campo >= Linhas.fieldCount())
+            continue;
+        // The longest text by characters stands for the widest one.
+        QString maisLongo;
+        double somaAbs = 0;
+        const bool soma = c.Rodape && c.CampoSoma >= 0 && c.CampoSoma < Linhas.fieldCount();
+        for (qint64 l = 0; l < n; ++l) {
+            const QString t = Linhas.displayText(l, c.Campo);
+            if (t.size() > maisLongo.size())
+                maisLongo = t;
+            if (soma)
+                somaAbs += std::abs(Linhas.asFloat(l, c.CampoSoma));
+        }
+        // values and titles print in rectangles of the width times the scale
+        double px = larguraPxTexto(deNivel[ic] ? grupo : o.Fonte, maisLongo) + 4;
+        if (!deNivel[ic] && (o.PosicaoTitulo == TPosicaoTitulo::Pagina || o.PosicaoTitulo == TPosicaoTitulo::Classificacao))
+            for (const QString &linha : c.Rotulo.split(QLatin1Char('~')))
+                px = std::max(px, larguraPxTexto(negrito, linha) + 4);
+        int precisa = int(std::ceil(px / std::max(1e-6, deNivel[ic] ? r2 : r))) - 5 + 1;
+        if (soma) {
+            // a group's sum lies between minus and plus the sum of the magnitudes; the
+            // totals print at the width itself and at the width times the scale
+            const bool pct = o.MostrarPercentual && c.Rodape != QStringLiteral("Não Calculado");
+            const double total = std::max(larguraPxTexto(negrito, TextoSubtotal(-somaAbs, c.Mascara, pct, c.TotalGrid)),
+                                          larguraPxTexto(negrito, TextoSubtotal(-somaAbs, c.Mascara, false, {}))) + 4;
+            precisa = std::max({precisa, int(std::ceil(total)), int(std::ceil(total / std::max(1e-6, r))) - 5 + 1});
+        }
+        c.Largura = std::max(c.Largura, precisa);
+    }
+}
+
+} // namespace
+
 TDocumentoRelatorio MontaListagem(const TEntradaListagem &Entrada, const Rows &Linhas, TListagem *Detalhes)
 {
-    TListagem l = MonteLayoutListagem(Entrada);
+    TEntradaListagem e = Entrada;
+    alargueColunas(e, Linhas);
+    TListagem l = MonteLayoutListagem(e);
     TDocumentoRelatorio d = MonteRelatorio(l.Layout, Linhas);
     for (const QString &a : l.Avisos)
         if (!d.Avisos.contains(a))

@@ -69,8 +69,7 @@ void ligue(TfrmLogoAppForm &f)
     }
 }
 
-// The dBase export runs the data-access check first and goes on only on "Ok"; the check's
-// other texts are the reason (the help window already told an empty one).
+// The data-access check's answer for a dBase target: true on "Ok" (and for other kinds).
 bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
 {
     if (QFileInfo(Caminho).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0)
@@ -83,6 +82,23 @@ bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, QString 
 }
 
 } // namespace
+
+QString NomeAnexoEmail(const QString &Titulo)
+{
+    QString base = Titulo.simplified();
+    base.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
+    return base.isEmpty() ? QStringLiteral("Resultado") : base.left(60);
+}
+
+bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho)
+{
+    QString erro;
+    if (acessoDadosLiberado(Form, Caminho, &erro))
+        return true;
+    if (!erro.isEmpty())
+        MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
+    return false;
+}
 
 void RegistraExportacoes()
 {
@@ -130,9 +146,7 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
             MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
             return;
         }
-        QString base = f.Titulo.simplified();
-        base.replace(QRegularExpression(QStringLiteral("[^\\w\\- ]")), QStringLiteral("_"));
-        caminho = pasta + (base.isEmpty() ? QStringLiteral("Resultado") : base.left(60)) + u'.' + ext;
+        caminho = pasta + NomeAnexoEmail(f.Titulo) + u'.' + ext;
     } else {
         caminho = ombrix::askSaveFileName(&Form, QString(), QString(),
                                           legenda + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
@@ -141,12 +155,9 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         if (QFileInfo(caminho).suffix().isEmpty())
             caminho += u'.' + ext;
     }
-    QString erro;
-    if (!acessoDadosLiberado(Form, caminho, &erro)) {
-        if (!erro.isEmpty())
-            MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
+    if (!AcessoDadosLiberado(Form, caminho))
         return;
-    }
+    QString erro;
     const QStringList escritos = ExporteArquivos(pagina, caminho, f, &erro);
     if (escritos.isEmpty()) {
         MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);

@@ -29,3 +29,12 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
 // Writes the page in front to Caminho (its kind from the extension), as the save menu does
 // without asking: the files written, or none with Erro set (the task runner's save).
 QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro);
+
+// The dBase export runs the data-access check first and goes on only on "Ok"; the check's
+// other texts are shown as an error titled "Ombrix BI" (the help window already told an
+// empty one). True for every other kind of file.
+bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho);
+
+// The file name (without extension) of a file mailed from an analysis never saved: its
+// title, with the characters a file name cannot hold as "_"; "Resultado" without a title.
+QString NomeAnexoEmail(const QString &Titulo);

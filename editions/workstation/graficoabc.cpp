@@ -13,6 +13,7 @@
 #include "query/qvuabc.h"
 #include "query/qvuordem.h"
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace ombrix::cube;
@@ -72,9 +73,29 @@ void mostre(TPaginaGrid &g, const TPreparoABC &p)
         return;
     }
     preparo() = p;
+    const bool estava = g.pn_GraficoABC->isVisibleTo(&g);
     g.pn_GraficoABC->show();
     TfrmGraficoABC *f = frame(g, true);
+    // Shown anew, the chart takes a good part of the page beside the grid, never less
+    // than what its settings need.
+    if (auto *div = qobject_cast<QSplitter *>(g.pn_GraficoABC->parentWidget()); div && !estava) {
+        const int total = std::max(div->width(), 800);
+        const int grafico = std::max(total * 45 / 100, f->minimumSizeHint().width());
+        div->setSizes({std::max(100, total - grafico), grafico});
+    }
     f->PrepareGrafico(ds, p.Rotulo, geraisNovas(), serieNova(), p.Titulo, p.Legenda, p.Valor);
+}
+
+// The value axis' title: the caption of the analysed column as the grid shows it (the
+// analysis item names the column by its table and field, which are no caption).
+QString legendaValor(TPaginaGrid &g, const QString &Valor, const QString &Analisado)
+{
+    QString legenda = ObtemNOMUSU_PropColuna(Valor);
+    if (legenda.isEmpty())
+        if (const ombrix::dataset::Dataset *ds = g.Dados(); ds && ds->fieldIndex(Valor) >= 0)
+            legenda = ds->field(ds->fieldIndex(Valor)).label();
+    legenda.replace(QLatin1Char('~'), QLatin1Char(' '));
+    return legenda.trimmed().isEmpty() ? Analisado : legenda.trimmed();
 }
 
 // The chart of an ABC classification of the result shown.
@@ -87,8 +108,10 @@ TPreparoABC preparoAbc(TPaginaGrid &g, const QString &Legenda)
         p.Rotulo = c.CampoRotulo;
         p.Valor = c.CampoValor;
     }
-    p.Titulo = puPropriedadesConsulta.TITULO + QStringLiteral(" - Curva ABC");
-    p.Legenda = Legenda.isEmpty() ? ObtemNOMUSU_PropColuna(p.Valor) : Legenda;
+    // An untitled query's chart is titled "Curva ABC" alone.
+    const QString titulo = puPropriedadesConsulta.TITULO.trimmed();
+    p.Titulo = titulo.isEmpty() ? QStringLiteral("Curva ABC") : titulo + QStringLiteral(" - Curva ABC");
+    p.Legenda = legendaValor(g, p.Valor, Legenda);
     return p;
 }
 

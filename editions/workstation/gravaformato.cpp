@@ -57,6 +57,17 @@ QString pastaBiblioteca(TfrmLogoAppForm &Form)
     return QFileInfo(pasta).isDir() ? QDir::cleanPath(pasta) + u'/' : raiz;
 }
 
+// The name a mailed file and its subject take: the open analysis's file name, or for an
+// analysis never saved its query title.
+QString nomeEmail(TfrmLogoAppForm &Form)
+{
+    const QString aberto = QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
+    if (!aberto.isEmpty())
+        return aberto;
+    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    return NomeAnexoEmail(g && g->lb_Titulo ? g->lb_Titulo->text() : QString());
+}
+
 // The target of the save, or empty when the user gave up.
 QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QString &Extensao, bool ParaEmail)
 {
@@ -68,7 +79,7 @@ QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QStri
             falha(Form, erro);
             return {};
         }
-        return pasta + QFileInfo(aberto).completeBaseName() + u'.' + Extensao;
+        return pasta + nomeEmail(Form) + u'.' + Extensao;
     }
     QString alvo;
     if (EhServidor()) {
@@ -205,6 +216,8 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         } else {
             if (Acao == TAcaoSalvar::TextoGrade && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
                 return false;
+            if (!AcessoDadosLiberado(Form, Alvo))
+                return false;
             TFonteExportacao f;
             f.Resultado = ds;
             if (g->lb_Titulo)
@@ -246,7 +259,7 @@ void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
             TPedidoEmail pedido;
             pedido.Anexos = {alvo};
             pedido.AnexosTemporarios = true;
-            pedido.Assunto = QStringLiteral("Relatório: ") + QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
+            pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form);
             EnvioEmail()(&Form, pedido);
         }
     } else {

@@ -321,9 +321,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
     TfrmImpressao *d = opcoes(Form);
-    d->pn_FonteRep->show();
-    d->pn_FonteDec->hide();
-    d->pn_DiversosCubo->hide();
+    d->ParaRelatorio(false);
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal());

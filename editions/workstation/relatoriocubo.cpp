@@ -103,9 +103,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
     if (!c || !p || !temDimensoes(*c))
         return;
     TfrmImpressao *d = opcoes(Form);
-    d->pn_FonteRep->hide();
-    d->pn_FonteDec->show();
-    d->pn_DiversosCubo->show();
+    d->ParaRelatorio(true);
     d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)

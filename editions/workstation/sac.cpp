@@ -10,6 +10,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexpsac.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
@@ -109,6 +110,8 @@ void RegistraExportacaoSAC()
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // The key columns belong to the analysis: a new query has none.
         f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
+        if (f.pmSAC)
+            QObject::connect(f.pmSAC, &QAction::triggered, &f, [form = &f] { pmSACClick(*form); });
         auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid));
         if (!g || !g->bt_AplicarFiltro || EdicaoAtual() == TEdicao::Selvane)
             return;

@@ -32,7 +32,7 @@ void preencha(MemoryRows &m)
 QHash<QString, QString> celulasSylk(const QByteArray &b, QStringList *registros)
 {
     QHash<QString, QString> r;
-    const QString t = QString::fromLatin1(b);
+    const QString t = QString::fromUtf8(b);
     for (const QString &linha : t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
         *registros << linha.section(QLatin1Char(';'), 0, 0);
         if (!linha.startsWith(QLatin1String("C;")))
@@ -68,10 +68,12 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("1,1")), QStringLiteral("\"Nome;; Cliente\""));
         QCOMPARE(c.value(QStringLiteral("1,4")), QStringLiteral("\"COLUNA4\""));
         QVERIFY(!c.contains(QStringLiteral("1,5")));  // the hidden field
-        QCOMPARE(c.value(QStringLiteral("2,1")), QStringLiteral("\"São Paulo;; ?\""));
+        QCOMPARE(c.value(QStringLiteral("2,1")), QStringLiteral("\"São Paulo;; €\""));
         QCOMPARE(c.value(QStringLiteral("2,2")), QStringLiteral("42"));
         QCOMPARE(c.value(QStringLiteral("2,3")), QStringLiteral("1234.25"));
         QCOMPARE(c.value(QStringLiteral("3,3")), QStringLiteral("-0.5"));
+        QCOMPARE(c.value(QStringLiteral("2,4")), QStringLiteral("46112"));  // a date serial with a date picture
+        QVERIFY(registros.contains(QStringLiteral("P")) && registros.contains(QStringLiteral("F")));
         QVERIFY(!c.contains(QStringLiteral("3,2")));  // a null cell is left empty
         QCOMPARE(c.size(), 4 + 4 + 2);
     }
