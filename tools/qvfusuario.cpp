@@ -74,6 +74,7 @@ TfrmUsuario::TfrmUsuario(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(p
     bt_NovoSetor->setObjectName(QStringLiteral("bt_NovoSetor"));
     bt_NovoSetor->setToolTip(QStringLiteral("Insere novo setor"));
     bt_NovoSetor->setAutoDefault(false);
+    bt_NovoSetor->setFixedWidth(bt_NovoSetor->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto *setor = new QHBoxLayout;
     setor->addWidget(cb_Setor, 1);
     setor->addWidget(bt_NovoSetor);
