@@ -507,6 +507,15 @@ private slots:
         QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(AnaliseDoForm(form).Documento.has_value());
 
+        // "Ombrix BI Formato (Posição Wizard)" on the grid: saved with the grid as the target.
+        const QString wizard = m_dados.filePath(QStringLiteral("Wizard.QVF"));
+        resposta.fileAnswers = {wizard};
+        QVERIFY(form.pmWizard);
+        form.pmWizard->trigger();
+        QCOMPARE(ombrix::test::ultimaMensagem(resposta), QStringLiteral("Arquivo Gerado: ") + wizard);
+        resposta.messages.clear();
+        QCOMPARE(leia(wizard).Consulta.Wizard, QStringLiteral("Consulta"));
+
         // A file the reader refuses: its message, and the analysis stays open as it was.
         volteABiblioteca(form);
         const QString ruim = grave(QStringLiteral("Danificada"), "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>4</VERSAO></CABECALHO><TABELAS><TABELA>");
@@ -518,8 +527,8 @@ private slots:
         QVERIFY2(resposta.messages[0].text.startsWith(QStringLiteral("Não foi possível abrir o arquivo:")),
                  qPrintable(resposta.messages[0].text));
         resposta.messages.clear();
-        QCOMPARE(AnaliseDoForm(form).Caminho, arquivo);
-        QCOMPARE(form.Assistente.NomeFormato, arquivo);
+        QCOMPARE(AnaliseDoForm(form).Caminho, wizard);
+        QCOMPARE(form.Assistente.NomeFormato, wizard);
         QCOMPARE(oRegras.Count(), 1);
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(a);

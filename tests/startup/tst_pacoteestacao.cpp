@@ -14,6 +14,7 @@
 #include "output/qvfgrid.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
+#include "output/qvuexportagrade.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
 #include "tests/common/estacao.h"
@@ -103,6 +104,7 @@ private slots:
             RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
+            OpcoesExportacaoTexto() = {true, false};
             resposta.fileAnswers << pacote;
             auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
             QVERIFY(salvar);
@@ -124,6 +126,7 @@ private slots:
         QVERIFY(biblioteca);
         puPropConsulta.Clear();
         oRegras.Clear();
+        OpcoesExportacaoTexto() = {};
         form.Assistente.Situacao = 2;
         biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
@@ -137,6 +140,11 @@ private slots:
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(oRegras.Count(), 1);
         QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+        // The rule names the grid's columns as the grid spells them.
+        QVERIFY2(dm.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(oRegras.Objects(0).REGRA_COLUNA));
+        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, dm.qr_SQLGrid->field(dm.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA)).name);
+        QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
+        QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
         auto *impressao = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
         QVERIFY(impressao);
