@@ -146,13 +146,15 @@ std::optional<TFiltroAnalise> valorFiltro(const TDocumentoAnalise &Doc, const TE
 {
     if (const auto v = E.Valores.constFind(chave(CodTab, NomCpo)); v != E.Valores.cend())
         return v.value();
-    const TColunaAnalise *c = colunaDoc(Doc.Tabela(CodTab), NomCpo);
-    if (!c)
-        return std::nullopt;
-    if (!c->Filtros.isEmpty())
+    const TTabelaAnalise *t = Doc.Tabela(CodTab);
+    if (const TColunaAnalise *c = colunaDoc(t, NomCpo); c && !c->Filtros.isEmpty())
         return c->Filtros.first();
-    if (c->Parametros && !c->Parametros->isEmpty())
-        return c->Parametros->first();
+    // A parameter of a function column is saved under the function, by its name.
+    if (t)
+        for (const TColunaAnalise &c : t->Colunas)
+            for (const TFiltroAnalise &p : c.Parametros.value_or(QList<TFiltroAnalise>()))
+                if (p.Nome.compare(NomCpo, Qt::CaseInsensitive) == 0)
+                    return p;
     return std::nullopt;
 }
 

@@ -15,6 +15,8 @@
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
+#include <QAction>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -134,6 +136,55 @@ private slots:
         QCOMPARE(r.Titulo, analise);
         // The open query of the window keeps its own registry.
         QCOMPARE(registro(puPropConsulta), registroJanela);
+    }
+
+    // The package the packer writes from the run holds what the workstation's package of
+    // its own run holds: rows, column properties, rules and the lists the viewer restores.
+    void pacoteComoNaJanela()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir pasta;
+        const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda"));
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, caminho);
+        if (QTest::currentTestFailed())
+            return;
+        const QString daJanela = pasta.filePath(QStringLiteral("janela.QVD"));
+        resposta.fileAnswers << daJanela;
+        auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
+        QVERIFY(salvar);
+        salvar->trigger();
+        QVERIFY2(QFile::exists(daJanela), qPrintable(ombrix::test::ultimaMensagem(resposta)));
+
+        TDocumentoAnalise doc;
+        OpcoesLeituraAnalise op;
+        QVERIFY(LeiaArquivoAnalise(caminho, op, doc) == ResultadoAnalise::Ok);
+        const TAnaliseExecutada r = executeSemJanela(form, caminho);
+        QVERIFY2(r.Ok, qPrintable(r.Erro));
+        const QString semJanela = pasta.filePath(QStringLiteral("semjanela.QVD"));
+        QString erro;
+        QVERIFY2(ombrix::pacote::GravePacote(
+                     semJanela, ConteudoPacoteAnalise(doc, r, {dm.tb_Relaciona, dm.tb_ListaVariavel, dm.tb_Dominios},
+                                                      form.Sessao().NomeEmpresa()),
+                     &erro),
+                 qPrintable(erro));
+
+        ombrix::pacote::TConteudoPacote a, b;
+        QVERIFY2(ombrix::pacote::LeiaPacote(daJanela, a, &erro), qPrintable(erro));
+        QVERIFY2(ombrix::pacote::LeiaPacote(semJanela, b, &erro), qPrintable(erro));
+        QCOMPARE(linhas(*b.Grade), linhas(*a.Grade));
+        QCOMPARE(b.Propriedades, a.Propriedades);
+        QCOMPARE(b.Regras, a.Regras);
+        QVERIFY(!a.Regras.isEmpty());
+        for (const char *v : {"STRCOD", "LBFONTES", "LABELGRID", "CNOMEEMPRESA", "CB_TOTALIZARATE", "CMEMOFILTRO", "VERSAO"})
+            QCOMPARE(b.Vetor(QLatin1String(v)), a.Vetor(QLatin1String(v)));
+        QCOMPARE(b.OxCol->rowCount(), a.OxCol->rowCount());
+        QCOMPARE(b.OxSql->rowCount(), a.OxSql->rowCount());
+        QCOMPARE(b.OxDom->rowCount(), a.OxDom->rowCount());
     }
 
     // Two analyses one after another in one process: each run its own rows and registry,
