@@ -2,10 +2,9 @@
 
 #include "core/qvufnger_log.h"
 
-#include <QPointer>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QWindow>
 #include <QWidget>
 
@@ -34,20 +33,32 @@ void RecolheJanela(QWidget &Janela)
         Janela.hide();
         return;
     }
+    // Without a window manager nothing iconifies the window: it would stay on the screen,
+    // and a window Qt holds minimised is never painted (a black box). An X11 window that no
+    // window manager framed is shown normally instead.
+    if (SemGerenciadorJanelas(Janela)) {
+        GravaLog(QStringLiteral("Gerenciador de janelas ausente: janela mantida na tela"), true, true);
+        MostraJanelaServidor(Janela);
+        return;
+    }
     GravaLog(HaAreaNotificacao() ? QStringLiteral("Ícone da área de notificação ausente: janela minimizada")
                                  : QStringLiteral("Área de notificação indisponível: janela minimizada"),
              true, true);
     Janela.showMinimized();
-    // Without a window manager nothing iconifies the window: it stays on the screen, and a
-    // window Qt holds minimised is never painted (a black box). It is shown normally
-    // instead, large enough for the server panel.
-    QPointer<QWidget> janela(&Janela);
-    QTimer::singleShot(1500, &Janela, [janela] {
-        if (!janela || !janela->isMinimized() || !janela->windowHandle() || !janela->windowHandle()->isExposed())
-            return;
-        GravaLog(QStringLiteral("Nenhum gerenciador de janelas minimizou a janela: janela mostrada normal"), true, true);
-        MostraJanelaServidor(*janela);
-    });
+}
+
+bool SemGerenciadorJanelas(const QWidget &Janela)
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") && Janela.isVisible() && Janela.windowHandle() &&
+           Janela.windowHandle()->frameMargins().isNull();
+}
+
+void ReapresentaJanela(QWidget &Janela)
+{
+    if (!SemGerenciadorJanelas(Janela))
+        return;
+    Janela.hide();
+    Janela.show();
 }
 
 void MostraJanelaServidor(QWidget &Janela)

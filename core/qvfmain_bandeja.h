@@ -14,10 +14,17 @@ void DefineConsultaAreaNotificacao(std::function<bool()> Consulta);
 
 // Hides `Janela` when the notification area holds a visible icon owned by it; otherwise
 // minimises it and logs why ("Área de notificação indisponível: janela minimizada", or
-// "Ícone da área de notificação ausente: janela minimizada"). A window that no window
-// manager minimised is shown normally after a moment.
+// "Ícone da área de notificação ausente: janela minimizada"). An X11 window that no window
+// manager framed stays on the screen, shown normally ("Gerenciador de janelas ausente:
+// janela mantida na tela").
 void RecolheJanela(QWidget &Janela);
 
 // Shows the server's window normally, at least 800×600 and as large as its contents need,
 // within the screen (a task starting, or no window manager to minimise it).
 void MostraJanelaServidor(QWidget &Janela);
+
+// True for a visible X11 window that no window manager framed (no window manager runs).
+bool SemGerenciadorJanelas(const QWidget &Janela);
+// Without a window manager, a window shown and raised again while a task ran can stay
+// unpainted (black) until it is mapped anew: maps it anew. Does nothing otherwise.
+void ReapresentaJanela(QWidget &Janela);

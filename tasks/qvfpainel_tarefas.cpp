@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeWidget>
@@ -34,7 +35,14 @@ TPainelTarefas::TPainelTarefas(TfrmLogoAppForm &Form)
         if (!m_editor) {
             m_editor = new TfrmTarefas(f->Sessao().Conexao(), f->Contexto(), f->Sessao().FILUSU(),
                                        f->Sessao().CODUSU());
-            m_paginaEditor->layout()->addWidget(m_editor);
+            // The server's window is small: the editor keeps the size its labels need and
+            // scrolls inside the page instead of cutting them.
+            auto *rolagem = new QScrollArea;
+            rolagem->setObjectName(QStringLiteral("sb_Agendamento"));
+            rolagem->setWidgetResizable(true);
+            rolagem->setFrameShape(QFrame::NoFrame);
+            rolagem->setWidget(m_editor);
+            m_paginaEditor->layout()->addWidget(rolagem);
         }
         m_editor->DefinaDiretorioFormatos(f->PastaFormatos());
         if (!m_editor->bt_Ok->isEnabled())

@@ -234,7 +234,9 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
     executor.Fechando = [&f] { return f.Fechando(); };
-    executor.AntesDaTarefa = [&f] {
+    bool executou = false;
+    executor.AntesDaTarefa = [&f, &executou] {
+        executou = true;
         MostraJanelaServidor(f);
         f.raise();
         if (f.bt_Ok)
@@ -284,6 +286,8 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     }
     if (f.GaugeServer)
         f.GaugeServer->setVisible(false);
+    if (executou)
+        ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         g_codigoSaida = CodigoSaidaFalhaTarefa;
     if (puFlags.EXIT) {
