@@ -324,22 +324,28 @@ void TstPaginaCubo::exportaPlanilha()
         velho.write("antigo");
     }
     const QString erro = a.pagina.ExporteParaExcel(arquivo);
-    if (erro.contains(QStringLiteral("não disponível")))
-        QSKIP("the spreadsheet writer is not built yet");
     QVERIFY2(erro.isEmpty(), qPrintable(erro));
     QFile f(arquivo);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));   // the file was replaced by a workbook
     f.close();
-    // Read back with xlrd when it is installed: labels and the grand total.
+    // Read back with Debian's xlrd: labels and the grand total.
     QProcess py;
-    py.start("python3", {"-c", "import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
+    py.start("/usr/bin/python3", {"-c", "import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1]);s=b.sheet_by_index(0)\n"
                                "print('|'.join(str(s.cell_value(r,c)) for r in range(s.nrows) for c in range(s.ncols)))",
                          arquivo});
-    if (!py.waitForFinished(30000) || py.exitCode() != 0)
-        QSKIP("python3-xlrd is not available to read the workbook back");
+    QVERIFY2(py.waitForFinished(30000) && py.exitCode() == 0, py.readAllStandardError().constData());
     const QString texto = QString::fromUtf8(py.readAllStandardOutput());
     QVERIFY2(texto.contains("Norte") && texto.contains("Total") && texto.contains("40.0"), qPrintable(texto));
+
+    // The page's button: a name typed without an extension gets ".xls", and the user is told.
+    ombrix::TestResponder resposta;
+    a.pagina.EscolheArquivoPlanilha = [&] { return dir.filePath("semextensao"); };
+    a.pagina.ExportaPlanilha();
+    QVERIFY(QFile::exists(dir.filePath("semextensao.xls")));
+    QVERIFY(!QFile::exists(dir.filePath("semextensao")));
+    QCOMPARE(resposta.messages.size(), 1);
+    QCOMPARE(resposta.messages.first().text, QStringLiteral("Arquivo Gerado: ") + dir.filePath("semextensao.xls"));
 }
 
 void TstPaginaCubo::progressoECancela()
