@@ -87,6 +87,9 @@ public:
     static std::array<ombrix::cube::TGraficoOpcaoSerie, 5> &OpcoesSerie();
     static int &TipoAtual();
 
+    // The value labels drawn over the chart.
+    const TRotulosGrafico *Rotulos() const { return m_rotulos; }
+
 private:
     void montaPainel();
     void carregaChart();

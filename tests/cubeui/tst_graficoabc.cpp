@@ -4,6 +4,7 @@
 // the settings through a saved analysis and back.
 #include "core/oxspliter.h"
 #include "cube/qvfgraficoabc.h"
+#include "cube/qvfrotulosgrafico.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_grava.h"
 #include "platform/dataset/dataset.h"
@@ -61,6 +62,7 @@ private slots:
     void setoresComNegativos();
     void padroesEMarcador();
     void gravaERestaura();
+    void rotulosComAMascara();
 };
 
 void TestGraficoABC::tipos_data()
@@ -68,8 +70,9 @@ void TestGraficoABC::tipos_data()
     QTest::addColumn<int>("tipo");
     QTest::addColumn<QString>("classe");
     QTest::newRow("setores") << 1 << "QPieSeries";
-    QTest::newRow("barras verticais") << 2 << "QBarSeries";
-    QTest::newRow("barras horizontais") << 3 << "QHorizontalBarSeries";
+    // Each bar in its own colour: one stacked set per bar.
+    QTest::newRow("barras verticais") << 2 << "QStackedBarSeries";
+    QTest::newRow("barras horizontais") << 3 << "QHorizontalStackedBarSeries";
     QTest::newRow("linhas") << 4 << "QLineSeries";
     QTest::newRow("area") << 5 << "QAreaSeries";
 }
@@ -127,9 +130,14 @@ void TestGraficoABC::tipos()
     QCOMPARE(cat->categories(), (QStringList{"Norte", "Sul", "Leste", "Oeste"}));
     QCOMPARE(val->titleText(), QStringLiteral("Participação"));
     if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
-        QCOMPARE(b->barSets().size(), 1);
-        QCOMPARE(b->barSets().first()->count(), 4);
-        QCOMPARE(b->barSets().first()->at(1), 30.0);
+        QCOMPARE(b->barSets().size(), 4);
+        QCOMPARE(b->barSets().at(1)->count(), 4);
+        QCOMPARE(b->barSets().at(1)->at(1), 30.0);
+        QCOMPARE(b->barSets().at(1)->at(0), 0.0);
+        QSet<QRgb> cores;
+        for (QBarSet *c : b->barSets())
+            cores.insert(c->color().rgb());
+        QCOMPARE(cores.size(), 4);
     }
     if (auto *l = qobject_cast<QLineSeries *>(s))
         QCOMPARE(l->count(), 4);
@@ -156,7 +164,7 @@ void TestGraficoABC::setoresComNegativos()
     QVERIFY(f.Aviso().contains(QLatin1String("1 valor")));
     f.DefinaTipo(2);
     QVERIFY(f.Aviso().isEmpty());
-    QCOMPARE(qobject_cast<QAbstractBarSeries *>(f.ChartABC->chart()->series().first())->barSets().first()->count(), 3);
+    QCOMPARE(qobject_cast<QAbstractBarSeries *>(f.ChartABC->chart()->series().first())->barSets().size(), 3);
 }
 
 void TestGraficoABC::padroesEMarcador()
@@ -239,6 +247,29 @@ void TestGraficoABC::gravaERestaura()
     QCOMPARE(TfrmGraficoABC::OpcoesGerais().Elevacao, 300);
     QCOMPARE(TfrmGraficoABC::OpcoesGerais().Perpectiva, 40);
     QCOMPARE(outro.findChild<QComboBox *>("cmbAreaMultiArea")->currentIndex(), 2);
+}
+
+// With marks on, every bar gets its value written with the value column's mask.
+void TestGraficoABC::rotulosComAMascara()
+{
+    Dataset ds;
+    preenche(ds, {{"Norte", 4787.669}, {"Sul", 0.005}});
+    ds.field(1).displayFormat = QStringLiteral("###,###,##0.00");
+    TfrmGraficoABC f;
+    f.resize(800, 500);
+    f.show();
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Valor", "COLUNA1");
+    TfrmGraficoABC::OpcoesGerais().UsaMarca = true;
+    f.DefinaTipo(4);
+    f.DefinaTipo(2);
+    QStringList textos;
+    for (const auto &r : f.Rotulos()->Rotulos())
+        textos << r.Texto;
+    QCOMPARE(textos, (QStringList{"47.876,69", "0,05"}));
+    QVERIFY(f.Rotulos()->isVisible());
+    TfrmGraficoABC::OpcoesGerais().UsaMarca = false;
 }
 
 QTEST_MAIN(TestGraficoABC)

@@ -356,6 +356,15 @@ void TstPaginaCubo::exportaPlanilha()
              qPrintable(QStringLiteral("xlrd could not read the workbook: ") + QString::fromUtf8(py.readAllStandardError())));
     const QString texto = QString::fromUtf8(py.readAllStandardOutput());
     QVERIFY2(texto.contains("Norte") && texto.contains("Total") && texto.contains("40.0"), qPrintable(texto));
+
+    // The page's button: a name typed without an extension gets ".xls", and the user is told.
+    ombrix::TestResponder resposta;
+    a.pagina.EscolheArquivoPlanilha = [&] { return dir.filePath("semextensao"); };
+    a.pagina.ExportaPlanilha();
+    QVERIFY(QFile::exists(dir.filePath("semextensao.xls")));
+    QVERIFY(!QFile::exists(dir.filePath("semextensao")));
+    QCOMPARE(resposta.messages.size(), 1);
+    QCOMPARE(resposta.messages.first().text, QStringLiteral("Arquivo Gerado: ") + dir.filePath("semextensao.xls"));
 }
 
 void TstPaginaCubo::progressoECancela()

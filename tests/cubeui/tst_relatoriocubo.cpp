@@ -115,13 +115,27 @@ void TestRelatorioCubo::matriz()
     QCOMPARE(m.Celula(0, m.Linhas - 1), QStringLiteral("4Total"));
     QCOMPARE(m.Celula(m.Fc, m.Fr - 2), QStringLiteral("5Soma"));
     QVERIFY(m.Log.isEmpty());
-    // Opening North shows its products: empty cells (B in February? no: North sold B in
-    // both months; South has no B) print 0 with the mask, and the second row caption shows.
-    v.modelo.ExpandNode(v.modelo.RowTree().front().get(), false, false);
+    // Opening the regions shows their products and the second row caption.
+    std::vector<TLabelNode *> regioes;
+    for (const auto &n : v.modelo.RowTree())
+        if (!n->IsTotal())
+            regioes.push_back(n.get());
+    for (TLabelNode *n : regioes)
+        v.modelo.ExpandNode(n, false, false);
     const TMatrizCubo aberto = MontaMatrizCubo(v.modelo);
     QCOMPARE(aberto.Fc, 2);
     QCOMPARE(aberto.Celula(1, 1), QStringLiteral("2Produto"));
     QCOMPARE(aberto.Celula(1, aberto.Fr), QStringLiteral("4A"));
+    // A cell without data prints nothing (an average of nothing is no zero).
+    int vazias = 0;
+    for (int i = 0; i < v.modelo.DataColumnCount(); ++i)
+        for (int j = 0; j < v.modelo.RowLeafCount(); ++j) {
+            double valor = 0;
+            const bool tem = v.modelo.GetDataCellValue(j, i, valor);
+            QCOMPARE(aberto.Celula(aberto.Fc + i, aberto.Fr + j).isEmpty(), !tem);
+            vazias += tem ? 0 : 1;
+        }
+    QVERIFY(vazias > 0);
 }
 
 void TestRelatorioCubo::geometria_data()

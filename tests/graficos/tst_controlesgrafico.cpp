@@ -320,7 +320,7 @@ void TstControlesGrafico::variosSumarios()
     p.g().cb_Sumarios->setCurrentIndex(1);
     QCOMPARE(p.g().bt_Sumarios->toolTip(), QStringLiteral("Adiciona sumário a lista de sumários"));
     p.g().bt_Sumarios->click();
-    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contagem de Valor"}));
+    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contador de Valor"}));
     TGraficoOpcaoGerais saida;
     QStringList lista;
     ConfiguracaoGraficoCubo().ObtemConfiguracoesGerais(saida, lista, p.g().SumarioAtual());
@@ -465,7 +465,7 @@ void TstControlesGrafico::salvaEReabre()
     QCOMPARE(p.c().legend()->alignment(), Qt::AlignBottom);
     QCOMPARE(p.c().plotAreaBackgroundBrush().color(), QColor(0x44, 0x55, 0x66));
     QCOMPARE(corDoEixo(p.c(), Qt::AlignBottom), QColor(0x77, 0x88, 0x99));
-    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contagem de Valor"}));
+    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contador de Valor"}));
 
     // "Múltiplos sumários" unchecked: back to one summary, the first of the list.
     g.cb_Sumarios->setCurrentIndex(1);

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "cube/qvfrotulosgrafico.h"
+
 using namespace ombrix::cube;
 using namespace ombrix::cube::test;
 
@@ -56,6 +58,8 @@ private slots:
     void padraoMantemTemaETitulos();
     void imagem();
     void numerosNoFormatoDoPrograma();
+    void rotulosComAMascara_data();
+    void rotulosComAMascara();
 };
 
 void TstGraficoCubo::tipos_data()
@@ -155,7 +159,7 @@ void TstGraficoCubo::variosSumarios()
     QCOMPARE(p.g().cb_Sumarios->itemData(0).toString(), QStringLiteral("VALOR;0"));
     QCOMPARE(p.g().cb_Sumarios->itemText(1), QStringLiteral("% de Valor"));
     QCOMPARE(p.g().cb_Sumarios->itemData(1).toString(), QStringLiteral("VALOR;0;%col"));
-    QCOMPARE(p.g().cb_Sumarios->itemText(2), QStringLiteral("Contagem de Valor"));
+    QCOMPARE(p.g().cb_Sumarios->itemText(2), QStringLiteral("Contador de Valor"));
     // Several summaries are the series: the months leave the columns for the page area.
     TGridInfo &m = p.pagina.Modelo();
     m.MoveDimension(m.ColumnDims()[0], dgPage, 0);
@@ -167,7 +171,7 @@ void TstGraficoCubo::variosSumarios()
     QCOMPARE(p.g().lb_Sumarios->count(), 3);
     QVERIFY(ConfiguracaoGraficoCubo().Gerais.MultSumarios);
     QCOMPARE(p.c().series().size(), 3);
-    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "% de Valor", "Contagem de Valor"}));
+    QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "% de Valor", "Contador de Valor"}));
     // Norte has 4 sales over both months.
     QCOMPARE(p.g().Dados().Valores[0][2], 4.0);
 
@@ -185,7 +189,7 @@ void TstGraficoCubo::variosSumarios()
         barras = barras ? barras : qobject_cast<QAbstractBarSeries *>(s);
     }
     QVERIFY(linha && barras);
-    QCOMPARE(linha->name(), QStringLiteral("Contagem de Valor"));
+    QCOMPARE(linha->name(), QStringLiteral("Contador de Valor"));
     QCOMPARE(linha->attachedAxes().size(), 2);
     QCOMPARE(linha->attachedAxes()[1]->alignment(), Qt::AlignRight);
     QCOMPARE(barras->count(), 2);
@@ -427,6 +431,71 @@ void TstGraficoCubo::numerosNoFormatoDoPrograma()
     QVERIFY(p.c().localizeNumbers());
     QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     QLocale::setDefault(antes);
+}
+
+// The value labels: every value charted gets one, written with the mask of its summary
+// (no rounding to six digits), drawn outside the bars; a missing month is no zero point.
+void TstGraficoCubo::rotulosComAMascara_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("pontosMes01");  // points of the first series (-1: not a line or area)
+    QTest::newRow("barras verticais") << int(GraficoBarrasVerticais) << -1;
+    QTest::newRow("barras horizontais") << int(GraficoBarrasHorizontais) << -1;
+    QTest::newRow("linhas") << int(GraficoLinhasVerticais) << 3;
+    QTest::newRow("areas") << int(GraficoAreasVerticais) << 3;
+    QTest::newRow("pontos") << int(GraficoPontos) << -1;
+}
+
+void TstGraficoCubo::rotulosComAMascara()
+{
+    QFETCH(int, tipo);
+    QFETCH(int, pontosMes01);
+    // Oeste sold only in month 02.
+    Pagina p([](MemoryRowSource &f) {
+        preencheVendas(f);
+        f.appendRow({"Oeste", "A", "02", 47876.69});
+    });
+    TSummaryInfo *s = p.pagina.Modelo().SummarySettings().Items(0);
+    for (auto &f : s->Functions)
+        for (auto &sub : f.Sub)
+            sub.FormatString = QStringLiteral("###,###,##0.00");
+    ConfiguracaoGraficoCubo().Gerais.UsaMarca = true;
+    p.g().SetTipo(tipo);
+    p.g().CarregaGrafico();
+    const TRotulosGrafico *r = p.g().Rotulos();
+    QVERIFY(r && r->isVisible());
+    QStringList textos;
+    for (const auto &l : r->Rotulos())
+        textos << l.Texto;
+    if (tipo == GraficoPontos) {
+        // one series: the first month's, where Oeste has no value
+        QCOMPARE(textos, (QStringList{"15,00", "3,00", "1,00"}));
+    } else {
+        QVERIFY2(textos.contains(QStringLiteral("47.876,69")), qPrintable(textos.join(u'|')));
+        QVERIFY2(textos.contains(QStringLiteral("15,00")), qPrintable(textos.join(u'|')));  // Norte, month 01
+        QCOMPARE(textos.size(), 7);  // the values the pivot has, and no label for Oeste's month 01
+    }
+    if (pontosMes01 >= 0) {
+        QAbstractSeries *primeira = p.c().series().value(0);
+        const auto *linha = qobject_cast<QLineSeries *>(primeira);
+        if (auto *a = qobject_cast<QAreaSeries *>(primeira))
+            linha = a->upperSeries();
+        QVERIFY(linha);
+        QCOMPARE(int(linha->count()), pontosMes01);
+        for (const QPointF &pt : linha->points())
+            QVERIFY(pt.x() != 3);  // Oeste
+    }
+    // Drawn where they go: no two labels on each other.
+    p.pagina.show();
+    QCoreApplication::processEvents();
+    std::vector<QRectF> caixas;
+    for (const QRectF &c : r->Posicoes())
+        if (!c.isEmpty())
+            caixas.push_back(c);
+    QVERIFY(!caixas.empty());
+    for (size_t a = 0; a < caixas.size(); ++a)
+        for (size_t b = a + 1; b < caixas.size(); ++b)
+            QVERIFY(!caixas[a].intersects(caixas[b]));
 }
 
 QTEST_MAIN(TstGraficoCubo)

@@ -51,7 +51,7 @@ void TestMenusExportacao::paginas_data()
     QTest::addColumn<QStringList>("email");
     QTest::newRow("grid") << 8 << false << true
                           << QStringList{"Ombrix BI Formato", "Ombrix BI Formato (Posição Wizard)", "Ombrix Selvane",
-                                         "DBase IV", "Texto", "XML", "Excel", "Pagina Web", "Arquivo SQL", "-"}
+                                         "DBase IV", "Texto", "XML", "Excel", "Pagina Web", "Arquivo SQL"}
                           << QStringList{"Ombrix Selvane", "DBase IV", "Texto", " XML", "Excel", "Arquivo SQL"};
     QTest::newRow("última SQL") << 14 << false << true << QStringList{"Última SQL"} << QStringList{"Última SQL"};
     QTest::newRow("sem itens") << 13 << false << true << QStringList{"Ombrix BI Formato"} << QStringList{};
@@ -66,7 +66,7 @@ void TestMenusExportacao::paginas_data()
                                          "Excel", "Exportar gráfico para JPEG", "Arquivo SQL"}
                           << QStringList{};
     QTest::newRow("pacote") << 8 << true << true
-                            << QStringList{"DBase IV", "Texto", "XML", "Excel", "Pagina Web", "Arquivo SQL", "-"}
+                            << QStringList{"DBase IV", "Texto", "XML", "Excel", "Pagina Web", "Arquivo SQL"}
                             << QStringList{"DBase IV", "Texto", " XML", "Excel", "Arquivo SQL"};
 }
 
@@ -84,7 +84,8 @@ void TestMenusExportacao::paginas()
     EnvioEmail() = comEmail ? TEnvioEmail([](QWidget *, const TPedidoEmail &) { return true; }) : TEnvioEmail();
     AjusteMenusExportacao(&s, &e, pagina, pacote);
     EnvioEmail() = {};
-    // pmSAC, made here without the login's tag, stays hidden on every page.
+    // pmSAC, made here without the login's tag, stays hidden on every page, and so does the
+    // separator in front of it, which has nothing to separate.
     QCOMPARE(visiveis(s), salva);
     QCOMPARE(visiveis(e), email);
 }
@@ -108,6 +109,7 @@ void TestMenusExportacao::itensExistentes()
     QCOMPARE(s.actions().last(), sac);
     AjusteMenusExportacao(&s, &e, 8, false);
     QVERIFY(sac->isVisible());
+    QVERIFY(s.actions().at(17)->isSeparator() && s.actions().at(17)->isVisible());  // between the items and SAC
     AjusteMenusExportacao(&s, &e, 10, false);
     QVERIFY(!sac->isVisible());
     wizard->trigger();

@@ -7,9 +7,11 @@
 #include "output/qvfpreview.h"
 #include "output/qvuimpressao.h"
 #include "output/qvulistagem.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 using namespace ombrix::relatorio;
 using ombrix::dataset::Field;
@@ -271,6 +274,56 @@ private slots:
         QCOMPARE(d.ed_Size->value(), 10);
         d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
         QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
+    }
+
+    // While the dialog is up, each option changed marks the open analysis as changed; before
+    // it is shown and after it closed, setting options (as opening a format does) does not.
+    // The cube report turns the grid listing's own options off.
+    void opcoesMarcamAlteracao()
+    {
+        TfrmImpressao d;
+        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        MarcaFormatoAlterado(false);
+        d.Orientacao->button(1)->click();
+        QVERIFY(!FormatoAlterado());
+        const std::vector<std::function<void()>> cliques{
+            [&] { d.Orientacao->button(0)->click(); },
+            [&] { d.PosicaoTitulo->button(2)->click(); },
+            [&] { d.UpDownColunas->setValue(2); },
+            [&] {
+                d.cb_TotalizarAte->setCurrentIndex(0);
+                d.cb_TotalizarAteCloseUp();
+                MarcaFormatoAlterado(false);
+                d.ck_MostrePercentual->click();
+            },
+            [&] { d.ed_Size->setValue(11); },
+            [&] { d.bt_Bold->click(); },
+        };
+        for (size_t i = 0; i < cliques.size(); ++i) {
+            bool marcou = false;
+            QTimer::singleShot(0, &d, [&] {
+                MarcaFormatoAlterado(false);
+                cliques[i]();
+                marcou = FormatoAlterado();
+                d.findChild<QPushButton *>(QStringLiteral("BtnCancela"))->click();
+            });
+            d.TipoImpressao = 3;
+            d.Execute();
+            QVERIFY2(marcou, qPrintable(QString::number(i)));
+        }
+        MarcaFormatoAlterado(false);
+        d.ed_Size->setValue(13);
+        QVERIFY(!FormatoAlterado());
+
+        d.ParaRelatorio(true);
+        for (QAbstractButton *b : d.PosicaoTitulo->buttons() + d.PosicaoTotal->buttons())
+            QVERIFY(!b->isEnabled());
+        QVERIFY(!d.cb_TotalizarAte->isEnabled() && !d.ck_MostrePercentual->isEnabled() && !d.bt_CorQuebra->isEnabled());
+        QVERIFY(!d.ck_MostreLegenda->isEnabled() && !d.ck_MostreComentario->isEnabled());
+        QVERIFY(d.pn_FonteRep->isHidden() && !d.pn_FonteDec->isHidden() && !d.pn_DiversosCubo->isHidden());
+        d.ParaRelatorio(false);
+        QVERIFY(d.PosicaoTitulo->button(0)->isEnabled() && d.cb_TotalizarAte->isEnabled());
+        QVERIFY(!d.pn_FonteRep->isHidden() && d.pn_FonteDec->isHidden() && d.pn_DiversosCubo->isHidden());
     }
 
     // Dravik never shows the dialog: it prepares it and goes on as with "Visualiza".
