@@ -570,11 +570,10 @@ void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
 
 // ---- record filters -------------------------------------------------------------------------
 
+// One pass over the rows: switching the filter on when it is on already filters again.
 void TPaginaGrid::filtragem()
 {
-    m_dados->setFiltered(false);
-    if (bt_FiltroRegras->isChecked() || bt_AplicarFiltro->isChecked())
-        m_dados->setFiltered(true);
+    m_dados->setFiltered(bt_FiltroRegras->isChecked() || bt_AplicarFiltro->isChecked());
 }
 
 void TPaginaGrid::bt_FiltroRegrasClick()
@@ -582,7 +581,6 @@ void TPaginaGrid::bt_FiltroRegrasClick()
     if (!m_dados)
         return;
     CursorEspera espera;
-    m_dados->setFiltered(false);
     puFlags.SOREGRAS = bt_FiltroRegras->isChecked();
     filtragem();
 }
@@ -632,10 +630,13 @@ void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
                 m_filtroCompilado = CompilaFiltroVirtual(Busca.ObtemExpressaoFiltro ? Busca.ObtemExpressaoFiltro() : QString());
             puFlags.FILTRODINAMICO = true;
             QString erro;
-            if (!m_dados->setFilterText(Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString(), &erro))
+            // A filtered dataset filters again as its text changes: one pass over the rows.
+            const bool filtrado = m_dados->filtered();
+            const bool aceito = m_dados->setFilterText(Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString(), &erro);
+            if (!aceito)
                 GravaLog(QStringLiteral("AplicaFiltroDinamico - Erro: ") + erro);
-            m_dados->setFiltered(false);
-            m_dados->setFiltered(true);
+            if (!filtrado || !aceito)
+                m_dados->setFiltered(true);
             bt_AplicarFiltro->setEnabled(true);
             bt_AplicarFiltro->setToolTip(QStringLiteral("Desativar o Filtro"));
             me_Filtros->setPlainText(Busca.DescricaoBusca ? Busca.DescricaoBusca() : QString());

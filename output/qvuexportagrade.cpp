@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -321,14 +322,32 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
     d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
         QByteArray b;
         b.reserve(kBloco + 4096);
-        // UTF-8 straight into the buffer: ASCII byte by byte, the rest through the codec.
+        // UTF-8 straight into the buffer (at most three bytes a UTF-16 unit, two for a
+        // doubled quote); a lone surrogate goes through the codec, as before.
         auto utf8 = [&](QStringView s, bool aspas) {
             const qsizetype ini = b.size();
-            b.resize(ini + s.size() * (aspas ? 2 : 1));
+            b.resize(ini + s.size() * 3);
             char *d = b.data() + ini;
-            for (QChar c : s) {
-                const char16_t u = c.unicode();
-                if (u >= 0x80) {
+            for (qsizetype i = 0; i < s.size(); ++i) {
+                const char16_t u = s[i].unicode();
+                if (u < 0x80) {
+                    *d++ = char(u);
+                    if (aspas && u == u'"')
+                        *d++ = '"';
+                } else if (u < 0x800) {
+                    *d++ = char(0xC0 | (u >> 6));
+                    *d++ = char(0x80 | (u & 0x3F));
+                } else if (!QChar::isSurrogate(u)) {
+                    *d++ = char(0xE0 | (u >> 12));
+                    *d++ = char(0x80 | ((u >> 6) & 0x3F));
+                    *d++ = char(0x80 | (u & 0x3F));
+                } else if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+                    const char32_t c = QChar::surrogateToUcs4(u, s[++i].unicode());
+                    *d++ = char(0xF0 | (c >> 18));
+                    *d++ = char(0x80 | ((c >> 12) & 0x3F));
+                    *d++ = char(0x80 | ((c >> 6) & 0x3F));
+                    *d++ = char(0x80 | (c & 0x3F));
+                } else {
                     b.resize(ini);
                     QString t = s.toString();
                     if (aspas)
@@ -336,11 +355,14 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                     b += t.toUtf8();
                     return;
                 }
-                *d++ = char(u);
-                if (aspas && u == u'"')
-                    *d++ = '"';
             }
             b.resize(d - b.data());
+        };
+        // An integer written without an intermediate array.
+        auto inteiro = [&](qint64 v) {
+            char t[24];
+            const auto fim = std::to_chars(t, t + sizeof t, v).ptr;
+            b.append(t, fim - t);
         };
         auto texto = [&](const QString &s, bool aspas) {
             if (!aspas) {
@@ -428,7 +450,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 if (!c.Mascara.isEmpty())
                     numero(c, col->floatAt(cr));
                 else
-                    b += QByteArray::number(col->intAt(cr));
+                    inteiro(col->intAt(cr));
                 return true;
             case Column::Store::Float:
                 if (c.Inteiro)
@@ -465,7 +487,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
         for (qint64 r = 0; r < n; ++r) {
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
-                b += QByteArray::number(r + 1);
+                inteiro(r + 1);
                 primeiro = false;
             }
             for (int f : campos) {
@@ -481,7 +503,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                         texto(Linhas.displayText(r, f), true);
                 } else if (isIntegerKind(campo.kind) && campo.displayFormat.isEmpty()) {
                     if (!Linhas.isNull(r, f))
-                        b += QByteArray::number(Linhas.asInteger(r, f));
+                        inteiro(Linhas.asInteger(r, f));
                 } else {
                     texto(Linhas.displayText(r, f), false);
                 }

@@ -5,6 +5,7 @@
 //             [--g3-only]     (only the build and G3, group by all 8 dimensions: for larger row counts)
 // Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
+#include "bench/figuras.h"
 #include "cube/xhcells.h"
 #include "cube/xhdatasetsource.h"
 #include "platform/dataset/dataset.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -236,6 +238,13 @@ int main(int argc, char **argv)
         rows.reset();
         auto cube = timeBuild(QStringLiteral("B1d"), o, dsrc);
         table.back().what += QStringLiteral(", from a dataset");
+        const auto b1 = std::find_if(table.begin(), table.end(), [](const Row &r) { return r.id == u"B1"; });
+        if (b1 != table.end()) {
+            const QByteArray figura = QStringLiteral("cubo %1 dims × %2 somas, %3 linhas: do dataset (B1d) vs das colunas (B1)")
+                                          .arg(o.dims).arg(o.sums).arg(o.rows).toUtf8();
+            ombrix::bench::cabecalhoComparacao();
+            ombrix::bench::comparacao(figura.constData(), table.back().ms, b1->ms, "ms", 2, "≤ 2×");
+        }
     }
     rows.reset();
     if (g3Only) {

@@ -4,6 +4,8 @@
 // limit; the last line says whether all were met and the exit code is 1 when one was not.
 #include "output/qvuexportagrade.h"
 
+#include "bench/figuras.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -100,7 +102,8 @@ int main(int argc, char **argv)
     const QString txt = dir.filePath(QStringLiteral("b.txt"));
     if (ExporteTexto(milhao, txt, {true, false}, &erro).isEmpty())
         std::printf("texto: %s\n", qPrintable(erro));
-    figura("texto 1.000.000 x 10", t.elapsed() / 1000.0, 2, txt);
+    const double texto = t.nsecsElapsed() / 1e9;
+    figura("texto 1.000.000 x 10", texto, 1.5, txt);
 
     t.restart();
     const QString dbf = dir.filePath(QStringLiteral("b.dbf"));
@@ -123,6 +126,9 @@ int main(int argc, char **argv)
         std::printf("texto: %s\n", qPrintable(erro));
     std::printf("%-38s %7.3f s\n", "texto sem colunas tipadas", t.elapsed() / 1000.0);
 
+    ombrix::bench::cabecalhoComparacao();
+    ombrix::bench::comparacao("exportação texto 1.000.000 × 10", texto, 1.5, "s", 1, "≤ 1.5 s");
+    std::printf("pico de memória: %.0f MiB\n", ombrix::bench::picoMemoriaMb());
     if (excedidos)
         std::printf("limites: %d excedido(s)\n", excedidos);
     else

@@ -3,12 +3,15 @@
 // server's command-line client takes for the same query (psql: COPY (...) TO STDOUT;
 // mariadb: batch mode), both written to /dev/null. The rows are generated once into a
 // scratch table of the sample database (a table the client's own session can see) and
-// dropped at the end. Medians of 3 rounds; prints both times, the ratio and a
-// "limit 2x ... ok/FAIL" line per server, and exits 1 when a limit is missed.
+// dropped at the end. Medians of 3 rounds; prints one "figure | ours | reference | ratio |
+// goal" row per server (goals: PostgreSQL 1.3x psql, MariaDB 1.8x mariadb) and the memory
+// the dataset of those rows takes, and exits 1 when a goal is missed.
 // Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
 //   bench_fetch [rows] [PostgreSQL|MariaDB]
 #include "platform/dataset/sqlfill.h"
 #include "tests/common/testdb.h"
+
+#include "bench/figuras.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,7 +93,7 @@ double client(const QString &program, const QStringList &args, const QProcessEnv
     return t.nsecsElapsed() / 1e9;
 }
 
-bool bench(Server server, int rows)
+bool meca(Server server, int rows)
 {
     const QString name = test::serverName(server);
     QString err;
@@ -128,7 +131,9 @@ bool bench(Server server, int rows)
         return s;
     });
     int loaded = 0;
+    double memoria = 0;
     const double tFill = median3([&] {
+        const double antes = ombrix::bench::picoMemoriaMb();
         dataset::Dataset ds;
         QElapsedTimer e;
         e.start();
@@ -140,6 +145,7 @@ bool bench(Server server, int rows)
         }
         const double s = e.nsecsElapsed() / 1e9;
         loaded = ds.rowCount();
+        memoria = std::max(memoria, ombrix::bench::picoMemoriaMb() - antes);
         return s;
     });
     run(db, QStringLiteral("DROP TABLE %1").arg(kTable));
@@ -150,11 +156,16 @@ bool bench(Server server, int rows)
         std::printf("%s: falhou (%d linhas lidas)\n", qPrintable(name), loaded);
         return false;
     }
-    const double ratio = tFill / tClient;
-    std::printf("%s client_s = %.3f\n%s dataset_s = %.3f\n%s ratio = %.2f\n", qPrintable(name), tClient,
-                qPrintable(name), tFill, qPrintable(name), ratio);
-    std::printf("%s limit 2x (dataset <= 2 x client) %s\n", qPrintable(name), ratio <= 2.0 ? "ok" : "FAIL");
-    return ratio <= 2.0;
+    const bool pg = server == Server::PostgreSQL;
+    const QByteArray figura = QStringLiteral("fetch %1 linhas, %2, vs %3").arg(rows).arg(name)
+                                  .arg(pg ? QStringLiteral("psql COPY") : QStringLiteral("mariadb -B")).toUtf8();
+    ombrix::bench::cabecalhoComparacao();
+    ombrix::bench::comparacao(figura.constData(), tFill, tClient, "s", pg ? 1.3 : 1.8, pg ? "≤ 1.3×" : "≤ 1.8×");
+    // The first round raises the peak; later rounds reuse the freed memory, so this is
+    // what one dataset of these rows costs (driver buffers included).
+    std::printf("%s: memória do dataset de %d linhas: %.0f MiB (pico do processo %.0f MiB)\n", qPrintable(name), rows,
+                memoria, ombrix::bench::picoMemoriaMb());
+    return ombrix::bench::limitesCumpridos();
 }
 
 } // namespace
@@ -172,7 +183,7 @@ int main(int argc, char **argv)
             ok = false;
             continue;
         }
-        ok &= bench(s, rows);
+        ok &= meca(s, rows);
     }
     return ok ? 0 : 1;
 }

@@ -72,11 +72,18 @@ int main(int argc, char **argv)
             s.background = Qt::yellow;
     };
     pagina.resize(1280, 800);
+    const double montada = t.nsecsElapsed() / 1e6;
     pagina.Entra(TIdPagina::pgGroup);
+    const double vestida = t.nsecsElapsed() / 1e6;
     pagina.show();
     QApplication::processEvents();
     pagina.Grid->viewport()->repaint();
-    linha("show page", t.nsecsElapsed() / 1e6, 200);
+    const double primeiraPagina = t.nsecsElapsed() / 1e6;
+    // Where the first page's time goes: the widgets and the model, the columns dressed
+    // (plan, totals, order), then showing and painting.
+    linha("  page and model built", montada, 0);
+    linha("  columns dressed", vestida - montada, 0);
+    linha("show page", primeiraPagina, 0);
 
     t.restart();
     puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
@@ -89,7 +96,8 @@ int main(int argc, char **argv)
     t.restart();
     pagina.AplicaFiltroDinamico(true);
     pagina.Grid->viewport()->repaint();
-    linha("dynamic filter", t.nsecsElapsed() / 1e6, 300);
+    const double filtro = t.nsecsElapsed() / 1e6;
+    linha("dynamic filter", filtro, 0);
     std::printf("%-28s = %10d\n", "filtered rows", dados.recordCount());
     pagina.AplicaFiltroDinamico(false);
 
@@ -108,5 +116,12 @@ int main(int argc, char **argv)
     pagina.Grid->viewport()->repaint();
     linha("scroll to last row", t.nsecsElapsed() / 1e6, 0);
 
+    const QByteArray n = QByteArray::number(linhas);
+    ombrix::bench::cabecalhoComparacao();
+    ombrix::bench::comparacao(("grade: primeira página, " + n + " linhas").constData(), primeiraPagina, 150, "ms", 1,
+                              "≤ 150 ms");
+    ombrix::bench::comparacao(("grade: filtro dinâmico, " + n + " linhas").constData(), filtro, 250, "ms", 1,
+                              "≤ 250 ms");
+    std::printf("pico de memória: %.0f MiB\n", ombrix::bench::picoMemoriaMb());
     return ombrix::bench::limitesCumpridos() ? 0 : 1;
 }

@@ -2,16 +2,24 @@
 # Benchmarks measure; they do not decide whether a run passes: a program that misses one
 # of its limits is reported, never fatal. Needs the servers' environment for the
 # benchmarks that read a database.
+# The rows "| figure | ours | reference | ratio | goal |" that the programs print are
+# gathered and printed again together once they have all run.
 ombrix_run_benches() {
-    local build=$1 b name rc
+    local build=$1 b name rc figuras
+    figuras=$(mktemp)
     for b in "$build"/bench/*/bench_* "$build"/bench/*/*bench; do
         [ -x "$b" ] && [ -f "$b" ] || continue
         name=$(basename "$b")
         echo ">> benchmark $name"
-        rc=0
-        timeout 600 "$b" || rc=$?
+        timeout 600 "$b" | tee -a "$figuras"
+        rc=${PIPESTATUS[0]}
         [ "$rc" = 0 ] || echo ">> benchmark $name: terminou com código $rc (limite não atingido ou erro)"
     done
+    echo ">> figuras de desempenho (nosso tempo, referência, razão e meta)"
+    echo "| figure | ours | reference | ratio | goal |"
+    echo "|---|---:|---:|---:|---|"
+    grep -E '^\| .* \| .*× \| ' "$figuras" | grep -v '^| figure |' || true
+    rm -f "$figuras"
     # The cube engine and the evaluator beside DuckDB; skipped without Node.
     local here
     here=$(dirname "${BASH_SOURCE[0]}")/../../bench

@@ -94,7 +94,34 @@ private slots:
     void igualPorCelula_data();
     void igualPorCelula();
     void dbfIgualPorCelula();
+    void textoEmUtf8_data();
+    void textoEmUtf8();
 };
+
+// The texts go to the file as Qt's codec writes them, quotes doubled: two- and
+// three-byte characters, a pair of surrogates and a lone one.
+void TestExporteTexto::textoEmUtf8_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("ascii") << QStringLiteral("plain \"q\"");
+    QTest::newRow("acentos") << QStringLiteral("São Paulo – Ação “já” € ç \"");
+    QTest::newRow("par") << QString::fromUtf16(u"a\U0001F600b\"");
+    QTest::newRow("solto") << QString::fromUtf16(u"a\xD800b\"c\xDC00");
+}
+
+void TestExporteTexto::textoEmUtf8()
+{
+    QFETCH(QString, texto);
+    MemoryRows m;
+    m.addField(Field(QStringLiteral("NOME"), FieldKind::String, 40));
+    m.appendRow({texto});
+    QTemporaryDir dir;
+    QString esperado = texto;
+    esperado.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    const QByteArray linha = '"' + esperado.toUtf8() + "\"\r\n";
+    QCOMPARE(escreva(m, {false, false}, QStringLiteral(";"), dir.filePath(QStringLiteral("a.txt"))), linha);
+    QCOMPARE(escreva(SemColunas(m), {false, false}, QStringLiteral(";"), dir.filePath(QStringLiteral("b.txt"))), linha);
+}
 
 void TestExporteTexto::igualPorCelula_data()
 {
