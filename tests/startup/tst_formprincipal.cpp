@@ -92,8 +92,11 @@ void TstFormPrincipal::componentes()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
-    int extensoes = 0;
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([&extensoes](TfrmLogoAppForm &f) {
+    // The extension stays registered for the later forms of this program: it counts in a
+    // static, never in a local of this function.
+    static int extensoes;
+    extensoes = 0;
+    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // Runs after the start-up routine: the login page is already set.
         if (f.PagPassos->currentIndex() == int(TIdPagina::pgSenha))
             ++extensoes;
