@@ -10,7 +10,12 @@
 //   --filtro CODTAB.NOMCPO FILTRO DE [ATE]
 //                                       a filter row: FILTRO is the operator's index in
 //                                       the row's list (as saved formats store it), DE and
-//                                       ATE the values as typed (ATE defaults to DE)
+//                                       ATE the values as typed (ATE defaults to DE): dates
+//                                       dd/mm/yyyy or yyyy-mm-dd, domain and value-list
+//                                       entries as codes, values or captions joined by ",".
+//                                       A value the column cannot hold, or an operator the
+//                                       row's list does not have, is an error (never a
+//                                       dropped filter).
 //   --ordem CODTAB.NOMCPO[:D]           an order field (":D" descending), repeatable
 //   --agrupa CODTAB.NOMCPO              a grouping field, repeatable
 //   --analise ARQUIVO.QVF               a saved analysis to run instead (the run without

@@ -470,7 +470,9 @@ def company_ddl(server):
         lines.append("    CONSTRAINT %s_PK PRIMARY KEY (%s)" % (name, ", ".join(pk)))
         for col, ref, refcol in fks:
             lines.append("    CONSTRAINT %s_%s_FK FOREIGN KEY (%s) REFERENCES %s (%s)" % (name, col, col, ref, refcol))
-        tail = " ENGINE=InnoDB" if server == "mariadb" else ""
+        # The company's texts compare with accents, as on PostgreSQL (C.UTF-8) and Firebird
+        # (UTF8): "Ç" is not "C". The dictionary keeps the database's collation.
+        tail = " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin" if server == "mariadb" else ""
         out.append("CREATE TABLE %s (\n%s\n)%s;" % (name, ",\n".join(lines), tail))
     return "\n\n".join(out) + "\n"
 

@@ -258,7 +258,7 @@ _ombrix_my_start() {
     mariadbd --no-defaults "${user[@]}" --datadir="$dir/data" --socket="$dir/my.sock" \
         --port="$port" --bind-address=127.0.0.1 --lower-case-table-names=1 \
         --pid-file="$dir/my.pid" --log-error="$dir/error.log" --skip-name-resolve \
-        --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
         </dev/null >"$run/my-server.log" 2>&1 &
     echo $! > "$run/my.pid"
@@ -277,8 +277,8 @@ _ombrix_my_load() {
     local esc_u=${OMBRIX_DB_PASSWORD//\\/\\\\} esc_d=${OMBRIX_DBA_PASSWORD//\\/\\\\}
     esc_u=${esc_u//\'/\'\'}; esc_d=${esc_d//\'/\'\'}
     _ombrix_mysql_root "$run" <<EOF || return 1
-CREATE DATABASE $OMBRIX_SAMPLE_DB CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
-CREATE DATABASE ${OMBRIX_SAMPLE_DB}_a CHARACTER SET utf8mb4 COLLATE utf8mb4_bin;
+CREATE DATABASE $OMBRIX_SAMPLE_DB CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
+CREATE DATABASE ${OMBRIX_SAMPLE_DB}_a CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
 CREATE USER '$u'@'127.0.0.1' IDENTIFIED BY '$esc_u';
 CREATE USER '$u'@'localhost' IDENTIFIED BY '$esc_u';
 GRANT ALL PRIVILEGES ON \`${OMBRIX_SAMPLE_DB}%\`.* TO '$u'@'127.0.0.1';

@@ -12,6 +12,7 @@
 #include "tests/common/testdb.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -191,7 +192,10 @@ private slots:
                 .Comando();
         };
         const TComandoSQL hostil = comando(valor);
-        QCOMPARE(hostil.Texto, comando(QStringLiteral("abc")).Texto);
+        // Only the width that Firebird's text parameters are cast to follows the value.
+        static const QRegularExpression largura(QStringLiteral("VARCHAR\\(\\d+\\)"));
+        QCOMPARE(QString(hostil.Texto).replace(largura, QStringLiteral("VARCHAR(n)")),
+                 QString(comando(QStringLiteral("abc")).Texto).replace(largura, QStringLiteral("VARCHAR(n)")));
 
         QString erro;
         const int obtido = conta(db, hostil.Texto, hostil.Parametros, &erro);

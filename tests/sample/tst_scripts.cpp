@@ -68,7 +68,7 @@ QMap<QString, QStringList> tablesOf(const QString &script)
     QMap<QString, QStringList> tables;
     static const QRegularExpression create(
         QStringLiteral(R"(CREATE\s+(?:GLOBAL\s+TEMPORARY\s+)?TABLE\s+(\w+)\s*\((.*?)\)\s*)"
-                       R"((?:ENGINE=\w+|ON\s+COMMIT\s+PRESERVE\s+ROWS)?\s*;)"),
+                       R"((?:(?:ENGINE|DEFAULT\s+CHARSET|COLLATE)=\w+\s*)*(?:ON\s+COMMIT\s+PRESERVE\s+ROWS)?\s*;)"),
         QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression like(QStringLiteral(R"(^\s*LIKE\s+(\w+)\s*$)"),
                                          QRegularExpression::CaseInsensitiveOption);
