@@ -34,7 +34,7 @@ struct Base : TBaseTarefas {
         return true;
     }
     void RegistraInicio(const TExecucaoTarefa &) override {}
-    void RegistraFim() override {}
+    void RegistraFim(const TExecucaoTarefa &) override {}
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return {}; }
     void SuspendeTarefa(const TDadosAgenda &t) override { tarefas[size_t(t.Sequen.toInt())].DataHora.Data = QDate(9999, 1, 1); }
     void GravaLogExecucao(const TLogConsulta &) override { ++logs; }
