@@ -62,18 +62,20 @@ private slots:
         linha("YEAR", {"TO_CHAR( T.D,'YYYY')", "extract(YEAR FROM T.D)", "DATEPART(YEAR, T.D)", "TO_CHAR( T.D,'YYYY')",
                        "extract(YEAR FROM T.D)", "extract(YEAR FROM T.D)"});
         linha("SUBSTR negativo", {"SUBSTR(x, -3, 2)", "SUBSTRING(x FROM CHAR_LENGTH(x)-3+1 FOR 2)", "SUBSTRING(x, LEN(x)-3+1, 2)",
-                                  "SUBSTR(x, LENGTH(x)-3+1, 2)", "SUBSTR(x, -3, 2)", ""});
+                                  "SUBSTR(x, LENGTH(x)-3+1, 2)", "SUBSTR(x, -3, 2)",
+                                  "SUBSTRING(x FROM CHAR_LENGTH(x)-3+1 FOR 2)"});
         linha("LPAD", {"LPAD(x, 2, '0')", "LPAD(x, 2, '0')", "REPLICATE('0',2-LEN(x))+ CAST(x AS VARCHAR)",
                        "CAST(LPAD(x, 2, '0') as VARCHAR(2))", "LPAD(x, 2, '0')", "LPAD(x, 2, '0')"});
         linha("concatenação", {"||", "||", "+", "||", "||", "||"});
-        // The configured format reaches only the dialects that take one.
+        // The configured format reaches only the dialects that take one; another server gets
+        // the standard timestamp literal.
         linha("TO_DATE", {"TO_DATE('05/03/2024 13:14:15','DD/MM/YYYY HH24:MI:SS')", "CAST('03/05/2024 13:14:15' AS TIMESTAMP)",
                           "CAST('05/03/2024 13:14:15' AS DATETIME)", "CAST('03/05/2024 13:14:15' AS TIMESTAMP)",
-                          "CAST('2024/03/05 13:14:15' AS DATETIME)", ""});
+                          "CAST('2024/03/05 13:14:15' AS DATETIME)", "CAST('2024-03-05 13:14:15' AS TIMESTAMP)"});
         linha("literal de data", {"TO_DATE('25/12/2024 00:00:00','DD/MM/YYYY HH24:MI:SS')",
                                   "CAST('12/25/2024 00:00:00' AS TIMESTAMP)", "CAST('25/12/2024 00:00:00' AS DATETIME)",
                                   "CAST('12/25/2024 00:00:00' AS TIMESTAMP)", "CAST('2024/12/25 00:00:00' AS DATETIME)",
-                                  "'2024-12-25'"});
+                                  "CAST('2024-12-25 00:00:00' AS TIMESTAMP)"});
         linha("identificador", {"\"Valor Total\"", "\"Valor Total\"", "[Valor Total]", "\"Valor Total\"", "`Valor Total`",
                                 "\"Valor Total\""});
         linha("prefixo e caixa", {"COLUNA/COLUNA1", "COLUNA/COLUNA1", "COLUNA/COLUNA1", "coluna/coluna1", "COLUNA/COLUNA1",
@@ -106,7 +108,7 @@ private slots:
     void formatoPorDialeto()
     {
         const std::array<TContextoSessao, 6> s = seisSessoes();
-        const QStringList esperado{"DD/MM/YYYY", "", "DD/MM/YYYY", "", "", "DD/MM/YYYY"};
+        const QStringList esperado{"DD/MM/YYYY", "", "DD/MM/YYYY", "", "", ""};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(s[size_t(i)].FormatoData, esperado.at(i));
         TContextoSessao c;

@@ -161,11 +161,10 @@ private slots:
         QCOMPARE(p.Momento.Data, QDate(2024, 3, 31));
         QCOMPARE(p.Momento.Hora, QTime(2, 30));
         for (TCodigoDialeto d : {TCodigoDialeto::PostgreSQL, TCodigoDialeto::MySQL, TCodigoDialeto::InterBase,
-                                 TCodigoDialeto::Oracle, TCodigoDialeto::SQLServer}) {
+                                 TCodigoDialeto::Oracle, TCodigoDialeto::SQLServer, TCodigoDialeto::Outro}) {
             const QString t = LiteralMomentoTarefa(ContextoDoDialeto(d), p.Momento);
             QVERIFY2(t.contains(QStringLiteral("02:30")) && t.contains(QStringLiteral("31")), qPrintable(t));
         }
-        QVERIFY_THROWS_EXCEPTION(ombrix::Erro, LiteralMomentoTarefa(ContextoDoDialeto(TCodigoDialeto::Outro), p.Momento));
     }
 
     void comando()
