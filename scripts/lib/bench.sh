@@ -11,8 +11,9 @@ ombrix_run_benches() {
         [ -x "$b" ] && [ -f "$b" ] || continue
         name=$(basename "$b")
         echo ">> benchmark $name"
-        timeout 600 "$b" | tee -a "$figuras"
-        rc=${PIPESTATUS[0]}
+        # The callers run with errexit and pipefail: a missed limit must not end the run.
+        rc=0
+        timeout 600 "$b" | tee -a "$figuras" || rc=${PIPESTATUS[0]}
         [ "$rc" = 0 ] || echo ">> benchmark $name: terminou com código $rc (limite não atingido ou erro)"
     done
     echo ">> figuras de desempenho (nosso tempo, referência, razão e meta)"
