@@ -246,8 +246,9 @@ bool comeca(const QString &Nome, const QString &Prefixo)
     return !Prefixo.isEmpty() && Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
 }
 
-// The result's columns and virtual columns as expressions name them.
-QList<TCampoExpressao> camposExpressao(const TPrefixosColuna &pre, const Dataset &Ds)
+} // namespace
+
+QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &pre, const Dataset &Ds)
 {
     QList<TCampoExpressao> r;
     for (int i = 0; i < Ds.fieldCount(); ++i) {
@@ -262,6 +263,8 @@ QList<TCampoExpressao> camposExpressao(const TPrefixosColuna &pre, const Dataset
     return r;
 }
 
+namespace {
+
 // The saved virtual columns on the rows.
 std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, const TContextoSessao &Ctx,
                                                   Dataset &Dados, LocalTable *OxCol)
@@ -274,7 +277,7 @@ std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, 
     cv->PrefixoExpressao = Ctx.Prefixos.Expressao;
     cv->ExcluaLinhasVirtuais();
     cv->SetValores(&Dados);
-    const QList<TCampoExpressao> campos = camposExpressao(Ctx.Prefixos, Dados);
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Ctx.Prefixos, Dados);
     for (const TColunaVirtualAnalise &v : t->Virtuais) {
         ombrix::query::TFieldVirtual r;
         r.Nome = r.NomeSalvo = v.Nome;

@@ -13,6 +13,7 @@
 #include "core/qvucontexto.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
+#include "formats/qvuanalise_estado.h"
 #include "output/qvugrid.h"
 #include "query/qvuexecucao.h"
 #include "query/qvumontaconsulta.h"
@@ -123,6 +124,9 @@ struct TAnaliseExecutada {
 // Runs the analysis. Never throws: a fault of the document or of the server ends the
 // run with its message in Erro.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
+
+// The result's columns and virtual columns as expressions name them.
+QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &Prefixos, const ombrix::dataset::Dataset &Dados);
 
 // The rules as the result grid and the package hold them.
 struct TRegras;

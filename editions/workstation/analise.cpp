@@ -18,6 +18,7 @@
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise_aplica.h"
 #include "formats/qvuanalise_grava.h"
+#include "formats/qvuexecanalise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/dataset/dataset.h"
@@ -468,20 +469,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     AplicaGraficoABCSalvo(Form, d->Abc);
     oRegras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, puPropConsulta, op.log)) {
-        TRegras r;
-        r.REGRA_COLUNA = g.Coluna;
-        r.REGRA_OPERADOR = g.Operador;
-        r.REGRA_VAL_COL = g.ValCol;
-        r.REGRA_VC_VALOR = g.Valor;
-        r.REGRA_VC_COLUNA = g.VcColuna;
-        r.ACAO_COLUNA = g.AcaoColuna;
-        r.ACAO_CORFONNULL = !g.CorFonte;
-        r.ACAO_CORFON = g.CorFonte.value_or(0);
-        r.ACAO_CORFUNNULL = !g.CorFundo;
-        r.ACAO_CORFUN = g.CorFundo.value_or(0);
-        r.ACAO_ITALICO = g.Italico;
-        r.ACAO_NEGRITO = g.Negrito;
-        r.ACAO_TACHADO = g.Tachado;
+        const TRegras r = RegraDaAnalise(g);
         oRegras.Add(r.ACAO_COLUNA, r);
     }
     if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid))) {

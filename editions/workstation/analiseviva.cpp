@@ -10,6 +10,7 @@
 #include "cube/qvfpaginadecisor.h"
 #include "editions/workstation/cubo.h"
 #include "formats/qvuanalise_estado.h"
+#include "formats/qvuexecanalise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvuexpsac.h"
@@ -31,27 +32,6 @@ bool &virtuaisAplicadas()
 
 TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
 
-bool comeca(const QString &Nome, const QString &Prefixo)
-{
-    return !Prefixo.isEmpty() && Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
-}
-
-// The result's columns and virtual columns as expressions name them.
-QList<TCampoExpressao> camposExpressao(TfrmLogoAppForm &Form, const ombrix::dataset::Dataset &Ds)
-{
-    const TPrefixosColuna pre = Form.Contexto().Prefixos;
-    QList<TCampoExpressao> r;
-    for (int i = 0; i < Ds.fieldCount(); ++i) {
-        const QString campo = Ds.field(i).name;
-        if (comeca(campo, pre.Expressao)) {
-            r << TCampoExpressao{campo, campo, {}};
-        } else if (comeca(campo, pre.Coluna)) {
-            const QString prop = pre.Proporcao + campo.mid(pre.Coluna.size());
-            r << TCampoExpressao{campo, ObtemNOMCPO_PropColuna(pre, campo), Ds.fieldIndex(prop) >= 0 ? prop : QString()};
-        }
-    }
-    return r;
-}
 
 QString letraAlinhamento(quint8 a)
 {
@@ -79,7 +59,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
-    const QList<TCampoExpressao> campos = camposExpressao(Form, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
     QList<TColunaVirtualAnalise> lista;
     QStringList escritas;
     TFieldVirtual r;
@@ -271,7 +251,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
-    const QList<TCampoExpressao> campos = camposExpressao(Form, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
     if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
             TFieldVirtual r;
