@@ -248,6 +248,18 @@ bool comeca(const QString &Nome, const QString &Prefixo)
 
 } // namespace
 
+ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &v, const QList<TCampoExpressao> &Campos)
+{
+    ombrix::query::TFieldVirtual r;
+    r.Nome = r.NomeSalvo = v.Nome;
+    r.Descricao = v.Descricao;
+    r.Expressao = ExpressaoVirtualParaAplicar(v.Expressao, Campos);
+    r.Alinhamento = v.Alinhamento == QLatin1String("C") ? 2 : v.Alinhamento == QLatin1String("D") ? 1 : 0;
+    r.Decimais = quint8(LeInteiroPadrao(v.Decimal, 0));
+    r.Estado = 2;
+    return r;
+}
+
 QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &pre, const Dataset &Ds)
 {
     QList<TCampoExpressao> r;
@@ -279,14 +291,7 @@ std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, 
     cv->SetValores(&Dados);
     const QList<TCampoExpressao> campos = CamposExpressaoResultado(Ctx.Prefixos, Dados);
     for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        ombrix::query::TFieldVirtual r;
-        r.Nome = r.NomeSalvo = v.Nome;
-        r.Descricao = v.Descricao;
-        r.Expressao = ExpressaoVirtualParaAplicar(v.Expressao, campos);
-        r.Alinhamento = v.Alinhamento == QLatin1String("C") ? 2 : v.Alinhamento == QLatin1String("D") ? 1 : 0;
-        r.Decimais = quint8(LeInteiroPadrao(v.Decimal, 0));
-        r.Estado = 2;
-        const ombrix::query::TExpressionField *e = cv->AddExpressao(r);
+        const ombrix::query::TExpressionField *e = cv->AddExpressao(CampoVirtualSalvo(v, campos));
         if (e && e->Erro())
             Ctx.Mensagem(TTipoMensagem::Informacao,
                          QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao

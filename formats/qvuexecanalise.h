@@ -34,6 +34,7 @@ class LocalTable;
 }
 namespace ombrix::query {
 class TColunasVirtuais;
+struct TFieldVirtual;
 }
 
 // The column work table OX_COL of one run and its six views, in a folder of its own that
@@ -127,6 +128,10 @@ TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExe
 
 // The result's columns and virtual columns as expressions name them.
 QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &Prefixos, const ombrix::dataset::Dataset &Dados);
+
+// A saved virtual column as the column editor adds it, its expression naming the result's
+// columns (Campos).
+ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &Coluna, const QList<TCampoExpressao> &Campos);
 
 // The rules as the result grid and the package hold them.
 struct TRegras;

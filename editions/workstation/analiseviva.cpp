@@ -254,15 +254,8 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
     if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
-            TFieldVirtual r;
-            r.Nome = r.NomeSalvo = v.Nome;
-            r.Descricao = v.Descricao;
-            r.Expressao = ExpressaoVirtualParaAplicar(v.Expressao, campos);
-            r.Alinhamento = v.Alinhamento == QLatin1String("C") ? 2 : v.Alinhamento == QLatin1String("D") ? 1 : 0;
-            r.Decimais = quint8(LeInteiroPadrao(v.Decimal, 0));
-            r.Estado = 2;
             GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao"));
-            const TExpressionField *e = cv.AddExpressao(r);
+            const TExpressionField *e = cv.AddExpressao(CampoVirtualSalvo(v, campos));
             if (e && e->Erro())
                 MostraMensagem(QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao
                                    + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser "
