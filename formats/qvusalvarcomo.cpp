@@ -1,42 +1,26 @@
 #include "formats/qvusalvarcomo.h"
 
+#include "output/qvuformatosexportacao.h"
+
 #include <QFileInfo>
 
 TAcaoSalvar AcaoSalvarComo(int Pagina, const QString &Extensao)
 {
-    const QString e = Extensao.toUpper();
-    if (e == QLatin1String(".SQL"))
+    const TFormatoExportacao *f = FormatosExportacao().DoCodigo(Extensao);
+    if (!f || f->Analise)
+        return TAcaoSalvar::Formato;
+    if (f->Instrucao)
         return TAcaoSalvar::UltimaSql;
     if (Pagina == 12) {
-        if (e == QLatin1String(".XLS"))
-            return TAcaoSalvar::PlanilhaCubo;
-        if (e == QLatin1String(".JPEG"))
-            return TAcaoSalvar::GraficoCuboJpeg;
-        return TAcaoSalvar::Formato;
+        switch (f->Cubo) {
+        case TEscritaCubo::Planilha: return TAcaoSalvar::PlanilhaCubo;
+        case TEscritaCubo::Grafico: return TAcaoSalvar::GraficoCuboJpeg;
+        case TEscritaCubo::Nenhuma: return TAcaoSalvar::Formato;
+        }
     }
     if (Pagina == 10)
-        return EhExportacaoRelatorio(e) ? TAcaoSalvar::Relatorio : TAcaoSalvar::Formato;
-    if (e == QLatin1String(".DBF"))
-        return TAcaoSalvar::Dbf;
-    if (e == QLatin1String(".DAT"))
-        return TAcaoSalvar::TabelaLocal;
-    if (e == QLatin1String(".TXT"))
-        return TAcaoSalvar::TextoGrade;
-    if (e == QLatin1String(".XLS"))
-        return TAcaoSalvar::SylkGrade;
-    if (e == QLatin1String(".HTM"))
-        return TAcaoSalvar::HtmlGrade;
-    if (e == QLatin1String(".XML"))
-        return TAcaoSalvar::XmlDados;
-    return TAcaoSalvar::Formato;
-}
-
-bool EhExportacaoRelatorio(const QString &Extensao)
-{
-    static const QStringList e = {QStringLiteral(".XLS"), QStringLiteral(".BMP"), QStringLiteral(".JPEG"),
-                                  QStringLiteral(".GIF"), QStringLiteral(".HTM"), QStringLiteral(".RTF"),
-                                  QStringLiteral(".PDF"), QStringLiteral(".EMF"), QStringLiteral(".WMF")};
-    return e.contains(Extensao.toUpper());
+        return f->Documento() ? TAcaoSalvar::Relatorio : TAcaoSalvar::Formato;
+    return f->EscritorGrade ? TAcaoSalvar::Grade : TAcaoSalvar::Formato;
 }
 
 bool PerguntaPlanilhaGrande(qint64 Linhas)
@@ -55,51 +39,25 @@ QString TextoArquivoGerado(const QString &Caminho)
     const QFileInfo f(Caminho);
     const QString ext = f.suffix().isEmpty() ? QString() : QLatin1Char('.') + f.suffix();
     const QString base = Caminho.left(Caminho.size() - ext.size());
-    static const QStringList porPagina = {QStringLiteral(".BMP"), QStringLiteral(".HTM"), QStringLiteral(".JPEG"),
-                                          QStringLiteral(".GIF"), QStringLiteral(".EMF"), QStringLiteral(".WMF")};
-    return QStringLiteral("Arquivo Gerado: ") + base
-           + (porPagina.contains(ext.toUpper()) ? QStringLiteral("????") : QString()) + ext;
-}
-
-QString ExtensaoDoItem(const QString &NomeItem)
-{
-    const QString resto = NomeItem.mid(2);
-    int i = int(resto.size()) - 1;
-    while (i >= 0 && !resto[i].isLower())
-        --i;
-    return resto.mid(i + 1);
-}
-
-QList<int> PaginasDoTag(int Tag)
-{
-    QList<int> r;
-    const QString t = QString::number(Tag);
-    // Pages are 1 or 2 digits; the first page of the tag may have one digit.
-    int pos = t.size() % 2;
-    if (pos == 1)
-        r << t.left(1).toInt();
-    for (; pos + 2 <= t.size(); pos += 2)
-        r << t.mid(pos, 2).toInt();
-    return r;
+    const TFormatoExportacao *formato = FormatosExportacao().DoCodigo(ext);
+    const bool porPagina = formato && ombrix::relatorio::UmArquivoPorPagina(formato->Motor);
+    return QStringLiteral("Arquivo Gerado: ") + base + (porPagina ? QStringLiteral("????") : QString()) + ext;
 }
 
 QString FiltroSalvarFormato(int Pagina, const QString &Descricao, const QString &Extensao, bool PacoteAberto)
 {
-    QString tipos;
-    if (Pagina == 8)
-        tipos = QStringLiteral("dBase IV|*.DBF|Texto|*.TXT|Excel|*.XLS|XML|*.XML|Pagina Web|*.HTM|Arquivo SQL|*.SQL");
-    else if (Pagina == 10)
-        tipos = QStringLiteral("Excel|*.XLS|Windows Bitmap|*.BMP|JPEG|*.JPEG|Pagina Web|*.HTM|Rich Text|*.RTF|"
-                               "Acrobat|*.PDF|Gif Image File|*.GIF|Enhanced MetaFile|*.EMF|Windows Metafile|*.WMF|"
-                               "Arquivo SQL|*.SQL");
-    else if (Pagina == 12)
-        tipos = QStringLiteral("Excel|*.XLS|Imagem JPEG|*.JPEG|Arquivo SQL|*.SQL");
-    if (PacoteAberto)
-        return tipos;
-    const QString formatos = Pagina == 8 || Pagina == 10 || Pagina == 12
-                                 ? QStringLiteral("OMBRIX BI Formato|*.QVF|OMBRIX Selvane|*.QVD")
-                                 : Descricao + QStringLiteral("|*.") + Extensao;
-    return tipos.isEmpty() ? formatos : formatos + QLatin1Char('|') + tipos;
+    QStringList pares;
+    bool analise = false;
+    for (const TFormatoExportacao &f : FormatosExportacao().Linhas())
+        for (const auto &[pagina, legenda] : f.Filtro) {
+            if (pagina != Pagina || (PacoteAberto && f.Analise))
+                continue;
+            analise = analise || f.Analise;
+            pares << legenda << QStringLiteral("*.") + f.Codigo;
+        }
+    if (!analise && !PacoteAberto)
+        pares = QStringList{Descricao, QStringLiteral("*.") + Extensao} + pares;
+    return pares.join(QLatin1Char('|'));
 }
 
 QStringList EntradasFiltroDialogo(const QString &Filtro)

@@ -6,25 +6,17 @@
 #include <QString>
 
 enum class TAcaoSalvar {
-    Formato,          // the analysis itself (".QVF", or any extension the table does not name)
+    Formato,          // the analysis itself (".QVF", or any extension the page does not export)
     UltimaSql,        // the statement of the last run
     PlanilhaCubo,     // page 12: the pivot grid as a spreadsheet
     GraficoCuboJpeg,  // page 12: the cube chart as JPEG, quality 95
-    Relatorio,        // page 10: the report through the export engine of the extension
-    Dbf,              // the grid's rows as dBase
-    TabelaLocal,      // ".DAT": the rows as a local table
-    TextoGrade,       // ".TXT": the grid as text
-    SylkGrade,        // ".XLS": the grid as SYLK under the .XLS name (after the row warning)
-    HtmlGrade,        // ".HTM": the grid as HTML
-    XmlDados          // ".XML": the rows as an XML data packet (UTF-8)
+    Relatorio,        // page 10: the report through the engine of the kind
+    Grade             // the grid's rows through the kind's grid writer
 };
 
-// The action for the current page (the wizard's page number) and target extension.
+// The action for the current page (the wizard's page number) and target extension, by
+// the export formats (qvuformatosexportacao.h).
 TAcaoSalvar AcaoSalvarComo(int Pagina, const QString &Extensao);
-
-// The report engines of page 10 (".XLS", ".BMP", ".JPEG", ".GIF", ".HTM", ".RTF", ".PDF",
-// ".EMF", ".WMF").
-bool EhExportacaoRelatorio(const QString &Extensao);
 
 // Whether exporting that many rows to a spreadsheet asks first (above 65539).
 bool PerguntaPlanilhaGrande(qint64 Linhas);
@@ -34,15 +26,10 @@ QString TextoPlanilhaGrande();
 // one file per page (".BMP", ".HTM", ".JPEG", ".GIF", ".EMF", ".WMF"), and the extension.
 QString TextoArquivoGerado(const QString &Caminho);
 
-// The extension of a menu item's name: from its third character, what follows its last
-// lower-case letter ("pmQVF" "QVF", "pmEnvioDBF" "DBF", "pmEmailUltimaSQL" "SQL").
-QString ExtensaoDoItem(const QString &NomeItem);
-// The pages of an item's tag, two digits each (81012: 8, 10, 12).
-QList<int> PaginasDoTag(int Tag);
-
-// The save dialog's filter ("name|mask|name|mask..."): on pages 8, 10 and 12 the analysis
-// and the viewer package, elsewhere Descricao with "*." + Extensao; then the kinds the page
-// exports. With a viewer package open only the page's kinds are left.
+// The save dialog's filter ("name|mask|name|mask..."): the formats whose rows list the page,
+// in the registry's order (on pages 8, 10 and 12 the analysis and the viewer package
+// first), or on a page that lists no analysis kind Descricao with "*." + Extensao first.
+// With a viewer package open only the page's export kinds are left.
 QString FiltroSalvarFormato(int Pagina, const QString &Descricao, const QString &Extensao, bool PacoteAberto);
 // The pairs of such a filter as file-dialog entries ("name (mask)"), in order.
 QStringList EntradasFiltroDialogo(const QString &Filtro);

@@ -18,21 +18,22 @@ QAction *acao(QMenu *m, const QString &nome)
     return nullptr;
 }
 
-void monte(QMenu *m, const std::vector<TItemMenuExportacao> &itens)
+constexpr const char *kFormato = "formato";
+
+void monte(QMenu *m, const std::vector<std::pair<TItemMenuExportacao, QString>> &itens)
 {
     QList<QAction *> ordem;
-    for (const TItemMenuExportacao &i : itens) {
-        const QString nome = QString::fromLatin1(i.Nome);
-        QAction *a = acao(m, nome);
+    for (const auto &[i, codigo] : itens) {
+        QAction *a = acao(m, i.Nome);
         if (!a) {
             a = new QAction(i.Legenda, m);
-            a->setObjectName(nome);
+            a->setObjectName(i.Nome);
             a->setSeparator(i.Legenda == QLatin1String("-"));
-            // The customer-service item's pages are decided at login.
-            a->setProperty("tag", nome == QLatin1String("pmSAC") ? 0 : i.Tag);
-        } else if (!a->property("tag").isValid()) {
-            a->setProperty("tag", nome == QLatin1String("pmSAC") ? 0 : i.Tag);
         }
+        if (!a->property("tag").isValid())
+            a->setProperty("tag", i.Tag);
+        if (!codigo.isEmpty())
+            a->setProperty(kFormato, codigo);
         ordem << a;
     }
     for (QAction *a : m->actions())
@@ -70,15 +71,15 @@ void ajusteSeparadores(QMenu *m)
 
 } // namespace
 
-void CrieMenusExportacao(QMenu *Salva, QMenu *Email)
+void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Formatos)
 {
     if (Salva)
-        monte(Salva, ItensSalvaFormato());
+        monte(Salva, ItensMenuExportacao(TMenuExportacao::Salvar, Formatos));
     if (Email)
-        monte(Email, ItensEnviaEmail());
+        monte(Email, ItensMenuExportacao(TMenuExportacao::Email, Formatos));
 }
 
-void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto)
+void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto, const TRegistroFormatos &Formatos)
 {
     const bool algum = Salva && ajuste(Salva, Pagina);
     if (Email) {
@@ -92,12 +93,13 @@ void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAb
     if (QAction *jpeg = acao(Salva, QStringLiteral("pmJPEG")))
         jpeg->setText(Pagina == 12 ? QStringLiteral("Exportar gráfico para JPEG") : QStringLiteral("Imagem JPEG"));
     if (PacoteAberto) {
-        for (const char *n : {"pmQVF", "pmQVD", "pmWizard"})
-            if (QAction *a = acao(Salva, QString::fromLatin1(n)))
-                a->setVisible(false);
-        if (Email)
-            if (QAction *a = acao(Email, QStringLiteral("pmEmailQVD")))
-                a->setVisible(false);
+        // The items that save the analysis itself.
+        for (QMenu *m : {Salva, Email})
+            for (QAction *a : m ? m->actions() : QList<QAction *>()) {
+                const TFormatoExportacao *f = Formatos.DoCodigo(CodigoFormatoAcao(a));
+                if ((f && f->Analise) || a->objectName() == QLatin1String("pmWizard"))
+                    a->setVisible(false);
+            }
     } else if (!algum) {
         if (QAction *a = acao(Salva, QStringLiteral("pmQVF")))
             a->setVisible(true);
@@ -107,4 +109,4 @@ void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAb
             ajusteSeparadores(m);
 }
 
-QString CodigoFormatoAcao(const QAction *Item) { return Item ? CodigoFormatoItem(Item->objectName()) : QString(); }
+QString CodigoFormatoAcao(const QAction *Item) { return Item ? Item->property(kFormato).toString() : QString(); }

@@ -1,20 +1,24 @@
 #pragma once
 // The items of the save and e-mail menus (pm_SalvaFormato, pm_EnviaEmail) and their
 // visibility per wizard page.
+#include "output/qvuformatosexportacao.h"
+
 #include <QString>
 
 class QAction;
 class QMenu;
 
-// Puts the items of both menus in place, in menu order, each with its objectName and
-// its "tag" property. Items that the menu already holds (pmWizard, pmSAC) are kept with
-// their handlers and their tag, and only moved to their place.
-void CrieMenusExportacao(QMenu *Salva, QMenu *Email);
+// Puts the items of both menus in place, in menu order, each with its objectName, its
+// "tag" property and the code of the format it exports ("formato" property). Items that
+// the menu already holds (pmWizard, pmSAC) are kept with their handlers and their tag,
+// and only moved to their place.
+void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Formatos = FormatosExportacao());
 
 // Shows the items that the page offers. With a viewer package open the format and
 // package items are hidden; otherwise, when no save item is offered, "Ombrix BI Formato"
 // is. The e-mail items are offered only when an e-mail sender is installed.
-void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto);
+void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto,
+                           const TRegistroFormatos &Formatos = FormatosExportacao());
 
-// The format code of an item and whether it belongs to the e-mail menu.
+// The code of the format an item exports; empty for the items that export none.
 QString CodigoFormatoAcao(const QAction *Item);

@@ -1,6 +1,7 @@
 #include "output/qvudocumento.h"
 
 #include "output/qvubytes.h"
+#include "output/qvuformatosexportacao.h"
 #include "output/qvugravacao.h"
 #include "output/qvuplanilhaxls.h"
 
@@ -960,16 +961,8 @@ bool gravePdf(TArquivosDestino &d, const QString &aside, const TDocumentoRelator
 
 TMotorDocumento MotorDocumento(const QString &Extensao)
 {
-    QString e = Extensao.toUpper();
-    if (!e.startsWith(QLatin1Char('.')))
-        e.prepend(QLatin1Char('.'));
-    static const QHash<QString, TMotorDocumento> motores{
-        {QStringLiteral(".XLS"), TMotorDocumento::XLS},  {QStringLiteral(".BMP"), TMotorDocumento::BMP},
-        {QStringLiteral(".JPEG"), TMotorDocumento::JPEG}, {QStringLiteral(".GIF"), TMotorDocumento::GIF},
-        {QStringLiteral(".HTM"), TMotorDocumento::HTML},  {QStringLiteral(".RTF"), TMotorDocumento::RTF},
-        {QStringLiteral(".PDF"), TMotorDocumento::PDF},   {QStringLiteral(".EMF"), TMotorDocumento::EMF},
-        {QStringLiteral(".WMF"), TMotorDocumento::WMF}};
-    return motores.value(e, TMotorDocumento::Nenhum);
+    const TFormatoExportacao *f = FormatosExportacao().DoCodigo(Extensao);
+    return f ? f->Motor : TMotorDocumento::Nenhum;
 }
 
 bool UmArquivoPorPagina(TMotorDocumento Motor)

@@ -4,39 +4,25 @@
 
 #include <algorithm>
 
-const std::vector<TItemMenuExportacao> &ItensSalvaFormato()
+std::vector<std::pair<TItemMenuExportacao, QString>> ItensMenuExportacao(TMenuExportacao Menu,
+                                                                         const TRegistroFormatos &Formatos)
 {
-    static const std::vector<TItemMenuExportacao> itens{
-        {"pmQVF", QStringLiteral("Ombrix BI Formato"), 81012},
-        {"pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"), 81012},
-        {"pmQVD", QStringLiteral("Ombrix Selvane"), 81012},
-        {"pmUltimaSQL", QStringLiteral("Última SQL"), 14},
-        {"pmDBF", QStringLiteral("DBase IV"), 8},
-        {"pmTXT", QStringLiteral("Texto"), 8},
-        {"pmXML", QStringLiteral("XML"), 8},
-        {"pmXLS", QStringLiteral("Excel"), 81012},
-        {"pmBMP", QStringLiteral("Windows Bitmap"), 10},
-        {"pmJPEG", QStringLiteral("Imagem JPEG (Nome definido em tempo de execução)"), 1012},
-        {"pmHTM", QStringLiteral("Pagina Web"), 810},
-        {"pmRTF", QStringLiteral("Rich Text"), 10},
-        {"pmPDF", QStringLiteral("Acrobat"), 10},
-        {"pmGIF", QStringLiteral("Gif Image File"), 10},
-        {"pmEMF", QStringLiteral("Enhanced MetaFile"), 10},
-        {"pmWMF", QStringLiteral("Windows Metafile"), 10},
-        {"pmSQL", QStringLiteral("Arquivo SQL"), 81012},
-        {"N8", QStringLiteral("-"), 8},
-        {"pmSAC", QStringLiteral("Exportar para SAC"), 8}};
-    return itens;
-}
-
-const std::vector<TItemMenuExportacao> &ItensEnviaEmail()
-{
-    static const std::vector<TItemMenuExportacao> itens{
-        {"pmEmailQVD", QStringLiteral("Ombrix Selvane"), 81012}, {"pmEmailUltimaSQL", QStringLiteral("Última SQL"), 14},
-        {"pmEnvioDBF", QStringLiteral("DBase IV"), 8},           {"pmEmailTXT", QStringLiteral("Texto"), 8},
-        {"pmEmailXML", QStringLiteral(" XML"), 8},               {"pmEmailXLS", QStringLiteral("Excel"), 81012},
-        {"pmEmailRTF", QStringLiteral("Rich Text"), 10},         {"pmEmailPDF", QStringLiteral("Acrobat"), 10},
-        {"pmEmailSQL", QStringLiteral("Arquivo SQL"), 81012}};
+    std::vector<std::pair<TItemMenuExportacao, QString>> itens;
+    if (Menu == TMenuExportacao::Salvar) {
+        auto proprio = [&itens, Menu](const char *Nome, const QString &Legenda, int Tag, int Posicao) {
+            itens.push_back({TItemMenuExportacao{Menu, QString::fromLatin1(Nome), Legenda, Tag, Posicao}, QString()});
+        };
+        proprio("pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"), 81012, 2);
+        proprio("N8", QStringLiteral("-"), 8, 18);
+        // The customer-service item's pages are decided at login.
+        proprio("pmSAC", QStringLiteral("Exportar para SAC"), 0, 19);
+    }
+    for (const TFormatoExportacao &f : Formatos.Linhas())
+        for (const TItemMenuExportacao &i : f.Itens)
+            if (i.Menu == Menu)
+                itens.push_back({i, f.Codigo});
+    std::stable_sort(itens.begin(), itens.end(),
+                     [](const auto &a, const auto &b) { return a.first.Posicao < b.first.Posicao; });
     return itens;
 }
 

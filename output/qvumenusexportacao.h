@@ -1,33 +1,33 @@
 #pragma once
-// The save and e-mail menus of the tool bar: their items, on which wizard pages each is
-// offered (the item's Tag, read as two-digit page numbers), the format code an item asks
-// for (from its name), the extension filters of the save dialog and the choice of the
-// customer key columns.
+// The save and e-mail menus of the tool bar: their items (those of the export formats and
+// the save menu's own), on which wizard pages each is offered (the item's Tag, read as
+// two-digit page numbers), the rule that names an item after its format, the extension
+// filters of the save dialog and the choice of the customer key columns.
 class TMensageiro;
+
+#include "output/qvuformatosexportacao.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
-struct TItemMenuExportacao {
-    const char *Nome;  // objectName
-    QString Legenda;
-    int Tag;           // pages, two digits each: 81012 = pages 8, 10 and 12
-};
-
-// Items of pm_SalvaFormato and pm_EnviaEmail, in menu order ("-" is the separator).
-const std::vector<TItemMenuExportacao> &ItensSalvaFormato();
-const std::vector<TItemMenuExportacao> &ItensEnviaEmail();
+// The items of pm_SalvaFormato or pm_EnviaEmail in menu order, each with the code of the
+// format it exports: the items of the formats' rows and, in the save menu, its own items
+// (pmWizard, the separator "-" and pmSAC, without a code).
+std::vector<std::pair<TItemMenuExportacao, QString>>
+ItensMenuExportacao(TMenuExportacao Menu, const TRegistroFormatos &Formatos = FormatosExportacao());
 
 // The pages of a Tag: its decimal digits, a "0" put in front of an odd count, read in
 // pairs from the left (at most six).
 QList<int> PaginasTag(int Tag);
 bool ItemNaPagina(int Tag, int Pagina);
 
-// The format code of an item: its name after the last lower-case letter (from the third
-// character on when that letter is among the first two), at most 50 characters.
-// "pmEmailXLS" -> "XLS", "pmUltimaSQL" -> "SQL", "pmEnvioDBF" -> "DBF".
+// The format code an item's name carries, the rule its name follows: its name after the
+// last lower-case letter (from the third character on when that letter is among the
+// first two), at most 50 characters. "pmEmailXLS" -> "XLS", "pmUltimaSQL" -> "SQL",
+// "pmEnvioDBF" -> "DBF". The menus take the code from the format's row, not from the name.
 QString CodigoFormatoItem(const QString &NomeItem);
 
 // The 1-based position, in a save dialog's filter ("name|mask|name|mask..."), of the

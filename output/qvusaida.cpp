@@ -30,46 +30,36 @@ struct CursorEspera {
 };
 } // namespace
 
-bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExportacao &Fonte)
+bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExportacao &Fonte,
+                          const TRegistroFormatos &Formatos)
 {
-    QString e = Extensao.toUpper();
-    if (e.startsWith(QLatin1Char('.')))
-        e.remove(0, 1);
+    const TFormatoExportacao *f = Formatos.DoCodigo(Extensao);
+    if (!f)
+        return false;
     if (Pagina == kPaginaGrid)
-        return Fonte.Resultado && QStringList{QStringLiteral("DBF"), QStringLiteral("DAT"), QStringLiteral("TXT"),
-                                              QStringLiteral("XLS"), QStringLiteral("HTM")}
-                                      .contains(e);
-    return Fonte.Documento && MotorDocumento(e) != TMotorDocumento::Nenhum;
+        return Fonte.Resultado && f->EscritorGrade;
+    return Fonte.Documento && f->Documento();
 }
 
-QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro)
+QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro,
+                            const TRegistroFormatos &Formatos)
 {
     const QString e = extensao(Caminho);
-    if (!ExportacaoDisponivel(Pagina, e, Fonte)) {
+    if (!ExportacaoDisponivel(Pagina, e, Fonte, Formatos)) {
         if (Erro)
             *Erro = QStringLiteral("Tipo de arquivo sem exportação nesta página: ") + e;
         return {};
     }
+    const TFormatoExportacao &f = *Formatos.DoCodigo(e);
     CursorEspera espera;
-    QStringList escritos;
     if (Pagina == kPaginaGrid) {
-        const ombrix::dataset::DatasetRows linhas(*Fonte.Resultado);
-        if (e == QLatin1String("DBF"))
-            escritos = ExporteDBF(linhas, Caminho, Erro);
-        else if (e == QLatin1String("DAT"))
-            escritos = ExporteTabelaLocal(*Fonte.Resultado, Caminho, Erro);
-        else if (e == QLatin1String("TXT"))
-            escritos = ExporteTexto(linhas, Caminho, OpcoesExportacaoTexto(), Erro);
-        else if (e == QLatin1String("XLS"))
-            escritos = ExporteXlsGrade(linhas, Caminho, Erro);
-        else
-            escritos = ExporteHtmlGrade(linhas, Caminho, Fonte.Titulo, Erro);
+        const QStringList escritos = f.EscritorGrade(Fonte, Caminho, Erro);
         if (QStringList *lista = ListaArquivosExecucao(); lista && !escritos.isEmpty())
             *lista = escritos;
         return escritos;
     }
     // The engines fill the run's list themselves.
-    return GraveDocumento(*Fonte.Documento, Caminho, MotorDocumento(e), Fonte.Opcoes, Erro);
+    return GraveDocumento(*Fonte.Documento, Caminho, f.Motor, Fonte.Opcoes, Erro);
 }
 
 bool GraveResultadoTabela(ombrix::dataset::Dataset &Resultado, const QString &Caminho, TMensageiro &Mensageiro)

@@ -3,6 +3,7 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvucontexto.h"
+#include "output/qvuformatosexportacao.h"
 #include "platform/erro.h"
 #include "platform/machine.h"
 #include "tasks/qvudadostarefas.h"
@@ -40,20 +41,13 @@ template <typename W> W *nomeado(W *w, const char *Nome)
     return w;
 }
 
-// The format letters and their captions (both format combos).
-const std::pair<const char *, const char *> formatos[] = {
-    {"E", "Excel (*.XLS)"},        {"B", "Windows Bitmap (*.BMP)"}, {"J", "JPEG (*.JPEG)"},
-    {"W", "Pagina Web (*.HTM)"},   {"R", "Rich Text (*.RTF)"},      {"A", "Acrobat (*.PDF)"},
-    {"D", "Dbase (*.DBF)"},        {"P", "Paradox (*.DB)"},         {"T", "Texto (*.TXT)"},
-    {"G", "Gif Image File (*.GIF)"}, {"1", "Enhanced Metafile (*.EMF)"}, {"2", "Windows Metafile (*.WMF)"},
-    {"N", "Quorvia Viewer (*.QVD)"}};
-
+// Both format combos: the formats that tasks offer, each with its letter as the value.
 QComboBox *comboFormatos(const char *Nome)
 {
     auto *c = nomeado(new QComboBox, Nome);
     c->addItem(QString(), QString());
-    for (const auto &f : formatos)
-        c->addItem(QString::fromUtf8(f.second), QString::fromLatin1(f.first));
+    for (const TFormatoExportacao *f : FormatosExportacao().FormatosTarefa())
+        c->addItem(f->LegendaTarefa, QString(f->LetraTarefa));
     return c;
 }
 

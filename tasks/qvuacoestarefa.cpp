@@ -1,5 +1,7 @@
 #include "tasks/qvuacoestarefa.h"
 
+#include "output/qvuformatosexportacao.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -159,22 +161,10 @@ bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta)
 
 bool ObtemExtensaoFormato(const QString &Letra, QString *Extensao, bool *Documento)
 {
-    struct L { char letra; const char *ext; bool doc; };
-    static const L tabela[] = {{'G', "GIF", true}, {'E', "XLS", true}, {'B', "BMP", true}, {'J', "JPEG", true},
-                               {'W', "HTM", true}, {'R', "RTF", true}, {'A', "PDF", true}, {'1', "EMF", true},
-                               {'2', "WMF", true}, {'D', "DBF", false}, {'P', "DB", false}, {'T', "TXT", false},
-                               {'N', "QVD", false}};
-    const QString l = Letra.trimmed().left(1).toUpper();
-    for (const L &e : tabela) {
-        if (l == QLatin1Char(e.letra)) {
-            *Extensao = QString::fromLatin1(e.ext);
-            *Documento = e.doc;
-            return true;
-        }
-    }
-    Extensao->clear();
-    *Documento = false;
-    return false;
+    const TFormatoExportacao *f = FormatosExportacao().DaLetra(Letra);
+    *Extensao = f ? f->Codigo : QString();
+    *Documento = f && f->Documento();
+    return f != nullptr;
 }
 
 QString CaminhoFormatoTarefa(const QString &Pasta, const QString &NomCon)

@@ -56,7 +56,8 @@ QString NomeArquivoSaida(const QString &Nome);
 bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta);
 
 // The extension of a format letter and whether it is a document format (exported from a
-// report page) or a data one (grid or cube). False for a letter outside the table.
+// report page) or a data one (grid or cube), by the export formats. False for a letter
+// that no format has.
 bool ObtemExtensaoFormato(const QString &Letra, QString *Extensao, bool *Documento);
 
 // The path of a task's saved format: Pasta + NomCon (either separator), written with "/".

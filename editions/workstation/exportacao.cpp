@@ -10,6 +10,7 @@
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
+#include "output/qvuformatosexportacao.h"
 #include "output/qvugravacao.h"
 #include "output/qvusaida.h"
 #include "platform/interaction.h"
@@ -69,10 +70,12 @@ void ligue(TfrmLogoAppForm &f)
     }
 }
 
-// The data-access check's answer for a dBase target: true on "Ok" (and for other kinds).
+// The data-access check's answer for a target of a kind that asks for it (dBase): true
+// on "Ok" (and for the other kinds).
 bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
 {
-    if (QFileInfo(Caminho).suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) != 0)
+    const TFormatoExportacao *f = FormatosExportacao().DoArquivo(Caminho);
+    if (!f || !f->AcessoDados)
         return true;
     const QString r = VerifiqueMDAC(&Form);
     if (r == QLatin1String("Ok"))
@@ -134,7 +137,7 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
             GravaFormatoMenus()(Form, legenda, codigo, email);
         return;
     }
-    if (codigo == QLatin1String("TXT") && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
+    if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
         return;
 
     const QString ext = codigo.toLower();

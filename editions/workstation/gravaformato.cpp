@@ -17,7 +17,6 @@
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
-#include "output/qvuexportadados.h"
 #include "output/qvugravacao.h"
 #include "output/qvumenusexportacao.h"
 #include "output/qvusaida.h"
@@ -162,6 +161,8 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
 {
     auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
     ombrix::dataset::Dataset *ds = g ? g->Dados() : nullptr;
+    // The action names a kind of the registry (the analysis aside).
+    const TFormatoExportacao *formato = FormatosExportacao().DoArquivo(Alvo);
     QString erro;
     QStringList escritos;
     switch (Acao) {
@@ -194,36 +195,28 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
     }
     case TAcaoSalvar::Relatorio:
         log(QStringLiteral("GravaFormato - Preparando para exportar Relatorio de Consultas"));
-        if (QFileInfo(Alvo).suffix().compare(QLatin1String("XLS"), Qt::CaseInsensitive) == 0
-            && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
+        if (formato->AvisoPlanilha && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
             return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
         escritos = ExportePaginaAtual(Form, Alvo, &erro);
         break;
-    default: {
+    case TAcaoSalvar::Grade: {
         log(QStringLiteral("GravaFormato - Exportando consulta..."));
         if (!ds) {
             falha(Form, QStringLiteral("Não há resultado para exportar."));
             return false;
         }
-        const ombrix::dataset::DatasetRows linhas(*ds);
-        if (Acao == TAcaoSalvar::SylkGrade) {
-            if (!planilhaAceita(Form, linhas.rowCount()))
-                return false;
-            escritos = ExporteSylkGrade(linhas, Alvo, &erro);
-        } else if (Acao == TAcaoSalvar::XmlDados) {
-            escritos = ExporteXmlDados(linhas, Alvo, &erro);
-        } else {
-            if (Acao == TAcaoSalvar::TextoGrade && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
-                return false;
-            if (!AcessoDadosLiberado(Form, Alvo))
-                return false;
-            TFonteExportacao f;
-            f.Resultado = ds;
-            if (g->lb_Titulo)
-                f.Titulo = g->lb_Titulo->text();
-            escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
-        }
+        if (formato->AvisoPlanilha && !planilhaAceita(Form, ds->recordCount()))
+            return false;
+        if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
+            return false;
+        if (!AcessoDadosLiberado(Form, Alvo))
+            return false;
+        TFonteExportacao f;
+        f.Resultado = ds;
+        if (g->lb_Titulo)
+            f.Titulo = g->lb_Titulo->text();
+        escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
         break;
     }
     }

@@ -10,6 +10,7 @@
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
+#include "output/qvuformatosexportacao.h"
 #include "tasks/qvuexecutortarefas.h"
 
 #include <QDir>
@@ -115,7 +116,8 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
         TPaginaDecisor *p = paginaCubo(f);
         if (f.PaginaAtual() != TIdPagina::pgDecisor || !p)
             return salva && salva(Arquivo, Extensao, Gerados, Erro);
-        if (Extensao.compare(QLatin1String("XLS"), Qt::CaseInsensitive) != 0) {
+        const TFormatoExportacao *formato = FormatosExportacao().DoCodigo(Extensao);
+        if (!formato || formato->Cubo != TEscritaCubo::Planilha) {
             *Erro = QStringLiteral("O cubo é gravado como planilha (XLS); o formato ") + Extensao +
                     QStringLiteral(" não se aplica ao cubo.");
             return false;

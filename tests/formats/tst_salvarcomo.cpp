@@ -1,5 +1,5 @@
-// The save command's dispatch by page and extension, the texts around it and the menu
-// item names and tags.
+// The save command's dispatch by page and extension, the save dialog's filter and the
+// texts around it.
 #include "formats/qvusalvarcomo.h"
 
 #include <QtTest>
@@ -17,14 +17,17 @@ private slots:
         QTest::addColumn<TAcaoSalvar>("acao");
         QTest::newRow("grade QVF") << 8 << ".QVF" << TAcaoSalvar::Formato;
         QTest::newRow("grade qvf minúsculo") << 8 << ".qvf" << TAcaoSalvar::Formato;
-        QTest::newRow("grade DBF") << 8 << ".DBF" << TAcaoSalvar::Dbf;
-        QTest::newRow("grade DAT") << 8 << ".DAT" << TAcaoSalvar::TabelaLocal;
-        QTest::newRow("grade TXT") << 8 << ".txt" << TAcaoSalvar::TextoGrade;
-        QTest::newRow("grade XLS") << 8 << ".XLS" << TAcaoSalvar::SylkGrade;
-        QTest::newRow("grade HTM") << 8 << ".HTM" << TAcaoSalvar::HtmlGrade;
-        QTest::newRow("grade XML") << 8 << ".XML" << TAcaoSalvar::XmlDados;
+        QTest::newRow("grade DBF") << 8 << ".DBF" << TAcaoSalvar::Grade;
+        QTest::newRow("grade DAT") << 8 << ".DAT" << TAcaoSalvar::Grade;
+        QTest::newRow("grade TXT") << 8 << ".txt" << TAcaoSalvar::Grade;
+        QTest::newRow("grade XLS") << 8 << ".XLS" << TAcaoSalvar::Grade;
+        QTest::newRow("grade HTM") << 8 << ".HTM" << TAcaoSalvar::Grade;
+        QTest::newRow("grade XML") << 8 << ".XML" << TAcaoSalvar::Grade;
         QTest::newRow("grade SQL") << 8 << ".SQL" << TAcaoSalvar::UltimaSql;
         QTest::newRow("grade desconhecida") << 8 << ".ABC" << TAcaoSalvar::Formato;
+        QTest::newRow("grade pacote") << 8 << ".QVD" << TAcaoSalvar::Formato;
+        QTest::newRow("grade PDF") << 8 << ".PDF" << TAcaoSalvar::Formato;
+        QTest::newRow("grade Paradox") << 8 << ".DB" << TAcaoSalvar::Formato;
         QTest::newRow("executa SQL") << 14 << ".SQL" << TAcaoSalvar::UltimaSql;
         QTest::newRow("relatório PDF") << 10 << ".PDF" << TAcaoSalvar::Relatorio;
         QTest::newRow("relatório XLS") << 10 << ".XLS" << TAcaoSalvar::Relatorio;
@@ -70,6 +73,33 @@ private slots:
         QTEST(e.isEmpty() ? QString() : e.last(), "ultima");
     }
 
+    void filtroPagina_data()
+    {
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<bool>("pacote");
+        QTest::addColumn<QString>("filtro");
+        const QString analise = QStringLiteral("OMBRIX BI Formato|*.QVF|OMBRIX Selvane|*.QVD|");
+        const QString grade = QStringLiteral("dBase IV|*.DBF|Texto|*.TXT|Excel|*.XLS|XML|*.XML|Pagina Web|*.HTM|"
+                                             "Arquivo SQL|*.SQL");
+        const QString relatorio = QStringLiteral(
+            "Excel|*.XLS|Windows Bitmap|*.BMP|JPEG|*.JPEG|Pagina Web|*.HTM|Rich Text|*.RTF|Acrobat|*.PDF|"
+            "Gif Image File|*.GIF|Enhanced MetaFile|*.EMF|Windows Metafile|*.WMF|Arquivo SQL|*.SQL");
+        const QString cubo = QStringLiteral("Excel|*.XLS|Imagem JPEG|*.JPEG|Arquivo SQL|*.SQL");
+        QTest::newRow("grade") << 8 << false << analise + grade;
+        QTest::newRow("grade pacote") << 8 << true << grade;
+        QTest::newRow("relatório") << 10 << false << analise + relatorio;
+        QTest::newRow("cubo") << 12 << false << analise + cubo;
+        QTest::newRow("cubo pacote") << 12 << true << cubo;
+        QTest::newRow("outra") << 2 << false << QStringLiteral("Consulta|*.QVF");
+        QTest::newRow("outra pacote") << 2 << true << QString();
+    }
+    void filtroPagina()
+    {
+        QFETCH(int, pagina);
+        QFETCH(bool, pacote);
+        QTEST(FiltroSalvarFormato(pagina, QStringLiteral("Consulta"), QStringLiteral("QVF"), pacote), "filtro");
+    }
+
     void planilhaGrande()
     {
         QVERIFY(!PerguntaPlanilhaGrande(65539));
@@ -92,16 +122,6 @@ private slots:
         QFETCH(QString, caminho);
         QFETCH(QString, texto);
         QCOMPARE(TextoArquivoGerado(caminho), texto);
-    }
-
-    void itensDoMenu()
-    {
-        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmQVF")), QStringLiteral("QVF"));
-        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmEnvioDBF")), QStringLiteral("DBF"));
-        QCOMPARE(ExtensaoDoItem(QStringLiteral("pmEmailUltimaSQL")), QStringLiteral("SQL"));
-        QCOMPARE(PaginasDoTag(81012), (QList<int>{8, 10, 12}));
-        QCOMPARE(PaginasDoTag(1012), (QList<int>{10, 12}));
-        QCOMPARE(PaginasDoTag(8), QList<int>{8});
     }
 };
 

@@ -12,8 +12,8 @@
 #include "cube/qvfdimen.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
-#include "formats/qvusalvarcomo.h"
 #include "output/qvfemail.h"
+#include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuenvioemail.h"
@@ -116,7 +116,7 @@ class TstAnaliseViva : public QObject
         const ombrix::FileDialogRequest &pedido = m_resposta->fileRequests.first();
         const QStringList entradas = pedido.filter.split(QStringLiteral(";;"));
         QCOMPARE(entradas.value(0), QStringLiteral("OMBRIX BI Formato (*.QVF)"));
-        const QString tipo = QStringLiteral("(*.") + ExtensaoDoItem(QString::fromLatin1(Item)) + u')';
+        const QString tipo = QStringLiteral("(*.") + CodigoFormatoAcao(a) + u')';
         QVERIFY2(pedido.selectedFilter.endsWith(tipo) && entradas.contains(pedido.selectedFilter),
                  qPrintable(pedido.selectedFilter + QStringLiteral(" | ") + pedido.filter));
     }
