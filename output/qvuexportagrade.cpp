@@ -2,7 +2,6 @@
 
 #include "output/qvuexporte.h"
 #include "output/qvugravacao.h"
-#include "output/qvuplanilhaxls.h"
 #include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/displayformat.h"
@@ -681,56 +680,6 @@ QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const Q
         return dev.write(b) == b.size();
     });
     return conclua(d, Erro);
-}
-
-QStringList ExporteXlsGrade(const Rows &Linhas, const QString &Caminho, QString *Erro)
-{
-    using namespace ombrix::planilha;
-    const QList<int> campos = CamposVisiveis(Linhas);
-    constexpr qint64 kLinhasFolha = 65535;
-    std::vector<TPlanilhaXls> folhas;
-    const qint64 n = Linhas.rowCount();
-    for (qint64 ini = 0; ini < n || folhas.empty(); ini += kLinhasFolha) {
-        TPlanilhaXls p;
-        p.Nome = folhas.empty() ? QStringLiteral("Plan1") : QStringLiteral("Plan%1").arg(folhas.size() + 1);
-        const qint64 fim = std::min(n, ini + kLinhasFolha);
-        p.Celulas.reserve(size_t((fim - ini + 1) * campos.size()));
-        for (int c = 0; c < campos.size(); ++c) {
-            const Field &f = Linhas.field(campos[c]);
-            p.Celulas.push_back({0, c, f.label().replace(QLatin1Char('~'), QLatin1Char(' ')), true, {}, {}});
-            p.LargurasColunas.push_back(std::clamp(f.displayWidth > 0 ? double(f.displayWidth) : 12.0, 4.0, 60.0));
-        }
-        for (qint64 r = ini; r < fim; ++r) {
-            for (int c = 0; c < campos.size(); ++c) {
-                const int f = campos[c];
-                if (Linhas.isNull(r, f))
-                    continue;
-                const FieldKind k = Linhas.field(f).kind;
-                TCelulaXls cel;
-                cel.Linha = int(r - ini + 1);
-                cel.Coluna = c;
-                if (isIntegerKind(k))
-                    cel.Valor = Linhas.asInteger(r, f);
-                else if (isNumericKind(k))
-                    cel.Valor = Linhas.asFloat(r, f);
-                else if (k == FieldKind::Boolean || isDateTimeKind(k))
-                    cel.Valor = k == FieldKind::Time ? QVariant(Linhas.displayText(r, f)) : Linhas.value(r, f);
-                else
-                    cel.Valor = Linhas.text(r, f);
-                p.Celulas.push_back(std::move(cel));
-            }
-        }
-        folhas.push_back(std::move(p));
-        if (fim >= n)
-            break;
-    }
-    QString erro;
-    if (!GraveXls(Caminho, folhas, &erro)) {
-        if (Erro)
-            *Erro = erro;
-        return {};
-    }
-    return {Caminho};
 }
 
 QStringList ExporteTabelaLocal(Dataset &Dados, const QString &Caminho, QString *Erro)

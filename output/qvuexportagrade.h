@@ -1,7 +1,7 @@
 #pragma once
 // Exports of the rows a grid shows (any Rows): text with separators, dBase IV with its
-// ".DBT" memo file (code page 1252), an HTML table, an Excel workbook and the local table
-// file (".DAT"). Each writes aside and renames (TArquivosDestino): on failure nothing is
+// ".DBT" memo file (code page 1252), an HTML table and the local table file (".DAT"); the
+// spreadsheet is in qvuexportadados.h. Each writes aside and renames (TArquivosDestino): on failure nothing is
 // left under the target's names and the reason comes back in Erro.
 #include "platform/dataset/rows.h"
 
@@ -35,10 +35,6 @@ QStringList ExporteDBF(const ombrix::dataset::Rows &Linhas, const QString &Camin
 // HTML: one table, the titles in its head row.
 QStringList ExporteHtmlGrade(const ombrix::dataset::Rows &Linhas, const QString &Caminho, const QString &Titulo,
                              QString *Erro = nullptr);
-
-// Excel: the titles in bold on the first row, typed cells below; past 65535 rows the
-// rows go on in another sheet.
-QStringList ExporteXlsGrade(const ombrix::dataset::Rows &Linhas, const QString &Caminho, QString *Erro = nullptr);
 
 // The local table file (".DAT"): ExecuteExporteParaTabelaLocal written aside.
 QStringList ExporteTabelaLocal(ombrix::dataset::Dataset &Dados, const QString &Caminho, QString *Erro = nullptr);

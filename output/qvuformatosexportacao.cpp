@@ -80,8 +80,8 @@ std::vector<TFormatoExportacao> linhas()
     f->AcessoDados = true;
     tarefa(*f, 'D', "Dbase (*.DBF)", 7);
 
-    // The local table file: written by the save-as dispatch and the ABC classification,
-    // offered by no menu.
+    // The local table file: written for a ".DAT" target typed in the save dialog; no menu
+    // offers it.
     f = &linha("DAT");
     f->EscritorGrade = [](const TFonteExportacao &Fonte, const QString &Caminho, QString *Erro) {
         return ExporteTabelaLocal(*Fonte.Resultado, Caminho, Erro);

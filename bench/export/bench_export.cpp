@@ -1,7 +1,8 @@
 // Export timings: 1,000,000 rows of 10 columns to text and to dBase, and 100,000 rows to
-// an Excel workbook. The rows are held in memory as a grid's dataset holds them (filled
+// the grid's spreadsheet (SYLK under the ".XLS" name). The rows are held in memory as a grid's dataset holds them (filled
 // before the clock starts), so the figures are the writers' own. Every figure has its
 // limit; the last line says whether all were met and the exit code is 1 when one was not.
+#include "output/qvuexportadados.h"
 #include "output/qvuexportagrade.h"
 
 #include "bench/figuras.h"
@@ -115,7 +116,7 @@ int main(int argc, char **argv)
     preencha(cemMil, LinhasSinteticas(100000));
     t.restart();
     const QString xls = dir.filePath(QStringLiteral("b.xls"));
-    if (ExporteXlsGrade(cemMil, xls, &erro).isEmpty())
+    if (ExporteSylkGrade(cemMil, xls, &erro).isEmpty())
         std::printf("xls: %s\n", qPrintable(erro));
     figura("planilha 100.000 x 10", t.elapsed() / 1000.0, 3, xls);
 

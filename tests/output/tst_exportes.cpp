@@ -4,6 +4,7 @@
 // cannot be written, a full disk and a bad file name leave no file behind.
 #include "tests/common/leitores.h"
 #include "output/qvudocumento.h"
+#include "output/qvuexportadados.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvugravacao.h"
 #include "output/qvusaida.h"
@@ -130,7 +131,6 @@ void TestExportes::grade_data()
     QTest::addColumn<QString>("arquivo");
     QTest::newRow("texto") << QStringLiteral("x.txt");
     QTest::newRow("dbase") << QStringLiteral("x.dbf");
-    QTest::newRow("planilha") << QStringLiteral("x.xls");
     QTest::newRow("html") << QStringLiteral("x.htm");
     QTest::newRow("tabela local") << QStringLiteral("x.DAT");
 }
@@ -149,8 +149,6 @@ void TestExportes::grade()
         escritos = ExporteTexto(m, caminho, {true, true}, &erro);
     else if (ext == QLatin1String("DBF"))
         escritos = ExporteDBF(m, caminho, &erro);
-    else if (ext == QLatin1String("XLS"))
-        escritos = ExporteXlsGrade(m, caminho, &erro);
     else if (ext == QLatin1String("HTM"))
         escritos = ExporteHtmlGrade(m, caminho, QStringLiteral("Título"), &erro);
     else
@@ -190,22 +188,6 @@ void TestExportes::grade()
                                          "\"DATA\": null, \"ATIVO\": null}"));
         QCOMPARE(l.at(3), QStringLiteral("{\"NOME\": \"Zé\", \"OBS\": \"curto\", \"QTD\": -7, \"VALOR\": -0.5, "
                                          "\"DATA\": \"1999-12-31\", \"ATIVO\": false}"));
-    } else if (ext == QLatin1String("XLS")) {
-        const QString s = python(QStringLiteral(
-                                     "import sys,json,xlrd\n"
-                                     "b=xlrd.open_workbook(sys.argv[1]); s=b.sheet_by_index(0)\n"
-                                     "for r in range(s.nrows):\n"
-                                     "  v=[]\n"
-                                     "  for c in s.row(r):\n"
-                                     "    v.append(str(xlrd.xldate_as_datetime(c.value,b.datemode).date()) if c.ctype==3 else c.value)\n"
-                                     "  print(json.dumps(v,ensure_ascii=False))\n"),
-                                 {caminho});
-        const QStringList l = s.trimmed().split(QLatin1Char('\n'));
-        QVERIFY2(l.size() == 4, qPrintable(s));
-        QCOMPARE(l.at(0), QStringLiteral("[\"NOME\", \"OBS\", \"QTD\", \"VALOR\", \"DATA\", \"ATIVO\"]"));
-        QCOMPARE(l.at(1), QStringLiteral("[\"%1\", \"%2\", 42.0, 12345678901.25, \"2026-03-31\", 1]").arg(kAcentos, kMemo));
-        QCOMPARE(l.at(2), QStringLiteral("[\"O'Brien \\\"aspas\\\"\", \"\", \"\", \"\", \"\", \"\"]"));
-        QCOMPARE(l.at(3), QStringLiteral("[\"Zé\", \"curto\", -7.0, -0.5, \"1999-12-31\", 0]"));
     } else if (ext == QLatin1String("HTM")) {
         const QString s = python(QStringLiteral(
                                      "import sys,html.parser\n"
@@ -415,7 +397,7 @@ void TestExportes::discoCheio()
     QString e1, e2, e3;
     const QStringList txt = ExporteTexto(m, antigo, {}, &e1);
     const QStringList dbf = ExporteDBF(m, dir.filePath(QStringLiteral("x.dbf")), &e2);
-    const QStringList xls = ExporteXlsGrade(m, dir.filePath(QStringLiteral("x.xls")), &e3);
+    const QStringList xls = ExporteSylkGrade(m, dir.filePath(QStringLiteral("x.xls")), &e3);
     setrlimit(RLIMIT_FSIZE, &velho);
     std::signal(SIGXFSZ, anterior);
     QVERIFY(txt.isEmpty() && dbf.isEmpty() && xls.isEmpty());

@@ -107,6 +107,11 @@ void TestFormatosExportacao::unicos()
             nomes << i.Nome;
         }
     }
+    // The task editor's combos list the letters in their own order.
+    QString ordem;
+    for (const TFormatoExportacao *f : FormatosExportacao().FormatosTarefa())
+        ordem += f->LetraTarefa;
+    QCOMPARE(ordem, QStringLiteral("EBJWRADPTG12N"));
     QVERIFY(!FormatosExportacao().DoCodigo(QString()));
     QVERIFY(!FormatosExportacao().DaLetra(QStringLiteral("X")));
     QVERIFY(!FormatosExportacao().DoArquivo(QStringLiteral("/tmp/sem extensao")));
