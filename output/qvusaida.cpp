@@ -2,6 +2,7 @@
 
 #include "core/qvumensageiro.h"
 #include "output/qvuexportagrade.h"
+#include "output/qvuexporte.h"
 #include "output/qvugravacao.h"
 #include "platform/dataset/dataset.h"
 
@@ -28,6 +29,33 @@ struct CursorEspera {
             QGuiApplication::restoreOverrideCursor();
     }
 };
+// Keeps the text of the last message (the data-access check's answer).
+struct TUltimaMensagem : TMensageiro {
+    QString Texto;
+    bool Mensagem(TTipoMensagem, const QString &Mensagem, const QString &) override
+    {
+        Texto = Mensagem;
+        return true;
+    }
+};
+
+// The dBase export of the result: the local-table routine's dBase kind; the files written,
+// or none with the reason in Erro.
+QStringList exporteDBF(ombrix::dataset::Dataset &Dados, const QString &Caminho, QString *Erro)
+{
+    TResultadoExporte r;
+    TUltimaMensagem verificacao;
+    try {
+        if (ExecuteExporteParaDBF(Dados, Caminho, &r, &verificacao))
+            return r.Arquivos;
+        if (Erro)
+            *Erro = verificacao.Texto;
+    } catch (const ombrix::Erro &e) {
+        if (Erro)
+            *Erro = e.mensagem();
+    }
+    return {};
+}
 } // namespace
 
 bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExportacao &Fonte)
@@ -55,7 +83,7 @@ QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExpo
     if (Pagina == kPaginaGrid) {
         const ombrix::dataset::DatasetRows linhas(*Fonte.Resultado);
         if (e == QLatin1String("DBF"))
-            escritos = ExporteDBF(linhas, Caminho, Erro);
+            escritos = exporteDBF(*Fonte.Resultado, Caminho, Erro);
         else if (e == QLatin1String("DAT"))
             escritos = ExporteTabelaLocal(*Fonte.Resultado, Caminho, Erro);
         else if (e == QLatin1String("TXT"))
