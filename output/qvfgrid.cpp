@@ -172,14 +172,16 @@ public:
         endResetModel();
     }
 
-    void DefinaJanela(int Inicio, int Quantas)
+    // True when the window moved or changed its size (the view starts anew).
+    bool DefinaJanela(int Inicio, int Quantas)
     {
         if (Inicio == m_inicio && Quantas == m_quantas)
-            return;
+            return false;
         beginResetModel();
         m_inicio = Inicio;
         m_quantas = Quantas;
         endResetModel();
+        return true;
     }
     int Inicio() const { return m_inicio; }
 
@@ -366,19 +368,19 @@ void TGrid::atualizeCongelada()
     m_congelada->show();
     m_congelada->raise();
     posicioneCongelada();
+    sincronizeSelecao();
 }
 
 void TGrid::atualizeJanela()
 {
-    if (!m_congelada || !model())
+    if (!m_congelada || !model() || m_congeladas == 0)
         return;
     const int topo = std::max(0, rowAt(0));
     const int altura = std::max(1, verticalHeader()->defaultSectionSize());
-    const int inicio = m_janela->Inicio();
-    m_janela->DefinaJanela(topo, viewport()->height() / altura + 2);
+    const bool nova = m_janela->DefinaJanela(topo, viewport()->height() / altura + 2);
     // a top row partly scrolled off (scrolling by pixel)
     m_congelada->verticalScrollBar()->setValue(-rowViewportPosition(topo));
-    if (inicio != m_janela->Inicio())
+    if (nova)
         sincronizeSelecao();
 }
 
@@ -386,7 +388,7 @@ void TGrid::sincronizeSelecao()
 {
     QItemSelectionModel *grade = selectionModel();
     QItemSelectionModel *congelada = m_congelada ? m_congelada->selectionModel() : nullptr;
-    if (!grade || !congelada)
+    if (!grade || !congelada || m_congeladas == 0)
         return;
     const int inicio = m_janela->Inicio(), fim = inicio + m_janela->rowCount() - 1;
     QItemSelection s;
