@@ -617,13 +617,14 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         for (const QString &s : sufixos) {
             GravaLog(QStringLiteral("CopiaTW - Inicio"));
             const QString alvo = p + QStringLiteral("OY_") + s;
-            ombrix::dataset::Dataset dados;
-            preenchaConjunto(troca.value(QStringLiteral("OX_") + s), dados);
-            GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
-            Conexao.transaction();
-            emTransacao = true;
             QString colunas;
             try {
+                // a value the column's kind cannot take (the file's typing is loose) stops here
+                ombrix::dataset::Dataset dados;
+                preenchaConjunto(troca.value(QStringLiteral("OX_") + s), dados);
+                GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
+                Conexao.transaction();
+                emTransacao = true;
                 ExecuteExporteParaBD(dados, alvo, Conexao, &colunas);
             } catch (const ombrix::Erro &e) {
                 throw TFalhaSql(e.mensagem().toStdString());
