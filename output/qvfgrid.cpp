@@ -1,5 +1,8 @@
 #include "output/qvfgrid.h"
 
+#include <QAbstractProxyModel>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <QResizeEvent>
@@ -121,6 +124,105 @@ private:
     TGrid *m_grid;
 };
 
+// ---- rows of the frozen columns --------------------------------------------------------------
+
+// A window of the grid's rows: from the grid's top row, as many as the screen holds. Any
+// change of the rows or columns underneath starts the window anew (it is small); changed
+// cells inside it are passed on.
+class TJanelaLinhas : public QAbstractProxyModel
+{
+public:
+    using QAbstractProxyModel::QAbstractProxyModel;
+
+    void setSourceModel(QAbstractItemModel *Modelo) override
+    {
+        beginResetModel();
+        if (sourceModel())
+            disconnect(sourceModel(), nullptr, this, nullptr);
+        QAbstractProxyModel::setSourceModel(Modelo);
+        if (Modelo) {
+            using M = QAbstractItemModel;
+            const auto inicio = [this] { beginResetModel(); };
+            const auto fim = [this] { endResetModel(); };
+            connect(Modelo, &M::modelAboutToBeReset, this, inicio);
+            connect(Modelo, &M::modelReset, this, fim);
+            connect(Modelo, &M::layoutAboutToBeChanged, this, inicio);
+            connect(Modelo, &M::layoutChanged, this, fim);
+            connect(Modelo, &M::rowsAboutToBeInserted, this, inicio);
+            connect(Modelo, &M::rowsInserted, this, fim);
+            connect(Modelo, &M::rowsAboutToBeRemoved, this, inicio);
+            connect(Modelo, &M::rowsRemoved, this, fim);
+            connect(Modelo, &M::rowsAboutToBeMoved, this, inicio);
+            connect(Modelo, &M::rowsMoved, this, fim);
+            connect(Modelo, &M::columnsAboutToBeInserted, this, inicio);
+            connect(Modelo, &M::columnsInserted, this, fim);
+            connect(Modelo, &M::columnsAboutToBeRemoved, this, inicio);
+            connect(Modelo, &M::columnsRemoved, this, fim);
+            connect(Modelo, &M::columnsAboutToBeMoved, this, inicio);
+            connect(Modelo, &M::columnsMoved, this, fim);
+            connect(Modelo, &M::headerDataChanged, this, &M::headerDataChanged);
+            connect(Modelo, &M::dataChanged, this,
+                    [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &papeis) {
+                        const int ini = std::max(a.row(), m_inicio) - m_inicio;
+                        const int ult = std::min(b.row() - m_inicio, rowCount() - 1);
+                        if (ini <= ult)
+                            emit dataChanged(index(ini, a.column()), index(ult, b.column()), papeis);
+                    });
+        }
+        endResetModel();
+    }
+
+    // True when the window moved or changed its size (the view starts anew).
+    bool DefinaJanela(int Inicio, int Quantas)
+    {
+        if (Inicio == m_inicio && Quantas == m_quantas)
+            return false;
+        beginResetModel();
+        m_inicio = Inicio;
+        m_quantas = Quantas;
+        endResetModel();
+        return true;
+    }
+    int Inicio() const { return m_inicio; }
+
+    int rowCount(const QModelIndex &Pai = {}) const override
+    {
+        if (Pai.isValid() || !sourceModel())
+            return 0;
+        return std::clamp(sourceModel()->rowCount() - m_inicio, 0, m_quantas);
+    }
+    int columnCount(const QModelIndex &Pai = {}) const override
+    {
+        return Pai.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    }
+    QModelIndex index(int Linha, int Coluna, const QModelIndex &Pai = {}) const override
+    {
+        if (Pai.isValid() || Linha < 0 || Coluna < 0 || Linha >= rowCount() || Coluna >= columnCount())
+            return {};
+        return createIndex(Linha, Coluna);
+    }
+    QModelIndex parent(const QModelIndex &) const override { return {}; }
+    QModelIndex mapToSource(const QModelIndex &Indice) const override
+    {
+        return Indice.isValid() && sourceModel() ? sourceModel()->index(Indice.row() + m_inicio, Indice.column())
+                                                 : QModelIndex();
+    }
+    QModelIndex mapFromSource(const QModelIndex &Origem) const override
+    {
+        return Origem.isValid() ? index(Origem.row() - m_inicio, Origem.column()) : QModelIndex();
+    }
+    QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel) const override
+    {
+        if (!sourceModel())
+            return {};
+        return sourceModel()->headerData(Orientacao == Qt::Vertical ? Secao + m_inicio : Secao, Orientacao, Papel);
+    }
+
+private:
+    int m_inicio = 0;
+    int m_quantas = 0;
+};
+
 // ---- grid -----------------------------------------------------------------------------------
 
 TGrid::TGrid(QWidget *parent) : QTableView(parent)
@@ -157,12 +259,15 @@ TGrid::TGrid(QWidget *parent) : QTableView(parent)
     m_congelada->setEditTriggers(NoEditTriggers);
     m_congelada->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_congelada->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_congelada->setVerticalScrollMode(verticalScrollMode());
+    m_congelada->setVerticalScrollMode(ScrollPerPixel);
     m_congelada->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     m_congelada->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_congelada->hide();
-    connect(m_congelada->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_congelada->verticalScrollBar(), &QScrollBar::setValue);
+    // The frozen view shows the rows on screen; its clicks and wheel are the grid's.
+    m_janela = new TJanelaLinhas(this);
+    m_congelada->setModel(m_janela);
+    m_congelada->viewport()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { atualizeJanela(); });
     connect(m_cabecalho, &QHeaderView::sectionResized, this, [this](int s, int, int tamanho) {
         if (m_congeladas > 0 && m_cabecalho->visualIndex(s) < m_congeladas) {
             m_congelada->setColumnWidth(s, tamanho);
@@ -175,8 +280,11 @@ TGrid::TGrid(QWidget *parent) : QTableView(parent)
 void TGrid::setModel(QAbstractItemModel *model)
 {
     QTableView::setModel(model);
-    m_congelada->setModel(model);
-    m_congelada->setSelectionModel(selectionModel());
+    m_janela->setSourceModel(model);
+    if (selectionModel()) {
+        connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { sincronizeSelecao(); });
+        connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { sincronizeSelecao(); });
+    }
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, [this] { atualizeCongelada(); });
         connect(model, &QAbstractItemModel::columnsInserted, this, [this] { atualizeCongelada(); });
@@ -260,6 +368,66 @@ void TGrid::atualizeCongelada()
     m_congelada->show();
     m_congelada->raise();
     posicioneCongelada();
+    sincronizeSelecao();
+}
+
+void TGrid::atualizeJanela()
+{
+    if (!m_congelada || !model() || m_congeladas == 0)
+        return;
+    const int topo = std::max(0, rowAt(0));
+    const int altura = std::max(1, verticalHeader()->defaultSectionSize());
+    const bool nova = m_janela->DefinaJanela(topo, viewport()->height() / altura + 2);
+    // a top row partly scrolled off (scrolling by pixel)
+    m_congelada->verticalScrollBar()->setValue(-rowViewportPosition(topo));
+    if (nova)
+        sincronizeSelecao();
+}
+
+void TGrid::sincronizeSelecao()
+{
+    QItemSelectionModel *grade = selectionModel();
+    QItemSelectionModel *congelada = m_congelada ? m_congelada->selectionModel() : nullptr;
+    if (!grade || !congelada || m_congeladas == 0)
+        return;
+    const int inicio = m_janela->Inicio(), fim = inicio + m_janela->rowCount() - 1;
+    QItemSelection s;
+    for (const QItemSelectionRange &r : grade->selection()) {
+        const int de = std::max(r.top(), inicio), ate = std::min(r.bottom(), fim);
+        if (de <= ate)
+            s.select(m_janela->index(de - inicio, r.left()), m_janela->index(ate - inicio, r.right()));
+    }
+    congelada->select(s, QItemSelectionModel::ClearAndSelect);
+    congelada->setCurrentIndex(m_janela->mapFromSource(grade->currentIndex()), QItemSelectionModel::NoUpdate);
+}
+
+bool TGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_congelada || watched != m_congelada->viewport())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel:
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        // The same point of the same cell in the grid (a frozen column may lie scrolled
+        // off the grid's viewport: the grid still finds it there).
+        auto *m = static_cast<QMouseEvent *>(event);
+        const QPoint p = m->position().toPoint();
+        const QModelIndex i = m_congelada->indexAt(p);
+        if (!i.isValid())
+            return true;
+        const QPoint naGrade = visualRect(m_janela->mapToSource(i)).topLeft() + (p - m_congelada->visualRect(i).topLeft());
+        QMouseEvent copia(m->type(), naGrade, viewport()->mapToGlobal(naGrade), m->button(), m->buttons(), m->modifiers());
+        QCoreApplication::sendEvent(viewport(), &copia);
+        return true;
+    }
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
 }
 
 int TGrid::larguraCongelada() const
@@ -279,6 +447,7 @@ void TGrid::posicioneCongelada()
     m_congelada->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     m_congelada->setGeometry(x + frameWidth(), frameWidth(), larguraCongelada() + 1,
                              viewport()->height() + horizontalHeader()->height());
+    atualizeJanela();
 }
 
 void TGrid::posicioneRodape()

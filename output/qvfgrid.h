@@ -1,8 +1,8 @@
 #pragma once
 // The result grid: a table view over the result's model with its own title row (titles of
 // several lines, "~" a line break, sort images), a footer row of totals that follows the
-// sections, and frozen columns at the left (a second view over the same model laid over
-// the first).
+// sections, and frozen columns at the left (a second view laid over the first, over the
+// rows the grid shows: only the grid keeps a row header over every row of the result).
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
@@ -39,6 +39,7 @@ private:
 };
 
 class TRodapeGrid;
+class TJanelaLinhas;
 
 class TGrid : public QTableView
 {
@@ -71,6 +72,7 @@ signals:
     void TituloClicado(int Coluna);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -81,11 +83,14 @@ private:
     void posicioneCongelada();
     void atualizeCongelada();
     int larguraCongelada() const;
+    void atualizeJanela();
+    void sincronizeSelecao();
 
     TCabecalhoGrid *m_cabecalho = nullptr;
     TRodapeGrid *m_rodape = nullptr;
     QTableView *m_congelada = nullptr;
     TCabecalhoGrid *m_cabecalhoCongelada = nullptr;
+    TJanelaLinhas *m_janela = nullptr;
     QHash<int, QString> m_textosRodape;
     bool m_mostraRodape = false;
     int m_congeladas = 0;

@@ -1,8 +1,11 @@
 #include "output/qvuformatosexportacao.h"
 
+#include "core/qvumensageiro.h"
 #include "output/qvuexportadados.h"
 #include "output/qvuexportagrade.h"
+#include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
+#include "platform/erro.h"
 
 #include <QFileInfo>
 
@@ -18,6 +21,34 @@ QString codigo(QString c)
     if (c.startsWith(QLatin1Char('.')))
         c.remove(0, 1);
     return c;
+}
+
+// Keeps the text of the last message (the data-access check's answer).
+struct TUltimaMensagem : TMensageiro {
+    QString Texto;
+    bool Mensagem(TTipoMensagem, const QString &Mensagem, const QString &) override
+    {
+        Texto = Mensagem;
+        return true;
+    }
+};
+
+// The dBase export of the result: the local-table routine's dBase kind; the files written,
+// or none with the reason in Erro.
+QStringList exporteDBF(ombrix::dataset::Dataset &Dados, const QString &Caminho, QString *Erro)
+{
+    TResultadoExporte r;
+    TUltimaMensagem verificacao;
+    try {
+        if (ExecuteExporteParaDBF(Dados, Caminho, &r, &verificacao))
+            return r.Arquivos;
+        if (Erro)
+            *Erro = verificacao.Texto;
+    } catch (const ombrix::Erro &e) {
+        if (Erro)
+            *Erro = e.mensagem();
+    }
+    return {};
 }
 
 // The grid writers read the result through the row interface.
@@ -74,9 +105,9 @@ std::vector<TFormatoExportacao> linhas()
     f = &linha("DBF");
     f->Filtro = {{8, QStringLiteral("dBase IV")}};
     f->Itens = {salvar("pmDBF", QStringLiteral("DBase IV"), 8, 5), email("pmEnvioDBF", QStringLiteral("DBase IV"), 8, 3)};
-    f->EscritorGrade = porLinhas([](R Linhas, const QString &Caminho, const TFonteExportacao &, QString *Erro) {
-        return ExporteDBF(Linhas, Caminho, Erro);
-    });
+    f->EscritorGrade = [](const TFonteExportacao &Fonte, const QString &Caminho, QString *Erro) {
+        return exporteDBF(*Fonte.Resultado, Caminho, Erro);
+    };
     f->AcessoDados = true;
     tarefa(*f, 'D', "Dbase (*.DBF)", 7);
 

@@ -1,6 +1,8 @@
 #include "tools/qvumetadados.h"
 
 #include "core/qvufnger_log.h"
+#include "output/qvuexporte.h"
+#include "platform/dataset/dataset.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,9 +166,11 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
         if (!ins.exec())
             throw TFalhaSql(textoErro(ins.lastError()).toStdString());
     }
+    // The blank codes of the domains stay a blank: an empty text (a server that trims its
+    // fixed-width texts gives one) would be left out on the way back and read as null.
     if (tabela == QLatin1String("OX_DOM")) {
-        executa(db, QStringLiteral("UPDATE OX_DOM SET CODCHR = ' ' WHERE CODCHR IS NULL"));
-        executa(db, QStringLiteral("UPDATE OX_DOM SET CODSTR = ' ' WHERE CODSTR IS NULL"));
+        executa(db, QStringLiteral("UPDATE OX_DOM SET CODCHR = ' ' WHERE CODCHR IS NULL OR CODCHR = ''"));
+        executa(db, QStringLiteral("UPDATE OX_DOM SET CODSTR = ' ' WHERE CODSTR IS NULL OR CODSTR = ''"));
     }
     if (!db.commit())
         throw TFalhaSql(textoErro(db.lastError()).toStdString());
@@ -186,22 +190,6 @@ QStringList colunasDe(const QSqlRecord &r)
     return l;
 }
 
-// A value read from an exchange file, converted to the server column's type.
-QVariant valorServidor(const QVariant &v, const QSqlField &destino)
-{
-    if (v.isNull())
-        return QVariant(destino.metaType());
-    const int tipo = destino.metaType().id();
-    if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime || tipo == QMetaType::QTime) {
-        QVariant c = v;
-        if (c.convert(destino.metaType()))
-            return c;
-    }
-    if (tipo == QMetaType::QString)
-        return v.toString();
-    return v;
-}
-
 // The rows of one exchange table, as read from its file.
 struct TTabela {
     QStringList colunas;
@@ -212,6 +200,33 @@ struct TTabela {
         return i < 0 ? QString() : linha.at(i).toString().trimmed();
     }
 };
+
+// The rows of an exchange table as a dataset: integers, reals and blobs as such, the rest
+// as texts of any length (dates included, in the ISO form of the file).
+void preenchaConjunto(const TTabela &Tabela, ombrix::dataset::Dataset &Dados)
+{
+    using ombrix::dataset::Field;
+    using ombrix::dataset::FieldKind;
+    for (int c = 0; c < Tabela.colunas.size(); ++c) {
+        FieldKind k = FieldKind::Memo;
+        for (const QVariantList &l : Tabela.linhas) {
+            const QVariant &v = l.at(c);
+            if (v.isNull())
+                continue;
+            const int t = v.metaType().id();
+            k = t == QMetaType::LongLong || t == QMetaType::Int ? FieldKind::LargeInt
+                : t == QMetaType::Double                        ? FieldKind::Float
+                : t == QMetaType::QByteArray                    ? FieldKind::Blob
+                                                                : FieldKind::Memo;
+            break;
+        }
+        Dados.addField(Field(Tabela.colunas.at(c), k));
+    }
+    Dados.reserveRows(int(Tabela.linhas.size()));
+    for (const QVariantList &l : Tabela.linhas)
+        Dados.appendRow(l);
+    Dados.open();
+}
 
 // A relation by its ends (the numbers differ between databases).
 QString chaveRelacao(const QString &ori, const QString &des, const QString &nxn)
@@ -601,40 +616,20 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         QHash<QString, QString> listas;
         for (const QString &s : sufixos) {
             GravaLog(QStringLiteral("CopiaTW - Inicio"));
-            const TTabela &tab = troca.value(QStringLiteral("OX_") + s);
             const QString alvo = p + QStringLiteral("OY_") + s;
-            QSqlQuery estrutura(Conexao);
-            executa(estrutura, QStringLiteral("SELECT * FROM ") + alvo + QStringLiteral(" WHERE 1 = 0"));
-            const QSqlRecord r = estrutura.record();
-            const QStringList doAlvo = colunasDe(r);
-            QStringList comuns;
-            QList<int> origem;
-            QList<QSqlField> campos;
-            for (int i = 0; i < tab.colunas.size(); ++i) {
-                const int j = doAlvo.indexOf(tab.colunas.at(i));
-                if (j < 0)
-                    continue;
-                comuns << tab.colunas.at(i);
-                origem << i;
-                campos << r.field(j);
+            QString colunas;
+            try {
+                // a value the column's kind cannot take (the file's typing is loose) stops here
+                ombrix::dataset::Dataset dados;
+                preenchaConjunto(troca.value(QStringLiteral("OX_") + s), dados);
+                GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
+                Conexao.transaction();
+                emTransacao = true;
+                ExecuteExporteParaBD(dados, alvo, Conexao, &colunas);
+            } catch (const ombrix::Erro &e) {
+                throw TFalhaSql(e.mensagem().toStdString());
             }
-            if (comuns.isEmpty())
-                throw TFalhaSql(QStringLiteral("A tabela OX_%1 da pasta não tem colunas conhecidas.").arg(s).toStdString());
-            listas.insert(s, comuns.join(QLatin1Char(',')));
-            GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
-            Conexao.transaction();
-            emTransacao = true;
-            QSqlQuery ins(Conexao);
-            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(alvo, listas.value(s), QStringList(comuns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-            if (!ins.prepare(sql))
-                throw TFalhaSql(textoErro(ins.lastError()).toStdString());
-            for (const QVariantList &linha : tab.linhas) {
-                for (int k = 0; k < origem.size(); ++k)
-                    ins.bindValue(k, valorServidor(linha.at(origem.at(k)), campos.at(k)));
-                if (!ins.exec())
-                    throw TFalhaSql(textoErro(ins.lastError()).toStdString());
-            }
+            listas.insert(s, colunas);
             if (!Conexao.commit())
                 throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
             emTransacao = false;

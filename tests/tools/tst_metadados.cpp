@@ -294,6 +294,7 @@ private slots:
         QTest::newRow("truncado") << "truncado" << int(E::ErroArquivo) << "Erro na abertura de arquivo local! ";
         QTest::newRow("estranho") << "estranho" << int(E::ErroArquivo) << "Erro na abertura de arquivo local! ";
         QTest::newRow("versão mais nova") << "versao" << int(E::Recusada) << "Os metadados da pasta são de uma versão mais nova";
+        QTest::newRow("texto numa coluna de números") << "tipo" << int(E::ErroUpgrade) << "Erro no Upgrade do MetaDados! ";
     }
     void pastaRecusada()
     {
@@ -314,6 +315,8 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("CODORI;CODDES\nA;B\n");
         }
+        if (dano == QLatin1String("tipo"))
+            QVERIFY(rodaNoArquivo(arq("OX_SQL"), QStringLiteral("UPDATE OX_SQL SET NUMSEQ = 'abc' WHERE rowid = (SELECT MAX(rowid) FROM OX_SQL)")));
         if (dano == QLatin1String("versao"))
             QVERIFY(rodaNoArquivo(arq("OX_IDF"), QStringLiteral("UPDATE OX_IDF SET VERBAS = 99999")));
         const auto antes = dicionario(m_my, m_myA);
