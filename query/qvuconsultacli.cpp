@@ -67,8 +67,31 @@ int incluaNaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const TOpcoesConsul
 }
 
 // A decimal text ("-12.345", "17000") at Escala decimals, rounded half away from zero.
+// True when Texto is already what comEscala gives: digits, at most a leading "-", and
+// exactly Escala decimals after a "." (none and no "." at 0), not a negative zero.
+bool jaNaEscala(const QString &Texto, int Escala)
+{
+    const qsizetype n = Texto.size();
+    const qsizetype inicio = n > 0 && Texto.at(0) == u'-' ? 1 : 0;
+    const qsizetype ponto = Escala > 0 ? n - Escala - 1 : n;
+    if (ponto <= inicio || (Escala > 0 && Texto.at(ponto) != u'.'))
+        return false;
+    bool zero = true;
+    for (qsizetype i = inicio; i < n; ++i) {
+        if (i == ponto)
+            continue;
+        const QChar c = Texto.at(i);
+        if (c < u'0' || c > u'9')
+            return false;
+        zero = zero && c == u'0';
+    }
+    return !(zero && inicio == 1);
+}
+
 QString comEscala(const QString &Texto, int Escala)
 {
+    if (Escala >= 0 && jaNaEscala(Texto, Escala))
+        return Texto;
     static const QRegularExpression forma(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     const auto m = forma.match(Texto.trimmed());
     if (!m.hasMatch() || Escala < 0)
@@ -90,7 +113,7 @@ QString comEscala(const QString &Texto, int Escala)
     }
     digitos = tudo.left(tudo.size() - Escala);
     fracao = tudo.right(Escala);
-    const bool zero = !tudo.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::all_of(tudo.cbegin(), tudo.cend(), [](QChar c) { return c == u'0'; });
     return (zero ? QString() : sinal) + digitos + (Escala > 0 ? QLatin1Char('.') + fracao : QString());
 }
 
@@ -100,14 +123,72 @@ bool parteDeData(const QString &Campo)
            || Campo.startsWith(QStringLiteral("MES_COL"), Qt::CaseInsensitive);
 }
 
-QString textoValor(const Dataset &Dados, int Linha, int Campo, int Escala, bool Somado)
+// How one result column is written: worked out once, before the rows.
+struct TColunaTexto {
+    FieldKind Tipo;
+    int Escala = -1;      // decimals of a number; -1 as read
+    bool Somado = false;  // null is 0
+    bool ParteDeData = false;
+};
+
+// Appends N as Largura digits (zeros on the left).
+void digitos(QString &t, int N, int Largura)
 {
-    const QVariant v = Dados.value(Linha, Campo);
-    if (v.isNull()) // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
-        return Somado ? comEscala(QStringLiteral("0"), std::max(0, Escala)) : QString();
-    const FieldKind k = Dados.field(Campo).kind;
+    char b[12];
+    for (int i = Largura - 1; i >= 0; --i, N /= 10)
+        b[i] = char('0' + N % 10);
+    t.append(QLatin1StringView(b, Largura));
+}
+
+void textoData(QString &t, const QDate &d)
+{
+    if (d.year() < 0 || d.year() > 9999) { // outside what four digits hold: Qt's own text
+        t += d.toString(QStringLiteral("yyyy-MM-dd"));
+        return;
+    }
+    digitos(t, d.year(), 4);
+    t += u'-';
+    digitos(t, d.month(), 2);
+    t += u'-';
+    digitos(t, d.day(), 2);
+}
+
+void textoHora(QString &t, int Ms)
+{
+    const int s = Ms / 1000;
+    digitos(t, s / 3600, 2);
+    t += u':';
+    digitos(t, s / 60 % 60, 2);
+    t += u':';
+    digitos(t, s % 60, 2);
+}
+
+QString textoValor(const Dataset &Dados, int Linha, int Campo, const TColunaTexto &Coluna)
+{
+    if (Dados.isNull(Linha, Campo)) // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
+        return Coluna.Somado ? comEscala(QStringLiteral("0"), std::max(0, Coluna.Escala)) : QString();
+    const FieldKind k = Coluna.Tipo;
+    const int Escala = Coluna.Escala;
     QString t;
-    if (parteDeData(Dados.field(Campo).name)) // a day or a month: two digits on every server
+    // Dates and times straight from the stored stamp: no local-time conversion per value.
+    if (!Coluna.ParteDeData && (k == FieldKind::Date || k == FieldKind::Time || ombrix::dataset::isDateTimeKind(k))) {
+        int linha = 0;
+        const ombrix::dataset::Column &c = Dados.cell(Linha, Campo, &linha);
+        using Store = ombrix::dataset::Column::Store;
+        if (c.store() == Store::Date || c.store() == Store::Time || c.store() == Store::Stamp) {
+            const qint64 s = c.stampAt(linha);
+            if (k != FieldKind::Time)
+                textoData(t, ombrix::dataset::datetime::stampDate(s));
+            if (k == FieldKind::Date)
+                return t;
+            if (k != FieldKind::Time)
+                t += u' ';
+            textoHora(t, int(s % ombrix::dataset::datetime::kMsPerDay));
+            return t;
+        }
+    }
+    const QVariant v = Dados.value(Linha, Campo);
+    if (Coluna.ParteDeData) // a day or a month: two digits on every server
         t = v.toString().trimmed().rightJustified(2, u'0');
     else if (ombrix::dataset::isDecimalKind(k))
         t = comEscala(Dados.decimalText(Linha, Campo), Escala);
@@ -546,21 +627,37 @@ QHash<QString, int> EscalasResultado(const TDicionario &Dicionario)
     return r;
 }
 
+void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
+                      const QHash<QString, int> &Escalas, const QSet<QString> &Somados)
+{
+    QList<TColunaTexto> colunas;
+    QStringList cabecalho;
+    for (int c = 0; c < Dados.fieldCount(); ++c) {
+        const QString nome = Dados.field(c).name;
+        cabecalho << legenda(nome, Legendas);
+        colunas.append({Dados.field(c).kind, Escalas.value(nome.toUpper(), -1), Somados.contains(nome.toUpper()),
+                        parteDeData(nome)});
+    }
+    Saida << cabecalho.join(QLatin1Char('\t')) << '\n';
+    QString linha;
+    for (int r = 0; r < Dados.rowCount(); ++r) {
+        linha.clear();
+        for (int c = 0; c < colunas.size(); ++c) {
+            if (c > 0)
+                linha += u'\t';
+            linha += textoValor(Dados, r, c, colunas.at(c));
+        }
+        linha += u'\n';
+        Saida << linha;
+    }
+}
+
 QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
                        const QSet<QString> &Somados)
 {
     QString t;
     QTextStream s(&t);
-    QStringList linha;
-    for (int c = 0; c < Dados.fieldCount(); ++c)
-        linha << legenda(Dados.field(c).name, Legendas);
-    s << linha.join(QLatin1Char('\t')) << '\n';
-    for (int r = 0; r < Dados.rowCount(); ++r) {
-        linha.clear();
-        for (int c = 0; c < Dados.fieldCount(); ++c)
-            linha << textoValor(Dados, r, c, Escalas.value(Dados.field(c).name.toUpper(), -1),
-                                Somados.contains(Dados.field(c).name.toUpper()));
-        s << linha.join(QLatin1Char('\t')) << '\n';
-    }
+    EscrevaResultado(Dados, s, Legendas, Escalas, Somados);
+    s.flush();
     return t;
 }

@@ -37,6 +37,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <functional>
 #include <optional>
 
@@ -115,6 +116,10 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
 // become blanks.
 QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QString, QString> &Legendas = {},
                        const QHash<QString, int> &Escalas = {}, const QSet<QString> &Somados = {});
+// The same text written row by row into a stream (a large result is never held twice).
+void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
+                      const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
+                      const QSet<QString> &Somados = {});
 // The summed result columns of the built query (puPropConsulta, PP_TOTAL "S").
 QSet<QString> SomadosResultado();
 // The scale of each numeric result column of the built query (puPropConsulta) whose

@@ -104,7 +104,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
         return 0;
     if (!r.Ok)
         throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não retornou registros.") : r.Erro);
-    Saida << TextoResultado(*r.Dados, legendasDoResultado(*r.Dados));
+    EscrevaResultado(*r.Dados, Saida, legendasDoResultado(*r.Dados));
     Saida.flush();
     return 0;
 }
@@ -162,7 +162,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         const TComandoSQL comando = consulta->Sql.Comando();
         Dataset dados;
         ombrix::dataset::openQuery(dados, sessao.Sessao().Conexao(), comando.Texto, comando.Parametros);
-        Saida << TextoResultado(dados, LegendasDiaMesAno(*consulta), EscalasResultado(dicionario), SomadosResultado());
+        EscrevaResultado(dados, Saida, LegendasDiaMesAno(*consulta), EscalasResultado(dicionario), SomadosResultado());
         Saida.flush();
         return 0;
     } catch (const Erro &e) {

@@ -238,6 +238,8 @@ private slots:
         d.appendRow({QStringLiteral("17000"), 0.1, 7, 4, QStringLiteral("5"), QVariant()});
         d.appendRow({QStringLiteral("2.345"), -0.004, QVariant(), 12, QStringLiteral("11"), QStringLiteral("-0.001")});
         d.appendRow({QStringLiteral("-9.995"), 1.0 / 3, 0, 31, QStringLiteral("09"), QStringLiteral("999.999")});
+        // already at the scale: kept, except a negative zero
+        d.appendRow({QStringLiteral("-0.00"), 2.5, 3, 1, QStringLiteral("1"), QStringLiteral("-12.30")});
         d.open();
         puPropConsulta.Clear();
         const QHash<QString, int> escalas{{"COLUNA0", 2}, {"COLUNA1", 3}, {"COLUNA2", 1}, {"COLUNA4", 2}};
@@ -245,7 +247,8 @@ private slots:
                  QStringLiteral("COLUNA0\tCOLUNA1\tCOLUNA2\tDIA_COL3\tmes_col3\tCOLUNA4\n"
                                 "17000.00\t0.100\t7.0\t04\t05\t0.00\n"
                                 "2.35\t-0.004\t\t12\t11\t0.00\n"
-                                "-10.00\t0.333\t0.0\t31\t09\t1000.00\n"));
+                                "-10.00\t0.333\t0.0\t31\t09\t1000.00\n"
+                                "0.00\t2.500\t3.0\t01\t01\t-12.30\n"));
     }
 
     void semCacheLocal()
