@@ -671,12 +671,8 @@ QString NomeComputador() { return aparaBrancos(ombrix::paths::computerName()); }
 
 bool ExisteImpressora()
 {
-    try {
-        ombrix::MachineResponder &r = ombrix::machine();
-        return !r.printerNames().isEmpty() && !r.defaultPrinterName().isEmpty();
-    } catch (...) {
-        return false;
-    }
+    ombrix::MachineResponder &r = ombrix::machine();
+    return !r.printerNames().isEmpty() && !r.defaultPrinterName().isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -500,7 +500,7 @@ bool TPSEvaluator::EvaluateBatch(qint64 first, int count, std::vector<TPSEvResul
         const int n = qMin(BatchSize, count - done);
         try {
             m_plan->Run(0, first + done, n);
-        } catch (...) {
+        } catch (const ombrix::Erro &) {
             // Re-run record by record: the fault leaves at its own record.
             std::vector<TPSEvResult> part(static_cast<size_t>(n));
             EvaluateRecords(first + done, n, part);

@@ -1,6 +1,7 @@
 #include "tools/qvumetadados.h"
 
 #include "core/qvufnger_log.h"
+#include "platform/erro.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,15 +16,13 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kSufixoArquivo = QStringLiteral(".dat");
 
 // A failed statement, carrying the server's text.
-struct TFalhaSql : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct TFalhaSql : ombrix::Erro {
+    explicit TFalhaSql(const QString &Mensagem) : Erro(Mensagem, ombrix::TipoErro::Banco) {}
 };
 
 QString textoErro(const QSqlError &e)
@@ -37,15 +36,15 @@ void executa(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
     // Statements without values run unprepared (PostgreSQL prepares no DDL).
     if (valores.isEmpty()) {
         if (!q.exec(sql))
-            throw TFalhaSql(textoErro(q.lastError()).toStdString());
+            throw TFalhaSql(textoErro(q.lastError()));
         return;
     }
     if (!q.prepare(sql))
-        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+        throw TFalhaSql(textoErro(q.lastError()));
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+        throw TFalhaSql(textoErro(q.lastError()));
 }
 
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
@@ -144,7 +143,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
     TArquivoLocal local(arquivo);
     QSqlDatabase db = local.db();
     if (!db.open())
-        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+        throw TFalhaSql(textoErro(db.lastError()));
     QStringList colunas, tipos, marcas;
     for (int i = 0; i < r.count(); ++i) {
         const QString nome = r.fieldName(i).toUpper();
@@ -157,19 +156,19 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
     QSqlQuery ins(db);
     const QString insere = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tabela, marcas.join(QLatin1Char(',')));
     if (!ins.prepare(insere))
-        throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+        throw TFalhaSql(textoErro(ins.lastError()));
     while (q.next()) {
         for (int i = 0; i < r.count(); ++i)
             ins.bindValue(i, valorLocal(q.value(i)));
         if (!ins.exec())
-            throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+            throw TFalhaSql(textoErro(ins.lastError()));
     }
     if (tabela == QLatin1String("OX_DOM")) {
         executa(db, QStringLiteral("UPDATE OX_DOM SET CODCHR = ' ' WHERE CODCHR IS NULL"));
         executa(db, QStringLiteral("UPDATE OX_DOM SET CODSTR = ' ' WHERE CODSTR IS NULL"));
     }
     if (!db.commit())
-        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+        throw TFalhaSql(textoErro(db.lastError()));
 }
 
 QString arquivoDe(const QString &pasta, const QString &tabela)
@@ -420,7 +419,7 @@ bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString
     QTemporaryDir temporaria(destino.filePath(QStringLiteral(".exportacao-XXXXXX")));
     try {
         if (!temporaria.isValid())
-            throw TFalhaSql(temporaria.errorString().toStdString());
+            throw TFalhaSql(temporaria.errorString());
         for (const QString &t : TabelasTroca()) {
             exportaTabela(Conexao, Schema, t, arquivoDe(temporaria.path(), t));
             if (Passo)
@@ -431,11 +430,11 @@ bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString
             QFile::remove(final);
             QFile::remove(destino.filePath(t + QStringLiteral(".MMO")));
             if (!QFile::rename(arquivoDe(temporaria.path(), t), final))
-                throw TFalhaSql(QStringLiteral("Não foi possível gravar %1.").arg(final).toStdString());
+                throw TFalhaSql(QStringLiteral("Não foi possível gravar %1.").arg(final));
         }
     } catch (const TFalhaSql &e) {
         if (Erro)
-            *Erro = QString::fromStdString(e.what());
+            *Erro = e.mensagem();
         return false;
     }
     return true;
@@ -527,7 +526,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         plano = planeja(Conexao, Schema, troca);
     } catch (const TFalhaSql &e) {
         res.Situacao = E::ErroUpgrade;
-        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + e.mensagem();
         return res;
     }
     if (!plano.Exclusoes.isEmpty()) {
@@ -619,7 +618,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 campos << r.field(j);
             }
             if (comuns.isEmpty())
-                throw TFalhaSql(QStringLiteral("A tabela OX_%1 da pasta não tem colunas conhecidas.").arg(s).toStdString());
+                throw TFalhaSql(QStringLiteral("A tabela OX_%1 da pasta não tem colunas conhecidas.").arg(s));
             listas.insert(s, comuns.join(QLatin1Char(',')));
             GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
             Conexao.transaction();
@@ -628,15 +627,15 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
             const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(alvo, listas.value(s), QStringList(comuns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
             if (!ins.prepare(sql))
-                throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+                throw TFalhaSql(textoErro(ins.lastError()));
             for (const QVariantList &linha : tab.linhas) {
                 for (int k = 0; k < origem.size(); ++k)
                     ins.bindValue(k, valorServidor(linha.at(origem.at(k)), campos.at(k)));
                 if (!ins.exec())
-                    throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+                    throw TFalhaSql(textoErro(ins.lastError()));
             }
             if (!Conexao.commit())
-                throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+                throw TFalhaSql(textoErro(Conexao.lastError()));
             emTransacao = false;
             passo();
             GravaLog(QStringLiteral("CopiaTW - Fim"));
@@ -644,7 +643,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
 
         // The replacement, one transaction.
         if (!Conexao.transaction())
-            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+            throw TFalhaSql(textoErro(Conexao.lastError()));
         emTransacao = true;
         for (const char *t : {"OX_SQL", "OX_DOM", "OX_LAY", "TP_LAY", "OX_GRU", "OX_ARQ"})
             executa(Conexao, QStringLiteral("DELETE FROM ") + p + QLatin1String(t));
@@ -662,7 +661,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 const double vermet =
                     idf.linhas.first().at(col).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
                 if (!ok)
-                    throw TFalhaSql("VERMET inválido na pasta.");
+                    throw TFalhaSql(QStringLiteral("VERMET inválido na pasta."));
                 executa(Conexao, QStringLiteral("UPDATE ") + p + QStringLiteral("OX_IDF SET VERMET = ?"), {vermet});
             }
             passo();
@@ -696,17 +695,16 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         // The finished dictionary names no missing table or column, or it is not kept.
         const QStringList pendentes = PendenciasDicionario(Conexao, p);
         if (!pendentes.isEmpty())
-            throw TFalhaSql((QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
-                             pendentes.join(QStringLiteral("\r\n")))
-                                .toStdString());
+            throw TFalhaSql(QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
+                            pendentes.join(QStringLiteral("\r\n")));
         if (!Conexao.commit())
-            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+            throw TFalhaSql(textoErro(Conexao.lastError()));
         emTransacao = false;
     } catch (const TFalhaSql &e) {
         if (emTransacao)
             Conexao.rollback();
         res.Situacao = E::ErroUpgrade;
-        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + e.mensagem();
         GravaLog(res.Mensagem);
         return res;
     }
