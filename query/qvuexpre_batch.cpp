@@ -102,7 +102,9 @@ struct Node {
 };
 
 // A float fault met in a batch; the batch is then run record by record.
-struct BatchFault {};
+struct BatchFault : ombrix::Erro {
+    BatchFault() : Erro(QStringLiteral("valor fora do lote"), ombrix::TipoErro::Expressao) {}
+};
 
 inline double checkedBatch(double v)
 {
