@@ -289,7 +289,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         g_codigoSaida = CodigoSaidaFalhaTarefa;
-    if (puFlags.EXIT) {
+    if (f.Contexto().Flags->EXIT) {
         ImprimeExecucao(f.TreeViewServer);
         f.DefineFechando(true);
         const int codigo = g_codigoSaida;
