@@ -226,7 +226,7 @@ void TfrmLogoAppForm::InicieQuorvia()
     for (const QString &m : par.Invalidos)
         MensagemLocal(m, TTipoMensagem::Erro);
     if (EhServidor())
-        puFlags.EXIT = par.Exit;
+        m_contexto.Flags->EXIT = par.Exit;
     m_pastaFormatos = par.PastaFormatos;
     QCoreApplication::processEvents();
 

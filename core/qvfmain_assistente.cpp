@@ -105,8 +105,9 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
 void TfrmLogoAppForm::tbAvancarClick(QObject *Sender)
 {
     // Nothing a completion step does marks the open format or the cube as changed.
-    puFlags.SuspendeAlteracoes = true;
-    const auto libera = qScopeGuard([] { puFlags.SuspendeAlteracoes = false; });
+    TFlags &flags = *m_contexto.Flags;
+    flags.SuspendeAlteracoes = true;
+    const auto libera = qScopeGuard([&flags] { flags.SuspendeAlteracoes = false; });
     TPagina *pagina = Pagina(PaginaAtual());
     const std::optional<TIdPagina> proxima = pagina ? pagina->Avanca() : std::nullopt;
     if (!proxima) {
@@ -160,13 +161,13 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
             GanchosAssistente.DeixaResultado(true);
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
-        puFlags.RESULTADOALTERADO = true;
+        m_contexto.Flags->RESULTADOALTERADO = true;
         return MudaPagina(atual, TIdPagina::pgAbreFormato, Sender);
     }
     // The questions of the result pages: No leaves everything as it was.
-    if (atual == TIdPagina::pgGrid && FormatoAlterado() && !puFlags.VOLTANDOINICIO && !PerguntaAbandonaFormato())
+    if (atual == TIdPagina::pgGrid && FormatoAlterado() && !m_contexto.Flags->VOLTANDOINICIO && !PerguntaAbandonaFormato())
         return false;
-    if (atual == TIdPagina::pgDecisor && CuboAlterado() && !puFlags.VOLTANDOINICIO &&
+    if (atual == TIdPagina::pgDecisor && CuboAlterado() && !m_contexto.Flags->VOLTANDOINICIO &&
         !MensagemLocal(TextoAbandonaCubo, TTipoMensagem::SimNao))
         return false;
     std::optional<TIdPagina> alvo = pagina->Volta();
@@ -176,7 +177,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
     case TIdPagina::pgGrid:
         if (GanchosAssistente.DeixaResultado)
             GanchosAssistente.DeixaResultado(false);
-        puFlags.RESULTADOALTERADO = true;
+        m_contexto.Flags->RESULTADOALTERADO = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
             alvo = TIdPagina::pgExecutaFormato;
@@ -226,14 +227,14 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
     if (!Assistente.WIZARD.isEmpty())
         bt_Wizard->setEnabled(false);
     const auto fim = qScopeGuard([this] {
-        puFlags.VOLTANDOINICIO = false;
+        m_contexto.Flags->VOLTANDOINICIO = false;
         FoqueCampoLogin();
     });
     const TIdPagina atual = PaginaAtual();
     if ((atual == TIdPagina::pgGrid || atual == TIdPagina::pgPreview || atual == TIdPagina::pgDecisor) &&
         FormatoAlterado() && !PerguntaAbandonaFormato())
         return;
-    puFlags.VOLTANDOINICIO = true;
+    m_contexto.Flags->VOLTANDOINICIO = true;
     if (atual == TIdPagina::pgNovaOuExistente) {
         tbVoltarClick(Sender);
     } else if (static_cast<int>(atual) > 1) {

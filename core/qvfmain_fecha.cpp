@@ -107,7 +107,7 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
     bool podeFechar = false;
     const QString titulo = e.TituloMensagem;
     try {
-        const bool semPergunta = e.JanelaOculta || m_tentativa || puFlags.EXIT;
+        const bool semPergunta = e.JanelaOculta || m_tentativa || e.Sair;
         bool segue = true;
         if (!semPergunta) {
             const QString pergunta = EhServidor() ? QStringLiteral("Confirma sair do OMBRIX Dravik?")
@@ -249,6 +249,7 @@ bool TfrmLogoAppForm::FormCloseQuery()
 {
     TEstadoFechamento e;
     e.JanelaOculta = !isVisible();
+    e.Sair = m_contexto.Flags->EXIT;
     e.Conectado = m_sessao->Conectado();
     e.PaginaLogin = PaginaAtual() == TIdPagina::pgSenha;
     e.Usuario = m_sessao->UsuarioLogado();

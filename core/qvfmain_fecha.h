@@ -67,6 +67,7 @@ enum class TPassoFechamento {
 // The main form at the moment of the close.
 struct TEstadoFechamento {
     bool JanelaOculta = false;   // the server edition sits in the notification area
+    bool Sair = false;           // the command line asked to close once the tasks are done (Dravik)
     bool Conectado = false;      // the database connection is open
     bool PaginaLogin = true;     // the wizard shows the login page
     QString Usuario;             // the logged user

@@ -1,24 +1,17 @@
 #include "core/qvufnger_msg.h"
 
-#include <QCoreApplication>
+#include "platform/errosregistrados.h"
 
-bool ErroRegistrado = false;
-QString ErrosAcumulados;
+#include <QCoreApplication>
 
 bool RegistraErro(TTipoMensagem Tipo, const QString &Mensagem)
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (Tipo == TTipoMensagem::Grupo)
-        return ErroRegistrado;
-    if (EhErro(Tipo)) {
-        ErroRegistrado = true;
-        if (!ErrosAcumulados.isEmpty())
-            ErrosAcumulados += QStringLiteral("\r\n");
-        ErrosAcumulados += Mensagem;
-    } else {
-        ErroRegistrado = false;
-        ErrosAcumulados.clear();
-    }
-    return ErroRegistrado;
+    ombrix::ErrosRegistrados &estado = ombrix::errosRegistrados();
+    if (EhErro(Tipo))
+        estado.registra(Mensagem);
+    else if (Tipo != TTipoMensagem::Grupo)
+        estado.limpa();
+    return estado.houve();
 }

@@ -7,10 +7,7 @@
 
 #include <QString>
 
-// Errors and warnings are added to ErrosAcumulados; information and questions clear the
-// error state; Grupo only reads it. Returns ErroRegistrado.
+// The error state of the current operation is ombrix::errosRegistrados()
+// (platform/errosregistrados.h): errors and warnings are added to it; information and
+// questions clear it; Grupo only reads it. Returns whether an error is registered.
 bool RegistraErro(TTipoMensagem Tipo, const QString &Mensagem);
-
-// The error state of the current operation.
-extern bool ErroRegistrado;
-extern QString ErrosAcumulados;

@@ -166,7 +166,8 @@ TUpdateGuard::~TUpdateGuard() noexcept(false)
         // the caller gets.
         try {
             m_grid.EndUpdate(m_code);
-        } catch (...) {
+        } catch (const ombrix::Erro &) {
+            // the error on its way is the one reported
         }
         return;
     }

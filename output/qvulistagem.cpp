@@ -273,28 +273,21 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
 }
 
 QColor fundoBotao() { return QColor(240, 240, 240); }
-} // namespace
 
-TListagem MonteLayoutListagem(const TEntradaListagem &E)
+TFonteRelatorio arial8Negrito() { return TFonteRelatorio{QStringLiteral("Arial"), 8, true}; }
+
+// The titles go on the last break level's header (titles by classification).
+bool porClassificacao(const TEntradaListagem &E)
 {
-    TListagem S;
-    Estado s{E, S};
-    const TOpcoesListagem &o = E.Opcoes;
-    TLayoutRelatorio &L = S.Layout;
-    s.r = LarguraTextoMm(o.Fonte, kAlfabeto) / std::max(1e-6, LarguraTextoMm(o.FonteGrid, kAlfabeto));
+    return !E.Niveis.empty() && E.Opcoes.PosicaoTitulo == TPosicaoTitulo::Classificacao;
+}
 
-    // Page set-up.
-    L.Titulo = E.Titulo;
-    L.Paisagem = o.Paisagem;
-    const QPageSize papel = TamanhoPapel(TipoPapel(o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel));
-    L.Papel = papel.size(QPageSize::Millimeter);
-    // Page columns, 5 mm apart; the detail is as wide as one column.
-    L.Colunas = std::max(1, o.Colunas);
-    L.EspacoColunas = L.Colunas > 1 ? 5 : 0;
-    s.largDetalhe = L.LarguraColuna() * 96.0 / 25.4;
-    const double largPagina = L.LarguraUtil() * 96.0 / 25.4;
-
-    // Header: logo, company, title, date.
+// The page header: logo, company, title, date.
+void monteCabecalho(Estado &s, double largPagina)
+{
+    const TEntradaListagem &E = s.E;
+    TListagem &S = s.S;
+    TLayoutRelatorio &L = s.S.Layout;
     TFonteRelatorio f16{QStringLiteral("Arial"), 16, true};
     TBanda &cab = L.CabecalhoPagina;
     cab.Altura = PxMm(90);
@@ -321,12 +314,18 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     fe.Cor = Qt::blue;
     cab.Adicione(rotulo(E.Empresa, fe, esquerda, 12, largPagina - esquerda - 160));
     cab.Adicione(rotulo(E.Titulo, f16, esquerda, 41, largPagina - esquerda - 10));
-    TFonteRelatorio f8b{QStringLiteral("Arial"), 8, true};
+    const TFonteRelatorio f8b = arial8Negrito();
     TItemBanda data = rotulo(E.DataHora, f8b, largPagina - 150, 12, 148);
     data.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     cab.Adicione(data);
+}
 
-    // Filters and comment (first page).
+// The filters and the comment, on the first page.
+void monteFiltros(Estado &s)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
     TBanda &fil = L.BandaTitulo;
     if (!E.Filtros.isEmpty() || (o.MostrarComentario && !E.Comentario.isEmpty())) {
         fil.Moldura.Base = true;
@@ -354,11 +353,17 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
             }
         }
     }
+}
 
-    // Break levels: group headers and footers.
+// The break levels: group headers and footers; marks the columns a level takes.
+Bandas monteNiveis(Estado &s, std::vector<bool> &tomada)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
     const bool T = std::any_of(E.Colunas.begin(), E.Colunas.end(), [](const TColunaListagem &c) { return bool(c.Rodape); });
     Bandas B{&L.CabecalhoColunas, &L.Detalhe, {}, {}, &L.Sumario, {}, {}};
-    std::vector<bool> tomada(E.Colunas.size(), false);
+    tomada.assign(E.Colunas.size(), false);
     L.Niveis.resize(E.Niveis.size());
     for (size_t h = 0; h < E.Niveis.size(); ++h) {
         L.Niveis[h].Rodape.Visivel = T;
@@ -415,8 +420,15 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
                 q.Campos.push_back(E.Colunas[size_t(ic)].Campo);
         s.x0 = int(10 * h + 12);
     }
+    return B;
+}
 
-    // Detail.
+// The detail: every column no level took; gives the band of the titles and the memo items.
+TBanda &monteDetalhe(Estado &s, Bandas &B, const std::vector<bool> &tomada, std::vector<int> &memos)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
     s.x = s.x0;
     s.yT = 10;
     s.yD = -1;
@@ -425,7 +437,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     L.Detalhe.Altura = PxMm(rnd(15 * s.r));
     L.Detalhe.Cor = Qt::white;
     L.Sumario.Altura = 10.58;
-    const bool classificacao = !E.Niveis.empty() && o.PosicaoTitulo == TPosicaoTitulo::Classificacao;
+    const bool classificacao = porClassificacao(E);
     TBanda &titulos = classificacao ? L.Niveis.back().Cabecalho : L.CabecalhoColunas;
     if (classificacao)
         s.yT = int(std::ceil(L.Niveis.back().Cabecalho.Altura * 96 / 25.4));
@@ -433,7 +445,6 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         (classificacao || o.PosicaoTitulo == TPosicaoTitulo::Vertical || o.PosicaoTitulo == TPosicaoTitulo::Ficha)
             ? 0
             : PxMm(rnd(30 * s.r));
-    std::vector<int> memos;
     for (size_t ic = 0; ic < E.Colunas.size(); ++ic) {
         if (tomada[ic])
             continue;
@@ -445,8 +456,16 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         cresca(titulos, rnd((s.H / 15.0 - 1) * 15 * s.r));
         s.H = 15;
     }
+    return titulos;
+}
 
-    // Separator.
+// The line under the titles or the detail.
+void monteSeparador(Estado &s, TBanda &titulos)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
+    const bool classificacao = porClassificacao(E);
     if ((E.Niveis.size() > 1 || o.PosicaoTitulo == TPosicaoTitulo::Vertical || o.PosicaoTitulo == TPosicaoTitulo::Ficha) &&
         o.PosicaoTitulo != TPosicaoTitulo::Pagina) {
         TItemBanda sep;
@@ -463,8 +482,13 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
             L.Detalhe.Adicione(sep);
         }
     }
+}
 
-    // Memos on one line.
+// Memos of a listing by page must share one line.
+void confiraMemos(Estado &s, const std::vector<int> &memos)
+{
+    TListagem &S = s.S;
+    TLayoutRelatorio &L = s.S.Layout;
     if (s.porPagina() && memos.size() > 1) {
         const double topo = L.Detalhe.Itens[size_t(memos.front())].Ret.top();
         for (int m : memos)
@@ -474,8 +498,14 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
                 break;
             }
     }
+}
 
-    // Grand totals.
+// The grand totals; true when the detail is one line without levels.
+bool monteTotaisGerais(Estado &s, const Bandas &B)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
     const bool umaLinha = E.Niveis.empty() && s.yD == s.topoPrimeiro;
     if (!umaLinha && !B.TotaisGerais.empty()) {
         TFonteRelatorio ftg = maior(o.Fonte, 4);
@@ -493,8 +523,15 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         }
         L.Sumario.Adicione(tg);
     }
+    return umaLinha;
+}
 
-    // Legend.
+// The legend of the rules.
+void monteLegenda(Estado &s, const Bandas &B, bool umaLinha)
+{
+    const TEntradaListagem &E = s.E;
+    const TOpcoesListagem &o = s.E.Opcoes;
+    TLayoutRelatorio &L = s.S.Layout;
     if (o.MostrarLegenda && !E.Legenda.isEmpty()) {
         double X = 2, Y = 45;
         if (!(umaLinha || B.TotaisGerais.empty())) {
@@ -519,8 +556,14 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
         L.Sumario.Adicione(m);
         L.Sumario.Altura += 8.0 * linhas;
     }
+}
 
-    // Page footer.
+// The page footer: creator, version, page number.
+void monteRodapePagina(Estado &s, double largPagina)
+{
+    const TEntradaListagem &E = s.E;
+    TLayoutRelatorio &L = s.S.Layout;
+    const TFonteRelatorio f8b = arial8Negrito();
     TBanda &rod = L.RodapePagina;
     rod.Altura = PxMm(22);
     rod.Moldura.Topo = true;
@@ -532,8 +575,14 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
     TItemBanda pg = rotulo(QStringLiteral("Página [PAGINA]"), f8b, largPagina - 150, 4, 148);
     pg.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     rod.Adicione(pg);
+}
 
-    // Row colours: zebra, whole-row rules, property and rule colours of the values.
+// The colours of each printed row: zebra, whole-row rules, property and rule colours of
+// the values.
+void monteCoresLinhas(Estado &s)
+{
+    const TEntradaListagem &E = s.E;
+    TLayoutRelatorio &L = s.S.Layout;
     auto entrada = std::make_shared<TEntradaListagem>(E);
     std::vector<std::pair<size_t, int>> valores;  // item of the detail, column
     for (size_t i = 0; i < L.Detalhe.Itens.size(); ++i)
@@ -576,6 +625,40 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
             }
         }
     };
+}
+} // namespace
+
+TListagem MonteLayoutListagem(const TEntradaListagem &E)
+{
+    TListagem S;
+    Estado s{E, S};
+    const TOpcoesListagem &o = E.Opcoes;
+    TLayoutRelatorio &L = S.Layout;
+    s.r = LarguraTextoMm(o.Fonte, kAlfabeto) / std::max(1e-6, LarguraTextoMm(o.FonteGrid, kAlfabeto));
+
+    // Page set-up.
+    L.Titulo = E.Titulo;
+    L.Paisagem = o.Paisagem;
+    const QPageSize papel = TamanhoPapel(TipoPapel(o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel));
+    L.Papel = papel.size(QPageSize::Millimeter);
+    // Page columns, 5 mm apart; the detail is as wide as one column.
+    L.Colunas = std::max(1, o.Colunas);
+    L.EspacoColunas = L.Colunas > 1 ? 5 : 0;
+    s.largDetalhe = L.LarguraColuna() * 96.0 / 25.4;
+    const double largPagina = L.LarguraUtil() * 96.0 / 25.4;
+
+    monteCabecalho(s, largPagina);
+    monteFiltros(s);
+    std::vector<bool> tomada;
+    Bandas B = monteNiveis(s, tomada);
+    std::vector<int> memos;
+    TBanda &titulos = monteDetalhe(s, B, tomada, memos);
+    monteSeparador(s, titulos);
+    confiraMemos(s, memos);
+    const bool umaLinha = monteTotaisGerais(s, B);
+    monteLegenda(s, B, umaLinha);
+    monteRodapePagina(s, largPagina);
+    monteCoresLinhas(s);
     L.AoImprimirGrupo = E.AoImprimirGrupo;
     return S;
 }

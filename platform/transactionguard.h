@@ -4,6 +4,9 @@
 // database handle that opens with transaction() and answers commit()/rollback() with a
 // flag (QSqlDatabase) and with a store that opens with beginTransaction() and raises on
 // failure (the local tables).
+#include "platform/erro.h"
+
+#include <QDebug>
 #include <concepts>
 #include <type_traits>
 
@@ -19,8 +22,10 @@ public:
             return;
         try {
             m_banco.rollback();
-        } catch (...) {
-            // A failed rollback must not hide the error that brought us here.
+        } catch (const Erro &e) {
+            // A failed rollback must not hide the error that brought us here: it is only
+            // told.
+            qWarning().noquote() << QStringLiteral("Desfazer a transação falhou:") << e.mensagem();
         }
     }
     TransactionGuard(const TransactionGuard &) = delete;

@@ -401,7 +401,7 @@ void TPSEvElementFunction::ComputeGuarded(TPSEvResult &result)
     if (m_caught) {
         try {
             Compute(result);
-        } catch (...) {
+        } catch (const ombrix::Erro &) {
             result.SetError();
         }
     } else {

@@ -102,7 +102,9 @@ struct Node {
 };
 
 // A float fault met in a batch; the batch is then run record by record.
-struct BatchFault {};
+struct BatchFault : ombrix::Erro {
+    BatchFault() : Erro(QStringLiteral("valor fora do lote"), ombrix::TipoErro::Expressao) {}
+};
 
 inline double checkedBatch(double v)
 {
@@ -500,7 +502,7 @@ bool TPSEvaluator::EvaluateBatch(qint64 first, int count, std::vector<TPSEvResul
         const int n = qMin(BatchSize, count - done);
         try {
             m_plan->Run(0, first + done, n);
-        } catch (...) {
+        } catch (const ombrix::Erro &) {
             // Re-run record by record: the fault leaves at its own record.
             std::vector<TPSEvResult> part(static_cast<size_t>(n));
             EvaluateRecords(first + done, n, part);

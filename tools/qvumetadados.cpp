@@ -3,6 +3,7 @@
 #include "core/qvufnger_log.h"
 #include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
+#include "platform/erro.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,13 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <stdexcept>
-
 namespace {
 
 const QString kSufixoArquivo = QStringLiteral(".dat");
 
 // A failed statement, carrying the server's text.
-struct TFalhaSql : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct TFalhaSql : ombrix::Erro {
+    explicit TFalhaSql(const QString &Mensagem) : Erro(Mensagem, ombrix::TipoErro::Banco) {}
 };
 
 QString textoErro(const QSqlError &e)
@@ -39,15 +38,15 @@ void executa(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
     // Statements without values run unprepared (PostgreSQL prepares no DDL).
     if (valores.isEmpty()) {
         if (!q.exec(sql))
-            throw TFalhaSql(textoErro(q.lastError()).toStdString());
+            throw TFalhaSql(textoErro(q.lastError()));
         return;
     }
     if (!q.prepare(sql))
-        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+        throw TFalhaSql(textoErro(q.lastError()));
     for (const QVariant &v : valores)
         q.addBindValue(v);
     if (!q.exec())
-        throw TFalhaSql(textoErro(q.lastError()).toStdString());
+        throw TFalhaSql(textoErro(q.lastError()));
 }
 
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
@@ -146,7 +145,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
     TArquivoLocal local(arquivo);
     QSqlDatabase db = local.db();
     if (!db.open())
-        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+        throw TFalhaSql(textoErro(db.lastError()));
     QStringList colunas, tipos, marcas;
     for (int i = 0; i < r.count(); ++i) {
         const QString nome = r.fieldName(i).toUpper();
@@ -159,12 +158,12 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
     QSqlQuery ins(db);
     const QString insere = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tabela, marcas.join(QLatin1Char(',')));
     if (!ins.prepare(insere))
-        throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+        throw TFalhaSql(textoErro(ins.lastError()));
     while (q.next()) {
         for (int i = 0; i < r.count(); ++i)
             ins.bindValue(i, valorLocal(q.value(i)));
         if (!ins.exec())
-            throw TFalhaSql(textoErro(ins.lastError()).toStdString());
+            throw TFalhaSql(textoErro(ins.lastError()));
     }
     // The blank codes of the domains stay a blank: an empty text (a server that trims its
     // fixed-width texts gives one) would be left out on the way back and read as null.
@@ -173,7 +172,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
         executa(db, QStringLiteral("UPDATE OX_DOM SET CODSTR = ' ' WHERE CODSTR IS NULL OR CODSTR = ''"));
     }
     if (!db.commit())
-        throw TFalhaSql(textoErro(db.lastError()).toStdString());
+        throw TFalhaSql(textoErro(db.lastError()));
 }
 
 QString arquivoDe(const QString &pasta, const QString &tabela)
@@ -435,7 +434,7 @@ bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString
     QTemporaryDir temporaria(destino.filePath(QStringLiteral(".exportacao-XXXXXX")));
     try {
         if (!temporaria.isValid())
-            throw TFalhaSql(temporaria.errorString().toStdString());
+            throw TFalhaSql(temporaria.errorString());
         for (const QString &t : TabelasTroca()) {
             exportaTabela(Conexao, Schema, t, arquivoDe(temporaria.path(), t));
             if (Passo)
@@ -446,11 +445,11 @@ bool ExportaMetadados(QSqlDatabase Conexao, const QString &Schema, const QString
             QFile::remove(final);
             QFile::remove(destino.filePath(t + QStringLiteral(".MMO")));
             if (!QFile::rename(arquivoDe(temporaria.path(), t), final))
-                throw TFalhaSql(QStringLiteral("Não foi possível gravar %1.").arg(final).toStdString());
+                throw TFalhaSql(QStringLiteral("Não foi possível gravar %1.").arg(final));
         }
     } catch (const TFalhaSql &e) {
         if (Erro)
-            *Erro = QString::fromStdString(e.what());
+            *Erro = e.mensagem();
         return false;
     }
     return true;
@@ -542,7 +541,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         plano = planeja(Conexao, Schema, troca);
     } catch (const TFalhaSql &e) {
         res.Situacao = E::ErroUpgrade;
-        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + e.mensagem();
         return res;
     }
     if (!plano.Exclusoes.isEmpty()) {
@@ -627,11 +626,11 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 emTransacao = true;
                 ExecuteExporteParaBD(dados, alvo, Conexao, &colunas);
             } catch (const ombrix::Erro &e) {
-                throw TFalhaSql(e.mensagem().toStdString());
+                throw TFalhaSql(e.mensagem());
             }
             listas.insert(s, colunas);
             if (!Conexao.commit())
-                throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+                throw TFalhaSql(textoErro(Conexao.lastError()));
             emTransacao = false;
             passo();
             GravaLog(QStringLiteral("CopiaTW - Fim"));
@@ -639,7 +638,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
 
         // The replacement, one transaction.
         if (!Conexao.transaction())
-            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+            throw TFalhaSql(textoErro(Conexao.lastError()));
         emTransacao = true;
         for (const char *t : {"OX_SQL", "OX_DOM", "OX_LAY", "TP_LAY", "OX_GRU", "OX_ARQ"})
             executa(Conexao, QStringLiteral("DELETE FROM ") + p + QLatin1String(t));
@@ -657,7 +656,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 const double vermet =
                     idf.linhas.first().at(col).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
                 if (!ok)
-                    throw TFalhaSql("VERMET inválido na pasta.");
+                    throw TFalhaSql(QStringLiteral("VERMET inválido na pasta."));
                 executa(Conexao, QStringLiteral("UPDATE ") + p + QStringLiteral("OX_IDF SET VERMET = ?"), {vermet});
             }
             passo();
@@ -691,17 +690,16 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         // The finished dictionary names no missing table or column, or it is not kept.
         const QStringList pendentes = PendenciasDicionario(Conexao, p);
         if (!pendentes.isEmpty())
-            throw TFalhaSql((QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
-                             pendentes.join(QStringLiteral("\r\n")))
-                                .toStdString());
+            throw TFalhaSql(QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
+                            pendentes.join(QStringLiteral("\r\n")));
         if (!Conexao.commit())
-            throw TFalhaSql(textoErro(Conexao.lastError()).toStdString());
+            throw TFalhaSql(textoErro(Conexao.lastError()));
         emTransacao = false;
     } catch (const TFalhaSql &e) {
         if (emTransacao)
             Conexao.rollback();
         res.Situacao = E::ErroUpgrade;
-        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + QString::fromStdString(e.what());
+        res.Mensagem = QStringLiteral("Erro no Upgrade do MetaDados! ") + e.mensagem();
         GravaLog(res.Mensagem);
         return res;
     }

@@ -16,6 +16,7 @@
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
 #include "platform/erro.h"
+#include "platform/errosregistrados.h"
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -106,12 +107,10 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
 template <class Passo>
 bool SemErroRegistrado(Passo &&passo, QString *Erro)
 {
-    ErroRegistrado = false;
-    ErrosAcumulados.clear();
-    passo();
-    if (!ErroRegistrado)
+    const std::optional<ombrix::Erro> registrado = ombrix::errosRegistrados().durante(passo);
+    if (!registrado)
         return true;
-    *Erro = ErrosAcumulados;
+    *Erro = registrado->mensagem();
     return false;
 }
 
@@ -290,7 +289,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         g_codigoSaida = CodigoSaidaFalhaTarefa;
-    if (puFlags.EXIT) {
+    if (f.Contexto().Flags->EXIT) {
         ImprimeExecucao(f.TreeViewServer);
         f.DefineFechando(true);
         const int codigo = g_codigoSaida;

@@ -4,18 +4,19 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
-#include "core/qvufnger_msg.h"
 #include "core/qvulogconsulta.h"
 #include "core/qvupropcol.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
 #include "output/qvuformatosexportacao.h"
+#include "platform/errosregistrados.h"
 #include "tasks/qvuexecutortarefas.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 namespace {
 TPaginaDecisor *paginaCubo(TfrmLogoAppForm &f) { return dynamic_cast<TPaginaDecisor *>(f.Pagina(TIdPagina::pgDecisor)); }
@@ -57,11 +58,12 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
         if (f.Contexto().Prefixos.Coluna.isEmpty())
             DefinePrefixosColuna(f.Contexto());
         LogConsulta().RegistraExecucao(QDateTime(), QString(), 0, 0, QString());
-        ErroRegistrado = false;
-        ErrosAcumulados.clear();
-        if (!abre || !abre(Formato, Erro)) {
-            if (ErroRegistrado && !ErrosAcumulados.isEmpty())
-                *Erro += QLatin1Char(' ') + ErrosAcumulados;
+        bool aberto = false;
+        const std::optional<ombrix::Erro> registrado =
+            ombrix::errosRegistrados().durante([&] { aberto = abre && abre(Formato, Erro); });
+        if (!aberto) {
+            if (registrado && !registrado->mensagem().isEmpty())
+                *Erro += QLatin1Char(' ') + registrado->mensagem();
             return false;
         }
         CuboSalvo(f) = CuboDoArquivo(Formato);

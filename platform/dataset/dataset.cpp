@@ -1684,8 +1684,8 @@ void Dataset::standardCalcPass(int row)
                     QVariant v = f.calculator(*this, row);
                     QString err;
                     if (!c.set(0, v, &err)) failed = true;
-                } catch (...) {
-                    failed = true;
+                } catch (const std::exception &) {
+                    failed = true;  // a calculator's own fault: the failure mark below reports it
                 }
             }
             if (failed) {

@@ -75,7 +75,6 @@ private slots:
     {
         QFile::remove(m_ini);
         DefineEdicao(TEdicao::Dravik);
-        puFlags.EXIT = false;
         puConfiguracoes.LembrarSenha = false;
         ListaArquivosExtraidos.clear();
     }
@@ -177,9 +176,9 @@ private slots:
         QFETCH(bool, exit);
         QFETCH(QString, pergunta);
         DefineEdicao(edicao);
-        puFlags.EXIT = exit;
         TEstadoFechamento e = estadoLogado();
         e.JanelaOculta = oculta;
+        e.Sair = exit;
         {
             // Yes (or no question): the close goes on.
             ombrix::TestResponder resp;

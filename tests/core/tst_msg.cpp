@@ -1,6 +1,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/errosregistrados.h"
 #include "platform/interaction.h"
 
 #include <QTemporaryDir>
@@ -68,11 +69,28 @@ private slots:
         MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), TTipoMensagem::Erro);
         MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), TTipoMensagem::Aviso);
         MostraMensagem(QStringLiteral("info"), QStringLiteral("T"), TTipoMensagem::Informacao);
-        QVERIFY(ErroRegistrado);
-        QCOMPARE(ErrosAcumulados, QStringLiteral("um\r\ndois"));
+        QVERIFY(ombrix::errosRegistrados().houve());
+        QCOMPARE(ombrix::errosRegistrados().texto(), QStringLiteral("um\r\ndois"));
         QVERIFY(RegistraErro(TTipoMensagem::Grupo, QString()));
         QVERIFY(!RegistraErro(TTipoMensagem::Informacao, QString()));
-        QVERIFY(ErrosAcumulados.isEmpty());
+        QVERIFY(ombrix::errosRegistrados().texto().isEmpty());
+    }
+
+    // A step run through the error state: what it registered comes back as one error; a
+    // step without errors gives none, whatever was registered before it.
+    void passoComErrosRegistrados()
+    {
+        ombrix::TestResponder r;
+        ombrix::ErrosRegistrados &estado = ombrix::errosRegistrados();
+        MostraMensagem(QStringLiteral("antes"), QStringLiteral("T"), TTipoMensagem::Erro);
+        QVERIFY(!estado.durante([] { MostraMensagem(QStringLiteral("ok"), QStringLiteral("T"), TTipoMensagem::Informacao); }));
+        const std::optional<ombrix::Erro> e = estado.durante([] {
+            MostraMensagem(QStringLiteral("um"), QStringLiteral("T"), TTipoMensagem::Erro);
+            MostraMensagem(QStringLiteral("dois"), QStringLiteral("T"), TTipoMensagem::Aviso);
+        }, ombrix::TipoErro::Banco);
+        QVERIFY(e);
+        QCOMPARE(e->mensagem(), QStringLiteral("um\r\ndois"));
+        QCOMPARE(e->tipo(), ombrix::TipoErro::Banco);
     }
 
     void modoSemDialogo()
@@ -93,7 +111,7 @@ private slots:
         QCOMPARE(grupo->child(0)->text(0), QStringLiteral("Continuar? (Sim)"));
         QCOMPARE(grupo->child(0)->data(0, RoleImagemArvore).toInt(), 27);
         QCOMPARE(grupo->child(1)->data(0, RoleImagemArvore).toInt(), 25);
-        QCOMPARE(ErrosAcumulados, QStringLiteral("Falhou (Ok)"));
+        QCOMPARE(ombrix::errosRegistrados().texto(), QStringLiteral("Falhou (Ok)"));
         // A new root keeps the old group current.
         IncluiMsgLog(TTipoMensagem::Erro, QStringLiteral("Tarefa 2"), &arvore, true);
         MostraMensagem(QStringLiteral("ainda no grupo"), QStringLiteral("T"), TTipoMensagem::Informacao, &arvore, false);
@@ -101,7 +119,7 @@ private slots:
         // Without a tree nothing is collected.
         RegistraErro(TTipoMensagem::Informacao, QString());
         QVERIFY(MostraMensagem(QStringLiteral("x"), QStringLiteral("T"), TTipoMensagem::Erro, nullptr, false));
-        QVERIFY(!ErroRegistrado);
+        QVERIFY(!ombrix::errosRegistrados().houve());
     }
 
     void arvoreLimpaOuDestruida()
@@ -159,8 +177,8 @@ private slots:
         TMensageiroLog log;
         QVERIFY(log.Mensagem(TTipoMensagem::Erro, QStringLiteral("falhou um"), QStringLiteral("Tarefa")));
         QVERIFY(log.Mensagem(TTipoMensagem::Aviso, QStringLiteral("falhou dois")));
-        QVERIFY(ErroRegistrado);
-        QCOMPARE(ErrosAcumulados, QStringLiteral("falhou um\r\nfalhou dois"));
+        QVERIFY(ombrix::errosRegistrados().houve());
+        QCOMPARE(ombrix::errosRegistrados().texto(), QStringLiteral("falhou um\r\nfalhou dois"));
         QVERIFY(log.Mensagem(TTipoMensagem::SimNao, QStringLiteral("Continuar?")));
         QVERIFY(r.messages.isEmpty());
         QFile f(ArquivoLog());
@@ -178,7 +196,7 @@ private slots:
         QCOMPARE(g.Registros.size(), 3);
         QCOMPARE(g.Textos(TTipoMensagem::Erro), QStringList{QStringLiteral("erro")});
         QCOMPARE(g.Registros[2].Titulo, QStringLiteral("T"));
-        QVERIFY(!ErroRegistrado);  // recording only
+        QVERIFY(!ombrix::errosRegistrados().houve());  // recording only
     }
 
     void clienteSempreMostraCaixa()

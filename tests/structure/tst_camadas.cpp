@@ -59,6 +59,8 @@ TTabela leTabela(const QString &texto)
     TTabela t;
     for (QString linha : texto.split(QLatin1Char('\n'))) {
         linha = linha.trimmed();
+        if (linha.startsWith(QLatin1Char('[')))
+            break; // the sections after the libraries (the allow-list of globals)
         if (linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
             continue;
         QStringList toks = linha.split(QRegularExpression(QStringLiteral("\\s+")));
@@ -186,6 +188,187 @@ QStringList inclusoesDaJanela(const QString &arquivo, const QString &texto)
         }
     }
     return erros;
+}
+
+// ---------------------------------------------------------------------------------------
+// Mutable globals: variables at namespace scope, and variables declared `static` or
+// `thread_local` in a class or a function, that are not const. Every one lives in the
+// allow-list of cmake/layers.txt (its section "[globais]": "<file> <name> <name>...").
+
+// The text with comments, string and character literals and preprocessor lines blanked
+// (a literal keeps its quotes, so braces and semicolons inside it never count).
+QString codigoSemTexto(const QString &t)
+{
+    QString r;
+    r.reserve(t.size());
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    bool inicioLinha = true;
+    while (i < n) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('/') && i + 1 < n && t[i + 1] == QLatin1Char('/')) {
+            while (i < n && t[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && t[i + 1] == QLatin1Char('*')) {
+            const qsizetype f = t.indexOf(QLatin1String("*/"), i + 2);
+            i = f < 0 ? n : f + 2;
+            r += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('R') && i + 1 < n && t[i + 1] == QLatin1Char('"')) {
+            const qsizetype abre = t.indexOf(QLatin1Char('('), i + 2);
+            if (abre > 0) {
+                const QString fim = QLatin1Char(')') + t.mid(i + 2, abre - i - 2) + QLatin1Char('"');
+                const qsizetype f = t.indexOf(fim, abre);
+                i = f < 0 ? n : f + fim.size();
+                r += QLatin1String("\"\"");
+                continue;
+            }
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype j = i + 1;
+            while (j < n && t[j] != c && t[j] != QLatin1Char('\n'))
+                j += t[j] == QLatin1Char('\\') ? 2 : 1;
+            i = j + 1;
+            r += c;
+            r += c;
+            continue;
+        }
+        if (c == QLatin1Char('#') && inicioLinha) {
+            while (i < n && t[i] != QLatin1Char('\n'))
+                i += t[i] == QLatin1Char('\\') ? 2 : 1;
+            continue;
+        }
+        if (c == QLatin1Char('\n'))
+            inicioLinha = true;
+        else if (!c.isSpace())
+            inicioLinha = false;
+        r += c;
+        ++i;
+    }
+    return r;
+}
+
+// The names one declaration makes mutable, or none (a function, a type, a constant).
+QStringList nomesMutaveis(QString d, bool soEstaticas)
+{
+    static const QRegularExpression espacos(QStringLiteral("\\s+"));
+    static const QRegularExpression naoVariavel(QStringLiteral(
+        "^(using|typedef|template|class|struct|enum|union|namespace|friend|static_assert|extern|return|goto|case|"
+        "default|public|private|protected|signals|slots|Q_[A-Z_]+|QT_[A-Z_]+)\\b"));
+    static const QRegularExpression armazenamento(QStringLiteral("^((static|inline|thread_local|constinit|mutable)\\s+)+"));
+    static const QRegularExpression constante(QStringLiteral("\\b(const|constexpr)\\b"));
+    static const QRegularExpression estatica(QStringLiteral("^(static|thread_local|inline\\s+static)\\b"));
+    static const QRegularExpression nome(QStringLiteral("([A-Za-z_][\\w:]*)\\s*(\\[[^\\]]*\\]\\s*)*$"));
+    static const QRegularExpression rotulo(QStringLiteral("^\\s*((public|private|protected)(\\s+(slots|Q_SLOTS))?|signals|Q_SIGNALS)\\s*:(?!:)"));
+    d = d.remove(rotulo).replace(espacos, QStringLiteral(" ")).trimmed();
+    if (d.isEmpty() || naoVariavel.match(d).hasMatch() || (soEstaticas && !estatica.match(d).hasMatch()))
+        return {};
+    d.remove(armazenamento);
+    // The declarators, up to an initializer; split at the commas outside brackets.
+    QStringList partes{QString()};
+    int fundo = 0;
+    for (const QChar c : std::as_const(d)) {
+        if (fundo == 0 && (c == QLatin1Char('=') || c == QLatin1Char('{')))
+            break;
+        if (c == QLatin1Char('(') || c == QLatin1Char('<') || c == QLatin1Char('['))
+            ++fundo;
+        else if (c == QLatin1Char(')') || c == QLatin1Char('>') || c == QLatin1Char(']'))
+            --fundo;
+        if (fundo == 0 && c == QLatin1Char(','))
+            partes << QString();
+        else
+            partes.last() += c;
+    }
+    // A function, or a variable built with parentheses (not told apart: taken as a
+    // function), has parentheses outside its template arguments.
+    static const QRegularExpression argumentos(QStringLiteral("<[^<>]*>"));
+    QString tipo = partes.first();
+    while (tipo.contains(argumentos))
+        tipo.remove(argumentos);
+    if (constante.match(tipo).hasMatch() || tipo.contains(QLatin1Char('(')))
+        return {};
+    QStringList nomes;
+    for (int k = 0; k < partes.size(); ++k) {
+        const QString p = partes[k].trimmed();
+        const auto m = nome.match(p);
+        // The first declarator needs a type before its name.
+        if (!m.hasMatch() || (k == 0 && m.capturedStart(1) == 0))
+            continue;
+        nomes << m.captured(1);
+    }
+    return nomes;
+}
+
+// The mutable globals of one source file, by name.
+QStringList globaisMutaveis(const QString &fonte)
+{
+    static const QRegularExpression cabecaNamespace(
+        QStringLiteral("(^|[\\s;])(namespace(\\s+[\\w:]+)?|extern\\s*\"\")\\s*$"));
+    const QString t = codigoSemTexto(fonte);
+    QStringList nomes;
+    QString declaracao;
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('{')) {
+            if (cabecaNamespace.match(declaracao).hasMatch()) {
+                declaracao.clear();
+                ++i;
+                continue;
+            }
+            // A body (class, function, initializer): its own statements are looked at for
+            // statics only.
+            int fundo = 1;
+            qsizetype j = i + 1;
+            for (; j < n && fundo > 0; ++j)
+                fundo += t[j] == QLatin1Char('{') ? 1 : t[j] == QLatin1Char('}') ? -1 : 0;
+            static const QRegularExpression separador(QStringLiteral("[;{}]"));
+            for (const QString &s : t.mid(i + 1, j - i - 2).split(separador))
+                nomes << nomesMutaveis(s, true);
+            declaracao += QLatin1String(" {} ");
+            i = j;
+            while (i < n && t[i].isSpace())
+                ++i;
+            // Only an initializer or a type ends in ";" or "," after its body.
+            if (i >= n || !QStringLiteral(";,=)").contains(t[i]))
+                declaracao.clear();
+            continue;
+        }
+        if (c == QLatin1Char('}')) {
+            declaracao.clear();
+        } else if (c == QLatin1Char(';')) {
+            nomes << nomesMutaveis(declaracao, false);
+            declaracao.clear();
+        } else {
+            declaracao += c;
+        }
+        ++i;
+    }
+    return nomes;
+}
+
+// The allow-list: file -> names.
+QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto)
+{
+    QMap<QString, QStringList> l;
+    bool naSecao = false;
+    for (QString linha : texto.split(QLatin1Char('\n'))) {
+        linha = linha.trimmed();
+        if (linha.startsWith(QLatin1Char('['))) {
+            naSecao = linha == QLatin1String("[globais]");
+            continue;
+        }
+        if (!naSecao || linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList toks = linha.split(QRegularExpression(QStringLiteral("\\s+")));
+        const QString arquivo = toks.takeFirst();
+        l[arquivo] << toks;
+    }
+    return l;
 }
 
 } // namespace
@@ -339,6 +522,63 @@ private slots:
         const QStringList erros = violacoesLigacao(
             m_tabela, QStringLiteral("ombrix_core ombrix_platform Qt6::Core\nombrix_query ombrix_output Qt6::Widgets\n"));
         QCOMPARE(erros.size(), 2);
+    }
+
+    // No mutable global outside the allow-list, and no entry of the list without its global.
+    void globaisSoDaLista()
+    {
+        const QMap<QString, QStringList> permitidos = leGlobaisPermitidos(le(kRaiz + QStringLiteral("/cmake/layers.txt")));
+        QVERIFY(!permitidos.isEmpty());
+        QStringList erros;
+        QMap<QString, QStringList> achados;
+        QDirIterator it(kRaiz, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString rel = QDir(kRaiz).relativeFilePath(caminho);
+            if (m_tabela.bibliotecaDe(rel).isEmpty())
+                continue;
+            for (const QString &g : globaisMutaveis(le(caminho))) {
+                achados[rel] << g;
+                if (!permitidos.value(rel).contains(g))
+                    erros << QStringLiteral("%1: mutable global %2 (not in [globais] of cmake/layers.txt)").arg(rel, g);
+            }
+        }
+        for (auto p = permitidos.cbegin(); p != permitidos.cend(); ++p)
+            for (const QString &g : p.value())
+                if (!achados.value(p.key()).contains(g))
+                    erros << QStringLiteral("%1: %2 is in [globais] but no longer a mutable global there").arg(p.key(), g);
+        for (const QString &e : std::as_const(erros))
+            qWarning("%s", qPrintable(e)); // every one (a long message is cut)
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("%1 mutable globals out of the list").arg(erros.size())));
+    }
+    void globalPlantado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("globais");
+        QTest::newRow("namespace scope") << "int a = 0;\nQString b;\nstatic QList<int> c{1, 2};" << QStringList{"a", "b", "c"};
+        QTest::newRow("anonymous namespace") << "namespace {\nbool g_feito = false;\n}\nnamespace x::y { T *p = nullptr; }"
+                                             << QStringList{"g_feito", "p"};
+        QTest::newRow("constants") << "const int a = 1;\nconstexpr int b = 2;\nstatic const QString c;\nconst char *const d = \"x;\";"
+                                   << QStringList{};
+        QTest::newRow("functions and types") << "int f(int a = 1);\nstatic void g() { int x = 0; }\nstruct S { int m; };\n"
+                                                "enum class E { A, B };\nusing T = int;\nextern int e;\ntemplate <class T> T h(T);"
+                                             << QStringList{};
+        QTest::newRow("statics in bodies") << "QString &f() { static QString s; static const int k = 1; return s; }\n"
+                                              "class C { static int n; static inline std::function<void()> cb; void m(); };\n"
+                                              "int C::n = 0;"
+                                           << QStringList{"s", "n", "cb", "C::n"};
+        QTest::newRow("lambda initializer") << "auto f = [] { return 1; };" << QStringList{"f"};
+        QTest::newRow("after an access label") << "class C {\npublic:\n    static bool b;\nprivate slots:\n    void s();\n};"
+                                               << QStringList{"b"};
+        QTest::newRow("text is not code") << "// int a;\n/* int b; */\nQString c = \"{ int d; }\";\n#define X int e;\n"
+                                          << QStringList{"c"};
+        QTest::newRow("several declarators") << "thread_local std::unique_ptr<T> a, b;" << QStringList{"a", "b"};
+    }
+    void globalPlantado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, globais);
+        QCOMPARE(globaisMutaveis(texto), globais);
     }
 };
 
