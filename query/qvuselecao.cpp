@@ -97,11 +97,6 @@ QList<TLinhaColuna> LinhasColunas(const QList<TLinhaColuna> &Todas, const QStrin
     return linhas;
 }
 
-QList<TLinhaColuna> LinhasColunas(const Dataset &Todos, const QString &Posicao, bool Destino)
-{
-    return LinhasColunas(TodasLinhasColunas(Todos), Posicao, Destino);
-}
-
 QList<TLinhaColuna> TodasLinhasColunas(const Dataset &Todos)
 {
     QList<TLinhaColuna> linhas;

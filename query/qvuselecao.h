@@ -34,10 +34,9 @@ struct TLinhaColuna {
     bool operator==(const TLinhaColuna &) const = default;
 };
 
-// The rows of a view of OX_COL: the rows whose position column (ORDEM, SINTEZE or ABC) is
-// above 0 (Destino) or 0 (else), not virtual; destination rows by position, others by ID.
-QList<TLinhaColuna> LinhasColunas(const ombrix::dataset::Dataset &Todos, const QString &Posicao, bool Destino);
-// The same view over rows already read (in ID order, as TodasLinhasColunas gives them).
+// The rows of a view of OX_COL (read in ID order, as TodasLinhasColunas gives them): the
+// rows whose position column (ORDEM, SINTEZE or ABC) is above 0 (Destino) or 0 (else), not
+// virtual; destination rows by position, others by ID.
 QList<TLinhaColuna> LinhasColunas(const QList<TLinhaColuna> &Todas, const QString &Posicao, bool Destino);
 // Every row of OX_COL, by ID.
 QList<TLinhaColuna> TodasLinhasColunas(const ombrix::dataset::Dataset &Todos);
