@@ -46,6 +46,7 @@ public:
     QString GetNOMUSU() const;
     bool TemPropriedades() const { return !PP_VISIVEL.isEmpty(); }
     bool TemLargura() const { return PP_LARGURA != 0; }
+    bool operator==(const TPropriedadesColuna &) const = default;
 };
 
 // The saved display properties of one percent ("_PER") column, keyed by NOMEORIGEM.

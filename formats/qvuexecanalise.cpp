@@ -419,6 +419,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     r.Consulta = MontaConsultaFinal(a, ordem, ctx, abc);
     if (!r.Consulta)
         return; // a question answered no
+    AplicaConsultaMontada(*r.Consulta, a, ordem);
     TConsultaMontada &montada = *r.Consulta;
     r.Montada = true;
     r.SqlLiteral = montada.Sql.Literal(ctx);

@@ -587,7 +587,10 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
     }
     for (const auto &c : Opcoes.Agrupados)
         incluaNaLista(Ordem, TListaColuna::Sintese, c, QStringLiteral("agrupamento"));
-    return MontaConsultaFinal(a, Ordem, Contexto, false);
+    std::optional<TConsultaMontada> r = MontaConsultaFinal(a, Ordem, Contexto, false);
+    if (r)
+        AplicaConsultaMontada(*r, a, Ordem);
+    return r;
 }
 
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta)

@@ -42,6 +42,7 @@ struct TFragmentoSQL {
     static TFragmentoSQL Valor(const QVariant &Valor);
 
     bool isEmpty() const { return Texto.isEmpty(); }
+    bool operator==(const TFragmentoSQL &) const = default;
 
     TFragmentoSQL &operator+=(const TFragmentoSQL &Outro);
     friend TFragmentoSQL operator+(TFragmentoSQL A, const TFragmentoSQL &B) { return A += B; }

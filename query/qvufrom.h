@@ -27,6 +27,7 @@ struct TResultadoFrom {
     QString cFiltroBase;    // base filters and relation filters, joined by " AND "
     QString Identificacao;  // the identification caption: "Vendas X Recebimentos"
     QString cProcessadas;   // the tables written: "-" then each code followed by "-"
+    bool operator==(const TResultadoFrom &) const = default;
 };
 
 // The name prefix of a table: its APELID when that holds a backslash (a folder, ending in

@@ -4,11 +4,17 @@
 // counters and the break options, assembled for the session's dialect. Headless: the
 // widgets of the wizard only fill the model, the work table and the options read here.
 //
+// Building writes nothing: the result carries the statement and everything the open query
+// takes from it (the column registry, the edits of the work table, the proportion option,
+// the FROM side); AplicaConsultaMontada applies it, once the build is confirmed.
+//
 // The questions asked before a run (the cartesian warning, the proportion question, the
 // no-filter question) go through the session's message sink; a No ends the assembly.
 #include "core/qvucontexto.h"
+#include "core/qvupropcol.h"
 #include "query/qvufragmentosql.h"
 #include "query/qvufrom.h"
+#include "query/qvuselecao.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +31,17 @@ struct TColunasABC {
     QString CampoParticipacao; // prefix + (A + 1)
     QString CampoClasse;       // prefix + (A + 2)
     QString CampoContagem;     // prefix + (A + 3) when the first counter is "_CON"; else empty
+    bool operator==(const TColunasABC &) const = default;
+};
+
+// What a build changes in the column work table OX_COL: the synthesis positions an ABC
+// statement sets (SINTEZE, IS_SINTEZE), the totals refused (TOTAL, MSGTOT), the Oracle
+// percent-of-break rows added (the former ones go first).
+struct TEdicoesColunas {
+    QList<TLinhaColuna> Sinteses;
+    QList<TLinhaColuna> Recusas;
+    QList<TLinhaPercentual> Percentuais;
+    bool operator==(const TEdicoesColunas &) const = default;
 };
 
 struct TConsultaMontada {
@@ -55,6 +72,14 @@ struct TConsultaMontada {
     // The proportional columns' captions and the Oracle break columns.
     QString cColunasProporcionais;
     QList<int> ColunasQuebra;
+    // The display properties of the result columns in the order built: the column
+    // registry puPropConsulta once applied (the first of a name counts).
+    QList<TPropriedadesColuna> Colunas;
+    TEdicoesColunas Edicoes;
+    // The FROM side built for the wizard, which had none yet.
+    std::optional<TResultadoFrom> FromDoAssistente;
+
+    bool operator==(const TConsultaMontada &) const = default;
 };
 
 // Binds the ABC total into the participation statement.
@@ -64,5 +89,9 @@ void DefineTotalABC(TConsultaMontada &Consulta, double Total);
 // answered No or a check refused the run (the message was given). Throws ombrix::Erro with
 // the reason when the statement cannot be built (a value that is not a number, a relation
 // the dictionary lacks, ...).
-std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem,
+std::optional<TConsultaMontada> MontaConsultaFinal(const TAssistenteConsulta &Assistente, const TOrdemConsulta &Ordem,
                                                    const TContextoSessao &Contexto, bool ABC);
+
+// Makes a confirmed build the open query's: the column registry replaced by its columns,
+// the edits of the work table made, the proportion option and the wizard's FROM side set.
+void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem);

@@ -1,16 +1,14 @@
 #include "query/qvuselecao.h"
 
 #include "core/qvufnger_log.h"
-#include "platform/dataset/localtable.h"
+#include "platform/dataset/dataset.h"
 #include "query/qvucampos.h"
 #include "query/qvufrom.h"
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <memory>
 
 using ombrix::dataset::Dataset;
-using ombrix::dataset::LocalTable;
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -78,24 +76,22 @@ void anexaFiltro(TPartesSelecao &P, const TFragmentoSQL &Condicao, bool ComQuebr
 }
 } // namespace
 
-QList<TLinhaColuna> LinhasColunas(const Dataset &Todos, const QString &Posicao, bool Destino)
+QList<TLinhaColuna> LinhasColunas(const QList<TLinhaColuna> &Todas, const QString &Posicao, bool Destino)
 {
+    auto posicao = [&Posicao](const TLinhaColuna &l) {
+        return Posicao == QLatin1String("ORDEM") ? l.ORDEM : Posicao == QLatin1String("SINTEZE") ? l.SINTEZE : l.ABC;
+    };
     QList<TLinhaColuna> linhas;
-    const QByteArray pos = Posicao.toLatin1();
-    for (int r = 0; r < Todos.rowCount(); ++r) {
-        if (txt(Todos, r, "VIRTUAL") == QLatin1String("T"))
+    for (const TLinhaColuna &l : Todas) {
+        if (l.VIRTUAL == QLatin1String("T"))
             continue;
-        const int p = num(Todos, r, pos.constData());
+        const int p = posicao(l);
         if (Destino ? p > 0 : p == 0)
-            linhas << leLinha(Todos, r);
+            linhas << l;
     }
     std::stable_sort(linhas.begin(), linhas.end(), [&](const TLinhaColuna &a, const TLinhaColuna &b) {
-        if (Destino) {
-            const int pa = Posicao == QLatin1String("ORDEM") ? a.ORDEM : Posicao == QLatin1String("SINTEZE") ? a.SINTEZE : a.ABC;
-            const int pb = Posicao == QLatin1String("ORDEM") ? b.ORDEM : Posicao == QLatin1String("SINTEZE") ? b.SINTEZE : b.ABC;
-            if (pa != pb)
-                return pa < pb;
-        }
+        if (Destino && posicao(a) != posicao(b))
+            return posicao(a) < posicao(b);
         return a.ID < b.ID;
     });
     return linhas;
@@ -129,6 +125,9 @@ void TPartesSelecao::LimpaColunas()
     NomesPartesData.clear();
     cJuncoesExtras.clear();
     cFiltros = TFragmentoSQL();
+    Colunas.clear();
+    Recusas.clear();
+    Percentuais.clear();
 }
 
 QString TAmbienteSelecao::PrefixoColuna() const
@@ -230,21 +229,13 @@ void PartesMascara(const QString &Mascara, int &Decimais, QString &Mascara2)
     Mascara2 = Mascara.mid(i + 1);
 }
 
-void RecuseTotal(const TAmbienteSelecao &Ambiente, TLinhaColuna &Linha, const QString &Recusa)
+void RecuseTotal(TPartesSelecao &Partes, TLinhaColuna &Linha, const QString &Recusa)
 {
     Linha.TOTAL = QStringLiteral("N");
     Linha.MSGTOT = TextoRecusaTotal(Recusa);
     GravaLog(QStringLiteral("Coluna ") + Linha.CODTAB + QLatin1Char('.') + Linha.NOMCPO
              + QStringLiteral(" não tem proporção, por isso não poderá ser totalizável."));
-    LocalTable *t = Ambiente.Todos;
-    if (!t)
-        return;
-    if (t->locate(QStringList{QStringLiteral("CODTAB"), QStringLiteral("CAMPO")}, QVariantList{Linha.CODTAB, Linha.CAMPO})) {
-        t->edit();
-        t->setFieldValue(QStringLiteral("TOTAL"), Linha.TOTAL);
-        t->setFieldValue(QStringLiteral("MSGTOT"), Linha.MSGTOT);
-        t->post();
-    }
+    Partes.Recusas << Linha;
 }
 
 namespace {
@@ -339,87 +330,47 @@ QString juntaLista(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaC
 }
 
 // The percent-of-break column of a summed column (Oracle).
-void colunaPercentual(const TAmbienteSelecao &Amb, const TLinhaColuna &L, int Numero)
+void colunaPercentual(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, int Numero)
 {
     const QString nome = Amb.PrefixoColuna() + QStringLiteral("PER") + QString::number(Numero);
-    auto p = std::make_unique<TPropriedadesColuna>();
-    p->PP_LARGURA = 7;
-    p->PP_NUMDEC = 2;
-    p->PP_NOMUSU = QStringLiteral("(%) ") + L.NOMUSU;
+    TPropriedadesColuna p;
+    p.PP_LARGURA = 7;
+    p.PP_NUMDEC = 2;
+    p.PP_NOMUSU = QStringLiteral("(%) ") + L.NOMUSU;
     for (const TPropriedadesColunaQuebra &q : Amb.PropriedadesQuebra)
         if (q.NOMEORIGEM == L.CAMPO) {
-            AplicaPropriedadesQuebra(*p, q);
+            AplicaPropriedadesQuebra(p, q);
             break;
         }
-    p->MASCARA = QStringLiteral("##0.00%");
-    p->CODTAB = QStringLiteral("_PER");
-    p->NOMTAB = QStringLiteral("Calculado");
-    p->NOMCPO = nome;
-    p->FIELDNAME = nome;
-    const QString italico = p->PP_ITALICO, negrito = p->PP_NEGRITO;
-    puPropConsulta.AddObject(nome, std::move(p));
-    LocalTable *t = Amb.Todos;
-    if (!t)
-        return;
-    t->append();
-    auto v = [t](const char *c, const QVariant &x) {
-        if (t->fieldIndex(QString::fromLatin1(c)) >= 0)
-            t->setFieldValue(QString::fromLatin1(c), x);
-    };
-    v("NOMTAB", QStringLiteral("Calculado"));
-    v("ID_UNI", QString::number(Numero));
-    v("CAPTION", QStringLiteral("(%)") + L.NOMUSU);
-    v("CODTAB", QStringLiteral("_PER"));
-    for (const char *c : {"CAMPO", "EXPRES", "NOMCPO"})
-        v(c, nome);
-    for (const char *c : {"TOTAL", "LAY_TOTAL"})
-        v(c, QStringLiteral("S"));
-    for (const char *c : {"TIPFIL", "TIPDAD", "CODLIS", "DESLIS", "ARQLIS", "EXPRESSAO"})
-        v(c, QString());
-    v("TIPCPO", QStringLiteral("F"));
-    v("TAMCPO", 5);
-    v("NUMDEC", 2);
-    v("NUMDOM", 0);
-    v("MASCARA", QStringLiteral("##0.00%"));
-    v("NOMUSU", QStringLiteral("Contador"));
-    v("ORDERBY", QStringLiteral("ASC"));
-    for (const char *c : {"ORDEM", "SINTEZE", "ABC"})
-        v(c, -900000);
-    for (const char *c : {"IS_ORDEM", "IS_SINTEZE", "IS_ABC", "VIRTUAL"})
-        v(c, QStringLiteral("F"));
-    v("ID", L.ID);
-    v("PP_LARGURA", 0);
-    v("PP_NOMUSU", QStringLiteral("(%)") + L.NOMUSU);
-    v("PP_ITALICO", italico);
-    v("PP_NEGRITO", negrito);
-    v("PP_ALINHA", QStringLiteral("D"));
-    v("PP_CORFON", QVariant());
-    v("PP_TOTAL", QStringLiteral("N"));
-    v("PP_TIPFIL", QStringLiteral("F"));
-    v("PP_VISIVEL", QStringLiteral("S"));
-    t->post();
+    p.MASCARA = QStringLiteral("##0.00%");
+    p.CODTAB = QStringLiteral("_PER");
+    p.NOMTAB = QStringLiteral("Calculado");
+    p.NOMCPO = nome;
+    p.FIELDNAME = nome;
+    P.Colunas << p;
+    P.Percentuais << TLinhaPercentual{L, Numero, p};
 }
 
 } // namespace
 
-TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &L, const QString &FieldName)
+TPropriedadesColuna PropriedadeColuna(const TLinhaColuna &L, const QString &FieldName)
 {
-    auto p = std::make_unique<TPropriedadesColuna>();
-    p->PP_NOMUSU = L.NOMUSU;
-    p->PP_TOTAL = L.TOTAL;
-    p->TIPCPO = L.TIPCPO;
+    TPropriedadesColuna p;
+    p.PP_NOMUSU = L.NOMUSU;
+    p.PP_TOTAL = L.TOTAL;
+    p.TIPCPO = L.TIPCPO;
     int decimais = 0;
     QString mascara;
     PartesMascara(L.MASCARA, decimais, mascara);
-    p->NUMDEC = decimais;
-    p->MASCARA = mascara;
-    p->CODTAB = L.CODTAB;
-    p->NOMTAB = L.NOMTAB;
-    p->EXPRES = L.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
-    p->NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
-    p->ID = L.ID;
-    p->FIELDNAME = FieldName;
-    return puPropConsulta.AddObject(FieldName, std::move(p));
+    p.NUMDEC = decimais;
+    p.MASCARA = mascara;
+    p.CODTAB = L.CODTAB;
+    p.NOMTAB = L.NOMTAB;
+    p.EXPRES = L.EXPRESSAO.section(QLatin1Char(';'), 0, 0);
+    p.NOMCPO = L.CAMPO.section(QLatin1Char(';'), 0, 0);
+    p.ID = L.ID;
+    p.FIELDNAME = FieldName;
+    return p;
 }
 
 int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColuna> &Linhas, int Primeiro,
@@ -525,7 +476,7 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
                 P.cColunasProporcionais += QString(L.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' '));
                 agregado = QStringLiteral("SUM");
             } else if (!pr.Recusa.isEmpty()) {
-                RecuseTotal(Amb, L, pr.Recusa);
+                RecuseTotal(P, L, pr.Recusa);
                 agregado.clear();
             } else {
                 agregado = QStringLiteral("SUM");
@@ -591,10 +542,10 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
                                + QStringLiteral(" (ano)") + CRLF;
         }
         // 10. Properties.
-        RegistraPropriedadeColuna(L, prefixo + numero);
+        P.Colunas << PropriedadeColuna(L, prefixo + numero);
         // 11. Percent of the break.
         if (comQuebra && L.TOTAL == QLatin1String("S"))
-            colunaPercentual(Amb, L, n);
+            colunaPercentual(P, Amb, L, n);
         ++n;
     }
     return n;

@@ -3,11 +3,12 @@
 // grouping items, the SELECT items with their aliases "COLUNA" + number, the ORDER BY
 // items, the joins that decode domain and value-list columns, the proportional columns,
 // the day, month and year columns of date columns, and for every result column its
-// display properties in the registry puPropConsulta.
+// display properties.
 //
-// Pure text over plain rows and the dictionary snapshot; the only writes outside the
-// parts are the registry and, when a work table is given, the refusals (TOTAL, MSGTOT)
-// and the Oracle percent-of-break rows ("_PER") of OX_COL.
+// Pure text over plain rows and the dictionary snapshot: everything the passes find goes
+// into the parts, the column properties, the refusals (TOTAL, MSGTOT) and the Oracle
+// percent-of-break rows ("_PER") included; whoever runs the statement applies them to the
+// registry and the work table OX_COL.
 #include "core/qvucontexto.h"
 #include "core/qvupropcol.h"
 #include "query/qvudicionario.h"
@@ -19,7 +20,6 @@
 
 namespace ombrix::dataset {
 class Dataset;
-class LocalTable;
 } // namespace ombrix::dataset
 
 // One column work row, as the statement reads it.
@@ -31,13 +31,24 @@ struct TLinhaColuna {
     // TIPFIL by position; a missing character reads as empty.
     QChar Tipo(int Posicao) const { return Posicao < TIPFIL.size() ? TIPFIL.at(Posicao) : QChar(); }
     bool Contador() const { return CAMPO == QLatin1String("BI_CONTADOR"); }
+    bool operator==(const TLinhaColuna &) const = default;
 };
 
-// The rows of a view of OX_COL: the rows whose position column (ORDEM, SINTEZE or ABC) is
-// above 0 (Destino) or 0 (else), not virtual; destination rows by position, others by ID.
-QList<TLinhaColuna> LinhasColunas(const ombrix::dataset::Dataset &Todos, const QString &Posicao, bool Destino);
+// The rows of a view of OX_COL (read in ID order, as TodasLinhasColunas gives them): the
+// rows whose position column (ORDEM, SINTEZE or ABC) is above 0 (Destino) or 0 (else), not
+// virtual; destination rows by position, others by ID.
+QList<TLinhaColuna> LinhasColunas(const QList<TLinhaColuna> &Todas, const QString &Posicao, bool Destino);
 // Every row of OX_COL, by ID.
 QList<TLinhaColuna> TodasLinhasColunas(const ombrix::dataset::Dataset &Todos);
+
+// An Oracle percent-of-break column: the summed row it measures, its column number and
+// its display properties (FIELDNAME: prefix + "PER" + number).
+struct TLinhaPercentual {
+    TLinhaColuna Origem;
+    int Numero = 0;
+    TPropriedadesColuna Propriedades;
+    bool operator==(const TLinhaPercentual &) const = default;
+};
 
 // The statement parts that the column passes write (and the FROM side they extend).
 struct TPartesSelecao {
@@ -62,6 +73,13 @@ struct TPartesSelecao {
     QString cJuncoesExtras;
     TFragmentoSQL cFiltros;
 
+    // The display properties of the result columns, in the order found (the registry
+    // keeps the first of a name); the rows refused a total (TOTAL "N", MSGTOT set); the
+    // Oracle percent-of-break rows.
+    QList<TPropriedadesColuna> Colunas;
+    QList<TLinhaColuna> Recusas;
+    QList<TLinhaPercentual> Percentuais;
+
     bool Agrupado() const { return cGroupBy != QLatin1String(" "); }
     // Everything that the passes write emptied; cGroupBy back to a single blank.
     void LimpaColunas();
@@ -74,8 +92,6 @@ struct TAmbienteSelecao {
     QStringList Fontes;           // source codes, in source order
     bool DominioOuterJoin = true; // DOMINIOOUTERJOIN
     QList<TLinhaColuna> Grupo;    // the grouping rows (tb_GrupoDestino)
-    // The work table for the refusals and the percent rows; none: not written.
-    ombrix::dataset::LocalTable *Todos = nullptr;
     // Saved properties of percent columns (from an opened format).
     QList<TPropriedadesColunaQuebra> PropriedadesQuebra;
 
@@ -107,13 +123,13 @@ TProporcao VerifiqueProporcao(const TAmbienteSelecao &Ambiente, const QString &T
 // NOMTAB of a table; for a code the dictionary lacks, a log line and an empty text.
 QString _ObtemNomTab(const TDicionario &Dicionario, const QString &Tabela);
 
-// The display properties of a result column of the row, added to puPropConsulta under
-// FieldName.
-TPropriedadesColuna *RegistraPropriedadeColuna(const TLinhaColuna &Linha, const QString &FieldName);
+// The display properties of a result column of the row, named FieldName.
+TPropriedadesColuna PropriedadeColuna(const TLinhaColuna &Linha, const QString &FieldName);
 
 // The refusal written into MSGTOT of a column that cannot be summed.
 QString TextoRecusaTotal(const QString &Recusa);
 // Decimals and mask of a MASCARA ("2;#,##0.00"; without ";" the mask alone, 0 decimals).
 void PartesMascara(const QString &Mascara, int &Decimais, QString &Mascara2);
-// The refusal applied to a work row (TOTAL "N", MSGTOT) in the work table, when given.
-void RecuseTotal(const TAmbienteSelecao &Ambiente, TLinhaColuna &Linha, const QString &Recusa);
+// The refusal of a work row's total: TOTAL "N" and MSGTOT set on the row, the row noted in
+// the parts' refusals.
+void RecuseTotal(TPartesSelecao &Partes, TLinhaColuna &Linha, const QString &Recusa);

@@ -135,7 +135,10 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     std::optional<TConsultaMontada> montada;
     if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
         return std::nullopt;
-    if (!montada || !dmLogoAppForm)
+    if (!montada)
+        return std::nullopt;
+    AplicaConsultaMontada(*montada, Assistente, Ordem);
+    if (!dmLogoAppForm)
         return std::nullopt;
 
     TdmLogoAppForm &dm = *dmLogoAppForm;

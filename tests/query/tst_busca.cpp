@@ -188,9 +188,9 @@ void resultadoPedidos(montagem::Consulta &c, const QSqlDatabase &Db, ombrix::dat
     c.lista(TListaColuna::Ordem, {QStringLiteral("Número do Pedido")});
     if (QTest::currentTestFailed())
         return;
-    puPropConsulta.Clear();
     const std::optional<TConsultaMontada> r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
     QVERIFY(r);
+    AplicaConsultaMontada(*r, c.a, c.t.o);
     QSqlQuery s(Db);
     try {
         ExecutaFragmento(s, r->Sql);

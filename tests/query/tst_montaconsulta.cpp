@@ -159,6 +159,74 @@ std::optional<TConsultaMontada> monta(Consulta &c, const Fixture &f)
 
 QString pastaGolden() { return QStringLiteral(OMBRIX_GOLDEN_DIR); }
 
+// The built column of that name; none when the build has none.
+const TPropriedadesColuna *coluna(const TConsultaMontada &r, const QString &Nome)
+{
+    for (const TPropriedadesColuna &c : r.Colunas)
+        if (c.FIELDNAME == Nome)
+            return &c;
+    return nullptr;
+}
+
+// The work table as text, row by row, and the registry's names with their captions.
+QStringList tabela(const ombrix::dataset::Dataset &t)
+{
+    QStringList linhas;
+    for (int i = 0; i < t.rowCount(); ++i) {
+        QStringList v;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            v << t.value(i, f).toString();
+        linhas << v.join(QLatin1Char('|'));
+    }
+    return linhas;
+}
+QStringList registro()
+{
+    QStringList r;
+    for (const auto &e : puPropConsulta)
+        r << e.Chave + QLatin1Char('=') + e.Objeto->PP_NOMUSU;
+    return r;
+}
+int linhasPercentuais(const ombrix::dataset::Dataset &t)
+{
+    int n = 0;
+    for (int i = 0; i < t.rowCount(); ++i)
+        n += t.value(i, QStringLiteral("CODTAB")).toString().trimmed() == QLatin1String("_PER");
+    return n;
+}
+
+// The work row of a column, by table code and field.
+QVariant valorTrabalho(const ombrix::dataset::Dataset &t, const QString &CodTab, const QString &Campo, const QString &Coluna)
+{
+    for (int i = 0; i < t.rowCount(); ++i)
+        if (t.value(i, QStringLiteral("CODTAB")).toString().trimmed() == CodTab
+            && t.value(i, QStringLiteral("CAMPO")).toString().trimmed() == Campo)
+            return t.value(i, Coluna);
+    return {};
+}
+
+// A summed column of the "one" side of a relation without a proportion rule: its total
+// is refused.
+void totalRecusado(Consulta &c)
+{
+    c.campo("CLI", "NOMCLI");
+    c.campo("CLI", "LIMCRE", true);
+    c.campo("PED", "NUMPED");
+    c.conclui();
+}
+
+// Oracle, grouped by the order state, with a break on it: two percent columns.
+void quebra(Consulta &c)
+{
+    c.campo("PED", "STATUS");
+    c.campo("PED", "VALTOT", true);
+    c.campo("ITE", "QTDITE", true);
+    c.conclui();
+    c.lista(TListaColuna::Ordem, {QStringLiteral("Situação do Pedido")});
+    c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
+    c.t.o.IndiceQuebra = 1;
+}
+
 } // namespace
 
 class TstMontaConsulta : public QObject
@@ -228,10 +296,11 @@ private slots:
             QCOMPARE(r->CamposIgnorados, QStringList{QStringLiteral("Número do Pedido")});
             QVERIFY(r->Sql.Texto.contains(QStringLiteral("SUM(COALESCE(PED.VALTOT,0)) as COLUNA1")));
             QVERIFY(r->Sql.Texto.contains(QStringLiteral(", COUNT(*) AS COLUNA2")));
-            const TPropriedadesColuna *p = puPropConsulta.Find(QStringLiteral("COLUNA2"));
+            const TPropriedadesColuna *p = coluna(*r, QStringLiteral("COLUNA2"));
             QVERIFY(p);
             QCOMPARE(p->PP_NOMUSU, QStringLiteral("Contador"));
-            QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA3"))->PP_NOMUSU, QStringLiteral("Contador~Pedidos de Venda"));
+            QVERIFY(coluna(*r, QStringLiteral("COLUNA3")));
+            QCOMPARE(coluna(*r, QStringLiteral("COLUNA3"))->PP_NOMUSU, QStringLiteral("Contador~Pedidos de Venda"));
         }
         {   // PostgreSQL: upper-case aliases, lower-case keys, the varchar cast of a text.
             Consulta c(TCodigoDialeto::PostgreSQL);
@@ -239,8 +308,10 @@ private slots:
             const auto r = monta(c, fixtures()[0]);
             QVERIFY(r);
             QVERIFY(r->Sql.Texto.contains(QStringLiteral("(CLI.NOMCLI)::varchar(60) as COLUNA0")));
-            QVERIFY(puPropConsulta.Find(QStringLiteral("coluna0")));
-            QCOMPARE(puPropConsulta.Find(QStringLiteral("coluna0"))->FIELDNAME, QStringLiteral("coluna0"));
+            QVERIFY(coluna(*r, QStringLiteral("coluna0")));
+            AplicaConsultaMontada(*r, c.a, c.t.o);
+            QVERIFY(puPropConsulta.Find(QStringLiteral("COLUNA0")));
+            QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA0"))->FIELDNAME, QStringLiteral("coluna0"));
         }
         {   // A domain column grouped: GROUP BY its description, SELECT the MIN of it.
             Consulta c(TCodigoDialeto::MySQL);
@@ -438,37 +509,103 @@ private slots:
         }
     }
 
-    // Oracle with a break on the first column: percent properties and work rows.
+    // Oracle with a break on the first column: percent properties and work rows, added
+    // when the build is applied; a second run replaces them.
     void quebraOracle()
     {
         Consulta c(TCodigoDialeto::Oracle);
-        c.campo("PED", "STATUS");
-        c.campo("PED", "VALTOT", true);
-        c.campo("ITE", "QTDITE", true);
-        c.conclui();
-        c.lista(TListaColuna::Ordem, {QStringLiteral("Situação do Pedido")});
-        c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
-        c.t.o.IndiceQuebra = 1;
-        const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
-        QVERIFY(r);
-        QCOMPARE(r->ColunasQuebra, (QList<int>{1, 2}));
-        for (const char *n : {"COLUNAPER1", "COLUNAPER2"}) {
-            const TPropriedadesColuna *p = puPropConsulta.Find(QString::fromLatin1(n));
-            QVERIFY2(p, n);
-            QCOMPARE(p->MASCARA, QStringLiteral("##0.00%"));
-        }
-        int per = 0;
+        quebra(c);
         const auto &t = *c.t.o.Tabelas.Todos;
-        for (int i = 0; i < t.rowCount(); ++i)
-            per += t.value(i, QStringLiteral("CODTAB")).toString().trimmed() == QLatin1String("_PER");
-        QCOMPARE(per, 2);
-        QVERIFY(r->Sql.Texto.contains(QStringLiteral("OVER(PARTITION BY COLUNA0)")));
-        // A second run starts from the same rows.
-        QVERIFY(MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false));
-        per = 0;
-        for (int i = 0; i < t.rowCount(); ++i)
-            per += t.value(i, QStringLiteral("CODTAB")).toString().trimmed() == QLatin1String("_PER");
-        QCOMPARE(per, 2);
+        for (int vez = 0; vez < 2; ++vez) {
+            const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+            QVERIFY(r);
+            QCOMPARE(r->ColunasQuebra, (QList<int>{1, 2}));
+            for (const char *n : {"COLUNAPER1", "COLUNAPER2"}) {
+                const TPropriedadesColuna *p = coluna(*r, QString::fromLatin1(n));
+                QVERIFY2(p, n);
+                QCOMPARE(p->MASCARA, QStringLiteral("##0.00%"));
+            }
+            QVERIFY(r->Sql.Texto.contains(QStringLiteral("OVER(PARTITION BY COLUNA0)")));
+            QCOMPARE(linhasPercentuais(t), vez * 2);
+            AplicaConsultaMontada(*r, c.a, c.t.o);
+            QCOMPARE(linhasPercentuais(t), 2);
+            QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNAPER2"))->PP_NOMUSU, QStringLiteral("(%) Quantidade"));
+        }
+    }
+
+    // Building changes neither the column registry nor the work table, and building twice
+    // gives the same; applying makes the registry the built columns and edits the work
+    // table: the percent rows, the synthesis of an ABC statement, a refused total.
+    void puro_data()
+    {
+        QTest::addColumn<int>("dialeto");
+        QTest::addColumn<int>("caso");
+        QTest::newRow("Oracle break") << int(TCodigoDialeto::Oracle) << 0;
+        QTest::newRow("ABC") << int(TCodigoDialeto::PostgreSQL) << 1;
+        QTest::newRow("total refused") << int(TCodigoDialeto::InterBase) << 2;
+        QTest::newRow("grouped, counters") << int(TCodigoDialeto::MySQL) << 3;
+    }
+
+    void puro()
+    {
+        QFETCH(int, dialeto);
+        QFETCH(int, caso);
+        Consulta c{TCodigoDialeto(dialeto)};
+        const QList<Montagem> montagens{quebra, abc, totalRecusado, agrupada};
+        montagens[caso](c);
+        if (QTest::currentTestFailed())
+            return;
+        const bool comABC = caso == 1;
+        puPropConsulta.Clear();
+        puPropConsulta.Novo(QStringLiteral("ANTERIOR"))->PP_NOMUSU = QStringLiteral("Resultado anterior");
+        const auto &t = *c.t.o.Tabelas.Todos;
+        const QStringList trabalho = tabela(t), antes = registro();
+        const TResultadoFrom from = c.a.From;
+        const bool proporcao = c.t.o.Opcoes.MostraProporcao;
+
+        const auto r1 = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, comABC);
+        const auto r2 = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, comABC);
+        QVERIFY(r1 && r2);
+        QCOMPARE(r2->Sql.Literal(c.t.contexto), r1->Sql.Literal(c.t.contexto));
+        QVERIFY(*r1 == *r2);
+        QCOMPARE(tabela(t), trabalho);
+        QCOMPARE(registro(), antes);
+        QVERIFY(c.a.From == from);
+        QCOMPARE(c.t.o.Opcoes.MostraProporcao, proporcao);
+
+        AplicaConsultaMontada(*r1, c.a, c.t.o);
+        QStringList nomes;
+        for (const TPropriedadesColuna &p : r1->Colunas)
+            if (!nomes.contains(p.FIELDNAME, Qt::CaseInsensitive))
+                nomes << p.FIELDNAME;
+        QCOMPARE(puPropConsulta.Count(), nomes.size());
+        for (const QString &n : nomes)
+            QVERIFY2(puPropConsulta.Find(n), qPrintable(n));
+        QVERIFY(!puPropConsulta.Find(QStringLiteral("ANTERIOR")));
+        switch (caso) {
+        case 0:
+            QCOMPARE(r1->Edicoes.Percentuais.size(), 2);
+            QCOMPARE(linhasPercentuais(t), 2);
+            break;
+        case 1:
+            QCOMPARE(r1->Edicoes.Sinteses.size(), 1);
+            QCOMPARE(valorTrabalho(t, QStringLiteral("CLI"), QStringLiteral("NOMCLI"), QStringLiteral("SINTEZE")).toInt(), 1);
+            QCOMPARE(valorTrabalho(t, QStringLiteral("CLI"), QStringLiteral("NOMCLI"), QStringLiteral("IS_SINTEZE")).toString(),
+                     QStringLiteral("T"));
+            break;
+        case 2:
+            QCOMPARE(r1->Edicoes.Recusas.size(), 1);
+            QCOMPARE(valorTrabalho(t, QStringLiteral("CLI"), QStringLiteral("LIMCRE"), QStringLiteral("TOTAL")).toString(),
+                     QStringLiteral("N"));
+            QVERIFY(valorTrabalho(t, QStringLiteral("CLI"), QStringLiteral("LIMCRE"), QStringLiteral("MSGTOT"))
+                        .toString()
+                        .startsWith(QStringLiteral("Não foi possível totalizar esta consulta!")));
+            break;
+        default:
+            break;
+        }
+        if (caso != 3)
+            QVERIFY(tabela(t) != trabalho);
     }
 
     // No filter: the question is asked; No gives nothing.
