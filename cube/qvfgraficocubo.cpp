@@ -63,20 +63,7 @@ ombrix::cube::TConfiguracaoGraficoCubo &ConfiguracaoGraficoCubo()
 
 namespace {
 
-const QStringList &nomesTipos()
-{
-    static const QStringList n{QStringLiteral("Pizza"),           QStringLiteral("Barras Verticais"),
-                               QStringLiteral("Barras Horizontais"), QStringLiteral("Linhas Verticais"),
-                               QStringLiteral("Linhas Horizontais"), QStringLiteral("Areas Verticais"),
-                               QStringLiteral("Areas Horizontais"), QStringLiteral("Rosca"),
-                               QStringLiteral("Bolhas"),          QStringLiteral("Pontos")};
-    return n;
-}
-
-bool serieUnica(int t)
-{
-    return t == GraficoPizza || t == GraficoRosca || t == GraficoBolhas || t == GraficoPontos;
-}
+bool serieUnica(TTipoGrafico t) { return InfoTipoGrafico(t).SerieUnica; }
 
 // Own colour tables for the palettes 1 to 9 (0 is the theme's).
 QList<QColor> paleta(int n)
@@ -236,7 +223,8 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     auto *topo = new QHBoxLayout;
     CbTipoGrafico = new QComboBox(this);
     CbTipoGrafico->setObjectName(QStringLiteral("CbTipoGrafico"));
-    CbTipoGrafico->addItems(nomesTipos());
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        CbTipoGrafico->addItem(QString::fromUtf8(t.Legenda), int(t.Tipo));
     topo->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
     topo->addWidget(CbTipoGrafico);
     BtConfigPadrao = new QPushButton(QStringLiteral("Padrão"), this);
@@ -418,7 +406,7 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     v->addWidget(gb_Animacao);
     QObject::connect(ch_AtvAni, &QCheckBox::toggled, this, [this](bool Marcado) {
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-        if (!m_carregando && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca))
+        if (!m_carregando && GraficoSetorial(c.Tipo))
             c.SerieAtual().Animacao = Marcado;
         ajustaAnimacao();
     });
@@ -805,7 +793,7 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     });
     liga(CbSetorCirculo, [this](C &c) { c.SerieAtual().GraficoCircular = CbSetorCirculo->isChecked(); });
     liga(cb_MeioSetor, [this](C &c) {
-        (c.Tipo == GraficoRosca ? c.SerieAtual().MeiaRosca : c.SerieAtual().MeioSetor) = cb_MeioSetor->isChecked() ? 180 : 360;
+        (c.Tipo == TTipoGrafico::Rosca ? c.SerieAtual().MeiaRosca : c.SerieAtual().MeioSetor) = cb_MeioSetor->isChecked() ? 180 : 360;
     });
     liga(EdSetorExpandir, [this](C &c) { c.SerieAtual().Expandir = EdSetorExpandir->value(); });
     liga(EdSetorRotacao, [this](C &c) { c.SerieAtual().Rotacao = EdSetorRotacao->value(); });
@@ -835,11 +823,11 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         if (m_carregando)
             return;
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-        c.Tipo = i + 1;
+        c.Tipo = TTipoGrafico(CbTipoGrafico->itemData(i).toInt());
         // The pie and the donut chart one summary; bubbles are never orthogonal.
-        if (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca)
+        if (GraficoSetorial(c.Tipo))
             c.Gerais.MultSumarios = false;
-        if (c.Tipo == GraficoBolhas)
+        if (c.Tipo == TTipoGrafico::Bolhas)
             c.Gerais.Ortogonal = false;
         AtualizePanel();
         CarregaChart();
@@ -860,7 +848,7 @@ void TGraficoCubo::AtualizePanel()
     const TGraficoOpcaoSerie &s = c.Serie(c.Tipo);
     const bool antes = m_carregando;
     m_carregando = true;
-    CbTipoGrafico->setCurrentIndex(c.Tipo - 1);
+    CbTipoGrafico->setCurrentIndex(CbTipoGrafico->findData(int(c.Tipo)));
     cb_Theme->setCurrentIndex(g.Theme >= 0 && g.Theme <= 6 ? g.Theme : 0);
     cb_PaletaCor->setCurrentIndex(g.PaletaCores >= 0 && g.PaletaCores <= 10 ? g.PaletaCores : 0);
     ck_Legenda->setChecked(g.UsaLegenda);
@@ -879,8 +867,8 @@ void TGraficoCubo::AtualizePanel()
     Cb3dOrtogonal->setChecked(g.Ortogonal);
     ch_MultiSum->setChecked(g.MultSumarios);
     CbSetorCirculo->setChecked(s.GraficoCircular);
-    cb_MeioSetor->setChecked((c.Tipo == GraficoRosca ? s.MeiaRosca : s.MeioSetor) == 180);
-    ed_RoscaPer->setEnabled(c.Tipo == GraficoRosca);
+    cb_MeioSetor->setChecked((c.Tipo == TTipoGrafico::Rosca ? s.MeiaRosca : s.MeioSetor) == 180);
+    ed_RoscaPer->setEnabled(c.Tipo == TTipoGrafico::Rosca);
     for (const auto &mostra : m_mostra)
         mostra();
     EdSetorExpandir->setValue(s.Expandir);
@@ -900,7 +888,7 @@ void TGraficoCubo::AtualizePanel()
         if (estilosPonto[i] == s.EstiloPonto)
             cb_EstPonto->setCurrentIndex(i);
     ed_TamPonto->setValue(s.Tamanho);
-    ch_AtvAni->setChecked(s.Animacao && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca));
+    ch_AtvAni->setChecked(s.Animacao && GraficoSetorial(c.Tipo));
     mostraBotoesImagem();
     controlesDoTipo();
     m_habilita();
@@ -924,28 +912,28 @@ void TGraficoCubo::mostraBotoesImagem()
 
 void TGraficoCubo::layoutSumarios()
 {
-    const int t = Tipo();
+    const TTipoGrafico t = Tipo();
     const bool varios = ch_MultiSum->isChecked();
     // Several summaries only on the kinds that chart more than one series; the button
     // and the list while the box is checked; the style of a summary on vertical bars.
     ch_MultiSum->setVisible(!serieUnica(t));
     bt_Sumarios->setVisible(varios);
     lb_Sumarios->setEnabled(varios);
-    cb_EstiloSum->setVisible(t == GraficoBarrasVerticais);
+    cb_EstiloSum->setVisible(t == TTipoGrafico::BarrasVerticais);
     const bool charted = ConfiguracaoGraficoCubo().SumariosGrafico.contains(SumarioAtual());
     bt_Sumarios->setText(charted ? QStringLiteral("Remover sumário") : QStringLiteral("Adicionar sumário"));
     bt_Sumarios->setToolTip(charted ? QStringLiteral("Remove da lista o sumário selecionado")
                                     : QStringLiteral("Adiciona sumário a lista de sumários"));
     cb_EstiloSum->setEnabled(!charted);
-    gb_Animacao->setVisible(t == GraficoPizza || t == GraficoRosca);
+    gb_Animacao->setVisible(GraficoSetorial(t));
 }
 
 bool TGraficoCubo::Animando() const { return m_timer->isActive(); }
 
 void TGraficoCubo::ajustaAnimacao()
 {
-    const int t = Tipo();
-    const bool roda = ch_AtvAni->isChecked() && (t == GraficoPizza || t == GraficoRosca);
+    const TTipoGrafico t = Tipo();
+    const bool roda = ch_AtvAni->isChecked() && GraficoSetorial(t);
     // The speed is both the step in degrees and the tick in milliseconds; a tick is not
     // shorter than a screen frame, so that the speeds stay apart as they are drawn.
     m_timer->setInterval(std::max(16, sb_Animacao->value()));
@@ -960,15 +948,14 @@ void TGraficoCubo::ajustaAnimacao()
 
 void TGraficoCubo::controlesDoTipo()
 {
-    const int t = ConfiguracaoGraficoCubo().Tipo;
+    const TTipoGrafico t = ConfiguracaoGraficoCubo().Tipo;
     const int i = IndiceRegistroSerie(t);
     // Horizontal bars use the vertical-bar controls on their own record; the donut the
     // pie page plus its hole.
     static const int pagina[] = {0, 1, 1, 3, 4, 0, 6, 7};
-    if (i >= 0)
-        static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
+    static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
     if (auto *abas = findChild<QTabWidget *>(QStringLiteral("pg_Atributos")))
-        abas->setTabText(1, nomesTipos().value(t - 1));
+        abas->setTabText(1, QString::fromUtf8(InfoTipoGrafico(t).Legenda));
     const bool unica = serieUnica(t) && m_dados.SeriePorColuna;
     cb_ColunaGraficoSetor->setVisible(unica);
     if (unica) {
@@ -979,13 +966,11 @@ void TGraficoCubo::controlesDoTipo()
     }
 }
 
-int TGraficoCubo::Tipo() const { return ConfiguracaoGraficoCubo().Tipo; }
+TTipoGrafico TGraficoCubo::Tipo() const { return ConfiguracaoGraficoCubo().Tipo; }
 
-void TGraficoCubo::SetTipo(int T)
+void TGraficoCubo::SetTipo(TTipoGrafico T)
 {
-    if (IndiceRegistroSerie(T) < 0)
-        return;
-    CbTipoGrafico->setCurrentIndex(T - 1);
+    CbTipoGrafico->setCurrentIndex(CbTipoGrafico->findData(int(T)));
     if (ConfiguracaoGraficoCubo().Tipo != T) {
         ConfiguracaoGraficoCubo().Tipo = T;
         AtualizePanel();
@@ -1158,7 +1143,7 @@ QString TGraficoCubo::Aviso() const { return m_aviso->isHidden() ? QString() : m
 void TGraficoCubo::carregaSeries()
 {
     const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    const int t = c.Tipo;
+    const TTipoGrafico t = c.Tipo;
     const TGraficoOpcaoSerie &op = c.Serie(t);
     m_avisosSeries.clear();
     m_rotulos->Limpe();
@@ -1212,7 +1197,7 @@ void TGraficoCubo::carregaSeries()
     if (serieUnica(t) && d.SeriePorColuna)
         coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
 
-    if (t == GraficoPizza || t == GraficoRosca) {
+    if (GraficoSetorial(t)) {
         auto *p = new QPieSeries;
         p->setName(tituloSerie(coluna));
         int negativos = 0;
@@ -1238,10 +1223,10 @@ void TGraficoCubo::carregaSeries()
             maior->setExploded(true);
             maior->setExplodeDistanceFactor(op.Expandir / 100.0);
         }
-        const int angulo = t == GraficoPizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
+        const int angulo = t == TTipoGrafico::Pizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
         p->setPieStartAngle(op.Rotacao % 360);
         p->setPieEndAngle(op.Rotacao % 360 + angulo);
-        if (t == GraficoRosca)
+        if (t == TTipoGrafico::Rosca)
             p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
         m_chart->addSeries(p);
         return;
@@ -1264,8 +1249,7 @@ void TGraficoCubo::carregaSeries()
         eixoCat = e;
     }
     auto *eixoVal = new QValueAxis;
-    const bool horizontal =
-        t == GraficoBarrasHorizontais || t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais;
+    const bool horizontal = InfoTipoGrafico(t).Horizontal;
     m_chart->addAxis(eixoCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     m_chart->addAxis(eixoVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     double minimo = 0, maximo = 0;
@@ -1274,7 +1258,7 @@ void TGraficoCubo::carregaSeries()
         maximo = std::max(maximo, v);
     };
 
-    if (t == GraficoBarrasVerticais || t == GraficoBarrasHorizontais) {
+    if (FormaGrafico(t) == TFormaGrafico::Barras) {
         QAbstractBarSeries *b = nullptr;
         const int disp = op.DisposicaoBar;
         if (horizontal)
@@ -1292,7 +1276,7 @@ void TGraficoCubo::carregaSeries()
         int nBarras = 0;
         // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
         // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
-        const bool estilos = t == GraficoBarrasVerticais && c.SumariosGrafico.size() > 1;
+        const bool estilos = t == TTipoGrafico::BarrasVerticais && c.SumariosGrafico.size() > 1;
         for (int s = 0; s < nSer; ++s) {
             const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
             if (estilo != 8 && estilo != 9) {
@@ -1383,9 +1367,8 @@ void TGraficoCubo::carregaSeries()
         b->attachAxis(eixoVal);
         for (size_t i : rotulosBarra)
             rotulos[i].Serie = b;
-    } else if (t == GraficoLinhasVerticais || t == GraficoLinhasHorizontais || t == GraficoAreasVerticais
-               || t == GraficoAreasHorizontais) {
-        const bool area = t == GraficoAreasVerticais || t == GraficoAreasHorizontais;
+    } else if (FormaGrafico(t) == TFormaGrafico::Linhas || FormaGrafico(t) == TFormaGrafico::Areas) {
+        const bool area = FormaGrafico(t) == TFormaGrafico::Areas;
         const int disp = area ? op.DisposicaoArea : op.DisposicaoLin;
         const bool empilha = area ? disp >= 1 : disp >= 2;
         const bool cem = area ? disp == 2 : disp == 3;
@@ -1483,7 +1466,7 @@ void TGraficoCubo::carregaSeries()
         // Bubbles and points: one series, its points on the category axis.
         auto *sc = new QScatterSeries;
         sc->setName(tituloSerie(coluna));
-        if (t == GraficoPontos) {
+        if (t == TTipoGrafico::Pontos) {
             switch (op.EstiloPonto) {
             case 0:
                 sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
@@ -1526,7 +1509,7 @@ void TGraficoCubo::carregaSeries()
         m_chart->addSeries(sc);
         sc->attachAxis(eixoCat);
         sc->attachAxis(eixoVal);
-        if (t == GraficoBolhas) {
+        if (t == TTipoGrafico::Bolhas) {
             // Bubbles: the size follows the value, in six classes of one series each
             // (the first keeps the legend entry).
             QList<QPointF> classes[6];
@@ -1597,7 +1580,7 @@ void TGraficoCubo::AplicaConfiguracoes()
     // The walls, flat: the back wall is the plot area (its border shown by "Paredes"), the
     // left and bottom walls the lines of the left and bottom axes. The pie and the donut
     // have no back wall.
-    const bool pizza = c.Tipo == GraficoPizza || c.Tipo == GraficoRosca;
+    const bool pizza = GraficoSetorial(c.Tipo);
     const bool fundoParede = g.UsaCorParede && !pizza;
     m_chart->setPlotAreaBackgroundVisible(fundoParede || (g.MostraParedes && !pizza));
     m_chart->setPlotAreaBackgroundBrush(fundoParede ? QBrush(cor(g.ParedeDeFundo)) : QBrush(Qt::NoBrush));
@@ -1640,7 +1623,7 @@ void TGraficoCubo::AplicaConfiguracoes()
                 p->setPieSize(0.7);
             // The rotation (turned on by the animation).
             const TGraficoOpcaoSerie &op = c.Serie(c.Tipo);
-            const int angulo = c.Tipo == GraficoRosca ? op.MeiaRosca : (op.MeioSetor == 0 ? 360 : op.MeioSetor);
+            const int angulo = c.Tipo == TTipoGrafico::Rosca ? op.MeiaRosca : (op.MeioSetor == 0 ? 360 : op.MeioSetor);
             const qreal inicio = std::fmod(qreal(op.Rotacao), 360.0);
             p->setPieStartAngle(inicio);
             p->setPieEndAngle(inicio + angulo);

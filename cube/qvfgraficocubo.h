@@ -51,8 +51,8 @@ public:
     void BtConfigPadraoClick();
     // Shows the settings in the controls.
     void AtualizePanel();
-    void SetTipo(int Tipo);
-    int Tipo() const;
+    void SetTipo(ombrix::cube::TTipoGrafico Tipo);
+    ombrix::cube::TTipoGrafico Tipo() const;
 
     // The current chart drawn offscreen at that size.
     QImage Imagem(const QSize &Tamanho);
