@@ -65,6 +65,55 @@ namespace {
 
 bool serieUnica(TTipoGrafico t) { return InfoTipoGrafico(t).SerieUnica; }
 
+constexpr int LadoIcone = 22;
+
+// The controls of the settings panel, named for the tests and the saved layouts.
+QCheckBox *caixa(QWidget *p, const QString &texto, const char *nome)
+{
+    auto *c = new QCheckBox(texto, p);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
+}
+
+QComboBox *lista(QWidget *p, const QStringList &itens, const char *nome)
+{
+    auto *c = new QComboBox(p);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->addItems(itens);
+    return c;
+}
+
+QSpinBox *numero(QWidget *p, int de, int ate, int passo, const char *nome)
+{
+    auto *s = new QSpinBox(p);
+    s->setObjectName(QString::fromLatin1(nome));
+    s->setRange(de, ate);
+    s->setSingleStep(passo);
+    return s;
+}
+
+QToolButton *botaoCor(QWidget *p, const QString &texto, const QString &dica, const char *nome)
+{
+    auto *b = new QToolButton(p);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    return b;
+}
+
+QToolButton *botaoMenu(QWidget *p, const char *nome, const char *menu)
+{
+    auto *b = new QToolButton(p);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setIconSize(QSize(LadoIcone, LadoIcone));
+    auto *m = new QMenu(b);
+    m->setObjectName(QString::fromLatin1(menu));
+    b->setMenu(m);
+    return b;
+}
+
 // Own colour tables for the palettes 1 to 9 (0 is the theme's).
 QList<QColor> paleta(int n)
 {
@@ -141,7 +190,6 @@ QBrush gradienteFundo(int Direcao, const QColor &a, const QColor &b)
     }
 }
 
-constexpr int LadoIcone = 22;
 
 // The image of a gradient direction: the gradient itself, dark blue to white.
 QIcon iconeDirecao(int Direcao)
@@ -312,7 +360,16 @@ template <class W, class F> void TGraficoCubo::liga(W *w, F &&f)
 
 void TGraficoCubo::montaControles(QWidget *Painel)
 {
+    // The summaries and the animation on top, the settings tabs under them, then the
+    // handlers that put each control's value into the settings.
     auto *v = new QVBoxLayout(Painel);
+    montaSumarios(Painel, v);
+    montaAbas(Painel, v);
+    ligaControles();
+}
+
+void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
+{
     // The charted summaries.
     auto *sum = new QWidget(Painel);
     auto *fs = new QVBoxLayout(sum);
@@ -411,31 +468,16 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         ajustaAnimacao();
     });
     QObject::connect(sb_Animacao, &QScrollBar::valueChanged, this, [this] { ajustaAnimacao(); });
+}
 
+void TGraficoCubo::montaAbas(QWidget *Painel, QVBoxLayout *v)
+{
     auto *abas = new QTabWidget(Painel);
     abas->setObjectName(QStringLiteral("pg_Atributos"));
     v->addWidget(abas, 1);
     auto *gerais = new QWidget(abas);
     gerais->setObjectName(QStringLiteral("ts_AtrGerais"));
     auto *fg = new QFormLayout(gerais);
-    auto caixa = [](QWidget *p, const QString &texto, const char *nome) {
-        auto *c = new QCheckBox(texto, p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    auto lista = [](QWidget *p, const QStringList &itens, const char *nome) {
-        auto *c = new QComboBox(p);
-        c->setObjectName(QString::fromLatin1(nome));
-        c->addItems(itens);
-        return c;
-    };
-    auto numero = [](QWidget *p, int de, int ate, int passo, const char *nome) {
-        auto *s = new QSpinBox(p);
-        s->setObjectName(QString::fromLatin1(nome));
-        s->setRange(de, ate);
-        s->setSingleStep(passo);
-        return s;
-    };
     cb_Theme = lista(gerais,
                      {QStringLiteral("Padrão"), QStringLiteral("Microsoft Excel"), QStringLiteral("Clássico"),
                       QStringLiteral("Negócios"), QStringLiteral("Web"), QStringLiteral("Windows XP"),
@@ -448,24 +490,6 @@ void TGraficoCubo::montaControles(QWidget *Painel)
                           QStringLiteral("Web"), QStringLiteral("Moderna"), QStringLiteral("Arco Íris"),
                           QStringLiteral("Windows XP"), QStringLiteral("Escolher uma Cor")},
                          "cb_PaletaCor");
-    auto botaoCor = [](QWidget *p, const QString &texto, const QString &dica, const char *nome) {
-        auto *b = new QToolButton(p);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setText(texto);
-        b->setToolTip(dica);
-        b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        return b;
-    };
-    auto botaoMenu = [](QWidget *p, const char *nome, const char *menu) {
-        auto *b = new QToolButton(p);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-        b->setIconSize(QSize(LadoIcone, LadoIcone));
-        auto *m = new QMenu(b);
-        m->setObjectName(QString::fromLatin1(menu));
-        b->setMenu(m);
-        return b;
-    };
     pn_PaletaCor = botaoCor(gerais, QString(), QStringLiteral("Cor base da paleta"), "pn_PaletaCor");
     auto *linhaPaleta = new QHBoxLayout;
     linhaPaleta->addWidget(cb_PaletaCor, 1);
@@ -512,7 +536,17 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     fg->addRow(ck_ExcluirZero);
     fg->addRow(ck_View3D, Cb3dOrtogonal);
     abas->addTab(gerais, QStringLiteral("Atributos Gerais"));
+    montaPaginasTipo(abas);
+    montaOpcoesGuardadas(gerais, fg);
+}
 
+QFormLayout *TGraficoCubo::formTipo(int Pagina) const
+{
+    return static_cast<QFormLayout *>(m_paginasTipo[Pagina]->layout());
+}
+
+void TGraficoCubo::montaPaginasTipo(QTabWidget *abas)
+{
     // One page per record of a kind.
     auto *tipo = new QStackedWidget(abas);
     tipo->setObjectName(QStringLiteral("nb_GraficoCubo"));
@@ -521,7 +555,7 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         new QFormLayout(m_paginasTipo[i]);
         tipo->addWidget(m_paginasTipo[i]);
     }
-    auto form = [this](int i) { return static_cast<QFormLayout *>(m_paginasTipo[i]->layout()); };
+    auto form = [this](int i) { return formTipo(i); };
     CbSetorCirculo = caixa(m_paginasTipo[0], QStringLiteral("Gráfico circular"), "CbSetorCirculo");
     cb_MeioSetor = caixa(m_paginasTipo[0], QStringLiteral("Metade do tamanho"), "cb_MeioSetor");
     EdSetorExpandir = numero(m_paginasTipo[0], 0, 100, 1, "EdSetorExpandir");
@@ -563,7 +597,11 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     form(7)->addRow(QStringLiteral("Estilo"), cb_EstPonto);
     form(7)->addRow(QStringLiteral("Tamanho"), ed_TamPonto);
     abas->addTab(tipo, QStringLiteral("Atributos"));
+}
 
+void TGraficoCubo::montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg)
+{
+    auto form = [this](int i) { return formTipo(i); };
     // The settings that are only kept (Qt Charts draws no 3-D, walls, depth, shading or
     // gradients of its own): a box or a number on a field, shown back by AtualizePanel.
     using S = TGraficoOpcaoSerie;
@@ -750,7 +788,10 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ckSerie(7, QStringLiteral("Sombra"), "cb_SomPonto", &S::Sombra);
     ckSerie(7, QStringLiteral("Ajustar Margem"), "cb_MarPonto", &S::Margem);
     nuSerie(7, QStringLiteral("Transparência"), "ed_TraPonto", 0, 360, 5, &S::Transparencia);
+}
 
+void TGraficoCubo::ligaControles()
+{
     // The handlers: each sets its field and applies the look.
     using C = TConfiguracaoGraficoCubo;
     liga(cb_Theme, [this](C &c) { c.Gerais.Theme = cb_Theme->currentIndex(); });

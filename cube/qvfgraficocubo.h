@@ -24,6 +24,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QFormLayout;
+class QTabWidget;
+class QVBoxLayout;
 class QTimer;
 class QChart;
 class QChartView;
@@ -115,6 +118,12 @@ public:
 
 private:
     void montaControles(QWidget *Painel);
+    void montaSumarios(QWidget *Painel, QVBoxLayout *v);
+    void montaAbas(QWidget *Painel, QVBoxLayout *v);
+    void montaPaginasTipo(QTabWidget *abas);
+    void montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg);
+    QFormLayout *formTipo(int Pagina) const;
+    void ligaControles();
     void carregaSeries();
     void aplicaTema();
     void mostraAvisos();
