@@ -1181,38 +1181,67 @@ void TGraficoCubo::mostraAvisos()
 
 QString TGraficoCubo::Aviso() const { return m_aviso->isHidden() ? QString() : m_aviso->text(); }
 
-void TGraficoCubo::carregaSeries()
-{
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    const TTipoGrafico t = c.Tipo;
-    const TGraficoOpcaoSerie &op = c.Serie(t);
-    m_avisosSeries.clear();
-    m_rotulos->Limpe();
-    m_chart->setLocale(QLocale());
-    m_chart->removeAllSeries();
-    for (QAbstractAxis *a : m_chart->axes())
-        m_chart->removeAxis(a), delete a;
-    const TDadosGrafico &d = m_dados;
-    if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
-        return;
-    const int nCat = int(d.Valores.size());
-    const int nSer = d.Valores.empty() ? 0 : int(d.Valores[0].size());
-    QStringList categorias = d.Categorias;
-    while (categorias.size() < nCat)
-        categorias << QString();
-    for (QString &s : categorias)
-        s = s.toHtmlEscaped();
-    auto tituloSerie = [&](int s) { return d.Series.value(s, d.TituloValores).toHtmlEscaped(); };
-    const bool nulos = c.Gerais.ExcluirNulo;
-    auto temValor = [&](int k, int s) { return d.Tem[size_t(k)][size_t(s)] && !(nulos && d.Valores[size_t(k)][size_t(s)] == 0); };
-    auto valor = [&](int k, int s) { return d.Valores[size_t(k)][size_t(s)]; };
+namespace {
+
+// The series of one chart, built from the chart data and the settings of the current
+// kind: one step per kind, sharing the categories, colours, axes, value range and the
+// value labels collected on the way.
+struct TMontagemSeries {
+    const TConfiguracaoGraficoCubo &c;
+    const TTipoGrafico t;
+    const TGraficoOpcaoSerie &op;
+    const TDadosGrafico &d;
+    QChart *chart;
+    QStringList &avisos;
+    QColor corContorno;
+    int nCat = 0, nSer = 0;
+    QStringList categorias;
+    QList<QColor> cores;
+    int coluna = 0;   // the column of a single-series kind
+    std::vector<TRotulosGrafico::TRotulo> rotulos;
+    QAbstractAxis *eixoCat = nullptr;
+    QValueAxis *eixoVal = nullptr;
+    bool horizontal = false;
+    double minimo = 0, maximo = 0;
+
+    TMontagemSeries(const TConfiguracaoGraficoCubo &Config, const TDadosGrafico &Dados, QChart *Chart,
+                    QStringList &Avisos, const QColor &CorContorno)
+        : c(Config), t(Config.Tipo), op(Config.Serie(Config.Tipo)), d(Dados), chart(Chart), avisos(Avisos),
+          corContorno(CorContorno)
+    {
+        nCat = int(d.Valores.size());
+        nSer = d.Valores.empty() ? 0 : int(d.Valores[0].size());
+        categorias = d.Categorias;
+        while (categorias.size() < nCat)
+            categorias << QString();
+        for (QString &s : categorias)
+            s = s.toHtmlEscaped();
+        // Palette 10: shades of the base colour, one per series or category.
+        if (c.Gerais.PaletaCores == 10) {
+            IniciaGradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
+            for (int i = 0; i < std::max(nSer, nCat); ++i)
+                cores << cor(ProximaCorGradiente());
+        } else {
+            cores = paleta(c.Gerais.PaletaCores);
+        }
+        if (serieUnica(t) && d.SeriePorColuna)
+            coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
+    }
+
+    QString tituloSerie(int s) const { return d.Series.value(s, d.TituloValores).toHtmlEscaped(); }
+    bool temValor(int k, int s) const
+    {
+        return d.Tem[size_t(k)][size_t(s)] && !(c.Gerais.ExcluirNulo && d.Valores[size_t(k)][size_t(s)] == 0);
+    }
+    double valor(int k, int s) const { return d.Valores[size_t(k)][size_t(s)]; }
     // The value as the pivot shows it: the mask of its column.
-    auto texto = [&](int s, double v) {
+    QString texto(int s, double v) const
+    {
         const QString m = d.Mascara(s);
         return ombrix::dataset::formatNumber(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m, v);
-    };
-    std::vector<TRotulosGrafico::TRotulo> rotulos;
-    auto rotulo = [&](QAbstractSeries *serie, double x, double y, double v, int s, bool deitado) {
+    }
+    void rotulo(QAbstractSeries *serie, double x, double y, double v, int s, bool deitado)
+    {
         TRotulosGrafico::TRotulo r;
         r.Serie = serie;
         r.Ponto = deitado ? QPointF(y, x) : QPointF(x, y);
@@ -1220,62 +1249,61 @@ void TGraficoCubo::carregaSeries()
         r.Horizontal = deitado;
         r.Negativo = y < 0;
         rotulos.push_back(r);
-    };
-
-    // Palette 10: shades of the base colour, one per series or category.
-    QList<QColor> cores;
-    if (c.Gerais.PaletaCores == 10) {
-        IniciaGradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
-        for (int i = 0; i < std::max(nSer, nCat); ++i)
-            cores << cor(ProximaCorGradiente());
-    } else {
-        cores = paleta(c.Gerais.PaletaCores);
     }
-    auto corDe = [&](int i) { return cores.isEmpty() ? QColor() : cores[i % cores.size()]; };
-
-    // The column of a single-series kind.
-    int coluna = 0;
-    if (serieUnica(t) && d.SeriePorColuna)
-        coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
-
-    if (GraficoSetorial(t)) {
-        auto *p = new QPieSeries;
-        p->setName(tituloSerie(coluna));
-        int negativos = 0;
-        QPieSlice *maior = nullptr;
-        for (int k = 0; k < nCat; ++k) {
-            if (!temValor(k, coluna))
-                continue;
-            if (valor(k, coluna) < 0) {
-                ++negativos;
-                continue;
-            }
-            QPieSlice *s = p->append(categorias[k], valor(k, coluna));
-            s->setProperty("categoria", categorias[k]);
-            s->setProperty("texto", texto(coluna, valor(k, coluna)));
-            if (corDe(k).isValid())
-                s->setBrush(corDe(k));
-            if (!maior || s->value() > maior->value())
-                maior = s;
-        }
-        if (negativos)
-            m_avisosSeries << QStringLiteral("%1 valores negativos ficaram fora da pizza.").arg(negativos);
-        if (maior && op.Expandir > 0) {
-            maior->setExploded(true);
-            maior->setExplodeDistanceFactor(op.Expandir / 100.0);
-        }
-        const int angulo = t == TTipoGrafico::Pizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
-        p->setPieStartAngle(op.Rotacao % 360);
-        p->setPieEndAngle(op.Rotacao % 360 + angulo);
-        if (t == TTipoGrafico::Rosca)
-            p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
-        m_chart->addSeries(p);
-        return;
+    QColor corDe(int i) const { return cores.isEmpty() ? QColor() : cores[i % cores.size()]; }
+    void amplia(double v)
+    {
+        minimo = std::min(minimo, v);
+        maximo = std::max(maximo, v);
     }
 
+    void setores();
+    void eixos();
+    void barras();
+    void linhasEAreas();
+    void pontos();
+    void fechaEixos();
+};
+
+void TMontagemSeries::setores()
+{
+    auto *p = new QPieSeries;
+    p->setName(tituloSerie(coluna));
+    int negativos = 0;
+    QPieSlice *maior = nullptr;
+    for (int k = 0; k < nCat; ++k) {
+        if (!temValor(k, coluna))
+            continue;
+        if (valor(k, coluna) < 0) {
+            ++negativos;
+            continue;
+        }
+        QPieSlice *s = p->append(categorias[k], valor(k, coluna));
+        s->setProperty("categoria", categorias[k]);
+        s->setProperty("texto", texto(coluna, valor(k, coluna)));
+        if (corDe(k).isValid())
+            s->setBrush(corDe(k));
+        if (!maior || s->value() > maior->value())
+            maior = s;
+    }
+    if (negativos)
+        avisos << QStringLiteral("%1 valores negativos ficaram fora da pizza.").arg(negativos);
+    if (maior && op.Expandir > 0) {
+        maior->setExploded(true);
+        maior->setExplodeDistanceFactor(op.Expandir / 100.0);
+    }
+    const int angulo = t == TTipoGrafico::Pizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
+    p->setPieStartAngle(op.Rotacao % 360);
+    p->setPieEndAngle(op.Rotacao % 360 + angulo);
+    if (t == TTipoGrafico::Rosca)
+        p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
+    chart->addSeries(p);
+}
+
+void TMontagemSeries::eixos()
+{
     // Many categories: a label every few of them (one per category costs more than the
     // drawing and cannot be read).
-    QAbstractAxis *eixoCat = nullptr;
     if (nCat <= MaxRotulosCategoria) {
         auto *e = new QBarCategoryAxis;
         e->append(categorias);
@@ -1289,298 +1317,332 @@ void TGraficoCubo::carregaSeries()
         e->setRange(-0.5, nCat - 0.5);
         eixoCat = e;
     }
-    auto *eixoVal = new QValueAxis;
-    const bool horizontal = InfoTipoGrafico(t).Horizontal;
-    m_chart->addAxis(eixoCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    m_chart->addAxis(eixoVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    double minimo = 0, maximo = 0;
-    auto amplia = [&](double v) {
-        minimo = std::min(minimo, v);
-        maximo = std::max(maximo, v);
-    };
+    eixoVal = new QValueAxis;
+    horizontal = InfoTipoGrafico(t).Horizontal;
+    chart->addAxis(eixoCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(eixoVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+}
 
-    if (FormaGrafico(t) == TFormaGrafico::Barras) {
-        QAbstractBarSeries *b = nullptr;
-        const int disp = op.DisposicaoBar;
-        if (horizontal)
-            b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
-              : disp == 3 ? static_cast<QAbstractBarSeries *>(new QHorizontalPercentBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
-        else
-            b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
-              : disp == 3 ? static_cast<QAbstractBarSeries *>(new QPercentBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QBarSeries);
-        b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
-        std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
-        // Where each bar ends, for its label: side by side, stacked, or stacked in percent.
-        std::vector<double> fimPos(size_t(nCat), 0.0), fimNeg(size_t(nCat), 0.0), totalCat(size_t(nCat), 0.0);
-        int nBarras = 0;
-        // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
-        // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
-        const bool estilos = t == TTipoGrafico::BarrasVerticais && c.SumariosGrafico.size() > 1;
-        for (int s = 0; s < nSer; ++s) {
-            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
-            if (estilo != 8 && estilo != 9) {
-                ++nBarras;
-                for (int k = 0; k < nCat; ++k)
-                    totalCat[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
-            }
+void TMontagemSeries::barras()
+{
+    QAbstractBarSeries *b = nullptr;
+    const int disp = op.DisposicaoBar;
+    if (horizontal)
+        b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
+          : disp == 3 ? static_cast<QAbstractBarSeries *>(new QHorizontalPercentBarSeries)
+                      : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+    else
+        b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
+          : disp == 3 ? static_cast<QAbstractBarSeries *>(new QPercentBarSeries)
+                      : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
+    std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
+    // Where each bar ends, for its label: side by side, stacked, or stacked in percent.
+    std::vector<double> fimPos(size_t(nCat), 0.0), fimNeg(size_t(nCat), 0.0), totalCat(size_t(nCat), 0.0);
+    int nBarras = 0;
+    // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
+    // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
+    const bool estilos = t == TTipoGrafico::BarrasVerticais && c.SumariosGrafico.size() > 1;
+    for (int s = 0; s < nSer; ++s) {
+        const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+        if (estilo != 8 && estilo != 9) {
+            ++nBarras;
+            for (int k = 0; k < nCat; ++k)
+                totalCat[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
         }
-        int barra = 0;
-        std::vector<size_t> rotulosBarra;  // their series is known once the bars are added
-        QValueAxis *direito = nullptr;
-        for (int s = 0; s < nSer; ++s) {
-            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
-            if (estilo == 8 || estilo == 9) {
-                QXYSeries *x = estilo == 8 ? static_cast<QXYSeries *>(new QScatterSeries)
-                                           : static_cast<QXYSeries *>(new QLineSeries);
-                x->setName(tituloSerie(s));
-                for (int k = 0; k < nCat; ++k)
-                    if (temValor(k, s)) {
-                        x->append(k, valor(k, s));
-                        rotulo(x, k, valor(k, s), valor(k, s), s, false);
-                    }
-                m_chart->addSeries(x);
-                x->attachAxis(eixoCat);
-                if (estilo == 9) {
-                    if (!direito) {
-                        direito = new QValueAxis;
-                        m_chart->addAxis(direito, Qt::AlignRight);
-                    }
-                    x->attachAxis(direito);
-                    if (d.Series.value(s).startsWith(QLatin1String("% de"))) {
-                        direito->setRange(0, 100);
-                        direito->setTickCount(11);
-                    } else {
-                        direito->applyNiceNumbers();
-                    }
-                } else {
-                    x->attachAxis(eixoVal);
-                    for (int k = 0; k < nCat; ++k)
-                        if (temValor(k, s))
-                            amplia(valor(k, s));
+    }
+    int barra = 0;
+    std::vector<size_t> rotulosBarra;  // their series is known once the bars are added
+    QValueAxis *direito = nullptr;
+    for (int s = 0; s < nSer; ++s) {
+        const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+        if (estilo == 8 || estilo == 9) {
+            QXYSeries *x = estilo == 8 ? static_cast<QXYSeries *>(new QScatterSeries)
+                                       : static_cast<QXYSeries *>(new QLineSeries);
+            x->setName(tituloSerie(s));
+            for (int k = 0; k < nCat; ++k)
+                if (temValor(k, s)) {
+                    x->append(k, valor(k, s));
+                    rotulo(x, k, valor(k, s), valor(k, s), s, false);
                 }
+            chart->addSeries(x);
+            x->attachAxis(eixoCat);
+            if (estilo == 9) {
+                if (!direito) {
+                    direito = new QValueAxis;
+                    chart->addAxis(direito, Qt::AlignRight);
+                }
+                x->attachAxis(direito);
+                if (d.Series.value(s).startsWith(QLatin1String("% de"))) {
+                    direito->setRange(0, 100);
+                    direito->setTickCount(11);
+                } else {
+                    direito->applyNiceNumbers();
+                }
+            } else {
+                x->attachAxis(eixoVal);
+                for (int k = 0; k < nCat; ++k)
+                    if (temValor(k, s))
+                        amplia(valor(k, s));
+            }
+            continue;
+        }
+        auto *set = new QBarSet(tituloSerie(s));
+        QList<qreal> vs;
+        vs.reserve(nCat);
+        for (int k = 0; k < nCat; ++k) {
+            const double v = temValor(k, s) ? valor(k, s) : 0.0;
+            vs << v;
+            if (disp == 2)
+                (v < 0 ? somaNeg : soma)[size_t(k)] += v;
+            else
+                amplia(v);
+        }
+        set->append(vs);
+        if (corDe(s).isValid())
+            set->setColor(corDe(s));
+        b->append(set);
+        const double largura = b->barWidth();
+        for (int k = 0; k < nCat; ++k) {
+            if (!temValor(k, s))
+                continue;
+            const double v = valor(k, s);
+            double x = k, y = v;
+            if (disp == 2 || disp == 3) {
+                const double parte = disp == 3 ? (totalCat[size_t(k)] > 0 ? std::abs(v) / totalCat[size_t(k)] * 100 : 0)
+                                               : v;
+                double &fim = parte < 0 ? fimNeg[size_t(k)] : fimPos[size_t(k)];
+                // in the middle of its piece of the stack
+                y = fim + parte / 2;
+                fim += parte;
+            } else {
+                x = k - largura / 2 + (barra + 0.5) * largura / std::max(1, nBarras);
+            }
+            rotulosBarra.push_back(rotulos.size());
+            rotulo(nullptr, x, y, v, s, horizontal);
+        }
+        ++barra;
+    }
+    if (disp == 2)
+        for (int k = 0; k < nCat; ++k)
+            amplia(soma[size_t(k)]), amplia(somaNeg[size_t(k)]);
+    if (disp == 3)
+        minimo = 0, maximo = 100;
+    chart->addSeries(b);
+    b->attachAxis(eixoCat);
+    b->attachAxis(eixoVal);
+    for (size_t i : rotulosBarra)
+        rotulos[i].Serie = b;
+}
+
+void TMontagemSeries::linhasEAreas()
+{
+    const bool area = FormaGrafico(t) == TFormaGrafico::Areas;
+    const int disp = area ? op.DisposicaoArea : op.DisposicaoLin;
+    const bool empilha = area ? disp >= 1 : disp >= 2;
+    const bool cem = area ? disp == 2 : disp == 3;
+    std::vector<double> base(size_t(nCat), 0.0), total(size_t(nCat), 0.0);
+    if (cem)
+        for (int k = 0; k < nCat; ++k)
+            for (int s = 0; s < nSer; ++s)
+                total[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
+    QLineSeries *anterior = nullptr;
+    for (int s = 0; s < nSer; ++s) {
+        auto *l = new QLineSeries;
+        struct Ponto {
+            int k;
+            double y, v;
+        };
+        std::vector<Ponto> rotulosLinha;
+        QList<QPointF> pts;
+        for (int k = 0; k < nCat; ++k) {
+            if (!temValor(k, s)) {
+                // A missing value is no zero: a stacked area keeps the base there, a
+                // single one leaves the point out.
+                if (area && empilha)
+                    pts << (horizontal ? QPointF(base[size_t(k)], k) : QPointF(k, base[size_t(k)]));
                 continue;
             }
-            auto *set = new QBarSet(tituloSerie(s));
-            QList<qreal> vs;
-            vs.reserve(nCat);
-            for (int k = 0; k < nCat; ++k) {
-                const double v = temValor(k, s) ? valor(k, s) : 0.0;
-                vs << v;
-                if (disp == 2)
-                    (v < 0 ? somaNeg : soma)[size_t(k)] += v;
-                else
-                    amplia(v);
+            double v = valor(k, s);
+            if (cem && total[size_t(k)] > 0)
+                v = v / total[size_t(k)] * 100.0;
+            if (empilha)
+                v += base[size_t(k)];
+            const QPointF p = horizontal ? QPointF(v, k) : QPointF(k, v);
+            if (op.Stair && !pts.isEmpty())
+                pts << (horizontal ? QPointF(v, pts.last().y()) : QPointF(pts.last().x(), v));
+            pts << p;
+            amplia(v);
+            rotulosLinha.push_back({k, horizontal ? p.x() : p.y(), valor(k, s)});
+        }
+        l->replace(pts);
+        if (empilha) {
+            // The next series stacks on this one.
+            for (const QPointF &p : pts) {
+                const int k = int(std::lround(horizontal ? p.y() : p.x()));
+                if (k >= 0 && k < nCat)
+                    base[size_t(k)] = horizontal ? p.x() : p.y();
             }
-            set->append(vs);
+        }
+        QAbstractSeries *serie = l;
+        if (area) {
+            QLineSeries *baixo = nullptr;
+            if (empilha && anterior) {
+                baixo = new QLineSeries;
+                baixo->replace(anterior->points());
+            } else if (horizontal) {
+                // Lying down, the area reaches to the value axis' zero.
+                baixo = new QLineSeries;
+                for (const QPointF &p : pts)
+                    baixo->append(0, p.y());
+            }
+            auto *a = new QAreaSeries(l, baixo);
+            QColor cc = corDe(s);
+            if (cc.isValid()) {
+                cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
+                a->setBrush(cc);
+            }
+            if (!op.Marcas)
+                a->setPen(Qt::NoPen);
+            serie = a;
+        } else {
             if (corDe(s).isValid())
-                set->setColor(corDe(s));
-            b->append(set);
-            const double largura = b->barWidth();
-            for (int k = 0; k < nCat; ++k) {
-                if (!temValor(k, s))
-                    continue;
-                const double v = valor(k, s);
-                double x = k, y = v;
-                if (disp == 2 || disp == 3) {
-                    const double parte = disp == 3 ? (totalCat[size_t(k)] > 0 ? std::abs(v) / totalCat[size_t(k)] * 100 : 0)
-                                                   : v;
-                    double &fim = parte < 0 ? fimNeg[size_t(k)] : fimPos[size_t(k)];
-                    // in the middle of its piece of the stack
-                    y = fim + parte / 2;
-                    fim += parte;
-                } else {
-                    x = k - largura / 2 + (barra + 0.5) * largura / std::max(1, nBarras);
-                }
-                rotulosBarra.push_back(rotulos.size());
-                rotulo(nullptr, x, y, v, s, horizontal);
-            }
-            ++barra;
-        }
-        if (disp == 2)
-            for (int k = 0; k < nCat; ++k)
-                amplia(soma[size_t(k)]), amplia(somaNeg[size_t(k)]);
-        if (disp == 3)
-            minimo = 0, maximo = 100;
-        m_chart->addSeries(b);
-        b->attachAxis(eixoCat);
-        b->attachAxis(eixoVal);
-        for (size_t i : rotulosBarra)
-            rotulos[i].Serie = b;
-    } else if (FormaGrafico(t) == TFormaGrafico::Linhas || FormaGrafico(t) == TFormaGrafico::Areas) {
-        const bool area = FormaGrafico(t) == TFormaGrafico::Areas;
-        const int disp = area ? op.DisposicaoArea : op.DisposicaoLin;
-        const bool empilha = area ? disp >= 1 : disp >= 2;
-        const bool cem = area ? disp == 2 : disp == 3;
-        std::vector<double> base(size_t(nCat), 0.0), total(size_t(nCat), 0.0);
-        if (cem)
-            for (int k = 0; k < nCat; ++k)
-                for (int s = 0; s < nSer; ++s)
-                    total[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
-        QLineSeries *anterior = nullptr;
-        for (int s = 0; s < nSer; ++s) {
-            auto *l = new QLineSeries;
-            struct Ponto {
-                int k;
-                double y, v;
-            };
-            std::vector<Ponto> rotulosLinha;
-            QList<QPointF> pts;
-            for (int k = 0; k < nCat; ++k) {
-                if (!temValor(k, s)) {
-                    // A missing value is no zero: a stacked area keeps the base there, a
-                    // single one leaves the point out.
-                    if (area && empilha)
-                        pts << (horizontal ? QPointF(base[size_t(k)], k) : QPointF(k, base[size_t(k)]));
-                    continue;
-                }
-                double v = valor(k, s);
-                if (cem && total[size_t(k)] > 0)
-                    v = v / total[size_t(k)] * 100.0;
-                if (empilha)
-                    v += base[size_t(k)];
-                const QPointF p = horizontal ? QPointF(v, k) : QPointF(k, v);
-                if (op.Stair && !pts.isEmpty())
-                    pts << (horizontal ? QPointF(v, pts.last().y()) : QPointF(pts.last().x(), v));
-                pts << p;
-                amplia(v);
-                rotulosLinha.push_back({k, horizontal ? p.x() : p.y(), valor(k, s)});
-            }
-            l->replace(pts);
-            if (empilha) {
-                // The next series stacks on this one.
-                for (const QPointF &p : pts) {
-                    const int k = int(std::lround(horizontal ? p.y() : p.x()));
-                    if (k >= 0 && k < nCat)
-                        base[size_t(k)] = horizontal ? p.x() : p.y();
-                }
-            }
-            QAbstractSeries *serie = l;
-            if (area) {
-                QLineSeries *baixo = nullptr;
-                if (empilha && anterior) {
-                    baixo = new QLineSeries;
-                    baixo->replace(anterior->points());
-                } else if (horizontal) {
-                    // Lying down, the area reaches to the value axis' zero.
-                    baixo = new QLineSeries;
-                    for (const QPointF &p : pts)
-                        baixo->append(0, p.y());
-                }
-                auto *a = new QAreaSeries(l, baixo);
-                QColor cc = corDe(s);
-                if (cc.isValid()) {
-                    cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
-                    a->setBrush(cc);
-                }
-                if (!op.Marcas)
-                    a->setPen(Qt::NoPen);
-                serie = a;
-            } else {
-                if (corDe(s).isValid())
-                    l->setColor(corDe(s));
-                l->setPointsVisible(op.UsaPonto);
-                if (op.Contorno) {
-                    // The outline: the same line, wider and in the outline colour, beneath.
-                    auto *contorno = new QLineSeries;
-                    contorno->setName(tituloSerie(s));
-                    contorno->replace(pts);
-                    contorno->setPen(QPen(m_corContorno, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    contorno->setProperty("contorno", true);
-                    m_chart->addSeries(contorno);
-                    contorno->attachAxis(eixoCat);
-                    contorno->attachAxis(eixoVal);
-                    for (QLegendMarker *m : m_chart->legend()->markers(contorno))
-                        m->setVisible(false);
-                }
-            }
-            anterior = l;
-            serie->setName(tituloSerie(s));
-            m_chart->addSeries(serie);
-            serie->attachAxis(eixoCat);
-            serie->attachAxis(eixoVal);
-            for (const Ponto &p : rotulosLinha)
-                rotulo(serie, p.k, p.y, p.v, s, horizontal);
-        }
-    } else {
-        // Bubbles and points: one series, its points on the category axis.
-        auto *sc = new QScatterSeries;
-        sc->setName(tituloSerie(coluna));
-        if (t == TTipoGrafico::Pontos) {
-            switch (op.EstiloPonto) {
-            case 0:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-                break;
-            case 2:
-            case 3:
-            case 10:
-            case 11:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-                break;
-            case 6:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeStar);
-                break;
-            case 7:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-                break;
-            default:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-                break;
-            }
-            sc->setMarkerSize(std::clamp(op.Tamanho, 1, 100));
-            if (!op.Bordas)
-                sc->setPen(Qt::NoPen);
-        }
-        QList<QPointF> pts;
-        double maiorAbs = 0;
-        for (int k = 0; k < nCat; ++k)
-            if (temValor(k, coluna)) {
-                pts << QPointF(k, valor(k, coluna));
-                rotulo(sc, k, valor(k, coluna), valor(k, coluna), coluna, false);
-                amplia(valor(k, coluna));
-                maiorAbs = std::max(maiorAbs, std::abs(valor(k, coluna)));
-            }
-        sc->replace(pts);
-        QColor cc = corDe(0);
-        if (cc.isValid()) {
-            cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
-            sc->setColor(cc);
-        }
-        m_chart->addSeries(sc);
-        sc->attachAxis(eixoCat);
-        sc->attachAxis(eixoVal);
-        if (t == TTipoGrafico::Bolhas) {
-            // Bubbles: the size follows the value, in six classes of one series each
-            // (the first keeps the legend entry).
-            QList<QPointF> classes[6];
-            for (const QPointF &ponto : pts)
-                classes[maiorAbs > 0 ? std::lround(5.0 * std::abs(ponto.y()) / maiorAbs) : 0] << ponto;
-            sc->replace(classes[0]);
-            sc->setMarkerSize(8);
-            for (int k = 1; k < 6; ++k) {
-                if (classes[k].isEmpty())
-                    continue;
-                auto *b = new QScatterSeries;
-                b->setName(sc->name());
-                b->replace(classes[k]);
-                b->setMarkerSize(8 + 8 * k);
-                b->setColor(sc->color());
-                m_chart->addSeries(b);
-                b->attachAxis(eixoCat);
-                b->attachAxis(eixoVal);
-                for (QLegendMarker *m : m_chart->legend()->markers(b))
+                l->setColor(corDe(s));
+            l->setPointsVisible(op.UsaPonto);
+            if (op.Contorno) {
+                // The outline: the same line, wider and in the outline colour, beneath.
+                auto *contorno = new QLineSeries;
+                contorno->setName(tituloSerie(s));
+                contorno->replace(pts);
+                contorno->setPen(QPen(corContorno, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                contorno->setProperty("contorno", true);
+                chart->addSeries(contorno);
+                contorno->attachAxis(eixoCat);
+                contorno->attachAxis(eixoVal);
+                for (QLegendMarker *m : chart->legend()->markers(contorno))
                     m->setVisible(false);
             }
         }
+        anterior = l;
+        serie->setName(tituloSerie(s));
+        chart->addSeries(serie);
+        serie->attachAxis(eixoCat);
+        serie->attachAxis(eixoVal);
+        for (const Ponto &p : rotulosLinha)
+            rotulo(serie, p.k, p.y, p.v, s, horizontal);
     }
+}
+
+void TMontagemSeries::pontos()
+{
+    // Bubbles and points: one series, its points on the category axis.
+    auto *sc = new QScatterSeries;
+    sc->setName(tituloSerie(coluna));
+    if (t == TTipoGrafico::Pontos) {
+        switch (op.EstiloPonto) {
+        case 0:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            break;
+        case 2:
+        case 3:
+        case 10:
+        case 11:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+            break;
+        case 6:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeStar);
+            break;
+        case 7:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+            break;
+        default:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+            break;
+        }
+        sc->setMarkerSize(std::clamp(op.Tamanho, 1, 100));
+        if (!op.Bordas)
+            sc->setPen(Qt::NoPen);
+    }
+    QList<QPointF> pts;
+    double maiorAbs = 0;
+    for (int k = 0; k < nCat; ++k)
+        if (temValor(k, coluna)) {
+            pts << QPointF(k, valor(k, coluna));
+            rotulo(sc, k, valor(k, coluna), valor(k, coluna), coluna, false);
+            amplia(valor(k, coluna));
+            maiorAbs = std::max(maiorAbs, std::abs(valor(k, coluna)));
+        }
+    sc->replace(pts);
+    QColor cc = corDe(0);
+    if (cc.isValid()) {
+        cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
+        sc->setColor(cc);
+    }
+    chart->addSeries(sc);
+    sc->attachAxis(eixoCat);
+    sc->attachAxis(eixoVal);
+    if (t == TTipoGrafico::Bolhas) {
+        // Bubbles: the size follows the value, in six classes of one series each
+        // (the first keeps the legend entry).
+        QList<QPointF> classes[6];
+        for (const QPointF &ponto : pts)
+            classes[maiorAbs > 0 ? std::lround(5.0 * std::abs(ponto.y()) / maiorAbs) : 0] << ponto;
+        sc->replace(classes[0]);
+        sc->setMarkerSize(8);
+        for (int k = 1; k < 6; ++k) {
+            if (classes[k].isEmpty())
+                continue;
+            auto *b = new QScatterSeries;
+            b->setName(sc->name());
+            b->replace(classes[k]);
+            b->setMarkerSize(8 + 8 * k);
+            b->setColor(sc->color());
+            chart->addSeries(b);
+            b->attachAxis(eixoCat);
+            b->attachAxis(eixoVal);
+            for (QLegendMarker *m : chart->legend()->markers(b))
+                m->setVisible(false);
+        }
+    }
+}
+
+void TMontagemSeries::fechaEixos()
+{
     if (maximo == minimo)
         maximo = minimo + 1;
     eixoVal->setRange(minimo, maximo);
     eixoVal->applyNiceNumbers();
     eixoCat->setTitleText(d.TituloCategorias.toHtmlEscaped());
     eixoVal->setTitleText(d.TituloValores.toHtmlEscaped());
-    m_rotulos->Defina(std::move(rotulos));
+}
+
+} // namespace
+
+void TGraficoCubo::carregaSeries()
+{
+    m_avisosSeries.clear();
+    m_rotulos->Limpe();
+    m_chart->setLocale(QLocale());
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *a : m_chart->axes())
+        m_chart->removeAxis(a), delete a;
+    const TDadosGrafico &d = m_dados;
+    if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
+        return;
+    TMontagemSeries m(ConfiguracaoGraficoCubo(), d, m_chart, m_avisosSeries, m_corContorno);
+    if (GraficoSetorial(m.t)) {
+        m.setores();
+        return;
+    }
+    m.eixos();
+    switch (FormaGrafico(m.t)) {
+    case TFormaGrafico::Barras: m.barras(); break;
+    case TFormaGrafico::Linhas:
+    case TFormaGrafico::Areas: m.linhasEAreas(); break;
+    default: m.pontos(); break;
+    }
+    m.fechaEixos();
+    m_rotulos->Defina(std::move(m.rotulos));
 }
 
 void TGraficoCubo::aplicaTema()
