@@ -790,9 +790,11 @@ void copiaGeraisAbc(const TGraficoOpcaoGerais &De, TGraficoOpcaoGerais &Para)
 
 void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
 {
-    // The record holds the kind under the ABC chart's saved number.
-    if (const std::optional<TTipoGrafico> tipo = TipoGraficoDoCodigoAbc(Serie.Tipo)) {
-        TipoAtual() = *tipo;
+    // The record holds the kind under the ABC chart's saved number; a number outside
+    // the chart's list shows the nearest end of the list, as the list shows it.
+    const std::optional<TTipoGrafico> tipo = TipoGraficoDoCodigoAbc(Serie.Tipo);
+    TipoAtual() = tipo ? *tipo : Serie.Tipo < 1 ? TiposGraficoAbc().front() : TiposGraficoAbc().back();
+    if (tipo) {
         TGraficoOpcaoSerie &s = serieAbc(*tipo);
         copiaSerieAbc(*tipo, Serie, s);
         if (FormaGrafico(*tipo) == TFormaGrafico::Barras && s.Largura == 0)
