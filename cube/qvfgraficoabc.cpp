@@ -49,8 +49,11 @@ namespace {
 QColor deRef(TCorGrafico c) { return c < 0 ? QColor(Qt::white) : QColor::fromRgb(RgbDeCorGrafico(c)); }
 TCorGrafico paraRef(const QColor &c) { return CorGraficoDeRgb(c.rgb() & 0xFFFFFFu); }
 
-const QStringList Tipos{QStringLiteral("Setores"), QStringLiteral("Barras verticais"),
-                        QStringLiteral("Barras horizontais"), QStringLiteral("Linhas"), QStringLiteral("Area")};
+// The settings record of a kind the ABC chart offers.
+TGraficoOpcaoSerie &serieAbc(TTipoGrafico Tipo)
+{
+    return TfrmGraficoABC::OpcoesSerie()[size_t(std::max(0, PosicaoGraficoAbc(Tipo)))];
+}
 const QStringList EstilosMarca{QStringLiteral("Valor"), QStringLiteral("Percentual"), QStringLiteral("Rótulo"),
                                QStringLiteral("Rótulo e percentual"), QStringLiteral("Rótulo e valor"),
                                QStringLiteral("Legenda"), QStringLiteral("Percentual do total"),
@@ -104,9 +107,9 @@ std::array<TGraficoOpcaoSerie, 5> &TfrmGraficoABC::OpcoesSerie()
     return s;
 }
 
-int &TfrmGraficoABC::TipoAtual()
+TTipoGrafico &TfrmGraficoABC::TipoAtual()
 {
-    static int t = 2;
+    static TTipoGrafico t = TTipoGrafico::BarrasVerticais;
     return t;
 }
 
@@ -167,9 +170,13 @@ TfrmGraficoABC::~TfrmGraficoABC() = default;
 
 QChart *TfrmGraficoABC::chart() const { return ChartABC->chart(); }
 
-int TfrmGraficoABC::Tipo() const { return TipoAtual(); }
+TTipoGrafico TfrmGraficoABC::Tipo() const { return TipoAtual(); }
 
-void TfrmGraficoABC::DefinaTipo(int Tipo) { CbTipoGrafico->setCurrentIndex(std::clamp(Tipo, 1, 5) - 1); }
+void TfrmGraficoABC::DefinaTipo(TTipoGrafico Tipo)
+{
+    if (PosicaoGraficoAbc(Tipo) >= 0)
+        CbTipoGrafico->setCurrentIndex(PosicaoGraficoAbc(Tipo));
+}
 
 void TfrmGraficoABC::montaPainel()
 {
@@ -181,7 +188,7 @@ void TfrmGraficoABC::montaPainel()
         return w;
     };
     auto &G = OpcoesGerais();
-    auto S = [](int k) -> TGraficoOpcaoSerie & { return OpcoesSerie()[size_t(k - 1)]; };
+    auto S = [](TTipoGrafico k) -> TGraficoOpcaoSerie & { return serieAbc(k); };
 
     // A check box bound to a flag; Guarda: inert while loading.
     auto marca = [&](const char *n, const QString &t, auto campo, QFormLayout *f) {
@@ -276,12 +283,13 @@ void TfrmGraficoABC::montaPainel()
     };
 
     CbTipoGrafico = static_cast<QComboBox *>(nomeia(new QComboBox, "CbTipoGrafico"));
-    CbTipoGrafico->addItems(Tipos);
+    for (TTipoGrafico t : TiposGraficoAbc())
+        CbTipoGrafico->addItem(QString::fromUtf8(InfoTipoGrafico(t).LegendaAbc), int(t));
     form->addRow(QStringLiteral("Tipo de gráfico"), CbTipoGrafico);
     connect(CbTipoGrafico, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando || i < 0)
             return;
-        TipoAtual() = i + 1;
+        TipoAtual() = TiposGraficoAbc()[size_t(i)];
         carregaChart();
         nb_GraficoABC->setCurrentIndex(i);
         AplicaConfiguracoes();
@@ -413,35 +421,36 @@ void TfrmGraficoABC::montaPainel()
         return f;
     };
     QFormLayout *f = pagina(QStringLiteral("Gráfico de Setor"));
-    marca("CbSetorCirculo", QStringLiteral("Gráfico circular"), [S]() -> bool & { return S(1).GraficoCircular; }, f);
-    marca("CbSetorCorFundo", QStringLiteral("Cor de fundo comum"), [S]() -> bool & { return S(1).FundoComum; }, f);
-    marca("CbSetorSombra", QStringLiteral("Usar sombra"), [S]() -> bool & { return S(1).Sombra; }, f);
-    inteiro("EdSetorExpandir", QStringLiteral("Expandir porção:"), 0, 100, 1, [S]() -> auto & { return S(1).Expandir; }, f);
-    inteiro("EdSetorRotacao", QStringLiteral("Rotação"), 0, 360, 10, [S]() -> auto & { return S(1).Rotacao; }, f);
+    marca("CbSetorCirculo", QStringLiteral("Gráfico circular"), [S]() -> bool & { return S(TTipoGrafico::Pizza).GraficoCircular; }, f);
+    marca("CbSetorCorFundo", QStringLiteral("Cor de fundo comum"), [S]() -> bool & { return S(TTipoGrafico::Pizza).FundoComum; }, f);
+    marca("CbSetorSombra", QStringLiteral("Usar sombra"), [S]() -> bool & { return S(TTipoGrafico::Pizza).Sombra; }, f);
+    inteiro("EdSetorExpandir", QStringLiteral("Expandir porção:"), 0, 100, 1, [S]() -> auto & { return S(TTipoGrafico::Pizza).Expandir; }, f);
+    inteiro("EdSetorRotacao", QStringLiteral("Rotação"), 0, 360, 10, [S]() -> auto & { return S(TTipoGrafico::Pizza).Rotacao; }, f);
     const QStringList estilosBarra{QStringLiteral("Retângulo"), QStringLiteral("Pirâmide"),
                                    QStringLiteral("Pirâmide invertida"), QStringLiteral("Cilindro"),
                                    QStringLiteral("Elipse"), QStringLiteral("Seta"), QStringLiteral("Gradiente")};
     const QStringList disposicoes{QStringLiteral("Nenhuma"), QStringLiteral("Lado a lado"), QStringLiteral("Empilhada"),
                                   QStringLiteral("Empilhada 100%")};
-    for (int k : {2, 3}) {
-        f = pagina(k == 2 ? QStringLiteral("Barras Verticais") : QStringLiteral("Barras Horizontais"));
-        lista(k == 2 ? "cmbBarEstilo" : "CmbBarHorEstilo", QStringLiteral("Estilo:"), estilosBarra,
+    for (TTipoGrafico k : {TTipoGrafico::BarrasVerticais, TTipoGrafico::BarrasHorizontais}) {
+        const bool vertical = k == TTipoGrafico::BarrasVerticais;
+        f = pagina(vertical ? QStringLiteral("Barras Verticais") : QStringLiteral("Barras Horizontais"));
+        lista(vertical ? "cmbBarEstilo" : "CmbBarHorEstilo", QStringLiteral("Estilo:"), estilosBarra,
               [S, k]() -> auto & { return S(k).EstiloBar; }, f);
-        lista(k == 2 ? "cmbarDisposicao" : "cmBarHorDisposicao", QStringLiteral("Disposição das barras"), disposicoes,
+        lista(vertical ? "cmbarDisposicao" : "cmBarHorDisposicao", QStringLiteral("Disposição das barras"), disposicoes,
               [S, k]() -> auto & { return S(k).DisposicaoBar; }, f);
-        marca(k == 2 ? "cbBarMargem" : "cbBarHorMargem", QStringLiteral("Usar Margem"),
+        marca(vertical ? "cbBarMargem" : "cbBarHorMargem", QStringLiteral("Usar Margem"),
               [S, k]() -> bool & { return S(k).Margem; }, f);
-        inteiro(k == 2 ? "edBarLargura" : "EdBarHorLargura", QStringLiteral("Largura da barra:"), 1, 100, 5,
+        inteiro(vertical ? "edBarLargura" : "EdBarHorLargura", QStringLiteral("Largura da barra:"), 1, 100, 5,
                 [S, k]() -> auto & { return S(k).Largura; }, f);
     }
     f = pagina(QStringLiteral("Linhas"));
-    marca("cbLineStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(4).Stair; }, f);
-    marca("CbLineSombra", QStringLiteral("Sombra"), [S]() -> bool & { return S(4).Sombra; }, f);
+    marca("cbLineStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(TTipoGrafico::LinhasVerticais).Stair; }, f);
+    marca("CbLineSombra", QStringLiteral("Sombra"), [S]() -> bool & { return S(TTipoGrafico::LinhasVerticais).Sombra; }, f);
     f = pagina(QStringLiteral("Area"));
     lista("cmbAreaMultiArea", QStringLiteral("Disposição"),
           {QStringLiteral("Lado a lado"), QStringLiteral("Sobreposto"), QStringLiteral("Sobreposto 100%")},
-          [S]() -> auto & { return S(5).DisposicaoArea; }, f);
-    marca("cbAreaStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(5).Stair; }, f);
+          [S]() -> auto & { return S(TTipoGrafico::AreasVerticais).DisposicaoArea; }, f);
+    marca("cbAreaStairs", QStringLiteral("Em escada"), [S]() -> bool & { return S(TTipoGrafico::AreasVerticais).Stair; }, f);
 
     bt_Print = static_cast<QToolButton *>(nomeia(new QToolButton, "bt_Print"));
     bt_Print->setText(QStringLiteral("Imprimir"));
@@ -458,9 +467,9 @@ void TfrmGraficoABC::atualizaPainel()
         a();
     {
         QSignalBlocker b(CbTipoGrafico);
-        CbTipoGrafico->setCurrentIndex(std::clamp(TipoAtual(), 1, 5) - 1);
+        CbTipoGrafico->setCurrentIndex(PosicaoGraficoAbc(TipoAtual()));
     }
-    nb_GraficoABC->setCurrentIndex(std::clamp(TipoAtual(), 1, 5) - 1);
+    nb_GraficoABC->setCurrentIndex(PosicaoGraficoAbc(TipoAtual()));
     m_carregando = guarda;
 }
 
@@ -537,9 +546,9 @@ void TfrmGraficoABC::carregaChart()
     m_aviso.clear();
     if (!m_dados)
         return;
-    const int tipo = std::clamp(TipoAtual(), 1, 5);
+    const TTipoGrafico tipo = TipoAtual();
     const ombrix::dataset::DatasetRows linhas(*m_dados);
-    const TDadosGraficoABC d = DadosGraficoABC(linhas, m_campoRotulo, m_campoValor, tipo == 1);
+    const TDadosGraficoABC d = DadosGraficoABC(linhas, m_campoRotulo, m_campoValor, GraficoSetorial(tipo));
     const QString legenda = m_legendaValor.toHtmlEscaped();
     // The values as the grid shows them: the mask of the value column.
     QString mascara;
@@ -560,7 +569,7 @@ void TfrmGraficoABC::carregaChart()
     QStringList categorias;
     for (const QString &r : d.Rotulos)
         categorias << r.toHtmlEscaped();
-    if (tipo == 1) {
+    if (GraficoSetorial(tipo)) {
         auto *s = new QPieSeries;
         for (size_t i = 0; i < d.Valores.size(); ++i)
             s->append(categorias[int(i)], d.Valores[i])
@@ -574,14 +583,15 @@ void TfrmGraficoABC::carregaChart()
         if (d.Omitidos > 0)
             m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")
                           .arg(d.Omitidos);
-    } else if (tipo == 2 || tipo == 3) {
+    } else if (FormaGrafico(tipo) == TFormaGrafico::Barras) {
         // Each bar in its own colour: one stacked set per bar, holding only that bar's
         // value. Past MaxBarrasColoridas bars, one set in one colour.
+        const bool horizontal = InfoTipoGrafico(tipo).Horizontal;
         const int n = int(d.Valores.size());
         QAbstractBarSeries *s = nullptr;
         if (n <= MaxBarrasColoridas) {
-            s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries);
+            s = !horizontal ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
+                            : static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries);
             for (int i = 0; i < n; ++i) {
                 auto *conjunto = new QBarSet(categorias[i]);
                 for (int k = 0; k < n; ++k)
@@ -593,33 +603,33 @@ void TfrmGraficoABC::carregaChart()
             auto *conjunto = new QBarSet(legenda);
             for (double v : d.Valores)
                 *conjunto << v;
-            s = tipo == 2 ? static_cast<QAbstractBarSeries *>(new QBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+            s = !horizontal ? static_cast<QAbstractBarSeries *>(new QBarSeries)
+                            : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
             s->append(conjunto);
         }
         c->addSeries(s);
         for (int i = 0; i < n; ++i)
-            rotulo(s, i, d.Valores[size_t(i)], tipo == 3);
+            rotulo(s, i, d.Valores[size_t(i)], horizontal);
         auto *cat = new QBarCategoryAxis;
         cat->append(categorias);
         auto *val = new QValueAxis;
         val->setTitleText(legenda);
-        c->addAxis(cat, tipo == 2 ? Qt::AlignBottom : Qt::AlignLeft);
-        c->addAxis(val, tipo == 2 ? Qt::AlignLeft : Qt::AlignBottom);
+        c->addAxis(cat, !horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+        c->addAxis(val, !horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         s->attachAxis(cat);
         s->attachAxis(val);
-        cat->setLabelsAngle(tipo == 2 ? 90 : 0);
+        cat->setLabelsAngle(!horizontal ? 90 : 0);
     } else {
         auto *linha = new QLineSeries;
         linha->setName(legenda);
-        const bool escada = OpcoesSerie()[size_t(tipo - 1)].Stair;
+        const bool escada = serieAbc(tipo).Stair;
         for (size_t i = 0; i < d.Valores.size(); ++i) {
             if (escada && i > 0)
                 linha->append(double(i), d.Valores[i - 1]);
             linha->append(double(i), d.Valores[i]);
         }
         QAbstractSeries *s = linha;
-        if (tipo == 5) {
+        if (FormaGrafico(tipo) == TFormaGrafico::Areas) {
             auto *area = new QAreaSeries(linha);
             area->setName(legenda);
             s = area;
@@ -646,8 +656,8 @@ void TfrmGraficoABC::AplicaConfiguracoes()
 {
     QChart *c = chart();
     const TGraficoOpcaoGerais &G = OpcoesGerais();
-    const int tipo = std::clamp(TipoAtual(), 1, 5);
-    const TGraficoOpcaoSerie &S = OpcoesSerie()[size_t(tipo - 1)];
+    const TTipoGrafico tipo = TipoAtual();
+    const TGraficoOpcaoSerie &S = serieAbc(tipo);
     for (QAbstractSeries *s : c->series()) {
         if (auto *p = qobject_cast<QPieSeries *>(s)) {
             p->setPieStartAngle(S.Rotacao);
@@ -705,15 +715,15 @@ void TfrmGraficoABC::AplicaConfiguracoes()
     } else {
         c->setBackgroundBrush(Qt::white);
     }
-    c->setPlotAreaBackgroundVisible(tipo != 1);
+    c->setPlotAreaBackgroundVisible(!GraficoSetorial(tipo));
     c->setPlotAreaBackgroundBrush(deRef(G.ParedeDeFundo));
     c->setTitle(m_titulo.toHtmlEscaped());
 }
 
 void TfrmGraficoABC::BtConfigPadraoClick()
 {
-    for (int k = 1; k <= 5; ++k)
-        OpcoesSerie()[size_t(k - 1)] = TGraficoOpcaoSerie::PadraoAbc(k);
+    for (TTipoGrafico k : TiposGraficoAbc())
+        serieAbc(k) = TGraficoOpcaoSerie::PadraoAbc(k);
     OpcoesGerais() = TGraficoOpcaoGerais::PadraoAbc();
     atualizaPainel();
     if (!m_carregando)
@@ -723,31 +733,32 @@ void TfrmGraficoABC::BtConfigPadraoClick()
 namespace {
 
 // The fields of one kind that the ABC chart uses, from one record into another.
-void copiaSerieAbc(int Tipo, const TGraficoOpcaoSerie &De, TGraficoOpcaoSerie &Para)
+void copiaSerieAbc(TTipoGrafico Tipo, const TGraficoOpcaoSerie &De, TGraficoOpcaoSerie &Para)
 {
-    switch (Tipo) {
-    case 1:
+    switch (FormaGrafico(Tipo)) {
+    case TFormaGrafico::Setores:
         Para.GraficoCircular = De.GraficoCircular;
         Para.Expandir = De.Expandir;
         Para.FundoComum = De.FundoComum;
         Para.Sombra = De.Sombra;
         Para.Rotacao = De.Rotacao;
         break;
-    case 2:
-    case 3:
+    case TFormaGrafico::Barras:
         Para.EstiloBar = De.EstiloBar;
         Para.DisposicaoBar = De.DisposicaoBar;
         Para.Sombra = De.Sombra;
         Para.Margem = De.Margem;
         Para.Largura = De.Largura;
         break;
-    case 4:
+    case TFormaGrafico::Linhas:
         Para.Stair = De.Stair;
         Para.Sombra = De.Sombra;
         break;
-    case 5:
+    case TFormaGrafico::Areas:
         Para.Stair = De.Stair;
         Para.DisposicaoArea = De.DisposicaoArea;
+        break;
+    default:
         break;
     }
 }
@@ -779,11 +790,14 @@ void copiaGeraisAbc(const TGraficoOpcaoGerais &De, TGraficoOpcaoGerais &Para)
 
 void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
 {
-    TipoAtual() = Serie.Tipo;
-    if (Serie.Tipo >= 1 && Serie.Tipo <= 5) {
-        TGraficoOpcaoSerie &s = OpcoesSerie()[size_t(Serie.Tipo - 1)];
-        copiaSerieAbc(Serie.Tipo, Serie, s);
-        if ((Serie.Tipo == 2 || Serie.Tipo == 3) && s.Largura == 0)
+    // The record holds the kind under the ABC chart's saved number; a number outside
+    // the chart's list shows the nearest end of the list, as the list shows it.
+    const std::optional<TTipoGrafico> tipo = TipoGraficoDoCodigoAbc(Serie.Tipo);
+    TipoAtual() = tipo ? *tipo : Serie.Tipo < 1 ? TiposGraficoAbc().front() : TiposGraficoAbc().back();
+    if (tipo) {
+        TGraficoOpcaoSerie &s = serieAbc(*tipo);
+        copiaSerieAbc(*tipo, Serie, s);
+        if (FormaGrafico(*tipo) == TFormaGrafico::Barras && s.Largura == 0)
             s.Largura = 70;
         s.Tipo = Serie.Tipo;
     }
@@ -809,11 +823,11 @@ void TfrmGraficoABC::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Gerai
 
 void TfrmGraficoABC::ObtemConfiguracoes(TGraficoOpcaoSerie &Serie) const
 {
-    const int tipo = TipoAtual();
-    if (!m_dados || tipo < 1 || tipo > 5)
+    const TTipoGrafico tipo = TipoAtual();
+    if (!m_dados || PosicaoGraficoAbc(tipo) < 0)
         return;
-    Serie.Tipo = quint8(tipo);
-    copiaSerieAbc(tipo, OpcoesSerie()[size_t(tipo - 1)], Serie);
+    Serie.Tipo = quint8(InfoTipoGrafico(tipo).CodigoAbc);
+    copiaSerieAbc(tipo, serieAbc(tipo), Serie);
     Serie.SemOpcoes = 0;
 }
 

@@ -61,9 +61,9 @@ public:
     void ObtemConfiguracoesGerais(ombrix::cube::TGraficoOpcaoGerais &Gerais) const;
     QString ObtemColunaValor() const { return m_campoValor; }
 
-    // Kind 1 pie .. 5 area.
-    int Tipo() const;
-    void DefinaTipo(int Tipo);
+    // One of the kinds the ABC chart offers (TiposGraficoAbc).
+    ombrix::cube::TTipoGrafico Tipo() const;
+    void DefinaTipo(ombrix::cube::TTipoGrafico Tipo);
     void BtConfigPadraoClick();
     void CarregaConfiguracoes(const ombrix::cube::TGraficoOpcaoSerie &Serie);
     void CarregaConfiguracoesGerais(const ombrix::cube::TGraficoOpcaoGerais &Gerais);
@@ -85,7 +85,7 @@ public:
     // The settings, shared by every frame of the program.
     static ombrix::cube::TGraficoOpcaoGerais &OpcoesGerais();
     static std::array<ombrix::cube::TGraficoOpcaoSerie, 5> &OpcoesSerie();
-    static int &TipoAtual();
+    static ombrix::cube::TTipoGrafico &TipoAtual();
 
     // The value labels drawn over the chart.
     const TRotulosGrafico *Rotulos() const { return m_rotulos; }

@@ -63,19 +63,55 @@ ombrix::cube::TConfiguracaoGraficoCubo &ConfiguracaoGraficoCubo()
 
 namespace {
 
-const QStringList &nomesTipos()
+bool serieUnica(TTipoGrafico t) { return InfoTipoGrafico(t).SerieUnica; }
+
+constexpr int LadoIcone = 22;
+
+// The controls of the settings panel, named for the tests and the saved layouts.
+QCheckBox *caixa(QWidget *p, const QString &texto, const char *nome)
 {
-    static const QStringList n{QStringLiteral("Pizza"),           QStringLiteral("Barras Verticais"),
-                               QStringLiteral("Barras Horizontais"), QStringLiteral("Linhas Verticais"),
-                               QStringLiteral("Linhas Horizontais"), QStringLiteral("Areas Verticais"),
-                               QStringLiteral("Areas Horizontais"), QStringLiteral("Rosca"),
-                               QStringLiteral("Bolhas"),          QStringLiteral("Pontos")};
-    return n;
+    auto *c = new QCheckBox(texto, p);
+    c->setObjectName(QString::fromLatin1(nome));
+    return c;
 }
 
-bool serieUnica(int t)
+QComboBox *lista(QWidget *p, const QStringList &itens, const char *nome)
 {
-    return t == GraficoPizza || t == GraficoRosca || t == GraficoBolhas || t == GraficoPontos;
+    auto *c = new QComboBox(p);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->addItems(itens);
+    return c;
+}
+
+QSpinBox *numero(QWidget *p, int de, int ate, int passo, const char *nome)
+{
+    auto *s = new QSpinBox(p);
+    s->setObjectName(QString::fromLatin1(nome));
+    s->setRange(de, ate);
+    s->setSingleStep(passo);
+    return s;
+}
+
+QToolButton *botaoCor(QWidget *p, const QString &texto, const QString &dica, const char *nome)
+{
+    auto *b = new QToolButton(p);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    return b;
+}
+
+QToolButton *botaoMenu(QWidget *p, const char *nome, const char *menu)
+{
+    auto *b = new QToolButton(p);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setIconSize(QSize(LadoIcone, LadoIcone));
+    auto *m = new QMenu(b);
+    m->setObjectName(QString::fromLatin1(menu));
+    b->setMenu(m);
+    return b;
 }
 
 // Own colour tables for the palettes 1 to 9 (0 is the theme's).
@@ -154,7 +190,6 @@ QBrush gradienteFundo(int Direcao, const QColor &a, const QColor &b)
     }
 }
 
-constexpr int LadoIcone = 22;
 
 // The image of a gradient direction: the gradient itself, dark blue to white.
 QIcon iconeDirecao(int Direcao)
@@ -236,7 +271,8 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     auto *topo = new QHBoxLayout;
     CbTipoGrafico = new QComboBox(this);
     CbTipoGrafico->setObjectName(QStringLiteral("CbTipoGrafico"));
-    CbTipoGrafico->addItems(nomesTipos());
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        CbTipoGrafico->addItem(QString::fromUtf8(t.Legenda), int(t.Tipo));
     topo->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
     topo->addWidget(CbTipoGrafico);
     BtConfigPadrao = new QPushButton(QStringLiteral("Padrão"), this);
@@ -324,7 +360,16 @@ template <class W, class F> void TGraficoCubo::liga(W *w, F &&f)
 
 void TGraficoCubo::montaControles(QWidget *Painel)
 {
+    // The summaries and the animation on top, the settings tabs under them, then the
+    // handlers that put each control's value into the settings.
     auto *v = new QVBoxLayout(Painel);
+    montaSumarios(Painel, v);
+    montaAbas(Painel, v);
+    ligaControles();
+}
+
+void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
+{
     // The charted summaries.
     auto *sum = new QWidget(Painel);
     auto *fs = new QVBoxLayout(sum);
@@ -418,36 +463,21 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     v->addWidget(gb_Animacao);
     QObject::connect(ch_AtvAni, &QCheckBox::toggled, this, [this](bool Marcado) {
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-        if (!m_carregando && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca))
+        if (!m_carregando && GraficoSetorial(c.Tipo))
             c.SerieAtual().Animacao = Marcado;
         ajustaAnimacao();
     });
     QObject::connect(sb_Animacao, &QScrollBar::valueChanged, this, [this] { ajustaAnimacao(); });
+}
 
+void TGraficoCubo::montaAbas(QWidget *Painel, QVBoxLayout *v)
+{
     auto *abas = new QTabWidget(Painel);
     abas->setObjectName(QStringLiteral("pg_Atributos"));
     v->addWidget(abas, 1);
     auto *gerais = new QWidget(abas);
     gerais->setObjectName(QStringLiteral("ts_AtrGerais"));
     auto *fg = new QFormLayout(gerais);
-    auto caixa = [](QWidget *p, const QString &texto, const char *nome) {
-        auto *c = new QCheckBox(texto, p);
-        c->setObjectName(QString::fromLatin1(nome));
-        return c;
-    };
-    auto lista = [](QWidget *p, const QStringList &itens, const char *nome) {
-        auto *c = new QComboBox(p);
-        c->setObjectName(QString::fromLatin1(nome));
-        c->addItems(itens);
-        return c;
-    };
-    auto numero = [](QWidget *p, int de, int ate, int passo, const char *nome) {
-        auto *s = new QSpinBox(p);
-        s->setObjectName(QString::fromLatin1(nome));
-        s->setRange(de, ate);
-        s->setSingleStep(passo);
-        return s;
-    };
     cb_Theme = lista(gerais,
                      {QStringLiteral("Padrão"), QStringLiteral("Microsoft Excel"), QStringLiteral("Clássico"),
                       QStringLiteral("Negócios"), QStringLiteral("Web"), QStringLiteral("Windows XP"),
@@ -460,24 +490,6 @@ void TGraficoCubo::montaControles(QWidget *Painel)
                           QStringLiteral("Web"), QStringLiteral("Moderna"), QStringLiteral("Arco Íris"),
                           QStringLiteral("Windows XP"), QStringLiteral("Escolher uma Cor")},
                          "cb_PaletaCor");
-    auto botaoCor = [](QWidget *p, const QString &texto, const QString &dica, const char *nome) {
-        auto *b = new QToolButton(p);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setText(texto);
-        b->setToolTip(dica);
-        b->setToolButtonStyle(texto.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        return b;
-    };
-    auto botaoMenu = [](QWidget *p, const char *nome, const char *menu) {
-        auto *b = new QToolButton(p);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-        b->setIconSize(QSize(LadoIcone, LadoIcone));
-        auto *m = new QMenu(b);
-        m->setObjectName(QString::fromLatin1(menu));
-        b->setMenu(m);
-        return b;
-    };
     pn_PaletaCor = botaoCor(gerais, QString(), QStringLiteral("Cor base da paleta"), "pn_PaletaCor");
     auto *linhaPaleta = new QHBoxLayout;
     linhaPaleta->addWidget(cb_PaletaCor, 1);
@@ -524,7 +536,17 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     fg->addRow(ck_ExcluirZero);
     fg->addRow(ck_View3D, Cb3dOrtogonal);
     abas->addTab(gerais, QStringLiteral("Atributos Gerais"));
+    montaPaginasTipo(abas);
+    montaOpcoesGuardadas(gerais, fg);
+}
 
+QFormLayout *TGraficoCubo::formTipo(int Pagina) const
+{
+    return static_cast<QFormLayout *>(m_paginasTipo[Pagina]->layout());
+}
+
+void TGraficoCubo::montaPaginasTipo(QTabWidget *abas)
+{
     // One page per record of a kind.
     auto *tipo = new QStackedWidget(abas);
     tipo->setObjectName(QStringLiteral("nb_GraficoCubo"));
@@ -533,7 +555,7 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         new QFormLayout(m_paginasTipo[i]);
         tipo->addWidget(m_paginasTipo[i]);
     }
-    auto form = [this](int i) { return static_cast<QFormLayout *>(m_paginasTipo[i]->layout()); };
+    auto form = [this](int i) { return formTipo(i); };
     CbSetorCirculo = caixa(m_paginasTipo[0], QStringLiteral("Gráfico circular"), "CbSetorCirculo");
     cb_MeioSetor = caixa(m_paginasTipo[0], QStringLiteral("Metade do tamanho"), "cb_MeioSetor");
     EdSetorExpandir = numero(m_paginasTipo[0], 0, 100, 1, "EdSetorExpandir");
@@ -575,7 +597,11 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     form(7)->addRow(QStringLiteral("Estilo"), cb_EstPonto);
     form(7)->addRow(QStringLiteral("Tamanho"), ed_TamPonto);
     abas->addTab(tipo, QStringLiteral("Atributos"));
+}
 
+void TGraficoCubo::montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg)
+{
+    auto form = [this](int i) { return formTipo(i); };
     // The settings that are only kept (Qt Charts draws no 3-D, walls, depth, shading or
     // gradients of its own): a box or a number on a field, shown back by AtualizePanel.
     using S = TGraficoOpcaoSerie;
@@ -762,7 +788,10 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     ckSerie(7, QStringLiteral("Sombra"), "cb_SomPonto", &S::Sombra);
     ckSerie(7, QStringLiteral("Ajustar Margem"), "cb_MarPonto", &S::Margem);
     nuSerie(7, QStringLiteral("Transparência"), "ed_TraPonto", 0, 360, 5, &S::Transparencia);
+}
 
+void TGraficoCubo::ligaControles()
+{
     // The handlers: each sets its field and applies the look.
     using C = TConfiguracaoGraficoCubo;
     liga(cb_Theme, [this](C &c) { c.Gerais.Theme = cb_Theme->currentIndex(); });
@@ -805,7 +834,7 @@ void TGraficoCubo::montaControles(QWidget *Painel)
     });
     liga(CbSetorCirculo, [this](C &c) { c.SerieAtual().GraficoCircular = CbSetorCirculo->isChecked(); });
     liga(cb_MeioSetor, [this](C &c) {
-        (c.Tipo == GraficoRosca ? c.SerieAtual().MeiaRosca : c.SerieAtual().MeioSetor) = cb_MeioSetor->isChecked() ? 180 : 360;
+        (c.Tipo == TTipoGrafico::Rosca ? c.SerieAtual().MeiaRosca : c.SerieAtual().MeioSetor) = cb_MeioSetor->isChecked() ? 180 : 360;
     });
     liga(EdSetorExpandir, [this](C &c) { c.SerieAtual().Expandir = EdSetorExpandir->value(); });
     liga(EdSetorRotacao, [this](C &c) { c.SerieAtual().Rotacao = EdSetorRotacao->value(); });
@@ -835,11 +864,11 @@ void TGraficoCubo::montaControles(QWidget *Painel)
         if (m_carregando)
             return;
         TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-        c.Tipo = i + 1;
+        c.Tipo = TTipoGrafico(CbTipoGrafico->itemData(i).toInt());
         // The pie and the donut chart one summary; bubbles are never orthogonal.
-        if (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca)
+        if (GraficoSetorial(c.Tipo))
             c.Gerais.MultSumarios = false;
-        if (c.Tipo == GraficoBolhas)
+        if (c.Tipo == TTipoGrafico::Bolhas)
             c.Gerais.Ortogonal = false;
         AtualizePanel();
         CarregaChart();
@@ -860,7 +889,7 @@ void TGraficoCubo::AtualizePanel()
     const TGraficoOpcaoSerie &s = c.Serie(c.Tipo);
     const bool antes = m_carregando;
     m_carregando = true;
-    CbTipoGrafico->setCurrentIndex(c.Tipo - 1);
+    CbTipoGrafico->setCurrentIndex(CbTipoGrafico->findData(int(c.Tipo)));
     cb_Theme->setCurrentIndex(g.Theme >= 0 && g.Theme <= 6 ? g.Theme : 0);
     cb_PaletaCor->setCurrentIndex(g.PaletaCores >= 0 && g.PaletaCores <= 10 ? g.PaletaCores : 0);
     ck_Legenda->setChecked(g.UsaLegenda);
@@ -879,8 +908,8 @@ void TGraficoCubo::AtualizePanel()
     Cb3dOrtogonal->setChecked(g.Ortogonal);
     ch_MultiSum->setChecked(g.MultSumarios);
     CbSetorCirculo->setChecked(s.GraficoCircular);
-    cb_MeioSetor->setChecked((c.Tipo == GraficoRosca ? s.MeiaRosca : s.MeioSetor) == 180);
-    ed_RoscaPer->setEnabled(c.Tipo == GraficoRosca);
+    cb_MeioSetor->setChecked((c.Tipo == TTipoGrafico::Rosca ? s.MeiaRosca : s.MeioSetor) == 180);
+    ed_RoscaPer->setEnabled(c.Tipo == TTipoGrafico::Rosca);
     for (const auto &mostra : m_mostra)
         mostra();
     EdSetorExpandir->setValue(s.Expandir);
@@ -900,7 +929,7 @@ void TGraficoCubo::AtualizePanel()
         if (estilosPonto[i] == s.EstiloPonto)
             cb_EstPonto->setCurrentIndex(i);
     ed_TamPonto->setValue(s.Tamanho);
-    ch_AtvAni->setChecked(s.Animacao && (c.Tipo == GraficoPizza || c.Tipo == GraficoRosca));
+    ch_AtvAni->setChecked(s.Animacao && GraficoSetorial(c.Tipo));
     mostraBotoesImagem();
     controlesDoTipo();
     m_habilita();
@@ -924,28 +953,28 @@ void TGraficoCubo::mostraBotoesImagem()
 
 void TGraficoCubo::layoutSumarios()
 {
-    const int t = Tipo();
+    const TTipoGrafico t = Tipo();
     const bool varios = ch_MultiSum->isChecked();
     // Several summaries only on the kinds that chart more than one series; the button
     // and the list while the box is checked; the style of a summary on vertical bars.
     ch_MultiSum->setVisible(!serieUnica(t));
     bt_Sumarios->setVisible(varios);
     lb_Sumarios->setEnabled(varios);
-    cb_EstiloSum->setVisible(t == GraficoBarrasVerticais);
+    cb_EstiloSum->setVisible(t == TTipoGrafico::BarrasVerticais);
     const bool charted = ConfiguracaoGraficoCubo().SumariosGrafico.contains(SumarioAtual());
     bt_Sumarios->setText(charted ? QStringLiteral("Remover sumário") : QStringLiteral("Adicionar sumário"));
     bt_Sumarios->setToolTip(charted ? QStringLiteral("Remove da lista o sumário selecionado")
                                     : QStringLiteral("Adiciona sumário a lista de sumários"));
     cb_EstiloSum->setEnabled(!charted);
-    gb_Animacao->setVisible(t == GraficoPizza || t == GraficoRosca);
+    gb_Animacao->setVisible(GraficoSetorial(t));
 }
 
 bool TGraficoCubo::Animando() const { return m_timer->isActive(); }
 
 void TGraficoCubo::ajustaAnimacao()
 {
-    const int t = Tipo();
-    const bool roda = ch_AtvAni->isChecked() && (t == GraficoPizza || t == GraficoRosca);
+    const TTipoGrafico t = Tipo();
+    const bool roda = ch_AtvAni->isChecked() && GraficoSetorial(t);
     // The speed is both the step in degrees and the tick in milliseconds; a tick is not
     // shorter than a screen frame, so that the speeds stay apart as they are drawn.
     m_timer->setInterval(std::max(16, sb_Animacao->value()));
@@ -960,15 +989,14 @@ void TGraficoCubo::ajustaAnimacao()
 
 void TGraficoCubo::controlesDoTipo()
 {
-    const int t = ConfiguracaoGraficoCubo().Tipo;
+    const TTipoGrafico t = ConfiguracaoGraficoCubo().Tipo;
     const int i = IndiceRegistroSerie(t);
     // Horizontal bars use the vertical-bar controls on their own record; the donut the
     // pie page plus its hole.
     static const int pagina[] = {0, 1, 1, 3, 4, 0, 6, 7};
-    if (i >= 0)
-        static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
+    static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
     if (auto *abas = findChild<QTabWidget *>(QStringLiteral("pg_Atributos")))
-        abas->setTabText(1, nomesTipos().value(t - 1));
+        abas->setTabText(1, QString::fromUtf8(InfoTipoGrafico(t).Legenda));
     const bool unica = serieUnica(t) && m_dados.SeriePorColuna;
     cb_ColunaGraficoSetor->setVisible(unica);
     if (unica) {
@@ -979,13 +1007,11 @@ void TGraficoCubo::controlesDoTipo()
     }
 }
 
-int TGraficoCubo::Tipo() const { return ConfiguracaoGraficoCubo().Tipo; }
+TTipoGrafico TGraficoCubo::Tipo() const { return ConfiguracaoGraficoCubo().Tipo; }
 
-void TGraficoCubo::SetTipo(int T)
+void TGraficoCubo::SetTipo(TTipoGrafico T)
 {
-    if (IndiceRegistroSerie(T) < 0)
-        return;
-    CbTipoGrafico->setCurrentIndex(T - 1);
+    CbTipoGrafico->setCurrentIndex(CbTipoGrafico->findData(int(T)));
     if (ConfiguracaoGraficoCubo().Tipo != T) {
         ConfiguracaoGraficoCubo().Tipo = T;
         AtualizePanel();
@@ -1155,38 +1181,67 @@ void TGraficoCubo::mostraAvisos()
 
 QString TGraficoCubo::Aviso() const { return m_aviso->isHidden() ? QString() : m_aviso->text(); }
 
-void TGraficoCubo::carregaSeries()
-{
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    const int t = c.Tipo;
-    const TGraficoOpcaoSerie &op = c.Serie(t);
-    m_avisosSeries.clear();
-    m_rotulos->Limpe();
-    m_chart->setLocale(QLocale());
-    m_chart->removeAllSeries();
-    for (QAbstractAxis *a : m_chart->axes())
-        m_chart->removeAxis(a), delete a;
-    const TDadosGrafico &d = m_dados;
-    if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
-        return;
-    const int nCat = int(d.Valores.size());
-    const int nSer = d.Valores.empty() ? 0 : int(d.Valores[0].size());
-    QStringList categorias = d.Categorias;
-    while (categorias.size() < nCat)
-        categorias << QString();
-    for (QString &s : categorias)
-        s = s.toHtmlEscaped();
-    auto tituloSerie = [&](int s) { return d.Series.value(s, d.TituloValores).toHtmlEscaped(); };
-    const bool nulos = c.Gerais.ExcluirNulo;
-    auto temValor = [&](int k, int s) { return d.Tem[size_t(k)][size_t(s)] && !(nulos && d.Valores[size_t(k)][size_t(s)] == 0); };
-    auto valor = [&](int k, int s) { return d.Valores[size_t(k)][size_t(s)]; };
+namespace {
+
+// The series of one chart, built from the chart data and the settings of the current
+// kind: one step per kind, sharing the categories, colours, axes, value range and the
+// value labels collected on the way.
+struct TMontagemSeries {
+    const TConfiguracaoGraficoCubo &c;
+    const TTipoGrafico t;
+    const TGraficoOpcaoSerie &op;
+    const TDadosGrafico &d;
+    QChart *chart;
+    QStringList &avisos;
+    QColor corContorno;
+    int nCat = 0, nSer = 0;
+    QStringList categorias;
+    QList<QColor> cores;
+    int coluna = 0;   // the column of a single-series kind
+    std::vector<TRotulosGrafico::TRotulo> rotulos;
+    QAbstractAxis *eixoCat = nullptr;
+    QValueAxis *eixoVal = nullptr;
+    bool horizontal = false;
+    double minimo = 0, maximo = 0;
+
+    TMontagemSeries(const TConfiguracaoGraficoCubo &Config, const TDadosGrafico &Dados, QChart *Chart,
+                    QStringList &Avisos, const QColor &CorContorno)
+        : c(Config), t(Config.Tipo), op(Config.Serie(Config.Tipo)), d(Dados), chart(Chart), avisos(Avisos),
+          corContorno(CorContorno)
+    {
+        nCat = int(d.Valores.size());
+        nSer = d.Valores.empty() ? 0 : int(d.Valores[0].size());
+        categorias = d.Categorias;
+        while (categorias.size() < nCat)
+            categorias << QString();
+        for (QString &s : categorias)
+            s = s.toHtmlEscaped();
+        // Palette 10: shades of the base colour, one per series or category.
+        if (c.Gerais.PaletaCores == 10) {
+            IniciaGradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
+            for (int i = 0; i < std::max(nSer, nCat); ++i)
+                cores << cor(ProximaCorGradiente());
+        } else {
+            cores = paleta(c.Gerais.PaletaCores);
+        }
+        if (serieUnica(t) && d.SeriePorColuna)
+            coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
+    }
+
+    QString tituloSerie(int s) const { return d.Series.value(s, d.TituloValores).toHtmlEscaped(); }
+    bool temValor(int k, int s) const
+    {
+        return d.Tem[size_t(k)][size_t(s)] && !(c.Gerais.ExcluirNulo && d.Valores[size_t(k)][size_t(s)] == 0);
+    }
+    double valor(int k, int s) const { return d.Valores[size_t(k)][size_t(s)]; }
     // The value as the pivot shows it: the mask of its column.
-    auto texto = [&](int s, double v) {
+    QString texto(int s, double v) const
+    {
         const QString m = d.Mascara(s);
         return ombrix::dataset::formatNumber(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m, v);
-    };
-    std::vector<TRotulosGrafico::TRotulo> rotulos;
-    auto rotulo = [&](QAbstractSeries *serie, double x, double y, double v, int s, bool deitado) {
+    }
+    void rotulo(QAbstractSeries *serie, double x, double y, double v, int s, bool deitado)
+    {
         TRotulosGrafico::TRotulo r;
         r.Serie = serie;
         r.Ponto = deitado ? QPointF(y, x) : QPointF(x, y);
@@ -1194,62 +1249,61 @@ void TGraficoCubo::carregaSeries()
         r.Horizontal = deitado;
         r.Negativo = y < 0;
         rotulos.push_back(r);
-    };
-
-    // Palette 10: shades of the base colour, one per series or category.
-    QList<QColor> cores;
-    if (c.Gerais.PaletaCores == 10) {
-        IniciaGradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
-        for (int i = 0; i < std::max(nSer, nCat); ++i)
-            cores << cor(ProximaCorGradiente());
-    } else {
-        cores = paleta(c.Gerais.PaletaCores);
     }
-    auto corDe = [&](int i) { return cores.isEmpty() ? QColor() : cores[i % cores.size()]; };
-
-    // The column of a single-series kind.
-    int coluna = 0;
-    if (serieUnica(t) && d.SeriePorColuna)
-        coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
-
-    if (t == GraficoPizza || t == GraficoRosca) {
-        auto *p = new QPieSeries;
-        p->setName(tituloSerie(coluna));
-        int negativos = 0;
-        QPieSlice *maior = nullptr;
-        for (int k = 0; k < nCat; ++k) {
-            if (!temValor(k, coluna))
-                continue;
-            if (valor(k, coluna) < 0) {
-                ++negativos;
-                continue;
-            }
-            QPieSlice *s = p->append(categorias[k], valor(k, coluna));
-            s->setProperty("categoria", categorias[k]);
-            s->setProperty("texto", texto(coluna, valor(k, coluna)));
-            if (corDe(k).isValid())
-                s->setBrush(corDe(k));
-            if (!maior || s->value() > maior->value())
-                maior = s;
-        }
-        if (negativos)
-            m_avisosSeries << QStringLiteral("%1 valores negativos ficaram fora da pizza.").arg(negativos);
-        if (maior && op.Expandir > 0) {
-            maior->setExploded(true);
-            maior->setExplodeDistanceFactor(op.Expandir / 100.0);
-        }
-        const int angulo = t == GraficoPizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
-        p->setPieStartAngle(op.Rotacao % 360);
-        p->setPieEndAngle(op.Rotacao % 360 + angulo);
-        if (t == GraficoRosca)
-            p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
-        m_chart->addSeries(p);
-        return;
+    QColor corDe(int i) const { return cores.isEmpty() ? QColor() : cores[i % cores.size()]; }
+    void amplia(double v)
+    {
+        minimo = std::min(minimo, v);
+        maximo = std::max(maximo, v);
     }
 
+    void setores();
+    void eixos();
+    void barras();
+    void linhasEAreas();
+    void pontos();
+    void fechaEixos();
+};
+
+void TMontagemSeries::setores()
+{
+    auto *p = new QPieSeries;
+    p->setName(tituloSerie(coluna));
+    int negativos = 0;
+    QPieSlice *maior = nullptr;
+    for (int k = 0; k < nCat; ++k) {
+        if (!temValor(k, coluna))
+            continue;
+        if (valor(k, coluna) < 0) {
+            ++negativos;
+            continue;
+        }
+        QPieSlice *s = p->append(categorias[k], valor(k, coluna));
+        s->setProperty("categoria", categorias[k]);
+        s->setProperty("texto", texto(coluna, valor(k, coluna)));
+        if (corDe(k).isValid())
+            s->setBrush(corDe(k));
+        if (!maior || s->value() > maior->value())
+            maior = s;
+    }
+    if (negativos)
+        avisos << QStringLiteral("%1 valores negativos ficaram fora da pizza.").arg(negativos);
+    if (maior && op.Expandir > 0) {
+        maior->setExploded(true);
+        maior->setExplodeDistanceFactor(op.Expandir / 100.0);
+    }
+    const int angulo = t == TTipoGrafico::Pizza ? (op.MeioSetor == 0 ? 360 : op.MeioSetor) : op.MeiaRosca;
+    p->setPieStartAngle(op.Rotacao % 360);
+    p->setPieEndAngle(op.Rotacao % 360 + angulo);
+    if (t == TTipoGrafico::Rosca)
+        p->setHoleSize(std::clamp(op.Percentual, 1, 99) / 100.0 * 0.7);
+    chart->addSeries(p);
+}
+
+void TMontagemSeries::eixos()
+{
     // Many categories: a label every few of them (one per category costs more than the
     // drawing and cannot be read).
-    QAbstractAxis *eixoCat = nullptr;
     if (nCat <= MaxRotulosCategoria) {
         auto *e = new QBarCategoryAxis;
         e->append(categorias);
@@ -1263,300 +1317,332 @@ void TGraficoCubo::carregaSeries()
         e->setRange(-0.5, nCat - 0.5);
         eixoCat = e;
     }
-    auto *eixoVal = new QValueAxis;
-    const bool horizontal =
-        t == GraficoBarrasHorizontais || t == GraficoLinhasHorizontais || t == GraficoAreasHorizontais;
-    m_chart->addAxis(eixoCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    m_chart->addAxis(eixoVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    double minimo = 0, maximo = 0;
-    auto amplia = [&](double v) {
-        minimo = std::min(minimo, v);
-        maximo = std::max(maximo, v);
-    };
+    eixoVal = new QValueAxis;
+    horizontal = InfoTipoGrafico(t).Horizontal;
+    chart->addAxis(eixoCat, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(eixoVal, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+}
 
-    if (t == GraficoBarrasVerticais || t == GraficoBarrasHorizontais) {
-        QAbstractBarSeries *b = nullptr;
-        const int disp = op.DisposicaoBar;
-        if (horizontal)
-            b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
-              : disp == 3 ? static_cast<QAbstractBarSeries *>(new QHorizontalPercentBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
-        else
-            b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
-              : disp == 3 ? static_cast<QAbstractBarSeries *>(new QPercentBarSeries)
-                          : static_cast<QAbstractBarSeries *>(new QBarSeries);
-        b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
-        std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
-        // Where each bar ends, for its label: side by side, stacked, or stacked in percent.
-        std::vector<double> fimPos(size_t(nCat), 0.0), fimNeg(size_t(nCat), 0.0), totalCat(size_t(nCat), 0.0);
-        int nBarras = 0;
-        // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
-        // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
-        const bool estilos = t == GraficoBarrasVerticais && c.SumariosGrafico.size() > 1;
-        for (int s = 0; s < nSer; ++s) {
-            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
-            if (estilo != 8 && estilo != 9) {
-                ++nBarras;
-                for (int k = 0; k < nCat; ++k)
-                    totalCat[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
-            }
+void TMontagemSeries::barras()
+{
+    QAbstractBarSeries *b = nullptr;
+    const int disp = op.DisposicaoBar;
+    if (horizontal)
+        b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries)
+          : disp == 3 ? static_cast<QAbstractBarSeries *>(new QHorizontalPercentBarSeries)
+                      : static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries);
+    else
+        b = disp == 2 ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
+          : disp == 3 ? static_cast<QAbstractBarSeries *>(new QPercentBarSeries)
+                      : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    b->setBarWidth(std::clamp(op.Largura, 1, 100) / 100.0);
+    std::vector<double> soma(size_t(nCat), 0.0), somaNeg(size_t(nCat), 0.0);
+    // Where each bar ends, for its label: side by side, stacked, or stacked in percent.
+    std::vector<double> fimPos(size_t(nCat), 0.0), fimNeg(size_t(nCat), 0.0), totalCat(size_t(nCat), 0.0);
+    int nBarras = 0;
+    // Several summaries on vertical bars: a summary of style 8 ("Ponto") is drawn as
+    // points, of style 9 ("Linha Horizontal") as a line on a right axis of its own.
+    const bool estilos = t == TTipoGrafico::BarrasVerticais && c.SumariosGrafico.size() > 1;
+    for (int s = 0; s < nSer; ++s) {
+        const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+        if (estilo != 8 && estilo != 9) {
+            ++nBarras;
+            for (int k = 0; k < nCat; ++k)
+                totalCat[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
         }
-        int barra = 0;
-        std::vector<size_t> rotulosBarra;  // their series is known once the bars are added
-        QValueAxis *direito = nullptr;
-        for (int s = 0; s < nSer; ++s) {
-            const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
-            if (estilo == 8 || estilo == 9) {
-                QXYSeries *x = estilo == 8 ? static_cast<QXYSeries *>(new QScatterSeries)
-                                           : static_cast<QXYSeries *>(new QLineSeries);
-                x->setName(tituloSerie(s));
-                for (int k = 0; k < nCat; ++k)
-                    if (temValor(k, s)) {
-                        x->append(k, valor(k, s));
-                        rotulo(x, k, valor(k, s), valor(k, s), s, false);
-                    }
-                m_chart->addSeries(x);
-                x->attachAxis(eixoCat);
-                if (estilo == 9) {
-                    if (!direito) {
-                        direito = new QValueAxis;
-                        m_chart->addAxis(direito, Qt::AlignRight);
-                    }
-                    x->attachAxis(direito);
-                    if (d.Series.value(s).startsWith(QLatin1String("% de"))) {
-                        direito->setRange(0, 100);
-                        direito->setTickCount(11);
-                    } else {
-                        direito->applyNiceNumbers();
-                    }
-                } else {
-                    x->attachAxis(eixoVal);
-                    for (int k = 0; k < nCat; ++k)
-                        if (temValor(k, s))
-                            amplia(valor(k, s));
+    }
+    int barra = 0;
+    std::vector<size_t> rotulosBarra;  // their series is known once the bars are added
+    QValueAxis *direito = nullptr;
+    for (int s = 0; s < nSer; ++s) {
+        const int estilo = estilos ? c.EstilosSumario.value(s).toInt() : 0;
+        if (estilo == 8 || estilo == 9) {
+            QXYSeries *x = estilo == 8 ? static_cast<QXYSeries *>(new QScatterSeries)
+                                       : static_cast<QXYSeries *>(new QLineSeries);
+            x->setName(tituloSerie(s));
+            for (int k = 0; k < nCat; ++k)
+                if (temValor(k, s)) {
+                    x->append(k, valor(k, s));
+                    rotulo(x, k, valor(k, s), valor(k, s), s, false);
                 }
+            chart->addSeries(x);
+            x->attachAxis(eixoCat);
+            if (estilo == 9) {
+                if (!direito) {
+                    direito = new QValueAxis;
+                    chart->addAxis(direito, Qt::AlignRight);
+                }
+                x->attachAxis(direito);
+                if (d.Series.value(s).startsWith(QLatin1String("% de"))) {
+                    direito->setRange(0, 100);
+                    direito->setTickCount(11);
+                } else {
+                    direito->applyNiceNumbers();
+                }
+            } else {
+                x->attachAxis(eixoVal);
+                for (int k = 0; k < nCat; ++k)
+                    if (temValor(k, s))
+                        amplia(valor(k, s));
+            }
+            continue;
+        }
+        auto *set = new QBarSet(tituloSerie(s));
+        QList<qreal> vs;
+        vs.reserve(nCat);
+        for (int k = 0; k < nCat; ++k) {
+            const double v = temValor(k, s) ? valor(k, s) : 0.0;
+            vs << v;
+            if (disp == 2)
+                (v < 0 ? somaNeg : soma)[size_t(k)] += v;
+            else
+                amplia(v);
+        }
+        set->append(vs);
+        if (corDe(s).isValid())
+            set->setColor(corDe(s));
+        b->append(set);
+        const double largura = b->barWidth();
+        for (int k = 0; k < nCat; ++k) {
+            if (!temValor(k, s))
+                continue;
+            const double v = valor(k, s);
+            double x = k, y = v;
+            if (disp == 2 || disp == 3) {
+                const double parte = disp == 3 ? (totalCat[size_t(k)] > 0 ? std::abs(v) / totalCat[size_t(k)] * 100 : 0)
+                                               : v;
+                double &fim = parte < 0 ? fimNeg[size_t(k)] : fimPos[size_t(k)];
+                // in the middle of its piece of the stack
+                y = fim + parte / 2;
+                fim += parte;
+            } else {
+                x = k - largura / 2 + (barra + 0.5) * largura / std::max(1, nBarras);
+            }
+            rotulosBarra.push_back(rotulos.size());
+            rotulo(nullptr, x, y, v, s, horizontal);
+        }
+        ++barra;
+    }
+    if (disp == 2)
+        for (int k = 0; k < nCat; ++k)
+            amplia(soma[size_t(k)]), amplia(somaNeg[size_t(k)]);
+    if (disp == 3)
+        minimo = 0, maximo = 100;
+    chart->addSeries(b);
+    b->attachAxis(eixoCat);
+    b->attachAxis(eixoVal);
+    for (size_t i : rotulosBarra)
+        rotulos[i].Serie = b;
+}
+
+void TMontagemSeries::linhasEAreas()
+{
+    const bool area = FormaGrafico(t) == TFormaGrafico::Areas;
+    const int disp = area ? op.DisposicaoArea : op.DisposicaoLin;
+    const bool empilha = area ? disp >= 1 : disp >= 2;
+    const bool cem = area ? disp == 2 : disp == 3;
+    std::vector<double> base(size_t(nCat), 0.0), total(size_t(nCat), 0.0);
+    if (cem)
+        for (int k = 0; k < nCat; ++k)
+            for (int s = 0; s < nSer; ++s)
+                total[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
+    QLineSeries *anterior = nullptr;
+    for (int s = 0; s < nSer; ++s) {
+        auto *l = new QLineSeries;
+        struct Ponto {
+            int k;
+            double y, v;
+        };
+        std::vector<Ponto> rotulosLinha;
+        QList<QPointF> pts;
+        for (int k = 0; k < nCat; ++k) {
+            if (!temValor(k, s)) {
+                // A missing value is no zero: a stacked area keeps the base there, a
+                // single one leaves the point out.
+                if (area && empilha)
+                    pts << (horizontal ? QPointF(base[size_t(k)], k) : QPointF(k, base[size_t(k)]));
                 continue;
             }
-            auto *set = new QBarSet(tituloSerie(s));
-            QList<qreal> vs;
-            vs.reserve(nCat);
-            for (int k = 0; k < nCat; ++k) {
-                const double v = temValor(k, s) ? valor(k, s) : 0.0;
-                vs << v;
-                if (disp == 2)
-                    (v < 0 ? somaNeg : soma)[size_t(k)] += v;
-                else
-                    amplia(v);
+            double v = valor(k, s);
+            if (cem && total[size_t(k)] > 0)
+                v = v / total[size_t(k)] * 100.0;
+            if (empilha)
+                v += base[size_t(k)];
+            const QPointF p = horizontal ? QPointF(v, k) : QPointF(k, v);
+            if (op.Stair && !pts.isEmpty())
+                pts << (horizontal ? QPointF(v, pts.last().y()) : QPointF(pts.last().x(), v));
+            pts << p;
+            amplia(v);
+            rotulosLinha.push_back({k, horizontal ? p.x() : p.y(), valor(k, s)});
+        }
+        l->replace(pts);
+        if (empilha) {
+            // The next series stacks on this one.
+            for (const QPointF &p : pts) {
+                const int k = int(std::lround(horizontal ? p.y() : p.x()));
+                if (k >= 0 && k < nCat)
+                    base[size_t(k)] = horizontal ? p.x() : p.y();
             }
-            set->append(vs);
+        }
+        QAbstractSeries *serie = l;
+        if (area) {
+            QLineSeries *baixo = nullptr;
+            if (empilha && anterior) {
+                baixo = new QLineSeries;
+                baixo->replace(anterior->points());
+            } else if (horizontal) {
+                // Lying down, the area reaches to the value axis' zero.
+                baixo = new QLineSeries;
+                for (const QPointF &p : pts)
+                    baixo->append(0, p.y());
+            }
+            auto *a = new QAreaSeries(l, baixo);
+            QColor cc = corDe(s);
+            if (cc.isValid()) {
+                cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
+                a->setBrush(cc);
+            }
+            if (!op.Marcas)
+                a->setPen(Qt::NoPen);
+            serie = a;
+        } else {
             if (corDe(s).isValid())
-                set->setColor(corDe(s));
-            b->append(set);
-            const double largura = b->barWidth();
-            for (int k = 0; k < nCat; ++k) {
-                if (!temValor(k, s))
-                    continue;
-                const double v = valor(k, s);
-                double x = k, y = v;
-                if (disp == 2 || disp == 3) {
-                    const double parte = disp == 3 ? (totalCat[size_t(k)] > 0 ? std::abs(v) / totalCat[size_t(k)] * 100 : 0)
-                                                   : v;
-                    double &fim = parte < 0 ? fimNeg[size_t(k)] : fimPos[size_t(k)];
-                    // in the middle of its piece of the stack
-                    y = fim + parte / 2;
-                    fim += parte;
-                } else {
-                    x = k - largura / 2 + (barra + 0.5) * largura / std::max(1, nBarras);
-                }
-                rotulosBarra.push_back(rotulos.size());
-                rotulo(nullptr, x, y, v, s, horizontal);
-            }
-            ++barra;
-        }
-        if (disp == 2)
-            for (int k = 0; k < nCat; ++k)
-                amplia(soma[size_t(k)]), amplia(somaNeg[size_t(k)]);
-        if (disp == 3)
-            minimo = 0, maximo = 100;
-        m_chart->addSeries(b);
-        b->attachAxis(eixoCat);
-        b->attachAxis(eixoVal);
-        for (size_t i : rotulosBarra)
-            rotulos[i].Serie = b;
-    } else if (t == GraficoLinhasVerticais || t == GraficoLinhasHorizontais || t == GraficoAreasVerticais
-               || t == GraficoAreasHorizontais) {
-        const bool area = t == GraficoAreasVerticais || t == GraficoAreasHorizontais;
-        const int disp = area ? op.DisposicaoArea : op.DisposicaoLin;
-        const bool empilha = area ? disp >= 1 : disp >= 2;
-        const bool cem = area ? disp == 2 : disp == 3;
-        std::vector<double> base(size_t(nCat), 0.0), total(size_t(nCat), 0.0);
-        if (cem)
-            for (int k = 0; k < nCat; ++k)
-                for (int s = 0; s < nSer; ++s)
-                    total[size_t(k)] += temValor(k, s) ? std::abs(valor(k, s)) : 0.0;
-        QLineSeries *anterior = nullptr;
-        for (int s = 0; s < nSer; ++s) {
-            auto *l = new QLineSeries;
-            struct Ponto {
-                int k;
-                double y, v;
-            };
-            std::vector<Ponto> rotulosLinha;
-            QList<QPointF> pts;
-            for (int k = 0; k < nCat; ++k) {
-                if (!temValor(k, s)) {
-                    // A missing value is no zero: a stacked area keeps the base there, a
-                    // single one leaves the point out.
-                    if (area && empilha)
-                        pts << (horizontal ? QPointF(base[size_t(k)], k) : QPointF(k, base[size_t(k)]));
-                    continue;
-                }
-                double v = valor(k, s);
-                if (cem && total[size_t(k)] > 0)
-                    v = v / total[size_t(k)] * 100.0;
-                if (empilha)
-                    v += base[size_t(k)];
-                const QPointF p = horizontal ? QPointF(v, k) : QPointF(k, v);
-                if (op.Stair && !pts.isEmpty())
-                    pts << (horizontal ? QPointF(v, pts.last().y()) : QPointF(pts.last().x(), v));
-                pts << p;
-                amplia(v);
-                rotulosLinha.push_back({k, horizontal ? p.x() : p.y(), valor(k, s)});
-            }
-            l->replace(pts);
-            if (empilha) {
-                // The next series stacks on this one.
-                for (const QPointF &p : pts) {
-                    const int k = int(std::lround(horizontal ? p.y() : p.x()));
-                    if (k >= 0 && k < nCat)
-                        base[size_t(k)] = horizontal ? p.x() : p.y();
-                }
-            }
-            QAbstractSeries *serie = l;
-            if (area) {
-                QLineSeries *baixo = nullptr;
-                if (empilha && anterior) {
-                    baixo = new QLineSeries;
-                    baixo->replace(anterior->points());
-                } else if (horizontal) {
-                    // Lying down, the area reaches to the value axis' zero.
-                    baixo = new QLineSeries;
-                    for (const QPointF &p : pts)
-                        baixo->append(0, p.y());
-                }
-                auto *a = new QAreaSeries(l, baixo);
-                QColor cc = corDe(s);
-                if (cc.isValid()) {
-                    cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
-                    a->setBrush(cc);
-                }
-                if (!op.Marcas)
-                    a->setPen(Qt::NoPen);
-                serie = a;
-            } else {
-                if (corDe(s).isValid())
-                    l->setColor(corDe(s));
-                l->setPointsVisible(op.UsaPonto);
-                if (op.Contorno) {
-                    // The outline: the same line, wider and in the outline colour, beneath.
-                    auto *contorno = new QLineSeries;
-                    contorno->setName(tituloSerie(s));
-                    contorno->replace(pts);
-                    contorno->setPen(QPen(m_corContorno, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    contorno->setProperty("contorno", true);
-                    m_chart->addSeries(contorno);
-                    contorno->attachAxis(eixoCat);
-                    contorno->attachAxis(eixoVal);
-                    for (QLegendMarker *m : m_chart->legend()->markers(contorno))
-                        m->setVisible(false);
-                }
-            }
-            anterior = l;
-            serie->setName(tituloSerie(s));
-            m_chart->addSeries(serie);
-            serie->attachAxis(eixoCat);
-            serie->attachAxis(eixoVal);
-            for (const Ponto &p : rotulosLinha)
-                rotulo(serie, p.k, p.y, p.v, s, horizontal);
-        }
-    } else {
-        // Bubbles and points: one series, its points on the category axis.
-        auto *sc = new QScatterSeries;
-        sc->setName(tituloSerie(coluna));
-        if (t == GraficoPontos) {
-            switch (op.EstiloPonto) {
-            case 0:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-                break;
-            case 2:
-            case 3:
-            case 10:
-            case 11:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-                break;
-            case 6:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeStar);
-                break;
-            case 7:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-                break;
-            default:
-                sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-                break;
-            }
-            sc->setMarkerSize(std::clamp(op.Tamanho, 1, 100));
-            if (!op.Bordas)
-                sc->setPen(Qt::NoPen);
-        }
-        QList<QPointF> pts;
-        double maiorAbs = 0;
-        for (int k = 0; k < nCat; ++k)
-            if (temValor(k, coluna)) {
-                pts << QPointF(k, valor(k, coluna));
-                rotulo(sc, k, valor(k, coluna), valor(k, coluna), coluna, false);
-                amplia(valor(k, coluna));
-                maiorAbs = std::max(maiorAbs, std::abs(valor(k, coluna)));
-            }
-        sc->replace(pts);
-        QColor cc = corDe(0);
-        if (cc.isValid()) {
-            cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
-            sc->setColor(cc);
-        }
-        m_chart->addSeries(sc);
-        sc->attachAxis(eixoCat);
-        sc->attachAxis(eixoVal);
-        if (t == GraficoBolhas) {
-            // Bubbles: the size follows the value, in six classes of one series each
-            // (the first keeps the legend entry).
-            QList<QPointF> classes[6];
-            for (const QPointF &ponto : pts)
-                classes[maiorAbs > 0 ? std::lround(5.0 * std::abs(ponto.y()) / maiorAbs) : 0] << ponto;
-            sc->replace(classes[0]);
-            sc->setMarkerSize(8);
-            for (int k = 1; k < 6; ++k) {
-                if (classes[k].isEmpty())
-                    continue;
-                auto *b = new QScatterSeries;
-                b->setName(sc->name());
-                b->replace(classes[k]);
-                b->setMarkerSize(8 + 8 * k);
-                b->setColor(sc->color());
-                m_chart->addSeries(b);
-                b->attachAxis(eixoCat);
-                b->attachAxis(eixoVal);
-                for (QLegendMarker *m : m_chart->legend()->markers(b))
+                l->setColor(corDe(s));
+            l->setPointsVisible(op.UsaPonto);
+            if (op.Contorno) {
+                // The outline: the same line, wider and in the outline colour, beneath.
+                auto *contorno = new QLineSeries;
+                contorno->setName(tituloSerie(s));
+                contorno->replace(pts);
+                contorno->setPen(QPen(corContorno, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                contorno->setProperty("contorno", true);
+                chart->addSeries(contorno);
+                contorno->attachAxis(eixoCat);
+                contorno->attachAxis(eixoVal);
+                for (QLegendMarker *m : chart->legend()->markers(contorno))
                     m->setVisible(false);
             }
         }
+        anterior = l;
+        serie->setName(tituloSerie(s));
+        chart->addSeries(serie);
+        serie->attachAxis(eixoCat);
+        serie->attachAxis(eixoVal);
+        for (const Ponto &p : rotulosLinha)
+            rotulo(serie, p.k, p.y, p.v, s, horizontal);
     }
+}
+
+void TMontagemSeries::pontos()
+{
+    // Bubbles and points: one series, its points on the category axis.
+    auto *sc = new QScatterSeries;
+    sc->setName(tituloSerie(coluna));
+    if (t == TTipoGrafico::Pontos) {
+        switch (op.EstiloPonto) {
+        case 0:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            break;
+        case 2:
+        case 3:
+        case 10:
+        case 11:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+            break;
+        case 6:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeStar);
+            break;
+        case 7:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+            break;
+        default:
+            sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+            break;
+        }
+        sc->setMarkerSize(std::clamp(op.Tamanho, 1, 100));
+        if (!op.Bordas)
+            sc->setPen(Qt::NoPen);
+    }
+    QList<QPointF> pts;
+    double maiorAbs = 0;
+    for (int k = 0; k < nCat; ++k)
+        if (temValor(k, coluna)) {
+            pts << QPointF(k, valor(k, coluna));
+            rotulo(sc, k, valor(k, coluna), valor(k, coluna), coluna, false);
+            amplia(valor(k, coluna));
+            maiorAbs = std::max(maiorAbs, std::abs(valor(k, coluna)));
+        }
+    sc->replace(pts);
+    QColor cc = corDe(0);
+    if (cc.isValid()) {
+        cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
+        sc->setColor(cc);
+    }
+    chart->addSeries(sc);
+    sc->attachAxis(eixoCat);
+    sc->attachAxis(eixoVal);
+    if (t == TTipoGrafico::Bolhas) {
+        // Bubbles: the size follows the value, in six classes of one series each
+        // (the first keeps the legend entry).
+        QList<QPointF> classes[6];
+        for (const QPointF &ponto : pts)
+            classes[maiorAbs > 0 ? std::lround(5.0 * std::abs(ponto.y()) / maiorAbs) : 0] << ponto;
+        sc->replace(classes[0]);
+        sc->setMarkerSize(8);
+        for (int k = 1; k < 6; ++k) {
+            if (classes[k].isEmpty())
+                continue;
+            auto *b = new QScatterSeries;
+            b->setName(sc->name());
+            b->replace(classes[k]);
+            b->setMarkerSize(8 + 8 * k);
+            b->setColor(sc->color());
+            chart->addSeries(b);
+            b->attachAxis(eixoCat);
+            b->attachAxis(eixoVal);
+            for (QLegendMarker *m : chart->legend()->markers(b))
+                m->setVisible(false);
+        }
+    }
+}
+
+void TMontagemSeries::fechaEixos()
+{
     if (maximo == minimo)
         maximo = minimo + 1;
     eixoVal->setRange(minimo, maximo);
     eixoVal->applyNiceNumbers();
     eixoCat->setTitleText(d.TituloCategorias.toHtmlEscaped());
     eixoVal->setTitleText(d.TituloValores.toHtmlEscaped());
-    m_rotulos->Defina(std::move(rotulos));
+}
+
+} // namespace
+
+void TGraficoCubo::carregaSeries()
+{
+    m_avisosSeries.clear();
+    m_rotulos->Limpe();
+    m_chart->setLocale(QLocale());
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *a : m_chart->axes())
+        m_chart->removeAxis(a), delete a;
+    const TDadosGrafico &d = m_dados;
+    if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
+        return;
+    TMontagemSeries m(ConfiguracaoGraficoCubo(), d, m_chart, m_avisosSeries, m_corContorno);
+    if (GraficoSetorial(m.t)) {
+        m.setores();
+        return;
+    }
+    m.eixos();
+    switch (FormaGrafico(m.t)) {
+    case TFormaGrafico::Barras: m.barras(); break;
+    case TFormaGrafico::Linhas:
+    case TFormaGrafico::Areas: m.linhasEAreas(); break;
+    default: m.pontos(); break;
+    }
+    m.fechaEixos();
+    m_rotulos->Defina(std::move(m.rotulos));
 }
 
 void TGraficoCubo::aplicaTema()
@@ -1597,7 +1683,7 @@ void TGraficoCubo::AplicaConfiguracoes()
     // The walls, flat: the back wall is the plot area (its border shown by "Paredes"), the
     // left and bottom walls the lines of the left and bottom axes. The pie and the donut
     // have no back wall.
-    const bool pizza = c.Tipo == GraficoPizza || c.Tipo == GraficoRosca;
+    const bool pizza = GraficoSetorial(c.Tipo);
     const bool fundoParede = g.UsaCorParede && !pizza;
     m_chart->setPlotAreaBackgroundVisible(fundoParede || (g.MostraParedes && !pizza));
     m_chart->setPlotAreaBackgroundBrush(fundoParede ? QBrush(cor(g.ParedeDeFundo)) : QBrush(Qt::NoBrush));
@@ -1640,7 +1726,7 @@ void TGraficoCubo::AplicaConfiguracoes()
                 p->setPieSize(0.7);
             // The rotation (turned on by the animation).
             const TGraficoOpcaoSerie &op = c.Serie(c.Tipo);
-            const int angulo = c.Tipo == GraficoRosca ? op.MeiaRosca : (op.MeioSetor == 0 ? 360 : op.MeioSetor);
+            const int angulo = c.Tipo == TTipoGrafico::Rosca ? op.MeiaRosca : (op.MeioSetor == 0 ? 360 : op.MeioSetor);
             const qreal inicio = std::fmod(qreal(op.Rotacao), 360.0);
             p->setPieStartAngle(inicio);
             p->setPieEndAngle(inicio + angulo);

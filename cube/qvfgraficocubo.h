@@ -24,6 +24,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QFormLayout;
+class QTabWidget;
+class QVBoxLayout;
 class QTimer;
 class QChart;
 class QChartView;
@@ -51,8 +54,8 @@ public:
     void BtConfigPadraoClick();
     // Shows the settings in the controls.
     void AtualizePanel();
-    void SetTipo(int Tipo);
-    int Tipo() const;
+    void SetTipo(ombrix::cube::TTipoGrafico Tipo);
+    ombrix::cube::TTipoGrafico Tipo() const;
 
     // The current chart drawn offscreen at that size.
     QImage Imagem(const QSize &Tamanho);
@@ -115,6 +118,12 @@ public:
 
 private:
     void montaControles(QWidget *Painel);
+    void montaSumarios(QWidget *Painel, QVBoxLayout *v);
+    void montaAbas(QWidget *Painel, QVBoxLayout *v);
+    void montaPaginasTipo(QTabWidget *abas);
+    void montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg);
+    QFormLayout *formTipo(int Pagina) const;
+    void ligaControles();
     void carregaSeries();
     void aplicaTema();
     void mostraAvisos();

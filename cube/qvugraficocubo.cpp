@@ -195,20 +195,13 @@ TDadosGrafico CarregueVetorDados(TGridInfo &Modelo, const QStringList &Valores, 
 
 // ---- the settings -------------------------------------------------------------------------
 
-int IndiceRegistroSerie(int Tipo)
-{
-    static const int indice[] = {-1, 0, 1, 2, 3, 3, 4, 4, 5, 6, 7};
-    return Tipo >= 1 && Tipo <= 10 ? indice[Tipo] : -1;
-}
-
 namespace {
 
 // Copies the fields kind Tipo uses.
-void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
+void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, TTipoGrafico Tipo)
 {
-    switch (Tipo) {
-    case GraficoPizza:
-    case GraficoRosca:
+    switch (FormaGrafico(Tipo)) {
+    case TFormaGrafico::Setores:
         a.GraficoCircular = b.GraficoCircular;
         a.Expandir = b.Expandir;
         a.FundoComum = b.FundoComum;
@@ -218,15 +211,14 @@ void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
         a.AlturaVar = b.AlturaVar;
         a.Coluna = b.Coluna;
         a.Animacao = b.Animacao;
-        if (Tipo == GraficoPizza) {
+        if (Tipo == TTipoGrafico::Pizza) {
             a.MeioSetor = b.MeioSetor;
         } else {
             a.Percentual = b.Percentual;
             a.MeiaRosca = b.MeiaRosca;
         }
         break;
-    case GraficoBarrasVerticais:
-    case GraficoBarrasHorizontais:
+    case TFormaGrafico::Barras:
         a.EstiloBar = b.EstiloBar;
         a.DisposicaoBar = b.DisposicaoBar;
         a.Margem = b.Margem;
@@ -235,8 +227,7 @@ void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
         a.ProfBar = b.ProfBar;
         a.Sombra = b.Sombra;
         break;
-    case GraficoLinhasVerticais:
-    case GraficoLinhasHorizontais:
+    case TFormaGrafico::Linhas:
         a.Stair = b.Stair;
         a.Sombra = b.Sombra;
         a.Contorno = b.Contorno;
@@ -244,20 +235,19 @@ void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
         a.EstiloPonto = b.EstiloPonto;
         a.UsaPonto = b.UsaPonto;
         break;
-    case GraficoAreasVerticais:
-    case GraficoAreasHorizontais:
+    case TFormaGrafico::Areas:
         a.Stair = b.Stair;
         a.DisposicaoArea = b.DisposicaoArea;
         a.Transparencia = b.Transparencia;
         a.Marcas = b.Marcas;
         break;
-    case GraficoBolhas:
+    case TFormaGrafico::Bolhas:
         a.Margem = b.Margem;
         a.Gradiente = b.Gradiente;
         a.Transparencia = b.Transparencia;
         a.Coluna = b.Coluna;
         break;
-    case GraficoPontos:
+    case TFormaGrafico::Pontos:
         a.Tamanho = b.Tamanho;
         a.Gradiente = b.Gradiente;
         a.Margem = b.Margem;
@@ -267,34 +257,35 @@ void copieCampos(TGraficoOpcaoSerie &a, const TGraficoOpcaoSerie &b, int Tipo)
         a.Bordas = b.Bordas;
         a.Coluna = b.Coluna;
         break;
-    default:
-        break;
     }
 }
 
-constexpr int tiposRegistro[8] = {GraficoPizza,          GraficoBarrasVerticais, GraficoBarrasHorizontais,
-                                  GraficoLinhasVerticais, GraficoAreasVerticais,  GraficoRosca,
-                                  GraficoBolhas,          GraficoPontos};
+// The kind each settings record is read and defaulted as (its first kind).
+TTipoGrafico tipoDoRegistro(int Registro)
+{
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        if (t.Registro == Registro)
+            return t.Tipo;
+    return TTipoGrafico::BarrasVerticais;
+}
 
 } // namespace
 
 TConfiguracaoGraficoCubo::TConfiguracaoGraficoCubo()
 {
     for (int i = 0; i < 8; ++i)
-        m_series[size_t(i)] = TGraficoOpcaoSerie::PadraoCubo(tiposRegistro[i]);
+        m_series[size_t(i)] = TGraficoOpcaoSerie::PadraoCubo(tipoDoRegistro(i));
     Gerais = TGraficoOpcaoGerais::PadraoCubo();
 }
 
-TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(int T)
+TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(TTipoGrafico T)
 {
-    const int i = IndiceRegistroSerie(T);
-    return m_series[size_t(i < 0 ? 1 : i)];
+    return m_series[size_t(IndiceRegistroSerie(T))];
 }
 
-const TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(int T) const
+const TGraficoOpcaoSerie &TConfiguracaoGraficoCubo::Serie(TTipoGrafico T) const
 {
-    const int i = IndiceRegistroSerie(T);
-    return m_series[size_t(i < 0 ? 1 : i)];
+    return m_series[size_t(IndiceRegistroSerie(T))];
 }
 
 void TConfiguracaoGraficoCubo::Padrao()
@@ -303,9 +294,10 @@ void TConfiguracaoGraficoCubo::Padrao()
         TGraficoOpcaoSerie &s = m_series[size_t(i)];
         const bool animacao = s.Animacao;
         const int coluna = s.Coluna;
-        copieCampos(s, TGraficoOpcaoSerie::PadraoCubo(tiposRegistro[i]), tiposRegistro[i]);
+        const TTipoGrafico tipo = tipoDoRegistro(i);
+        copieCampos(s, TGraficoOpcaoSerie::PadraoCubo(tipo), tipo);
         s.Animacao = animacao;
-        if (tiposRegistro[i] == GraficoBolhas)
+        if (tipo == TTipoGrafico::Bolhas)
             s.Coluna = coluna;
     }
     const TGraficoOpcaoGerais p = TGraficoOpcaoGerais::PadraoCubo();
@@ -333,16 +325,17 @@ void TConfiguracaoGraficoCubo::Padrao()
 QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoes(const TGraficoOpcaoSerie &Registro)
 {
     QStringList omitidos;
-    const int t = Registro.Tipo;
-    if (IndiceRegistroSerie(t) < 0) {
-        omitidos << QStringLiteral("TIPO=%1").arg(t);
+    const std::optional<TTipoGrafico> lido = TipoGraficoDoCodigo(Registro.Tipo);
+    if (!lido) {
+        omitidos << QStringLiteral("TIPO=%1").arg(Registro.Tipo);
         return omitidos;
     }
+    const TTipoGrafico t = *lido;
     Tipo = t;
     TGraficoOpcaoSerie &s = Serie(t);
     const qint32 largura = s.Largura;
     copieCampos(s, Registro, t);
-    if ((t == GraficoBarrasVerticais || t == GraficoBarrasHorizontais) && (s.Largura < 1 || s.Largura > 100)) {
+    if (FormaGrafico(t) == TFormaGrafico::Barras && (s.Largura < 1 || s.Largura > 100)) {
         omitidos << QStringLiteral("LARGURA=%1").arg(s.Largura);
         s.Largura = largura;
     }
@@ -397,8 +390,6 @@ QStringList TConfiguracaoGraficoCubo::CarregaConfiguracoesGerais(const TGraficoO
 
 void TConfiguracaoGraficoCubo::ObtemConfiguracoes(TGraficoOpcaoSerie &Registro) const
 {
-    if (IndiceRegistroSerie(Tipo) < 0)
-        return;
     Registro.Tipo = quint8(Tipo);
     copieCampos(Registro, Serie(Tipo), Tipo);
     Registro.SemOpcoes = 0;
@@ -456,13 +447,13 @@ const std::array<TItemMenuGrafico, 7> &MenuDirecaoFundo()
 
 void AvancaAnimacao(TConfiguracaoGraficoCubo &Config, int Velocidade)
 {
-    Config.Serie(GraficoPizza).Rotacao += Velocidade;
-    Config.Serie(GraficoRosca).Rotacao += Velocidade;
+    Config.Serie(TTipoGrafico::Pizza).Rotacao += Velocidade;
+    Config.Serie(TTipoGrafico::Rosca).Rotacao += Velocidade;
 }
 
-bool OcultarParedesHabilitado(int Tipo, bool Ortogonal)
+bool OcultarParedesHabilitado(TTipoGrafico Tipo, bool Ortogonal)
 {
-    return !Ortogonal && Tipo != GraficoPizza && Tipo != GraficoRosca && Tipo != GraficoBolhas;
+    return !Ortogonal && !GraficoSetorial(Tipo) && Tipo != TTipoGrafico::Bolhas;
 }
 
 int PosicaoSumarioLembrado(const QStringList &Valores, const QString &Lembrado, const QString &PrefixoColuna,

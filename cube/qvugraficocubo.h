@@ -59,16 +59,16 @@ class TConfiguracaoGraficoCubo {
 public:
     TConfiguracaoGraficoCubo();
 
-    int Tipo = GraficoBarrasVerticais;
+    TTipoGrafico Tipo = TTipoGrafico::BarrasVerticais;
     TGraficoOpcaoGerais Gerais;
     QStringList SumariosGrafico;   // charted values (MultSumarios)
     QStringList EstilosSumario;    // parallel: style 0 to 9
     // Saved settings that could not be taken in, said under the chart once.
     QStringList AvisosLeitura;
 
-    // The record of a kind (4 and 5 share the lines record, 6 and 7 the areas record).
-    TGraficoOpcaoSerie &Serie(int Tipo);
-    const TGraficoOpcaoSerie &Serie(int Tipo) const;
+    // The record of a kind (vertical and horizontal lines share one, and areas).
+    TGraficoOpcaoSerie &Serie(TTipoGrafico Tipo);
+    const TGraficoOpcaoSerie &Serie(TTipoGrafico Tipo) const;
     TGraficoOpcaoSerie &SerieAtual() { return Serie(Tipo); }
 
     // Every field the kinds use back to its default (ANIMACAO and the bubbles' COLUNA
@@ -93,8 +93,8 @@ private:
     std::array<TGraficoOpcaoSerie, 8> m_series;
 };
 
-// The record index of a kind (0 pie ... 7 points), -1 outside 1 to 10.
-int IndiceRegistroSerie(int Tipo);
+// The record index of a kind (0 pie ... 7 points).
+inline int IndiceRegistroSerie(TTipoGrafico Tipo) { return InfoTipoGrafico(Tipo).Registro; }
 
 // ---- what the look controls set ------------------------------------------------------------
 
@@ -120,7 +120,7 @@ void AvancaAnimacao(TConfiguracaoGraficoCubo &Config, int Velocidade);
 
 // "Auto-ocultar Paredes" can be used only on a non-orthogonal view of a kind with walls
 // (not pie, donut or bubbles).
-bool OcultarParedesHabilitado(int Tipo, bool Ortogonal);
+bool OcultarParedesHabilitado(TTipoGrafico Tipo, bool Ortogonal);
 
 // The position of the remembered summary among the chart's values. When it is not there,
 // the first result-column prefix in it (any case) is replaced by the proportion-column

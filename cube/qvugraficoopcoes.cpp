@@ -1,5 +1,6 @@
 #include "cube/qvugraficoopcoes.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ombrix::cube {
@@ -181,60 +182,118 @@ QString valorDe(const TValoresGrafico &vs, const char *nome)
 
 } // namespace
 
-TGraficoOpcaoSerie TGraficoOpcaoSerie::PadraoCubo(int Tipo)
+const std::vector<TTipoGraficoInfo> &TiposGrafico()
+{
+    using T = TTipoGrafico;
+    using F = TFormaGrafico;
+    static const std::vector<TTipoGraficoInfo> tipos{
+        {T::Pizza, "Pizza", F::Setores, false, true, 0, 1, "Setores"},
+        {T::BarrasVerticais, "Barras Verticais", F::Barras, false, false, 1, 2, "Barras verticais"},
+        {T::BarrasHorizontais, "Barras Horizontais", F::Barras, true, false, 2, 3, "Barras horizontais"},
+        {T::LinhasVerticais, "Linhas Verticais", F::Linhas, false, false, 3, 4, "Linhas"},
+        {T::LinhasHorizontais, "Linhas Horizontais", F::Linhas, true, false, 3, 0, nullptr},
+        {T::AreasVerticais, "Areas Verticais", F::Areas, false, false, 4, 5, "Area"},
+        {T::AreasHorizontais, "Areas Horizontais", F::Areas, true, false, 4, 0, nullptr},
+        {T::Rosca, "Rosca", F::Setores, false, true, 5, 0, nullptr},
+        {T::Bolhas, "Bolhas", F::Bolhas, false, true, 6, 0, nullptr},
+        {T::Pontos, "Pontos", F::Pontos, false, true, 7, 0, nullptr},
+    };
+    return tipos;
+}
+
+const TTipoGraficoInfo &InfoTipoGrafico(TTipoGrafico Tipo)
+{
+    const auto &tipos = TiposGrafico();
+    const auto it = std::find_if(tipos.begin(), tipos.end(), [&](const auto &t) { return t.Tipo == Tipo; });
+    return it != tipos.end() ? *it : tipos[1];
+}
+
+std::optional<TTipoGrafico> TipoGraficoDoCodigo(int Codigo)
+{
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        if (int(t.Tipo) == Codigo)
+            return t.Tipo;
+    return std::nullopt;
+}
+
+std::optional<TTipoGrafico> TipoGraficoDoCodigoAbc(int Codigo)
+{
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        if (t.CodigoAbc != 0 && t.CodigoAbc == Codigo)
+            return t.Tipo;
+    return std::nullopt;
+}
+
+const std::vector<TTipoGrafico> &TiposGraficoAbc()
+{
+    static const std::vector<TTipoGrafico> tipos = [] {
+        std::vector<const TTipoGraficoInfo *> abc;
+        for (const TTipoGraficoInfo &t : TiposGrafico())
+            if (t.CodigoAbc != 0)
+                abc.push_back(&t);
+        std::sort(abc.begin(), abc.end(), [](auto *a, auto *b) { return a->CodigoAbc < b->CodigoAbc; });
+        std::vector<TTipoGrafico> out;
+        for (const auto *t : abc)
+            out.push_back(t->Tipo);
+        return out;
+    }();
+    return tipos;
+}
+
+int PosicaoGraficoAbc(TTipoGrafico Tipo)
+{
+    const auto &abc = TiposGraficoAbc();
+    const auto it = std::find(abc.begin(), abc.end(), Tipo);
+    return it == abc.end() ? -1 : int(it - abc.begin());
+}
+
+TGraficoOpcaoSerie TGraficoOpcaoSerie::PadraoCubo(TTipoGrafico Tipo)
 {
     TGraficoOpcaoSerie r;
     r.Tipo = quint8(Tipo);
-    switch (Tipo) {
-    case GraficoPizza:
-    case GraficoRosca:
+    switch (FormaGrafico(Tipo)) {
+    case TFormaGrafico::Setores:
         r.MeioSetor = 360;
         r.MeiaRosca = 360;
         r.Percentual = 35;
         break;
-    case GraficoBarrasVerticais:
-    case GraficoBarrasHorizontais:
+    case TFormaGrafico::Barras:
         r.Margem = true;
         r.Largura = 70;
         r.ProfBar = 70;
         r.Sombra = true;
         break;
-    case GraficoLinhasVerticais:
-    case GraficoLinhasHorizontais:
+    case TFormaGrafico::Linhas:
         r.Sombra = true;
         r.EstiloPonto = 1;
         break;
-    case GraficoAreasVerticais:
-    case GraficoAreasHorizontais:
+    case TFormaGrafico::Areas:
         r.Marcas = true;
         break;
-    case GraficoBolhas:
+    case TFormaGrafico::Bolhas:
         break;
-    case GraficoPontos:
+    case TFormaGrafico::Pontos:
         r.EstiloPonto = 1;
         r.Margem = true;
         r.Tamanho = 15;
         r.Bordas = true;
         r.Sombra = true;
         break;
-    default:
-        break;
     }
     return r;
 }
 
-TGraficoOpcaoSerie TGraficoOpcaoSerie::PadraoAbc(int Tipo)
+TGraficoOpcaoSerie TGraficoOpcaoSerie::PadraoAbc(TTipoGrafico Tipo)
 {
     TGraficoOpcaoSerie r;
-    r.Tipo = quint8(Tipo);
-    switch (Tipo) {
-    case 2:
-    case 3:
+    r.Tipo = quint8(InfoTipoGrafico(Tipo).CodigoAbc);
+    switch (FormaGrafico(Tipo)) {
+    case TFormaGrafico::Barras:
         r.Sombra = true;
         r.Margem = true;
         r.Largura = 70;
         break;
-    case 4:
+    case TFormaGrafico::Linhas:
         r.Sombra = true;
         break;
     default:

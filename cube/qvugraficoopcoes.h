@@ -12,6 +12,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace ombrix::cube {
 
@@ -24,24 +26,53 @@ inline constexpr TCorGrafico CorBrancaGrafico = 0x00FFFFFF;
 inline constexpr TCorGrafico CorAmarelaGrafico = 0x0000FFFF;
 inline constexpr TCorGrafico CorVermelhaGrafico = 0x000000FF;
 
-// The cube chart's kinds (position in the kind list + 1).
-enum TTipoGraficoCubo : int {
-    GraficoPizza = 1,
-    GraficoBarrasVerticais = 2,
-    GraficoBarrasHorizontais = 3,
-    GraficoLinhasVerticais = 4,
-    GraficoLinhasHorizontais = 5,
-    GraficoAreasVerticais = 6,
-    GraficoAreasHorizontais = 7,
-    GraficoRosca = 8,
-    GraficoBolhas = 9,
-    GraficoPontos = 10,
+// The chart kinds of the workstation's charts: one numbering for the cube chart and
+// the ABC chart. A kind's value is the number the cube chart saves (TIPO); the ABC
+// chart offers five of the kinds and saves them under numbers of its own (CodigoAbc).
+enum class TTipoGrafico : quint8 {
+    Pizza = 1,
+    BarrasVerticais = 2,
+    BarrasHorizontais = 3,
+    LinhasVerticais = 4,
+    LinhasHorizontais = 5,
+    AreasVerticais = 6,
+    AreasHorizontais = 7,
+    Rosca = 8,
+    Bolhas = 9,
+    Pontos = 10,
 };
-// The ABC chart's kinds: 1 pie, 2 vertical bars, 3 horizontal bars, 4 lines, 5 areas.
+
+// What a kind draws.
+enum class TFormaGrafico { Setores, Barras, Linhas, Areas, Bolhas, Pontos };
+
+// One row per kind, in the cube chart's list order.
+struct TTipoGraficoInfo {
+    TTipoGrafico Tipo;
+    const char *Legenda;     // the cube chart's kind list
+    TFormaGrafico Forma;
+    bool Horizontal;         // categories on the left axis
+    bool SerieUnica;         // charts one series (the column chosen in COLUNA)
+    int Registro;            // the cube chart's settings record (lines and areas share one per pair)
+    int CodigoAbc;           // the ABC chart's saved number; 0: the ABC chart does not offer it
+    const char *LegendaAbc;  // the ABC chart's kind list
+};
+
+const std::vector<TTipoGraficoInfo> &TiposGrafico();
+const TTipoGraficoInfo &InfoTipoGrafico(TTipoGrafico Tipo);
+inline TFormaGrafico FormaGrafico(TTipoGrafico Tipo) { return InfoTipoGrafico(Tipo).Forma; }
+// Pie and donut.
+inline bool GraficoSetorial(TTipoGrafico Tipo) { return FormaGrafico(Tipo) == TFormaGrafico::Setores; }
+// The kind a saved number stands for: the cube chart's and the ABC chart's numbers.
+std::optional<TTipoGrafico> TipoGraficoDoCodigo(int Codigo);
+std::optional<TTipoGrafico> TipoGraficoDoCodigoAbc(int Codigo);
+// The kinds the ABC chart offers, in its list order.
+const std::vector<TTipoGrafico> &TiposGraficoAbc();
+// Position of a kind in the ABC chart's list; -1 when it does not offer it.
+int PosicaoGraficoAbc(TTipoGrafico Tipo);
 
 // The settings of one chart kind, in record order.
 struct TGraficoOpcaoSerie {
-    quint8 Tipo = 0;                 // TIPO: chart kind
+    quint8 Tipo = 0;                 // TIPO: chart kind as the chart saves it (TipoGraficoDoCodigo[Abc])
     bool GraficoCircular = false;    // GRAFICOCIRCULAR: the pie stays circular
     qint32 Expandir = 0;             // EXPANDIR: the biggest slice pulled out, percent
     bool FundoComum = false;         // FUNDOCOMUM: patterns on a white circle
@@ -74,11 +105,11 @@ struct TGraficoOpcaoSerie {
 
     bool operator==(const TGraficoOpcaoSerie &) const = default;
 
-    // The cube chart's defaults for kind Tipo: every field the kind uses at its default,
+    // The cube chart's defaults for a kind: every field the kind uses at its default,
     // the others as a fresh record holds them.
-    static TGraficoOpcaoSerie PadraoCubo(int Tipo);
-    // The ABC chart's defaults for kind Tipo (1 to 5).
-    static TGraficoOpcaoSerie PadraoAbc(int Tipo);
+    static TGraficoOpcaoSerie PadraoCubo(TTipoGrafico Tipo);
+    // The ABC chart's defaults for a kind it offers (Tipo holds its saved number).
+    static TGraficoOpcaoSerie PadraoAbc(TTipoGrafico Tipo);
 
     // The elements of GRAFICO/SERIE, in the format's order: the cube's and the ABC chart's.
     TValoresGrafico ValoresCubo() const;

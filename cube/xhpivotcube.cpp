@@ -855,9 +855,112 @@ private:
     size_t m_count = 0;
 };
 
+// Exact spellings -> member, looked up by view: a hit costs no copy. A slot keeps
+// a part of its spelling's hash and the spelling's first characters, so that a
+// probe for a short spelling reads nothing but the slot.
+class ExactTexts
+{
+public:
+    int find(QStringView s) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::uint64_t h = hashOf(s);
+        const std::uint32_t tag = std::uint32_t(h >> 32);
+        const qsizetype head = std::min<qsizetype>(s.size(), kHead);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.entry < 0)
+                return -1;
+            if (slot.tag != tag || slot.size != s.size() || !same(slot.head, chars(s), head))
+                continue;
+            if (s.size() <= kHead)
+                return slot.pos;
+            const QString &text = m_entries[size_t(slot.entry)];
+            if (same(chars(text) + kHead, chars(s) + kHead, s.size() - kHead))
+                return slot.pos;
+        }
+    }
+    // `text` must not be in the table yet.
+    void insert(const QString &text, int pos)
+    {
+        if ((m_entries.size() + 1) * 2 > m_slots.size())
+            rehash(std::max<size_t>(64, m_slots.size() * 2));
+        m_entries.push_back(text);
+        m_positions.push_back(pos);
+        place(m_entries.size() - 1);
+    }
+
+private:
+    static constexpr qsizetype kHead = 8;
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::int32_t entry = -1;
+        std::int32_t pos = 0;
+        std::int32_t size = 0;
+        char16_t head[kHead] = {};
+    };
+    static const char16_t *chars(QStringView s) { return reinterpret_cast<const char16_t *>(s.data()); }
+    static bool same(const char16_t *a, const char16_t *b, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    // Eight bytes at a time, then mixed.
+    static std::uint64_t hashOf(QStringView s)
+    {
+        const char *p = reinterpret_cast<const char *>(s.data());
+        size_t n = size_t(s.size()) * sizeof(QChar);
+        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+        }
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+        return h;
+    }
+    void place(size_t e)
+    {
+        const QString &text = m_entries[e];
+        const std::uint64_t h = hashOf(text);
+        const size_t mask = m_slots.size() - 1;
+        size_t i = h & mask;
+        while (m_slots[i].entry >= 0)
+            i = (i + 1) & mask;
+        Slot &slot = m_slots[i];
+        slot.tag = std::uint32_t(h >> 32);
+        slot.entry = std::int32_t(e);
+        slot.pos = m_positions[e];
+        slot.size = std::int32_t(text.size());
+        std::copy_n(chars(text), std::min<qsizetype>(text.size(), kHead), slot.head);
+    }
+    void rehash(size_t size)
+    {
+        m_slots.assign(size, Slot{});
+        for (size_t e = 0; e < m_entries.size(); ++e)
+            place(e);
+    }
+    std::vector<QString> m_entries;   // the spellings
+    std::vector<int> m_positions;     // their members
+    std::vector<Slot> m_slots;
+};
+
 // Hash of text members: exact spellings first, then the case-folded identity.
 struct TextMembers {
-    QHash<QString, int> exact;
+    ExactTexts spellings;         // plain text members
+    QHash<QString, int> exact;    // composite members: joined spelling
     QHash<QString, int> folded;   // composite members: joined spelling, case-folded
     FoldedIndex members;          // plain text members
     // Recently seen texts by the address of their characters. An entry holds
@@ -882,25 +985,6 @@ struct TextMembers {
     }
 };
 
-struct DimReader {
-    TDimension *dim = nullptr;
-    TMemberKeyKind kind = TMemberKeyKind::Integer;
-    int col = -1;
-    std::vector<int> cols;               // composite
-    std::int32_t *out = nullptr;
-    QHash<qint64, int> ints;
-    QHash<quint64, int> floats;
-    TextMembers texts;
-    // Text columns that hand out per-row codes: the member of every code, -1
-    // until the code is first met (the last entry stands for null).
-    MemoryRowSource::TextCodes codes;
-    std::vector<int> memberOfCode;
-    QHash<QString, int> display;
-    std::vector<std::pair<double, qint64>> rangeValues;
-    std::vector<char> used;              // lookup
-    QHash<QString, int> lookupText;      // lookup: exact spelling -> position
-};
-
 quint64 doubleBits(double v)
 {
     if (v == 0.0)
@@ -917,9 +1001,123 @@ QString floatCaption(double v)
     return formatG(v);
 }
 
+// One field of the source, read row by row: through the typed column that holds
+// it when the source keeps one (resolved once for the whole read), otherwise
+// through the row interface. Both ways give the same values.
+class FieldAccess {
+public:
+    FieldAccess() = default;
+    FieldAccess(const RowSource &src, int col, const std::vector<int> &columnRows)
+        : m_src(&src), m_col(col), m_column(src.column(col)), m_rows(columnRows.data())
+    {
+        if (!m_column || columnRows.empty())
+            return;
+        switch (m_column->store()) {
+        case dataset::Column::Store::Int32:
+        case dataset::Column::Store::Int64:
+            m_integers = true;
+            m_numbers = true;
+            break;
+        case dataset::Column::Store::Float:
+        case dataset::Column::Store::Decimal:
+            m_numbers = true;
+            break;
+        case dataset::Column::Store::Text:
+            m_texts = true;
+            break;
+        default:
+            break;
+        }
+        // Dates and times read as the date-time serial, which the row interface computes.
+        if (dataset::isDateTimeKind(src.field(col).kind))
+            m_numbers = m_integers = false;
+    }
+    int col() const { return m_col; }
+    // Whether the source lends the field's texts (text()).
+    bool lendsTexts() const { return m_texts; }
+    // Whether number() reads the column in place.
+    bool typedNumbers() const { return m_numbers; }
+
+    double number(qint64 row) const
+    {
+        if (!m_numbers)
+            return m_src->asFloat(row, m_col);
+        const int r = m_rows[row];
+        return m_column->isNull(r) ? 0.0 : m_column->floatAt(r);
+    }
+    qint64 integer(qint64 row) const
+    {
+        if (!m_numbers)
+            return m_src->asInteger(row, m_col);
+        const int r = m_rows[row];
+        if (m_column->isNull(r))
+            return 0;
+        return m_integers ? m_column->intAt(r) : qint64(std::llround(m_column->floatAt(r)));
+    }
+    // The text of a text field without a copy ("" for null); only when lendsTexts().
+    QStringView text(qint64 row) const
+    {
+        const int r = m_rows[row];
+        return m_column->isNull(r) ? QStringView() : m_column->textAt(r);
+    }
+    QString displayText(qint64 row) const { return m_src->displayText(row, m_col); }
+
+private:
+    const RowSource *m_src = nullptr;
+    int m_col = -1;
+    const dataset::Column *m_column = nullptr;
+    const int *m_rows = nullptr;
+    bool m_numbers = false, m_integers = false, m_texts = false;
+};
+
+// The row of its typed columns of every row of the source, when the source keeps
+// typed columns for any of `cols`; empty otherwise.
+std::vector<int> typedColumnRows(const RowSource &src, const std::vector<int> &cols)
+{
+    std::vector<int> rows;
+    if (std::none_of(cols.begin(), cols.end(), [&](int c) { return c >= 0 && src.column(c); }))
+        return rows;
+    const qint64 n = src.rowCount();
+    rows.resize(size_t(n));
+    for (qint64 r = 0; r < n; ++r)
+        rows[size_t(r)] = src.columnRow(r);
+    return rows;
+}
+
 } // namespace
 
-void TCustomPivotCube::readFactTable()
+// A summary field: its values in place for rows held in memory (a null reads as
+// 0), otherwise through its field access.
+struct TCustomPivotCube::SummaryReader {
+    FieldAccess field;
+    const double *values = nullptr;
+    const std::uint8_t *null = nullptr;
+    double value(qint64 row) const
+    {
+        return values ? (null[row] ? 0.0 : values[row]) : field.number(row);
+    }
+};
+
+struct TCustomPivotCube::DimReader {
+    TDimension *dim = nullptr;
+    TMemberKeyKind kind = TMemberKeyKind::Integer;
+    int col = -1;
+    FieldAccess field;
+    std::vector<int> cols;               // composite
+    QHash<qint64, int> ints;
+    QHash<quint64, int> floats;
+    TextMembers texts;
+    // Text columns that hand out per-row codes: the member of every code, -1
+    // until the code is first met (the last entry stands for null).
+    MemoryRowSource::TextCodes codes;
+    std::vector<int> memberOfCode;
+    QHash<QString, int> display;
+    std::vector<std::pair<double, qint64>> rangeValues;
+    std::vector<char> used;              // lookup
+    QHash<QString, int> lookupText;      // lookup: exact spelling -> position
+};
+
+void TCustomPivotCube::openFactSource()
 {
     if (m_summaries.empty())
         raiseCode(cmNoSummary);
@@ -936,322 +1134,374 @@ void TCustomPivotCube::readFactTable()
             raiseCode(cmNoConnection);
         }
     }
+}
+
+int TCustomPivotCube::factColumn(const QString &name) const
+{
+    const int c = indexOfColumn(*m_dataSet, name);
+    if (c < 0)
+        throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return c;
+}
+
+void TCustomPivotCube::readFactTable()
+{
+    openFactSource();
     try {
         RowSource &src = *m_dataSet;
         if (m_progressRunning)
             progressStep(QStringLiteral("Lendo tabela factível..."));
-        auto columnOf = [&](const QString &name) {
-            const int c = indexOfColumn(src, name);
-            if (c < 0)
-                throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
-            return c;
-        };
-        const int nd = int(m_dimensions.size());
-        const int ns = int(m_summaries.size());
-        std::vector<DimReader> readers(static_cast<size_t>(nd));
-        for (int d = 0; d < nd; ++d) {
-            DimReader &r = readers[size_t(d)];
-            TDimension &dim = *m_dimensions[size_t(d)];
-            r.dim = &dim;
-            const TDimSum &item = *m_map.Items(dim.MapIndex);
-            if (!dim.Composite)
-                r.col = columnOf(dim.FieldName);
-            if (dim.m_transformation) {
-                r.kind = TMemberKeyKind::Ranges;
-            } else if (dim.m_hasLookup) {
-                r.kind = TMemberKeyKind::Lookup;
-                r.used.assign(size_t(dim.MemberCount()), 0);
-                for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
-                    r.lookupText.insert(dim.m_textKeys[p], int(p));
-                for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
-                    r.ints.insert(dim.m_intKeys[p], int(p));
-            } else if (dim.Composite) {
-                r.kind = TMemberKeyKind::Composite;
-                const QStringList names = dim.ComposedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-                for (const QString &n : names)
-                    r.cols.push_back(columnOf(n.trimmed()));
-                dim.m_textKeyFlag = true;
-            } else if (dim.m_textKeyFlag) {
-                r.kind = TMemberKeyKind::Text;
-                r.texts.members.keys = &dim.m_textKeys;
-                const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
-                if (memory && memory->textCodes(r.col, r.codes)) {
-                    r.memberOfCode.assign(size_t(r.codes.textCount) + 1, -1);
-                    r.texts.members.reserve(r.codes.textCount + 1);
-                    dim.m_textKeys.reserve(size_t(r.codes.textCount) + 1);
-                    dim.m_sequence.reserve(size_t(r.codes.textCount) + 1);
-                }
-            } else if (isIntegerFieldType(item.BaseFieldType)) {
-                r.kind = TMemberKeyKind::Integer;
-            } else if (isFloatFieldType(item.BaseFieldType)) {
-                r.kind = TMemberKeyKind::Float;
-            } else {
-                r.kind = TMemberKeyKind::Display;
-            }
-            dim.m_kind = r.kind;
-            if (r.kind != TMemberKeyKind::Lookup) {
-                dim.m_intKeys.clear();
-                dim.m_textKeys.clear();
-                dim.m_sequence.clear();
-                dim.m_parents.clear();
-                dim.m_attributes.clear();
-            }
-            if (r.kind == TMemberKeyKind::Ranges || r.kind == TMemberKeyKind::Composite
-                || r.kind == TMemberKeyKind::Text || r.kind == TMemberKeyKind::Float
-                || r.kind == TMemberKeyKind::Display) {
-                dim.m_defaultAttribute = TDimension::DefaultAttributeName;
-                dim.attribute(TDimension::DefaultAttributeName);
-            }
-        }
-        std::vector<int> sumCols(static_cast<size_t>(ns));
-        for (int s = 0; s < ns; ++s)
-            sumCols[size_t(s)] = columnOf(m_summaries[size_t(s)]->FieldName);
-        // Number columns of rows held in memory are read in place (a null reads as 0).
-        struct NumberColumn {
-            const double *values = nullptr;
-            const std::uint8_t *null = nullptr;
-        };
-        std::vector<NumberColumn> sumNumbers(static_cast<size_t>(ns));
-        if (const auto *memory = dynamic_cast<const MemoryRowSource *>(&src))
-            for (int s = 0; s < ns; ++s)
-                memory->numberColumn(sumCols[size_t(s)], sumNumbers[size_t(s)].values, sumNumbers[size_t(s)].null);
-
-        // The key set: one field per name of KeyFields, typed as its source field.
-        std::vector<int> keyCols;
-        if (!KeyFields.trimmed().isEmpty()) {
-            m_keySet = std::make_unique<TKeySet>();
-            int at = 1;
-            while (at <= KeyFields.size()) {
-                const QString name = NextListItem(KeyFields, at);
-                if (name.isEmpty())
-                    continue;
-                const int c = columnOf(name);
-                const TFieldType t = fieldTypeOf(src.field(c));
-                m_keySet->AddField(src.field(c).name, t);
-                keyCols.push_back(c);
-            }
-            m_keySet->Open();
-        }
-
-        m_facts = std::make_unique<TFactTable>(nd, ns);
-        TFactTable &facts = *m_facts;
-        const qint64 rows = src.rowCount();
-        facts.resizeRecords(rows);
-        const bool ignoreMissing = m_options.LookupHasntTheValue == lvIgnoreSumValue;
-
-        for (qint64 row = 0; row < rows; ++row) {
-            const qint64 rec = facts.m_count;
-            bool dropped = false;
-            for (int d = 0; d < nd && !dropped; ++d) {
-                DimReader &r = readers[size_t(d)];
-                TDimension &dim = *r.dim;
-                int pos = 0;
-                switch (r.kind) {
-                case TMemberKeyKind::Integer: {
-                    const qint64 key = src.asInteger(row, r.col);
-                    auto it = r.ints.constFind(key);
-                    if (it != r.ints.constEnd()) {
-                        pos = it.value();
-                    } else {
-                        pos = int(dim.m_intKeys.size());
-                        dim.m_intKeys.push_back(key);
-                        dim.m_sequence.push_back(pos);
-                        r.ints.insert(key, pos);
-                    }
-                    break;
-                }
-                case TMemberKeyKind::Text: {
-                    if (!r.memberOfCode.empty()) {
-                        const std::int32_t code = r.codes.null[row] ? r.codes.textCount : r.codes.code[row];
-                        int &member = r.memberOfCode[size_t(code)];
-                        if (member < 0) {
-                            const QString text = code < r.codes.textCount ? r.codes.texts[code] : QString();
-                            const int fresh = int(dim.m_textKeys.size());
-                            member = r.texts.members.memberOf(text, fresh);
-                            if (member == fresh) {
-                                dim.m_textKeys.push_back(text);
-                                dim.m_sequence.push_back(fresh);
-                            }
-                        }
-                        pos = member;
-                        break;
-                    }
-                    // A text the source lends is looked up without a copy; it is
-                    // copied only when it becomes a new spelling.
-                    QStringView view;
-                    int cellRow = 0;
-                    const dataset::Column *cell = src.cell(row, r.col, &cellRow);
-                    const bool lent = cell && cell->store() == dataset::Column::Store::Text;
-                    if (lent && !cell->isNull(cellRow))
-                        view = cell->textAt(cellRow);
-                    const QString text = lent ? QString::fromRawData(view.data(), view.size())
-                                              : src.displayText(row, r.col);
-                    pos = r.texts.findRecent(text);
-                    if (pos >= 0)
-                        break;
-                    auto it = r.texts.exact.constFind(text);
-                    if (it != r.texts.exact.constEnd()) {
-                        pos = it.value();
-                        r.texts.remember(text, pos);
-                    } else {
-                        const QString owned = lent ? view.toString() : text;
-                        const int fresh = int(dim.m_textKeys.size());
-                        pos = r.texts.members.memberOf(text, fresh);
-                        if (pos == fresh) {
-                            dim.m_textKeys.push_back(owned);
-                            dim.m_sequence.push_back(pos);
-                        }
-                        r.texts.exact.insert(owned, pos);
-                        r.texts.remember(owned, pos);
-                    }
-                    break;
-                }
-                case TMemberKeyKind::Float: {
-                    const double v = src.asFloat(row, r.col);
-                    const quint64 bits = doubleBits(v);
-                    auto it = r.floats.constFind(bits);
-                    if (it != r.floats.constEnd()) {
-                        pos = it.value();
-                    } else {
-                        pos = int(dim.m_sequence.size());
-                        dim.m_sequence.push_back(pos);
-                        dim.attribute(TDimension::DefaultAttributeName).values.push_back(floatCaption(v));
-                        r.floats.insert(bits, pos);
-                    }
-                    break;
-                }
-                case TMemberKeyKind::Display: {
-                    const QString text = src.displayText(row, r.col);
-                    auto it = r.display.constFind(text);
-                    if (it != r.display.constEnd()) {
-                        pos = it.value();
-                    } else {
-                        pos = int(dim.m_sequence.size());
-                        dim.m_sequence.push_back(pos);
-                        dim.attribute(TDimension::DefaultAttributeName).values.push_back(text);
-                        r.display.insert(text, pos);
-                    }
-                    break;
-                }
-                case TMemberKeyKind::Composite: {
-                    QString joined;
-                    int parent = -1;
-                    for (size_t k = 0; k < r.cols.size(); ++k) {
-                        const QString part = src.displayText(row, r.cols[k]);
-                        joined = k == 0 ? part : joined + QLatin1Char(';') + part;
-                        auto it = r.texts.exact.constFind(joined);
-                        int p;
-                        if (it != r.texts.exact.constEnd()) {
-                            p = it.value();
-                        } else {
-                            const QString folded = joined.toCaseFolded();
-                            auto jt = r.texts.folded.constFind(folded);
-                            if (jt != r.texts.folded.constEnd()) {
-                                p = jt.value();
-                            } else {
-                                p = int(dim.m_textKeys.size());
-                                dim.m_textKeys.push_back(joined);
-                                dim.m_sequence.push_back(p);
-                                dim.m_parents.push_back(parent);
-                                dim.attribute(TDimension::DefaultAttributeName).values.push_back(part);
-                                r.texts.folded.insert(folded, p);
-                            }
-                            r.texts.exact.insert(joined, p);
-                        }
-                        parent = p;
-                    }
-                    pos = parent;
-                    break;
-                }
-                case TMemberKeyKind::Lookup: {
-                    int p = -1;
-                    QString shown;
-                    if (dim.m_textKeyFlag) {
-                        const QString key = src.displayText(row, r.col);
-                        auto it = r.lookupText.constFind(key);
-                        if (it != r.lookupText.constEnd()) {
-                            p = it.value();
-                        } else {
-                            int lo = 0, hi = int(dim.m_textKeys.size()) - 1;
-                            while (lo <= hi && p < 0) {
-                                const int mid = (lo + hi) / 2;
-                                const int c = TStringArray::CompareValues(dim.m_textKeys[size_t(mid)], key);
-                                if (c < 0)
-                                    lo = mid + 1;
-                                else if (c > 0)
-                                    hi = mid - 1;
-                                else
-                                    p = mid;
-                            }
-                            if (p >= 0)
-                                r.lookupText.insert(key, p);
-                        }
-                        shown = key;
-                    } else {
-                        const qint64 key = src.asInteger(row, r.col);
-                        p = r.ints.value(key, -1);
-                        shown = QString::number(key);
-                    }
-                    if (p < 0) {
-                        if (ignoreMissing) {
-                            for (int e = 0; e < d; ++e) {
-                                auto &rv = readers[size_t(e)].rangeValues;
-                                if (!rv.empty() && rv.back().second == rec)
-                                    rv.pop_back();
-                            }
-                            dropped = true;
-                            continue;
-                        }
-                        throw ELookupHasntTheValueError(
-                            QStringLiteral("Uma tabela de dimensão não tem o valor da tabela factível. \r\n"
-                                           "Dimensão: %1\r\nValor da Dimensão: %2")
-                                .arg(dim.DisplayName, shown));
-                    }
-                    r.used[size_t(p)] = 1;
-                    pos = p;
-                    break;
-                }
-                case TMemberKeyKind::Ranges:
-                    r.rangeValues.emplace_back(src.asFloat(row, r.col), rec);
-                    pos = 0;
-                    break;
-                }
-                facts.m_members[size_t(d)][size_t(rec)] = pos;
-            }
-            if (!dropped) {
-                for (int s = 0; s < ns; ++s) {
-                    const NumberColumn &n = sumNumbers[size_t(s)];
-                    facts.m_values[size_t(s)][size_t(rec)] = n.values ? (n.null[row] ? 0.0 : n.values[row])
-                                                                      : src.asFloat(row, sumCols[size_t(s)]);
-                }
-                ++facts.m_count;
-                // Keys of dropped rows are not kept, so that key records stay
-                // under the fact record numbers.
-                if (!keyCols.empty())
-                    m_keySet->AppendRecord(src, row, keyCols);
-            }
-            if (m_progressRunning && (row + 1) % 500 == 0)
-                progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
-        }
-        facts.resizeRecords(facts.m_count);
-        for (DimReader &r : readers) {
-            TDimension &dim = *r.dim;
-            if (r.kind == TMemberKeyKind::Lookup) {
-                dim.m_used.clear();
-                for (size_t p = 0; p < r.used.size(); ++p)
-                    if (r.used[p])
-                        dim.m_used.push_back(int(p));
-            } else if (r.kind == TMemberKeyKind::Composite) {
-                dim.m_hierarchical = true;
-            }
-        }
+        std::vector<DimReader> readers = dimensionReaders();
+        std::vector<int> sumCols;
+        for (const auto &s : m_summaries)
+            sumCols.push_back(factColumn(s->FieldName));
+        std::vector<int> typedCols = sumCols;
+        for (const DimReader &r : readers)
+            typedCols.push_back(r.col);
+        const std::vector<int> columnRows = typedColumnRows(src, typedCols);
         for (DimReader &r : readers)
-            if (r.kind == TMemberKeyKind::Ranges)
-                buildRanges(*r.dim, r.rangeValues);
+            if (r.col >= 0)
+                r.field = FieldAccess(src, r.col, columnRows);
+        std::vector<SummaryReader> sums(sumCols.size());
+        const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
+        for (size_t s = 0; s < sums.size(); ++s) {
+            sums[s].field = FieldAccess(src, sumCols[s], columnRows);
+            if (memory)
+                memory->numberColumn(sumCols[s], sums[s].values, sums[s].null);
+        }
+        const std::vector<int> keyCols = openKeySet();
+        readFactRows(readers, sums, keyCols);
+        finishDimensions(readers);
     } catch (...) {
         m_errorCode = cmReadingFacts;
         throw;
     }
+}
+
+std::vector<TCustomPivotCube::DimReader> TCustomPivotCube::dimensionReaders()
+{
+    const RowSource &src = *m_dataSet;
+    std::vector<DimReader> readers(m_dimensions.size());
+    for (size_t d = 0; d < readers.size(); ++d) {
+        DimReader &r = readers[d];
+        TDimension &dim = *m_dimensions[d];
+        r.dim = &dim;
+        const TDimSum &item = *m_map.Items(dim.MapIndex);
+        if (!dim.Composite)
+            r.col = factColumn(dim.FieldName);
+        if (dim.m_transformation) {
+            r.kind = TMemberKeyKind::Ranges;
+        } else if (dim.m_hasLookup) {
+            r.kind = TMemberKeyKind::Lookup;
+            r.used.assign(size_t(dim.MemberCount()), 0);
+            for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
+                r.lookupText.insert(dim.m_textKeys[p], int(p));
+            for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
+                r.ints.insert(dim.m_intKeys[p], int(p));
+        } else if (dim.Composite) {
+            r.kind = TMemberKeyKind::Composite;
+            const QStringList names = dim.ComposedFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (const QString &n : names)
+                r.cols.push_back(factColumn(n.trimmed()));
+            dim.m_textKeyFlag = true;
+        } else if (dim.m_textKeyFlag) {
+            r.kind = TMemberKeyKind::Text;
+            r.texts.members.keys = &dim.m_textKeys;
+            const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
+            if (memory && memory->textCodes(r.col, r.codes)) {
+                r.memberOfCode.assign(size_t(r.codes.textCount) + 1, -1);
+                r.texts.members.reserve(r.codes.textCount + 1);
+                dim.m_textKeys.reserve(size_t(r.codes.textCount) + 1);
+                dim.m_sequence.reserve(size_t(r.codes.textCount) + 1);
+            }
+        } else if (isIntegerFieldType(item.BaseFieldType)) {
+            r.kind = TMemberKeyKind::Integer;
+        } else if (isFloatFieldType(item.BaseFieldType)) {
+            r.kind = TMemberKeyKind::Float;
+        } else {
+            r.kind = TMemberKeyKind::Display;
+        }
+        dim.m_kind = r.kind;
+        if (r.kind != TMemberKeyKind::Lookup) {
+            dim.m_intKeys.clear();
+            dim.m_textKeys.clear();
+            dim.m_sequence.clear();
+            dim.m_parents.clear();
+            dim.m_attributes.clear();
+        }
+        if (r.kind == TMemberKeyKind::Ranges || r.kind == TMemberKeyKind::Composite
+            || r.kind == TMemberKeyKind::Text || r.kind == TMemberKeyKind::Float
+            || r.kind == TMemberKeyKind::Display) {
+            dim.m_defaultAttribute = TDimension::DefaultAttributeName;
+            dim.attribute(TDimension::DefaultAttributeName);
+        }
+    }
+    return readers;
+}
+
+std::vector<int> TCustomPivotCube::openKeySet()
+{
+    // The key set: one field per name of KeyFields, typed as its source field.
+    std::vector<int> keyCols;
+    if (KeyFields.trimmed().isEmpty())
+        return keyCols;
+    const RowSource &src = *m_dataSet;
+    m_keySet = std::make_unique<TKeySet>();
+    int at = 1;
+    while (at <= KeyFields.size()) {
+        const QString name = NextListItem(KeyFields, at);
+        if (name.isEmpty())
+            continue;
+        const int c = factColumn(name);
+        m_keySet->AddField(src.field(c).name, fieldTypeOf(src.field(c)));
+        keyCols.push_back(c);
+    }
+    m_keySet->Open();
+    return keyCols;
+}
+
+void TCustomPivotCube::readFactRows(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                                    const std::vector<int> &keyCols)
+{
+    const RowSource &src = *m_dataSet;
+    m_facts = std::make_unique<TFactTable>(int(readers.size()), int(sums.size()));
+    TFactTable &facts = *m_facts;
+    const qint64 rows = src.rowCount();
+    facts.resizeRecords(rows);
+    const int nd = int(readers.size());
+    for (qint64 row = 0; row < rows; ++row) {
+        const qint64 rec = facts.m_count;
+        bool dropped = false;
+        for (int d = 0; d < nd && !dropped; ++d) {
+            const int pos = memberOfRow(readers[size_t(d)], row, rec);
+            if (pos < 0) {
+                // A row whose lookup value is missing is left out: the range values
+                // the earlier dimensions took from it go too.
+                for (int e = 0; e < d; ++e) {
+                    auto &rv = readers[size_t(e)].rangeValues;
+                    if (!rv.empty() && rv.back().second == rec)
+                        rv.pop_back();
+                }
+                dropped = true;
+                break;
+            }
+            facts.m_members[size_t(d)][size_t(rec)] = pos;
+        }
+        if (!dropped) {
+            for (size_t s = 0; s < sums.size(); ++s)
+                facts.m_values[s][size_t(rec)] = sums[s].value(row);
+            ++facts.m_count;
+            // Keys of dropped rows are not kept, so that key records stay
+            // under the fact record numbers.
+            if (!keyCols.empty())
+                m_keySet->AppendRecord(src, row, keyCols);
+        }
+        if (m_progressRunning && (row + 1) % 500 == 0)
+            progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
+    }
+    facts.resizeRecords(facts.m_count);
+}
+
+int TCustomPivotCube::memberOfRow(DimReader &r, qint64 row, qint64 rec)
+{
+    switch (r.kind) {
+    case TMemberKeyKind::Integer: return integerMember(r, r.field.integer(row));
+    case TMemberKeyKind::Text: return textMember(r, row);
+    case TMemberKeyKind::Float: return floatMember(r, r.field.number(row));
+    case TMemberKeyKind::Display: return displayMember(r, r.field.displayText(row));
+    case TMemberKeyKind::Composite: return compositeMember(r, row);
+    case TMemberKeyKind::Lookup: return lookupMember(r, row);
+    case TMemberKeyKind::Ranges:
+        r.rangeValues.emplace_back(r.field.number(row), rec);
+        return 0;
+    }
+    return 0;
+}
+
+int TCustomPivotCube::integerMember(DimReader &r, qint64 key)
+{
+    auto it = r.ints.constFind(key);
+    if (it != r.ints.constEnd())
+        return it.value();
+    TDimension &dim = *r.dim;
+    const int pos = int(dim.m_intKeys.size());
+    dim.m_intKeys.push_back(key);
+    dim.m_sequence.push_back(pos);
+    r.ints.insert(key, pos);
+    return pos;
+}
+
+int TCustomPivotCube::textMember(DimReader &r, qint64 row)
+{
+    TDimension &dim = *r.dim;
+    if (!r.memberOfCode.empty()) {
+        const std::int32_t code = r.codes.null[row] ? r.codes.textCount : r.codes.code[row];
+        int &member = r.memberOfCode[size_t(code)];
+        if (member < 0) {
+            const QString text = code < r.codes.textCount ? r.codes.texts[code] : QString();
+            const int fresh = int(dim.m_textKeys.size());
+            member = r.texts.members.memberOf(text, fresh);
+            if (member == fresh) {
+                dim.m_textKeys.push_back(text);
+                dim.m_sequence.push_back(fresh);
+            }
+        }
+        return member;
+    }
+    // A text the source lends is looked up without a copy; it is copied only
+    // when it becomes a new spelling.
+    if (r.field.lendsTexts()) {
+        const QStringView view = r.field.text(row);
+        const int pos = r.texts.spellings.find(view);
+        return pos >= 0 ? pos : newSpelling(r, view.toString());
+    }
+    const QString text = r.field.displayText(row);
+    int pos = r.texts.findRecent(text);
+    if (pos >= 0)
+        return pos;
+    pos = r.texts.spellings.find(text);
+    if (pos < 0)
+        pos = newSpelling(r, text);
+    r.texts.remember(text, pos);
+    return pos;
+}
+
+int TCustomPivotCube::newSpelling(DimReader &r, const QString &text)
+{
+    // A spelling not met yet: the member of its case-folded text, new when none.
+    TDimension &dim = *r.dim;
+    const int fresh = int(dim.m_textKeys.size());
+    const int pos = r.texts.members.memberOf(text, fresh);
+    if (pos == fresh) {
+        dim.m_textKeys.push_back(text);
+        dim.m_sequence.push_back(pos);
+    }
+    r.texts.spellings.insert(text, pos);
+    return pos;
+}
+
+int TCustomPivotCube::floatMember(DimReader &r, double v)
+{
+    const quint64 bits = doubleBits(v);
+    auto it = r.floats.constFind(bits);
+    if (it != r.floats.constEnd())
+        return it.value();
+    TDimension &dim = *r.dim;
+    const int pos = int(dim.m_sequence.size());
+    dim.m_sequence.push_back(pos);
+    dim.attribute(TDimension::DefaultAttributeName).values.push_back(floatCaption(v));
+    r.floats.insert(bits, pos);
+    return pos;
+}
+
+int TCustomPivotCube::displayMember(DimReader &r, const QString &text)
+{
+    auto it = r.display.constFind(text);
+    if (it != r.display.constEnd())
+        return it.value();
+    TDimension &dim = *r.dim;
+    const int pos = int(dim.m_sequence.size());
+    dim.m_sequence.push_back(pos);
+    dim.attribute(TDimension::DefaultAttributeName).values.push_back(text);
+    r.display.insert(text, pos);
+    return pos;
+}
+
+int TCustomPivotCube::compositeMember(DimReader &r, qint64 row)
+{
+    // Every prefix of the joined parts is a member of its own, the parent of the next.
+    TDimension &dim = *r.dim;
+    const RowSource &src = *m_dataSet;
+    QString joined;
+    int parent = -1;
+    for (size_t k = 0; k < r.cols.size(); ++k) {
+        const QString part = src.displayText(row, r.cols[k]);
+        joined = k == 0 ? part : joined + QLatin1Char(';') + part;
+        auto it = r.texts.exact.constFind(joined);
+        int p;
+        if (it != r.texts.exact.constEnd()) {
+            p = it.value();
+        } else {
+            const QString folded = joined.toCaseFolded();
+            auto jt = r.texts.folded.constFind(folded);
+            if (jt != r.texts.folded.constEnd()) {
+                p = jt.value();
+            } else {
+                p = int(dim.m_textKeys.size());
+                dim.m_textKeys.push_back(joined);
+                dim.m_sequence.push_back(p);
+                dim.m_parents.push_back(parent);
+                dim.attribute(TDimension::DefaultAttributeName).values.push_back(part);
+                r.texts.folded.insert(folded, p);
+            }
+            r.texts.exact.insert(joined, p);
+        }
+        parent = p;
+    }
+    return parent;
+}
+
+int TCustomPivotCube::lookupMember(DimReader &r, qint64 row)
+{
+    // -1 when the dimension table lacks the value and the options say to leave the
+    // row out; an error when they do not.
+    TDimension &dim = *r.dim;
+    int p = -1;
+    QString shown;
+    if (dim.m_textKeyFlag) {
+        const QString key = r.field.displayText(row);
+        auto it = r.lookupText.constFind(key);
+        if (it != r.lookupText.constEnd()) {
+            p = it.value();
+        } else {
+            int lo = 0, hi = int(dim.m_textKeys.size()) - 1;
+            while (lo <= hi && p < 0) {
+                const int mid = (lo + hi) / 2;
+                const int c = TStringArray::CompareValues(dim.m_textKeys[size_t(mid)], key);
+                if (c < 0)
+                    lo = mid + 1;
+                else if (c > 0)
+                    hi = mid - 1;
+                else
+                    p = mid;
+            }
+            if (p >= 0)
+                r.lookupText.insert(key, p);
+        }
+        shown = key;
+    } else {
+        const qint64 key = r.field.integer(row);
+        p = r.ints.value(key, -1);
+        shown = QString::number(key);
+    }
+    if (p < 0) {
+        if (m_options.LookupHasntTheValue == lvIgnoreSumValue)
+            return -1;
+        throw ELookupHasntTheValueError(
+            QStringLiteral("Uma tabela de dimensão não tem o valor da tabela factível. \r\n"
+                           "Dimensão: %1\r\nValor da Dimensão: %2")
+                .arg(dim.DisplayName, shown));
+    }
+    r.used[size_t(p)] = 1;
+    return p;
+}
+
+void TCustomPivotCube::finishDimensions(std::vector<DimReader> &readers)
+{
+    for (DimReader &r : readers) {
+        TDimension &dim = *r.dim;
+        if (r.kind == TMemberKeyKind::Lookup) {
+            dim.m_used.clear();
+            for (size_t p = 0; p < r.used.size(); ++p)
+                if (r.used[p])
+                    dim.m_used.push_back(int(p));
+        } else if (r.kind == TMemberKeyKind::Composite) {
+            dim.m_hierarchical = true;
+        }
+    }
+    for (DimReader &r : readers)
+        if (r.kind == TMemberKeyKind::Ranges)
+            buildRanges(*r.dim, r.rangeValues);
 }
 
 void TCustomPivotCube::buildRanges(TDimension &dim, std::vector<std::pair<double, qint64>> &values)

@@ -296,7 +296,27 @@ private:
     void buildCube();
     void createDimensionObjects();
     void readDimensionLookup(TDimension &dim, TDimSum &item);
+    // Reading the fact table, step by step: the source checked and opened, one
+    // reader per dimension, the key set, then the rows; a reader finds the member
+    // of a row (-1: the row is left out).
+    struct DimReader;
+    struct SummaryReader;
     void readFactTable();
+    void openFactSource();
+    int factColumn(const QString &name) const;
+    std::vector<DimReader> dimensionReaders();
+    std::vector<int> openKeySet();
+    void readFactRows(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                      const std::vector<int> &keyCols);
+    int memberOfRow(DimReader &r, qint64 row, qint64 rec);
+    int integerMember(DimReader &r, qint64 key);
+    int textMember(DimReader &r, qint64 row);
+    int newSpelling(DimReader &r, const QString &text);
+    int floatMember(DimReader &r, double v);
+    int displayMember(DimReader &r, const QString &text);
+    int compositeMember(DimReader &r, qint64 row);
+    int lookupMember(DimReader &r, qint64 row);
+    void finishDimensions(std::vector<DimReader> &readers);
     void buildRanges(TDimension &dim, std::vector<std::pair<double, qint64>> &values);
     bool refreshSourceFields();
     void openDataSet();

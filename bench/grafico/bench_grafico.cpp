@@ -42,13 +42,13 @@ int main(int argc, char **argv)
 
     struct Caso {
         const char *nome;
-        int tipo;
+        TTipoGrafico tipo;
     };
-    const Caso casos[] = {{"bars 2000x5 to image", GraficoBarrasVerticais},
-                          {"lines 2000x5 to image", GraficoLinhasVerticais},
-                          {"points 2000 to image", GraficoPontos}};
+    const Caso casos[] = {{"bars 2000x5 to image", TTipoGrafico::BarrasVerticais},
+                          {"lines 2000x5 to image", TTipoGrafico::LinhasVerticais},
+                          {"points 2000 to image", TTipoGrafico::Pontos}};
     // The first drawing sets up fonts and glyph caches once for the program: not timed.
-    ConfiguracaoGraficoCubo().Tipo = GraficoBarrasVerticais;
+    ConfiguracaoGraficoCubo().Tipo = TTipoGrafico::BarrasVerticais;
     g.CarregaGrafico();
     g.Imagem(QSize(200, 150));
     QElapsedTimer t;

@@ -87,6 +87,8 @@ QString Rows::displayText(qint64 row, int f) const
 }
 
 const Column *Rows::cell(qint64, int, int *) const { return nullptr; }
+const Column *Rows::column(int) const { return nullptr; }
+int Rows::columnRow(qint64 row) const { return int(row); }
 
 int Rows::fieldIndex(const QString &name) const
 {
@@ -117,6 +119,14 @@ QString DatasetRows::displayText(qint64 row, int f) const { return m_ds.displayT
 const Column *DatasetRows::cell(qint64 row, int f, int *columnRow) const
 {
     return &m_ds.cell(physicalRow(row), f, columnRow);
+}
+
+const Column *DatasetRows::column(int f) const
+{
+    if (m_ds.field(f).calculated)
+        return nullptr;
+    int columnRow = 0;
+    return &m_ds.cell(0, f, &columnRow);   // a stored field's column, whatever the row
 }
 
 // ---- MemoryRows: a dataset in natural order, no filter ------------------------------

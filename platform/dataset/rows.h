@@ -34,6 +34,11 @@ public:
     // The typed column that holds a cell and the row inside it, for providers
     // that keep typed columns (exact decimals, texts without a copy); null otherwise.
     virtual const Column *cell(qint64 row, int f, int *columnRow) const;
+    // Typed access by field, for readers that resolve a field once and then read it
+    // row by row: the column that holds field f for every row (null when the provider
+    // keeps none, or computes the field per row), and the row inside it of a row.
+    virtual const Column *column(int f) const;
+    virtual int columnRow(qint64 row) const;
 
     // Index of the field named `name` (case ignored); -1 when absent.
     int fieldIndex(const QString &name) const;
@@ -57,6 +62,8 @@ public:
     QString text(qint64 row, int f) const override;
     QString displayText(qint64 row, int f) const override;
     const Column *cell(qint64 row, int f, int *columnRow) const override;
+    const Column *column(int f) const override;
+    int columnRow(qint64 row) const override { return physicalRow(row); }
 
 private:
     const Dataset &m_ds;

@@ -44,33 +44,33 @@ void TstAparenciaGrafico::botoesEMenus()
 void TstAparenciaGrafico::giro()
 {
     TConfiguracaoGraficoCubo c;
-    c.Serie(GraficoPizza).Rotacao = 358;
-    c.Serie(GraficoRosca).Rotacao = 10;
-    const int barras = c.Serie(GraficoBarrasVerticais).Rotacao;
+    c.Serie(TTipoGrafico::Pizza).Rotacao = 358;
+    c.Serie(TTipoGrafico::Rosca).Rotacao = 10;
+    const int barras = c.Serie(TTipoGrafico::BarrasVerticais).Rotacao;
     AvancaAnimacao(c, 5);
     // Both turn, past 360; no other record.
-    QCOMPARE(c.Serie(GraficoPizza).Rotacao, 363);
-    QCOMPARE(c.Serie(GraficoRosca).Rotacao, 15);
-    QCOMPARE(c.Serie(GraficoBarrasVerticais).Rotacao, barras);
+    QCOMPARE(c.Serie(TTipoGrafico::Pizza).Rotacao, 363);
+    QCOMPARE(c.Serie(TTipoGrafico::Rosca).Rotacao, 15);
+    QCOMPARE(c.Serie(TTipoGrafico::BarrasVerticais).Rotacao, barras);
 }
 
 void TstAparenciaGrafico::paredes_data()
 {
-    QTest::addColumn<int>("tipo");
+    QTest::addColumn<TTipoGrafico>("tipo");
     QTest::addColumn<bool>("ortogonal");
     QTest::addColumn<bool>("habilitado");
-    QTest::newRow("barras, ortogonal") << int(GraficoBarrasVerticais) << true << false;
-    QTest::newRow("barras") << int(GraficoBarrasVerticais) << false << true;
-    QTest::newRow("areas horizontais") << int(GraficoAreasHorizontais) << false << true;
-    QTest::newRow("pontos") << int(GraficoPontos) << false << true;
-    QTest::newRow("pizza") << int(GraficoPizza) << false << false;
-    QTest::newRow("rosca") << int(GraficoRosca) << false << false;
-    QTest::newRow("bolhas") << int(GraficoBolhas) << false << false;
+    QTest::newRow("barras, ortogonal") << TTipoGrafico::BarrasVerticais << true << false;
+    QTest::newRow("barras") << TTipoGrafico::BarrasVerticais << false << true;
+    QTest::newRow("areas horizontais") << TTipoGrafico::AreasHorizontais << false << true;
+    QTest::newRow("pontos") << TTipoGrafico::Pontos << false << true;
+    QTest::newRow("pizza") << TTipoGrafico::Pizza << false << false;
+    QTest::newRow("rosca") << TTipoGrafico::Rosca << false << false;
+    QTest::newRow("bolhas") << TTipoGrafico::Bolhas << false << false;
 }
 
 void TstAparenciaGrafico::paredes()
 {
-    QFETCH(int, tipo);
+    QFETCH(TTipoGrafico, tipo);
     QFETCH(bool, ortogonal);
     QFETCH(bool, habilitado);
     QCOMPARE(OcultarParedesHabilitado(tipo, ortogonal), habilitado);

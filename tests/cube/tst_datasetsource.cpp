@@ -19,6 +19,7 @@ class TstDatasetSource : public QObject {
     Q_OBJECT
 private slots:
     void membersFromDataset();
+    void sameCubeFromDatasetAndColumns();
 };
 
 namespace {
@@ -78,6 +79,83 @@ void TstDatasetSource::membersFromDataset()
     QCOMPARE(cube.FactTable()->Count(), qint64(3));
     QCOMPARE(captions(cube.Dimensions(1)), (QStringList{"3", "7"}));
     QCOMPARE(captions(cube.Dimensions(0)), (QStringList{"norte", "", }));
+}
+
+// The same rows read from a dataset (its view: a filtered row in the middle, a
+// calculated field) and from the cube's own columns give the same cube.
+void TstDatasetSource::sameCubeFromDatasetAndColumns()
+{
+    struct Linha {
+        QVariant regiao, codigo, data, preco, qtd, valor;
+    };
+    const QList<Linha> linhas{
+        {"Norte", 7, QDate(2024, 1, 5), 1.5, 3, 10.25},
+        {"norte", QVariant(), QDate(2024, 2, 1), QVariant(), 2, QVariant()},
+        {QVariant(), 3, QVariant(), 2.0, QVariant(), -4.5},
+        {"Sul", 7, QDate(2024, 1, 5), -0.0, 1, 0.0},
+        {"", 3, QDate(1899, 12, 30), 0.0, 5, 1e-3},
+        {"Sul", -2, QDate(2024, 2, 1), 1.5, 8, 2.5},
+    };
+    const char *nomes[] = {"REGIAO", "CODIGO", "DATA", "PRECO", "QTD", "VALOR"};
+
+    MemoryRowSource colunas;
+    const TFieldType tipos[] = {ftString, ftInteger, ftDate, ftFloat, ftInteger, ftFloat};
+    for (int c = 0; c < 6; ++c)
+        colunas.addColumn(nomes[c], tipos[c]);
+    colunas.addColumn("DOBRO", ftInteger);
+    for (const Linha &l : linhas)
+        colunas.appendRow({l.regiao, l.codigo, l.data, l.preco, l.qtd, l.valor,
+                           l.codigo.isNull() ? QVariant(0) : QVariant(l.codigo.toInt() * 2)});
+
+    Dataset ds;
+    const FieldKind kinds[] = {FieldKind::String, FieldKind::Integer, FieldKind::Date,
+                               FieldKind::Float, FieldKind::Integer, FieldKind::FMTBcd};
+    for (int c = 0; c < 6; ++c)
+        ds.addField(Field(nomes[c], kinds[c], c == 0 ? 20 : c == 5 ? 15 : 0, c == 5 ? 3 : 0));
+    Field dobro("DOBRO", FieldKind::Integer);
+    dobro.calculated = true;
+    dobro.calculator = [](const Dataset &d, int row) { return QVariant(d.asInteger(row, 1) * 2); };
+    ds.addField(dobro);
+    for (int i = 0; i < linhas.size(); ++i) {
+        if (i == 2) {   // a row the view leaves out
+            const int fora = ds.appendRow();
+            ds.setValue(fora, 0, "Fora");
+            ds.setValue(fora, 1, 99);
+        }
+        const Linha &l = linhas[i];
+        const int row = ds.appendRow();
+        const QVariantList v{l.regiao, l.codigo, l.data, l.preco, l.qtd, l.valor};
+        for (int c = 0; c < v.size(); ++c)
+            ds.setValue(row, c, v[c]);
+    }
+    ds.open();
+    QVERIFY(ds.setFilterText("CODIGO <> 99 or CODIGO is null"));
+    ds.setFiltered(true);
+    DatasetRowSource doDataset(ds);
+    QCOMPARE(doDataset.rowCount(), qint64(linhas.size()));
+
+    const auto monte = [&](RowSource &src, TPivotCube &cube) {
+        bindQuietly(cube, src);
+        for (const char *d : {"REGIAO", "CODIGO", "DATA", "PRECO", "DOBRO"})
+            QVERIFY(cube.SetFieldAsDimension(d, dgRow));
+        for (const char *s : {"QTD", "VALOR", "PRECO"})
+            QVERIFY(cube.SetFieldAsSummary(s));
+        cube.SetActive(true);
+        QVERIFY(cube.Active());
+    };
+    TPivotCube a, b;
+    monte(colunas, a);
+    monte(doDataset, b);
+    QCOMPARE(b.FactTable()->Count(), a.FactTable()->Count());
+    for (int d = 0; d < a.DimensionCount(); ++d) {
+        QCOMPARE(captions(b.Dimensions(d)), captions(a.Dimensions(d)));
+        for (qint64 r = 0; r < a.FactTable()->Count(); ++r)
+            QCOMPARE(b.FactTable()->Member(r, d), a.FactTable()->Member(r, d));
+    }
+    for (int s = 0; s < a.SummaryCount(); ++s)
+        for (qint64 r = 0; r < a.FactTable()->Count(); ++r)
+            QCOMPARE(b.FactTable()->Value(r, s), a.FactTable()->Value(r, s));
+    QCOMPARE(captions(a.Dimensions(0)), (QStringList{"Norte", "", "Sul"}));
 }
 
 QTEST_GUILESS_MAIN(TstDatasetSource)

@@ -67,19 +67,19 @@ private slots:
 
 void TestGraficoABC::tipos_data()
 {
-    QTest::addColumn<int>("tipo");
+    QTest::addColumn<TTipoGrafico>("tipo");
     QTest::addColumn<QString>("classe");
-    QTest::newRow("setores") << 1 << "QPieSeries";
+    QTest::newRow("setores") << TTipoGrafico::Pizza << "QPieSeries";
     // Each bar in its own colour: one stacked set per bar.
-    QTest::newRow("barras verticais") << 2 << "QStackedBarSeries";
-    QTest::newRow("barras horizontais") << 3 << "QHorizontalStackedBarSeries";
-    QTest::newRow("linhas") << 4 << "QLineSeries";
-    QTest::newRow("area") << 5 << "QAreaSeries";
+    QTest::newRow("barras verticais") << TTipoGrafico::BarrasVerticais << "QStackedBarSeries";
+    QTest::newRow("barras horizontais") << TTipoGrafico::BarrasHorizontais << "QHorizontalStackedBarSeries";
+    QTest::newRow("linhas") << TTipoGrafico::LinhasVerticais << "QLineSeries";
+    QTest::newRow("area") << TTipoGrafico::AreasVerticais << "QAreaSeries";
 }
 
 void TestGraficoABC::tipos()
 {
-    QFETCH(int, tipo);
+    QFETCH(TTipoGrafico, tipo);
     QFETCH(QString, classe);
     Dataset ds;
     preenche(ds, {{"Norte", 50}, {"Sul", 30}, {"Leste", 15}, {"Oeste", 5}});
@@ -113,7 +113,7 @@ void TestGraficoABC::tipos()
     // OMBRIX_PNG_DIR=folder keeps a picture of each kind for a human look.
     if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
         QTest::qWait(100);
-        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(tipo)));
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(int(tipo))));
     }
     QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
     QCOMPARE(c->title(), QStringLiteral("Vendas - Curva ABC"));
@@ -124,8 +124,8 @@ void TestGraficoABC::tipos()
     }
     // Categories on the bottom axis, the value caption on the value axis; horizontal bars
     // swap them.
-    auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(c, tipo == 3 ? Qt::AlignLeft : Qt::AlignBottom));
-    auto *val = qobject_cast<QValueAxis *>(eixo(c, tipo == 3 ? Qt::AlignBottom : Qt::AlignLeft));
+    auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(c, tipo == TTipoGrafico::BarrasHorizontais ? Qt::AlignLeft : Qt::AlignBottom));
+    auto *val = qobject_cast<QValueAxis *>(eixo(c, tipo == TTipoGrafico::BarrasHorizontais ? Qt::AlignBottom : Qt::AlignLeft));
     QVERIFY(cat && val);
     QCOMPARE(cat->categories(), (QStringList{"Norte", "Sul", "Leste", "Oeste"}));
     QCOMPARE(val->titleText(), QStringLiteral("Participação"));
@@ -143,7 +143,7 @@ void TestGraficoABC::tipos()
         QCOMPARE(l->count(), 4);
     // The chart follows the result's rows.
     ds.appendRow({QStringLiteral("Centro"), 20.0, 2.0});
-    QTRY_COMPARE(qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), tipo == 3 ? Qt::AlignLeft : Qt::AlignBottom))
+    QTRY_COMPARE(qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), tipo == TTipoGrafico::BarrasHorizontais ? Qt::AlignLeft : Qt::AlignBottom))
                      ->categories()
                      .size(),
                  5);
@@ -157,12 +157,12 @@ void TestGraficoABC::setoresComNegativos()
     TGraficoOpcaoSerie s = semOpcoes();
     TGraficoOpcaoGerais g;
     f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
-    f.DefinaTipo(1);
+    f.DefinaTipo(TTipoGrafico::Pizza);
     auto *p = qobject_cast<QPieSeries *>(f.ChartABC->chart()->series().first());
     QVERIFY(p);
     QCOMPARE(p->count(), 2);
     QVERIFY(f.Aviso().contains(QLatin1String("1 valor")));
-    f.DefinaTipo(2);
+    f.DefinaTipo(TTipoGrafico::BarrasVerticais);
     QVERIFY(f.Aviso().isEmpty());
     QCOMPARE(qobject_cast<QAbstractBarSeries *>(f.ChartABC->chart()->series().first())->barSets().size(), 3);
 }
@@ -186,7 +186,7 @@ void TestGraficoABC::padroesEMarcador()
     g.UsaLegenda = true;
     // A saved kind 3 comes back into the horizontal-bar record; zeros take their defaults.
     f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
-    QCOMPARE(f.Tipo(), 3);
+    QCOMPARE(f.Tipo(), TTipoGrafico::BarrasHorizontais);
     QCOMPARE(f.CbTipoGrafico->currentIndex(), 2);
     QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].Largura, 70);
     QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].EstiloBar, s.EstiloBar);
@@ -212,7 +212,7 @@ void TestGraficoABC::gravaERestaura()
     TGraficoOpcaoGerais g;
     g.SemOpcoes = true;
     f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "T", "V", "COLUNA1");
-    f.DefinaTipo(5);
+    f.DefinaTipo(TTipoGrafico::AreasVerticais);
     f.findChild<QComboBox *>("cmbAreaMultiArea")->setCurrentIndex(2);
     f.findChild<QCheckBox *>("ck_Legenda")->setChecked(true);
     TfrmGraficoABC::OpcoesGerais().Perpectiva = 40;  // kept, not drawn
@@ -222,7 +222,7 @@ void TestGraficoABC::gravaERestaura()
     TGraficoOpcaoGerais ge;
     f.ObtemConfiguracoes(s);
     f.ObtemConfiguracoesGerais(ge);
-    QCOMPARE(int(s.Tipo), 5);
+    QCOMPARE(int(s.Tipo), 5);   // saved under the ABC chart's own number
     QCOMPARE(int(s.DisposicaoArea), 2);
     TDocumentoAnalise d = NovaAnalise(TEdicaoFormato::Lumera);
     d.Abc.GraficoSerie = s.ValoresAbc();
@@ -241,7 +241,7 @@ void TestGraficoABC::gravaERestaura()
     QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 0);
     TfrmGraficoABC outro;
     outro.PrepareGrafico(&ds, "COLUNA0", g2, s2, "T", "V", "COLUNA1");
-    QCOMPARE(outro.Tipo(), 5);
+    QCOMPARE(outro.Tipo(), TTipoGrafico::AreasVerticais);
     QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 2);
     QCOMPARE(TfrmGraficoABC::OpcoesGerais().UsaLegenda, true);
     QCOMPARE(TfrmGraficoABC::OpcoesGerais().Elevacao, 300);
@@ -262,8 +262,8 @@ void TestGraficoABC::rotulosComAMascara()
     g.SemOpcoes = true;
     f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Valor", "COLUNA1");
     TfrmGraficoABC::OpcoesGerais().UsaMarca = true;
-    f.DefinaTipo(4);
-    f.DefinaTipo(2);
+    f.DefinaTipo(TTipoGrafico::LinhasVerticais);
+    f.DefinaTipo(TTipoGrafico::BarrasVerticais);
     QStringList textos;
     for (const auto &r : f.Rotulos()->Rotulos())
         textos << r.Texto;

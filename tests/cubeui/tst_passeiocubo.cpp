@@ -146,14 +146,14 @@ private slots:
         QVERIFY(!cubo->Grafico->Chart()->series().isEmpty());
         const auto membros = std::count_if(m.RowTree().begin(), m.RowTree().end(), [](const auto &l) { return !l->IsTotal(); });
         QCOMPARE(cubo->Grafico->Dados().Categorias.size(), qsizetype(membros));
-        cubo->Grafico->SetTipo(GraficoPizza);
+        cubo->Grafico->SetTipo(TTipoGrafico::Pizza);
         TDocumentoAnalise doc;
         GraveGraficoCubo(form, doc);
         QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
         QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
-        cubo->Grafico->SetTipo(GraficoPontos);
+        cubo->Grafico->SetTipo(TTipoGrafico::Pontos);
         LeiaGraficoCubo(doc);
-        QCOMPARE(ConfiguracaoGraficoCubo().Tipo, int(GraficoPizza));
+        QCOMPARE(ConfiguracaoGraficoCubo().Tipo, TTipoGrafico::Pizza);
 
         // Back to the result: the rows are all there.
         QVERIFY(ombrix::test::clique(form.tbVoltar));

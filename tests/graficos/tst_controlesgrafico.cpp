@@ -48,7 +48,7 @@ QColor corDoEixo(QChart &c, Qt::Alignment lado)
 // the panel keeps the colour) and the colour as the chart draws it.
 struct CasoCor {
     const char *nome;
-    int tipo;
+    TTipoGrafico tipo;
     const char *caixa;
     std::function<void(TGraficoCubo &)> prepara;
     std::function<TCorGrafico()> campo;
@@ -59,29 +59,29 @@ struct CasoCor {
 const std::vector<CasoCor> &casosCor()
 {
     static const std::vector<CasoCor> casos{
-        {"pn_PaletaCor", GraficoBarrasVerticais, "", [](TGraficoCubo &g) { g.cb_PaletaCor->setCurrentIndex(10); },
+        {"pn_PaletaCor", TTipoGrafico::BarrasVerticais, "", [](TGraficoCubo &g) { g.cb_PaletaCor->setCurrentIndex(10); },
          [] { return gerais().CorSeries; },
          [](TGraficoCubo &g) {
              auto *b = qobject_cast<QAbstractBarSeries *>(g.Chart()->series().value(0));
              return b ? b->barSets().value(0)->color() : QColor();
          },
          false},
-        {"SpFundoCorIni", GraficoBarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
+        {"SpFundoCorIni", TTipoGrafico::BarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
          [] { return gerais().CorInicial; },
          [](TGraficoCubo &g) { return g.Chart()->backgroundBrush().gradient()->stops().first().second; }, true},
-        {"SpFundoCorFim", GraficoBarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
+        {"SpFundoCorFim", TTipoGrafico::BarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
          [] { return gerais().CorFinal; },
          [](TGraficoCubo &g) { return g.Chart()->backgroundBrush().gradient()->stops().last().second; }, true},
-        {"BtParedeEsq", GraficoBarrasVerticais, "cb_CorParedes",
+        {"BtParedeEsq", TTipoGrafico::BarrasVerticais, "cb_CorParedes",
          [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeEsquerda; },
          [](TGraficoCubo &g) { return corDoEixo(*g.Chart(), Qt::AlignLeft); }, true},
-        {"btParedeInferior", GraficoBarrasHorizontais, "cb_CorParedes",
+        {"btParedeInferior", TTipoGrafico::BarrasHorizontais, "cb_CorParedes",
          [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeInferior; },
          [](TGraficoCubo &g) { return corDoEixo(*g.Chart(), Qt::AlignBottom); }, true},
-        {"btParedeFundo", GraficoLinhasVerticais, "cb_CorParedes",
+        {"btParedeFundo", TTipoGrafico::LinhasVerticais, "cb_CorParedes",
          [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeDeFundo; },
          [](TGraficoCubo &g) { return g.Chart()->plotAreaBackgroundBrush().color(); }, true},
-        {"pn_CorCont", GraficoLinhasVerticais, "cb_ContLin", [](TGraficoCubo &g) { g.cb_ContLin->setChecked(true); },
+        {"pn_CorCont", TTipoGrafico::LinhasVerticais, "cb_ContLin", [](TGraficoCubo &g) { g.cb_ContLin->setChecked(true); },
          nullptr,
          [](TGraficoCubo &g) {
              for (QAbstractSeries *s : g.Chart()->series())
@@ -245,7 +245,7 @@ void TstControlesGrafico::paredesAutoOcultas()
     ocultar->setChecked(false);
     QCOMPARE(p.c().property("AutoOcultarParedes").toBool(), false);
     QCOMPARE(gerais(), g);
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(!ocultar->isEnabled());
 
     // The settings panel folds away behind its splitter and comes back.
@@ -264,34 +264,34 @@ void TstControlesGrafico::animacao()
     Pagina p;
     QGroupBox *grupo = p.g().gb_Animacao;
     QVERIFY(!grupo->isVisibleTo(&p.g()));
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(grupo->isVisibleTo(&p.g()));
     QVERIFY(!p.g().sb_Animacao->isEnabled());
     QCOMPARE(p.g().sb_Animacao->toolTip(), QStringLiteral("Velocidade"));
-    ConfiguracaoGraficoCubo().Serie(GraficoRosca).Rotacao = 350;
+    ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Rotacao = 350;
     p.g().ch_AtvAni->setChecked(true);
-    QVERIFY(ConfiguracaoGraficoCubo().Serie(GraficoPizza).Animacao);
+    QVERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Animacao);
     QVERIFY(p.g().Animando());
     QVERIFY(p.g().sb_Animacao->isEnabled());
     QVERIFY(!p.g().EdSetorRotacao->isEnabled());
     p.g().sb_Animacao->setValue(4);
     // Each tick turns both the pie and the donut by the speed, past 360.
-    QTRY_VERIFY(ConfiguracaoGraficoCubo().Serie(GraficoPizza).Rotacao >= 12);
+    QTRY_VERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Rotacao >= 12);
     p.g().ch_AtvAni->setChecked(false);
     QVERIFY(!p.g().Animando());
-    const int pizza = ConfiguracaoGraficoCubo().Serie(GraficoPizza).Rotacao;
+    const int pizza = ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Rotacao;
     QCOMPARE(pizza % 4, 0);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(GraficoRosca).Rotacao, 350 + pizza);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Rotacao, 350 + pizza);
     auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->pieStartAngle(), qreal(pizza % 360));
     QVERIFY(p.g().EdSetorRotacao->isEnabled());
     // Other kinds do not turn.
     p.g().ch_AtvAni->setChecked(true);
-    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     QVERIFY(!grupo->isVisibleTo(&p.g()));
     QVERIFY(!p.g().Animando());
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(p.g().Animando());
 }
 
@@ -342,7 +342,7 @@ void TstControlesGrafico::variosSumarios()
     QVERIFY(!gerais().MultSumarios);
     QCOMPARE(p.g().Dados().Series, (QStringList{"01", "02"}));
     // The pie charts one summary: no box.
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(!multi->isVisibleTo(&p.g()));
 }
 

@@ -64,32 +64,32 @@ private slots:
 
 void TstGraficoCubo::tipos_data()
 {
-    QTest::addColumn<int>("tipo");
+    QTest::addColumn<TTipoGrafico>("tipo");
     QTest::addColumn<QString>("classe");
     QTest::addColumn<int>("series");
     QTest::addColumn<int>("categorias");   // axis categories, or pie slices
-    QTest::newRow("pizza") << 1 << "QPieSeries" << 1 << 3;
-    QTest::newRow("barras verticais") << 2 << "QBarSeries" << 1 << 3;
-    QTest::newRow("barras horizontais") << 3 << "QHorizontalBarSeries" << 1 << 3;
-    QTest::newRow("linhas verticais") << 4 << "QLineSeries" << 2 << 3;
-    QTest::newRow("linhas horizontais") << 5 << "QLineSeries" << 2 << 3;
-    QTest::newRow("areas verticais") << 6 << "QAreaSeries" << 2 << 3;
-    QTest::newRow("areas horizontais") << 7 << "QAreaSeries" << 2 << 3;
-    QTest::newRow("rosca") << 8 << "QPieSeries" << 1 << 3;
-    QTest::newRow("bolhas") << 9 << "QScatterSeries" << 3 << 3;   // one series per bubble size
-    QTest::newRow("pontos") << 10 << "QScatterSeries" << 1 << 3;
+    QTest::newRow("pizza") << TTipoGrafico::Pizza << "QPieSeries" << 1 << 3;
+    QTest::newRow("barras verticais") << TTipoGrafico::BarrasVerticais << "QBarSeries" << 1 << 3;
+    QTest::newRow("barras horizontais") << TTipoGrafico::BarrasHorizontais << "QHorizontalBarSeries" << 1 << 3;
+    QTest::newRow("linhas verticais") << TTipoGrafico::LinhasVerticais << "QLineSeries" << 2 << 3;
+    QTest::newRow("linhas horizontais") << TTipoGrafico::LinhasHorizontais << "QLineSeries" << 2 << 3;
+    QTest::newRow("areas verticais") << TTipoGrafico::AreasVerticais << "QAreaSeries" << 2 << 3;
+    QTest::newRow("areas horizontais") << TTipoGrafico::AreasHorizontais << "QAreaSeries" << 2 << 3;
+    QTest::newRow("rosca") << TTipoGrafico::Rosca << "QPieSeries" << 1 << 3;
+    QTest::newRow("bolhas") << TTipoGrafico::Bolhas << "QScatterSeries" << 3 << 3;   // one series per bubble size
+    QTest::newRow("pontos") << TTipoGrafico::Pontos << "QScatterSeries" << 1 << 3;
 }
 
 void TstGraficoCubo::tipos()
 {
-    QFETCH(int, tipo);
+    QFETCH(TTipoGrafico, tipo);
     QFETCH(QString, classe);
     QFETCH(int, series);
     QFETCH(int, categorias);
     Pagina p;
     p.g().SetTipo(tipo);
     QCOMPARE(p.g().Tipo(), tipo);
-    QCOMPARE(p.g().CbTipoGrafico->currentIndex(), tipo - 1);
+    QCOMPARE(p.g().CbTipoGrafico->currentIndex(), int(tipo) - 1);
     // Regions are the categories, the months the series.
     QCOMPARE(p.g().Dados().Categorias, (QStringList{"Norte", "Sul", "Leste"}));
     QCOMPARE(p.g().Dados().Series, (QStringList{"01", "02"}));
@@ -99,7 +99,7 @@ void TstGraficoCubo::tipos()
         QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
     if (auto *pie = qobject_cast<QPieSeries *>(ss[0])) {
         QCOMPARE(int(pie->count()), categorias);
-        QCOMPARE(pie->holeSize() > 0, tipo == GraficoRosca);
+        QCOMPARE(pie->holeSize() > 0, tipo == TTipoGrafico::Rosca);
         QCOMPARE(pie->sum(), 15.0 + 3.0 + 1.0);   // month 01
     } else {
         QCOMPARE(categoriasDoEixo(p.c()), categorias);
@@ -120,9 +120,9 @@ void TstGraficoCubo::tipos()
 void TstGraficoCubo::disposicaoDasBarras()
 {
     Pagina p;
-    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     p.g().cmbarDisposicao->setCurrentIndex(2);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(2).DisposicaoBar, 2);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::BarrasVerticais).DisposicaoBar, 2);
     p.g().CarregaChart();
     QVERIFY(qobject_cast<QStackedBarSeries *>(p.c().series().value(0)));
     p.g().cmbarDisposicao->setCurrentIndex(3);
@@ -133,15 +133,15 @@ void TstGraficoCubo::disposicaoDasBarras()
 void TstGraficoCubo::colunaDaPizza()
 {
     Pagina p;
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(p.g().cb_ColunaGraficoSetor->isVisibleTo(&p.g()));
     p.g().cb_ColunaGraficoSetor->setCurrentIndex(1);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(1).Coluna, 1);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Coluna, 1);
     auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->sum(), 9.0 + 4.0 + 8.0);   // month 02
     // A saved column beyond the series charts the first one.
-    ConfiguracaoGraficoCubo().Serie(1).Coluna = 9;
+    ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Coluna = 9;
     p.g().CarregaChart();
     pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QCOMPARE(pie->sum(), 19.0);
@@ -163,7 +163,7 @@ void TstGraficoCubo::variosSumarios()
     // Several summaries are the series: the months leave the columns for the page area.
     TGridInfo &m = p.pagina.Modelo();
     m.MoveDimension(m.ColumnDims()[0], dgPage, 0);
-    p.g().SetTipo(GraficoLinhasVerticais);
+    p.g().SetTipo(TTipoGrafico::LinhasVerticais);
     for (int i = 0; i < 3; ++i) {
         p.g().cb_Sumarios->setCurrentIndex(i);
         QVERIFY(p.g().AdicionaSumario());
@@ -180,7 +180,7 @@ void TstGraficoCubo::variosSumarios()
     p.g().cb_Sumarios->setCurrentIndex(2);
     p.g().cb_EstiloSum->setCurrentText(QStringLiteral("Linha Horizontal"));
     QVERIFY(p.g().AdicionaSumario());
-    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     QCOMPARE(p.c().series().size(), 2);
     QLineSeries *linha = nullptr;
     QAbstractBarSeries *barras = nullptr;
@@ -207,7 +207,7 @@ void TstGraficoCubo::variosSumarios()
 void TstGraficoCubo::segueOPivo()
 {
     Pagina p;
-    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     QCOMPARE(categoriasDoEixo(p.c()), 3);
     // Products to the columns area: the regions stay, the products become the series.
     TGridInfo &m = p.pagina.Modelo();
@@ -242,34 +242,34 @@ void TstGraficoCubo::aparencia()
     QVERIFY(p.g().ck_View3D->isChecked());
     // Controls set the records: the donut hole is kept in 1 to 99; unchecking the
     // background sets the direction 2.
-    p.g().SetTipo(GraficoRosca);
+    p.g().SetTipo(TTipoGrafico::Rosca);
     p.g().ed_RoscaPer->setValue(150);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(8).Percentual, 99);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Percentual, 99);
     p.g().ed_RoscaPer->setValue(-5);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(8).Percentual, 1);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Percentual, 1);
     p.g().CbFundoVis->setChecked(true);
     p.g().CbFundoOrientacao->menu()->actions().at(5)->trigger();
     QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 6);
     p.g().CbFundoVis->setChecked(false);
     QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 2);
     // On the pie page a gradient clears the common background, and the reverse.
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     auto *fundo = p.g().findChild<QCheckBox *>(QStringLiteral("CbSetorCorFundo"));
     auto *grad = p.g().findChild<QCheckBox *>(QStringLiteral("cb_SetorGra"));
     QVERIFY(fundo && grad);
     fundo->setChecked(true);
     grad->setChecked(true);
     QVERIFY(!fundo->isChecked());
-    QVERIFY(ConfiguracaoGraficoCubo().Serie(1).Gradiente);
-    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).FundoComum);
+    QVERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Gradiente);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).FundoComum);
     fundo->setChecked(true);
-    QVERIFY(!ConfiguracaoGraficoCubo().Serie(1).Gradiente);
+    QVERIFY(!ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Gradiente);
     // "Asterisco" is style 6 and shows again as "Asterisco".
-    p.g().SetTipo(GraficoPontos);
+    p.g().SetTipo(TTipoGrafico::Pontos);
     p.g().cb_EstPonto->setCurrentText(QStringLiteral("Asterisco"));
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(10).EstiloPonto, 6);
-    p.g().SetTipo(GraficoPizza);
-    p.g().SetTipo(GraficoPontos);
+    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pontos).EstiloPonto, 6);
+    p.g().SetTipo(TTipoGrafico::Pizza);
+    p.g().SetTipo(TTipoGrafico::Pontos);
     QCOMPARE(p.g().cb_EstPonto->currentText(), QStringLiteral("Asterisco"));
 }
 
@@ -290,13 +290,13 @@ void TstGraficoCubo::pizzaNegativa()
         preencheVendas(f);
         f.appendRow({"Oeste", "A", "01", -6.0});
     });
-    p.g().SetTipo(GraficoPizza);
+    p.g().SetTipo(TTipoGrafico::Pizza);
     auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QVERIFY(pie);
     QCOMPARE(int(pie->count()), 3);
     QVERIFY(p.g().Aviso().contains(QStringLiteral("1 valores negativos")));
     // The bars show it.
-    p.g().SetTipo(GraficoBarrasVerticais);
+    p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     QCOMPARE(categoriasDoEixo(p.c()), 4);
     QVERIFY(p.g().Aviso().isEmpty());
 }
@@ -307,7 +307,7 @@ void TstGraficoCubo::zerosComoNulos()
         preencheVendas(f);
         f.appendRow({"Oeste", "A", "01", 0.0});
     });
-    p.g().SetTipo(GraficoLinhasVerticais);
+    p.g().SetTipo(TTipoGrafico::LinhasVerticais);
     auto pontos = [&] { return int(qobject_cast<QLineSeries *>(p.c().series().value(0))->count()); };
     QCOMPARE(pontos(), 4);
     p.g().ck_ExcluirZero->setChecked(true);
@@ -341,14 +341,14 @@ void TstGraficoCubo::aparenciaSalvaRuim()
     const QStringList lidos = s.LeiaValores({{"TIPO", "42"}, {"LARGURA", "x"}, {"BRILHO", "3"}});
     QCOMPARE(lidos, (QStringList{"LARGURA=x", "BRILHO=3"}));
     QCOMPARE(c.CarregaConfiguracoes(s), QStringList{"TIPO=42"});
-    QCOMPARE(c.Tipo, int(GraficoBarrasVerticais));
-    TGraficoOpcaoSerie b = TGraficoOpcaoSerie::PadraoCubo(GraficoBarrasHorizontais);
+    QCOMPARE(c.Tipo, TTipoGrafico::BarrasVerticais);
+    TGraficoOpcaoSerie b = TGraficoOpcaoSerie::PadraoCubo(TTipoGrafico::BarrasHorizontais);
     b.Largura = 300;
     b.DisposicaoBar = 2;
     QCOMPARE(c.CarregaConfiguracoes(b), QStringList{"LARGURA=300"});
-    QCOMPARE(c.Tipo, int(GraficoBarrasHorizontais));
-    QCOMPARE(c.Serie(3).Largura, 70);
-    QCOMPARE(c.Serie(3).DisposicaoBar, 2);
+    QCOMPARE(c.Tipo, TTipoGrafico::BarrasHorizontais);
+    QCOMPARE(c.Serie(TTipoGrafico::BarrasHorizontais).Largura, 70);
+    QCOMPARE(c.Serie(TTipoGrafico::BarrasHorizontais).DisposicaoBar, 2);
     TGraficoOpcaoGerais g = c.Gerais;
     g.Dimensao = 0;
     g.ParedeEsquerda = 0x123456;
@@ -387,16 +387,16 @@ void TstGraficoCubo::padraoMantemTemaETitulos()
     c.Gerais.Titulo = QStringLiteral("T");
     c.Gerais.ExcluirNulo = true;
     c.Gerais.LegLargura = 70;
-    c.Serie(2).Largura = 20;
-    c.Serie(1).Animacao = true;
+    c.Serie(TTipoGrafico::BarrasVerticais).Largura = 20;
+    c.Serie(TTipoGrafico::Pizza).Animacao = true;
     p.g().BtConfigPadraoClick();
     QCOMPARE(c.Gerais.Theme, 4);
     QCOMPARE(c.Gerais.PaletaCores, 3);
     QCOMPARE(c.Gerais.Titulo, QStringLiteral("T"));
     QVERIFY(c.Gerais.ExcluirNulo);
     QCOMPARE(c.Gerais.LegLargura, 25);
-    QCOMPARE(c.Serie(2).Largura, 70);
-    QVERIFY(c.Serie(1).Animacao);
+    QCOMPARE(c.Serie(TTipoGrafico::BarrasVerticais).Largura, 70);
+    QVERIFY(c.Serie(TTipoGrafico::Pizza).Animacao);
 }
 
 void TstGraficoCubo::imagem()
@@ -405,9 +405,9 @@ void TstGraficoCubo::imagem()
     const QImage img = p.g().Imagem(QSize(640, 400));
     // For a look at it: OMBRIX_GRAFICO_PNG=<folder> saves one picture per kind there.
     if (const QString pasta = qEnvironmentVariable("OMBRIX_GRAFICO_PNG"); !pasta.isEmpty())
-        for (int t = GraficoPizza; t <= GraficoPontos; ++t) {
-            p.g().SetTipo(t);
-            p.g().Imagem(QSize(640, 400)).save(QStringLiteral("%1/grafico-%2.png").arg(pasta).arg(t));
+        for (const TTipoGraficoInfo &t : TiposGrafico()) {
+            p.g().SetTipo(t.Tipo);
+            p.g().Imagem(QSize(640, 400)).save(QStringLiteral("%1/grafico-%2.png").arg(pasta).arg(int(t.Tipo)));
         }
     QCOMPARE(img.size(), QSize(640, 400));
     // Something besides the white background was drawn, and the chart is still shown.
@@ -437,18 +437,18 @@ void TstGraficoCubo::numerosNoFormatoDoPrograma()
 // (no rounding to six digits), drawn outside the bars; a missing month is no zero point.
 void TstGraficoCubo::rotulosComAMascara_data()
 {
-    QTest::addColumn<int>("tipo");
+    QTest::addColumn<TTipoGrafico>("tipo");
     QTest::addColumn<int>("pontosMes01");  // points of the first series (-1: not a line or area)
-    QTest::newRow("barras verticais") << int(GraficoBarrasVerticais) << -1;
-    QTest::newRow("barras horizontais") << int(GraficoBarrasHorizontais) << -1;
-    QTest::newRow("linhas") << int(GraficoLinhasVerticais) << 3;
-    QTest::newRow("areas") << int(GraficoAreasVerticais) << 3;
-    QTest::newRow("pontos") << int(GraficoPontos) << -1;
+    QTest::newRow("barras verticais") << TTipoGrafico::BarrasVerticais << -1;
+    QTest::newRow("barras horizontais") << TTipoGrafico::BarrasHorizontais << -1;
+    QTest::newRow("linhas") << TTipoGrafico::LinhasVerticais << 3;
+    QTest::newRow("areas") << TTipoGrafico::AreasVerticais << 3;
+    QTest::newRow("pontos") << TTipoGrafico::Pontos << -1;
 }
 
 void TstGraficoCubo::rotulosComAMascara()
 {
-    QFETCH(int, tipo);
+    QFETCH(TTipoGrafico, tipo);
     QFETCH(int, pontosMes01);
     // Oeste sold only in month 02.
     Pagina p([](MemoryRowSource &f) {
@@ -467,7 +467,7 @@ void TstGraficoCubo::rotulosComAMascara()
     QStringList textos;
     for (const auto &l : r->Rotulos())
         textos << l.Texto;
-    if (tipo == GraficoPontos) {
+    if (tipo == TTipoGrafico::Pontos) {
         // one series: the first month's, where Oeste has no value
         QCOMPARE(textos, (QStringList{"15,00", "3,00", "1,00"}));
     } else {

@@ -19,6 +19,8 @@ private slots:
     void sumarios();
     void peloDocumento();
     void cores();
+    void tiposDeGrafico_data();
+    void tiposDeGrafico();
 };
 
 static QStringList nomes(const TValoresGrafico &v)
@@ -41,14 +43,14 @@ void TstGraficoOpcoes::elementosNaOrdemDoFormato()
 
 void TstGraficoOpcoes::idaEVolta_data()
 {
-    QTest::addColumn<int>("tipo");
-    for (int t = GraficoPizza; t <= GraficoPontos; ++t)
-        QTest::addRow("cubo %d", t) << t;
+    QTest::addColumn<TTipoGrafico>("tipo");
+    for (const TTipoGraficoInfo &t : TiposGrafico())
+        QTest::addRow("cubo %d", int(t.Tipo)) << t.Tipo;
 }
 
 void TstGraficoOpcoes::idaEVolta()
 {
-    QFETCH(int, tipo);
+    QFETCH(TTipoGrafico, tipo);
     TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(tipo);
     s.Coluna = 3;
     s.Animacao = true;
@@ -91,11 +93,11 @@ void TstGraficoOpcoes::valoresRuins()
 {
     QFETCH(QString, nome);
     QFETCH(QString, valor);
-    TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(GraficoBarrasVerticais);
+    TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(TTipoGrafico::BarrasVerticais);
     TValoresGrafico v = s.ValoresCubo();
     v.prepend(qMakePair(nome, valor));
     v << qMakePair(QStringLiteral("PROFBAR"), QStringLiteral("40")); // read after the bad one
-    TGraficoOpcaoSerie lida = TGraficoOpcaoSerie::PadraoCubo(GraficoBarrasVerticais);
+    TGraficoOpcaoSerie lida = TGraficoOpcaoSerie::PadraoCubo(TTipoGrafico::BarrasVerticais);
     const QStringList omitidos = lida.LeiaValores(v);
     QCOMPARE(omitidos, QStringList{nome + QLatin1Char('=') + valor});
     s.ProfBar = 40;
@@ -138,7 +140,7 @@ void TstGraficoOpcoes::sumarios()
 
 void TstGraficoOpcoes::peloDocumento()
 {
-    TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(GraficoRosca);
+    TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(TTipoGrafico::Rosca);
     s.Percentual = 60;
     s.SemOpcoes = 0;
     TGraficoOpcaoGerais g = TGraficoOpcaoGerais::PadraoCubo();
@@ -160,7 +162,7 @@ void TstGraficoOpcoes::peloDocumento()
     cubo.Visoes << vi;
     d.Cubo = cubo;
     // The ABC chart's records go under ABC.
-    d.Abc.GraficoSerie = TGraficoOpcaoSerie::PadraoAbc(2).ValoresAbc();
+    d.Abc.GraficoSerie = TGraficoOpcaoSerie::PadraoAbc(TTipoGrafico::BarrasVerticais).ValoresAbc();
     d.Abc.GraficoGeral = TGraficoOpcaoGerais::PadraoAbc().ValoresAbc();
     d.Abc.TemGrafico = true;
 
@@ -191,6 +193,47 @@ void TstGraficoOpcoes::cores()
     QCOMPARE(RgbDeCorGrafico(CorVermelhaGrafico), 0xFF0000u);
     QCOMPARE(RgbDeCorGrafico(CorAmarelaGrafico), 0xFFFF00u);
     QCOMPARE(CorGraficoDeRgb(0x123456u), 0x563412);
+}
+
+// One numbering of the kinds: every kind reads back from the number each chart saves
+// (the ABC chart's areas are its 5), and a number of neither chart is no kind.
+void TstGraficoOpcoes::tiposDeGrafico_data()
+{
+    QTest::addColumn<TTipoGrafico>("tipo");
+    QTest::addColumn<int>("codigoCubo");
+    QTest::addColumn<int>("codigoAbc");   // 0: not offered by the ABC chart
+    QTest::newRow("pizza") << TTipoGrafico::Pizza << 1 << 1;
+    QTest::newRow("barras verticais") << TTipoGrafico::BarrasVerticais << 2 << 2;
+    QTest::newRow("barras horizontais") << TTipoGrafico::BarrasHorizontais << 3 << 3;
+    QTest::newRow("linhas verticais") << TTipoGrafico::LinhasVerticais << 4 << 4;
+    QTest::newRow("linhas horizontais") << TTipoGrafico::LinhasHorizontais << 5 << 0;
+    QTest::newRow("areas verticais") << TTipoGrafico::AreasVerticais << 6 << 5;
+    QTest::newRow("areas horizontais") << TTipoGrafico::AreasHorizontais << 7 << 0;
+    QTest::newRow("rosca") << TTipoGrafico::Rosca << 8 << 0;
+    QTest::newRow("bolhas") << TTipoGrafico::Bolhas << 9 << 0;
+    QTest::newRow("pontos") << TTipoGrafico::Pontos << 10 << 0;
+}
+
+void TstGraficoOpcoes::tiposDeGrafico()
+{
+    QFETCH(TTipoGrafico, tipo);
+    QFETCH(int, codigoCubo);
+    QFETCH(int, codigoAbc);
+    QCOMPARE(TipoGraficoDoCodigo(codigoCubo), std::optional(tipo));
+    QCOMPARE(int(TGraficoOpcaoSerie::PadraoCubo(tipo).Tipo), codigoCubo);
+    QCOMPARE(InfoTipoGrafico(tipo).CodigoAbc, codigoAbc);
+    QCOMPARE(PosicaoGraficoAbc(tipo) >= 0, codigoAbc != 0);
+    if (codigoAbc != 0) {
+        QCOMPARE(TipoGraficoDoCodigoAbc(codigoAbc), std::optional(tipo));
+        QCOMPARE(int(TGraficoOpcaoSerie::PadraoAbc(tipo).Tipo), codigoAbc);
+        QCOMPARE(TiposGraficoAbc().at(size_t(codigoAbc - 1)), tipo);
+    }
+    for (int fora : {0, 11, 255}) {
+        QVERIFY(!TipoGraficoDoCodigo(fora));
+        QVERIFY(!TipoGraficoDoCodigoAbc(fora));
+    }
+    QVERIFY(!TipoGraficoDoCodigoAbc(6));
+    QCOMPARE(TiposGraficoAbc().size(), size_t(5));
 }
 
 QTEST_GUILESS_MAIN(TstGraficoOpcoes)

@@ -242,7 +242,7 @@ private slots:
         auto *graficoABC = grade->pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
         QVERIFY(graficoABC);
         QCOMPARE(graficoABC->ChartABC->chart()->series().size(), 1);
-        graficoABC->DefinaTipo(1);
+        graficoABC->DefinaTipo(ombrix::cube::TTipoGrafico::Pizza);
         auto *setores = qobject_cast<QPieSeries *>(graficoABC->ChartABC->chart()->series().first());
         QVERIFY(setores);
         QCOMPARE(setores->count(), res.recordCount());
