@@ -299,9 +299,12 @@ std::optional<TConsultaMontada> MontaConsultaFinal(TAssistenteConsulta &Assisten
         for (const TLinhaFiltro &l : f.Filtros) {
             if (l.TipoCampo != QLatin1String("L"))
                 continue;
-            static const QStringList sufixos{QString(), QStringLiteral(" = 'T'"), QStringLiteral(" = 'F'"), QString(),
-                                             QStringLiteral(" IS NOT NULL "), QStringLiteral(" IS NULL ")};
-            const QString sufixo = sufixos.value(l.Operador);
+            const TOperadorFiltro op = l.OperadorEscolhido();
+            const QString sufixo = op == TOperadorFiltro::Sim          ? QStringLiteral(" = 'T'")
+                                   : op == TOperadorFiltro::Nao        ? QStringLiteral(" = 'F'")
+                                   : op == TOperadorFiltro::Preenchido ? QStringLiteral(" IS NOT NULL ")
+                                   : op == TOperadorFiltro::Vazio      ? QStringLiteral(" IS NULL ")
+                                                                       : QString();
             if (sufixo.isEmpty())
                 continue;
             filtroLogico = true;

@@ -126,14 +126,25 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
     b.Linhas[i].Ate->setText(Ate);
 }
 
-// Registry entries of result columns, with their captions.
-void registraColunas(const QStringList &Nomes, const QStringList &Titulos)
+// Registry entries of result columns of table CLI, with their captions and filter kinds
+// (a column without filter kind gets no row).
+void registraColunas(const QStringList &Nomes, const QStringList &Titulos, const QStringList &TiposFiltro)
 {
     for (int i = 0; i < Nomes.size(); ++i) {
         TPropriedadesColuna *p = puPropConsulta.Novo(Nomes[i]);
         p->FIELDNAME = Nomes[i];
+        p->CODTAB = QStringLiteral("CLI");
         p->PP_NOMUSU = Titulos.value(i);
+        p->PP_TIPFIL = TiposFiltro.value(i);
     }
+}
+
+// The calculated columns get a filter kind, as the properties page sets it.
+void filtraCalculadas(const QString &PrefixoExpressao)
+{
+    for (const auto &e : puPropConsulta)
+        if (e.Chave.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
+            e.Objeto->PP_TIPFIL = QStringLiteral("I");
 }
 
 // A calculated column "Dobro" (twice COLUNA1) over the result.
@@ -147,6 +158,7 @@ ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, om
     r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
     r.Estado = 3;
     Cv.CrieColunaVirtual(r);
+    filtraCalculadas(PrefixoExpressao);
     return r;
 }
 
@@ -396,7 +408,7 @@ private slots:
         QStringList operadores;
         for (int k = 0; k < op->count(); ++k)
             operadores << op->itemText(k);
-        QCOMPARE(operadores, assistente.Operadores);
+        QCOMPARE(operadores, TextosOperadores(assistente.Operadores));
         QCOMPARE(lista->count(), int(assistente.Itens.size()));
         for (int k = 0; k < lista->count(); ++k)
             QCOMPARE(lista->ObtemValor(k), ValorDoItem(assistente.Itens.at(k)));
@@ -464,7 +476,7 @@ private slots:
         ds.open();
         puPropConsulta.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
-                        {QStringLiteral("Nome"), QStringLiteral("Valor")});
+                        {QStringLiteral("Nome"), QStringLiteral("Valor")}, {QStringLiteral("A"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
         const ombrix::query::TFieldVirtual v = colunaDobro(cv, ds, QStringLiteral("EXPRES"));
         QVERIFY(ds.fieldIndex(QStringLiteral("EXPRES2")) >= 0);
@@ -497,6 +509,7 @@ private slots:
 
         // The only condition on a calculated column: nothing is left of the filter.
         cv.CrieColunaVirtual(v);
+        filtraCalculadas(QStringLiteral("EXPRES"));
         puFlags.RESULTADOALTERADO = true;
         b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
@@ -522,7 +535,8 @@ private slots:
         QCOMPARE(ds.rowCount(), 6);
         puPropConsulta.Clear();
         const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
-        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")));
+        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")),
+                        {QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
         colunaDobro(cv, ds, QStringLiteral("expres"));
         QCOMPARE(ds.fieldIndex(QStringLiteral("expres3")), 3);
@@ -536,7 +550,7 @@ private slots:
         QCOMPARE(b.Linhas.size(), 4);
         QVERIFY(!puFlags.RESULTADOALTERADO);
         escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
-        escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente Intervalo"), QStringLiteral("01/02/2024"),
+        escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente"), QStringLiteral("01/02/2024"),
                 QStringLiteral("04/02/2024"));
         escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
         QVERIFY(b.ConfirmeBusca());
