@@ -524,6 +524,65 @@ private slots:
         puPropConsulta.Clear();
     }
 
+    // A date column of the result offers the wizard's date operators, periods included,
+    // numbered as the wizard numbers them; a column without filter kind gets no row.
+    void filtroDoResultadoDatas()
+    {
+        ombrix::dataset::Dataset ds;
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA0"), ombrix::dataset::FieldKind::Date));
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::String, 20));
+        for (int i = 1; i <= 10; ++i)
+            ds.appendRow({QDate(2024, 1, i), QStringLiteral("Pedido %1").arg(i)});
+        ds.open();
+        puPropConsulta.Clear();
+        registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
+                        {QStringLiteral("Data"), QStringLiteral("Obs")}, {QStringLiteral("I"), QString()});
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.DataSet = &ds;
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 1);
+        QComboBox *op = b.Linhas[0].Operador;
+        QStringList itens;
+        for (int k = 0; k < op->count(); ++k)
+            itens << op->itemText(k);
+        QCOMPARE(itens, ItensOperadores({QStringLiteral("I"), QStringLiteral("D")}));
+        QVERIFY(itens.contains(QStringLiteral("Este Mês")));
+
+        const auto filtrados = [&] {
+            QString erro;
+            if (!ds.setFilterText(b.ObtemFiltro(), &erro))
+                return -1;
+            ds.setFiltered(true);
+            return ds.recordCount();
+        };
+        // "Menor que data": one date, typed; the column keeps the wizard's index.
+        escolha(b, QStringLiteral("Data"), QStringLiteral("Menor que data"), QStringLiteral("05/01/2024"));
+        QVERIFY(b.Linhas[0].De->isEnabled());
+        QVERIFY(b.Linhas[0].Ate->isHidden());
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(filtrados(), 4);
+        QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA0"))->FILTROIDX, 37);
+
+        // "Somente" takes the two dates.
+        escolha(b, QStringLiteral("Data"), QStringLiteral("Somente"), QStringLiteral("03/01/2024"),
+                QStringLiteral("06/01/2024"));
+        QVERIFY(!b.Linhas[0].Ate->isHidden());
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(filtrados(), 4);
+
+        // A period fills the dates and leaves them to it.
+        op->setCurrentIndex(op->findText(QStringLiteral("Esta Semana")));
+        QVERIFY(!b.Linhas[0].De->isEnabled());
+        QVERIFY(!b.Linhas[0].De->text().isEmpty() && !b.Linhas[0].Ate->text().isEmpty());
+        QVERIFY(b.ConfirmeBusca());
+        QVERIFY(b.ObtemFiltro().contains(QStringLiteral("COLUNA0 >= '")));
+        QVERIFY(respostas.messages.isEmpty());
+        puPropConsulta.Clear();
+    }
+
     void filtroDoResultado()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_2"));
