@@ -141,6 +141,8 @@ std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, con
     if (d) {
         c = *d;
         c.TIPFIL = c.TIPFIL.trimmed().toUpper();
+    } else if (coluna && Dicionario && Dicionario->Tabela(p.CODTAB)) {
+        return std::nullopt;  // the table's dictionary has no row for the column
     } else {
         c.CODTAB = coluna ? p.CODTAB : QString();
         c.NOMCPO = coluna && !p.NOMCPO.isEmpty() ? p.NOMCPO : Campo;
@@ -150,6 +152,10 @@ std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, con
         c.NUMDEC = p.NUMDEC;
         const QString tipfil = p.PP_TIPFIL.trimmed().toUpper();
         c.TIPFIL = coluna && tipfil.size() > 1 ? tipfil.mid(1, 1) : tipfil;
+        // A data column whose table the dictionary does not hold (a viewer package read
+        // without it) and whose properties keep no filter kind: the kind of its values.
+        if (coluna && c.TIPFIL.isEmpty())
+            c.TIPFIL = TipoDado == u"A" ? QStringLiteral("A") : TipoDado == u"L" ? QStringLiteral("Y") : QStringLiteral("I");
         if (coluna)
             c.TIPDAD = TipoDado == u"L" ? QString() : TipoDado;
         else

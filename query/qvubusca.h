@@ -52,12 +52,14 @@ TEscolhaBusca ConfirmeBusca(const TConsultaBusca &Consulta, const QString &Tabel
 
 // The dictionary column that the result filter's row of a result field is built from:
 // for a data column (name starting with the column prefix) its dictionary row, found by
-// the column properties' CODTAB and NOMCPO (without a dictionary row: the properties'
-// filter kind, its second letter when it has two, as a viewer package keeps it); for a
-// calculated column (the expression prefix) the properties' filter kind, of data kind
-// "A" when that kind or the column is text. Nothing when the field gets no row: another
-// field, a column without properties, a column without filter kind. TipoDado: the
-// field's own data kind ("A", "N", "D", "@", "L").
+// the column properties' CODTAB and NOMCPO; when the dictionary does not hold the table
+// (a viewer package read without it), the properties' filter kind (its second letter when
+// it has two, as a package keeps it), else the kind of the field's values ("A" text, "Y"
+// yes/no, "I" the others). For a calculated column (the expression prefix) the
+// properties' filter kind, of data kind "A" when that kind or the column is text.
+// Nothing when the field gets no row: another field, a column without properties, a
+// column the table's dictionary has no row for, a column without filter kind. TipoDado:
+// the field's own data kind ("A", "N", "D", "@", "L").
 std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, const QString &TipoDado,
                                                        const TPrefixosColuna &Prefixos,
                                                        const TPropriedadesColuna *Propriedades,

@@ -524,6 +524,55 @@ private slots:
         puPropConsulta.Clear();
     }
 
+    // Which result fields get a row, and of which filter kind.
+    void colunaDoFiltroResultado_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("tipoDado");
+        QTest::addColumn<QString>("codtab");     // the column's table ("" none)
+        QTest::addColumn<QString>("ppTipfil");   // the properties' filter kind
+        QTest::addColumn<QString>("esperado");   // the row's filter kind, "-" no row
+        QTest::newRow("dicionário") << "COLUNA0" << "A" << "CLI" << "Y" << "I";
+        QTest::newRow("dicionário sem tipo de filtro") << "COLUNA1" << "A" << "CLI" << "A" << "-";
+        QTest::newRow("dicionário sem a coluna") << "COLUNA2" << "N" << "CLI" << "I" << "-";
+        QTest::newRow("pacote: tipo das propriedades") << "COLUNA0" << "N" << "PED" << "AL" << "L";
+        QTest::newRow("pacote: texto") << "COLUNA0" << "A" << "PED" << "" << "A";
+        QTest::newRow("pacote: lógico") << "COLUNA0" << "L" << "PED" << "" << "Y";
+        QTest::newRow("pacote: número") << "COLUNA0" << "N" << "PED" << "" << "I";
+        QTest::newRow("calculada") << "EXPRES1" << "N" << "" << "I" << "I";
+        QTest::newRow("calculada sem tipo de filtro") << "EXPRES1" << "N" << "" << "" << "-";
+        QTest::newRow("proporção") << "PROPOR0" << "N" << "CLI" << "I" << "-";
+    }
+    void colunaDoFiltroResultado()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, tipoDado);
+        QFETCH(QString, codtab);
+        QFETCH(QString, ppTipfil);
+        QFETCH(QString, esperado);
+        TDicionario dic;
+        TTabelaDicionario t;
+        t.CODTAB = QStringLiteral("CLI");
+        dic.Inclui(t);
+        for (const char *n : {"COLUNA0", "COLUNA1"}) {
+            TColunaDicionario c;
+            c.CODTAB = QStringLiteral("CLI");
+            c.NOMCPO = c.EXPRES = QString::fromLatin1(n);
+            c.TIPFIL = c.NOMCPO == u"COLUNA0" ? QStringLiteral("i") : QString();
+            c.TIPDAD = QStringLiteral("N");
+            dic.Inclui(c);
+        }
+        dic.Conclui();
+        TPropriedadesColuna p;
+        p.CODTAB = codtab;
+        p.NOMCPO = campo;
+        p.PP_TIPFIL = ppTipfil;
+        const TPrefixosColuna prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+        const std::optional<TColunaDicionario> c = ColunaFiltroResultado(campo, tipoDado, prefixos, &p, &dic);
+        QCOMPARE(c ? c->TIPFIL : QStringLiteral("-"), esperado);
+        QVERIFY(!ColunaFiltroResultado(campo, tipoDado, prefixos, nullptr, &dic));
+    }
+
     // A date column of the result offers the wizard's date operators, periods included,
     // numbered as the wizard numbers them; a column without filter kind gets no row.
     void filtroDoResultadoDatas()
@@ -536,11 +585,29 @@ private slots:
         ds.open();
         puPropConsulta.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
-                        {QStringLiteral("Data"), QStringLiteral("Obs")}, {QStringLiteral("I"), QString()});
+                        {QStringLiteral("Data"), QStringLiteral("Obs")}, {});
+        puPropConsulta.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
+        puPropConsulta.Find(QStringLiteral("COLUNA1"))->NOMCPO = QStringLiteral("OBS");
+        TDicionario dic;
+        TTabelaDicionario t;
+        t.CODTAB = QStringLiteral("CLI");
+        dic.Inclui(t);
+        for (const char *n : {"DATA", "OBS"}) {
+            TColunaDicionario c;
+            c.CODTAB = QStringLiteral("CLI");
+            c.NOMCPO = c.EXPRES = QString::fromLatin1(n);
+            c.NOMUSU = c.NOMCPO;
+            c.TIPFIL = c.NOMCPO == u"DATA" ? QStringLiteral("I") : QString();
+            c.TIPDAD = c.NOMCPO == u"DATA" ? QStringLiteral("D") : QStringLiteral("A");
+            c.TIPCPO = c.TIPDAD;
+            dic.Inclui(c);
+        }
+        dic.Conclui();
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
         b.DataSet = &ds;
+        b.Dicionario = &dic;
         puFlags.RESULTADOALTERADO = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 1);
