@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <array>
+
 using namespace ombrix::test;
 
 namespace {
@@ -137,6 +139,25 @@ void registraColunas(const QStringList &Nomes, const QStringList &Titulos, const
         p->PP_NOMUSU = Titulos.value(i);
         p->PP_TIPFIL = TiposFiltro.value(i);
     }
+}
+
+// Table CLI with columns given as {NOMCPO, TIPFIL, TIPDAD}.
+TDicionario dicionarioCli(const QList<std::array<const char *, 3>> &Colunas)
+{
+    TDicionario d;
+    TTabelaDicionario t;
+    t.CODTAB = QStringLiteral("CLI");
+    d.Inclui(t);
+    for (const auto &[nome, tipfil, tipdad] : Colunas) {
+        TColunaDicionario c;
+        c.CODTAB = QStringLiteral("CLI");
+        c.NOMCPO = c.EXPRES = c.NOMUSU = QString::fromLatin1(nome);
+        c.TIPFIL = QString::fromLatin1(tipfil);
+        c.TIPDAD = c.TIPCPO = QString::fromLatin1(tipdad);
+        d.Inclui(c);
+    }
+    d.Conclui();
+    return d;
 }
 
 // The calculated columns get a filter kind, as the properties page sets it.
@@ -550,19 +571,7 @@ private slots:
         QFETCH(QString, codtab);
         QFETCH(QString, ppTipfil);
         QFETCH(QString, esperado);
-        TDicionario dic;
-        TTabelaDicionario t;
-        t.CODTAB = QStringLiteral("CLI");
-        dic.Inclui(t);
-        for (const char *n : {"COLUNA0", "COLUNA1"}) {
-            TColunaDicionario c;
-            c.CODTAB = QStringLiteral("CLI");
-            c.NOMCPO = c.EXPRES = QString::fromLatin1(n);
-            c.TIPFIL = c.NOMCPO == u"COLUNA0" ? QStringLiteral("i") : QString();
-            c.TIPDAD = QStringLiteral("N");
-            dic.Inclui(c);
-        }
-        dic.Conclui();
+        const TDicionario dic = dicionarioCli({{"COLUNA0", "i", "N"}, {"COLUNA1", "", "N"}});
         TPropriedadesColuna p;
         p.CODTAB = codtab;
         p.NOMCPO = campo;
@@ -588,21 +597,7 @@ private slots:
                         {QStringLiteral("Data"), QStringLiteral("Obs")}, {});
         puPropConsulta.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
         puPropConsulta.Find(QStringLiteral("COLUNA1"))->NOMCPO = QStringLiteral("OBS");
-        TDicionario dic;
-        TTabelaDicionario t;
-        t.CODTAB = QStringLiteral("CLI");
-        dic.Inclui(t);
-        for (const char *n : {"DATA", "OBS"}) {
-            TColunaDicionario c;
-            c.CODTAB = QStringLiteral("CLI");
-            c.NOMCPO = c.EXPRES = QString::fromLatin1(n);
-            c.NOMUSU = c.NOMCPO;
-            c.TIPFIL = c.NOMCPO == u"DATA" ? QStringLiteral("I") : QString();
-            c.TIPDAD = c.NOMCPO == u"DATA" ? QStringLiteral("D") : QStringLiteral("A");
-            c.TIPCPO = c.TIPDAD;
-            dic.Inclui(c);
-        }
-        dic.Conclui();
+        const TDicionario dic = dicionarioCli({{"DATA", "I", "D"}, {"OBS", "", "A"}});
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
