@@ -8,6 +8,9 @@
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 #include "query/qvfbusca.h"
+#include "query/qvffiltros.h"
+#include "query/qvfpaginafiltros.h"
+#include "query/qvuassistente.h"
 #include "query/qvucondicoes.h"
 #include "query/qvufiltros.h"
 #include "tests/common/testdb.h"
@@ -146,6 +149,39 @@ private slots:
         while (q.next())
             achados << q.value(0).toString();
         QCOMPARE(achados, (QStringList{"Cliente 1", "Cliente 11", "Cliente 21"}));
+    }
+
+    // The wizard's filter page shows it in the text row's combo; chosen there, with a text
+    // typed, the row saves it under its index.
+    void paginaDoAssistente()
+    {
+        TOperadorDoTeste op;
+        QVERIFY(op.registrado);
+        ombrix::TestResponder respostas;
+        TAssistenteConsulta a;
+        a.DefineDicionario(dicionario());
+        InstalaCriaFiltros(a);
+        TAmbienteConsulta amb{&a, nullptr, [](const QString &, TTipoMensagem) {}};
+        TPaginaFiltros pagina(amb);
+        pagina.resize(800, 600);
+        pagina.show();
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.Fichas.first();
+        int nome = -1, codigo = -1;
+        for (int i = 0; i < ficha.Fonte().Filtros.size(); ++i)
+            (ficha.Fonte().Filtros.at(i).NomCpo == u"NOME" ? nome : codigo) = i;
+        QVERIFY(nome >= 0 && codigo >= 0);
+        TMaisComboBox *combo = ficha.Linhas.at(nome).Combo;
+        QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("Termina com"));
+        QVERIFY(ficha.Linhas.at(codigo).Combo->findText(QStringLiteral("Termina com")) < 0);
+        emit combo->activated(combo->count() - 1);
+        auto *editor = qobject_cast<QLineEdit *>(ficha.Linhas.at(nome).Editores.value(0));
+        QVERIFY(editor && editor->isEnabled());
+        editor->setText(QStringLiteral("7"));
+        emit editor->editingFinished();
+        const TLinhaFiltro &l = ficha.Fonte().Filtros.at(nome);
+        QCOMPARE(l.OperadorEscolhido(), TerminaCom);
+        QCOMPARE(LinhaFiltroSalva(l), QStringLiteral("30;CLI;NOME;%1;7;").arg(combo->count() - 1));
     }
 
     // The lookup and the result filter offer it on the text column only; in the result
