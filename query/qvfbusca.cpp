@@ -2,6 +2,7 @@
 
 #include "core/qvcfnger.h"
 #include "core/qvfmensageiro.h"
+#include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
@@ -45,6 +46,34 @@ QToolButton *botao(QWidget *pai, const char *nome, const QString &texto, const Q
 bool comeca(const QString &Nome, const QString &Prefixo)
 {
     return Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
+}
+
+// The data kind of a result field as the filter rows know it.
+QString tipoDado(ombrix::dataset::FieldKind Kind)
+{
+    using ombrix::dataset::FieldKind;
+    if (ombrix::dataset::isTextKind(Kind))
+        return QStringLiteral("A");
+    switch (Kind) {
+    case FieldKind::Date: return QStringLiteral("D");
+    case FieldKind::DateTime:
+    case FieldKind::TimeStamp: return QStringLiteral("@");
+    case FieldKind::Boolean: return QStringLiteral("L");
+    default: return QStringLiteral("N");
+    }
+}
+
+// A row's value as its edit shows it: dates as dd/mm/yyyy (with the time when it is not
+// midnight), hours as hh:mm.
+QString TextoValorFiltro(const QVariant &Valor)
+{
+    switch (Valor.typeId()) {
+    case QMetaType::QDate: return Valor.toDate().isValid() ? DataHoraParaTexto(Valor.toDate()) : QString();
+    case QMetaType::QDateTime:
+        return Valor.toDateTime().isValid() ? DataHoraParaTexto(Valor.toDateTime()) : QString();
+    case QMetaType::QTime: return Valor.toTime().isValid() ? Valor.toTime().toString(QStringLiteral("HH:mm")) : QString();
+    default: return Valor.toString();
+    }
 }
 } // namespace
 
@@ -172,18 +201,23 @@ TfrmBusca::TLinha &TfrmBusca::novaLinha(const QString &Rotulo, const QStringList
 void TfrmBusca::operadorMudou(int Indice)
 {
     TLinha &l = Linhas[Indice];
+    // The row's own rules: a separator goes back to "Todos", a period fills the dates
+    // (from the start date typed, for the "... que data" operators), the editors follow
+    // the operator, the multiple choices open the check-list dialog.
+    l.Filtro.Operador = l.Operador->currentIndex();
+    if (!l.Lista) {
+        DefinaValorFiltro(l.Filtro, false, l.De->text());
+        DefinaValorFiltro(l.Filtro, true, l.Ate->text());
+    }
+    TFonteConsulta fonte;
+    fonte.Filtros = {l.Filtro};
+    ComboBoxFiltroCloseUp(fonte, 0);
+    l.Filtro = fonte.Filtros.constFirst();
+    if (l.Operador->currentIndex() != l.Filtro.Operador) {
+        const QSignalBlocker b(l.Operador);
+        l.Operador->setCurrentIndex(l.Filtro.Operador);
+    }
     if (l.Lista) {
-        // The row's own rules: a separator goes back to "Todos", the multiple choices
-        // open the check-list dialog instead of the drop-down.
-        TFonteConsulta fonte;
-        l.Filtro.Operador = l.Operador->currentIndex();
-        fonte.Filtros = {l.Filtro};
-        ComboBoxFiltroCloseUp(fonte, 0);
-        l.Filtro = fonte.Filtros.constFirst();
-        if (l.Operador->currentIndex() != l.Filtro.Operador) {
-            const QSignalBlocker b(l.Operador);
-            l.Operador->setCurrentIndex(l.Filtro.Operador);
-        }
         const QSignalBlocker b(l.Lista);
         l.Lista->SetTipoCombo(l.Filtro.MultiplaEscolha ? TQVTipoCombo::tcQVDialog : TQVTipoCombo::tcQVComboBox);
         if (l.Filtro.MultiplaEscolha)
@@ -193,11 +227,14 @@ void TfrmBusca::operadorMudou(int Indice)
         l.Lista->setEnabled(l.Filtro.EditoresHabilitados);
         return;
     }
-    const QString op = l.Operador->currentText();
-    const bool semValor = op == u"Todos" || op == u"Preenchido" || op == u"Vazio" || op == u"Sim" || op == u"Não"
-                          || op.isEmpty() || op.startsWith(QLatin1Char('-'));
-    l.De->setEnabled(!semValor);
-    l.Ate->setEnabled(op.endsWith(QStringLiteral("Intervalo")));
+    if (FiltroData(l.Filtro.Filtro)) {
+        l.De->setText(TextoValorFiltro(l.Filtro.ValorDe));
+        l.Ate->setText(TextoValorFiltro(l.Filtro.ValorAte));
+    }
+    const bool intervalo = l.Filtro.TipoFiltro == u"I";
+    l.De->setEnabled(l.Filtro.EditoresHabilitados);
+    l.Ate->setEnabled(intervalo && l.Filtro.AteHabilitado);
+    l.Ate->setHidden(intervalo && !l.Filtro.MostraAte);
 }
 
 void TfrmBusca::crieLista(int Indice)
@@ -256,7 +293,7 @@ void TfrmBusca::PrepareBuscaTabela()
     ctx.Origem = QStringLiteral("B");
     for (const TColunaDicionario *c : ColunasFiltroBusca(*Dicionario, TabelaBusca)) {
         TLinhaFiltro f = CriaListaFiltros(*Dicionario, *c, c->TIPDAD, QStringLiteral("00"), ctx);
-        TLinha &l = novaLinha(c->NOMUSU, f.Operadores);
+        TLinha &l = novaLinha(c->NOMUSU, TextosOperadores(f.Operadores));
         l.Campo = c->NOMCPO;
         l.Filtro = f;
         const QString tipo = f.TipoFiltro.left(1).toUpper();
@@ -418,14 +455,18 @@ bool TfrmBusca::monteFiltroResultado(bool Avisa)
 {
     QList<TLinhaFiltroResultado> linhas;
     for (TLinha &l : Linhas) {
-        TLinhaFiltroResultado r{l.Campo, l.Label->text(), l.Operador->currentText(), l.De->text(), l.Ate->text(),
-                                l.Texto, l.Calculada};
-        if (l.Lista) {
-            leiaEditores(l);
-            r.Lista = true;
-            r.Filtro = l.Filtro;
+        leiaEditores(l);
+        if (!l.Lista) {
+            QString erro = l.De->isEnabled() ? DefinaValorFiltro(l.Filtro, false, l.De->text()) : QString();
+            if (erro.isEmpty() && l.Ate->isEnabled())
+                erro = DefinaValorFiltro(l.Filtro, true, l.Ate->text());
+            if (!erro.isEmpty()) {
+                if (Avisa)
+                    mensagem(erro);
+                return false;
+            }
         }
-        linhas.append(r);
+        linhas.append({{l.Campo, l.Calculada, l.Texto}, l.Filtro});
     }
     // Every column's properties lose their filter; the rows chosen set it again.
     for (const auto &e : puPropConsulta) {
@@ -478,51 +519,44 @@ void TfrmBusca::PrepareFiltroConsulta()
     bt_Pesquisa->setVisible(false);
     Notebook->setVisible(false);
     if (DataSet) {
-        using ombrix::dataset::FieldKind;
+        static const TDicionario semDicionario;
         for (int i = 0; i < DataSet->fieldCount(); ++i) {
             const ombrix::dataset::Field &f = DataSet->field(i);
-            const bool coluna = comeca(f.name, Prefixos.Coluna), expressao = comeca(f.name, Prefixos.Expressao);
-            if ((!coluna && !expressao) || !f.visible)
+            if (!f.visible)
                 continue;
             const TPropriedadesColuna *p = puPropConsulta.Find(f.name);
-            if (expressao && !p)
+            const std::optional<TColunaDicionario> coluna =
+                ColunaFiltroResultado(f.name, tipoDado(f.kind), Prefixos, p, Dicionario);
+            if (!coluna)
                 continue;
-            const bool texto = ombrix::dataset::isTextKind(f.kind);
-            const bool logico = f.kind == FieldKind::Boolean;
-            QString rotulo = p && !p->PP_NOMUSU.isEmpty() ? p->PP_NOMUSU : f.label();
-            // A column of a domain or value list: the wizard's row, with its pick list.
-            const TColunaDicionario *d = coluna && p && Dicionario ? Dicionario->Coluna(p->CODTAB, p->NOMCPO) : nullptr;
-            const QString tipfil = d ? d->TIPFIL.trimmed().left(1).toUpper() : QString();
-            if (tipfil == u"D" || tipfil == u"V") {
-                TContextoFiltro ctx;
-                ctx.Origem = QStringLiteral("F");
-                ctx.FiltroIdx = p->FILTROIDX;
-                ctx.FiltroDe = p->FILTRODE;
-                ctx.FiltroAte = p->FILTROATE;
-                TLinhaFiltro fl = CriaListaFiltros(*Dicionario, *d, d->TIPDAD, QStringLiteral("00"), ctx);
-                fl.Label = fl.Hint = QString(rotulo).replace(QLatin1Char('~'), QLatin1Char(' '));
-                TLinha &l = novaLinha(rotulo, fl.Operadores);
-                l.Campo = f.name;
-                l.Filtro = fl;
-                const int n = int(Linhas.size()) - 1;
-                crieLista(n);
-                {
-                    const QSignalBlocker b(Linhas[n].Operador);
-                    Linhas[n].Operador->setCurrentIndex(fl.Operador);
-                }
-                operadorMudou(n);
-                continue;
-            }
-            TLinha &l = novaLinha(rotulo, OperadoresResultado(texto, logico));
+            const QString rotulo = !p->PP_NOMUSU.isEmpty() ? p->PP_NOMUSU : f.label();
+            TContextoFiltro ctx;
+            ctx.Origem = QStringLiteral("F");
+            ctx.FiltroIdx = p->FILTROIDX;
+            ctx.FiltroDe = p->FILTRODE;
+            ctx.FiltroAte = p->FILTROATE;
+            TLinhaFiltro fl = CriaListaFiltros(Dicionario ? *Dicionario : semDicionario, *coluna, coluna->TIPDAD,
+                                               QStringLiteral("00"), ctx);
+            fl.Label = fl.Hint = QString(rotulo).replace(QLatin1Char('~'), QLatin1Char(' '));
+            TLinha &l = novaLinha(rotulo, TextosOperadores(fl.Operadores));
             l.Campo = f.name;
-            l.Texto = texto;
-            l.Calculada = expressao;
-            // A new row starts from the column's saved filter.
-            if (p && p->FILTROIDX > 0 && p->FILTROIDX < l.Operador->count()) {
-                l.Operador->setCurrentIndex(p->FILTROIDX);
-                l.De->setText(p->FILTRODE);
-                l.Ate->setText(p->FILTROATE);
+            l.Filtro = fl;
+            l.Texto = ombrix::dataset::isTextKind(f.kind);
+            l.Calculada = comeca(f.name, Prefixos.Expressao);
+            const int n = int(Linhas.size()) - 1;
+            const QString tipo = fl.TipoFiltro.left(1);
+            if (tipo == u"D" || tipo == u"V") {
+                crieLista(n);
+            } else {
+                // A new row starts from the column's saved filter.
+                Linhas[n].De->setText(TextoValorFiltro(fl.ValorDe));
+                Linhas[n].Ate->setText(TextoValorFiltro(fl.ValorAte));
             }
+            {
+                const QSignalBlocker b(Linhas[n].Operador);
+                Linhas[n].Operador->setCurrentIndex(fl.Operador);
+            }
+            operadorMudou(n);
         }
     }
     m_linhasResultado = true;

@@ -84,7 +84,7 @@ public:
         TComboMultiplaEscolha *Lista = nullptr;
         QString Campo;
         bool Texto = false, Calculada = false;
-        TLinhaFiltro Filtro;  // lookup rows: the dictionary's row
+        TLinhaFiltro Filtro;  // the row as the wizard builds it, from the column's dictionary row
     };
     QList<TLinha> Linhas;
 

@@ -172,7 +172,7 @@ void TFichaFiltros::criaLinha(int Indice, QWidget *Pai, int X, int Top)
     combo->setObjectName(nome(QStringLiteral("FILCOMBO")));
     combo->setGeometry(X + 190, Top - 5, 125, 24);
     combo->SetMapList(false);
-    combo->addItems(l.Operadores);
+    combo->addItems(TextosOperadores(l.Operadores));
     static_cast<TPropriedadesFiltro &>(*combo) = l;
     combo->setToolTip(l.Hint);
     connect(combo, &QComboBox::activated, this, [this, Indice](int i) { EscolhaOperador(Indice, i); });

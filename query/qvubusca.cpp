@@ -1,6 +1,5 @@
 #include "query/qvubusca.h"
 
-#include "query/qvucondicoes.h"
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -120,138 +119,73 @@ TEscolhaBusca ConfirmeBusca(const TConsultaBusca &Consulta, const QString &Tabel
     return e;
 }
 
-QStringList OperadoresResultado(bool Texto, bool Logico)
-{
-    QStringList itens{QStringLiteral("Todos")};
-    if (Texto)
-        itens << QStringLiteral("Só se Inicia com") << QStringLiteral("Só se Contém") << QStringLiteral("Não Inicia com")
-              << QStringLiteral("Não Contém");
-    else if (Logico)
-        itens << QStringLiteral("Sim") << QStringLiteral("Não");
-    else
-        itens << QStringLiteral("Somente") << QStringLiteral("Exceto") << QStringLiteral("Somente Intervalo")
-              << QStringLiteral("Exceto Intervalo") << QStringLiteral("Menor que") << QStringLiteral("Maior que");
-    itens << QStringLiteral("Preenchido") << QStringLiteral("Vazio");
-    return itens;
-}
-
 namespace {
-// A value of the dataset's filter language: texts quoted, numbers with the decimal comma.
-QString valorFiltro(const QString &v, bool texto)
+bool ComecaCom(const QString &Nome, const QString &Prefixo)
 {
-    if (texto)
-        return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    bool ok = false;
-    QString n = v.trimmed();
-    n.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok)
-        return v.trimmed();
-    // Dates and other texts: the filter reads a quoted text by the field's kind.
-    return QLatin1Char('\'') + QString(v.trimmed()).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
-// A value of the evaluator: texts between single quotes (no quote inside), numbers with ".".
-QString valorExpressao(const QString &v, bool texto)
-{
-    if (texto)
-        return QLatin1Char('\'') + QString(v).remove(QLatin1Char('\'')) + QLatin1Char('\'');
-    QString n = v.trimmed();
-    if (n.contains(QLatin1Char(',')))
-        n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return n;
+    return !Prefixo.isEmpty() && Nome.left(6).compare(Prefixo.left(6), Qt::CaseInsensitive) == 0;
 }
 } // namespace
+
+std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, const QString &TipoDado,
+                                                       const TPrefixosColuna &Prefixos,
+                                                       const TPropriedadesColuna *Propriedades,
+                                                       const TDicionario *Dicionario)
+{
+    const bool coluna = ComecaCom(Campo, Prefixos.Coluna), calculada = ComecaCom(Campo, Prefixos.Expressao);
+    if ((!coluna && !calculada) || !Propriedades)
+        return std::nullopt;
+    const TPropriedadesColuna &p = *Propriedades;
+    TColunaDicionario c;
+    const TColunaDicionario *d =
+        coluna && Dicionario ? Dicionario->Coluna(p.CODTAB, p.NOMCPO) : nullptr;
+    if (d) {
+        c = *d;
+        c.TIPFIL = c.TIPFIL.trimmed().toUpper();
+    } else if (coluna && Dicionario && Dicionario->Tabela(p.CODTAB)) {
+        return std::nullopt;  // the table's dictionary has no row for the column
+    } else {
+        c.CODTAB = coluna ? p.CODTAB : QString();
+        c.NOMCPO = coluna && !p.NOMCPO.isEmpty() ? p.NOMCPO : Campo;
+        c.EXPRES = coluna && !p.EXPRES.isEmpty() ? p.EXPRES : Campo;
+        c.TIPCPO = p.TIPCPO.isEmpty() ? TipoDado : p.TIPCPO;
+        c.TAMCPO = 255;
+        c.NUMDEC = p.NUMDEC;
+        const QString tipfil = p.PP_TIPFIL.trimmed().toUpper();
+        c.TIPFIL = coluna && tipfil.size() > 1 ? tipfil.mid(1, 1) : tipfil;
+        // A data column whose table the dictionary does not hold (a viewer package read
+        // without it) and whose properties keep no filter kind: the kind of its values.
+        if (coluna && c.TIPFIL.isEmpty())
+            c.TIPFIL = TipoDado == u"A" ? QStringLiteral("A") : TipoDado == u"L" ? QStringLiteral("Y") : QStringLiteral("I");
+        if (coluna)
+            c.TIPDAD = TipoDado == u"L" ? QString() : TipoDado;
+        else
+            c.TIPDAD = c.TIPFIL == u"A" || c.TIPCPO.startsWith(u'A') ? QStringLiteral("A") : QString();
+    }
+    if (c.TIPFIL.isEmpty())
+        return std::nullopt;
+    return c;
+}
 
 TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas)
 {
     TFiltroResultado f;
     for (const TLinhaFiltroResultado &l : Linhas) {
-        const QString &op = l.Operador;
-        if (op.isEmpty() || op == u"Todos")
+        const QString c = CondicaoResultado(l.Filtro, l.Coluna);
+        if (c.isEmpty())
             continue;
-        const bool semValor = op == u"Preenchido" || op == u"Vazio" || op == u"Sim" || op == u"Não";
-        if (l.Lista && !semValor) {
-            const QString c = CondicaoEscolhaResultado(l.Filtro, l.Campo);
-            if (c.isEmpty())
-                continue;
-            if (!f.Filtro.isEmpty())
-                f.Filtro += QStringLiteral(" and ");
-            f.Filtro += QLatin1Char('(') + c + QLatin1Char(')');
-            f.Escolheu = true;
-            if (!f.Descricao.isEmpty())
-                f.Descricao += CRLF;
-            f.Descricao += DescricaoFiltro(l.Filtro);
-            continue;
-        }
-        if (!semValor && l.De.trimmed().isEmpty())
-            continue;
-        const bool intervalo = op.endsWith(QStringLiteral("Intervalo"));
-        if (intervalo && l.Ate.trimmed().isEmpty())
-            continue;
-        QString c;
-        if (l.Calculada) {
-            const QString x = QLatin1Char(' ') + l.Campo + QLatin1Char(' ');
-            const QString a = valorExpressao(l.De, l.Texto), b = valorExpressao(l.Ate, l.Texto);
-            const QString ux = QStringLiteral("UPPER(") + x + QLatin1Char(')');
-            const QString ua = valorExpressao(l.De.toUpper(), true).chopped(1);
-            if (op == u"Só se Inicia com") c = QLatin1Char('(') + ux + QStringLiteral(" ~ ") + ua + QStringLiteral("%')");
-            else if (op == u"Só se Contém") c = QLatin1Char('(') + ux + QStringLiteral(" ~ '%") + ua.mid(1) + QStringLiteral("%')");
-            else if (op == u"Não Inicia com") c = QLatin1Char('(') + ux + QStringLiteral(" !~ ") + ua + QStringLiteral("%')");
-            else if (op == u"Não Contém") c = QLatin1Char('(') + ux + QStringLiteral(" !~ '%") + ua.mid(1) + QStringLiteral("%')");
-            else if (op == u"Somente") c = QLatin1Char('(') + x + QStringLiteral(" = ") + a + QLatin1Char(')');
-            else if (op == u"Exceto") c = QLatin1Char('(') + x + QStringLiteral(" <> ") + a + QLatin1Char(')');
-            else if (op == u"Somente Intervalo")
-                c = QStringLiteral("((") + x + QStringLiteral(" >= ") + a + QStringLiteral(") and (") + x
-                    + QStringLiteral(" <= ") + b + QStringLiteral("))");
-            else if (op == u"Exceto Intervalo")
-                c = QStringLiteral("((") + x + QStringLiteral(" < ") + a + QStringLiteral(") or (") + x
-                    + QStringLiteral(" > ") + b + QStringLiteral("))");
-            else if (op == u"Menor que") c = QLatin1Char('(') + x + QStringLiteral(" < ") + a + QLatin1Char(')');
-            else if (op == u"Maior que") c = QLatin1Char('(') + x + QStringLiteral(" > ") + a + QLatin1Char(')');
-            else if (op == u"Sim") c = QLatin1Char('(') + x + QStringLiteral(" = TRUE)");
-            else if (op == u"Não") c = QLatin1Char('(') + x + QStringLiteral(" = FALSE)");
-            else
-                continue;  // a calculated value is never empty
+        if (l.Coluna.Calculada) {
             if (!f.Expressao.isEmpty())
                 f.Expressao += QStringLiteral(" and ");
             f.Expressao += c;
         } else {
-            const QString &x = l.Campo;
-            const QString a = valorFiltro(l.De, l.Texto), b = valorFiltro(l.Ate, l.Texto);
-            const QString ux = QStringLiteral("upper(") + x + QLatin1Char(')');
-            const QString ua = valorFiltro(l.De.toUpper(), true).chopped(1);
-            if (op == u"Só se Inicia com") c = ux + QStringLiteral(" like ") + ua + QStringLiteral("%'");
-            else if (op == u"Só se Contém") c = ux + QStringLiteral(" like '%") + ua.mid(1) + QStringLiteral("%'");
-            else if (op == u"Não Inicia com")
-                c = QLatin1Char('(') + x + QStringLiteral(" is null or not(") + ux + QStringLiteral(" like ") + ua
-                    + QStringLiteral("%'))");
-            else if (op == u"Não Contém")
-                c = QLatin1Char('(') + x + QStringLiteral(" is null or not(") + ux + QStringLiteral(" like '%")
-                    + ua.mid(1) + QStringLiteral("%'))");
-            else if (op == u"Somente") c = x + QStringLiteral(" = ") + a;
-            else if (op == u"Exceto") c = x + QStringLiteral(" <> ") + a;
-            else if (op == u"Somente Intervalo")
-                c = QLatin1Char('(') + x + QStringLiteral(" >= ") + a + QStringLiteral(") AND (") + x
-                    + QStringLiteral(" <= ") + b + QLatin1Char(')');
-            else if (op == u"Exceto Intervalo")
-                c = QStringLiteral("not((") + x + QStringLiteral(" >= ") + a + QStringLiteral(") AND (") + x
-                    + QStringLiteral(" <= ") + b + QStringLiteral("))");
-            else if (op == u"Menor que") c = x + QStringLiteral(" < ") + a;
-            else if (op == u"Maior que") c = x + QStringLiteral(" > ") + a;
-            else if (op == u"Sim") c = x + QStringLiteral(" = 'T'");
-            else if (op == u"Não") c = x + QStringLiteral(" = 'F'");
-            else if (op == u"Preenchido") c = QLatin1Char('(') + x + QStringLiteral(" is not Null)");
-            else if (op == u"Vazio") c = QLatin1Char('(') + x + QStringLiteral(" is Null)");
-            else
-                continue;
             if (!f.Filtro.isEmpty())
                 f.Filtro += QStringLiteral(" and ");
             f.Filtro += QLatin1Char('(') + c + QLatin1Char(')');
         }
         f.Escolheu = true;
-        QString linha = QLatin1Char(' ') + l.Titulo + QStringLiteral(": ") + op;
-        if (!semValor)
-            linha += QLatin1Char(' ') + l.De + (intervalo ? QStringLiteral(" até ") + l.Ate : QString());
+        const QString linha = DescricaoFiltro(l.Filtro);
+        if (linha.isEmpty())
+            continue;
         if (!f.Descricao.isEmpty())
             f.Descricao += CRLF;
         f.Descricao += linha;

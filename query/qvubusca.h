@@ -8,6 +8,9 @@
 //
 // Result filter: one row per result column; each row chosen becomes a condition of the
 // dataset's filter text (data columns) or of the evaluator (calculated columns).
+#include "core/qvufnger_dialeto.h"
+#include "core/qvupropcol.h"
+#include "query/qvucondicoes.h"
 #include "query/qvudicionario.h"
 #include "query/qvufragmentosql.h"
 #include "query/qvumodeloconsulta.h"
@@ -15,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <optional>
 
 // The columns of the lookup's filter rows.
 QList<const TColunaDicionario *> ColunasFiltroBusca(const TDicionario &Dicionario, const QString &Tabela);
@@ -45,17 +50,24 @@ struct TEscolhaBusca {
 // Consulta.Campos.
 TEscolhaBusca ConfirmeBusca(const TConsultaBusca &Consulta, const QString &Tabela, const QList<QVariantList> &Registros);
 
-// One row of the result filter, as typed.
+// The dictionary column that the result filter's row of a result field is built from:
+// for a data column (name starting with the column prefix) its dictionary row, found by
+// the column properties' CODTAB and NOMCPO; when the dictionary does not hold the table
+// (a viewer package read without it), the properties' filter kind (its second letter when
+// it has two, as a package keeps it), else the kind of the field's values ("A" text, "Y"
+// yes/no, "I" the others). For a calculated column (the expression prefix) the
+// properties' filter kind, of data kind "A" when that kind or the column is text.
+// Nothing when the field gets no row: another field, a column without properties, a
+// column the table's dictionary has no row for, a column without filter kind. TipoDado:
+// the field's own data kind ("A", "N", "D", "@", "L").
+std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, const QString &TipoDado,
+                                                       const TPrefixosColuna &Prefixos,
+                                                       const TPropriedadesColuna *Propriedades,
+                                                       const TDicionario *Dicionario);
+
+// One row of the result filter: its column and the row as the user left it.
 struct TLinhaFiltroResultado {
-    QString Campo;       // result field name
-    QString Titulo;      // caption
-    QString Operador;    // the operator's text ("Só se Contém", "Somente Intervalo", ...)
-    QString De, Ate;     // the values as typed
-    bool Texto = false;  // a text column
-    bool Calculada = false;  // a calculated column: the condition is the evaluator's
-    // A column of a domain or value list: its row as the wizard builds it (pick list,
-    // operators, the items chosen); Operador is its operator's text.
-    bool Lista = false;
+    TColunaResultado Coluna;
     TLinhaFiltro Filtro;
 };
 
@@ -66,7 +78,5 @@ struct TFiltroResultado {
     bool Escolheu = false;
 };
 
-// The operators a result column offers: "Todos" first.
-QStringList OperadoresResultado(bool Texto, bool Logico);
 // The conditions of the rows (those with operator "Todos" or without a value add nothing).
 TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas);

@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_dialeto.h"
 #include "platform/erro.h"
+#include "platform/xml/valores.h"
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
 #include "query/qvuoperadores.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using F = TFragmentoSQL;
+using O = TOperadorFiltro;
 
 const QString Juncao = QStringLiteral("\r\nand ");
 
@@ -49,22 +51,40 @@ QVariant LeNumero(const TLinhaFiltro &Linha, const QString &Texto)
     return d;
 }
 
-// The flag and the operator of an interval's index: "S" compares the from value alone.
+// The flag and the operator of an interval's operator: "S" compares the from value alone.
 struct TComparacao {
     bool Unico = false;
     QString Operador;
 };
-TComparacao OperadorComparacao(int Indice, const QVariant &De, const QVariant &Ate)
+TComparacao OperadorComparacao(O Operador, const QVariant &De, const QVariant &Ate)
 {
-    switch (Indice) {
-    case 1: return {true, QStringLiteral(" = ")};
-    case 2: return {true, QStringLiteral(" <> ")};
-    case 3: return {false, De == Ate ? QStringLiteral(" = ") : QString()};
-    case 4: return {false, QStringLiteral(" not ")};
-    case 5: return {true, QStringLiteral(" < ")};
-    case 6: return {true, QStringLiteral(" > ")};
+    switch (Operador) {
+    case O::Somente: return {true, QStringLiteral(" = ")};
+    case O::Exceto: return {true, QStringLiteral(" <> ")};
+    case O::SomenteIntervalo: return {false, De == Ate ? QStringLiteral(" = ") : QString()};
+    case O::ExcetoIntervalo: return {false, QStringLiteral(" not ")};
+    case O::MenorQue: return {true, QStringLiteral(" < ")};
+    case O::MaiorQue: return {true, QStringLiteral(" > ")};
     default: return {false, {}};
     }
+}
+
+// The first and the second operator of a text-kind row, whichever list it shows: a
+// numeric column compares with "like" ("Somente") or "not like" ("Exceto").
+bool PrimeiroOperador(O Operador) { return Operador == O::Somente || Operador == O::SoIniciaCom; }
+bool SegundoOperador(O Operador) { return Operador == O::Exceto || Operador == O::SoContem || Operador == O::Nao; }
+
+// The single dates of a date row compared on one side: before the first second of the
+// day, after the last one.
+bool AntesDaData(O Operador)
+{
+    return Operador == O::MenorQueData || Operador == O::MenorQueHoje || Operador == O::MenorQueOntem
+           || Operador == O::MenorQueAmanha;
+}
+bool DepoisDaData(O Operador)
+{
+    return Operador == O::MaiorQueData || Operador == O::MaiorQueHoje || Operador == O::MaiorQueOntem
+           || Operador == O::MaiorQueAmanha;
 }
 
 // A comparison of the operand with one value, or with a range of two (an absent bound
@@ -103,40 +123,40 @@ QString Preenche(const QString &Texto, const QString &Filtro, int Tamanho)
 }
 
 // Text rows: a like-pattern built here, bound.
-F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, const TOpcoesCondicao &O,
+F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, const TOpcoesCondicao &Opcoes,
                 bool &ComValor)
 {
     const QString t = L.ValorDe.toString();
     if (t.trimmed().isEmpty())
         return {};
     ComValor = true;
-    const int i = L.Operador;
+    const O op = L.OperadorEscolhido();
     if (Numerico(L.TipoCampo)) {
         // The number's text form is compared, so that every server takes "like".
         LeNumero(L, t);
         const QString cx = Ctx.codigo() == TCodigoDialeto::PostgreSQL
                                ? QStringLiteral("CAST(") + X + QStringLiteral(" AS VARCHAR)")
                                : X;
-        if (i == 1)
+        if (PrimeiroOperador(op))
             return F(cx + QStringLiteral(" like ")) + M(t.trimmed());
-        if (i == 2)
+        if (SegundoOperador(op))
             return F(QStringLiteral("(") + X + QStringLiteral(" is null or ") + cx + QStringLiteral(" not like ")) +
                    M(t.trimmed()) + F(QStringLiteral(") "));
         return {};
     }
-    if (i < 1 || i > 4)
+    if (op != O::SoIniciaCom && op != O::SoContem && op != O::NaoIniciaCom && op != O::NaoContem)
         return {};
     QString v = t + QLatin1Char('%');
-    if (i == 2 || i == 4)
+    if (op == O::SoContem || op == O::NaoContem)
         v = L.TipoCampo == QStringLiteral("4")
                 ? QLatin1Char('%') + t.trimmed().replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%')
                 : QLatin1Char('%') + v;
-    if (!O.Diferenciar)
+    if (!Opcoes.Diferenciar)
         v = v.toUpper();
-    const QString cx = O.Diferenciar ? X : QStringLiteral("upper(") + X + QLatin1Char(')');
-    if (i <= 2)
+    const QString cx = Opcoes.Diferenciar ? X : QStringLiteral("upper(") + X + QLatin1Char(')');
+    if (op == O::SoIniciaCom || op == O::SoContem)
         return F(cx + QStringLiteral(" like ")) + M(v);
-    if (O.Descreve)
+    if (Opcoes.Descreve)
         return F(QStringLiteral("(") + X + QStringLiteral(" is null or not(") + cx + QStringLiteral(" like ")) + M(v) +
                F(QStringLiteral(")) "));
     return F(QStringLiteral("(") + X + QStringLiteral(" is null or ") + cx + QStringLiteral(" not like ")) + M(v) +
@@ -159,7 +179,7 @@ F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
         return texto ? QVariant(Preenche(s, L.Filtro, L.TamCpo)) : LeNumero(L, s);
     };
     QVariant a = valor(de), b = valor(ate);
-    const TComparacao c = OperadorComparacao(L.Operador, a, b);
+    const TComparacao c = OperadorComparacao(L.OperadorEscolhido(), a, b);
     if (c.Unico)
         b = a;
     if (a.isValid() && b.isValid()) {
@@ -201,54 +221,72 @@ F CondicaoHora(const TLinhaFiltro &L, const QString &X, const TContextoSessao &C
         return oracle ? QVariant(t.toString(QStringLiteral("HHmm"))) : QVariant(t.hour() * 100 + t.minute());
     };
     const QVariant a = hhmm(t1), b = hhmm(t2);
-    const TComparacao c = OperadorComparacao(L.Operador, a, b);
+    const TComparacao c = OperadorComparacao(L.OperadorEscolhido(), a, b);
     auto valor = [&](const QVariant &v) {
         return oracle ? F(QStringLiteral("TO_DATE(")) + M(v) + F(QStringLiteral(", 'HH24:MI:SS')")) : M(v);
     };
     return Compara(GetFuncaoHORAMINUTO(Ctx.dialeto(), X), c, a, c.Unico ? a : b, valor);
 }
 
+// The first and the last second of a date row's days: one day when the row shows no
+// "Até" date, the pickers' times on a date-time column when they differ. False when
+// neither date is set, so the row does not filter.
+bool DatasDaLinha(const TLinhaFiltro &L, QDateTime &D1, QDateTime &D2)
+{
+    auto le = [](const QVariant &v) {
+        if (v.userType() == QMetaType::QDateTime)
+            return v.toDateTime();
+        if (v.userType() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        QDate d;
+        QTime t(0, 0);
+        return LeDataHora(v.toString().trimmed(), &d, &t) ? QDateTime(d, t) : QDateTime();
+    };
+    D1 = le(L.ValorDe);
+    D2 = le(L.ValorAte);
+    if (!D1.date().isValid() && !D2.date().isValid())
+        return false;
+    if (!L.MostraAte || !D2.date().isValid())
+        D2.setDate(D1.date());
+    if (!D1.date().isValid())
+        D1.setDate(D2.date());
+    if (!D2.time().isValid())
+        D2.setTime(QTime(0, 0));
+    if (!D1.time().isValid())
+        D1.setTime(QTime(0, 0));
+    if (D2.date() < D1.date()) {
+        const QDate d = D1.date();
+        D1.setDate(D2.date());
+        D2.setDate(d);
+    }
+    if (L.TipoCampo != QStringLiteral("@") || D1.time() == D2.time()) {
+        D1.setTime(QTime(0, 0));
+        D2.setTime(QTime(23, 59, 59));
+    }
+    return true;
+}
+
 // Date rows: the day's first second to the last one (or the pickers' times on a date-time
 // column when they differ).
 F CondicaoData(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, bool &ComValor)
 {
-    auto le = [](const QVariant &v) {
-        return v.userType() == QMetaType::QDateTime ? v.toDateTime() : QDateTime(v.toDate(), QTime(0, 0));
-    };
-    QDateTime d1 = le(L.ValorDe), d2 = le(L.ValorAte);
-    if (!d1.date().isValid() && !d2.date().isValid())
+    QDateTime d1, d2;
+    if (!DatasDaLinha(L, d1, d2))
         return {};
     ComValor = true;
-    if (!L.MostraAte || !d2.date().isValid())
-        d2.setDate(d1.date());
-    if (!d1.date().isValid())
-        d1.setDate(d2.date());
-    if (!d2.time().isValid())
-        d2.setTime(QTime(0, 0));
-    if (!d1.time().isValid())
-        d1.setTime(QTime(0, 0));
-    if (d2.date() < d1.date()) {
-        const QDate d = d1.date();
-        d1.setDate(d2.date());
-        d2.setDate(d);
-    }
-    if (L.TipoCampo != QStringLiteral("@") || d1.time() == d2.time()) {
-        d1.setTime(QTime(0, 0));
-        d2.setTime(QTime(23, 59, 59));
-    }
-    const int i = L.Operador;
-    if (i == 37 || (i >= 40 && i <= 42))
+    const O op = L.OperadorEscolhido();
+    if (AntesDaData(op))
         return F(X + QStringLiteral(" < ")) + M(d1);
-    if (i == 38 || (i >= 44 && i <= 46))
+    if (DepoisDaData(op))
         return F(X + QStringLiteral(" > ")) + M(d2);
     if (Ctx.codigo() == TCodigoDialeto::InterBase) {
-        if (i == 2)
+        if (op == O::Exceto)
             return F(QStringLiteral("(") + X + QStringLiteral(" < ")) + M(d1) + F(QStringLiteral(" or ") + X + QStringLiteral(" >= ")) +
                    M(d2) + F(QStringLiteral(")"));
         return F(QStringLiteral("(") + X + QStringLiteral(" >= ")) + M(d1) + F(QStringLiteral(" and ") + X + QStringLiteral(" <= ")) +
                M(d2) + F(QStringLiteral(")"));
     }
-    return F(X + (i == 2 ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) + M(d1) +
+    return F(X + (op == O::Exceto ? QStringLiteral(" not") : QString()) + QStringLiteral(" between ")) + M(d1) +
            F(QStringLiteral(" and ")) + M(d2);
 }
 
@@ -297,9 +335,8 @@ QList<TEscolhido> Escolhidos(const TLinhaFiltro &L)
 F CondicaoEscolha(const TLinhaFiltro &L, const QString &X, bool &ComValor)
 {
     const bool lista = L.TipoFiltro.startsWith(QLatin1Char('V'));
-    const QString item = L.Operadores.value(L.Operador);
-    const bool exclusao = item == TextoMultiplaExclusao;
-    const bool exceto = L.Operador == 2;
+    const bool exclusao = L.OperadorEscolhido() == O::MultiplaExclusao;
+    const bool exceto = L.OperadorEscolhido() == O::Exceto;
     auto codigo = [&](const QString &v) { return L.TipoCampo == QStringLiteral("A") ? M(v) : M(LeNumero(L, v)); };
     ComValor = L.Itens.size() != 1;
     const QList<TEscolhido> escolhidos = Escolhidos(L);
@@ -357,12 +394,21 @@ QString TextoData(const QDateTime &D)
 // are those the user sees: typed texts, captions, dates as dd/mm/yyyy, hours as hh:mm.
 QString Legenda(const TLinhaFiltro &L)
 {
-    const QString item = L.Operadores.value(L.Operador);
+    const O op = L.OperadorEscolhido();
+    const QString item = TextoOperador(op);
     const QString hint = L.Hint.isEmpty() ? Rotulo(L) : L.Hint;
-    const int i = L.Operador;
     const QChar k = L.TipoFiltro.isEmpty() ? QChar() : L.TipoFiltro.at(0);
-    if (!L.Parametro && (item == TextoVazio || item == TextoPreenchido))
+    if (!L.Parametro && (op == O::Vazio || op == O::Preenchido))
         return QLatin1Char(' ') + hint + QStringLiteral(": ") + item;
+    // An operator of its own: its text and the value typed.
+    if (const TDefinicaoOperador *d = DefinicaoOperador(op); d && (d->CondicaoSql || d->CondicaoResultado)) {
+        const QString valor = L.ValorDe.toString();
+        return QLatin1Char(' ') + hint + QStringLiteral(": ") + item
+               + (valor.isEmpty() ? QString() : QStringLiteral(" \"") + valor + QLatin1Char('"'));
+    }
+    // The operators whose item goes before a single value: the second of the list and
+    // the one-sided comparisons.
+    const bool comItem = SegundoOperador(op) || op == O::MenorQue || op == O::MaiorQue;
 
     QString de, ate;       // the texts
     bool faixa = false;    // a range: the two values differ
@@ -371,15 +417,15 @@ QString Legenda(const TLinhaFiltro &L)
         de = LegendaEscolha(L);
         if (de.isEmpty())
             return {};
-        if (item == TextoMultiplaExclusao)
+        if (op == O::MultiplaExclusao)
             de = QStringLiteral("Exceto ") + de;
-        if (i == 2 && TipoExpressao(L.Campo) != 1)
+        if (op == O::Exceto && TipoExpressao(L.Campo) != 1)
             de = QLatin1Char('"') + de + QLatin1Char('"');
     } else if (k == QLatin1Char('I') && L.Filtro == QStringLiteral("H")) {
         QTime t1, t2;
         if (!HorasDaLinha(L, t1, t2))
             return {};
-        const TComparacao c = OperadorComparacao(i, t1, t2);
+        const TComparacao c = OperadorComparacao(op, t1, t2);
         de = item + QLatin1Char(' ') + t1.toString(QStringLiteral("HH:mm"));
         ate = t2.toString(QStringLiteral("HH:mm"));
         faixa = !c.Unico && t1 != t2;
@@ -400,8 +446,8 @@ QString Legenda(const TLinhaFiltro &L)
         de = TextoData(d1);
         ate = TextoData(d2);
         faixa = true; // the day's first and last second
-        nega = i == 2;
-        if (i == 37 || i == 38 || (i >= 40 && i <= 42) || (i >= 44 && i <= 46))
+        nega = op == O::Exceto;
+        if (AntesDaData(op) || DepoisDaData(op))
             return QLatin1Char(' ') + hint + QStringLiteral(": ") + item + QStringLiteral(" (") + de + QLatin1Char(')');
     } else if (k == QLatin1Char('I')) {
         auto ponto = [](QString t) {
@@ -415,7 +461,7 @@ QString Legenda(const TLinhaFiltro &L)
         ate = ponto(L.ValorAte.toString());
         if (de.isEmpty() && ate.isEmpty())
             return {};
-        const TComparacao c = OperadorComparacao(i, de, ate);
+        const TComparacao c = OperadorComparacao(op, de, ate);
         if (c.Unico)
             ate = de;
         const bool digitos = L.Filtro == QStringLiteral("N") || L.Filtro == QStringLiteral("0") ||
@@ -429,10 +475,20 @@ QString Legenda(const TLinhaFiltro &L)
         const QString t = L.ValorDe.toString();
         if (t.trimmed().isEmpty())
             return {};
-        static const QStringList numero{QString(), QStringLiteral("Somente "), QStringLiteral("Exceto ")};
-        static const QStringList texto{QString(), QStringLiteral("Inicia com "), QStringLiteral("Contém "),
-                                       QStringLiteral("Não inicia com "), QStringLiteral("Não Contém ")};
-        de = (Numerico(L.TipoCampo) ? numero : texto).value(i) + QLatin1Char('"') + t + QLatin1Char('"');
+        QString prefixo;
+        if (Numerico(L.TipoCampo))
+            prefixo = PrimeiroOperador(op)   ? QStringLiteral("Somente ")
+                      : SegundoOperador(op) ? QStringLiteral("Exceto ")
+                                             : QString();
+        else if (op == O::SoIniciaCom)
+            prefixo = QStringLiteral("Inicia com ");
+        else if (op == O::SoContem)
+            prefixo = QStringLiteral("Contém ");
+        else if (op == O::NaoIniciaCom)
+            prefixo = QStringLiteral("Não inicia com ");
+        else if (op == O::NaoContem)
+            prefixo = QStringLiteral("Não Contém ");
+        de = prefixo + QLatin1Char('"') + t + QLatin1Char('"');
     } else {
         return {};
     }
@@ -443,9 +499,9 @@ QString Legenda(const TLinhaFiltro &L)
             if (nega)
                 de = QStringLiteral("Não é de ") + de;
             return funcao + QLatin1Char(' ') + hint + QStringLiteral(": ") + de +
-                   (item == TextoDiario ? QString() : QStringLiteral(" a ") + ate);
+                   (op == O::Diario ? QString() : QStringLiteral(" a ") + ate);
         }
-        if (i == 2 || i == 5 || i == 6)
+        if (comItem)
             de = item + QLatin1Char(' ') + de;
         return funcao + QStringLiteral("  ") + hint + QStringLiteral(": ") + de;
     }
@@ -453,9 +509,9 @@ QString Legenda(const TLinhaFiltro &L)
         if (nega)
             de = QStringLiteral("Não é de ") + de;
         return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de) +
-               (item == TextoDiario ? QString() : QStringLiteral(" a ") + PrimeiroPontoVirgula(ate));
+               (op == O::Diario ? QString() : QStringLiteral(" a ") + PrimeiroPontoVirgula(ate));
     }
-    if ((L.TipoCampo == QStringLiteral("A") || Numerico(L.TipoCampo)) && (i == 2 || i == 5 || i == 6))
+    if ((L.TipoCampo == QStringLiteral("A") || Numerico(L.TipoCampo)) && comItem)
         de = item + QLatin1Char(' ') + de;
     return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de);
 }
@@ -491,11 +547,24 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
     if (tipo == 0)
         return r;
     const QString X = ExpressaoQualificada(Linha.Arquivo, Linha.Campo);
-    const QString item = Linha.Operadores.at(Linha.Operador);
+    const O op = Linha.OperadorEscolhido();
     const bool oracle = Contexto.codigo() == TCodigoDialeto::Oracle;
 
-    if (item == TextoVazio || item == TextoPreenchido) {
-        const bool vazio = item == TextoVazio;
+    // An operator of its own writes its condition itself, over the value typed.
+    if (const TDefinicaoOperador *d = DefinicaoOperador(op); d && d->CondicaoSql) {
+        const QVariant de = Linha.ValorDe, ate = Linha.ValorAte;
+        const bool semValor = de.isNull() || de.toString().trimmed().isEmpty();
+        if (d->Uso != TUsoValor::Nenhum && semValor)
+            return r;
+        r.Condicao = TextosComLargura(d->CondicaoSql({X, de, ate, false}), Contexto);
+        r.ComValor = !r.Condicao.isEmpty() && !semValor;
+        if (!r.Condicao.isEmpty() && Opcoes.Descreve)
+            r.Descricao = Legenda(Linha);
+        return r;
+    }
+
+    if (op == O::Vazio || op == O::Preenchido) {
+        const bool vazio = op == O::Vazio;
         if (oracle) {
             const QString x = Linha.TipoCampo == QStringLiteral("A") && tipo == 2
                                   ? QStringLiteral("ltrim(") + X + QLatin1Char(')')
@@ -583,18 +652,17 @@ QString TextoFiltroResultado(const QString &Texto)
 }
 } // namespace
 
+namespace {
+// A domain or value-list row over the result: its items matched by their captions.
 QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo)
 {
-    const QString item = Linha.Operadores.value(Linha.Operador);
-    if (Linha.Operador <= 0 || item == TextoVazio || item == TextoPreenchido)
-        return {};
     const QList<TEscolhido> escolhidos = Escolhidos(Linha);
     if (escolhidos.isEmpty())
         return {};
     // Blanks around a description do not count: the items show DESDOM trimmed.
     const QString x = QStringLiteral("trim(") + Campo + QLatin1Char(')');
     if (!Linha.MultiplaEscolha)
-        return x + (Linha.Operador == 2 ? QStringLiteral(" <> ") : QStringLiteral(" = "))
+        return x + (Linha.OperadorEscolhido() == O::Exceto ? QStringLiteral(" <> ") : QStringLiteral(" = "))
                + TextoFiltroResultado(escolhidos.constFirst().Legenda);
     QString c;
     for (const TEscolhido &e : escolhidos) {
@@ -603,7 +671,136 @@ QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo
         c += QLatin1Char('(') + x + QStringLiteral(" = ") + TextoFiltroResultado(e.Legenda) + QLatin1Char(')');
     }
     c = QLatin1Char('(') + c + QLatin1Char(')');
-    return item == TextoMultiplaExclusao ? QStringLiteral("not") + c : c;
+    return Linha.OperadorEscolhido() == O::MultiplaExclusao ? QStringLiteral("not") + c : c;
+}
+
+// A typed value of the dataset's filter language: texts quoted, numbers as typed.
+QString ValorResultado(const QString &Valor, bool Texto)
+{
+    if (Texto)
+        return TextoFiltroResultado(Valor);
+    bool ok = false;
+    QString n = Valor.trimmed();
+    n.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    // Dates and other texts: the filter reads a quoted text by the field's kind.
+    return ok ? Valor.trimmed() : TextoFiltroResultado(Valor.trimmed());
+}
+
+// A typed value of the evaluator: texts between single quotes (no quote inside), numbers
+// with ".".
+QString ValorExpressao(const QString &Valor, bool Texto)
+{
+    if (Texto)
+        return QLatin1Char('\'') + QString(Valor).remove(QLatin1Char('\'')) + QLatin1Char('\'');
+    QString n = Valor.trimmed();
+    if (n.contains(QLatin1Char(',')))
+        n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return n;
+}
+
+} // namespace
+
+QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna)
+{
+    const O op = Linha.OperadorEscolhido();
+    if (Linha.Operador <= 0 || op == O::Todos || op == O::Separador)
+        return {};
+    const bool calc = Coluna.Calculada;
+    // The evaluator names a field between blanks.
+    const QString x = calc ? QLatin1Char(' ') + Coluna.Campo + QLatin1Char(' ') : Coluna.Campo;
+    const QString de = Linha.ValorDe.toString(), ate = Linha.ValorAte.toString();
+    if (const TDefinicaoOperador *d = DefinicaoOperador(op); d && d->CondicaoResultado) {
+        if (d->Uso != TUsoValor::Nenhum && de.trimmed().isEmpty())
+            return {};
+        return d->CondicaoResultado({x, Linha.ValorDe, Linha.ValorAte, calc});
+    }
+    if (op == O::Vazio || op == O::Preenchido) {
+        if (calc)
+            return {};  // a calculated value is never empty
+        return QLatin1Char('(') + x + (op == O::Vazio ? QStringLiteral(" is Null)") : QStringLiteral(" is not Null)"));
+    }
+    if (op == O::Sim || op == O::Nao) {
+        if (calc)
+            return QLatin1Char('(') + x + (op == O::Sim ? QStringLiteral(" = TRUE)") : QStringLiteral(" = FALSE)"));
+        return x + (op == O::Sim ? QStringLiteral(" = 'T'") : QStringLiteral(" = 'F'"));
+    }
+    const QChar k = Linha.TipoFiltro.isEmpty() ? QChar() : Linha.TipoFiltro.at(0);
+    if (k == QLatin1Char('D') || k == QLatin1Char('V'))
+        return calc ? QString() : CondicaoEscolhaResultado(Linha, Coluna.Campo);
+
+    // Dates: the days of the row, or of its period.
+    if (FiltroData(Linha.Filtro)) {
+        QDateTime d1, d2;
+        if (!DatasDaLinha(Linha, d1, d2))
+            return {};
+        const auto v = [](const QDateTime &d) {
+            return QLatin1Char('\'') + d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\'');
+        };
+        QString c;
+        if (AntesDaData(op))
+            c = x + QStringLiteral(" < ") + v(d1);
+        else if (DepoisDaData(op))
+            c = x + QStringLiteral(" > ") + v(d2);
+        else
+            c = QLatin1Char('(') + x + QStringLiteral(" >= ") + v(d1) + QStringLiteral(") AND (") + x
+                + QStringLiteral(" <= ") + v(d2) + QLatin1Char(')');
+        if (op == O::Exceto)
+            c = (calc ? QStringLiteral("LIE(") : QStringLiteral("not(")) + c + QLatin1Char(')');
+        return calc ? QLatin1Char('(') + c + QLatin1Char(')') : c;
+    }
+
+    if (de.trimmed().isEmpty())
+        return {};
+    const bool intervalo = op == O::SomenteIntervalo || op == O::ExcetoIntervalo;
+    if (intervalo && ate.trimmed().isEmpty())
+        return {};
+    const bool texto = Coluna.Texto;
+    if (calc) {
+        const QString a = ValorExpressao(de, texto), b = ValorExpressao(ate, texto);
+        const QString ux = QStringLiteral("UPPER(") + x + QLatin1Char(')');
+        const QString ua = ValorExpressao(de.toUpper(), true).chopped(1);
+        switch (op) {
+        case O::SoIniciaCom: return QLatin1Char('(') + ux + QStringLiteral(" ~ ") + ua + QStringLiteral("%')");
+        case O::SoContem: return QLatin1Char('(') + ux + QStringLiteral(" ~ '%") + ua.mid(1) + QStringLiteral("%')");
+        case O::NaoIniciaCom: return QLatin1Char('(') + ux + QStringLiteral(" !~ ") + ua + QStringLiteral("%')");
+        case O::NaoContem: return QLatin1Char('(') + ux + QStringLiteral(" !~ '%") + ua.mid(1) + QStringLiteral("%')");
+        case O::Somente: return QLatin1Char('(') + x + QStringLiteral(" = ") + a + QLatin1Char(')');
+        case O::Exceto: return QLatin1Char('(') + x + QStringLiteral(" <> ") + a + QLatin1Char(')');
+        case O::SomenteIntervalo:
+            return QStringLiteral("((") + x + QStringLiteral(" >= ") + a + QStringLiteral(") and (") + x
+                   + QStringLiteral(" <= ") + b + QStringLiteral("))");
+        case O::ExcetoIntervalo:
+            return QStringLiteral("((") + x + QStringLiteral(" < ") + a + QStringLiteral(") or (") + x
+                   + QStringLiteral(" > ") + b + QStringLiteral("))");
+        case O::MenorQue: return QLatin1Char('(') + x + QStringLiteral(" < ") + a + QLatin1Char(')');
+        case O::MaiorQue: return QLatin1Char('(') + x + QStringLiteral(" > ") + a + QLatin1Char(')');
+        default: return {};
+        }
+    }
+    const QString a = ValorResultado(de, texto), b = ValorResultado(ate, texto);
+    const QString ux = QStringLiteral("upper(") + x + QLatin1Char(')');
+    const QString ua = ValorResultado(de.toUpper(), true).chopped(1);
+    switch (op) {
+    case O::SoIniciaCom: return ux + QStringLiteral(" like ") + ua + QStringLiteral("%'");
+    case O::SoContem: return ux + QStringLiteral(" like '%") + ua.mid(1) + QStringLiteral("%'");
+    case O::NaoIniciaCom:
+        return QLatin1Char('(') + x + QStringLiteral(" is null or not(") + ux + QStringLiteral(" like ") + ua
+               + QStringLiteral("%'))");
+    case O::NaoContem:
+        return QLatin1Char('(') + x + QStringLiteral(" is null or not(") + ux + QStringLiteral(" like '%") + ua.mid(1)
+               + QStringLiteral("%'))");
+    case O::Somente: return x + QStringLiteral(" = ") + a;
+    case O::Exceto: return x + QStringLiteral(" <> ") + a;
+    case O::SomenteIntervalo:
+        return QLatin1Char('(') + x + QStringLiteral(" >= ") + a + QStringLiteral(") AND (") + x + QStringLiteral(" <= ")
+               + b + QLatin1Char(')');
+    case O::ExcetoIntervalo:
+        return QStringLiteral("not((") + x + QStringLiteral(" >= ") + a + QStringLiteral(") AND (") + x
+               + QStringLiteral(" <= ") + b + QStringLiteral("))");
+    case O::MenorQue: return x + QStringLiteral(" < ") + a;
+    case O::MaiorQue: return x + QStringLiteral(" > ") + a;
+    default: return {};
+    }
 }
 
 QString ValorEscolhaResultado(const TLinhaFiltro &Linha)

@@ -50,14 +50,22 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
 // for "Todos" and for a row without a usable value.
 QString DescricaoFiltro(const TLinhaFiltro &Linha);
 
-// The condition of a domain or value-list row over a result column (Campo, its field
-// name) in the filter language of the result dataset. The result holds what the final
-// statement decoded: the domain's description, the value list's caption; so the items
-// chosen are matched by their captions, not by their codes. "Somente" and "Exceto" test
-// the drop-down's item; "Múltipla Inclusão" keeps a record holding any of the dialog's
-// items, "Múltipla Exclusão" one holding none of them. Empty when the row chooses
-// nothing ("Vazio" and "Preenchido" are the caller's, as on any column).
-QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo);
+// A column of the result held in memory.
+struct TColunaResultado {
+    QString Campo;           // its field name
+    bool Calculada = false;  // a calculated column: the condition is the evaluator's
+    bool Texto = false;      // it holds text (values are compared quoted)
+};
+
+// The condition of a row over a result column, in the filter language of the result
+// dataset, or for a calculated column in the evaluator's; empty when the row does not
+// filter. Texts are tested upper-cased with like-patterns, intervals and the one-sided
+// comparisons on the typed values, dates on the days of the row or of its period (from
+// its first to its last second). The result holds what the final statement decoded: the
+// domain's description, the value list's caption; so the items of a domain or value-list
+// row are matched by their captions, not by their codes. "Múltipla Inclusão" keeps a
+// record holding any of the dialog's items, "Múltipla Exclusão" one holding none of them.
+QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna);
 // What the result column keeps as its filter value for the row: the drop-down item's
 // caption, or "," + value + "," for each value chosen in the dialog.
 QString ValorEscolhaResultado(const TLinhaFiltro &Linha);

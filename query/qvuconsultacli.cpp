@@ -345,11 +345,11 @@ void confiraFiltros(const TFonteConsulta &Fonte, const QList<TOpcoesConsultaCli:
         if (!c || !linha)
             throw Erro(QStringLiteral("O campo %1 não tem filtro.").arg(nomeCampo(f.Coluna)), TipoErro::Conversao);
         const int pedido = f.Operador.toInt();
-        if (pedido >= linha->Operadores.size() || EhSeparadorOperador(linha->Operadores.value(pedido)))
+        if (pedido >= linha->Operadores.size() || linha->Operadores.value(pedido) == TOperadorFiltro::Separador)
             valorInvalido(QStringLiteral("Operador inexistente (de 0 a %1)").arg(linha->Operadores.size() - 1), *c,
                           f.Operador);
         if (pedido > 0 && linha->Operador != pedido)
-            valorInvalido(QStringLiteral("Valor ausente para \"%1\"").arg(linha->Operadores.value(pedido)), *c, f.De);
+            valorInvalido(QStringLiteral("Valor ausente para \"%1\"").arg(TextoOperador(linha->Operadores.value(pedido))), *c, f.De);
         if (!linha->Enabled && pedido > 0)
             valorInvalido(QStringLiteral("Filtro indisponível"), *c, f.De);
     }
@@ -544,9 +544,9 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
         for (const auto &f : filtros)
             for (int i = 0; i < Fonte.Filtros.size(); ++i) {
                 TLinhaFiltro &l = Fonte.Filtros[i];
-                const QString item = l.Operadores.value(f.Operador.toInt());
+                const TOperadorFiltro pedido = l.Operadores.value(f.Operador.toInt(), TOperadorFiltro::Todos);
                 if (l.Filtro != u"H" && mesmoCampo(f.Coluna, l.Arquivo, l.NomCpo) && l.Operador != f.Operador.toInt()
-                    && (item == TextoVazio || item == TextoPreenchido)) {
+                    && (pedido == TOperadorFiltro::Vazio || pedido == TOperadorFiltro::Preenchido)) {
                     l.Operador = f.Operador.toInt();
                     ComboBoxFiltroCloseUp(Fonte, i);
                 }

@@ -231,9 +231,9 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     l.NomeFuncao = NomeFuncao;
     l.FuncaoPai = l.Parametro ? FuncaoPai : QString();
     const TTipoLinhaFiltro tipo = TipoDaLinha(l);
-    l.Operadores = ItensOperadores(tipo);
+    l.Operadores = OperadoresDaLinha(tipo);
 
-    const int inicialParametro = IndiceInicialParametro(l.Campo, l.TipoCampo);
+    const int inicialParametro = IndiceInicialParametro(tipo, l.Campo, l.TipoCampo);
     l.Operador = l.Parametro ? inicialParametro : (l.Origem == u"B" ? 1 : 0);
 
     // The saved values.
@@ -241,23 +241,22 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     TFiltroSalvo s;
     if (salva) {
         s = LeFiltroSalvo(LinhaSalva);
-        bool ok = true;
-        int f = 0;
-        try {
-            f = TextoParaInteiro(s.Filtro);
-        } catch (...) {
-            ok = false;
-        }
-        if (!ok || !IndiceOperadorValido(tipo, f)) {
+        // An empty FILTRO is "Todos"; anything but an index of the list is logged and read
+        // as "Todos".
+        const QString filtro = s.Filtro.trimmed();
+        const std::optional<int> lido = filtro.isEmpty() ? std::optional<int>(0) : LeInteiro(filtro);
+        int f = lido.value_or(0);
+        if (!lido || !IndiceOperadorValido(tipo, f)) {
             GravaLog(QStringLiteral("CriaListaFiltros - Nao encontrado índice ") + s.Filtro
                          + QStringLiteral(" no combo de opcoes de filtro. Assumido o valor \"0\", TipDad = ") + Filtro,
                      true, true);
             f = 0;
         }
         s.Filtro = QString::number(f);
-        const QString texto = l.Operadores.value(s.Filtro.toInt());
+        const TOperadorFiltro salvo = l.Operadores.value(f, TOperadorFiltro::Todos);
         const bool excecao = l.TipoCampo == u"L";
-        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && texto != TextoVazio && texto != TextoPreenchido;
+        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && salvo != TOperadorFiltro::Vazio
+                              && salvo != TOperadorFiltro::Preenchido;
         if (!excecao && semValor)
             s.Filtro = QStringLiteral("0");
         if (!excecao && ((Filtro == u"@" && !LinhaSalva.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
@@ -337,7 +336,7 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
         l.EditoresHabilitados = false;
 
     GravaLog(QStringLiteral("CriaListaFiltros - ComboPrincipal: ") + l.Arquivo + u'.' + l.NomCpo + QStringLiteral("-> ")
-             + l.Operadores.value(l.Operador));
+             + TextoOperador(l.OperadorEscolhido()));
     GravaLog(QStringLiteral("CriaListaFiltros - Fim"));
     return l;
 }
@@ -455,13 +454,12 @@ void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido)
     const TTipoLinhaFiltro tipo = TipoDaLinha(l);
     TEscolhaOperador e = EscolhaOperador(tipo, l.Operador);
     l.Operador = e.Indice;
-    const QString texto = l.Operadores.value(l.Operador);
 
     if (FiltroData(l.Filtro)) {
         if (l.Filtro == u"@" && l.Origem == u"T" && Indice + 1 < Fonte.Filtros.size()
             && Fonte.Filtros.at(Indice + 1).Filtro == u"H") {
             TLinhaFiltro &hora = Fonte.Filtros[Indice + 1];
-            if (texto != TextoVazio && texto != TextoPreenchido) {
+            if (e.Operador != TOperadorFiltro::Vazio && e.Operador != TOperadorFiltro::Preenchido) {
                 hora.Enabled = true;
                 ComboBoxFiltroCloseUp(Fonte, Indice + 1);
             } else {
@@ -474,7 +472,7 @@ void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido)
         TLinhaFiltro &d = Fonte.Filtros[Indice];
         if (e.DefinePeriodo) {
             TPickerLinha inicio(d.ValorDe), fimPeriodo(d.ValorAte);
-            DefinePeriodo(d.Operador, inicio, fimPeriodo);
+            DefinePeriodo(e.Periodo, inicio, fimPeriodo);
         }
     }
     TLinhaFiltro &r = Fonte.Filtros[Indice];
@@ -563,24 +561,14 @@ QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
             return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
     } else {
         if (!t.isEmpty() && EhNumerico(Linha) && Linha.Filtro != u"A") {
-            bool numero = true;
-            try {
-                TextoParaNumero(t);
-            } catch (...) {
-                numero = false;
-            }
+            const bool numero = LeDecimal(t).has_value();
             if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
                 return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
             if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
                 const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
-                if (!outro.isEmpty()) {
-                    try {
-                        const double de = TextoParaNumero(Ate ? outro : t), ate = TextoParaNumero(Ate ? t : outro);
-                        if (ate < de)
-                            return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
-                    } catch (...) {
-                    }
-                }
+                const std::optional<double> de = LeDecimal(Ate ? outro : t), ate = LeDecimal(Ate ? t : outro);
+                if (de && ate && *ate < *de)
+                    return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
             }
         }
         novo = Texto;
@@ -602,8 +590,8 @@ bool VerifiqueFiltros(TModeloConsulta &Modelo, const std::function<bool(const QS
                     *FiltroLogico = true;
                 continue;
             }
-            const QString texto = l.Operadores.value(l.Operador);
-            if (texto == TextoDiario) {
+            const TOperadorFiltro operador = l.OperadorEscolhido();
+            if (operador == TOperadorFiltro::Diario) {
                 l.ValorAte = l.ValorDe.typeId() == QMetaType::QDateTime ? QVariant(l.ValorDe.toDateTime().date())
                                                                           : l.ValorDe;
                 continue;
@@ -614,10 +602,10 @@ bool VerifiqueFiltros(TModeloConsulta &Modelo, const std::function<bool(const QS
                                        + QStringLiteral("e pode conter caracteres de controle misturados com o texto")
                                        + CrLf;
                 const QString fimTexto = CrLf + CrLf + QStringLiteral("Deseja continuar mesmo assim?");
-                if (texto == u"Só se Inicia com")
+                if (operador == TOperadorFiltro::SoIniciaCom)
                     pergunta = inicio + QStringLiteral("Por isso talvez você não encontre dado algum.") + CrLf + CrLf
                                + QStringLiteral("Recomendável usar contém ao invéz de Inicia com.") + fimTexto;
-                else if (texto == u"Não Inicia com")
+                else if (operador == TOperadorFiltro::NaoIniciaCom)
                     pergunta = inicio + QStringLiteral("Por isso talvez o resultado não seja o esperado.") + CrLf + CrLf
                                + QStringLiteral("Recomendável usar não contém ao invéz de Não Inicia com.") + fimTexto;
                 if (!pergunta.isEmpty())
@@ -642,13 +630,16 @@ bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros)
             for (const TLinhaFiltro &l : f.Filtros) {
                 if (!l.Parametro || l.FuncaoPai != c.NomCpoFis)
                     continue;
-                const QString texto = l.Operadores.value(l.Operador);
-                const QString opcao = QStringLiteral("Opção: ") + texto;
-                if (l.Operador == 0 || l.Operador == 2) {
+                const TOperadorFiltro operador = l.OperadorEscolhido();
+                const QString opcao = QStringLiteral("Opção: ") + TextoOperador(operador);
+                // "Todos" and the second operator of the list ("Exceto", "Só se Contém",
+                // "Não") give a parameter no value.
+                using O = TOperadorFiltro;
+                if (operador == O::Todos || operador == O::Exceto || operador == O::SoContem || operador == O::Nao) {
                     Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro!") + CrLf;
-                } else if (!l.Campo.contains(u',') && FiltroData(l.TipoCampo) && !IndiceDataDiaria(l.Operador)) {
+                } else if (!l.Campo.contains(u',') && FiltroData(l.TipoCampo) && !OperadorDataDiaria(operador)) {
                     Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro de data diária!") + CrLf;
-                } else if ((l.TipoFiltro == u"V" || l.TipoFiltro == u"D") && (l.Operador == 4 || l.Operador == 5)) {
+                } else if ((l.TipoFiltro == u"V" || l.TipoFiltro == u"D") && OperadorMultiplo(operador)) {
                     Erros += opcao + QStringLiteral(" é inválida para campo tipo parâmetro!") + CrLf;
                 } else {
                     QString de, ate;

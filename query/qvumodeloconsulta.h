@@ -11,6 +11,7 @@
 #include "core/qvupropfiltro.h"
 
 #include "query/qvufragmentosql.h"
+#include "query/qvuoperadores.h"
 
 #include <QList>
 #include <QString>
@@ -23,9 +24,12 @@ struct TLinhaFiltro : TPropriedadesFiltro {
     // The field of this row in its source's Campos; -1 when none (a parameter row).
     int IndiceCampo = -1;
 
-    // The operator: the combo's items and the chosen one.
-    QStringList Operadores;
+    // The operator: the combo's items and the index of the chosen one (the index is what
+    // saved formats store).
+    QList<TOperadorFiltro> Operadores;
     int Operador = 0;
+    // The chosen operator ("Todos" for an index out of the list).
+    TOperadorFiltro OperadorEscolhido() const { return Operadores.value(Operador, TOperadorFiltro::Todos); }
     // The values of the editors beside the combo (one, or two for an interval) and the
     // stored values chosen in a multiple-choice editor. A text editor holds a QString; a
     // date, date-time or time picker a QDate, QDateTime or QTime (null: empty).

@@ -435,13 +435,16 @@ void TMontagem::filtros()
 void TMontagem::filtrosLogicos()
 {
     log(QStringLiteral("filtro com os campos lógicos"));
-    static const QStringList sufixos{QString(), QStringLiteral(" = 'T'"), QStringLiteral(" = 'F'"), QString(),
-                                     QStringLiteral(" IS NOT NULL "), QStringLiteral(" IS NULL ")};
     for (const TFonteConsulta &f : Modelo.Fontes())
         for (const TLinhaFiltro &l : f.Filtros) {
             if (l.TipoCampo != QLatin1String("L"))
                 continue;
-            const QString sufixo = sufixos.value(l.Operador);
+            const TOperadorFiltro op = l.OperadorEscolhido();
+            const QString sufixo = op == TOperadorFiltro::Sim          ? QStringLiteral(" = 'T'")
+                                   : op == TOperadorFiltro::Nao        ? QStringLiteral(" = 'F'")
+                                   : op == TOperadorFiltro::Preenchido ? QStringLiteral(" IS NOT NULL ")
+                                   : op == TOperadorFiltro::Vazio      ? QStringLiteral(" IS NULL ")
+                                                                       : QString();
             if (sufixo.isEmpty())
                 continue;
             filtroLogico = true;

@@ -105,7 +105,7 @@ int main(int argc, char **argv)
                 l.TipoCampo = k == 0 ? QStringLiteral("A") : QStringLiteral("N");
                 l.Arquivo = c->CODTAB;
                 l.Campo = l.NomCpo = l.Label = c->NOMCPO;
-                l.Operadores = ItensOperadores({l.TipoFiltro, l.Filtro});
+                l.Operadores = OperadoresDaLinha({l.TipoFiltro, l.Filtro});
                 l.Operador = 1;
                 l.ValorDe = k == 0 ? QStringLiteral("ABC") : QStringLiteral("10");
                 l.ValorAte = k == 0 ? QStringLiteral("ABC") : QStringLiteral("20");

@@ -170,8 +170,8 @@ struct Consulta {
         l.NomCpo = Campo;
         l.Label = Campo;
         l.Hint = Campo;
-        l.Operadores = ItensOperadores({TipoFiltro, Filtro});
-        l.Operador = int(l.Operadores.indexOf(Operador));
+        l.Operadores = OperadoresDaLinha({TipoFiltro, Filtro});
+        l.Operador = int(TextosOperadores(l.Operadores).indexOf(Operador));
         l.ValorDe = De;
         l.ValorAte = Ate.isValid() ? Ate : De;
         TFonteConsulta &f = fonte(Cod);

@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <array>
+
 using namespace ombrix::test;
 
 namespace {
@@ -126,14 +128,44 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
     b.Linhas[i].Ate->setText(Ate);
 }
 
-// Registry entries of result columns, with their captions.
-void registraColunas(const QStringList &Nomes, const QStringList &Titulos)
+// Registry entries of result columns of table CLI, with their captions and filter kinds
+// (a column without filter kind gets no row).
+void registraColunas(const QStringList &Nomes, const QStringList &Titulos, const QStringList &TiposFiltro)
 {
     for (int i = 0; i < Nomes.size(); ++i) {
         TPropriedadesColuna *p = puPropConsulta.Novo(Nomes[i]);
         p->FIELDNAME = Nomes[i];
+        p->CODTAB = QStringLiteral("CLI");
         p->PP_NOMUSU = Titulos.value(i);
+        p->PP_TIPFIL = TiposFiltro.value(i);
     }
+}
+
+// Table CLI with columns given as {NOMCPO, TIPFIL, TIPDAD}.
+TDicionario dicionarioCli(const QList<std::array<const char *, 3>> &Colunas)
+{
+    TDicionario d;
+    TTabelaDicionario t;
+    t.CODTAB = QStringLiteral("CLI");
+    d.Inclui(t);
+    for (const auto &[nome, tipfil, tipdad] : Colunas) {
+        TColunaDicionario c;
+        c.CODTAB = QStringLiteral("CLI");
+        c.NOMCPO = c.EXPRES = c.NOMUSU = QString::fromLatin1(nome);
+        c.TIPFIL = QString::fromLatin1(tipfil);
+        c.TIPDAD = c.TIPCPO = QString::fromLatin1(tipdad);
+        d.Inclui(c);
+    }
+    d.Conclui();
+    return d;
+}
+
+// The calculated columns get a filter kind, as the properties page sets it.
+void filtraCalculadas(const QString &PrefixoExpressao)
+{
+    for (const auto &e : puPropConsulta)
+        if (e.Chave.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
+            e.Objeto->PP_TIPFIL = QStringLiteral("I");
 }
 
 // A calculated column "Dobro" (twice COLUNA1) over the result.
@@ -147,6 +179,7 @@ ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, om
     r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
     r.Estado = 3;
     Cv.CrieColunaVirtual(r);
+    filtraCalculadas(PrefixoExpressao);
     return r;
 }
 
@@ -396,7 +429,7 @@ private slots:
         QStringList operadores;
         for (int k = 0; k < op->count(); ++k)
             operadores << op->itemText(k);
-        QCOMPARE(operadores, assistente.Operadores);
+        QCOMPARE(operadores, TextosOperadores(assistente.Operadores));
         QCOMPARE(lista->count(), int(assistente.Itens.size()));
         for (int k = 0; k < lista->count(); ++k)
             QCOMPARE(lista->ObtemValor(k), ValorDoItem(assistente.Itens.at(k)));
@@ -464,7 +497,7 @@ private slots:
         ds.open();
         puPropConsulta.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
-                        {QStringLiteral("Nome"), QStringLiteral("Valor")});
+                        {QStringLiteral("Nome"), QStringLiteral("Valor")}, {QStringLiteral("A"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
         const ombrix::query::TFieldVirtual v = colunaDobro(cv, ds, QStringLiteral("EXPRES"));
         QVERIFY(ds.fieldIndex(QStringLiteral("EXPRES2")) >= 0);
@@ -497,6 +530,7 @@ private slots:
 
         // The only condition on a calculated column: nothing is left of the filter.
         cv.CrieColunaVirtual(v);
+        filtraCalculadas(QStringLiteral("EXPRES"));
         puFlags.RESULTADOALTERADO = true;
         b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
@@ -511,6 +545,106 @@ private slots:
         puPropConsulta.Clear();
     }
 
+    // Which result fields get a row, and of which filter kind.
+    void colunaDoFiltroResultado_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("tipoDado");
+        QTest::addColumn<QString>("codtab");     // the column's table ("" none)
+        QTest::addColumn<QString>("ppTipfil");   // the properties' filter kind
+        QTest::addColumn<QString>("esperado");   // the row's filter kind, "-" no row
+        QTest::newRow("dicionário") << "COLUNA0" << "A" << "CLI" << "Y" << "I";
+        QTest::newRow("dicionário sem tipo de filtro") << "COLUNA1" << "A" << "CLI" << "A" << "-";
+        QTest::newRow("dicionário sem a coluna") << "COLUNA2" << "N" << "CLI" << "I" << "-";
+        QTest::newRow("pacote: tipo das propriedades") << "COLUNA0" << "N" << "PED" << "AL" << "L";
+        QTest::newRow("pacote: texto") << "COLUNA0" << "A" << "PED" << "" << "A";
+        QTest::newRow("pacote: lógico") << "COLUNA0" << "L" << "PED" << "" << "Y";
+        QTest::newRow("pacote: número") << "COLUNA0" << "N" << "PED" << "" << "I";
+        QTest::newRow("calculada") << "EXPRES1" << "N" << "" << "I" << "I";
+        QTest::newRow("calculada sem tipo de filtro") << "EXPRES1" << "N" << "" << "" << "-";
+        QTest::newRow("proporção") << "PROPOR0" << "N" << "CLI" << "I" << "-";
+    }
+    void colunaDoFiltroResultado()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, tipoDado);
+        QFETCH(QString, codtab);
+        QFETCH(QString, ppTipfil);
+        QFETCH(QString, esperado);
+        const TDicionario dic = dicionarioCli({{"COLUNA0", "i", "N"}, {"COLUNA1", "", "N"}});
+        TPropriedadesColuna p;
+        p.CODTAB = codtab;
+        p.NOMCPO = campo;
+        p.PP_TIPFIL = ppTipfil;
+        const TPrefixosColuna prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+        const std::optional<TColunaDicionario> c = ColunaFiltroResultado(campo, tipoDado, prefixos, &p, &dic);
+        QCOMPARE(c ? c->TIPFIL : QStringLiteral("-"), esperado);
+        QVERIFY(!ColunaFiltroResultado(campo, tipoDado, prefixos, nullptr, &dic));
+    }
+
+    // A date column of the result offers the wizard's date operators, periods included,
+    // numbered as the wizard numbers them; a column without filter kind gets no row.
+    void filtroDoResultadoDatas()
+    {
+        ombrix::dataset::Dataset ds;
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA0"), ombrix::dataset::FieldKind::Date));
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::String, 20));
+        for (int i = 1; i <= 10; ++i)
+            ds.appendRow({QDate(2024, 1, i), QStringLiteral("Pedido %1").arg(i)});
+        ds.open();
+        puPropConsulta.Clear();
+        registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
+                        {QStringLiteral("Data"), QStringLiteral("Obs")}, {});
+        puPropConsulta.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
+        puPropConsulta.Find(QStringLiteral("COLUNA1"))->NOMCPO = QStringLiteral("OBS");
+        const TDicionario dic = dicionarioCli({{"DATA", "I", "D"}, {"OBS", "", "A"}});
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        b.DataSet = &ds;
+        b.Dicionario = &dic;
+        puFlags.RESULTADOALTERADO = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 1);
+        QComboBox *op = b.Linhas[0].Operador;
+        QStringList itens;
+        for (int k = 0; k < op->count(); ++k)
+            itens << op->itemText(k);
+        QCOMPARE(itens, ItensOperadores({QStringLiteral("I"), QStringLiteral("D")}));
+        QVERIFY(itens.contains(QStringLiteral("Este Mês")));
+
+        const auto filtrados = [&] {
+            QString erro;
+            if (!ds.setFilterText(b.ObtemFiltro(), &erro))
+                return -1;
+            ds.setFiltered(true);
+            return ds.recordCount();
+        };
+        // "Menor que data": one date, typed; the column keeps the wizard's index.
+        escolha(b, QStringLiteral("Data"), QStringLiteral("Menor que data"), QStringLiteral("05/01/2024"));
+        QVERIFY(b.Linhas[0].De->isEnabled());
+        QVERIFY(b.Linhas[0].Ate->isHidden());
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(filtrados(), 4);
+        QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA0"))->FILTROIDX, 37);
+
+        // "Somente" takes the two dates.
+        escolha(b, QStringLiteral("Data"), QStringLiteral("Somente"), QStringLiteral("03/01/2024"),
+                QStringLiteral("06/01/2024"));
+        QVERIFY(!b.Linhas[0].Ate->isHidden());
+        QVERIFY(b.ConfirmeBusca());
+        QCOMPARE(filtrados(), 4);
+
+        // A period fills the dates and leaves them to it.
+        op->setCurrentIndex(op->findText(QStringLiteral("Esta Semana")));
+        QVERIFY(!b.Linhas[0].De->isEnabled());
+        QVERIFY(!b.Linhas[0].De->text().isEmpty() && !b.Linhas[0].Ate->text().isEmpty());
+        QVERIFY(b.ConfirmeBusca());
+        QVERIFY(b.ObtemFiltro().contains(QStringLiteral("COLUNA0 >= '")));
+        QVERIFY(respostas.messages.isEmpty());
+        puPropConsulta.Clear();
+    }
+
     void filtroDoResultado()
     {
         OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_2"));
@@ -522,7 +656,8 @@ private slots:
         QCOMPARE(ds.rowCount(), 6);
         puPropConsulta.Clear();
         const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
-        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")));
+        registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")),
+                        {QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
         colunaDobro(cv, ds, QStringLiteral("expres"));
         QCOMPARE(ds.fieldIndex(QStringLiteral("expres3")), 3);
@@ -536,7 +671,7 @@ private slots:
         QCOMPARE(b.Linhas.size(), 4);
         QVERIFY(!puFlags.RESULTADOALTERADO);
         escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
-        escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente Intervalo"), QStringLiteral("01/02/2024"),
+        escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente"), QStringLiteral("01/02/2024"),
                 QStringLiteral("04/02/2024"));
         escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
         QVERIFY(b.ConfirmeBusca());

@@ -33,7 +33,7 @@ TLinhaFiltro linha(const QString &tipoFiltro, const QString &filtro, const QStri
     l.Campo = campo;
     l.NomCpo = campo;
     l.Label = QStringLiteral("Coluna");
-    l.Operadores = ItensOperadores({tipoFiltro, filtro});
+    l.Operadores = OperadoresDaLinha({tipoFiltro, filtro});
     return l;
 }
 
@@ -43,7 +43,7 @@ void escolhe(TLinhaFiltro &l, const QString &operador)
     bool numero = false;
     l.Operador = operador.toInt(&numero);
     if (!numero)
-        l.Operador = int(l.Operadores.indexOf(operador));
+        l.Operador = int(TextosOperadores(l.Operadores).indexOf(operador));
 }
 
 // The row of a table line: kind TipoFiltro|Filtro|TipoCampo|Campo; escolha the items (de
@@ -69,7 +69,7 @@ TLinhaFiltro monta(const QString &kind, const QString &operador, QVariant de, co
     }
     l.ValorDe = de;
     l.ValorAte = ate;
-    l.MostraAte = MostraAte(l.Filtro, l.Operador);
+    l.MostraAte = MostraAte(l.Filtro, l.OperadorEscolhido());
     return l;
 }
 
@@ -163,11 +163,11 @@ private slots:
         QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
                                << QStringList() << 3 << "" << ex + " between 830 and 1200" << QVariantList{830, 1200};
 
-        QTest::newRow("empty, oracle text") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << 0 << ""
+        QTest::newRow("empty, oracle text") << nome << TextoOperador(TOperadorFiltro::Vazio) << QVariant() << QVariant() << QStringList() << 0 << ""
                                             << "ltrim(CLI.NOMCLI) IS NULL" << QVariantList{};
-        QTest::newRow("empty, mysql") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << 4 << ""
+        QTest::newRow("empty, mysql") << nome << TextoOperador(TOperadorFiltro::Vazio) << QVariant() << QVariant() << QStringList() << 4 << ""
                                       << "(CLI.NOMCLI is Null)" << QVariantList{};
-        QTest::newRow("filled, oracle number") << lim << TextoPreenchido << QVariant() << QVariant() << QStringList() << 0 << ""
+        QTest::newRow("filled, oracle number") << lim << TextoOperador(TOperadorFiltro::Preenchido) << QVariant() << QVariant() << QStringList() << 0 << ""
                                                << "CLI.LIMCRE IS NOT NULL" << QVariantList{};
 
         const QString sit = QStringLiteral("D|N|N|SITUAC");
@@ -176,17 +176,17 @@ private slots:
                                 << "CLI.SITUAC = 2" << QVariantList{2LL};
         QTest::newRow("domain except") << sit << "2" << QVariant(0) << QVariant() << itens << 3 << ""
                                        << "CLI.SITUAC <> 1" << QVariantList{1LL};
-        QTest::newRow("domain, multiple out") << sit << TextoMultiplaExclusao << QVariant() << QVariant()
+        QTest::newRow("domain, multiple out") << sit << TextoOperador(TOperadorFiltro::MultiplaExclusao) << QVariant() << QVariant()
                                               << QStringList{"*", "1", "2"} << 3 << ""
                                               << "CLI.SITUAC not in (1, 2)" << QVariantList{1LL, 2LL};
-        QTest::newRow("domain text, multiple in") << "D|A|A|TIPPES" << TextoMultiplaInclusao << QVariant() << QVariant()
+        QTest::newRow("domain text, multiple in") << "D|A|A|TIPPES" << TextoOperador(TOperadorFiltro::MultiplaInclusao) << QVariant() << QVariant()
                                                   << QStringList{"*", "F", "J"} << 3 << ""
                                                   << "CLI.TIPPES in ('F', 'J')" << QVariantList{"F", "J"};
         const QString lis = QStringLiteral("V|A|A|CODFIL");
         QTest::newRow("value list") << lis << "1" << QVariant(0) << QVariant()
                                     << QStringList{"Sul\t(FIL.REGIAO = \"S\")", "Norte\t(FIL.REGIAO = \"N\")"} << 3 << ""
                                     << "(FIL.REGIAO = 'S')" << QVariantList{"S"};
-        QTest::newRow("value list, multiple out") << lis << TextoMultiplaExclusao << QVariant() << QVariant()
+        QTest::newRow("value list, multiple out") << lis << TextoOperador(TOperadorFiltro::MultiplaExclusao) << QVariant() << QVariant()
                                                   << QStringList{"*", "(FIL.REGIAO = \"S\")", "(FIL.REGIAO = \"N\")"} << 3 << ""
                                                   << "(NOT(FIL.REGIAO = 'S') and NOT(FIL.REGIAO = 'N'))"
                                                   << QVariantList{"S", "N"};
@@ -267,8 +267,8 @@ private slots:
         QTest::newRow("hours") << "I|H|@|DATCAD" << "3" << QVariant(QTime(12, 0)) << QVariant(QTime(8, 30))
                                << QStringList() << " Cliente: Somente Intervalo 08:30 a 12:00";
 
-        QTest::newRow("empty") << nome << TextoVazio << QVariant() << QVariant() << QStringList() << " Cliente: Vazio";
-        QTest::newRow("filled") << lim << TextoPreenchido << QVariant() << QVariant() << QStringList()
+        QTest::newRow("empty") << nome << TextoOperador(TOperadorFiltro::Vazio) << QVariant() << QVariant() << QStringList() << " Cliente: Vazio";
+        QTest::newRow("filled") << lim << TextoOperador(TOperadorFiltro::Preenchido) << QVariant() << QVariant() << QStringList()
                                 << " Cliente: Preenchido";
 
         const QString sit = QStringLiteral("D|N|N|SITUAC");
@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("domain") << sit << "1" << QVariant(1) << QVariant() << itens << " Cliente: Inativo";
         QTest::newRow("domain except") << sit << "2" << QVariant(0) << QVariant() << itens
                                        << " Cliente: Exceto \"Ativo\"";
-        QTest::newRow("domain, multiple out") << sit << TextoMultiplaExclusao << QVariant() << QVariant()
+        QTest::newRow("domain, multiple out") << sit << TextoOperador(TOperadorFiltro::MultiplaExclusao) << QVariant() << QVariant()
                                               << QStringList{"*", "1", "2", "|", "Ativo\t1", "Inativo\t2"}
                                               << " Cliente: Exceto Ativo, Inativo";
         QTest::newRow("value list") << "V|A|A|CODFIL" << "1" << QVariant(1) << QVariant()

@@ -140,7 +140,7 @@ private slots:
     {
         const TFonteConsulta f = fonte(dicionario(), {{QStringLiteral("NOME"), QStringLiteral("30;CLI;NOME;2;ABC;")}}, 1);
         const TLinhaFiltro &l = f.Filtros.at(indice(f, QStringLiteral("NOME")));
-        QCOMPARE(l.Operadores.at(l.Operador), QStringLiteral("Só se Contém"));
+        QCOMPARE(l.OperadorEscolhido(), TOperadorFiltro::SoContem);
         QCOMPARE(l.ValorDe.toString(), QStringLiteral("ABC"));
         QVERIFY(l.EditoresHabilitados);
     }
@@ -195,7 +195,7 @@ private slots:
         TFonteConsulta f = fonte(dicionario());
         const int i = indice(f, QStringLiteral("DTHR"), QStringLiteral("@"));
         QCOMPARE(f.Filtros.at(i + 1).Filtro, QStringLiteral("H"));
-        f.Filtros[i].Operador = f.Filtros.at(i).Operadores.indexOf(TextoVazio);
+        f.Filtros[i].Operador = int(f.Filtros.at(i).Operadores.indexOf(TOperadorFiltro::Vazio));
         ComboBoxFiltroCloseUp(f, i);
         QVERIFY(!f.Filtros.at(i + 1).Enabled);
         QVERIFY(!f.Filtros.at(i + 1).EditoresHabilitados);

@@ -131,16 +131,81 @@ private slots:
         QFETCH(QString, campo);
         QFETCH(QString, tipoCampo);
         QFETCH(int, inicial);
-        QCOMPARE(IndiceInicialParametro(campo, tipoCampo), inicial);
+        QCOMPARE(IndiceInicialParametro(linha("I", tipoCampo, true), campo, tipoCampo), inicial);
     }
     void parametroDiario()
     {
-        const QStringList itens = ItensOperadores(linha("I", "D", true));
         QStringList aceitos;
-        for (int i = 0; i < itens.size(); ++i)
-            if (IndiceDataDiaria(i))
-                aceitos << itens.at(i);
+        for (TOperadorFiltro o : OperadoresDaLinha(linha("I", "D", true)))
+            if (OperadorDataDiaria(o))
+                aceitos << TextoOperador(o);
         QCOMPARE(aceitos, (QStringList{"Diário", "Hoje", "Ontem", "Amanhã"}));
+    }
+
+    // Every operator of every kind of row: its saved index names it again, and the index
+    // of every item but a separator names an operator whose index it is. The date periods
+    // keep their period codes as indexes.
+    void indicesSalvos_data()
+    {
+        QTest::addColumn<TTipoLinhaFiltro>("tipo");
+        for (const char *tipfil : {"D", "V", "I", "A", "L", "AL", "Y"})
+            for (const char *tipdad : {"A", "N", "0", "9", "D", "@", "H"})
+                for (const bool parametro : {false, true})
+                    for (const bool calculada : {false, true})
+                        QTest::addRow("%s %s%s%s", tipfil, tipdad, parametro ? " parâmetro" : "",
+                                      calculada ? " calculada" : "")
+                            << linha(tipfil, tipdad, parametro, calculada);
+    }
+    void indicesSalvos()
+    {
+        QFETCH(TTipoLinhaFiltro, tipo);
+        const QList<TOperadorFiltro> lista = OperadoresDaLinha(tipo);
+        QCOMPARE(lista.value(0), TOperadorFiltro::Todos);
+        for (int i = 0; i < lista.size(); ++i) {
+            const TOperadorFiltro o = lista.at(i);
+            QCOMPARE(OperadorDoIndice(tipo, i), std::optional<TOperadorFiltro>(o));
+            QCOMPARE(ItensOperadores(tipo).at(i), TextoOperador(o));
+            if (o == TOperadorFiltro::Separador) {
+                QCOMPARE(IndiceDoOperador(tipo, o), -1);
+                QCOMPARE(EscolhaOperador(tipo, i).Indice, 0);
+                continue;
+            }
+            QCOMPARE(IndiceDoOperador(tipo, o), i);
+            QCOMPARE(lista.count(o), 1);
+            const TDefinicaoOperador *d = DefinicaoOperador(o);
+            QVERIFY(d);
+            if (d->Periodo >= 0 && FiltroData(tipo.Filtro))
+                QCOMPARE(i, d->Periodo);
+        }
+        QCOMPARE(OperadorDoIndice(tipo, int(lista.size())), std::nullopt);
+        QCOMPARE(OperadorDoIndice(tipo, -1), std::nullopt);
+    }
+
+    // An operator registered later goes after every list's own items, so no saved index
+    // moves; it leaves the registry again.
+    void operadorRegistrado()
+    {
+        const auto fake = TOperadorFiltro(int(TOperadorFiltro::Registrados) + 7);
+        const TTipoLinhaFiltro texto = linha("A", "A"), data = linha("I", "D"), numero = linha("I", "N");
+        const QStringList antes = ItensOperadores(data);
+        TDefinicaoOperador d;
+        d.Operador = fake;
+        d.Texto = QStringLiteral("Termina com");
+        d.Aparece = [](const TTipoLinhaFiltro &t) { return t.Filtro == u"A"; };
+        QVERIFY(RegistreOperador(d));
+        QVERIFY(!RegistreOperador(d));
+        const int fim = IndiceDoOperador(texto, fake);
+        QCOMPARE(fim, int(ItensOperadores(texto).size()) - 1);
+        QCOMPARE(OperadorDoIndice(texto, fim), std::optional<TOperadorFiltro>(fake));
+        QCOMPARE(IndiceDoOperador(numero, fake), -1);
+        QCOMPARE(ItensOperadores(data), antes);
+        QCOMPARE(IndiceDoOperador(texto, TOperadorFiltro::Vazio), 7);
+        RemovaOperador(fake);
+        QCOMPARE(IndiceDoOperador(texto, fake), -1);
+        QVERIFY(!DefinicaoOperador(fake));
+        // The system's own operators stay.
+        RemovaOperador(TOperadorFiltro::Vazio);
+        QCOMPARE(IndiceDoOperador(texto, TOperadorFiltro::Vazio), 7);
     }
 };
 

@@ -78,12 +78,12 @@ TLinhaFiltro linha(const QString &tipo, const QString &valor)
     l.NomCpo = l.Campo;
     l.Label = QStringLiteral("Texto");
     l.TamCpo = 4100;
-    l.Operadores = ItensOperadores({l.TipoFiltro, l.Filtro});
+    l.Operadores = OperadoresDaLinha({l.TipoFiltro, l.Filtro});
     l.Operador = t.operador;
     l.ValorDe = valor;
     if (tipo == u"igual") l.ValorAte = valor;
     if (tipo == u"intervalo") l.ValorAte = valor + u'~';
-    l.MostraAte = MostraAte(l.Filtro, l.Operador);
+    l.MostraAte = MostraAte(l.Filtro, l.OperadorEscolhido());
     return l;
 }
 
