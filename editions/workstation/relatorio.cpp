@@ -1,5 +1,4 @@
 #include "editions/workstation/relatorio.h"
-#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -23,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -36,6 +36,12 @@ using ombrix::dataset::FieldKind;
 
 namespace {
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
+
+QHash<int, TImpressaoPagina> &impressoesPaginas()
+{
+    static QHash<int, TImpressaoPagina> h;
+    return h;
+}
 
 QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
@@ -299,6 +305,11 @@ void mostreListagem(TfrmLogoAppForm &Form, TPaginaGrid &g, TfrmImpressao &d)
 }
 } // namespace
 
+void RegistraImpressaoPagina(TIdPagina Pagina, TImpressaoPagina Imprime)
+{
+    impressoesPaginas().insert(int(Pagina), std::move(Imprime));
+}
+
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
@@ -315,8 +326,8 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
         return;
     }
-    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
-        return ImprimaCubo(Form, Sender, Impressora, Copias);
+    if (const TImpressaoPagina propria = impressoesPaginas().value(int(Form.PaginaAtual())))
+        return propria(Form, Sender, Impressora, Copias);
     TPaginaGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
@@ -325,7 +336,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal());
-    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -362,13 +373,13 @@ void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Iten
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
 {
     TfrmLogoAppForm *f = &Form;
-    Grid.ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    Grid.ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
 }
 
 ::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaPreview;
     TfrmLogoAppForm *f = &Form;
-    p->Imprime = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    p->Imprime = [f] { Imprima(*f, nullptr, QString(), 0); };
     return p;
 }

@@ -76,7 +76,7 @@ TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TPaginaDecisor &c, c
     if (EhCliente()) {
         o.Filtro = AdicioneExcecoesFiltro(c.Modelo(), o.Filtro,
                                           [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
-        o.Modo = Sender && Sender == Form.mnPlanilha ? 0 : Sender && Sender == Form.mnGrafico ? 2 : 1;
+        o.Modo = Form.ModoImpressaoCubo(Sender);
         if (c.ImagemGrafico)
             o.Grafico = c.ImagemGrafico;
     }
@@ -104,7 +104,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
         return;
     TfrmImpressao *d = opcoes(Form);
     d->ParaRelatorio(true);
-    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -127,14 +127,13 @@ void RegistraRelatorioCubo()
     if (registrado)
         return;
     registrado = true;
+    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
-        for (QAction *a : {f.mnPlanilha, f.mnGrafico, f.mnAmbos})
-            if (a)
-                QObject::connect(a, &QAction::triggered, &f, [form, a] {
-                    if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                        ImprimaCubo(*form, a, QString(), 0);
-                });
+        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+            if (form->PaginaAtual() == TIdPagina::pgDecisor)
+                ImprimaCubo(*form, Item, QString(), 0);
+        });
     });
     RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
         TPaginaDecisor *c = cubo(f);
@@ -153,7 +152,8 @@ void RegistraRelatorioCubo()
 ::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaDecisor;
+    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm *f = &Form;
-    p->ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    p->ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
     return p;
 }

@@ -110,8 +110,7 @@ void RegistraExportacaoSAC()
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // The key columns belong to the analysis: a new query has none.
         f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
-        if (f.pmSAC)
-            QObject::connect(f.pmSAC, &QAction::triggered, &f, [form = &f] { pmSACClick(*form); });
+        QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
         auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid));
         if (!g || !g->bt_AplicarFiltro || EdicaoAtual() == TEdicao::Selvane)
             return;

@@ -90,7 +90,7 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
     if (f.PaginaAtual() != TIdPagina::pgGrid)
         f.MudaPagina(TIdPagina::pgGrid);
     if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
-        Imprima(f, f.tbImprimir, QString(), 0);
+        Imprima(f, nullptr, QString(), 0);
     else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
         f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     if (f.PaginaAtual() == alvo)
@@ -160,7 +160,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     // Printing and the customer-service export report their faults as messages (the run
     // tree): an error among them fails the action.
     acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *Erro) {
-        return SemErroRegistrado([&] { Imprima(f, f.tbImprimir, Impressora, Copias); }, Erro);
+        return SemErroRegistrado([&] { Imprima(f, nullptr, Impressora, Copias); }, Erro);
     };
     acoes.ExportaSAC = [&f](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f); }, Erro); };
     const QString ini = f.ArquivoConfiguracao();
@@ -187,7 +187,7 @@ QString VerificaConexao(TfrmLogoAppForm &f)
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
 {
-    f.TimerServer->stop();
+    f.AtivaTimerTarefas(false);
     if (!estado.Vigia.Verifica) {
         estado.Vigia.Verifica = [&f] { return VerificaConexao(f); };
         estado.Vigia.Reabre = [&f](QString *Erro) { return f.Sessao().Reconecta(Erro); };
@@ -202,15 +202,15 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     TArvoreExecucao arvore;
     // The messages of the wizard's steps (boxes answered in the tree) go under the action
     // that runs, or under the task before its first action.
-    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.TreeViewServer);
+    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.ArvoreExecucao());
     arvore.IncluiTarefa = [&](const QString &t) {
-        nos << item(nullptr, f.TreeViewServer, t, ImagemAtiva::Tarefa);
-        f.TreeViewServer->scrollToItem(nos.last());
+        nos << item(nullptr, f.ArvoreExecucao(), t, ImagemAtiva::Tarefa);
+        f.ArvoreExecucao()->scrollToItem(nos.last());
         mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.IncluiMensagem = [&](int Pai, const QString &t, int Imagem) {
-        nos << item(nos.value(Pai), f.TreeViewServer, t, Imagem);
+        nos << item(nos.value(Pai), f.ArvoreExecucao(), t, Imagem);
         if (Imagem < 0 && nos.value(Pai))
             mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
@@ -222,10 +222,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         }
     };
     arvore.Progresso = [&](int p) {
-        if (!f.GaugeServer)
-            return;
-        f.GaugeServer->setVisible(p >= 0);
-        f.GaugeServer->setValue(std::max(0, p));
+        f.MostraProgressoTarefas(p);
         QApplication::processEvents();
     };
 
@@ -239,8 +236,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         executou = true;
         MostraJanelaServidor(f);
         f.raise();
-        if (f.bt_Ok)
-            f.bt_Ok->setEnabled(false);
+        f.HabilitaOk(false);
         QApplication::processEvents();
     };
     if (conectado) {
@@ -266,8 +262,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         falhou = true;
     }
     mensageiro->DefineGrupo(nullptr);
-    if (f.bt_Ok)
-        f.bt_Ok->setEnabled(true);
+    f.HabilitaOk(true);
     // A pass that failed on the database: the connection is checked at once (a lost one is
     // logged with its cause), and the agenda is not read from a connection that is gone.
     const bool agendaLegivel = conectado && (!falhou || estado.Vigia.Pronta());
@@ -284,14 +279,13 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         }
         painel->MostraAgenda(linhas);
     }
-    if (f.GaugeServer)
-        f.GaugeServer->setVisible(false);
+    f.MostraProgressoTarefas(-1);
     if (executou)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         g_codigoSaida = CodigoSaidaFalhaTarefa;
     if (puFlags.EXIT) {
-        ImprimeExecucao(f.TreeViewServer);
+        ImprimeExecucao(f.ArvoreExecucao());
         f.DefineFechando(true);
         const int codigo = g_codigoSaida;
         QTimer::singleShot(0, &f, [&f, codigo] {
@@ -301,7 +295,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         return;
     }
     if (!f.Fechando())
-        f.TimerServer->start();
+        f.AtivaTimerTarefas(true);
 }
 } // namespace
 
@@ -340,6 +334,6 @@ void RegistraExecutorTarefas()
         }
         auto estado = std::make_shared<TEstadoServidor>();
         f.GanchosAssistente.TimerServerTimer = [&f, estado] { TimerServerTimer(f, *estado); };
-        QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f, estado] { TimerServerTimer(f, *estado); });
+        QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f, [&f, estado] { TimerServerTimer(f, *estado); });
     });
 }

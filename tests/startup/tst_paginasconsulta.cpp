@@ -12,6 +12,7 @@
 #include "query/qvumontaconsulta.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,11 +47,11 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        form.MnTotaisColVirtual->setChecked(true);
+        ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         QVERIFY(grade->TotaisColVirtual());
-        form.MnTotaisColVirtual->setChecked(false);
+        ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(false);
         QVERIFY(!grade->TotaisColVirtual());
 
         TConsultaMontada consulta;
