@@ -55,6 +55,12 @@ public:
     // the wizard area; without one the panel holds the run tree alone.
     static void RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica);
     TPagina *Pagina(TIdPagina Pagina) const;
+    // The capability C of a page (TPagina::Capacidade), or null.
+    template <class C> C *Capacidade(TIdPagina Id) const
+    {
+        TPagina *p = Pagina(Id);
+        return p ? p->template Capacidade<C>() : nullptr;
+    }
     TIdPagina PaginaAtual() const;
     // The page switch (qvfmain_paginas.cpp) from page De to page Para: the leaving page
     // may refuse (false, nothing changes); then the new page is entered, the help strip

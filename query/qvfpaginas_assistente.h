@@ -59,8 +59,18 @@ private:
     TAmbienteConsulta m_ambiente;
 };
 
+// What the rest of the workstation asks of the tables page (its capability): the display
+// texts of the query's sources it keeps (a viewer package carries them; leaving a
+// package's result empties them).
+class TTextosFontes
+{
+public:
+    virtual ~TTextosFontes() = default;
+    virtual void DefinaTextosFontes(const QStringList &Textos) = 0;
+};
+
 // The source tables: the tables that can be added now, the chosen ones and their diagram.
-class TPaginaNova : public TPaginaWidget
+class TPaginaNova : public TPaginaWidget, public TTextosFontes
 {
     Q_OBJECT
 public:
@@ -77,6 +87,7 @@ public:
     void TrataComboFontes(TIdPagina Pagina);
     // Closing the drop-down adds the table of the combo's current entry.
     void cbNovosCloseUp();
+    void DefinaTextosFontes(const QStringList &Textos) override;
 
     void Entra(TIdPagina De) override;
     bool Sai(TIdPagina Para) override;
@@ -86,6 +97,7 @@ public:
     std::optional<TIdPagina> Volta() override;
 
 protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TTextosFontes>(Tipo, this); }
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:

@@ -453,7 +453,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     TrateColunasVirtuais(Form, *d);
     // A column the file gives no position (an ABC or counter column of the run) keeps its
     // place in the result among the positions the file gives.
-    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->Dados())
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados())
         for (int i = 0; i < g->Dados()->fieldCount(); ++i)
             if (TPropriedadesColuna *p = puPropConsulta.Find(g->Dados()->field(i).name))
                 p->PP_INDCOL = i;
@@ -472,9 +472,8 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         const TRegras r = RegraDaAnalise(g);
         oRegras.Add(r.ACAO_COLUNA, r);
     }
-    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid))) {
-        if (g->bt_FiltroRegras)
-            g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
+        g->HabilitaFiltroRegras(!oRegras.isEmpty());
         g->TrataColunas();
         AtualizeColunasVirtuais();
         g->RedesenheGrid();

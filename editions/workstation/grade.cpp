@@ -55,18 +55,18 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         RestauraGraficoABCPacote(Form, std::nullopt);
         if (g->Busca.LiberaListas)
             g->Busca.LiberaListas();
-        if (auto *nova = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova)); Pacote && nova && nova->LbFontes)
-            nova->LbFontes->clear();
+        if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
+            fontes->DefinaTextosFontes({});
     };
     return g;
 }
 
 void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados)
 {
-    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g)
         return;
-    g->cGroupBy = Consulta.cGroupBy;
+    g->DefinaAgrupamento(Consulta.cGroupBy);
     g->DefinaDescricaoFiltros(Consulta.DescricaoFiltros.join(QStringLiteral("\r\n")));
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
