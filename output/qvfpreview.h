@@ -60,11 +60,6 @@ public:
     void RepZoomMenos();
     void AtualizeBotoesPreview();
 
-    QTreeWidget *tv_Estrutura = nullptr;
-    QScrollArea *RepPreview = nullptr;
-    QToolButton *RepBotaoInicio = nullptr, *RepBotaoVolta = nullptr, *RepBotaoAvanca = nullptr,
-                *RepBotaoFim = nullptr, *NumPagina = nullptr, *ZoomMais = nullptr, *ZoomMenos = nullptr;
-
     // "Imprimir" on this page; leaving it backwards.
     std::function<void()> Imprime;
     std::function<void()> AoVoltar;
@@ -83,6 +78,11 @@ protected:
 private:
     bool trateTecla(QKeyEvent *Evento);
     void desenhe();
+
+    QTreeWidget *tv_Estrutura = nullptr;
+    QScrollArea *RepPreview = nullptr;
+    QToolButton *RepBotaoInicio = nullptr, *RepBotaoVolta = nullptr, *RepBotaoAvanca = nullptr,
+                *RepBotaoFim = nullptr, *NumPagina = nullptr, *ZoomMais = nullptr, *ZoomMenos = nullptr;
 
     std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> m_doc;
     QLabel *m_imagem = nullptr;

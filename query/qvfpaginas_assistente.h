@@ -37,11 +37,6 @@ class TPaginaExistente : public TPaginaWidget
 public:
     explicit TPaginaExistente(const TAmbienteConsulta &Ambiente);
 
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;
-    QCheckBox *ck_BloquearCartesiano = nullptr;
-    QCheckBox *ck_DominioOuterJoin = nullptr;
-    QPlainTextEdit *me_AvisoCartesiano = nullptr;
-
     void ck_BloquearCartesianoClick();
     void ck_DominioOuterJoinClick();
     // Enabled, the warning memo is white and shows MSGCARTESIANO; disabled, it has the
@@ -56,6 +51,10 @@ public:
     std::optional<TIdPagina> Volta() override;
 
 private:
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;
+    QCheckBox *ck_BloquearCartesiano = nullptr;
+    QCheckBox *ck_DominioOuterJoin = nullptr;
+    QPlainTextEdit *me_AvisoCartesiano = nullptr;
     TAmbienteConsulta m_ambiente;
 };
 

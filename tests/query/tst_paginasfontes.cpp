@@ -3,6 +3,7 @@
 #include "dicionariofixture.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
+#include "tests/common/componentes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,15 +145,15 @@ private slots:
         TPaginaExistente p(ambiente());
         TPaginaNova fontes(ambiente());
         p.show();
-        QVERIFY(p.ck_BloquearCartesiano->isChecked());
-        QVERIFY(!p.me_AvisoCartesiano->isEnabled());
-        QTest::mouseClick(p.ck_BloquearCartesiano, Qt::LeftButton);
-        QTest::mouseClick(p.ck_DominioOuterJoin, Qt::LeftButton);
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano"), Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin"), Qt::LeftButton);
         QVERIFY(!m_assistente.Modelo.BLOQUEARCARTESIANO);
-        QCOMPARE(m_assistente.Modelo.DOMINIOOUTERJOIN, p.ck_DominioOuterJoin->isChecked());
-        QVERIFY(p.me_AvisoCartesiano->isEnabled());
-        QCOMPARE(p.me_AvisoCartesiano->palette().color(QPalette::Base), QColor(Qt::white));
-        p.me_AvisoCartesiano->setPlainText(QStringLiteral("<b>Atenção</b>: linhas repetidas"));
+        QCOMPARE(m_assistente.Modelo.DOMINIOOUTERJOIN, ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin")->isChecked());
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QCOMPARE(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->palette().color(QPalette::Base), QColor(Qt::white));
+        ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->setPlainText(QStringLiteral("<b>Atenção</b>: linhas repetidas"));
         QVERIFY(p.Avanca() == TIdPagina::pgNova);
         QCOMPARE(m_assistente.Modelo.MSGCARTESIANO, QStringLiteral("<b>Atenção</b>: linhas repetidas"));
 
@@ -166,10 +167,10 @@ private slots:
 
         // a new query sets the options anew; the memo is disabled and empty
         m_assistente.NovaConsulta();
-        QVERIFY(p.ck_BloquearCartesiano->isChecked());
-        QVERIFY(p.ck_DominioOuterJoin->isChecked());
-        QVERIFY(!p.me_AvisoCartesiano->isEnabled());
-        QVERIFY(p.me_AvisoCartesiano->toPlainText().isEmpty());
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->toPlainText().isEmpty());
         QVERIFY(m_mensagens.isEmpty());
     }
 

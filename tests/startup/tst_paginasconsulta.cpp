@@ -73,13 +73,13 @@ private slots:
         QCOMPARE(form.PassosNovaConsulta.size(), 3);  // the query, the order choices, the open analysis
 
         // the pages share one query: a choice on page 2 is the query's, "Novo" resets it
-        QTest::mouseClick(opcoes->ck_BloquearCartesiano, Qt::LeftButton);
-        QVERIFY(opcoes->me_AvisoCartesiano->isEnabled());
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano"), Qt::LeftButton);
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         form.Assistente.MostraTodasTabelas = true;
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
-        QVERIFY(opcoes->ck_BloquearCartesiano->isChecked());
-        QVERIFY(!opcoes->me_AvisoCartesiano->isEnabled());
+        QVERIFY(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         QVERIFY(!form.Assistente.MostraTodasTabelas);
         // no login, no dictionary: nothing to offer, and the page says so
         QCOMPARE(fontes->cbNovos->count(), 0);

@@ -139,9 +139,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QCOMPARE(campos->PageCampos->count(), 2);
-        QCOMPARE(campos->PageCampos->tabText(0), QStringLiteral("Clientes"));
-        QCOMPARE(campos->PageCampos->tabText(1), QStringLiteral("Pedidos de Venda"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->count(), 2);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->tabText(0), QStringLiteral("Clientes"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->tabText(1), QStringLiteral("Pedidos de Venda"));
         const auto &cli = campos->Fichas().at(0);
         QVERIFY(!cli.Caixas.isEmpty());
         QCOMPARE(cli.Caixas[0]->text(), QStringLiteral("Código do Cliente"));
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(resposta.messages[0].text, QStringLiteral("Escolha no mínimo um campo."));
         resposta.messages.clear();
 
-        campos->PageCampos->setCurrentIndex(0);
+        ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->setCurrentIndex(0);
         cli.Caixas[0]->click();
         QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbAvancar"), Qt::LeftButton);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
@@ -302,8 +302,8 @@ private slots:
             return;
         // The field page's own step is not what this walk is about.
         QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
-        QCOMPARE(filtros->PageFiltros->count(), 1);
-        QCOMPARE(filtros->PageFiltros->tabText(0), QStringLiteral("Pedidos de Venda"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->count(), 1);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->tabText(0), QStringLiteral("Pedidos de Venda"));
         TFichaFiltros &ficha = *filtros->Fichas.first();
         const auto linha = [&](const QString &NomCpo) {
             const QList<TLinhaFiltro> &f = ficha.Fonte().Filtros;

@@ -610,6 +610,31 @@ private slots:
                                       QStringLiteral("tbAvancar"), QStringLiteral("bt_Ok")};
         QCOMPARE(acessosAJanela(QStringLiteral("editions/x.cpp"), texto, componentes).isEmpty(), aceita);
     }
+
+    // The pages keep their components too: what the rest of the workstation needs of a
+    // page is a capability. The pages below still show theirs and are to follow.
+    void paginasSemComponentesPublicos()
+    {
+        static const QStringList restantes{
+            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaNova"),
+            QStringLiteral("TPaginaAbreFormato"), QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"),
+            QStringLiteral("TPaginaABC")};
+        const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
+        const QSet<QString> paginas = classesDePagina(cabecalhos);
+        QStringList erros;
+        int vistas = 0;
+        for (auto it = cabecalhos.cbegin(); it != cabecalhos.cend(); ++it)
+            for (const QString &pagina : paginas) {
+                const QString corpo = corpoDaClasse(it.value(), pagina);
+                if (corpo.isEmpty() || restantes.contains(pagina))
+                    continue;
+                ++vistas;
+                for (const QString &m : membrosPonteiro(corpo).publicos)
+                    erros << QStringLiteral("%1: %2::%3").arg(it.key(), pagina, m);
+            }
+        QVERIFY(vistas >= 3);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCamadas)
