@@ -75,10 +75,6 @@ class TPaginaNova : public TPaginaWidget, public TTextosFontes
 public:
     explicit TPaginaNova(const TAmbienteConsulta &Ambiente);
 
-    QLabel *Label8 = nullptr;
-    TComboMultiplaEscolha *cbNovos = nullptr;
-    QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
-    QWidget *PanelTabelas = nullptr;
     // The diagram: per source a panel "FONSHAPE"n and its hidden measuring label "FONLABEL"n.
     QList<QLabel *> PaineisFontes, RotulosFontes;
 
@@ -100,6 +96,10 @@ protected:
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:
+    QLabel *Label8 = nullptr;
+    TComboMultiplaEscolha *cbNovos = nullptr;
+    QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
+    QWidget *PanelTabelas = nullptr;
     void atualize();
     void moveCbNovos();
     void incluaElemento(const TFonteConsulta &Fonte);

@@ -91,9 +91,9 @@ inline bool clique(QAbstractButton *Botao)
 // Picks the entry of that display text in the sources combo, as a user closes its list on it.
 inline void escolheFonte(TPaginaNova &Pagina, const QString &Texto)
 {
-    const int i = Pagina.cbNovos->findText(Texto);
+    const int i = ombrix::test::componente<QComboBox>(Pagina, "cbNovos")->findText(Texto);
     QVERIFY2(i >= 0, qPrintable(Texto));
-    Pagina.cbNovos->setCurrentIndex(i);
+    ombrix::test::componente<QComboBox>(Pagina, "cbNovos")->setCurrentIndex(i);
     Pagina.cbNovosCloseUp();
 }
 

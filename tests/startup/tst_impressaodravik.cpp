@@ -73,9 +73,9 @@ private slots:
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         form.tbNovoClick(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         form.tbAvancarClick();
-        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
+        const int i = ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->findText(QStringLiteral("Clientes (CLIENTES)"));
         QVERIFY(i >= 0);
-        fontes->cbNovos->setCurrentIndex(i);
+        ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->setCurrentIndex(i);
         fontes->cbNovosCloseUp();
         form.tbAvancarClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(!ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         QVERIFY(!form.Assistente.MostraTodasTabelas);
         // no login, no dictionary: nothing to offer, and the page says so
-        QCOMPARE(fontes->cbNovos->count(), 0);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 0);
         QVERIFY(!fontes->Avanca());
         QCOMPARE(resposta.messages.size(), 1);
 
@@ -93,10 +93,10 @@ private slots:
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
         // the starting tables of the sample dictionary, alphabetical
-        QCOMPARE(fontes->cbNovos->count(), 4);
-        QCOMPARE(fontes->cbNovos->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
-        QCOMPARE(fontes->cbNovos->itemData(0).toString(), QStringLiteral("CLI"));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->itemData(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
 
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
@@ -112,21 +112,21 @@ private slots:
         QCOMPARE(d.Dominios(QStringLiteral("PED"), QStringLiteral("STATUS")).size(), 3);
 
         QVERIFY(a->IncluaFonte(QStringLiteral("Clientes (CLIENTES)\tCLI")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
         QVERIFY(a->IncluaFonte(QStringLiteral("PED")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
 
         // every table after Shift; from Filiais with Clientes chosen, the other tables on
         // its many sides would multiply the clients: only Pedidos (through Clientes) stays
         form.Assistente.MostraTodasTabelas = true;
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
-        QCOMPARE(fontes->cbNovos->count(), 7);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 7);
         QVERIFY(a->IncluaFonte(QStringLiteral("FIL")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
         QVERIFY(a->IncluaFonte(QStringLiteral("CLI")));
-        QCOMPARE(textos(fontes->cbNovos), QStringList{"Pedidos de Venda (PEDIDOS)"});
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), QStringList{"Pedidos de Venda (PEDIDOS)"});
         QCOMPARE(a->Modelo.cTabelas, QStringLiteral(" FIL- CLI-"));
         QCOMPARE(fontes->PaineisFontes.size(), 2);
         QCOMPARE(resposta.messages.size(), 1);

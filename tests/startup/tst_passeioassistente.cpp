@@ -80,14 +80,14 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-        QVERIFY(fontes->cbNovos->isVisibleTo(fontes));
-        QCOMPARE(fontes->cbNovos->count(), 4);
+        QVERIFY(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->isVisibleTo(fontes));
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
 
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Clientes (CLIENTES)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 3);
-        QCOMPARE(fontes->LbFontes->count(), 3);
+        QCOMPARE(ombrix::test::componente<QListWidget>(*fontes, "LbFontes")->count(), 3);
 
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
@@ -107,7 +107,7 @@ private slots:
         clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
-        QCOMPARE(fontes->cbNovos->count(), 4);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 1);
         // "Início" walks back to the library

@@ -616,9 +616,8 @@ private slots:
     void paginasSemComponentesPublicos()
     {
         static const QStringList restantes{
-            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaNova"),
-            QStringLiteral("TPaginaAbreFormato"), QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"),
-            QStringLiteral("TPaginaABC")};
+            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaAbreFormato"),
+            QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"), QStringLiteral("TPaginaABC")};
         const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
         const QSet<QString> paginas = classesDePagina(cabecalhos);
         QStringList erros;
