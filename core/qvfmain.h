@@ -55,6 +55,12 @@ public:
     // the wizard area; without one the panel holds the run tree alone.
     static void RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica);
     TPagina *Pagina(TIdPagina Pagina) const;
+    // The capability C of a page (TPagina::Capacidade), or null.
+    template <class C> C *Capacidade(TIdPagina Id) const
+    {
+        TPagina *p = Pagina(Id);
+        return p ? p->template Capacidade<C>() : nullptr;
+    }
     TIdPagina PaginaAtual() const;
     // The page switch (qvfmain_paginas.cpp) from page De to page Para: the leaving page
     // may refuse (false, nothing changes); then the new page is entered, the help strip
@@ -205,6 +211,63 @@ public:
     bool USABTM = true;
     bool CacheLocal = false;
 
+    // --- What the workstation asks of the shell -------------------------------------
+    // The components stay the shell's own; the rest of the workstation reaches them
+    // through these named commands, state queries and signals.
+    // A message in the status bar (a grid rule's explanation).
+    void MostraMensagemStatus(const QString &Texto);
+    // The cache's progress: the status bar's "Tag" and its second panel.
+    void MostraEstadoCache(int Tag, const QString &Texto);
+    // "Ver totais em tela  (Colunas Virtuais)" is ticked.
+    bool TotaisColVirtual() const;
+    // "Permitir cancelamento de consultas" is ticked (true without that item).
+    bool CancelamentoPermitido() const;
+    // What the print button offers on the page in front: 1 printing, 2 the print menu, 3
+    // both (at least 1).
+    int TipoImpressao() const;
+    // The cube report's layout asked by a print-menu item: 0 "Planilha", 2 "Gráfico", 1
+    // "Ambos" or any other sender.
+    int ModoImpressaoCubo(const QObject *Sender) const;
+    // The exit commands ("Sair" button and menu item) while a query runs.
+    void HabilitaSaida(bool Sim);
+    // The result can be saved and mailed (after a run).
+    void HabilitaSalvarEEnviar();
+    // The "Wizard" button of an analysis run with a jump target.
+    void HabilitaWizard();
+    // The server edition's "Ok" while its tasks run.
+    void HabilitaOk(bool Sim);
+    // The server edition's task gauge: shown at Percentual (0..100), hidden below 0.
+    void MostraProgressoTarefas(int Percentual);
+    // The server edition's task timer.
+    void AtivaTimerTarefas(bool Ativo);
+    // The run tree, where runs, tasks and messages are listed.
+    QTreeWidget *ArvoreExecucao() const { return TreeViewServer; }
+    // The place of the cancel button of a running query in the server tool bar.
+    QWidget *PainelCancelamento() const { return paCancelaThread; }
+    // The save and mail menus, which the export formats fill.
+    QMenu *MenuExportacao(bool Email) const { return Email ? pm_EnviaEmail : pm_SalvaFormato; }
+    // The shell's own items of the save menu ("Exportar para SAC", the wizard position):
+    // they keep their own handlers.
+    bool ItemProprioMenuSalvar(const QAction *Item) const;
+
+signals:
+    // "Exportar para SAC" chosen in the save menu.
+    void SACAcionado();
+    // A cube item of the print menu chosen ("Planilha", "Gráfico", "Ambos").
+    void ImpressaoCuboAcionada(QObject *Item);
+    // "Ver totais em tela  (Colunas Virtuais)" ticked or cleared.
+    void TotaisColVirtualAlterado(bool Marcado);
+    // The server edition's task timer ran out.
+    void TimerTarefasDisparou();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *Obj, QEvent *Event) override;
+
+private:
+    friend class TPaginaSenha;
+
     // --- Components -----------------------------------------------------------------
     QStackedWidget *Fundo = nullptr; // holds pn_QVServer and PanelFundo, one in front
     QWidget *pn_QVServer = nullptr;   // the tasks panel (RegistraPainelTarefas)
@@ -246,14 +309,6 @@ public:
     QTimer *TimerServer = nullptr;
     QAction *ac_Busca = nullptr;
     QSystemTrayIcon *IconeBandeja = nullptr; // the server edition's, after the login
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *Obj, QEvent *Event) override;
-
-private:
-    friend class TPaginaSenha;
 
     void CriaComponentes();
     void CriaPaginas();

@@ -6,8 +6,6 @@
 #include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 
-#include <QLabel>
-#include <QStatusBar>
 #include <memory>
 
 namespace {
@@ -71,16 +69,7 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
         c.UsaBatchMove = puConfiguracoes.UsaBTM;
         c.Endereco = s.Endereco();
         c.ExporteTabelaLocal = exporteLinhaALinha();
-        c.Status = [f](int Tag, const QString &Texto) {
-            if (!f->StatusBar)
-                return;
-            f->StatusBar->setProperty("Tag", Tag);
-            // busy: shown; done: shown again only with the server edition's single border
-            if (Tag == 1 || EhServidor())
-                f->StatusBar->show();
-            if (f->StatusPainel1)
-                f->StatusPainel1->setText(Texto);
-        };
+        c.Status = [f](int Tag, const QString &Texto) { f->MostraEstadoCache(Tag, Texto); };
         const bool ok = c.TrataCache();
         if (ok)
             s.DefineDadosVersao(c.VersaoServidor, c.RepEmpresa, c.DataCargaServidor, c.LogoEmpresa);

@@ -3,6 +3,7 @@
 
 #include "core/qvcmenuselecao.h"
 #include "core/qvfpaginasenha.h"
+#include "core/qvufnger_tipos.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -121,6 +122,7 @@ void TfrmLogoAppForm::CriaComponentes()
 
     TimerServer = nomeado(new QTimer(this), "TimerServer");
     TimerServer->setInterval(6000);
+    connect(TimerServer, &QTimer::timeout, this, &TfrmLogoAppForm::TimerTarefasDisparou);
     ac_Busca = nomeado(new QAction(this), "ac_Busca");
     ac_Busca->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     addAction(ac_Busca);
@@ -275,5 +277,86 @@ void TfrmLogoAppForm::CriaMenus()
         botao->setMenu(menu);
         botao->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    // The signals of the items that other parts of the workstation answer.
+    connect(pmSAC, &QAction::triggered, this, &TfrmLogoAppForm::SACAcionado);
+    for (QAction *a : {mnPlanilha, mnGrafico, mnAmbos})
+        connect(a, &QAction::triggered, this, [this, a] { emit ImpressaoCuboAcionada(a); });
+    connect(MnTotaisColVirtual, &QAction::toggled, this, &TfrmLogoAppForm::TotaisColVirtualAlterado);
     DefineDicas();
 }
+
+void TfrmLogoAppForm::MostraMensagemStatus(const QString &Texto)
+{
+    if (StatusBar)
+        StatusBar->showMessage(Texto);
+}
+
+void TfrmLogoAppForm::MostraEstadoCache(int Tag, const QString &Texto)
+{
+    if (!StatusBar)
+        return;
+    StatusBar->setProperty("Tag", Tag);
+    // busy: shown; done: shown again only with the server edition's single border
+    if (Tag == 1 || EhServidor())
+        StatusBar->show();
+    if (StatusPainel1)
+        StatusPainel1->setText(Texto);
+}
+
+bool TfrmLogoAppForm::TotaisColVirtual() const { return MnTotaisColVirtual && MnTotaisColVirtual->isChecked(); }
+
+bool TfrmLogoAppForm::CancelamentoPermitido() const { return !MnCancelarConsultas || MnCancelarConsultas->isChecked(); }
+
+int TfrmLogoAppForm::TipoImpressao() const { return tbImprimir ? std::max(1, tbImprimir->property("tag").toInt()) : 3; }
+
+int TfrmLogoAppForm::ModoImpressaoCubo(const QObject *Sender) const
+{
+    if (Sender && Sender == mnPlanilha)
+        return 0;
+    return Sender && Sender == mnGrafico ? 2 : 1;
+}
+
+void TfrmLogoAppForm::HabilitaSaida(bool Sim)
+{
+    if (bt_Sair)
+        bt_Sair->setEnabled(Sim);
+    if (mi_Fechar)
+        mi_Fechar->setEnabled(Sim);
+}
+
+void TfrmLogoAppForm::HabilitaSalvarEEnviar()
+{
+    for (QToolButton *b : {tbSalvar, tbEmail})
+        if (b)
+            b->setEnabled(true);
+}
+
+void TfrmLogoAppForm::HabilitaWizard()
+{
+    if (bt_Wizard)
+        bt_Wizard->setEnabled(true);
+}
+
+void TfrmLogoAppForm::HabilitaOk(bool Sim)
+{
+    if (bt_Ok)
+        bt_Ok->setEnabled(Sim);
+}
+
+void TfrmLogoAppForm::MostraProgressoTarefas(int Percentual)
+{
+    if (!GaugeServer)
+        return;
+    GaugeServer->setVisible(Percentual >= 0);
+    GaugeServer->setValue(std::max(0, Percentual));
+}
+
+void TfrmLogoAppForm::AtivaTimerTarefas(bool Ativo)
+{
+    if (Ativo)
+        TimerServer->start();
+    else
+        TimerServer->stop();
+}
+
+bool TfrmLogoAppForm::ItemProprioMenuSalvar(const QAction *Item) const { return Item && (Item == pmWizard || Item == pmSAC); }

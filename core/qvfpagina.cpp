@@ -22,6 +22,8 @@ std::optional<TIdPagina> TPagina::Avanca() { return ProximaPagina(Id()); }
 
 std::optional<TIdPagina> TPagina::Volta() { return PaginaAnterior(Id()); }
 
+void *TPagina::Oferta(std::type_index) { return nullptr; }
+
 std::optional<TIdPagina> ProximaPagina(TIdPagina Pagina)
 {
     switch (Pagina) {

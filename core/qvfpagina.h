@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
 
 class TfrmLogoAppForm;
 
@@ -92,6 +94,21 @@ public:
     // to show (it may be this page again), or nothing when the step was refused (a
     // question answered No). Default: PaginaAnterior.
     virtual std::optional<TIdPagina> Volta();
+
+    // A narrow capability of this page: an interface that its subsystem declares beside
+    // the page (the preview's report viewer, the source list of the tables page, ...), or
+    // null when the page offers none of that kind. The rest of the workstation asks a page
+    // for what it needs through these, never through the page's own class.
+    template <class C> C *Capacidade() { return static_cast<C *>(Oferta(std::type_index(typeid(C)))); }
+
+protected:
+    // The address of the page's capability of that type, or null (default: none).
+    virtual void *Oferta(std::type_index Tipo);
+    // For an override: the page's capability C when Tipo asks for it.
+    template <class C> static void *Se(std::type_index Tipo, C *Capacidade)
+    {
+        return Tipo == std::type_index(typeid(C)) ? static_cast<void *>(Capacidade) : nullptr;
+    }
 };
 
 // The wizard's fixed order when a page has no completion step of its own: 1 to 6 go to

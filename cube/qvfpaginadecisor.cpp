@@ -686,3 +686,22 @@ bool TPaginaDecisor::TrataAcao(TAcaoPagina Acao)
     }
     return TPaginaWidget::TrataAcao(Acao);
 }
+
+void TPaginaDecisor::PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo, std::function<bool()> SomenteSelecionados,
+                                     std::function<void(const QString &Texto)> Avisos)
+{
+    Nomes = NomesCubo;
+    SomenteMembrosSelecionados = std::move(SomenteSelecionados);
+    Mensagem = std::move(Avisos);
+}
+
+void TPaginaDecisor::DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros)
+{
+    lb_TituloCubo->setText(Titulo);
+    lb_IdentificacaoCubo->setText(Identificacao);
+    me_FiltrosCubo->setPlainText(Filtros);
+}
+
+int TPaginaDecisor::LarguraColuna(int Coluna) const { return CubeGrid->LarguraColuna(Coluna); }
+
+void TPaginaDecisor::RefacaGrade() { CubeGrid->layoutChanged(6); }

@@ -39,14 +39,47 @@ struct TPreparaCubo {
     QStringList SumariosVisiveis;   // qualified;function;sub
 };
 
-class TPaginaDecisor : public TPaginaWidget
+// What the rest of the workstation asks of the cube page (its capability): the cube and
+// its model, the preparation for a query, the build that restores a saved layout, what a
+// saved analysis stores, the export and what the cube report reads.
+class TCuboDecisor
+{
+public:
+    virtual ~TCuboDecisor() = default;
+    virtual ombrix::cube::TPivotCube &Cubo() = 0;
+    virtual ombrix::cube::TGridInfo &Modelo() = 0;
+    virtual TProgressoCubo &Progresso() = 0;
+    // A new query: how saved names meet the result's fields, the query option "only
+    // selected members" and where the page's messages go.
+    virtual void PrepareConsulta(const ombrix::cube::TNomesCubo &Nomes, std::function<bool()> SomenteMembrosSelecionados,
+                                 std::function<void(const QString &Texto)> Mensagem) = 0;
+    // The chart of the chart tab (null: none).
+    virtual TGraficoCubo *GraficoDoCubo() = 0;
+    // The texts above the pivot: the result's title, its identification and its filters.
+    virtual void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) = 0;
+    virtual void PrepareGrafico(const TPreparaCubo &Entrada) = 0;
+    virtual void SelecionaVisao(const QString &Nome) = 0;
+    virtual void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais) = 0;
+    virtual void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas) = 0;
+    virtual QString ObtemLargurasColunas() const = 0;
+    virtual QString ObtemColunasAbertas() const = 0;
+    virtual QString ObtemLinhasAbertas() const = 0;
+    virtual QString ExporteParaExcel(const QString &Arquivo) = 0;
+    // The pivot grid: a column's width, and its layout made again after the model changed.
+    virtual int LarguraColuna(int Coluna) const = 0;
+    virtual void RefacaGrade() = 0;
+    // The cube chart drawn into an image of a size in pixels (empty: no chart to print).
+    virtual std::function<QImage(QSize)> ImagemDoGrafico() const = 0;
+};
+
+class TPaginaDecisor : public TPaginaWidget, public TCuboDecisor
 {
 public:
     TPaginaDecisor();
     ~TPaginaDecisor() override;
 
-    ombrix::cube::TPivotCube &Cubo() { return *m_cubo; }
-    ombrix::cube::TGridInfo &Modelo() { return *m_modelo; }
+    ombrix::cube::TPivotCube &Cubo() override { return *m_cubo; }
+    ombrix::cube::TGridInfo &Modelo() override { return *m_modelo; }
 
     QLabel *lb_TituloCubo = nullptr;
     QLabel *lb_IdentificacaoCubo = nullptr;
@@ -68,32 +101,39 @@ public:
     // The target of the spreadsheet export; empty: cancelled.
     std::function<QString()> EscolheArquivoPlanilha;
     // The progress of a build with progress shown.
-    TProgressoCubo &Progresso() { return *m_progresso; }
+    TProgressoCubo &Progresso() override { return *m_progresso; }
+    void PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo, std::function<bool()> SomenteSelecionados,
+                         std::function<void(const QString &Texto)> Avisos) override;
+    TGraficoCubo *GraficoDoCubo() override { return Grafico; }
+    void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) override;
+    int LarguraColuna(int Coluna) const override;
+    void RefacaGrade() override;
+    std::function<QImage(QSize)> ImagemDoGrafico() const override { return ImagemGrafico; }
 
     // ---- the frame --------------------------------------------------------------------
     // Activates the cube (already mapped) and restores the layout. Errors of the cube
     // reach the caller; the loading guard and the grid hooks are restored whatever happens.
-    void PrepareGrafico(const TPreparaCubo &Entrada);
+    void PrepareGrafico(const TPreparaCubo &Entrada) override;
     void CanceleGrafico();
     bool Carregando() const { return m_carregando; }
     QString VisaoAtual() const;
 
-    QString ObtemLargurasColunas() const;
-    QString ObtemColunasAbertas() const;
-    QString ObtemLinhasAbertas() const;
-    void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas);
-    void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais);
+    QString ObtemLargurasColunas() const override;
+    QString ObtemColunasAbertas() const override;
+    QString ObtemLinhasAbertas() const override;
+    void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas) override;
+    void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais) override;
     // Applies "1;2;3" to the grid columns; empty: default widths.
     void AplicaLarguras(const QString &Larguras);
 
     // Writes the grid as an Excel 97-2003 workbook; the error text, or empty.
-    QString ExporteParaExcel(const QString &Arquivo);
+    QString ExporteParaExcel(const QString &Arquivo) override;
 
     void bt_ExpandeTudoClick();
     void bt_RecolheTudoClick();
     // The named views: save under a name (asked when empty), select, delete the current.
     bool SalvaVisao(QString Nome = {});
-    void SelecionaVisao(const QString &Nome);
+    void SelecionaVisao(const QString &Nome) override;
     void ExcluiVisao();
     void AtualizaMenuVisoes();
     void EditaSumarios();
@@ -113,6 +153,9 @@ public:
     std::function<void()> ImprimeRelatorio;
     // The cube chart drawn into an image of a size in pixels; null: no chart to print.
     std::function<QImage(QSize)> ImagemGrafico;
+
+protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TCuboDecisor>(Tipo, this); }
 
 private:
     void aposAtualizacao(ombrix::cube::TUpdateCode Codigo);

@@ -244,3 +244,22 @@ void TPaginaAbreFormato::MostraErro(const QString &Mensagem)
     else
         MostraMensagem(Mensagem, QString(), TTipoMensagem::Erro);
 }
+
+void TPaginaAbreFormato::AoMostrarTarefas(std::function<void()> Mostra)
+{
+    if (!AbreFormato)
+        return;
+    connect(AbreFormato, &QTreeWidget::currentItemChanged, this, [Mostra](QTreeWidgetItem *No, QTreeWidgetItem *) {
+        if (No && No->data(0, RoleNoTarefas).toBool())
+            Mostra();
+    });
+}
+
+void TPaginaAbreFormato::HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas)
+{
+    delete ed_Titulo;
+    delete pc_Principal;
+    ed_Titulo = Titulo;
+    pc_Principal = Paginas;
+    frmTarefas1->layout()->addWidget(Editor);
+}

@@ -12,11 +12,27 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TfrmLogoAppForm;
 
+// What the rest of the workstation asks of the format library page (its capability): the
+// frame of the scheduled tasks, where the task editor goes.
+class TMolduraTarefas
+{
+public:
+    virtual ~TMolduraTarefas() = default;
+    // The frame (null: the page has none).
+    virtual QWidget *Moldura() = 0;
+    // Mostra runs each time the scheduled-tasks node becomes current, after the page's own
+    // handler (which shows the frame).
+    virtual void AoMostrarTarefas(std::function<void()> Mostra) = 0;
+    // The editor goes into the frame; its title field and tabs take the place of the
+    // frame's, which the library enables and disables.
+    virtual void HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas) = 0;
+};
+
 // The format library: the folder tree of the library root on the left (AbreFormato), the
 // formats of the chosen folder on the right (lt_Arquivos, page 0 of PageArvore) and, for
 // users who may schedule tasks, a node that shows the scheduled tasks (page 1). The
 // client edition fills it when the login leads here; the server edition never does.
-class TPaginaAbreFormato : public TPaginaWidget
+class TPaginaAbreFormato : public TPaginaWidget, public TMolduraTarefas
 {
     Q_OBJECT
 public:
@@ -54,6 +70,10 @@ public:
     // format, only from inside the format folder.
     std::optional<TIdPagina> Avanca() override;
 
+    QWidget *Moldura() override { return frmTarefas1; }
+    void AoMostrarTarefas(std::function<void()> Mostra) override;
+    void HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas) override;
+
     QTreeWidget *AbreFormato = nullptr;
     QTabWidget *PageArvore = nullptr;
     QTreeWidget *lt_Arquivos = nullptr;
@@ -62,6 +82,9 @@ public:
     QWidget *frmTarefas1 = nullptr;
     QLineEdit *ed_Titulo = nullptr;
     QTabWidget *pc_Principal = nullptr;
+
+protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TMolduraTarefas>(Tipo, this); }
 
 private:
     void MostraErro(const QString &Mensagem);

@@ -11,6 +11,8 @@
 #include "output/qvfgrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QHeaderView>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -702,3 +704,76 @@ void TPaginaGrid::DefinaTextoSelecionados(const QString &Texto) { LabelGrid->set
 
 TPaginaMontaRelatorio::TPaginaMontaRelatorio() : TPaginaWidget(TIdPagina::pgMontaReport) {}
 TPaginaRelatorio::TPaginaRelatorio() : TPaginaWidget(TIdPagina::pgReport) {}
+
+QString TPaginaGrid::Titulo() const { return lb_Titulo ? lb_Titulo->text() : QString(); }
+
+void TPaginaGrid::DefinaTitulo(const QString &Texto)
+{
+    if (lb_Titulo)
+        lb_Titulo->setText(Texto);
+}
+
+QString TPaginaGrid::TextoFiltros() const { return me_Filtros ? me_Filtros->toPlainText() : QString(); }
+
+void TPaginaGrid::DefinaTextoFiltros(const QString &Texto)
+{
+    if (me_Filtros)
+        me_Filtros->setPlainText(Texto);
+}
+
+QString TPaginaGrid::TextoRotulo() const { return LabelGrid ? LabelGrid->text() : QString(); }
+
+void TPaginaGrid::HabilitaFiltroRegras(bool Sim)
+{
+    if (bt_FiltroRegras)
+        bt_FiltroRegras->setEnabled(Sim);
+}
+
+void TPaginaGrid::HabilitaAplicarFiltro(bool Sim)
+{
+    if (bt_AplicarFiltro)
+        bt_AplicarFiltro->setEnabled(Sim);
+}
+
+QFont TPaginaGrid::FonteGrid() const { return Grid ? Grid->font() : QApplication::font(); }
+
+int TPaginaGrid::PixelsDeCaracteres(int Caracteres) const
+{
+    return Grid ? Grid->PixelsDeCaracteres(Caracteres) : Caracteres * 7;
+}
+
+QList<int> TPaginaGrid::ColunasVisiveis() const
+{
+    QList<int> r;
+    if (!Grid)
+        return r;
+    const QHeaderView *cab = Grid->horizontalHeader();
+    for (int v = 0; v < cab->count(); ++v)
+        if (const int coluna = cab->logicalIndex(v); !cab->isSectionHidden(coluna))
+            r << coluna;
+    return r;
+}
+
+namespace {
+// The layout that holds a widget, searched from a root layout.
+QBoxLayout *layoutDe(QLayout *raiz, QWidget *w)
+{
+    if (!raiz)
+        return nullptr;
+    if (raiz->indexOf(w) >= 0)
+        return qobject_cast<QBoxLayout *>(raiz);
+    for (int i = 0; i < raiz->count(); ++i)
+        if (QBoxLayout *l = layoutDe(raiz->itemAt(i)->layout(), w))
+            return l;
+    return nullptr;
+}
+} // namespace
+
+void TPaginaGrid::AcrescenteAposAplicarFiltro(QWidget *Botao)
+{
+    if (!bt_AplicarFiltro)
+        return;
+    Botao->setParent(bt_AplicarFiltro->parentWidget());
+    if (QBoxLayout *l = layoutDe(FundoGrid ? FundoGrid->layout() : nullptr, bt_AplicarFiltro))
+        l->insertWidget(l->indexOf(bt_AplicarFiltro) + 1, Botao);
+}

@@ -7,6 +7,8 @@
 #include "output/qvugrid.h"
 #include "platform/dataset/datasetmodel.h"
 
+#include <QFont>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -35,9 +37,49 @@ struct TBuscaFiltroGrid {
     std::function<bool()> RefacaFiltro;
 };
 
+// What the rest of the workstation asks of the result grid page (its capability): the
+// result and its dressing, the page's texts and the record filters' buttons.
+class TResultadoGrid
+{
+public:
+    virtual ~TResultadoGrid() = default;
+    virtual ombrix::dataset::Dataset *Dados() const = 0;
+    virtual ombrix::dataset::DatasetModel *Modelo() const = 0;
+    virtual TPrefixosColuna Prefixos() const = 0;
+    virtual const TPlanoColunas &PlanoAtual() const = 0;
+    virtual bool TotaisColVirtual() const = 0;
+    // A new result: the grouping list of its statement (" " when not grouped), its filter
+    // description, its columns dressed anew, the text under the grid.
+    virtual void DefinaAgrupamento(const QString &GroupBy) = 0;
+    virtual void DefinaDescricaoFiltros(const QString &Descricao) = 0;
+    virtual void TrataColunas() = 0;
+    virtual void DefinaTextoSelecionados(const QString &Texto) = 0;
+    // Paints every cell again; applies the result filter saved with the open analysis.
+    virtual void RedesenheGrid() = 0;
+    virtual void ApliqueFiltroSalvo() = 0;
+    // The description of the query's own filters (shown while no dynamic filter is on).
+    virtual QString DescricaoDosFiltrosDaConsulta() const = 0;
+    // The page's texts: the title, the filter memo, the label of the grid.
+    virtual QString Titulo() const = 0;
+    virtual void DefinaTitulo(const QString &Texto) = 0;
+    virtual QString TextoFiltros() const = 0;
+    virtual void DefinaTextoFiltros(const QString &Texto) = 0;
+    virtual QString TextoRotulo() const = 0;
+    // The buttons of the rules filter and of the dynamic filter's "apply".
+    virtual void HabilitaFiltroRegras(bool Sim) = 0;
+    virtual void HabilitaAplicarFiltro(bool Sim) = 0;
+    // The grid's font, and the width in pixels of a number of characters in it.
+    virtual QFont FonteGrid() const = 0;
+    virtual int PixelsDeCaracteres(int Caracteres) const = 0;
+    // The model columns shown, in the order shown.
+    virtual QList<int> ColunasVisiveis() const = 0;
+    // A button of another part of the workstation, placed right after "apply".
+    virtual void AcrescenteAposAplicarFiltro(QWidget *Botao) = 0;
+};
+
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
 // menu of the titles, and the two record filters (records with rules, the dynamic filter).
-class TPaginaGrid : public TPaginaWidget
+class TPaginaGrid : public TPaginaWidget, public TResultadoGrid
 {
 public:
     // Over the data module's result set (qr_SQLGrid and its model).
@@ -61,8 +103,8 @@ public:
     QAction *ac_Busca = nullptr;
     QMenu *pm_Ordem = nullptr;
 
-    ombrix::dataset::Dataset *Dados() const { return m_dados; }
-    ombrix::dataset::DatasetModel *Modelo() const { return m_modelo; }
+    ombrix::dataset::Dataset *Dados() const override { return m_dados; }
+    ombrix::dataset::DatasetModel *Modelo() const override { return m_modelo; }
 
     // ---- inputs -----------------------------------------------------------------------
     // The grouping list of the statement; " " when the query is not grouped.
@@ -70,10 +112,10 @@ public:
     // The description of the query's own filters, shown while no dynamic filter is on.
     QString DescricaoFiltrosConsulta;
     // A new result's filter description: kept, and shown in me_Filtros.
-    void DefinaDescricaoFiltros(const QString &Descricao);
+    void DefinaDescricaoFiltros(const QString &Descricao) override;
     // The result-column prefixes: the session's when the data module exists, else these.
     TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
-    TPrefixosColuna Prefixos() const;
+    TPrefixosColuna Prefixos() const override;
     // The work-table row of a column; empty: the data module's work table.
     TBuscaLinhaColuna BuscaLinhaColuna;
 
@@ -102,17 +144,17 @@ public:
 
     // Dresses every column from the work table and the column registry, then the totals
     // and the sort.
-    void TrataColunas();
+    void TrataColunas() override;
     void MostreTotais();
     // Paints every cell again (after the rules or the colours changed).
-    void RedesenheGrid();
+    void RedesenheGrid() override;
     bool CalculeTotaisVirtuais();
     // "Ver totais em tela  (Colunas Virtuais)" ticked or not.
     void MnTotaisColVirtualClick(bool Marcado);
-    bool TotaisColVirtual() const { return m_totaisVirtuais; }
+    bool TotaisColVirtual() const override { return m_totaisVirtuais; }
     void LimpePropriedadesColuna();
     void AtualizarPropriedadeConsultaMemoria();
-    const TPlanoColunas &PlanoAtual() const { return m_plano; }
+    const TPlanoColunas &PlanoAtual() const override { return m_plano; }
 
     // Sort.
     void OrdeneGrid();
@@ -127,7 +169,7 @@ public:
     void bt_AplicarFiltroClick();
     void AplicaFiltroDinamico(bool Ativa);
     // Applies the result filter saved with the open analysis after its run.
-    void ApliqueFiltroSalvo();
+    void ApliqueFiltroSalvo() override;
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
     // After a calculated column was added, changed or removed: the dynamic filter and the
     // filter memo are made again without the conditions of columns that are gone; the
@@ -136,8 +178,25 @@ public:
     bool RegistroComRegraLinha(int Linha) const { return RegistroComRegra ? RegistroComRegra(Linha) : false; }
 
     // The text under the grid ("Selecionados n em hh:mm:ss", "Selecionados n registro(s)").
-    void DefinaTextoSelecionados(const QString &Texto);
+    void DefinaTextoSelecionados(const QString &Texto) override;
     QString TextoStatus() const { return m_status; }
+
+    void DefinaAgrupamento(const QString &GroupBy) override { cGroupBy = GroupBy; }
+    QString DescricaoDosFiltrosDaConsulta() const override { return DescricaoFiltrosConsulta; }
+    QString Titulo() const override;
+    void DefinaTitulo(const QString &Texto) override;
+    QString TextoFiltros() const override;
+    void DefinaTextoFiltros(const QString &Texto) override;
+    QString TextoRotulo() const override;
+    void HabilitaFiltroRegras(bool Sim) override;
+    void HabilitaAplicarFiltro(bool Sim) override;
+    QFont FonteGrid() const override;
+    int PixelsDeCaracteres(int Caracteres) const override;
+    QList<int> ColunasVisiveis() const override;
+    void AcrescenteAposAplicarFiltro(QWidget *Botao) override;
+
+protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TResultadoGrid>(Tipo, this); }
 
 private:
     // The search form's new filter replaces the one applied.

@@ -12,12 +12,12 @@ class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 
-class TPaginaPreview : public TPaginaWidget
+// What the rest of the workstation asks of the preview page (its capability): show a
+// report, the report shown, and where leaving backwards goes.
+class TVisorRelatorio
 {
-    Q_OBJECT
 public:
-    TPaginaPreview();
-
+    virtual ~TVisorRelatorio() = default;
     // One node of the structure tree: a group that starts on a page.
     struct TNo {
         int Nivel = 0;
@@ -25,10 +25,24 @@ public:
         int Pagina = 1;
     };
     // Binds the preview to a report and shows its page 1; the tree is rebuilt from Nos and
-    // shown only when some group starts after page 1.
+    // shown only when some group starts after page 1. Leaving backwards goes to the grid.
+    virtual void Mostre(std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento,
+                        const QList<TNo> &Nos = {}) = 0;
+    virtual std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const = 0;
+    // Leaving backwards goes to Pagina instead (until the next Mostre).
+    virtual void DefinaPaginaVolta(TIdPagina Pagina) = 0;
+};
+
+class TPaginaPreview : public TPaginaWidget, public TVisorRelatorio
+{
+    Q_OBJECT
+public:
+    TPaginaPreview();
+
     void Mostre(std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento,
-                const QList<TNo> &Nos = {});
-    std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const { return m_doc; }
+                const QList<TNo> &Nos = {}) override;
+    std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const override { return m_doc; }
+    void DefinaPaginaVolta(TIdPagina Pagina) override { PaginaVolta = Pagina; }
 
     int PaginaAtual() const { return m_pagina; }
     int Paginas() const;
@@ -46,11 +60,6 @@ public:
     void RepZoomMenos();
     void AtualizeBotoesPreview();
 
-    QTreeWidget *tv_Estrutura = nullptr;
-    QScrollArea *RepPreview = nullptr;
-    QToolButton *RepBotaoInicio = nullptr, *RepBotaoVolta = nullptr, *RepBotaoAvanca = nullptr,
-                *RepBotaoFim = nullptr, *NumPagina = nullptr, *ZoomMais = nullptr, *ZoomMenos = nullptr;
-
     // "Imprimir" on this page; leaving it backwards.
     std::function<void()> Imprime;
     std::function<void()> AoVoltar;
@@ -61,6 +70,7 @@ public:
     std::optional<TIdPagina> Volta() override;
 
 protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TVisorRelatorio>(Tipo, this); }
     void keyPressEvent(QKeyEvent *Evento) override;
     // The preview's scroll area has the focus: the page keys reach the page before it.
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
@@ -68,6 +78,11 @@ protected:
 private:
     bool trateTecla(QKeyEvent *Evento);
     void desenhe();
+
+    QTreeWidget *tv_Estrutura = nullptr;
+    QScrollArea *RepPreview = nullptr;
+    QToolButton *RepBotaoInicio = nullptr, *RepBotaoVolta = nullptr, *RepBotaoAvanca = nullptr,
+                *RepBotaoFim = nullptr, *NumPagina = nullptr, *ZoomMais = nullptr, *ZoomMenos = nullptr;
 
     std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> m_doc;
     QLabel *m_imagem = nullptr;

@@ -17,8 +17,6 @@ class TPaginaEscolheCampos : public TPaginaWidget
 public:
     explicit TPaginaEscolheCampos(const TAmbienteConsulta &Ambiente);
 
-    QTabWidget *PageCampos = nullptr;
-
     // The sheet of each source that has one, in the order of the sources.
     struct TFicha {
         QString Codigo;
@@ -32,6 +30,8 @@ public:
     std::optional<TIdPagina> Avanca() override;
 
 private:
+    QTabWidget *PageCampos = nullptr;
+
     void sincronize();
     void crieFicha(int Indice);
 

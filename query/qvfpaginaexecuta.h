@@ -22,11 +22,6 @@ class TPaginaExecutaFormato : public TPaginaWidget
 public:
     TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
-    QTabWidget *PageFormato = nullptr;
-    QWidget *TabFiltros = nullptr, *TabSintese = nullptr, *TabOrdem = nullptr, *TabABC = nullptr;
-    QScrollArea *ScrollFiltros = nullptr;
-    // "Não há filtros": below the last group of rows, or alone when there is none.
-    QLabel *LabelSeparador = nullptr;
     // The run rows, one block per source that has any, in the order of the sources.
     QList<TFichaFiltros *> Fichas;
 
@@ -43,6 +38,11 @@ public:
     std::optional<TIdPagina> Avanca() override;
 
 private:
+    QTabWidget *PageFormato = nullptr;
+    QWidget *TabFiltros = nullptr, *TabSintese = nullptr, *TabOrdem = nullptr, *TabABC = nullptr;
+    QScrollArea *ScrollFiltros = nullptr;
+    // "Não há filtros": below the last group of rows, or alone when there is none.
+    QLabel *LabelSeparador = nullptr;
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
 };

@@ -12,8 +12,7 @@ class TPaginaFiltros : public TPaginaWidget
 public:
     explicit TPaginaFiltros(const TAmbienteConsulta &Ambiente);
 
-    // The sheets, one per source in the order of the sources.
-    QTabWidget *PageFiltros = nullptr;
+    // The sheets, one per source in the order of the sources (in the tabs "PageFiltros").
     QList<TFichaFiltros *> Fichas;
 
     // Builds the work table of the order, synthesis and ABC choices from the checked
@@ -30,5 +29,6 @@ public:
     bool BusqueRegistros(TFonteConsulta &Fonte);
 
 private:
+    QTabWidget *PageFiltros = nullptr;
     TAmbienteConsulta m_ambiente;
 };

@@ -299,3 +299,9 @@ std::optional<TIdPagina> TPaginaNova::Volta()
     TrataComboFontes(TIdPagina::pgNova);
     return TIdPagina::pgNova;
 }
+
+void TPaginaNova::DefinaTextosFontes(const QStringList &Textos)
+{
+    LbFontes->clear();
+    LbFontes->addItems(Textos);
+}

@@ -37,11 +37,6 @@ class TPaginaExistente : public TPaginaWidget
 public:
     explicit TPaginaExistente(const TAmbienteConsulta &Ambiente);
 
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;
-    QCheckBox *ck_BloquearCartesiano = nullptr;
-    QCheckBox *ck_DominioOuterJoin = nullptr;
-    QPlainTextEdit *me_AvisoCartesiano = nullptr;
-
     void ck_BloquearCartesianoClick();
     void ck_DominioOuterJoinClick();
     // Enabled, the warning memo is white and shows MSGCARTESIANO; disabled, it has the
@@ -56,20 +51,30 @@ public:
     std::optional<TIdPagina> Volta() override;
 
 private:
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;
+    QCheckBox *ck_BloquearCartesiano = nullptr;
+    QCheckBox *ck_DominioOuterJoin = nullptr;
+    QPlainTextEdit *me_AvisoCartesiano = nullptr;
     TAmbienteConsulta m_ambiente;
 };
 
+// What the rest of the workstation asks of the tables page (its capability): the display
+// texts of the query's sources it keeps (a viewer package carries them; leaving a
+// package's result empties them).
+class TTextosFontes
+{
+public:
+    virtual ~TTextosFontes() = default;
+    virtual void DefinaTextosFontes(const QStringList &Textos) = 0;
+};
+
 // The source tables: the tables that can be added now, the chosen ones and their diagram.
-class TPaginaNova : public TPaginaWidget
+class TPaginaNova : public TPaginaWidget, public TTextosFontes
 {
     Q_OBJECT
 public:
     explicit TPaginaNova(const TAmbienteConsulta &Ambiente);
 
-    QLabel *Label8 = nullptr;
-    TComboMultiplaEscolha *cbNovos = nullptr;
-    QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
-    QWidget *PanelTabelas = nullptr;
     // The diagram: per source a panel "FONSHAPE"n and its hidden measuring label "FONLABEL"n.
     QList<QLabel *> PaineisFontes, RotulosFontes;
 
@@ -77,6 +82,7 @@ public:
     void TrataComboFontes(TIdPagina Pagina);
     // Closing the drop-down adds the table of the combo's current entry.
     void cbNovosCloseUp();
+    void DefinaTextosFontes(const QStringList &Textos) override;
 
     void Entra(TIdPagina De) override;
     bool Sai(TIdPagina Para) override;
@@ -86,9 +92,14 @@ public:
     std::optional<TIdPagina> Volta() override;
 
 protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TTextosFontes>(Tipo, this); }
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:
+    QLabel *Label8 = nullptr;
+    TComboMultiplaEscolha *cbNovos = nullptr;
+    QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
+    QWidget *PanelTabelas = nullptr;
     void atualize();
     void moveCbNovos();
     void incluaElemento(const TFonteConsulta &Fonte);

@@ -23,7 +23,7 @@ TPainelTarefas::TPainelTarefas(TfrmLogoAppForm &Form)
     gd_TarefasAgendadas->horizontalHeader()->setStretchLastSection(true);
     gd_TarefasAgendadas->verticalHeader()->hide();
     addTab(gd_TarefasAgendadas, QStringLiteral("Tarefas Agendadas"));
-    addTab(Form.TreeViewServer, QStringLiteral("Tarefas Executadas"));
+    addTab(Form.ArvoreExecucao(), QStringLiteral("Tarefas Executadas"));
     m_paginaEditor = new QWidget;
     m_paginaEditor->setObjectName(QStringLiteral("FichaArvoreAgendador"));
     new QVBoxLayout(m_paginaEditor);

@@ -380,8 +380,8 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgExistente : TIdPagina::pgExecutaFormato);
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
-    if (!edicao && Form.bt_Wizard && !Form.Assistente.WIZARD.isEmpty())
-        Form.bt_Wizard->setEnabled(true);
+    if (!edicao && !Form.Assistente.WIZARD.isEmpty())
+        Form.HabilitaWizard();
     MarcaFormatoAlterado(false);
     MarcaCuboAlterado(false);
     GravaLog(QStringLiteral("LeFormato - Fim"));
@@ -429,12 +429,12 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     };
     Biblioteca.LeFormato = [&Form, &A](const QString &Caminho, const QString &Nome) { abra(Form, A, Caminho, Nome); };
     Form.GanchosAssistente.LeFormatoProvisorio = false;
-    if (Form.pm_SalvaFormato && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
-        auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), Form.pm_SalvaFormato);
+    if (QMenu *salva = Form.MenuExportacao(false); salva && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
+        auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), salva);
         acao->setObjectName(QStringLiteral("pmQVF"));
         // The export menus reuse this item: they must not give it a second save.
         acao->setProperty("ligada", true);
-        Form.pm_SalvaFormato->insertAction(Form.pm_SalvaFormato->actions().value(0), acao);
+        salva->insertAction(salva->actions().value(0), acao);
         QObject::connect(acao, &QAction::triggered, &Form, [&Form, &A] { grave(Form, A); });
     }
     // The save menu's own "Ombrix BI Formato" item (made by the export menus when they came
@@ -453,7 +453,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     TrateColunasVirtuais(Form, *d);
     // A column the file gives no position (an ABC or counter column of the run) keeps its
     // place in the result among the positions the file gives.
-    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->Dados())
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados())
         for (int i = 0; i < g->Dados()->fieldCount(); ++i)
             if (TPropriedadesColuna *p = puPropConsulta.Find(g->Dados()->field(i).name))
                 p->PP_INDCOL = i;
@@ -472,9 +472,8 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         const TRegras r = RegraDaAnalise(g);
         oRegras.Add(r.ACAO_COLUNA, r);
     }
-    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid))) {
-        if (g->bt_FiltroRegras)
-            g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
+        g->HabilitaFiltroRegras(!oRegras.isEmpty());
         g->TrataColunas();
         AtualizeColunasVirtuais();
         g->RedesenheGrid();

@@ -30,7 +30,7 @@ bool &virtuaisAplicadas()
     return marca;
 }
 
-TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 
 QString letraAlinhamento(quint8 a)
@@ -51,7 +51,7 @@ const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, 
 
 void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
-    TPaginaGrid *g = grade(Form);
+    TResultadoGrid *g = grade(Form);
     TColunasVirtuais &cv = ColunasVirtuais();
     if (!g || !g->Dados())
         return;
@@ -116,7 +116,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
 // cube page only when asked (the page leaving for the grid).
 void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
-    auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+    auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p || (!ForaDaPagina && Form.PaginaAtual() != TIdPagina::pgDecisor)) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
         return;
@@ -241,7 +241,7 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 {
     GravaLog(QStringLiteral("TrateColunasVirtuais - Inicio"));
-    TPaginaGrid *g = grade(Form);
+    TResultadoGrid *g = grade(Form);
     if (!g || !g->Dados())
         return;
     TColunasVirtuais &cv = ColunasVirtuais();

@@ -36,15 +36,12 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
         return [](Dataset &Destino, const TPedidoConsulta &Pedido) { return AbreQueryThread(Destino, Pedido); };
     return [&Form](Dataset &Destino, const TPedidoConsulta &Pedido) {
         auto habilita = [&Form](bool Sim) {
-            if (Form.bt_Sair)
-                Form.bt_Sair->setEnabled(Sim);
-            if (Form.mi_Fechar)
-                Form.mi_Fechar->setEnabled(Sim);
+            Form.HabilitaSaida(Sim);
         };
         habilita(false);
         const QString r = AbreConsultaAguardando(Destino, Pedido, [&Form](TExecutorConsulta &Executor) {
-            if (Form.paCancelaThread)
-                ColocaCancelarNoPainel(Form.paCancelaThread, &Executor);
+            if (QWidget *painel = Form.PainelCancelamento())
+                ColocaCancelarNoPainel(painel, &Executor);
         });
         habilita(true);
         return r;
@@ -102,7 +99,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     e.UsuarioBanco = sessao.UsuarioBancoSessao();
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
     e.SenhaKill = puConfiguracoes.SenhaKill;
-    e.PermiteCancelar = !Form.MnCancelarConsultas || Form.MnCancelarConsultas->isChecked();
+    e.PermiteCancelar = Form.CancelamentoPermitido();
     // The worker's own connection sees the user in the session table as the main one does
     // (a failure there is only logged, as at login).
     const QString usuario = sessao.UsuarioLogado();
@@ -184,10 +181,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     };
     const TResultadoExecucao r = ExecuteConsulta(e);
     if (!r.Aberto && EhCliente()) {
-        if (Form.tbSalvar)
-            Form.tbSalvar->setEnabled(true);
-        if (Form.tbEmail)
-            Form.tbEmail->setEnabled(true);
+        Form.HabilitaSalvarEEnviar();
     }
     if (!r.Ok)
         return std::nullopt;

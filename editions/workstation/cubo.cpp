@@ -116,23 +116,23 @@ TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form) { return new TPaginaGr
 
 void PreparePaginaCubo(TfrmLogoAppForm &Form)
 {
-    auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+    auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p)
         return;
-    p->Nomes = nomesDoRegistro(Form);
-    if (p->Grafico)
-        PrefixosGraficoCubo(Form, *p->Grafico);
-    p->SomenteMembrosSelecionados = [] { return puPropriedadesConsulta.MEMBROSSELECIONADOS; };
+    if (TGraficoCubo *g = p->GraficoDoCubo())
+        PrefixosGraficoCubo(Form, *g);
     TfrmLogoAppForm *f = &Form;
-    p->Mensagem = [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); };
+    p->PrepareConsulta(
+        nomesDoRegistro(Form), [] { return puPropriedadesConsulta.MEMBROSSELECIONADOS; },
+        [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); });
 }
 
 bool FimOrder(TfrmLogoAppForm &Form)
 {
     log(QStringLiteral("Cubo - Inicio"));
     const auto fim = qScopeGuard([] { log(QStringLiteral("Cubo - Fim")); });
-    auto *pagina = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
-    auto *grade = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    auto *pagina = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
+    auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     ombrix::dataset::Dataset *ds = grade ? grade->Dados() : nullptr;
     if (!pagina || !ds)
         return false;
@@ -241,9 +241,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
     cubo.SetOptions(o);
     cubo.SetProgress(servidor ? nullptr : &pagina->Progresso());
     if (!servidor) {
-        pagina->lb_TituloCubo->setText(grade->lb_Titulo ? grade->lb_Titulo->text() : QString());
-        pagina->lb_IdentificacaoCubo->setText(grade->LabelGrid ? grade->LabelGrid->text() : QString());
-        pagina->me_FiltrosCubo->setPlainText(grade->me_Filtros ? grade->me_Filtros->toPlainText() : QString());
+        pagina->DefinaTextos(grade->Titulo(), grade->TextoRotulo(), grade->TextoFiltros());
     }
     try {
         cubo.SetActive(false);

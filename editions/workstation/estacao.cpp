@@ -1,4 +1,5 @@
 #include "editions/workstation/estacao.h"
+#include "editions/workstation/criacao.h"
 #include "editions/workstation/paginas.h"
 #include "editions/workstation/email.h"
 #include "editions/workstation/sac.h"
@@ -34,23 +35,7 @@
 #include <QTimer>
 
 namespace {
-QHash<QString, std::function<void(QWidget *)>> &criacoes()
-{
-    static QHash<QString, std::function<void(QWidget *)>> h;
-    return h;
-}
-
 void logProjeto(const QString &t) { GravaLog(t, true, true); }
-
-void caixaErro(const QString &texto, const QString &titulo)
-{
-    ombrix::MessageBoxRequest req;
-    req.text = texto;
-    req.title = titulo;
-    req.icon = QMessageBox::Critical;
-    req.buttons = QMessageBox::Ok;
-    ombrix::interaction().messageBox(nullptr, req);
-}
 
 // The image holder is made in its turn of the creation order; the run tree and the main
 // form's tool bar take their pictures from it (it is built on first use, whoever asks).
@@ -98,24 +83,6 @@ QString LinhaLogCriacao(const QString &Classe)
     return linhas.value(Classe);
 }
 
-void RegistraCriacao(const QString &Classe, std::function<void(QWidget *)> Cria) { criacoes().insert(Classe, std::move(Cria)); }
-
-void CriaRegistrado(const QString &Classe, QWidget *FormPrincipal)
-{
-    if (const auto cria = criacoes().value(Classe))
-        cria(FormPrincipal);
-}
-
-bool ExisteImpressoraOuAvisa()
-{
-    if (ExisteImpressora())
-        return true;
-    caixaErro(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
-                             "novamente. \r\n\r\nA aplicação será encerrada."),
-              QStringLiteral("Erro"));
-    return false;
-}
-
 TConfiguracaoInicial &ConfiguracaoInicial()
 {
     static TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
@@ -155,7 +122,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
         const int handle = ombrix::IniFile(arquivoChave).ReadInteger(nomes.Secao, QStringLiteral("Handle"), 0);
         // A lock held with nobody answering counts as no handle stored.
         if (handle == 0 || !Instancia.activateRunning())
-            caixaErro(nomes.ErroInstancia, nomes.TituloErroInstancia);
+            CaixaErroInicio(nomes.ErroInstancia, nomes.TituloErroInstancia);
         return nullptr;
     }
     Instancia.listen();
@@ -164,8 +131,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     std::unique_ptr<TfrmLogoAppForm> principal;
     for (const QString &classe : nomes.Ordem) {
         const bool ehPrincipal = classe == QLatin1String("TfrmLogoAppForm");
-        const auto cria = criacoes().value(classe);
-        if (!ehPrincipal && !cria)
+        if (!ehPrincipal && !CriacaoRegistrada(classe))
             continue; // not part of this build yet
         const QString linha = LinhaLogCriacao(classe);
         if (!linha.isEmpty())
@@ -175,7 +141,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
             QObject::connect(&Instancia, &ombrix::SingleInstance::activationRequested, principal.get(),
                              &TfrmLogoAppForm::RestaureJanela);
         } else {
-            cria(principal.get());
+            CriaRegistrado(classe, principal.get());
         }
     }
 

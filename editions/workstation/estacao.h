@@ -3,6 +3,8 @@
 // check, single instance per user, creation of the forms in the edition's order, the
 // window handles in the per-user key, the configuration check, the automatic login and
 // the message loop.
+#include "editions/workstation/criacao.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,18 +41,6 @@ TNomesEdicao NomesEdicao();
 
 // The log line written before a class is created (client edition), or empty.
 QString LinhaLogCriacao(const QString &Classe);
-
-// The default-printer check of the start-up: false, after the error box, when no default
-// printer is set.
-bool ExisteImpressoraOuAvisa();
-
-// Creates a class that RegistraCriacao registered (nothing when none is).
-void CriaRegistrado(const QString &Classe, QWidget *FormPrincipal);
-
-// Forms and data modules that other parts of the workstation add: each registers how it
-// is created (the owner is the application; the main form, when it exists, is passed).
-// Classes of the order without a registered creation are skipped.
-void RegistraCriacao(const QString &Classe, std::function<void(QWidget *FormPrincipal)> Cria);
 
 // The configuration check of the start-up: reads the configuration file and answers
 // whether it is complete, and shows the configuration dialog (false: Cancel).

@@ -49,20 +49,21 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
 
 void ligue(TfrmLogoAppForm &f)
 {
-    if (!f.pm_SalvaFormato || !f.pm_EnviaEmail || f.pm_SalvaFormato->property("exportacoes").toBool())
+    QMenu *salva = f.MenuExportacao(false), *email = f.MenuExportacao(true);
+    if (!salva || !email || salva->property("exportacoes").toBool())
         return;
-    f.pm_SalvaFormato->setProperty("exportacoes", true);
-    CrieMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail);
+    salva->setProperty("exportacoes", true);
+    CrieMenusExportacao(salva, email);
     // The items follow the page in front each time a menu opens.
-    for (QMenu *m : {f.pm_SalvaFormato, f.pm_EnviaEmail}) {
-        QObject::connect(m, &QMenu::aboutToShow, &f, [&f] {
-            AjusteMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail, int(f.PaginaAtual()),
+    for (QMenu *m : {salva, email}) {
+        QObject::connect(m, &QMenu::aboutToShow, &f, [&f, salva, email] {
+            AjusteMenusExportacao(salva, email, int(f.PaginaAtual()),
                                   dmLogoAppForm && dmLogoAppForm->PacoteVisualizador);
         });
         for (QAction *a : m->actions()) {
             // An item that already saves (the analysis item made before the menus) keeps
             // its one handler.
-            if (a->isSeparator() || a == f.pmWizard || a == f.pmSAC || a->property("ligada").toBool())
+            if (a->isSeparator() || f.ItemProprioMenuSalvar(a) || a->property("ligada").toBool())
                 continue;
             a->setProperty("ligada", true);
             QObject::connect(a, &QAction::triggered, &f, [&f, a] { pmGeralClick(f, a); });
@@ -127,7 +128,7 @@ std::function<void(TfrmLogoAppForm &, const QString &, const QString &, bool)> &
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
 {
     const QString codigo = CodigoFormatoAcao(Item);
-    const bool email = Item->parent() == Form.pm_EnviaEmail || Form.pm_EnviaEmail->actions().contains(Item);
+    const bool email = Item->parent() == Form.MenuExportacao(true) || Form.MenuExportacao(true)->actions().contains(Item);
     const QString legenda = QString(Item->text()).remove(QLatin1Char('&'));
     const int pagina = int(Form.PaginaAtual());
     const TFonteExportacao f = fonte(Form, pagina);

@@ -31,10 +31,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         return regras->ExplicacaoRegras(ds, Linha, Campo);
     };
     g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && regras->RegistroComRegra(*g->Dados(), Linha); };
-    g->MostraStatus = [&Form](const QString &Texto) {
-        if (Form.StatusBar)
-            Form.StatusBar->showMessage(Texto);
-    };
+    g->MostraStatus = [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); };
     g->AbrePropriedades = [regras, g] {
         TContextoPropriedades c;
         c.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
@@ -49,29 +46,27 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     };
     // "Ver totais em tela  (Colunas Virtuais)": the tick of the main form's menu, also when
     // the saved preferences set it, decides whether the page totals its virtual columns.
-    if (Form.MnTotaisColVirtual) {
-        g->MnTotaisColVirtualClick(Form.MnTotaisColVirtual->isChecked());
-        QObject::connect(Form.MnTotaisColVirtual, &QAction::toggled, g,
-                         [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
-    }
+    g->MnTotaisColVirtualClick(Form.TotaisColVirtual());
+    QObject::connect(&Form, &TfrmLogoAppForm::TotaisColVirtualAlterado, g,
+                     [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     InstalaRelatorio(Form, *g);
     LigueExpressoesGrid(Form, g);
     Form.GanchosAssistente.DeixaResultado = [&Form, g](bool Pacote) {
         RestauraGraficoABCPacote(Form, std::nullopt);
         if (g->Busca.LiberaListas)
             g->Busca.LiberaListas();
-        if (auto *nova = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova)); Pacote && nova && nova->LbFontes)
-            nova->LbFontes->clear();
+        if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
+            fontes->DefinaTextosFontes({});
     };
     return g;
 }
 
 void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados)
 {
-    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g)
         return;
-    g->cGroupBy = Consulta.cGroupBy;
+    g->DefinaAgrupamento(Consulta.cGroupBy);
     g->DefinaDescricaoFiltros(Consulta.DescricaoFiltros.join(QStringLiteral("\r\n")));
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();

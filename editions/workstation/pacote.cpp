@@ -104,7 +104,7 @@ void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
             x->refresh();
 }
 
-TPaginaGrid *paginaGrid(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+TResultadoGrid *paginaGrid(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 } // namespace
 
@@ -148,7 +148,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
     for (const auto &item : oRegras.Itens())
         c.Regras << LinhaRegraPacote(item.Regra);
-    TPaginaGrid *g = paginaGrid(Form);
+    TResultadoGrid *g = paginaGrid(Form);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cb_TotalizarAte"));
@@ -160,9 +160,9 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     c.Vetores << pk::TVetorPacote{QStringLiteral("LBFONTES"), fontes};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo MemoFiltro"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
-                                  g && g->me_Filtros ? g->me_Filtros->toPlainText().split(QLatin1Char('\n')) : QStringList()};
+                                  g ? g->TextoFiltros().split(QLatin1Char('\n')) : QStringList()};
     c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"),
-                                  {g && g->lb_Titulo ? g->lb_Titulo->text() : puPropriedadesConsulta.TITULO}};
+                                  {g ? g->Titulo() : puPropriedadesConsulta.TITULO}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
@@ -277,18 +277,15 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
     Form.Assistente.Selecionados = TextoSelecionados(dm.qr_SQLGrid->recordCount());
-    if (TPaginaGrid *g = paginaGrid(Form)) {
-        g->cGroupBy = QStringLiteral(" ");
+    if (TResultadoGrid *g = paginaGrid(Form)) {
+        g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));
-        if (g->bt_AplicarFiltro)
-            g->bt_AplicarFiltro->setEnabled(false);
-        if (g->bt_FiltroRegras)
-            g->bt_FiltroRegras->setEnabled(!oRegras.isEmpty());
+        g->HabilitaAplicarFiltro(false);
+        g->HabilitaFiltroRegras(!oRegras.isEmpty());
         g->TrataColunas();
         g->DefinaTextoSelecionados(Form.Assistente.Selecionados);
         const QString rotulo = c.Vetor(QStringLiteral("LABELGRID")).value(0);
-        if (g->lb_Titulo)
-            g->lb_Titulo->setText(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
+        g->DefinaTitulo(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
     }
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
@@ -298,11 +295,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     if (c.TemVetor(QStringLiteral("CB_TOTALIZARATE")))
         RestauraNiveisTotalImpressao(Form, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
     GravaLog(QStringLiteral("LeFormatoViewer - LbFontes"));
-    if (auto *nova = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
-        nova && nova->LbFontes && c.TemVetor(QStringLiteral("LBFONTES"))) {
-        nova->LbFontes->clear();
-        nova->LbFontes->addItems(c.Vetor(QStringLiteral("LBFONTES")));
-    }
+    if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); fontes && c.TemVetor(QStringLiteral("LBFONTES")))
+        fontes->DefinaTextosFontes(c.Vetor(QStringLiteral("LBFONTES")));
     // The report's company label shows the company the package was made for.
     GravaLog(QStringLiteral("LeFormatoViewer - cNomeEmpresa"));
     if (c.TemVetor(QStringLiteral("CNOMEEMPRESA"))) {

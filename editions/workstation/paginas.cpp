@@ -143,7 +143,7 @@ void RegistraPaginasEstacao()
     // The report kinds of the save menus write the listing the preview page shows.
     RegistraDocumentoExportacao(TIdPagina::pgPreview,
                                 [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
-                                    auto *p = dynamic_cast<TPaginaPreview *>(f.Pagina(TIdPagina::pgPreview));
+                                    auto *p = f.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
                                     return p && p->Documento() ? p->Documento().get() : nullptr;
                                 });
 }

@@ -1,5 +1,4 @@
 #include "editions/workstation/relatorio.h"
-#include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -23,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -37,9 +37,15 @@ using ombrix::dataset::FieldKind;
 namespace {
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
 
+QHash<int, TImpressaoPagina> &impressoesPaginas()
+{
+    static QHash<int, TImpressaoPagina> h;
+    return h;
+}
+
 QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
-TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 // The print options of the main form; "Novo" resets them for the new query (no total
 // level chosen, paper "A4", the report font taken from the grid).
@@ -50,13 +56,13 @@ TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
         d = new TfrmImpressao(&Form);
         TfrmLogoAppForm *f = &Form;
         Form.PassosNovaConsulta.append([f, d] {
-            const TPaginaGrid *g = grade(*f);
-            d->NovaConsulta(g && g->Grid ? g->Grid->font() : QApplication::font());
+            const TResultadoGrid *g = grade(*f);
+            d->NovaConsulta(g ? g->FonteGrid() : QApplication::font());
         });
     }
     return d;
 }
-TPaginaPreview *preview(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview)); }
+TVisorRelatorio *preview(TfrmLogoAppForm &Form) { return Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview); }
 
 bool comecaCom(const QString &Nome, const QString &Prefixo)
 {
@@ -112,14 +118,14 @@ struct Montagem {
     QString Mensagem;  // "Mova a coluna ..." : nothing is built
 };
 
-Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao &d)
+Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpressao &d)
 {
     Montagem m;
     TEntradaListagem &e = m.Entrada;
     const Dataset &ds = *g.Dados();
     DatasetRows linhas(ds);
     const TPrefixosColuna pre = g.Prefixos();
-    e.Opcoes = d.Opcoes(g.Grid ? g.Grid->font() : QApplication::font());
+    e.Opcoes = d.Opcoes(g.FonteGrid());
     const TTotaisGrid totais = CalculeTotais(ds, pre, g.TotaisColVirtual());
 
     bool textoAntes = false;
@@ -135,7 +141,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
         col.Campo = f;
         col.Nome = c.Campo;
         col.Rotulo = c.Rotulo.isEmpty() ? campo.label() : c.Rotulo;
-        col.Largura = g.Grid ? g.Grid->PixelsDeCaracteres(std::max(1, c.Largura)) : c.Largura * 7;
+        col.Largura = g.PixelsDeCaracteres(std::max(1, c.Largura));
         col.Alinhamento = c.Alinhamento;
         col.Mascara = c.Mascara.isEmpty() ? campo.displayFormat : c.Mascara;
         col.Dado = comecaCom(c.Campo, pre.Coluna);
@@ -240,10 +246,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
     e.Logotipo = Form.Sessao().LogoEmpresa();
     e.Versao = Form.CaptionSemArquivo() + kVersao;
     e.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), ombrix::machine().now());
-    if (g.me_Filtros)
-        for (const QString &l : g.me_Filtros->toPlainText().split(QLatin1Char('\n')))
-            if (!l.trimmed().isEmpty())
-                e.Filtros << l;
+    for (const QString &l : g.TextoFiltros().split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            e.Filtros << l;
     e.Zebrado = q.ZEBRADO;
     e.CorZebra = corRef(q.CORZEBRADO);
     e.Legenda = LegendaRegras(oRegras, [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
@@ -269,14 +274,14 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TPaginaGrid &g, const TfrmImpressao
     return m;
 }
 
-void mostreListagem(TfrmLogoAppForm &Form, TPaginaGrid &g, TfrmImpressao &d)
+void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, TfrmImpressao &d)
 {
     Montagem m = monteEntrada(Form, g, d);
     if (!m.Mensagem.isEmpty()) {
         Form.MensagemLocal(m.Mensagem, TTipoMensagem::Erro);
         return;
     }
-    QList<TPaginaPreview::TNo> nos;
+    QList<TVisorRelatorio::TNo> nos;
     if (EhCliente())
         m.Entrada.AoImprimirGrupo = [&nos](int Nivel, const QString &Chave, int Pagina) {
             nos.append({Nivel, Chave, Pagina});
@@ -291,7 +296,7 @@ void mostreListagem(TfrmLogoAppForm &Form, TPaginaGrid &g, TfrmImpressao &d)
         Form.MensagemLocal(det.Erro, TTipoMensagem::Erro);
     for (const QString &a : doc->Avisos)
         Form.MensagemLocal(a, TTipoMensagem::Aviso);
-    TPaginaPreview *p = preview(Form);
+    TVisorRelatorio *p = preview(Form);
     if (!p)
         return;
     Form.MudaPagina(TIdPagina::pgPreview);
@@ -299,10 +304,15 @@ void mostreListagem(TfrmLogoAppForm &Form, TPaginaGrid &g, TfrmImpressao &d)
 }
 } // namespace
 
+void RegistraImpressaoPagina(TIdPagina Pagina, TImpressaoPagina Imprime)
+{
+    impressoesPaginas().insert(int(Pagina), std::move(Imprime));
+}
+
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
-    TPaginaPreview *p = preview(Form);
+    TVisorRelatorio *p = preview(Form);
     if (Form.PaginaAtual() == TIdPagina::pgPreview) {
         if (!p || !p->Documento())
             return;
@@ -315,9 +325,9 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
         return;
     }
-    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
-        return ImprimaCubo(Form, Sender, Impressora, Copias);
-    TPaginaGrid *g = grade(Form);
+    if (const TImpressaoPagina propria = impressoesPaginas().value(int(Form.PaginaAtual())))
+        return propria(Form, Sender, Impressora, Copias);
+    TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
     TfrmImpressao *d = opcoes(Form);
@@ -325,7 +335,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal());
-    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -362,13 +372,13 @@ void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Iten
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
 {
     TfrmLogoAppForm *f = &Form;
-    Grid.ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    Grid.ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
 }
 
 ::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaPreview;
     TfrmLogoAppForm *f = &Form;
-    p->Imprime = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    p->Imprime = [f] { Imprima(*f, nullptr, QString(), 0); };
     return p;
 }

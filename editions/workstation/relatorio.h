@@ -3,17 +3,24 @@
 // page and printing (the one entry Imprima).
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
 class TfrmImpressao;
+enum class TIdPagina : int;
 
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
 // listing into the preview page. On the preview page: prints what it shows, on the
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+
+// A page that prints a report of its own (the cube page): Imprima hands the command over
+// while that page is in front.
+using TImpressaoPagina = std::function<void(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)>;
+void RegistraImpressaoPagina(TIdPagina Pagina, TImpressaoPagina Imprime);
 
 // The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
 // and the levels a package carried put back into the dialog's list (levels of the result

@@ -29,7 +29,7 @@ namespace {
 
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
 
-TPaginaDecisor *cubo(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); }
+TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
 TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
 {
@@ -47,14 +47,14 @@ public:
     TDocumentoRelatorio Documento;
 };
 
-bool temDimensoes(TPaginaDecisor &c)
+bool temDimensoes(TCuboDecisor &c)
 {
     return !c.Modelo().RowDims().empty() || !c.Modelo().ColumnDims().empty();
 }
 
 // The options the report takes from the dialog and the main form. Modo -1: by the edition
 // and the sender.
-TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TPaginaDecisor &c, const TfrmImpressao &d, QObject *Sender)
+TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TfrmImpressao &d, QObject *Sender)
 {
     TOpcoesRelatorioCubo o;
     const TOpcoesListagem ol = d.Opcoes(QApplication::font());
@@ -66,24 +66,23 @@ TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TPaginaDecisor &c, c
     o.Titulo = puPropriedadesConsulta.TITULO;
     o.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ombrix::machine().now());
     QStringList filtros;
-    if (auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); g && g->me_Filtros)
-        filtros = g->me_Filtros->toPlainText().split(QLatin1Char('\n'));
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid))
+        filtros = g->TextoFiltros().split(QLatin1Char('\n'));
     while (!filtros.isEmpty() && filtros.last().isEmpty())
         filtros.removeLast();
     o.Filtro = filtros.join(QLatin1Char('\r')).left(254);
-    if (TGradePivo *grade = c.CubeGrid)
-        o.LarguraColuna = [grade](int Coluna) { return grade->LarguraColuna(Coluna); };
+    o.LarguraColuna = [p = &c](int Coluna) { return p->LarguraColuna(Coluna); };
     if (EhCliente()) {
         o.Filtro = AdicioneExcecoesFiltro(c.Modelo(), o.Filtro,
                                           [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
-        o.Modo = Sender && Sender == Form.mnPlanilha ? 0 : Sender && Sender == Form.mnGrafico ? 2 : 1;
-        if (c.ImagemGrafico)
-            o.Grafico = c.ImagemGrafico;
+        o.Modo = Form.ModoImpressaoCubo(Sender);
+        if (auto imagem = c.ImagemDoGrafico())
+            o.Grafico = imagem;
     }
     return o;
 }
 
-std::shared_ptr<TDocumentoRelatorio> monte(TPaginaDecisor &c, const TOpcoesRelatorioCubo &o)
+std::shared_ptr<TDocumentoRelatorio> monte(TCuboDecisor &c, const TOpcoesRelatorioCubo &o)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList log;
@@ -98,13 +97,13 @@ std::shared_ptr<TDocumentoRelatorio> monte(TPaginaDecisor &c, const TOpcoesRelat
 
 void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
 {
-    TPaginaDecisor *c = cubo(Form);
-    auto *p = dynamic_cast<TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview));
+    TCuboDecisor *c = cubo(Form);
+    auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
     if (!c || !p || !temDimensoes(*c))
         return;
     TfrmImpressao *d = opcoes(Form);
     d->ParaRelatorio(true);
-    d->TipoImpressao = Form.tbImprimir ? std::max(1, Form.tbImprimir->property("tag").toInt()) : 3;
+    d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -116,7 +115,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
         return;
     Form.MudaPagina(TIdPagina::pgPreview);
     p->Mostre(doc);
-    p->PaginaVolta = TIdPagina::pgDecisor;
+    p->DefinaPaginaVolta(TIdPagina::pgDecisor);
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
         Imprima(Form, Sender, Impressora, Copias);
 }
@@ -127,17 +126,16 @@ void RegistraRelatorioCubo()
     if (registrado)
         return;
     registrado = true;
+    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
-        for (QAction *a : {f.mnPlanilha, f.mnGrafico, f.mnAmbos})
-            if (a)
-                QObject::connect(a, &QAction::triggered, &f, [form, a] {
-                    if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                        ImprimaCubo(*form, a, QString(), 0);
-                });
+        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+            if (form->PaginaAtual() == TIdPagina::pgDecisor)
+                ImprimaCubo(*form, Item, QString(), 0);
+        });
     });
     RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
-        TPaginaDecisor *c = cubo(f);
+        TCuboDecisor *c = cubo(f);
         if (!c || !temDimensoes(*c))
             return nullptr;
         auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
@@ -153,7 +151,8 @@ void RegistraRelatorioCubo()
 ::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaDecisor;
+    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm *f = &Form;
-    p->ImprimeRelatorio = [f] { Imprima(*f, f->tbImprimir, QString(), 0); };
+    p->ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
     return p;
 }

@@ -6,49 +6,25 @@
 #include "core/qvuultimasql.h"
 #include "core/qvupropcol.h"
 #include "output/qvfexpsa.h"
-#include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuexpsac.h"
 
 #include <QAction>
-#include <QBoxLayout>
-#include <QHeaderView>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-namespace {
-
-// The layout that holds a widget, searched from a root layout.
-QBoxLayout *layoutDe(QLayout *raiz, QWidget *w)
-{
-    if (!raiz)
-        return nullptr;
-    if (raiz->indexOf(w) >= 0)
-        return qobject_cast<QBoxLayout *>(raiz);
-    for (int i = 0; i < raiz->count(); ++i)
-        if (QBoxLayout *l = layoutDe(raiz->itemAt(i)->layout(), w))
-            return l;
-    return nullptr;
-}
-
-} // namespace
-
 void pmSACClick(TfrmLogoAppForm &Form)
 {
-    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
-    if (!g || !g->Dados() || !g->Grid)
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    if (!g || !g->Dados())
         return;
     const ombrix::dataset::Dataset &ds = *g->Dados();
     // 1. The grid's visible columns, in grid order. Calculated (virtual) columns are not
     //    columns of the query's statement and stay out of the message.
     QStringList campos, titulos;
-    QHeaderView *cab = g->Grid->horizontalHeader();
-    for (int v = 0; v < cab->count(); ++v) {
-        const int coluna = cab->logicalIndex(v);
-        if (cab->isSectionHidden(coluna))
-            continue;
+    for (const int coluna : g->ColunasVisiveis()) {
         const int f = g->Modelo()->fieldAt(coluna);
         if (f < 0 || ds.field(f).calculated)
             continue;
@@ -95,8 +71,7 @@ void pmSACClick(TfrmLogoAppForm &Form)
     }
     // 4. The result page shows the query's own filters again; the chosen subject and keys
     //    belong to the analysis (the server edition keeps the query title).
-    if (g->me_Filtros)
-        g->me_Filtros->setPlainText(g->DescricaoFiltrosConsulta);
+    g->DefinaTextoFiltros(g->DescricaoDosFiltrosDaConsulta());
     if (!EhServidor())
         puPropriedadesConsulta.TITULO = assunto;
     QStringList qualificados;
@@ -110,18 +85,16 @@ void RegistraExportacaoSAC()
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // The key columns belong to the analysis: a new query has none.
         f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
-        if (f.pmSAC)
-            QObject::connect(f.pmSAC, &QAction::triggered, &f, [form = &f] { pmSACClick(*form); });
-        auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid));
-        if (!g || !g->bt_AplicarFiltro || EdicaoAtual() == TEdicao::Selvane)
+        QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
+        auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+        if (!g || EdicaoAtual() == TEdicao::Selvane)
             return;
-        auto *b = new QToolButton(g->bt_AplicarFiltro->parentWidget());
+        auto *b = new QToolButton;
         b->setObjectName(QStringLiteral("pmSAC"));
         b->setText(QStringLiteral("SAC"));
         b->setToolTip(QStringLiteral("Exportar para SAC"));
         b->setAutoRaise(true);
-        if (QBoxLayout *l = layoutDe(g->FundoGrid ? g->FundoGrid->layout() : nullptr, g->bt_AplicarFiltro))
-            l->insertWidget(l->indexOf(g->bt_AplicarFiltro) + 1, b);
+        g->AcrescenteAposAplicarFiltro(b);
         QObject::connect(b, &QToolButton::clicked, &f, [&f] { pmSACClick(f); });
     });
 }

@@ -91,7 +91,7 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
     if (f.PaginaAtual() != TIdPagina::pgGrid)
         f.MudaPagina(TIdPagina::pgGrid);
     if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
-        Imprima(f, f.tbImprimir, QString(), 0);
+        Imprima(f, nullptr, QString(), 0);
     else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
         f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     if (f.PaginaAtual() == alvo)
@@ -159,7 +159,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     // Printing and the customer-service export report their faults as messages (the run
     // tree): an error among them fails the action.
     acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *Erro) {
-        return SemErroRegistrado([&] { Imprima(f, f.tbImprimir, Impressora, Copias); }, Erro);
+        return SemErroRegistrado([&] { Imprima(f, nullptr, Impressora, Copias); }, Erro);
     };
     acoes.ExportaSAC = [&f](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f); }, Erro); };
     const QString ini = f.ArquivoConfiguracao();
@@ -186,7 +186,7 @@ QString VerificaConexao(TfrmLogoAppForm &f)
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
 {
-    f.TimerServer->stop();
+    f.AtivaTimerTarefas(false);
     if (!estado.Vigia.Verifica) {
         estado.Vigia.Verifica = [&f] { return VerificaConexao(f); };
         estado.Vigia.Reabre = [&f](QString *Erro) { return f.Sessao().Reconecta(Erro); };
@@ -201,15 +201,15 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     TArvoreExecucao arvore;
     // The messages of the wizard's steps (boxes answered in the tree) go under the action
     // that runs, or under the task before its first action.
-    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.TreeViewServer);
+    TMensageiroArvore *mensageiro = TMensageiroArvore::DaArvore(f.ArvoreExecucao());
     arvore.IncluiTarefa = [&](const QString &t) {
-        nos << item(nullptr, f.TreeViewServer, t, ImagemAtiva::Tarefa);
-        f.TreeViewServer->scrollToItem(nos.last());
+        nos << item(nullptr, f.ArvoreExecucao(), t, ImagemAtiva::Tarefa);
+        f.ArvoreExecucao()->scrollToItem(nos.last());
         mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
     };
     arvore.IncluiMensagem = [&](int Pai, const QString &t, int Imagem) {
-        nos << item(nos.value(Pai), f.TreeViewServer, t, Imagem);
+        nos << item(nos.value(Pai), f.ArvoreExecucao(), t, Imagem);
         if (Imagem < 0 && nos.value(Pai))
             mensageiro->DefineGrupo(nos.last());
         return int(nos.size() - 1);
@@ -221,10 +221,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         }
     };
     arvore.Progresso = [&](int p) {
-        if (!f.GaugeServer)
-            return;
-        f.GaugeServer->setVisible(p >= 0);
-        f.GaugeServer->setValue(std::max(0, p));
+        f.MostraProgressoTarefas(p);
         QApplication::processEvents();
     };
 
@@ -238,8 +235,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         executou = true;
         MostraJanelaServidor(f);
         f.raise();
-        if (f.bt_Ok)
-            f.bt_Ok->setEnabled(false);
+        f.HabilitaOk(false);
         QApplication::processEvents();
     };
     if (conectado) {
@@ -265,8 +261,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         falhou = true;
     }
     mensageiro->DefineGrupo(nullptr);
-    if (f.bt_Ok)
-        f.bt_Ok->setEnabled(true);
+    f.HabilitaOk(true);
     // A pass that failed on the database: the connection is checked at once (a lost one is
     // logged with its cause), and the agenda is not read from a connection that is gone.
     const bool agendaLegivel = conectado && (!falhou || estado.Vigia.Pronta());
@@ -283,14 +278,13 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         }
         painel->MostraAgenda(linhas);
     }
-    if (f.GaugeServer)
-        f.GaugeServer->setVisible(false);
+    f.MostraProgressoTarefas(-1);
     if (executou)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         g_codigoSaida = CodigoSaidaFalhaTarefa;
     if (f.Contexto().Flags->EXIT) {
-        ImprimeExecucao(f.TreeViewServer);
+        ImprimeExecucao(f.ArvoreExecucao());
         f.DefineFechando(true);
         const int codigo = g_codigoSaida;
         QTimer::singleShot(0, &f, [&f, codigo] {
@@ -300,7 +294,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         return;
     }
     if (!f.Fechando())
-        f.TimerServer->start();
+        f.AtivaTimerTarefas(true);
 }
 } // namespace
 
@@ -339,6 +333,6 @@ void RegistraExecutorTarefas()
         }
         auto estado = std::make_shared<TEstadoServidor>();
         f.GanchosAssistente.TimerServerTimer = [&f, estado] { TimerServerTimer(f, *estado); };
-        QObject::connect(f.TimerServer, &QTimer::timeout, &f, [&f, estado] { TimerServerTimer(f, *estado); });
+        QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f, [&f, estado] { TimerServerTimer(f, *estado); });
     });
 }

@@ -19,7 +19,7 @@
 #include <optional>
 
 namespace {
-TPaginaDecisor *paginaCubo(TfrmLogoAppForm &f) { return dynamic_cast<TPaginaDecisor *>(f.Pagina(TIdPagina::pgDecisor)); }
+TCuboDecisor *paginaCubo(TfrmLogoAppForm &f) { return f.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
 // The cube the saved analysis keeps (its views, the open nodes, widths and formulas of
 // its first view, the visible summaries), as the build restores it; empty when the file
@@ -88,7 +88,7 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
         GravaLog(QStringLiteral("InicializaServer - Abre a página do Cubo"));
         if (!irPara || !irPara(TTipoPaginaTarefa::Cubo, Erro))
             return false;
-        TPaginaDecisor *p = paginaCubo(f);
+        TCuboDecisor *p = paginaCubo(f);
         if (!p) {
             *Erro = QStringLiteral("A página do cubo não está disponível.");
             return false;
@@ -107,7 +107,7 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
             p->Modelo().ApplyPivotState(estados.Items(indice < 0 ? 0 : indice));
         }
         GravaLog(QStringLiteral("InicializaServer - CubeGrid.Perform"));
-        p->CubeGrid->layoutChanged(6);
+        p->RefacaGrade();
         return true;
     };
 
@@ -115,7 +115,7 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
     // own export.
     const auto salva = acoes.Salva;
     acoes.Salva = [&f, salva](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
-        TPaginaDecisor *p = paginaCubo(f);
+        TCuboDecisor *p = paginaCubo(f);
         if (f.PaginaAtual() != TIdPagina::pgDecisor || !p)
             return salva && salva(Arquivo, Extensao, Gerados, Erro);
         const TFormatoExportacao *formato = FormatosExportacao().DoCodigo(Extensao);

@@ -1,6 +1,6 @@
 #include "editions/workstation/visualizador.h"
 
-#include "editions/workstation/estacao.h"
+#include "editions/workstation/criacao.h"
 #include "editions/workstation/pacote.h"
 #include "editions/workstation/paginas.h"
 

@@ -59,11 +59,11 @@ private slots:
         r.messageAnswers = {QMessageBox::No, QMessageBox::Yes};
         TfrmLogoAppForm f;
         f.show();
-        f.MenuSair->trigger();
+        ombrix::test::componente<QAction>(f, "MenuSair")->trigger();
         QVERIFY(f.isVisible());
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages.at(0).text, QStringLiteral("Confirma sair do OMBRIX Dravik?"));
-        f.bt_Sair->click();
+        ombrix::test::componente<QPushButton>(f, "bt_Sair")->click();
         QVERIFY(!f.isVisible());
         QCOMPARE(r.messages.size(), 2);
         QCOMPARE(conteudoIni(), antes);
@@ -77,7 +77,7 @@ private slots:
         int fechamentos = 0;
         f.Fechamento.Passos[TPassoFechamento::FechaResultado] = [&] { ++fechamentos; };
         QVERIFY(!f.isVisible());
-        f.mi_Fechar->trigger();
+        ombrix::test::componente<QAction>(f, "mi_Fechar")->trigger();
         QCOMPARE(fechamentos, 1);
         QVERIFY(r.messages.isEmpty());
     }
@@ -95,12 +95,12 @@ private slots:
         QVERIFY(!ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->isChecked());
         QVERIFY(!puFlags.LogAtivo);
 
-        const bool marca = f.MnDiferenciar->isChecked();
+        const bool marca = ombrix::test::componente<QAction>(f, "MnDiferenciar")->isChecked();
         f.MnDiferenciarClick();
-        QCOMPARE(f.MnDiferenciar->isChecked(), !marca);
-        f.MnDiferenciar->setEnabled(true);
-        f.MnDiferenciar->trigger();
-        QCOMPARE(f.MnDiferenciar->isChecked(), marca);
+        QCOMPARE(ombrix::test::componente<QAction>(f, "MnDiferenciar")->isChecked(), !marca);
+        ombrix::test::componente<QAction>(f, "MnDiferenciar")->setEnabled(true);
+        ombrix::test::componente<QAction>(f, "MnDiferenciar")->trigger();
+        QCOMPARE(ombrix::test::componente<QAction>(f, "MnDiferenciar")->isChecked(), marca);
     }
 
     void dialogoDeConfiguracao()
@@ -114,7 +114,7 @@ private slots:
             if (d)
                 d->reject();
         });
-        f.mnConfiguracao->trigger();
+        ombrix::test::componente<QAction>(f, "mnConfiguracao")->trigger();
         QVERIFY(abriu);
         QVERIFY(f.findChildren<TfrmConfigFileIni *>().isEmpty());
     }
@@ -143,11 +143,11 @@ private slots:
         f.show();
         f.PulePrimeiraPagina();
         QVERIFY(f.Sessao().Conectado());
-        QVERIFY(f.PagPassos->currentIndex() != int(TIdPagina::pgSenha));
-        QVERIFY(!f.MnDiferenciar->isChecked());
-        QVERIFY(f.MnCancelarConsultas->isChecked());
-        QVERIFY(!f.MnTotaisColVirtual->isChecked());
-        f.MnTotaisColVirtual->setChecked(true);
+        QVERIFY(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex() != int(TIdPagina::pgSenha));
+        QVERIFY(!ombrix::test::componente<QAction>(f, "MnDiferenciar")->isChecked());
+        QVERIFY(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isChecked());
+        QVERIFY(!ombrix::test::componente<QAction>(f, "MnTotaisColVirtual")->isChecked());
+        ombrix::test::componente<QAction>(f, "MnTotaisColVirtual")->setChecked(true);
         // The remembered password is switched off meanwhile (as the configuration dialog does).
         {
             ombrix::IniFile ini(ombrix::paths::programIniPath());

@@ -16,6 +16,7 @@
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,9 +91,9 @@ inline bool clique(QAbstractButton *Botao)
 // Picks the entry of that display text in the sources combo, as a user closes its list on it.
 inline void escolheFonte(TPaginaNova &Pagina, const QString &Texto)
 {
-    const int i = Pagina.cbNovos->findText(Texto);
+    const int i = ombrix::test::componente<QComboBox>(Pagina, "cbNovos")->findText(Texto);
     QVERIFY2(i >= 0, qPrintable(Texto));
-    Pagina.cbNovos->setCurrentIndex(i);
+    ombrix::test::componente<QComboBox>(Pagina, "cbNovos")->setCurrentIndex(i);
     Pagina.cbNovosCloseUp();
 }
 
@@ -102,15 +103,15 @@ inline void ateCampos(TfrmLogoAppForm &Form, const QStringList &Tabelas)
 {
     auto *fontes = dynamic_cast<TPaginaNova *>(Form.Pagina(TIdPagina::pgNova));
     QVERIFY(fontes);
-    QVERIFY(clique(Form.tbNovo));
-    QVERIFY(clique(Form.tbAvancar));
+    QVERIFY(clique(ombrix::test::componente<QToolButton>(Form, "tbNovo")));
+    QVERIFY(clique(ombrix::test::componente<QToolButton>(Form, "tbAvancar")));
     QCOMPARE(Form.PaginaAtual(), TIdPagina::pgNova);
     for (const QString &t : Tabelas) {
         escolheFonte(*fontes, t);
         if (QTest::currentTestFailed())
             return;
     }
-    QVERIFY(clique(Form.tbAvancar));
+    QVERIFY(clique(ombrix::test::componente<QToolButton>(Form, "tbAvancar")));
     QCOMPARE(Form.PaginaAtual(), TIdPagina::pgEscolheCampos);
 }
 
@@ -134,7 +135,7 @@ inline void consultaAteGrade(TfrmLogoAppForm &Form, const QString &Tabela, const
     if (QTest::currentTestFailed())
         return;
     for (int n = 0; n < 5 && Form.PaginaAtual() != TIdPagina::pgGrid; ++n)
-        QVERIFY(clique(Form.tbAvancar));
+        QVERIFY(clique(ombrix::test::componente<QToolButton>(Form, "tbAvancar")));
     QCOMPARE(Form.PaginaAtual(), TIdPagina::pgGrid);
 }
 
@@ -160,7 +161,7 @@ inline void abreDaBiblioteca(TfrmLogoAppForm &Form, const ombrix::TestResponder 
 inline void executaAteGrade(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta)
 {
     Resposta.messageAnswers << QMessageBox::Yes;
-    QVERIFY(clique(Form.tbAvancar));
+    QVERIFY(clique(ombrix::test::componente<QToolButton>(Form, "tbAvancar")));
     QVERIFY2(Form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ultimaMensagem(Resposta)));
 }
 

@@ -8,6 +8,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QLabel>
@@ -105,11 +106,11 @@ private slots:
         TfrmLogoAppForm f;
         f.Sessao().DefinePermissoes(true, false);
         f.MudaPagina(TIdPagina::pgAbreFormato);
-        f.tbNovo->click();
+        ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(pagina(TIdPagina::pgNovaOuExistente)->entradas, 1);
         QList<int> caminho{int(f.PaginaAtual())};
         for (int i = 0; i < 8; ++i) {
-            f.tbAvancar->click();
+            ombrix::test::componente<QToolButton>(f, "tbAvancar")->click();
             caminho << int(f.PaginaAtual());
         }
         QCOMPARE(caminho, (QList<int>{2, 3, 4, 5, 6, 7, 15, 8, 8}));
@@ -158,31 +159,31 @@ private slots:
 
         const auto sim = [&](int i) { return linha.at(i) == QLatin1Char('Y'); };
         const std::pair<QObject *, int> estados[] = {
-            {f.tbNovo, 0},   {item(f, "MenuNovo"), 0},   {f.tbEditar, 1},   {item(f, "MenuEditar"), 1},
-            {f.tbSalvar, 2}, {f.tbEmail, 2},             {item(f, "MenuSalvar"), 2},
-            {f.tbAvancar, 3}, {item(f, "MenuAvanca"), 3}, {zoom, 6}};
+            {ombrix::test::componente<QToolButton>(f, "tbNovo"), 0},   {item(f, "MenuNovo"), 0},   {ombrix::test::componente<QToolButton>(f, "tbEditar"), 1},   {item(f, "MenuEditar"), 1},
+            {ombrix::test::componente<QToolButton>(f, "tbSalvar"), 2}, {ombrix::test::componente<QToolButton>(f, "tbEmail"), 2},             {item(f, "MenuSalvar"), 2},
+            {ombrix::test::componente<QToolButton>(f, "tbAvancar"), 3}, {item(f, "MenuAvanca"), 3}, {zoom, 6}};
         for (const auto &[o, i] : estados)
             QVERIFY2(o->property("enabled").toBool() == sim(i), qPrintable(o->objectName()));
-        QCOMPARE(f.tbImprimir->isEnabled(), sim(4) || sim(5));
-        QCOMPARE(f.MenuImprimir->isEnabled(), sim(4) || sim(5));
-        QCOMPARE(f.tbImprimir->property("tag").toInt(), tag);
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbImprimir")->isEnabled(), sim(4) || sim(5));
+        QCOMPARE(ombrix::test::componente<QAction>(f, "MenuImprimir")->isEnabled(), sim(4) || sim(5));
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbImprimir")->property("tag").toInt(), tag);
         QStringList menu;
-        for (QAction *a : f.mn_MenuImpressao->actions())
+        for (QAction *a : ombrix::test::componente<QMenu>(f, "mn_MenuImpressao")->actions())
             menu << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "+" : ""));
         const QString listagem = sim(4) && !sim(7) ? "+" : "", outros = sim(4) && sim(7) ? "+" : "";
         QCOMPARE(menu, (QStringList{"Listagem" + listagem, "-", "Planilha" + outros, "Gráfico" + outros, "Ambos" + outros}));
 
         // Back, start and the preferences open above the login page.
-        for (QObject *o : std::initializer_list<QObject *>{f.tbVoltar, f.TbIniciar, f.MenuVoltar, f.MnCancelarConsultas,
-                                                          f.MnTotaisColVirtual, f.MnDiferenciar})
+        for (QObject *o : std::initializer_list<QObject *>{ombrix::test::componente<QToolButton>(f, "tbVoltar"), ombrix::test::componente<QToolButton>(f, "TbIniciar"), ombrix::test::componente<QAction>(f, "MenuVoltar"), ombrix::test::componente<QAction>(f, "MnCancelarConsultas"),
+                                                          ombrix::test::componente<QAction>(f, "MnTotaisColVirtual"), ombrix::test::componente<QAction>(f, "MnDiferenciar")})
             QVERIFY2(o->property("enabled").toBool() == (para > 0), qPrintable(o->objectName()));
         QVERIFY(botao(f, "tb_Conexao")->isHidden());
         QCOMPARE(f.findChild<QLabel *>(QStringLiteral("LabelPagina"))->text(), QString::number(para));
         QVERIFY(f.findChild<QLabel *>(QStringLiteral("LabelPagina"))->isHidden());
 
-        QCOMPARE(!f.PanelWizard->isHidden(), ficha >= 0);
+        QCOMPARE(!ombrix::test::componente<QWidget>(f, "PanelWizard")->isHidden(), ficha >= 0);
         if (ficha >= 0)
-            QCOMPARE(f.NotebookWizard->currentIndex(), ficha);
+            QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->currentIndex(), ficha);
     }
 
     void fichasDeAjuda()
@@ -190,13 +191,13 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         QStringList nomes;
-        for (int i = 0; i < f.NotebookWizard->count(); ++i)
-            nomes << f.NotebookWizard->widget(i)->objectName();
+        for (int i = 0; i < ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->count(); ++i)
+            nomes << ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->widget(i)->objectName();
         QCOMPARE(nomes, (QStringList{"FichaTabelas", "FichaCampos", "FichaFiltrosWizard", "FichaOrdem", "FichaSintese",
                                      "TabABCWizard"}));
         auto *memo = f.findChild<QPlainTextEdit *>(QStringLiteral("MemoABC"));
         QVERIFY(memo && memo->isReadOnly());
-        QCOMPARE(memo->parentWidget(), f.NotebookWizard->widget(5));
+        QCOMPARE(memo->parentWidget(), ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->widget(5));
         QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')).size(), 7);
     }
 
@@ -244,13 +245,13 @@ private slots:
         if (cuboAlterado)
             MarcaCuboAlterado(true);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
-        f.tbVoltar->click();
+        ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         // A refused step changes nothing; the grid's step marks the result as changed.
         QCOMPARE(puFlags.RESULTADOALTERADO, pagina == 8 && esperada != 8);
         QCOMPARE(f.Assistente.NomeFormato.isEmpty(), pagina == 14);
-        QVERIFY(f.Assistente.ExibePaginas && !f.PagPassos->isHidden());
+        QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
     }
 
     // The walk back ends on the library, also through a page that stays for a few steps
@@ -272,14 +273,14 @@ private slots:
         QCOMPARE(fontes, -1);
         QCOMPARE(marcaDurante, 0);
         QCOMPARE(f.Assistente.MarcaPercurso, 1);
-        QVERIFY(f.Assistente.ExibePaginas && !f.PagPassos->isHidden());
+        QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
         QVERIFY(f.Assistente.NomeFormato.isEmpty());
 
         pagina(TIdPagina::pgFiltros)->volta = [] { return std::optional<TIdPagina>(); };
         f.MudaPagina(TIdPagina::pgGroup);
         f.VoltaPaginas();
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgFiltros);
-        QVERIFY(f.Assistente.ExibePaginas && !f.PagPassos->isHidden());
+        QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
         QVERIFY(r.messages.isEmpty());
     }
 
@@ -316,7 +317,7 @@ private slots:
         senha->setText(QStringLiteral("segredo"));
         MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
-        f.TbIniciar->click();
+        ombrix::test::componente<QToolButton>(f, "TbIniciar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         // Back at the login page the system password is typed again.
         QCOMPARE(senha->text().isEmpty(), esperada == 0);
@@ -333,7 +334,7 @@ private slots:
         int passos = 0;
         f.PassosNovaConsulta << [&passos] { ++passos; };
         f.MudaPagina(TIdPagina::pgAbreFormato);
-        f.tbNovo->click();
+        ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), QStringList{"Usuário não tem permissão para criar formato!"});
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(passos, 0);
@@ -366,18 +367,18 @@ private slots:
         f.MudaPagina(TIdPagina::pgGrid);
         dm.PacoteVisualizador = pacote;
         f.Assistente.WIZARD = QStringLiteral("Consulta");
-        f.bt_Wizard->setEnabled(true);
-        f.MnCancelarConsultas->setVisible(false);
+        ombrix::test::componente<QToolButton>(f, "bt_Wizard")->setEnabled(true);
+        ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->setVisible(false);
         MarcaFormatoAlterado(true);
         r.messageAnswers = {QMessageBox::Yes};
-        f.tbVoltar->click();
+        ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
         QVERIFY(puFlags.RESULTADOALTERADO);
         QVERIFY(!dm.PacoteVisualizador);
-        QCOMPARE(f.bt_Wizard->isEnabled(), !pacote);
-        QCOMPARE(f.MnCancelarConsultas->isVisible(), pacote);
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "bt_Wizard")->isEnabled(), !pacote);
+        QCOMPARE(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isVisible(), pacote);
     }
 
     // With "CHECKNT" on, "Novo" and "Abrir" are refused outside the Windows NT family.
@@ -407,14 +408,14 @@ private slots:
         int passos = 0;
         f.PassosNovaConsulta << [&passos] { ++passos; };
         f.MudaPagina(TIdPagina::pgAbreFormato);
-        f.tbNovo->click();
+        ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), recusa ? QStringList{texto} : QStringList());
         QCOMPARE(passos, recusa ? 0 : 1);
         QCOMPARE(f.PaginaAtual(), recusa ? TIdPagina::pgAbreFormato : TIdPagina::pgExistente);
 
         r.messages.clear();
         f.MudaPagina(TIdPagina::pgAbreFormato);
-        f.tbEditar->click();
+        ombrix::test::componente<QToolButton>(f, "tbEditar")->click();
         // Allowed, "Abrir" goes on to ask for a selected format.
         QCOMPARE(textos(r), QStringList{recusa ? texto : QStringLiteral("Selecione algum formato se deseja abrir para editar")});
     }
@@ -438,9 +439,9 @@ private slots:
         pagina(TIdPagina::pgGrid)->setFocus();
         QTest::keySequence(pagina(TIdPagina::pgGrid), QKeySequence::Find);
         QCOMPARE(buscas, 1);
-        QVERIFY(!f.ac_Busca->isEnabled());
+        QVERIFY(!ombrix::test::componente<QAction>(f, "ac_Busca")->isEnabled());
         f.MudaPagina(TIdPagina::pgFiltros);
-        QVERIFY(f.ac_Busca->isEnabled());
+        QVERIFY(ombrix::test::componente<QAction>(f, "ac_Busca")->isEnabled());
         delete propria;
     }
 
@@ -467,7 +468,7 @@ private slots:
         f.MudaPagina(TIdPagina::pgAbreFormato);
         f.Assistente.Situacao = 2;
         f.show();
-        QTest::mouseClick(f.tbNovo, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(f, "tbNovo"), Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgExistente);
         QCOMPARE(pagina(TIdPagina::pgNovaOuExistente)->entradas, 1);
         QCOMPARE(paginasNosPassos, QList<int>{13});
@@ -566,7 +567,7 @@ private slots:
         f.GanchosAssistente.LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
         f.MudaPagina(TIdPagina::pgAbreFormato);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
-        f.tbEditar->click();
+        ombrix::test::componente<QToolButton>(f, "tbEditar")->click();
         QCOMPARE(textos(r), QStringList{mensagem});
         QCOMPARE(abertos, aberto ? (QStringList{"/c/Mensal.QVF", "Mensal"}) : QStringList());
         QCOMPARE(f.Assistente.Situacao, aberto ? 1 : 0);
@@ -596,7 +597,7 @@ private slots:
         };
         f.Assistente.WIZARD = QStringLiteral("Gráfico");
         f.MudaPagina(TIdPagina::pgExecutaFormato);
-        f.bt_WizardClick(f.bt_Wizard);
+        f.bt_WizardClick(ombrix::test::componente<QToolButton>(f, "bt_Wizard"));
         QCOMPARE(destinos, saltos);
         QCOMPARE(f.PaginaAtual(), executou ? TIdPagina::pgGrid : TIdPagina::pgExecutaFormato);
         QVERIFY(!f.Assistente.SaltoWizard);
@@ -641,16 +642,16 @@ private slots:
     {
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
-        QCOMPARE(f.tbVoltar->toolTip(), QStringLiteral("Retorna para a página anterior"));
-        QCOMPARE(f.tbSalvar->popupMode(), QToolButton::MenuButtonPopup);
-        QCOMPARE(f.tbSalvar->menu(), f.pm_SalvaFormato);
-        QStatusTipEvent dica(f.tbAvancar->statusTip());
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbVoltar")->toolTip(), QStringLiteral("Retorna para a página anterior"));
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbSalvar")->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbSalvar")->menu(), ombrix::test::componente<QMenu>(f, "pm_SalvaFormato"));
+        QStatusTipEvent dica(ombrix::test::componente<QToolButton>(f, "tbAvancar")->statusTip());
         QApplication::sendEvent(&f, &dica);
-        QCOMPARE(f.StatusPainel1->text(), QStringLiteral("Confirma a escolha e avança a página"));
-        f.StatusBar->setProperty("tag", 1);
+        QCOMPARE(ombrix::test::componente<QLabel>(f, "StatusPainel1")->text(), QStringLiteral("Confirma a escolha e avança a página"));
+        ombrix::test::componente<QStatusBar>(f, "StatusBar")->setProperty("tag", 1);
         QStatusTipEvent outra(QStringLiteral("outra"));
         QApplication::sendEvent(&f, &outra);
-        QCOMPARE(f.StatusPainel1->text(), QStringLiteral("Confirma a escolha e avança a página"));
+        QCOMPARE(ombrix::test::componente<QLabel>(f, "StatusPainel1")->text(), QStringLiteral("Confirma a escolha e avança a página"));
     }
 };
 

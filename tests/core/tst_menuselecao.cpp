@@ -1,6 +1,7 @@
 #include "core/qvcmenuselecao.h"
 #include "core/qvfmain.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -296,12 +297,12 @@ private slots:
         painel.show();
         PainelSelecao = &painel;
 
-        QCOMPARE(f.ac_Busca->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-        f.ac_Busca->trigger();
+        QCOMPARE(ombrix::test::componente<QAction>(f, "ac_Busca")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        ombrix::test::componente<QAction>(f, "ac_Busca")->trigger();
         QCOMPARE(respostas.textRequests.size(), 1);
 
-        f.PagPassos->setCurrentIndex(int(TIdPagina::pgPreview));
-        f.ac_Busca->trigger();
+        ombrix::test::componente<QStackedWidget>(f, "PagPassos")->setCurrentIndex(int(TIdPagina::pgPreview));
+        ombrix::test::componente<QAction>(f, "ac_Busca")->trigger();
         QCOMPARE(respostas.textRequests.size(), 1);
     }
 };

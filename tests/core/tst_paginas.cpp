@@ -4,6 +4,7 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QStackedWidget>
@@ -68,7 +69,7 @@ private slots:
 
         QVERIFY(f.MudaPagina(TIdPagina::pgNova));
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgNova);
-        QCOMPARE(f.PagPassos->currentWidget(), g_pagina);
+        QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentWidget(), g_pagina);
         QCOMPARE(g_pagina->entradas, QList<TIdPagina>{TIdPagina::pgSenha});
         QVERIFY(tbSalvar->isEnabled() && menuSalvar->isEnabled());
         QVERIFY(!tbNovo->isEnabled() && !menuNovo->isEnabled());
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(p->Widget()->objectName(), QStringLiteral("FichaFiltros"));
         QVERIFY(p->Widget()->findChildren<QWidget *>().isEmpty());
         QVERIFY(f.MudaPagina(TIdPagina::pgFiltros));
-        QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgFiltros));
+        QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex(), int(TIdPagina::pgFiltros));
         QVERIFY(f.findChild<QToolButton *>(QStringLiteral("tbAvancar"))->isEnabled());
         QVERIFY(!f.Pagina(static_cast<TIdPagina>(NumeroPaginas)));
     }

@@ -17,6 +17,7 @@
 #include "platform/interaction.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -75,7 +76,7 @@ private slots:
             }
             QTest::mouseClick(d->btOk, Qt::LeftButton);
         });
-        QVERIFY(ombrix::test::clique(form.tbAvancar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
         QVERIFY(viuDialogo);
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgDecisor,
                  qPrintable(resposta.messages.isEmpty() ? QString() : resposta.messages.last().text));
@@ -129,7 +130,7 @@ private slots:
             QVERIFY(d && d->isVisible());
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnVisualiza")), Qt::LeftButton);
         });
-        QVERIFY(ombrix::test::clique(form.tbImprimir));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbImprimir")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
         auto *preview = dynamic_cast<TPaginaPreview *>(form.Pagina(TIdPagina::pgPreview));
         QVERIFY(preview && preview->Documento() && !preview->Documento()->Paginas.empty());
@@ -137,7 +138,7 @@ private slots:
         for (const auto &item : preview->Documento()->Paginas.front().Itens)
             rotulo = rotulo || item.Texto == QStringLiteral("1/A");
         QVERIFY(rotulo);
-        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
         // The "Gráfico" tab: the chart of the pivot, one category per city; its options
         // go into a saved analysis and come back from it.
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(ConfiguracaoGraficoCubo().Tipo, TTipoGrafico::Pizza);
 
         // Back to the result: the rows are all there.
-        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         QCOMPARE(res.recordCount(), linhas);
         form.Sessao().Desconecta();

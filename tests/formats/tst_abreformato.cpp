@@ -5,6 +5,7 @@
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +94,7 @@ private slots:
             m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
         if (!tarefa.isEmpty())
             f.Assistente.ArquivoTarefa = m_dados.path() + QLatin1Char('/') + tarefa;
-        f.tbAvancarClick(f.tbAvancar);
+        f.tbAvancarClick(ombrix::test::componente<QToolButton>(f, "tbAvancar"));
 
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         if (aberto.isEmpty()) {
@@ -106,7 +107,7 @@ private slots:
         const QString esperado = erro.contains(QLatin1String("%1")) ? erro.arg(m_dados.path()) : erro;
         if (servidor) {
             QVERIFY(r.messages.isEmpty());
-            const QStringList linhas = linhasArvore(f.TreeViewServer);
+            const QStringList linhas = linhasArvore(ombrix::test::componente<QTreeWidget>(f, "TreeViewServer"));
             const bool naArvore = std::any_of(linhas.begin(), linhas.end(), [&](const QString &l) {
                 return l.startsWith(esperado + QLatin1Char(' '));
             });
@@ -158,7 +159,7 @@ private slots:
         f.MudaPagina(TIdPagina::pgAbreFormato);
         m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
         m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
-        QTest::mouseClick(f.tbEditar, Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(f, "tbEditar"), Qt::LeftButton);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(f.Assistente.Situacao, 0);
         QCOMPARE(r.messages.size(), 2);

@@ -10,6 +10,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -354,8 +355,8 @@ private slots:
         p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(12)));
         QCOMPARE(p.PaginaAtual(), 1);
         QCOMPARE(p.Zoom(), 75);
-        QVERIFY(!p.RepBotaoVolta->isEnabled());
-        QVERIFY(p.RepBotaoAvanca->isEnabled());
+        QVERIFY(!ombrix::test::componente<QToolButton>(p, "RepBotaoVolta")->isEnabled());
+        QVERIFY(ombrix::test::componente<QToolButton>(p, "RepBotaoAvanca")->isEnabled());
         resp.textAnswers = {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("999"), QStringLiteral("4")};
         p.NumPaginaClick();
         QCOMPARE(p.PaginaAtual(), 1);
@@ -365,11 +366,11 @@ private slots:
         QCOMPARE(p.PaginaAtual(), 1);
         p.NumPaginaClick();
         QCOMPARE(p.PaginaAtual(), 12);
-        QVERIFY(!p.RepBotaoAvanca->isEnabled());
+        QVERIFY(!ombrix::test::componente<QToolButton>(p, "RepBotaoAvanca")->isEnabled());
         QTest::keyClick(&p, Qt::Key_PageDown);
         QCOMPARE(p.PaginaAtual(), 12);
         // Through the scroll area, which has the focus on the page.
-        QTest::keyClick(p.RepPreview, Qt::Key_PageUp);
+        QTest::keyClick(ombrix::test::componente<QScrollArea>(p, "RepPreview"), Qt::Key_PageUp);
         QCOMPARE(p.PaginaAtual(), 11);
         QTest::keyClick(&p, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(p.PaginaAtual(), 1);
@@ -380,13 +381,13 @@ private slots:
         QCOMPARE(p.PaginaAtual(), 4);
         // Zoom: the buttons stop at 300 and 20; the keys go on within 2..2000.
         p.DefinaZoom(295);
-        p.ZoomMais->click();
+        ombrix::test::componente<QToolButton>(p, "ZoomMais")->click();
         QCOMPARE(p.Zoom(), 300);
-        QVERIFY(!p.ZoomMais->isEnabled());
+        QVERIFY(!ombrix::test::componente<QToolButton>(p, "ZoomMais")->isEnabled());
         p.DefinaZoom(25);
-        p.ZoomMenos->click();
+        ombrix::test::componente<QToolButton>(p, "ZoomMenos")->click();
         QCOMPARE(p.Zoom(), 20);
-        QVERIFY(!p.ZoomMenos->isEnabled());
+        QVERIFY(!ombrix::test::componente<QToolButton>(p, "ZoomMenos")->isEnabled());
         p.DefinaZoom(5);
         QTest::keyClick(&p, Qt::Key_Minus);
         QCOMPARE(p.Zoom(), 5);
@@ -402,15 +403,15 @@ private slots:
                                              {0, QStringLiteral("Sul"), 3},
                                              {1, QStringLiteral("Sul - Canoas"), 4}};
         p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(5)), nos);
-        QVERIFY(!p.tv_Estrutura->isHidden());
-        QCOMPARE(p.tv_Estrutura->topLevelItemCount(), 2);
-        QTreeWidgetItem *canoas = p.tv_Estrutura->topLevelItem(1)->child(0);
+        QVERIFY(!ombrix::test::componente<QTreeWidget>(p, "tv_Estrutura")->isHidden());
+        QCOMPARE(ombrix::test::componente<QTreeWidget>(p, "tv_Estrutura")->topLevelItemCount(), 2);
+        QTreeWidgetItem *canoas = ombrix::test::componente<QTreeWidget>(p, "tv_Estrutura")->topLevelItem(1)->child(0);
         QCOMPARE(canoas->text(0), QStringLiteral("Sul - Canoas"));
-        p.tv_Estrutura->setCurrentItem(canoas);
+        ombrix::test::componente<QTreeWidget>(p, "tv_Estrutura")->setCurrentItem(canoas);
         QCOMPARE(p.PaginaAtual(), 4);
         // A one-page report keeps the tree hidden.
         p.Mostre(std::make_shared<TDocumentoRelatorio>(paginas(1)), {{0, QStringLiteral("Norte"), 1}});
-        QVERIFY(p.tv_Estrutura->isHidden());
+        QVERIFY(ombrix::test::componente<QTreeWidget>(p, "tv_Estrutura")->isHidden());
     }
 
     // The printer path of QPrinter writing a PDF file, for machines without a print queue.

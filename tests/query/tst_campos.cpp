@@ -7,6 +7,7 @@
 #include "core/qvcmenuselecao.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvucampos.h"
+#include "tests/common/componentes.h"
 
 #include <QGroupBox>
 #include <QScrollArea>
@@ -179,8 +180,8 @@ private slots:
     {
         TPaginaEscolheCampos pagina(ambiente());
         QVERIFY(m_assistente.IncluaFonte(QStringLiteral("CLI")));
-        QCOMPARE(pagina.PageCampos->count(), 1);
-        QCOMPARE(pagina.PageCampos->tabText(0), QStringLiteral("Clientes"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->count(), 1);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->tabText(0), QStringLiteral("Clientes"));
         const auto &ficha = pagina.Fichas().at(0);
         QVERIFY(ficha.Sheet->objectName().startsWith(QLatin1String("CamSHEET")));
         QVERIFY(ficha.Box->objectName().startsWith(QLatin1String("CamBOX")));
@@ -218,8 +219,8 @@ private slots:
         QVERIFY(m_assistente.IncluaFonte(QStringLiteral("CLI")));
         QWidget *primeira = pagina.Fichas().at(0).Sheet;
         QVERIFY(m_assistente.IncluaFonte(QStringLiteral("PED")));
-        QCOMPARE(pagina.PageCampos->count(), 2);
-        QCOMPARE(pagina.PageCampos->tabText(1), QStringLiteral("Pedidos"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->count(), 2);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->tabText(1), QStringLiteral("Pedidos"));
         const auto &ped = pagina.Fichas().at(1);
         QCOMPARE(ped.Caixas.size(), 2);
         // a group code without OX_GRU row: a "Dados" frame stays empty, the boxes sit
@@ -235,10 +236,10 @@ private slots:
         QVERIFY(pagina.Avanca() == TIdPagina::pgFiltros);
 
         QVERIFY(m_assistente.ExcluaFonte());
-        QCOMPARE(pagina.PageCampos->count(), 1);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->count(), 1);
         QCOMPARE(pagina.Fichas().at(0).Sheet, primeira);
         QVERIFY(m_assistente.ExcluaFonte());
-        QCOMPARE(pagina.PageCampos->count(), 0);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageCampos")->count(), 0);
         QVERIFY(pagina.Fichas().isEmpty());
     }
 };

@@ -13,6 +13,7 @@
 #include "query/qvfpaginaordem.h"
 #include "query/qvucampos.h"
 #include "query/qvufiltros.h"
+#include "tests/common/componentes.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -94,7 +95,7 @@ private slots:
         QCOMPARE(linhas, QStringList({"NOME", "DIA"}));
         QCOMPARE(ficha.Fonte().Filtros.first().Operador, 2);
         for (const auto &w : ficha.Linhas)
-            QVERIFY(e.executa->ScrollFiltros->widget()->isAncestorOf(w.Combo));
+            QVERIFY(ombrix::test::componente<QScrollArea>(*e.executa, "ScrollFiltros")->widget()->isAncestorOf(w.Combo));
         QStringList grupos;
         for (QGroupBox *g : ficha.Grupos)
             grupos << g->title();
@@ -103,7 +104,7 @@ private slots:
                  }),
                  qPrintable(grupos.join(u'|')));
         QVERIFY(grupos.contains(QStringLiteral("Clientes: Cadastro")));
-        QVERIFY(e.executa->LabelSeparador->isHidden());
+        QVERIFY(ombrix::test::componente<QLabel>(*e.executa, "LabelSeparador")->isHidden());
     }
 
     // The format reader moves the panels into the tabs; entering the filter page puts them
@@ -114,7 +115,7 @@ private slots:
         const QList<std::pair<QWidget *, QWidget *>> casa = {{e.ordem->PanelOrdem, e.ordem->PanelOrdemPai},
                                                             {e.sintese->PanelSintese, e.sintese->PanelSintesePai},
                                                             {e.abc->PanelABC, e.abc->PanelABCPai}};
-        const QList<QWidget *> abas = {e.executa->TabOrdem, e.executa->TabSintese, e.executa->TabABC};
+        const QList<QWidget *> abas = {ombrix::test::componente<QWidget>(*e.executa, "TabOrdem"), ombrix::test::componente<QWidget>(*e.executa, "TabSintese"), ombrix::test::componente<QWidget>(*e.executa, "TabABC")};
 
         MovePaineisParaExecucao(e.raiz, &e.estado);
         QCOMPARE(e.estado.CaptionOrdemPai, QStringLiteral("VAZIO"));

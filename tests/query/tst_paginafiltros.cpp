@@ -7,6 +7,7 @@
 #include "query/qvffiltros.h"
 #include "query/qvfpaginafiltros.h"
 #include "query/qvufiltros.h"
+#include "tests/common/componentes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +64,7 @@ private slots:
         pagina.resize(800, 600);
         pagina.show();
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        QCOMPARE(pagina.PageFiltros->count(), 1);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 1);
         TFichaFiltros &ficha = *pagina.Fichas.first();
         QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
         QVERIFY(ficha.Box->objectName().startsWith(QStringLiteral("FilBOX")));
@@ -144,7 +145,7 @@ private slots:
 
         // Removing the source takes its sheet.
         QVERIFY(a.ExcluaFonte());
-        QCOMPARE(pagina.PageFiltros->count(), 0);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 0);
         QVERIFY(pagina.Fichas.isEmpty());
     }
 

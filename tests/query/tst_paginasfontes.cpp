@@ -3,6 +3,7 @@
 #include "dicionariofixture.h"
 #include "query/qvfpaginacampos.h"
 #include "query/qvfpaginas_assistente.h"
+#include "tests/common/componentes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,18 +41,18 @@ class TstPaginasFontes : public QObject
     // the list closes.
     static void escolhe(TPaginaNova &p, const QString &Texto)
     {
-        const int i = p.cbNovos->findText(Texto);
+        const int i = ombrix::test::componente<QComboBox>(p, "cbNovos")->findText(Texto);
         QVERIFY2(i >= 0, qPrintable(Texto));
-        p.cbNovos->showPopup();
-        p.cbNovos->setCurrentIndex(i);
-        p.cbNovos->hidePopup();
-        QTRY_VERIFY(!p.cbNovos->view()->isVisible());
+        ombrix::test::componente<QComboBox>(p, "cbNovos")->showPopup();
+        ombrix::test::componente<QComboBox>(p, "cbNovos")->setCurrentIndex(i);
+        ombrix::test::componente<QComboBox>(p, "cbNovos")->hidePopup();
+        QTRY_VERIFY(!ombrix::test::componente<QComboBox>(p, "cbNovos")->view()->isVisible());
         QCoreApplication::processEvents();
     }
 
     static QList<QLabel *> paineis(const TPaginaNova &p)
     {
-        return p.PanelTabelas->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^FONSHAPE")));
+        return ombrix::test::componente<QWidget>(p, "PanelTabelas")->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^FONSHAPE")));
     }
 
 private slots:
@@ -70,10 +71,10 @@ private slots:
         p.resize(900, 400);
         p.show();
         p.Entra(TIdPagina::pgExistente);
-        QVERIFY(p.cbNovos->isVisible());
-        QCOMPARE(p.cbNovos->count(), 2);
-        QCOMPARE(p.cbNovos->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
-        QCOMPARE(p.cbNovos->itemData(0).toString(), QStringLiteral("CLI"));
+        QVERIFY(ombrix::test::componente<QComboBox>(p, "cbNovos")->isVisible());
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->count(), 2);
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->itemData(0).toString(), QStringLiteral("CLI"));
 
         // no source yet: the page does not advance
         QVERIFY(!p.Avanca());
@@ -83,9 +84,9 @@ private slots:
         escolhe(p, QStringLiteral("Pedidos (PEDIDOS)"));
         escolhe(p, QStringLiteral("Itens (ITENS)"));
         QCOMPARE(m_assistente.Modelo.CodigosFontes(), (QStringList{"PED", "ITE"}));
-        QCOMPARE(p.LbFontes->count(), 2);
-        QCOMPARE(p.LbFontes->item(1)->text(), QStringLiteral("Itens (ITENS)"));
-        QCOMPARE(p.cbNovos->count(), 1);
+        QCOMPARE(ombrix::test::componente<QListWidget>(p, "LbFontes")->count(), 2);
+        QCOMPARE(ombrix::test::componente<QListWidget>(p, "LbFontes")->item(1)->text(), QStringLiteral("Itens (ITENS)"));
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->count(), 1);
 
         // the diagram: one panel per source, as wide as its text in Arial 20 less 15,
         // the second one after the measuring label of the first, on the same row
@@ -109,10 +110,10 @@ private slots:
         QCOMPARE(paineis(p).first(), d[0]);
         QVERIFY(p.Volta() == TIdPagina::pgNova);
         QVERIFY(paineis(p).isEmpty());
-        QCOMPARE(p.LbFontes->count(), 0);
+        QCOMPARE(ombrix::test::componente<QListWidget>(p, "LbFontes")->count(), 0);
         // without sources the starting tables are offered again
-        QCOMPARE(p.cbNovos->count(), 2);
-        QVERIFY(p.cbNovos->isVisible());
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->count(), 2);
+        QVERIFY(ombrix::test::componente<QComboBox>(p, "cbNovos")->isVisible());
         QVERIFY(p.Volta() == TIdPagina::pgAbreFormato);
         QCOMPARE(m_mensagens.size(), 1);
     }
@@ -127,8 +128,8 @@ private slots:
         escolhe(p, QStringLiteral("Clientes (CLIENTES)"));
         escolhe(p, QStringLiteral("Pedidos (PEDIDOS)"));
         escolhe(p, QStringLiteral("Itens (ITENS)"));
-        QCOMPARE(p.cbNovos->count(), 0);
-        QVERIFY(!p.cbNovos->isVisible());
+        QCOMPARE(ombrix::test::componente<QComboBox>(p, "cbNovos")->count(), 0);
+        QVERIFY(!ombrix::test::componente<QComboBox>(p, "cbNovos")->isVisible());
         p.cbNovosCloseUp();
         QCOMPARE(m_mensagens.size(), 1);
         QCOMPARE(m_mensagens[0].texto, QStringLiteral("Não existem mais tabelas para serem selecionadas!"));
@@ -136,7 +137,7 @@ private slots:
         // during a walk back the combo is left hidden
         m_estado.MarcaPercurso = 0;
         p.Volta();
-        QVERIFY(!p.cbNovos->isVisible());
+        QVERIFY(!ombrix::test::componente<QComboBox>(p, "cbNovos")->isVisible());
     }
 
     void opcoesDaConsulta()
@@ -144,15 +145,15 @@ private slots:
         TPaginaExistente p(ambiente());
         TPaginaNova fontes(ambiente());
         p.show();
-        QVERIFY(p.ck_BloquearCartesiano->isChecked());
-        QVERIFY(!p.me_AvisoCartesiano->isEnabled());
-        QTest::mouseClick(p.ck_BloquearCartesiano, Qt::LeftButton);
-        QTest::mouseClick(p.ck_DominioOuterJoin, Qt::LeftButton);
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano"), Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin"), Qt::LeftButton);
         QVERIFY(!m_assistente.Modelo.BLOQUEARCARTESIANO);
-        QCOMPARE(m_assistente.Modelo.DOMINIOOUTERJOIN, p.ck_DominioOuterJoin->isChecked());
-        QVERIFY(p.me_AvisoCartesiano->isEnabled());
-        QCOMPARE(p.me_AvisoCartesiano->palette().color(QPalette::Base), QColor(Qt::white));
-        p.me_AvisoCartesiano->setPlainText(QStringLiteral("<b>Atenção</b>: linhas repetidas"));
+        QCOMPARE(m_assistente.Modelo.DOMINIOOUTERJOIN, ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin")->isChecked());
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QCOMPARE(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->palette().color(QPalette::Base), QColor(Qt::white));
+        ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->setPlainText(QStringLiteral("<b>Atenção</b>: linhas repetidas"));
         QVERIFY(p.Avanca() == TIdPagina::pgNova);
         QCOMPARE(m_assistente.Modelo.MSGCARTESIANO, QStringLiteral("<b>Atenção</b>: linhas repetidas"));
 
@@ -166,10 +167,10 @@ private slots:
 
         // a new query sets the options anew; the memo is disabled and empty
         m_assistente.NovaConsulta();
-        QVERIFY(p.ck_BloquearCartesiano->isChecked());
-        QVERIFY(p.ck_DominioOuterJoin->isChecked());
-        QVERIFY(!p.me_AvisoCartesiano->isEnabled());
-        QVERIFY(p.me_AvisoCartesiano->toPlainText().isEmpty());
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(ombrix::test::componente<QCheckBox>(p, "ck_DominioOuterJoin")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->isEnabled());
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(p, "me_AvisoCartesiano")->toPlainText().isEmpty());
         QVERIFY(m_mensagens.isEmpty());
     }
 

@@ -27,6 +27,7 @@
 #include "query/qvuordem.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -174,7 +175,7 @@ class TstAnaliseIdaVolta : public QObject
     {
         Resposta.messageAnswers = {QMessageBox::Yes};
         [&] {
-            QVERIFY(ombrix::test::clique(Form.tbAvancar));
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbAvancar")));
             QVERIFY2(Form.PaginaAtual() == TIdPagina::pgGrid,
                      qPrintable(ombrix::test::ultimaMensagem(Resposta) + QStringLiteral("\n") + UltimaSQL::Texto()));
         }();
@@ -194,7 +195,7 @@ class TstAnaliseIdaVolta : public QObject
     void salve(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta, const QString &Caminho)
     {
         Resposta.fileAnswers = {Caminho};
-        QVERIFY(ombrix::test::clique(Form.tbSalvar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbSalvar")));
         QCOMPARE(ombrix::test::ultimaMensagem(Resposta), QStringLiteral("Arquivo Gerado: ") + Caminho);
         Resposta.messages.clear();
         QVERIFY(!FormatoAlteradoFlag);
@@ -370,7 +371,7 @@ private slots:
 
         resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes};
         for (int n = 0; n < 8 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
-            QVERIFY2(ombrix::test::clique(form.tbAvancar), qPrintable(ombrix::test::ultimaMensagem(resposta)));
+            QVERIFY2(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         resposta.messageAnswers.clear();
         const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
@@ -419,7 +420,7 @@ private slots:
                         ->setCurrentIndex(g->item(r, 1)->text().contains(QStringLiteral("UF")) ? 2 : 0);
                 QTest::mouseClick(d->btOk, Qt::LeftButton);
             });
-            QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+            QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbAvancar"), Qt::LeftButton);
             if (!viu || form.PaginaAtual() != TIdPagina::pgDecisor)
                 return nullptr;
             return dynamic_cast<TPaginaDecisor *>(form.Pagina(TIdPagina::pgDecisor));
@@ -430,7 +431,7 @@ private slots:
         QVERIFY(p->SalvaVisao(QStringLiteral("Por UF")));
         QVERIFY(CuboAlteradoFlag);
         resposta.messageAnswers = {QMessageBox::Yes};
-        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         resposta.messageAnswers.clear();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         p = cubo(false);
@@ -456,7 +457,7 @@ private slots:
         ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(form.bt_Wizard->isEnabled());
+        QVERIFY(ombrix::test::componente<QToolButton>(form, "bt_Wizard")->isEnabled());
         auto *d = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
         QVERIFY(d);
         QCOMPARE(d->Orientacao->checkedId(), 1);
@@ -510,8 +511,8 @@ private slots:
         // "Ombrix BI Formato (Posição Wizard)" on the grid: saved with the grid as the target.
         const QString wizard = m_dados.filePath(QStringLiteral("Wizard.QVF"));
         resposta.fileAnswers = {wizard};
-        QVERIFY(form.pmWizard);
-        form.pmWizard->trigger();
+        QVERIFY(ombrix::test::componente<QAction>(form, "pmWizard"));
+        ombrix::test::componente<QAction>(form, "pmWizard")->trigger();
         QCOMPARE(ombrix::test::ultimaMensagem(resposta), QStringLiteral("Arquivo Gerado: ") + wizard);
         resposta.messages.clear();
         QCOMPARE(leia(wizard).Consulta.Wizard, QStringLiteral("Consulta"));

@@ -25,6 +25,7 @@
 #include "query/qvucamposexpr.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +96,7 @@ class TstAnaliseViva : public QObject
             }
             QTest::mouseClick(d->btOk, Qt::LeftButton);
         });
-        QTest::mouseClick(m_form->tbAvancar, Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(*m_form, "tbAvancar"), Qt::LeftButton);
         if (!viu || m_form->PaginaAtual() != TIdPagina::pgDecisor) {
             qWarning() << "cubo:" << viu << int(m_form->PaginaAtual())
                        << (m_resposta->messages.isEmpty() ? QString() : m_resposta->messages.last().text);
@@ -210,7 +211,7 @@ private slots:
         // Forgotten, then reopened from the library and run: the same values and view.
         ChavesSAC().clear();
         OpcoesExportacaoTexto() = {};
-        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
         abraEExecute(saida);
         if (QTest::currentTestFailed())
@@ -228,7 +229,7 @@ private slots:
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
         QCOMPARE(cubo->Modelo().RowDims().size(), size_t(1));
         QCOMPARE(cubo->Modelo().RowLeafCount(), linhasCubo);
-        QVERIFY(ombrix::test::clique(form.tbVoltar));
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
 
         // The save-as kinds of the result page.
@@ -303,10 +304,10 @@ private slots:
                 t->post();
                 QCOMPARE(virtuaisNaTabela().size(), 2);
             }
-            QVERIFY(ombrix::test::clique(form.tbVoltar));
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
             resposta.messageAnswers << QMessageBox::Yes;
-            QVERIFY(ombrix::test::clique(form.tbAvancar));
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
             resposta.messageAnswers.clear();
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
             QCOMPARE(cv.Quantidade(), 1);

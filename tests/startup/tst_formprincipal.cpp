@@ -98,7 +98,7 @@ void TstFormPrincipal::componentes()
     extensoes = 0;
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // Runs after the start-up routine: the login page is already set.
-        if (f.PagPassos->currentIndex() == int(TIdPagina::pgSenha))
+        if (ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex() == int(TIdPagina::pgSenha))
             ++extensoes;
     });
     TfrmLogoAppForm f;
@@ -106,9 +106,9 @@ void TstFormPrincipal::componentes()
     const QStringList paginas{"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
                               "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
                               "FichaReport", "FichaDecisor", "FichaAbreFormato", "FichaExecutaFormato", "FichaABC"};
-    QCOMPARE(f.PagPassos->count(), 16);
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->count(), 16);
     for (int i = 0; i < 16; ++i)
-        QCOMPARE(f.PagPassos->widget(i)->objectName(), paginas.at(i));
+        QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->widget(i)->objectName(), paginas.at(i));
     for (const char *n : {"pn_QVServer", "PageControl1", "gd_TarefasAgendadas", "TreeViewServer", "PanelFundo",
                           "PanelWizard", "NotebookWizard", "PagPassos", "pn_VantroBI", "pn_Senha", "im_SenhaQS",
                           "im_SenhaQV", "ed_NomeUsuSis", "ed_SenhaUsuSis", "cb_BancoDados", "lb_BancoDados", "ed_Endereco",
@@ -124,7 +124,7 @@ void TstFormPrincipal::componentes()
     QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->itemText(3), QStringLiteral("SQL Server"));
     QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->echoMode(), QLineEdit::Password);
     QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuDB")->echoMode(), QLineEdit::Password);
-    QCOMPARE(f.StatusPainel0->width(), 150);
+    QCOMPARE(ombrix::test::componente<QLabel>(f, "StatusPainel0")->width(), 150);
     // Tab order: system user, system password, kind, address, database user and password, log switch.
     QWidget *w = ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis");
     for (QWidget *proximo : std::initializer_list<QWidget *>{ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), ombrix::test::componente<QComboBox>(f, "cb_BancoDados"), ombrix::test::componente<QLineEdit>(f, "ed_Endereco"),
@@ -136,9 +136,9 @@ void TstFormPrincipal::componentes()
         w = proximo;
     }
     QCOMPARE(ombrix::test::componente<QPlainTextEdit>(f, "MemoABC")->toPlainText().split(QLatin1Char('\n')).size(), 7);
-    QVERIFY(!f.TbIniciar->isEnabled());
-    QVERIFY(f.tbAvancar->isEnabled());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgSenha));
+    QVERIFY(!ombrix::test::componente<QToolButton>(f, "TbIniciar")->isEnabled());
+    QVERIFY(ombrix::test::componente<QToolButton>(f, "tbAvancar")->isEnabled());
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex(), int(TIdPagina::pgSenha));
 }
 
 void TstFormPrincipal::layoutServidor()
@@ -150,10 +150,10 @@ void TstFormPrincipal::layoutServidor()
     QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Dravik"));
     QCOMPARE(f.TituloMensagem(), QStringLiteral("OMBRIX Dravik"));
     QCOMPARE(f.size(), QSize(370, 445));
-    QVERIFY(f.CoolBarServer->isVisible());
-    QVERIFY(!f.CoolBarBrowse->isVisible());
-    QVERIFY(!f.Arquivo1->menuAction()->isVisible());
-    QVERIFY(!f.pmSAC->isVisible());
+    QVERIFY(ombrix::test::componente<QToolBar>(f, "CoolBarServer")->isVisible());
+    QVERIFY(!ombrix::test::componente<QToolBar>(f, "CoolBarBrowse")->isVisible());
+    QVERIFY(!ombrix::test::componente<QMenu>(f, "Arquivo1")->menuAction()->isVisible());
+    QVERIFY(!ombrix::test::componente<QAction>(f, "pmSAC")->isVisible());
     QVERIFY(ombrix::test::componente<QLabel>(f, "im_SenhaQS")->isVisible());
     QVERIFY(!ombrix::test::componente<QLabel>(f, "im_SenhaQV")->isVisible());
     QCOMPARE(ombrix::test::componente<QFrame>(f, "pn_Senha")->pos(), QPoint(3, 8));
@@ -173,9 +173,9 @@ void TstFormPrincipal::layoutCliente()
     f.resize(1000, 700);
     f.show();
     QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Lumera"));
-    QVERIFY(f.CoolBarBrowse->isVisible());
-    QVERIFY(!f.CoolBarServer->isVisible());
-    QVERIFY(f.imAjuda->isVisible());
+    QVERIFY(ombrix::test::componente<QToolBar>(f, "CoolBarBrowse")->isVisible());
+    QVERIFY(!ombrix::test::componente<QToolBar>(f, "CoolBarServer")->isVisible());
+    QVERIFY(ombrix::test::componente<QAction>(f, "imAjuda")->isVisible());
     QVERIFY(ombrix::test::componente<QLabel>(f, "im_SenhaQV")->isVisible());
     QVERIFY(f.PastaFormatos().endsWith(QStringLiteral("Consultas")));
     // Centred on the login page.
@@ -231,9 +231,9 @@ void TstFormPrincipal::loginLembradoEAutomatico()
     f.PulePrimeiraPagina();
     QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
     QVERIFY(f.Sessao().Conectado());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgAbreFormato));
-    QCOMPARE(f.Fundo->currentWidget(), f.pn_QVServer);
-    QCOMPARE(f.StatusPainel0->text(), QStringLiteral("Usuário: ANA"));
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex(), int(TIdPagina::pgAbreFormato));
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "Fundo")->currentWidget(), ombrix::test::componente<QWidget>(f, "pn_QVServer"));
+    QCOMPARE(ombrix::test::componente<QLabel>(f, "StatusPainel0")->text(), QStringLiteral("Usuário: ANA"));
     QVERIFY(!f.PassagemAutomatica());
     // The server edition never reads the format library.
     QCOMPARE(ombrix::test::componente<QTreeWidget>(f, "AbreFormato")->topLevelItemCount(), 0);
@@ -260,15 +260,15 @@ void TstFormPrincipal::loginAutomaticoCliente()
     QApplication::setActiveWindow(&f);
     f.PulePrimeiraPagina();
     QVERIFY(r.messages.isEmpty());
-    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgSenha));
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex(), int(TIdPagina::pgSenha));
     QTRY_COMPARE(QApplication::focusWidget(), ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"));
     // Enter in the password field confirms the page.
     QTest::keyClicks(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), QStringLiteral("Ana#2026"));
     QTest::keyClick(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis"), Qt::Key_Return);
     QVERIFY2(r.messages.isEmpty(), r.messages.isEmpty() ? "" : qPrintable(r.messages.first().text));
-    QCOMPARE(f.PagPassos->currentIndex(), int(TIdPagina::pgAbreFormato));
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex(), int(TIdPagina::pgAbreFormato));
     QCOMPARE(f.Sessao().FlagServidor(), QStringLiteral("F"));
-    QCOMPARE(f.Fundo->currentWidget(), f.PanelFundo);
+    QCOMPARE(ombrix::test::componente<QStackedWidget>(f, "Fundo")->currentWidget(), ombrix::test::componente<QWidget>(f, "PanelFundo"));
     // The library is read on the way: ANA's stored folder is not a local absolute path, and
     // nothing stands beside the program, so a new per-user library gets the default folders;
     // ANA may schedule tasks.
@@ -375,9 +375,9 @@ void TstFormPrincipal::okSemAreaNotificacao()
         i->setVisible(true);
     }
     f.show();
-    f.PagPassos->setCurrentIndex(static_cast<int>(TIdPagina::pgAbreFormato));
+    ombrix::test::componente<QStackedWidget>(f, "PagPassos")->setCurrentIndex(static_cast<int>(TIdPagina::pgAbreFormato));
     GravaLog(QStringLiteral("okSemAreaNotificacao - inicio"), true, true);
-    f.bt_Ok->click();
+    ombrix::test::componente<QPushButton>(f, "bt_Ok")->click();
     DefineConsultaAreaNotificacao({});
     QCOMPARE(f.isHidden(), escondida);
     if (!escondida)

@@ -18,6 +18,7 @@
 #include "tests/common/filacups.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QComboBox>
 #include <QPrinterInfo>
@@ -67,14 +68,14 @@ private slots:
         TfrmLogoAppForm form;
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
-        QVERIFY(fontes && assistente && form.TreeViewServer);
+        QVERIFY(fontes && assistente && ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));
 
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        form.tbNovoClick(form.tbNovo);
+        form.tbNovoClick(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         form.tbAvancarClick();
-        const int i = fontes->cbNovos->findText(QStringLiteral("Clientes (CLIENTES)"));
+        const int i = ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->findText(QStringLiteral("Clientes (CLIENTES)"));
         QVERIFY(i >= 0);
-        fontes->cbNovos->setCurrentIndex(i);
+        ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->setCurrentIndex(i);
         fontes->cbNovosCloseUp();
         form.tbAvancarClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
@@ -91,14 +92,14 @@ private slots:
 
         // The result page: the listing into the preview, no dialog shown.
         const qsizetype caixas = resposta.messages.size();
-        Imprima(form, form.tbImprimir, QString(), 0);
+        Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
         auto *opcoes = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
         QVERIFY(opcoes && !opcoes->isVisible());
 
         // A printer the machine does not list: the run-tree line, nothing printed.
-        Imprima(form, form.tbImprimir, QStringLiteral("Matricial"), 1);
-        const QStringList arvore = linhasArvore(form.TreeViewServer);
+        Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QStringLiteral("Matricial"), 1);
+        const QStringList arvore = linhasArvore(ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));
         QVERIFY2(arvore.filter(QStringLiteral("Impressora: Matricial Não encontrada!")).size() == 1,
                  qPrintable(arvore.join(u'\n')));
         QCOMPARE(resposta.messages.size(), caixas);
@@ -110,14 +111,14 @@ private slots:
             OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
             // The task's printer: a real job on the queue.
             QVERIFY(resposta.printers.contains(m_cups.Fila()));
-            Imprima(form, form.tbImprimir, m_cups.Fila(), 1);
+            Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), m_cups.Fila(), 1);
             QVERIFY2(m_cups.EspereTrabalho(), "the job did not come out of the queue");
             QCOMPARE(m_cups.TrabalhosConcluidos(), 1);
             const QString texto = ombrix::test::ExecuteProgramaTeste(
                 QStringLiteral("pdftotext"), {QStringLiteral("-layout"), m_cups.ArquivoSaida(), QStringLiteral("-")});
             for (const QString &esperado : {primeiro, QStringLiteral("Criado por:"), QStringLiteral("Página 1")})
                 QVERIFY2(texto.contains(esperado), qPrintable(esperado + QStringLiteral(" not in:\n") + texto));
-            QVERIFY(linhasArvore(form.TreeViewServer).filter(QStringLiteral("Não encontrada")).size() == 1);
+            QVERIFY(linhasArvore(ombrix::test::componente<QTreeWidget>(form, "TreeViewServer")).filter(QStringLiteral("Não encontrada")).size() == 1);
         } else {
             qWarning("the CUPS part was left out without root: %s", qPrintable(m_motivo));
         }

@@ -12,6 +12,7 @@
 #include "query/qvumontaconsulta.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,11 +47,11 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form;
-        form.MnTotaisColVirtual->setChecked(true);
+        ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         QVERIFY(grade->TotaisColVirtual());
-        form.MnTotaisColVirtual->setChecked(false);
+        ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(false);
         QVERIFY(!grade->TotaisColVirtual());
 
         TConsultaMontada consulta;
@@ -72,16 +73,16 @@ private slots:
         QCOMPARE(form.PassosNovaConsulta.size(), 3);  // the query, the order choices, the open analysis
 
         // the pages share one query: a choice on page 2 is the query's, "Novo" resets it
-        QTest::mouseClick(opcoes->ck_BloquearCartesiano, Qt::LeftButton);
-        QVERIFY(opcoes->me_AvisoCartesiano->isEnabled());
+        QTest::mouseClick(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano"), Qt::LeftButton);
+        QVERIFY(ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         form.Assistente.MostraTodasTabelas = true;
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
-        QVERIFY(opcoes->ck_BloquearCartesiano->isChecked());
-        QVERIFY(!opcoes->me_AvisoCartesiano->isEnabled());
+        QVERIFY(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano")->isChecked());
+        QVERIFY(!ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         QVERIFY(!form.Assistente.MostraTodasTabelas);
         // no login, no dictionary: nothing to offer, and the page says so
-        QCOMPARE(fontes->cbNovos->count(), 0);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 0);
         QVERIFY(!fontes->Avanca());
         QCOMPARE(resposta.messages.size(), 1);
 
@@ -92,10 +93,10 @@ private slots:
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
         // the starting tables of the sample dictionary, alphabetical
-        QCOMPARE(fontes->cbNovos->count(), 4);
-        QCOMPARE(fontes->cbNovos->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
-        QCOMPARE(fontes->cbNovos->itemData(0).toString(), QStringLiteral("CLI"));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->itemData(0).toString(), QStringLiteral("CLI"));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
 
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
@@ -111,21 +112,21 @@ private slots:
         QCOMPARE(d.Dominios(QStringLiteral("PED"), QStringLiteral("STATUS")).size(), 3);
 
         QVERIFY(a->IncluaFonte(QStringLiteral("Clientes (CLIENTES)\tCLI")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Filiais (FILIAIS)", "Pedidos de Venda (PEDIDOS)"}));
         QVERIFY(a->IncluaFonte(QStringLiteral("PED")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Filiais (FILIAIS)", "Itens de Pedido (ITENS)"}));
 
         // every table after Shift; from Filiais with Clientes chosen, the other tables on
         // its many sides would multiply the clients: only Pedidos (through Clientes) stays
         form.Assistente.MostraTodasTabelas = true;
         for (const auto &passo : form.PassosNovaConsulta)
             passo();
-        QCOMPARE(fontes->cbNovos->count(), 7);
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 7);
         QVERIFY(a->IncluaFonte(QStringLiteral("FIL")));
-        QCOMPARE(textos(fontes->cbNovos), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
         QVERIFY(a->IncluaFonte(QStringLiteral("CLI")));
-        QCOMPARE(textos(fontes->cbNovos), QStringList{"Pedidos de Venda (PEDIDOS)"});
+        QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), QStringList{"Pedidos de Venda (PEDIDOS)"});
         QCOMPARE(a->Modelo.cTabelas, QStringLiteral(" FIL- CLI-"));
         QCOMPARE(fontes->PaineisFontes.size(), 2);
         QCOMPARE(resposta.messages.size(), 1);

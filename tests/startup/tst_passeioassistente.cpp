@@ -20,6 +20,7 @@
 #include "query/qvufiltros.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -75,42 +76,42 @@ private slots:
             QVERIFY(b->isEnabled());
             QTest::mouseClick(b, Qt::LeftButton);
         };
-        clica(form.tbNovo);
+        clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-        QVERIFY(fontes->cbNovos->isVisibleTo(fontes));
-        QCOMPARE(fontes->cbNovos->count(), 4);
+        QVERIFY(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->isVisibleTo(fontes));
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
 
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Clientes (CLIENTES)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 3);
-        QCOMPARE(fontes->LbFontes->count(), 3);
+        QCOMPARE(ombrix::test::componente<QListWidget>(*fontes, "LbFontes")->count(), 3);
 
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
-        clica(form.tbVoltar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
         QCOMPARE(fontes->PaineisFontes.size(), 3);
         // back on the sources page removes the last source per click, then leaves
         for (int n = 2; n >= 0; --n) {
-            clica(form.tbVoltar);
+            clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
             QCOMPARE(fontes->PaineisFontes.size(), n);
         }
-        clica(form.tbVoltar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
 
         // and again: a new query starts from the starting list
-        clica(form.tbNovo);
+        clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
-        clica(form.tbAvancar);
-        QCOMPARE(fontes->cbNovos->count(), 4);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
+        QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
         QCOMPARE(fontes->PaineisFontes.size(), 1);
         // "Início" walks back to the library
-        clica(form.TbIniciar);
+        clica(ombrix::test::componente<QToolButton>(form, "TbIniciar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(fontes->PaineisFontes.size(), 0);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
@@ -138,23 +139,23 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QCOMPARE(campos->PageCampos->count(), 2);
-        QCOMPARE(campos->PageCampos->tabText(0), QStringLiteral("Clientes"));
-        QCOMPARE(campos->PageCampos->tabText(1), QStringLiteral("Pedidos de Venda"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->count(), 2);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->tabText(0), QStringLiteral("Clientes"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->tabText(1), QStringLiteral("Pedidos de Venda"));
         const auto &cli = campos->Fichas().at(0);
         QVERIFY(!cli.Caixas.isEmpty());
         QCOMPARE(cli.Caixas[0]->text(), QStringLiteral("Código do Cliente"));
 
         // nothing ticked: the page stays with its message
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbAvancar"), Qt::LeftButton);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
         QCOMPARE(resposta.messages.size(), 1);
         QCOMPARE(resposta.messages[0].text, QStringLiteral("Escolha no mínimo um campo."));
         resposta.messages.clear();
 
-        campos->PageCampos->setCurrentIndex(0);
+        ombrix::test::componente<QTabWidget>(*campos, "PageCampos")->setCurrentIndex(0);
         cli.Caixas[0]->click();
-        QTest::mouseClick(form.tbAvancar, Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbAvancar"), Qt::LeftButton);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         form.Sessao().Desconecta();
@@ -188,9 +189,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         marcaCampos(form, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
 
         TPainelListas *ord = ordem->Listas;
@@ -200,14 +201,14 @@ private slots:
         clica(ord->IncluiUm);
         QCOMPARE(ord->GridDestino->model()->rowCount(), 1);
         QCOMPARE(ord->GridDestino->model()->index(0, 2).data().toString(), QStringLiteral("Crescente"));
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGroup);
         QVERIFY(!sintese->cb_Contadores->isEnabled());
         selecionaCampo(sintese->Listas->GridOrigem, QStringLiteral("Cidade"));
         clica(sintese->Listas->IncluiUm);
         QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
         QVERIFY(sintese->cb_Contadores->isEnabled());
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
         QCOMPARE(abc->cb_AnalisarABC->count(), 1);
         QCOMPARE(abc->cb_AnalisarABC->currentText(), QStringLiteral("\"Clientes\".Limite de Crédito"));
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
         QVERIFY(!abc->ed_Ranking->isEnabled());
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         // No filter was chosen: the question before the run, answered yes; then the classes
         // of every city by credit limit on the grid page.
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
@@ -247,14 +248,14 @@ private slots:
         QVERIFY(setores);
         QCOMPARE(setores->count(), res.recordCount());
         const qsizetype mensagens = resposta.messages.size();
-        clica(form.tbVoltar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
 
         for (TIdPagina atras : {TIdPagina::pgGroup, TIdPagina::pgOrder, TIdPagina::pgFiltros}) {
-            clica(form.tbVoltar);
+            clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
             QCOMPARE(form.PaginaAtual(), atras);
         }
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
         QCOMPARE(ord->GridDestino->model()->index(0, 1).data().toString(), QStringLiteral("Nome do Cliente"));
         QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
@@ -264,9 +265,9 @@ private slots:
         abc->ed_ABC_A->setValue(50);
 
         // a new query starts with no columns and the default options
-        clica(form.TbIniciar);
+        clica(ombrix::test::componente<QToolButton>(form, "TbIniciar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
-        clica(form.tbNovo);
+        clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
         QCOMPARE(abc->ed_ABC_A->value(), 70.0);
         // going back from the result and starting anew asks nothing
@@ -301,8 +302,8 @@ private slots:
             return;
         // The field page's own step is not what this walk is about.
         QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
-        QCOMPARE(filtros->PageFiltros->count(), 1);
-        QCOMPARE(filtros->PageFiltros->tabText(0), QStringLiteral("Pedidos de Venda"));
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->count(), 1);
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->tabText(0), QStringLiteral("Pedidos de Venda"));
         TFichaFiltros &ficha = *filtros->Fichas.first();
         const auto linha = [&](const QString &NomCpo) {
             const QList<TLinhaFiltro> &f = ficha.Fonte().Filtros;
@@ -329,14 +330,14 @@ private slots:
         };
         confere();
 
-        clica(form.tbAvancar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
-        clica(form.tbVoltar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         QCOMPARE(filtros->Fichas.size(), 1);
         QCOMPARE(filtros->Fichas.first(), &ficha);
         confere();
-        clica(form.tbVoltar);
+        clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
         QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
         confere();

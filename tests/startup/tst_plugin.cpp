@@ -4,6 +4,7 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "platform/interaction.h"
+#include "tests/common/componentes.h"
 
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -89,7 +90,7 @@ void TstPlugin::mensagemSemFuncaoNaArvore()
         TfrmLogoAppForm f;
         QCOMPARE(f.Plugin().EstadoAtual(), TPluginCliente::Estado::SemFuncao);
         QVERIFY(r.messages.isEmpty()); // no dialog: an entry of the run tree
-        const auto achados = f.TreeViewServer->findItems(
+        const auto achados = ombrix::test::componente<QTreeWidget>(f, "TreeViewServer")->findItems(
             QStringLiteral("Função GetUsuario não encontrado na biblioteca QVCustom.dll!"), Qt::MatchStartsWith | Qt::MatchRecursive);
         QCOMPARE(achados.size(), 1);
     }

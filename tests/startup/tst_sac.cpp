@@ -13,6 +13,7 @@
 #include "platform/interaction.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,8 +141,8 @@ private slots:
                             [](const auto &m) { return m.text == QStringLiteral("Exportação concluída com êxito!"); }));
         QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC"));
         // A new query starts without keys.
-        QTest::mouseClick(form.TbIniciar, Qt::LeftButton);
-        QTest::mouseClick(form.tbNovo, Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "TbIniciar"), Qt::LeftButton);
+        QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbNovo"), Qt::LeftButton);
         QVERIFY(ChavesSAC().isEmpty());
         form.Sessao().Desconecta();
     }

@@ -371,6 +371,163 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto)
     return l;
 }
 
+
+// The shell and its pages, read as text: the components of the main form, the page
+// classes, and the uses of both from elsewhere.
+const QRegularExpression &membroPonteiro()
+{
+    // "QToolButton *a = nullptr, *b;" or "TGrid *Grid = nullptr;": a pointer data member.
+    static const QRegularExpression rx(QStringLiteral("^\\s*(?:const\\s+)?([A-Z]\\w*)\\s*\\*\\s*(\\w+)\\s*(?:=[^;,()]*)?"
+                                                      "((?:,\\s*\\*\\s*\\w+\\s*(?:=[^;,()]*)?)*);"),
+                                       QRegularExpression::MultilineOption);
+    return rx;
+}
+
+// The body of class Classe in a header (empty when the header has none).
+QString corpoDaClasse(const QString &Texto, const QString &Classe)
+{
+    const QRegularExpression inicio(QStringLiteral("\\bclass\\s+%1\\b[^;{]*\\{").arg(Classe));
+    const auto m = inicio.match(Texto);
+    if (!m.hasMatch())
+        return {};
+    int nivel = 1;
+    for (qsizetype i = m.capturedEnd(); i < Texto.size(); ++i) {
+        if (Texto.at(i) == QLatin1Char('{'))
+            ++nivel;
+        else if (Texto.at(i) == QLatin1Char('}') && --nivel == 0)
+            return Texto.mid(m.capturedEnd(), i - m.capturedEnd());
+    }
+    return {};
+}
+
+// The pointer data members to Qt or widget classes of a class body, by access: the
+// public ones and the others. Nested braces (inline bodies, nested types) are skipped.
+struct TMembrosPonteiro {
+    QStringList publicos, outros;
+};
+TMembrosPonteiro membrosPonteiro(const QString &Corpo, bool ComecaPublico = false)
+{
+    TMembrosPonteiro r;
+    QString plano;
+    int nivel = 0;
+    for (const QChar c : Corpo) {
+        if (c == QLatin1Char('{'))
+            ++nivel;
+        else if (c == QLatin1Char('}'))
+            --nivel, plano += QLatin1Char(';');
+        else if (nivel == 0)
+            plano += c;
+    }
+    static const QRegularExpression acesso(QStringLiteral("^\\s*(public|protected|private|signals|public slots|private slots)\\s*:"),
+                                           QRegularExpression::MultilineOption);
+    bool publico = ComecaPublico;
+    qsizetype pos = 0;
+    auto trecho = [&](qsizetype fim) {
+        static const QRegularExpression comentario(QStringLiteral("//[^\n]*"));
+        QString t = plano.mid(pos, fim - pos);
+        t.remove(comentario);
+        for (auto it = membroPonteiro().globalMatch(t); it.hasNext();) {
+            const auto m = it.next();
+            if (!m.captured(1).startsWith(QLatin1Char('Q')) && !m.captured(1).startsWith(QLatin1Char('T')))
+                continue;
+            QStringList nomes{m.captured(2)};
+            static const QRegularExpression outro(QStringLiteral("\\*\\s*(\\w+)"));
+            for (auto o = outro.globalMatch(m.captured(3)); o.hasNext();)
+                nomes << o.next().captured(1);
+            (publico ? r.publicos : r.outros) << nomes;
+        }
+    };
+    for (auto it = acesso.globalMatch(plano); it.hasNext();) {
+        const auto m = it.next();
+        trecho(m.capturedStart());
+        publico = m.captured(1) == QLatin1String("public") || m.captured(1) == QLatin1String("signals");
+        pos = m.capturedEnd();
+    }
+    trecho(plano.size());
+    return r;
+}
+
+// The classes that are pages: TPagina, TPaginaWidget and what derives from them.
+QSet<QString> classesDePagina(const QMap<QString, QString> &Cabecalhos)
+{
+    static const QRegularExpression heranca(QStringLiteral("\\bclass\\s+(\\w+)\\s*(?:final\\s*)?:\\s*([^{;]+)\\{"));
+    QSet<QString> paginas{QStringLiteral("TPagina"), QStringLiteral("TPaginaWidget")};
+    QList<QPair<QString, QString>> bases;
+    for (const QString &texto : Cabecalhos)
+        for (auto it = heranca.globalMatch(texto); it.hasNext();) {
+            const auto m = it.next();
+            bases.append({m.captured(1), m.captured(2)});
+        }
+    for (bool mudou = true; mudou;) {
+        mudou = false;
+        for (const auto &b : std::as_const(bases)) {
+            if (paginas.contains(b.first))
+                continue;
+            for (const QString &p : std::as_const(paginas))
+                if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(p)).match(b.second).hasMatch()) {
+                    paginas.insert(b.first);
+                    mudou = true;
+                    break;
+                }
+        }
+    }
+    return paginas;
+}
+
+// The conversions to a page class in one file.
+QStringList conversoesParaPagina(const QString &Arquivo, const QString &Texto, const QSet<QString> &Paginas)
+{
+    static const QRegularExpression conversao(QStringLiteral("dynamic_cast\\s*<\\s*(?:const\\s+)?(\\w+)\\s*[*&]"));
+    QStringList erros;
+    for (auto it = conversao.globalMatch(Texto); it.hasNext();) {
+        const QString alvo = it.next().captured(1);
+        if (Paginas.contains(alvo))
+            erros << QStringLiteral("%1: dynamic_cast to %2").arg(Arquivo, alvo);
+    }
+    return erros;
+}
+
+// The components of the main form that a file reaches: through a name that holds the form
+// (a variable or parameter of the form's type, or the global form), by member or by
+// findChild with the component's name.
+QStringList acessosAJanela(const QString &Arquivo, const QString &Texto, const QStringList &Componentes)
+{
+    static const QRegularExpression declaracao(QStringLiteral("\\bTfrmLogoAppForm\\s*(?:const\\s*)?[&*]\\s*(\\w+)"));
+    QStringList nomes{QStringLiteral("frmLogoAppForm")};
+    for (auto it = declaracao.globalMatch(Texto); it.hasNext();)
+        nomes << it.next().captured(1);
+    nomes.removeDuplicates();
+    const QString quem = QStringLiteral("\\b(?:%1)\\s*(?:\\.|->)\\s*").arg(nomes.join(QLatin1Char('|')));
+    const QString quais = Componentes.join(QLatin1Char('|'));
+    const QRegularExpression membro(quem + QStringLiteral("(%1)\\b").arg(quais));
+    const QRegularExpression achado(quem + QStringLiteral("findChild\\s*<[^>]*>\\s*\\(\\s*(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\()?\\s*\"(%1)\"").arg(quais));
+    QStringList erros;
+    for (const QRegularExpression *rx : {&membro, &achado})
+        for (auto it = rx->globalMatch(Texto); it.hasNext();)
+            erros << QStringLiteral("%1: the main form's %2").arg(Arquivo, it.next().captured(1));
+    return erros;
+}
+
+// The main form's components: its pointer data members (none of them public).
+TMembrosPonteiro componentesDaJanela()
+{
+    return membrosPonteiro(corpoDaClasse(le(kRaiz + QStringLiteral("/core/qvfmain.h")), QStringLiteral("TfrmLogoAppForm")));
+}
+
+// The headers and sources of the suite's code folders, by path from the root.
+QMap<QString, QString> arquivosDoCodigo(const QStringList &Filtros)
+{
+    QMap<QString, QString> r;
+    for (const char *pasta : {"platform", "core", "query", "output", "cube", "formats", "tasks", "editions", "tools"}) {
+        QDirIterator it(kRaiz + QLatin1Char('/') + QLatin1String(pasta), Filtros, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            r.insert(QDir(kRaiz).relativeFilePath(caminho), le(caminho));
+        }
+    }
+    return r;
+}
+
 } // namespace
 
 class TstCamadas : public QObject
@@ -579,6 +736,143 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QStringList, globais);
         QCOMPARE(globaisMutaveis(texto), globais);
+    }
+
+    // The main form is a shell with a typed surface: its components are its own.
+    void janelaSemComponentesPublicos()
+    {
+        const TMembrosPonteiro m = componentesDaJanela();
+        QVERIFY2(m.outros.contains(QStringLiteral("tbAvancar")) && m.outros.contains(QStringLiteral("PagPassos")),
+                 qPrintable(m.outros.join(QLatin1Char(' '))));
+        QVERIFY2(m.publicos.isEmpty(), qPrintable(m.publicos.join(QLatin1Char(' '))));
+    }
+    void componentesPlantados_data()
+    {
+        QTest::addColumn<QString>("corpo");
+        QTest::addColumn<QStringList>("publicos");
+        QTest::newRow("public widget") << "public:\n    QToolButton *tbNovo = nullptr, *tbEditar = nullptr;\n"
+                                       << QStringList{"tbNovo", "tbEditar"};
+        QTest::newRow("private widget") << "public:\n    void f();\nprivate:\n    QMenu *Menu = nullptr;\n" << QStringList{};
+        QTest::newRow("public accessor") << "public:\n    QMenu *Menu(bool Email) const { return m_menu; }\nprivate:\n"
+                                            "    QMenu *m_menu = nullptr;\n"
+                                         << QStringList{};
+        QTest::newRow("signals then public") << "signals:\n    void Mudou();\npublic:\n    TGrid *Grid;\n" << QStringList{"Grid"};
+        QTest::newRow("inside a nested type") << "public:\n    struct X {\n        QLabel *l;\n    };\n" << QStringList{};
+    }
+    void componentesPlantados()
+    {
+        QFETCH(QString, corpo);
+        QFETCH(QStringList, publicos);
+        QCOMPARE(membrosPonteiro(corpo).publicos, publicos);
+    }
+
+    // What the workstation asks of a page goes through the page interface and the
+    // capabilities pages offer, not through a conversion to the page's class. The files
+    // below still convert and are to follow.
+    void semConversaoParaPagina()
+    {
+        static const QStringList restantes{
+            QStringLiteral("editions/workstation/exportacao.cpp"), QStringLiteral("editions/workstation/gravaformato.cpp"),
+            QStringLiteral("editions/workstation/graficoabc.cpp"), QStringLiteral("editions/workstation/graficocubo.cpp")};
+        const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
+        const QSet<QString> paginas = classesDePagina(cabecalhos);
+        QVERIFY2(paginas.contains(QStringLiteral("TPaginaGrid")) && paginas.contains(QStringLiteral("TPaginaDecisor")),
+                 qPrintable(QStringList(paginas.values()).join(QLatin1Char(' '))));
+        QStringList erros;
+        const QMap<QString, QString> arquivos = arquivosDoCodigo({QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+            if (!restantes.contains(it.key()))
+                erros << conversoesParaPagina(it.key(), it.value(), paginas);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+    void conversaoPlantada_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("to a page") << "auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));" << false;
+        QTest::newRow("to a const page") << "dynamic_cast< const TPaginaDecisor*>(p)" << false;
+        QTest::newRow("to a derived page") << "dynamic_cast<TPaginaFilha *>(p)" << false;
+        QTest::newRow("to something else") << "dynamic_cast<TPainelTarefas *>(w)" << true;
+        QTest::newRow("capability") << "auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);" << true;
+    }
+    void conversaoPlantada()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        const QMap<QString, QString> cabecalhos{
+            {QStringLiteral("core/qvfpagina.h"), QStringLiteral("class TPaginaWidget : public QWidget, public TPagina\n{\n};")},
+            {QStringLiteral("output/a.h"), QStringLiteral("class TPaginaGrid : public TPaginaWidget\n{\n};")},
+            {QStringLiteral("cube/b.h"), QStringLiteral("class TPaginaDecisor final : public TPaginaWidget {};")},
+            {QStringLiteral("cube/c.h"), QStringLiteral("class TPaginaFilha : public TPaginaDecisor {};")},
+            {QStringLiteral("tasks/d.h"), QStringLiteral("class TPainelTarefas : public QTabWidget {};")}};
+        QCOMPARE(conversoesParaPagina(QStringLiteral("editions/x.cpp"), texto, classesDePagina(cabecalhos)).isEmpty(), aceita);
+    }
+
+    // The workstation's editions and the subsystems reach no component of the main form,
+    // by member or by name.
+    void edicoesSemComponentesDaJanela()
+    {
+        const QStringList componentes = componentesDaJanela().outros;
+        QVERIFY(componentes.size() > 50);
+        QStringList erros;
+        const QMap<QString, QString> arquivos = arquivosDoCodigo({QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        int vistos = 0;
+        for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
+            // The shell's own files and its login page.
+            if (it.key().startsWith(QLatin1String("core/qvfmain")) || it.key().startsWith(QLatin1String("core/qvfpaginasenha")))
+                continue;
+            ++vistos;
+            erros << acessosAJanela(it.key(), it.value(), componentes);
+        }
+        QVERIFY(vistos > 100);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+    void acessoPlantado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("member") << "void f(TfrmLogoAppForm &Form) { Form.tbSalvar->setEnabled(true); }" << false;
+        QTest::newRow("member of a pointer") << "TfrmLogoAppForm *f = &Form;\nf -> StatusBar->showMessage(t);" << false;
+        QTest::newRow("global form") << "frmLogoAppForm->pm_SalvaFormato->addAction(a);" << false;
+        QTest::newRow("by name") << "void g(TfrmLogoAppForm &F) { F.findChild<QToolButton *>(QStringLiteral(\"tbAvancar\")); }"
+                                 << false;
+        QTest::newRow("named command") << "void f(TfrmLogoAppForm &Form) { Form.HabilitaSalvarEEnviar(); }" << true;
+        QTest::newRow("another form's button") << "void f(TfrmLogoAppForm &Form, TfrmTarefas *e) { e->bt_Ok->click(); }"
+                                               << true;
+        QTest::newRow("own child by name") << "void f(TfrmLogoAppForm &Form) { Form.findChild<QAction *>(QStringLiteral(\"pmQVF\")); }"
+                                           << true;
+    }
+    void acessoPlantado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        const QStringList componentes{QStringLiteral("tbSalvar"), QStringLiteral("StatusBar"), QStringLiteral("pm_SalvaFormato"),
+                                      QStringLiteral("tbAvancar"), QStringLiteral("bt_Ok")};
+        QCOMPARE(acessosAJanela(QStringLiteral("editions/x.cpp"), texto, componentes).isEmpty(), aceita);
+    }
+
+    // The pages keep their components too: what the rest of the workstation needs of a
+    // page is a capability. The pages below still show theirs and are to follow.
+    void paginasSemComponentesPublicos()
+    {
+        static const QStringList restantes{
+            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaAbreFormato"),
+            QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"), QStringLiteral("TPaginaABC")};
+        const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
+        const QSet<QString> paginas = classesDePagina(cabecalhos);
+        QStringList erros;
+        int vistas = 0;
+        for (auto it = cabecalhos.cbegin(); it != cabecalhos.cend(); ++it)
+            for (const QString &pagina : paginas) {
+                const QString corpo = corpoDaClasse(it.value(), pagina);
+                if (corpo.isEmpty() || restantes.contains(pagina))
+                    continue;
+                ++vistas;
+                for (const QString &m : membrosPonteiro(corpo).publicos)
+                    erros << QStringLiteral("%1: %2::%3").arg(it.key(), pagina, m);
+            }
+        QVERIFY(vistas >= 3);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
     }
 };
 

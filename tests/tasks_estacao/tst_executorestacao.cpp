@@ -14,6 +14,7 @@
 #include "tests/common/testdb.h"
 #include "tasks/qvftaref.h"
 #include "tests/tasks/apoiotarefas.h"
+#include "tests/common/componentes.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,14 +150,14 @@ private slots:
         QVERIFY(ombrix::test::entraNaEstacao(form, banco));
         QVERIFY(form.GanchosAssistente.TimerServerTimer);
         form.GanchosAssistente.TimerServerTimer();
-        form.TimerServer->stop();
+        ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
 
         // The run tree: "task" / "  message [image]".
         QStringList linhas;
         QMap<QString, QStringList> porTarefa;
         bool daPassagem = false;
-        for (int i = 0; i < form.TreeViewServer->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *t = form.TreeViewServer->topLevelItem(i);
+        for (int i = 0; i < ombrix::test::componente<QTreeWidget>(form, "TreeViewServer")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *t = ombrix::test::componente<QTreeWidget>(form, "TreeViewServer")->topLevelItem(i);
             daPassagem = daPassagem || t->text(0).startsWith(marca);
             if (daPassagem)
                 QVERIFY2(!t->text(0).endsWith(QLatin1String(" (Ok)")) && !t->text(0).endsWith(QLatin1String(" (Sim)")),

@@ -9,6 +9,7 @@
 #include "editions/workstation/visualizador.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "tests/common/componentes.h"
 
 #include <QAction>
 #include <QMenu>
@@ -74,19 +75,19 @@ void TstSelvane::pacoteNaLinhaDeComando()
     QCOMPARE(f->CaminhoPacote, pacote);
     QCOMPARE(f->windowTitle(), QStringLiteral("OMBRIX Selvane"));
     QVERIFY(f->isVisible());
-    QVERIFY(!f->Arquivo1->menuAction()->isVisible());
-    QVERIFY(!f->mnConfiguracao->isVisible());
-    QVERIFY(!f->pmSAC->isVisible());
-    QVERIFY(!f->imAjuda->isVisible());
-    for (QToolButton *b : {f->TbIniciar, f->tbNovo, f->tbEditar})
+    QVERIFY(!ombrix::test::componente<QMenu>(*f, "Arquivo1")->menuAction()->isVisible());
+    QVERIFY(!ombrix::test::componente<QAction>(*f, "mnConfiguracao")->isVisible());
+    QVERIFY(!ombrix::test::componente<QAction>(*f, "pmSAC")->isVisible());
+    QVERIFY(!ombrix::test::componente<QAction>(*f, "imAjuda")->isVisible());
+    for (QToolButton *b : {ombrix::test::componente<QToolButton>(*f, "TbIniciar"), ombrix::test::componente<QToolButton>(*f, "tbNovo"), ombrix::test::componente<QToolButton>(*f, "tbEditar")})
         QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
     QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
     // Nothing lies before the result grid: no way back, no cancelling, no new query.
-    QVERIFY(!f->tbVoltar->isEnabled());
-    for (QAction *a : {f->MenuVoltar, f->MnCancelarConsultas, f->MnTotaisColVirtual, f->MnDiferenciar})
+    QVERIFY(!ombrix::test::componente<QToolButton>(*f, "tbVoltar")->isEnabled());
+    for (QAction *a : {ombrix::test::componente<QAction>(*f, "MenuVoltar"), ombrix::test::componente<QAction>(*f, "MnCancelarConsultas"), ombrix::test::componente<QAction>(*f, "MnTotaisColVirtual"), ombrix::test::componente<QAction>(*f, "MnDiferenciar")})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(!f->tbNovo->isEnabled());
-    QVERIFY(!f->MenuNovo->isEnabled());
+    QVERIFY(!ombrix::test::componente<QToolButton>(*f, "tbNovo")->isEnabled());
+    QVERIFY(!ombrix::test::componente<QAction>(*f, "MenuNovo")->isEnabled());
 }
 
 void TstSelvane::dialogo_data()
