@@ -36,11 +36,13 @@ struct TBuscaFiltroGrid {
 };
 
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
-// menu of the titles, and the two record filters (records with rules, the dynamic filter).
+// menu of the titles, and the two record filters (records with rules, the dynamic filter),
+// one value set on the page's dataset.
 class TPaginaGrid : public TPaginaWidget
 {
 public:
-    // Over the data module's result set (qr_SQLGrid and its model).
+    // Over the result of the open analysis (qr_SQLGrid and its model), following its new
+    // results.
     TPaginaGrid();
     // Over a result of one's own (a model is made for it).
     explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
@@ -74,7 +76,7 @@ public:
     // The result-column prefixes: the session's when the data module exists, else these.
     TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     TPrefixosColuna Prefixos() const;
-    // The work-table row of a column; empty: the data module's work table.
+    // The work-table row of a column; empty: the cache's work table.
     TBuscaLinhaColuna BuscaLinhaColuna;
 
     // ---- what other parts of the workstation fill --------------------------------------
@@ -128,6 +130,10 @@ public:
     void AplicaFiltroDinamico(bool Ativa);
     // Applies the result filter saved with the open analysis after its run.
     void ApliqueFiltroSalvo();
+    // The record filter on the page's dataset: its value, and a new result or analysis
+    // shown unfiltered (both filter buttons released, the evaluator freed).
+    const TFiltroGrid &FiltroGrid() const { return m_filtro; }
+    void LimpeFiltro();
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
     // After a calculated column was added, changed or removed: the dynamic filter and the
     // filter memo are made again without the conditions of columns that are gone; the
@@ -142,6 +148,9 @@ public:
 private:
     // The search form's new filter replaces the one applied.
     void AtiveFiltroNovo();
+    // The one place the page sets its record filter on its dataset.
+    bool DefinaFiltro(const TFiltroGrid &Filtro);
+    TTestesFiltroGrid testesFiltro();
     struct TEstiloCampo {
         bool Botao = false;  // a proportion column of a query without grouping
         bool Propriedades = false;
@@ -156,7 +165,6 @@ private:
     void gridCellChanged();
     void colunaMovida(int logica, int visualAntiga, int visualNova);
     void colunaRedimensionada(int logica, int antiga, int nova);
-    void filtragem();
     TBuscaLinhaColuna buscaLinha() const;
 
     ombrix::dataset::Dataset *m_dados = nullptr;
@@ -169,7 +177,7 @@ private:
     bool m_totaisVirtuais = false;
     bool m_ajustando = false;
     bool m_filtroCompilado = false;
-    bool m_dadosFiltroProprio = false;  // the page installed the result's record filter
+    TFiltroGrid m_filtro;
     QStringList m_camposVestidos;
     QString m_status;
 };

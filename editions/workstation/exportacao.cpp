@@ -56,7 +56,7 @@ void ligue(TfrmLogoAppForm &f)
     for (QMenu *m : {f.pm_SalvaFormato, f.pm_EnviaEmail}) {
         QObject::connect(m, &QMenu::aboutToShow, &f, [&f] {
             AjusteMenusExportacao(f.pm_SalvaFormato, f.pm_EnviaEmail, int(f.PaginaAtual()),
-                                  dmLogoAppForm && dmLogoAppForm->PacoteVisualizador);
+                                  dmLogoAppForm && dmLogoAppForm->Cache.PacoteVisualizador);
         });
         for (QAction *a : m->actions()) {
             // An item that already saves (the analysis item made before the menus) keeps

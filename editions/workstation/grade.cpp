@@ -37,7 +37,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     };
     g->AbrePropriedades = [regras, g] {
         TContextoPropriedades c;
-        c.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+        c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;

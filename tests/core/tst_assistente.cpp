@@ -364,7 +364,7 @@ private slots:
         QList<bool> chamadas;
         f.GanchosAssistente.DeixaResultado = [&chamadas](bool Pacote) { chamadas << Pacote; };
         f.MudaPagina(TIdPagina::pgGrid);
-        dm.PacoteVisualizador = pacote;
+        dm.Cache.PacoteVisualizador = pacote;
         f.Assistente.WIZARD = QStringLiteral("Consulta");
         f.bt_Wizard->setEnabled(true);
         f.MnCancelarConsultas->setVisible(false);
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
         QVERIFY(puFlags.RESULTADOALTERADO);
-        QVERIFY(!dm.PacoteVisualizador);
+        QVERIFY(!dm.Cache.PacoteVisualizador);
         QCOMPARE(f.bt_Wizard->isEnabled(), !pacote);
         QCOMPARE(f.MnCancelarConsultas->isVisible(), pacote);
     }
