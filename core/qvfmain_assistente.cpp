@@ -147,7 +147,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         return false;
     // A viewer package open on the grid goes back to the format library, without a
     // question: its result is let go and the normal local tables come back.
-    if (atual == TIdPagina::pgGrid && dmLogoAppForm && dmLogoAppForm->PacoteVisualizador) {
+    if (atual == TIdPagina::pgGrid && dmLogoAppForm && dmLogoAppForm->Cache.PacoteVisualizador) {
         try {
             if (TCacheMetadados *cache = CacheMetadados(*this))
                 cache->AbraTabelasLocais();
@@ -155,7 +155,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
             GravaLog(QStringLiteral("tbVoltarClick - ") + e.mensagem());
         }
         // (the reader's extracted members live in a folder of their own, gone already)
-        dmLogoAppForm->PacoteVisualizador = false;
+        dmLogoAppForm->Cache.PacoteVisualizador = false;
         MnCancelarConsultas->setVisible(true);
         if (GanchosAssistente.DeixaResultado)
             GanchosAssistente.DeixaResultado(true);

@@ -57,9 +57,9 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
         TCacheMetadados &c = cacheDoForm(*f);
         TSessaoBanco &s = f->Sessao();
         if (dmLogoAppForm) {
-            dmLogoAppForm->NomeConexao = s.NomeConexao();
-            dmLogoAppForm->Contexto = &f->Contexto();
-            dmLogoAppForm->DBGeralAfterConnect();
+            dmLogoAppForm->Sessao.NomeConexao = s.NomeConexao();
+            dmLogoAppForm->Sessao.Contexto = &f->Contexto();
+            dmLogoAppForm->Sessao.DBGeralAfterConnect();
         }
         c.Contexto = f->Contexto();
         c.Contexto.Schema = f->PrefixoSchema ? f->PrefixoSchema() : puConfiguracoes.Schema;
@@ -89,10 +89,10 @@ void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
                 f(*dmLogoAppForm);
         };
     };
-    junta(TPassoFechamento::FechaResultado, [](TdmLogoAppForm &dm) { dm.qr_SQLGrid->close(); });
-    junta(TPassoFechamento::DesligaControles, [](TdmLogoAppForm &dm) { dm.qr_SQLGrid->disableControls(); });
+    junta(TPassoFechamento::FechaResultado, [](TdmLogoAppForm &dm) { dm.Resultado.qr_SQLGrid->close(); });
+    junta(TPassoFechamento::DesligaControles, [](TdmLogoAppForm &dm) { dm.Resultado.qr_SQLGrid->disableControls(); });
     junta(TPassoFechamento::FechaTabelas, [](TdmLogoAppForm &dm) {
-        dm.tb_Temp->close();
+        dm.Cache.tb_Temp->close();
         for (ombrix::dataset::Dataset *d : dm.findChildren<ombrix::dataset::Dataset *>())
             d->close();
         for (TQueryServidor *q : dm.findChildren<TQueryServidor *>())

@@ -4,9 +4,9 @@
 
 using ombrix::dataset::Dataset;
 
-TVisoresMemo::TVisoresMemo(TdmLogoAppForm &Modulo, QWidget *Dono) : QObject(&Modulo), m_dono(Dono)
+TVisoresMemo::TVisoresMemo(TResultadoAnalise &Resultado, QWidget *Dono) : QObject(&Resultado), m_dono(Dono)
 {
-    connect(&Modulo, &TdmLogoAppForm::MemosAbertos, this,
+    connect(&Resultado, &TResultadoAnalise::MemosAbertos, this,
             [this](const QList<TColunaMemo> &Colunas, Dataset *Dados) { Cria(Colunas, Dados); });
 }
 

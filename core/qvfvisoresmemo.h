@@ -1,9 +1,9 @@
 #pragma once
 // The memo viewers of the result set: one read-only plain-text viewer per memo column,
-// named as the data module names it ("RichParaGrid" and the position), hidden beside the
+// named as the result names it ("RichParaGrid" and the position), hidden beside the
 // grid and following the current row. Memo texts are shown as plain text: database text
 // is never read as markup.
-#include "core/qvdmain.h"
+#include "core/qvuresultado.h"
 
 #include <QList>
 #include <QObject>
@@ -16,8 +16,8 @@ class TVisoresMemo : public QObject
 {
     Q_OBJECT
 public:
-    // Makes the viewers of every result the module opens, as children of Dono.
-    TVisoresMemo(TdmLogoAppForm &Modulo, QWidget *Dono);
+    // Makes the viewers of every result that opens, as children of Dono.
+    TVisoresMemo(TResultadoAnalise &Resultado, QWidget *Dono);
     ~TVisoresMemo() override;
 
     QList<QPointer<QPlainTextEdit>> ListaRich; // every viewer made, oldest first

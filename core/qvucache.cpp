@@ -109,30 +109,30 @@ bool TCacheMetadados::TrataCache()
 
     bool reconstruir = false;
     try {
-        for (LocalTable *t : {m.tb_Tabelas, m.tb_Relaciona, m.tb_LayOut, m.tb_Grupos})
+        for (LocalTable *t : {m.Cache.tb_Tabelas, m.Cache.tb_Relaciona, m.Cache.tb_LayOut, m.Cache.tb_Grupos})
             t->close();
         GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
         QString versaoLocal;
         QVariant dataLocal;
         if (QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
-            AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
-            if (m.tb_IDF->rowCount() > 0) {
-                versaoLocal = textoValor(*m.tb_IDF, 0, QStringLiteral("VERMET"));
-                dataLocal = m.tb_IDF->value(0, QStringLiteral("DATCAR"));
+            AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
+            if (m.Cache.tb_IDF->rowCount() > 0) {
+                versaoLocal = textoValor(*m.Cache.tb_IDF, 0, QStringLiteral("VERMET"));
+                dataLocal = m.Cache.tb_IDF->value(0, QStringLiteral("DATCAR"));
             }
-            m.tb_IDF->close();
+            m.Cache.tb_IDF->close();
         }
 
-        m.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
-        m.da_BaseOrigem->Parametros.clear();
-        GravaLog(m.da_BaseOrigem->SQL, false);
-        m.da_BaseOrigem->Abre();
-        Dataset &v = *m.qr_BaseOrigem;
+        m.Sessao.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
+        m.Sessao.da_BaseOrigem->Parametros.clear();
+        GravaLog(m.Sessao.da_BaseOrigem->SQL, false);
+        m.Sessao.da_BaseOrigem->Abre();
+        Dataset &v = *m.Sessao.qr_BaseOrigem;
         VersaoServidor = textoValor(v, 0, QStringLiteral("VERMET"));
         const QString empresa = textoValor(v, 0, QStringLiteral("NOMEMP"));
         DataCargaServidor = v.rowCount() > 0 ? v.value(0, QStringLiteral("DATCAR")) : QVariant();
         LogoEmpresa = textoValor(v, 0, QStringLiteral("IMGFIL"));
-        m.da_BaseOrigem->Fecha();
+        m.Sessao.da_BaseOrigem->Fecha();
 
         if (VersaoServidor != versaoLocal || !QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
             GravaLog(QStringLiteral("TrataSenha - Metadados está desatualizado e será reconstruído - Versao do Banco : ")
@@ -141,25 +141,25 @@ bool TCacheMetadados::TrataCache()
         } else {
             RepEmpresa = empresa;
             GravaLog(QStringLiteral("TrataSenha - Abrindo tabela do metadados"));
-            AbreTabela(*m.tb_Tabelas, QStringLiteral("ARQ"));
-            AbreTabela(*m.tb_Relaciona, QStringLiteral("SQL"));
-            AbreTabela(*m.tb_LayOut, QStringLiteral("LAY"));
-            AbreTabela(*m.tb_Grupos, QStringLiteral("GRU"));
+            AbreTabela(*m.Cache.tb_Tabelas, QStringLiteral("ARQ"));
+            AbreTabela(*m.Cache.tb_Relaciona, QStringLiteral("SQL"));
+            AbreTabela(*m.Cache.tb_LayOut, QStringLiteral("LAY"));
+            AbreTabela(*m.Cache.tb_Grupos, QStringLiteral("GRU"));
             if (Contexto.codigo() == TCodigoDialeto::Oracle && DataCargaServidor != dataLocal) {
                 if (CarregueModeloEstrela()) {
-                    AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
-                    if (m.tb_IDF->rowCount() > 0) {
-                        m.tb_IDF->first();
-                        m.tb_IDF->edit();
-                        m.tb_IDF->setFieldValue(QStringLiteral("DATCAR"), DataCargaServidor);
-                        m.tb_IDF->post();
+                    AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
+                    if (m.Cache.tb_IDF->rowCount() > 0) {
+                        m.Cache.tb_IDF->first();
+                        m.Cache.tb_IDF->edit();
+                        m.Cache.tb_IDF->setFieldValue(QStringLiteral("DATCAR"), DataCargaServidor);
+                        m.Cache.tb_IDF->post();
                     }
-                    m.tb_IDF->close();
+                    m.Cache.tb_IDF->close();
                 }
             }
-            AbreTabela(*m.tb_Dominios, QStringLiteral("DOM"));
+            AbreTabela(*m.Cache.tb_Dominios, QStringLiteral("DOM"));
             CriaBaseLista(false);
-            AbreTabela(*m.tb_ListaVariavel, QStringLiteral("LIS"));
+            AbreTabela(*m.Cache.tb_ListaVariavel, QStringLiteral("LIS"));
             GravaLog(QStringLiteral("TrataSenha - Tabelas do Metadados foram abertas com sucesso"));
             return true;
         }
@@ -197,14 +197,14 @@ void TCacheMetadados::ReconstroiCache()
         Status(1, QStringLiteral("Atualizando Cache..."));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     GravaLog(QStringLiteral("TrataSenha - Atualizando o Cache"));
-    for (LocalTable *t : {m.tb_Tabelas, m.tb_Relaciona, m.tb_LayOut, m.tb_Grupos, m.tb_Dominios, m.tb_ListaVariavel, m.tb_IDF})
+    for (LocalTable *t : {m.Cache.tb_Tabelas, m.Cache.tb_Relaciona, m.Cache.tb_LayOut, m.Cache.tb_Grupos, m.Cache.tb_Dominios, m.Cache.tb_ListaVariavel, m.Cache.tb_IDF})
         t->close();
 
     verificaPasta(true);
 
     const QList<QPair<QString, LocalTable *>> copias = {
-        {QStringLiteral("OX_ARQ"), m.tb_Tabelas}, {QStringLiteral("OX_SQL"), m.tb_Relaciona},
-        {QStringLiteral("OX_LAY"), m.tb_LayOut},  {QStringLiteral("OX_GRU"), m.tb_Grupos}};
+        {QStringLiteral("OX_ARQ"), m.Cache.tb_Tabelas}, {QStringLiteral("OX_SQL"), m.Cache.tb_Relaciona},
+        {QStringLiteral("OX_LAY"), m.Cache.tb_LayOut},  {QStringLiteral("OX_GRU"), m.Cache.tb_Grupos}};
     for (const auto &c : copias) {
         if (c.first == QLatin1String("OX_LAY")) {
             const QString sql = SQLLayout(Contexto.codigo(), Contexto.Schema);
@@ -219,32 +219,32 @@ void TCacheMetadados::ReconstroiCache()
         if (c.first == QLatin1String("OX_GRU") && Contexto.codigo() == TCodigoDialeto::Oracle)
             CarregueModeloEstrela();
     }
-    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Contexto.Schema), m.tb_Dominios);
-    criaIndices(*m.tb_Dominios, QStringLiteral("OX_DOM"));
+    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Contexto.Schema), m.Cache.tb_Dominios);
+    criaIndices(*m.Cache.tb_Dominios, QStringLiteral("OX_DOM"));
 
-    m.qr_UsoGeral.DefinePasta(DiretorioCache());
+    m.Cache.qr_UsoGeral.DefinePasta(DiretorioCache());
     for (const QString &c : ComandosRTrimCache())
-        m.qr_UsoGeral.ExecSQL(c);
+        m.Cache.qr_UsoGeral.ExecSQL(c);
 
     CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Contexto.Schema), nullptr);
-    AbreTabela(*m.tb_IDF, QStringLiteral("IDF"));
-    RepEmpresa = textoValor(*m.tb_IDF, 0, QStringLiteral("NOMEMP"));
+    AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
+    RepEmpresa = textoValor(*m.Cache.tb_IDF, 0, QStringLiteral("NOMEMP"));
 
-    AbreTabela(*m.tb_Tabelas, QStringLiteral("ARQ"));
-    AbreTabela(*m.tb_Relaciona, QStringLiteral("SQL"));
-    AbreTabela(*m.tb_LayOut, QStringLiteral("LAY"));
-    AbreTabela(*m.tb_Grupos, QStringLiteral("GRU"));
-    AbreTabela(*m.tb_Dominios, QStringLiteral("DOM"));
+    AbreTabela(*m.Cache.tb_Tabelas, QStringLiteral("ARQ"));
+    AbreTabela(*m.Cache.tb_Relaciona, QStringLiteral("SQL"));
+    AbreTabela(*m.Cache.tb_LayOut, QStringLiteral("LAY"));
+    AbreTabela(*m.Cache.tb_Grupos, QStringLiteral("GRU"));
+    AbreTabela(*m.Cache.tb_Dominios, QStringLiteral("DOM"));
     CriaBaseLista(true);
-    m.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
-    AbreTabela(*m.tb_ListaVariavel, QStringLiteral("LIS"));
+    m.Cache.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
+    AbreTabela(*m.Cache.tb_ListaVariavel, QStringLiteral("LIS"));
 
-    m.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
-    m.da_BaseOrigem->Parametros.clear();
-    m.da_BaseOrigem->Abre();
-    VersaoServidor = textoValor(*m.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
-    RepEmpresa = textoValor(*m.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
-    m.da_BaseOrigem->Fecha();
+    m.Sessao.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
+    m.Sessao.da_BaseOrigem->Parametros.clear();
+    m.Sessao.da_BaseOrigem->Abre();
+    VersaoServidor = textoValor(*m.Sessao.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
+    RepEmpresa = textoValor(*m.Sessao.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
+    m.Sessao.da_BaseOrigem->Fecha();
 
     if (Status)
         Status(0, QString());
@@ -260,35 +260,35 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
         Tabela->close();
         Tabela->setIndexName(QString());
     }
-    m.da_BaseOrigem->Fecha();
-    m.qr_BaseOrigem->clearFields();
-    m.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Contexto.Schema, Arquivo) : SQL;
-    m.da_BaseOrigem->Parametros.clear();
+    m.Sessao.da_BaseOrigem->Fecha();
+    m.Sessao.qr_BaseOrigem->clearFields();
+    m.Sessao.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Contexto.Schema, Arquivo) : SQL;
+    m.Sessao.da_BaseOrigem->Parametros.clear();
     GravaLog(QStringLiteral("CriaBaseLocal - Abrindo BaseOrigem"));
-    GravaLog(QStringLiteral("CriaBaseLocal - ") + m.da_BaseOrigem->SQL, false);
-    m.BatchMove.Source = nullptr;
-    m.da_BaseOrigem->Abre();
+    GravaLog(QStringLiteral("CriaBaseLocal - ") + m.Sessao.da_BaseOrigem->SQL, false);
+    m.Cache.BatchMove.Source = nullptr;
+    m.Sessao.da_BaseOrigem->Abre();
     GravaLog(QStringLiteral("CriaBaseLocal - Tabela BaseOrigem aberta com sucesso"));
 
     const QString destino = caminho(Arquivo);
     if (UsaBatchMove || !ExporteTabelaLocal) {
-        m.BatchMove.Source = m.qr_BaseOrigem;
-        m.BatchMove.Destination = m.tb_BatchMove;
-        m.tb_BatchMove->close();
-        m.tb_BatchMove->setDatabaseName(DiretorioCache());
-        m.tb_BatchMove->setTableName(Arquivo);
+        m.Cache.BatchMove.Source = m.Sessao.qr_BaseOrigem;
+        m.Cache.BatchMove.Destination = m.Cache.tb_BatchMove;
+        m.Cache.tb_BatchMove->close();
+        m.Cache.tb_BatchMove->setDatabaseName(DiretorioCache());
+        m.Cache.tb_BatchMove->setTableName(Arquivo);
         GravaLog(QStringLiteral("CriaBaseLocal - Criando tabela BatchMove"));
         // The cache folder is private: a damaged file of a cache table is replaced.
         BatchMoveOptions opcoes;
         opcoes.mode = LocalTable::CreateMode::ReplaceForeign;
-        CreateTableBatchMove(*m.qr_BaseOrigem, *m.tb_BatchMove, opcoes);
+        CreateTableBatchMove(*m.Sessao.qr_BaseOrigem, *m.Cache.tb_BatchMove, opcoes);
         GravaLog(QStringLiteral("CriaBaseLocal - Executando BatchMove"));
-        m.BatchMove.Execute();
-        m.da_BaseOrigem->Fecha();
-        m.tb_BatchMove->close();
+        m.Cache.BatchMove.Execute();
+        m.Sessao.da_BaseOrigem->Fecha();
+        m.Cache.tb_BatchMove->close();
     } else {
-        ExporteTabelaLocal(*m.qr_BaseOrigem, destino);
-        m.da_BaseOrigem->Fecha();
+        ExporteTabelaLocal(*m.Sessao.qr_BaseOrigem, destino);
+        m.Sessao.da_BaseOrigem->Fecha();
     }
     if (Tabela) {
         Tabela->close();
@@ -308,15 +308,15 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
     if (!Forcar) {
         try {
             GravaLog(QStringLiteral("CriaBaseLista - Count de OX_LIS:"));
-            m.qr_UsoGeral.DefinePasta(DiretorioCache());
+            m.Cache.qr_UsoGeral.DefinePasta(DiretorioCache());
             const qint64 local =
-                m.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
+                m.Cache.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
             GravaLog(QStringLiteral("CriaBaseLista - OX_LIS: ") + QString::number(local) + QStringLiteral(" registros"));
             GravaLog(QStringLiteral("CriaBaseLista - Count dos dominios no banco:"));
-            m.qr_Select->SQL = sel.Contagem;
-            m.qr_Select->Parametros.clear();
-            m.qr_Select->Abre();
-            Dataset &c = m.qr_Select->Dados();
+            m.Sessao.qr_Select->SQL = sel.Contagem;
+            m.Sessao.qr_Select->Parametros.clear();
+            m.Sessao.qr_Select->Abre();
+            Dataset &c = m.Sessao.qr_Select->Dados();
             const int fq = c.fieldIndex(QStringLiteral("QTDROW"));
             qint64 soma = 0;
             for (int r = 0; r < c.rowCount(); ++r)
@@ -329,7 +329,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                 };
                 GravaLog(QStringLiteral("CriaBaseLista - Tabela local, relatorio detalhado:"), false);
                 Dataset rel;
-                m.qr_UsoGeral.Abre(rel, QStringLiteral("select ARQUIVO, COUNT(CODIGO) AS QTDROW from OX_LIS group by ARQUIVO"));
+                m.Cache.qr_UsoGeral.Abre(rel, QStringLiteral("select ARQUIVO, COUNT(CODIGO) AS QTDROW from OX_LIS group by ARQUIVO"));
                 for (int r = 0; r < rel.rowCount(); ++r)
                     GravaLog(linha(rel.text(r, 0), rel.text(r, 1)), false);
                 GravaLog(QStringLiteral("CriaBaseLista - Tabela do banco, relatorio detalhado:"), false);
@@ -337,7 +337,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                 for (int r = 0; r < c.rowCount(); ++r)
                     GravaLog(linha(c.text(r, fa), QString::number(c.asInteger(r, fq))), false);
             }
-            m.qr_Select->Fecha();
+            m.Sessao.qr_Select->Fecha();
         } catch (const ombrix::Erro &e) {
             GravaLog(QStringLiteral("CriaBaseLista - Erro: ") + e.mensagem());
             throw;
@@ -345,8 +345,8 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
     }
     if (Forcar || diferentes) {
         GravaLog(QStringLiteral("CriaBaseLista - Carregando lista variavel..."));
-        CriaBaseLocal(QStringLiteral("OX_LIS"), sel.Lista, m.tb_ListaVariavel);
-        criaIndices(*m.tb_ListaVariavel, QStringLiteral("OX_LIS"));
+        CriaBaseLocal(QStringLiteral("OX_LIS"), sel.Lista, m.Cache.tb_ListaVariavel);
+        criaIndices(*m.Cache.tb_ListaVariavel, QStringLiteral("OX_LIS"));
     } else {
         GravaLog(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada..."));
     }
@@ -356,11 +356,11 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
 TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Inicio"));
-    m.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
-    m.da_ListaVariavel->Parametros.clear();
-    GravaLog(m.da_ListaVariavel->SQL, false);
-    m.da_ListaVariavel->Abre();
-    Dataset &d = m.da_ListaVariavel->Dados();
+    m.Sessao.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
+    m.Sessao.da_ListaVariavel->Parametros.clear();
+    GravaLog(m.Sessao.da_ListaVariavel->SQL, false);
+    m.Sessao.da_ListaVariavel->Abre();
+    Dataset &d = m.Sessao.da_ListaVariavel->Dados();
     QList<TLinhaListaVariavel> linhas;
     auto texto = [&d](int r, const char *campo) {
         const int f = d.fieldIndex(QString::fromLatin1(campo));
@@ -369,17 +369,17 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     for (int r = 0; r < d.rowCount(); ++r)
         linhas << TLinhaListaVariavel{texto(r, "CODTAB"), texto(r, "NOMCPO"), texto(r, "ARQLIS"), texto(r, "DESLIS"),
                                       texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
-    m.da_ListaVariavel->Fecha();
+    m.Sessao.da_ListaVariavel->Fecha();
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
     TSelectDominios r = MontaSelectDominios(Contexto.codigo(), linhas);
     try {
-        m.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
-        m.da_ListaVariavel->Abre();
-        Dataset &u = m.da_ListaVariavel->Dados();
+        m.Sessao.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
+        m.Sessao.da_ListaVariavel->Abre();
+        Dataset &u = m.Sessao.da_ListaVariavel->Dados();
         for (int l = 0; l < u.rowCount(); ++l)
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): tabela da lista desconhecida")
                                .arg(u.text(l, 2).trimmed(), u.text(l, 0).trimmed(), u.text(l, 1).trimmed());
-        m.da_ListaVariavel->Fecha();
+        m.Sessao.da_ListaVariavel->Fecha();
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - ") + e.mensagem(), true, true);
     }
@@ -395,10 +395,10 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
     if (Select.Partes.isEmpty())
         return;
     auto roda = [this](const QString &sql) {
-        m.qr_Select->SQL = sql;
-        m.qr_Select->Parametros.clear();
-        m.qr_Select->Abre();
-        m.qr_Select->Fecha();
+        m.Sessao.qr_Select->SQL = sql;
+        m.Sessao.qr_Select->Parametros.clear();
+        m.Sessao.qr_Select->Abre();
+        m.Sessao.qr_Select->Fecha();
     };
     try {
         roda(Select.Contagem);
@@ -421,26 +421,26 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
 bool TCacheMetadados::CarregueModeloEstrela()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio"));
-    QSqlDatabase db = m.SQLConnection();
+    QSqlDatabase db = m.Sessao.SQLConnection();
     try {
-        m.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
-        m.da_ListaVariavel->Parametros.clear();
-        GravaLog(m.da_ListaVariavel->SQL, false);
-        m.da_ListaVariavel->Abre();
+        m.Sessao.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
+        m.Sessao.da_ListaVariavel->Parametros.clear();
+        GravaLog(m.Sessao.da_ListaVariavel->SQL, false);
+        m.Sessao.da_ListaVariavel->Abre();
         QStringList selects;
-        Dataset &d = m.da_ListaVariavel->Dados();
+        Dataset &d = m.Sessao.da_ListaVariavel->Dados();
         for (int r = 0; r < d.rowCount(); ++r)
             selects << d.text(r, 0);
-        m.da_ListaVariavel->Fecha();
+        m.Sessao.da_ListaVariavel->Fecha();
         GravaLog(selects.join(QStringLiteral(" UNION ALL\r\n")), false, true);
         // The delete and the insert go in one transaction: a failed insert keeps the old rows.
         ombrix::TransactionGuard transacao(db);
-        m.qr_Atualizacao->Parametros.clear();
-        m.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
-        m.qr_Atualizacao->ExecSQL();
+        m.Sessao.qr_Atualizacao->Parametros.clear();
+        m.Sessao.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
+        m.Sessao.qr_Atualizacao->ExecSQL();
         if (!selects.isEmpty()) {
-            m.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
-            m.qr_Atualizacao->ExecSQL();
+            m.Sessao.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
+            m.Sessao.qr_Atualizacao->ExecSQL();
         }
         if (transacao.aberta() && !transacao.commit())
             throw DatasetError(QStringLiteral("Commit recusado"));
@@ -455,10 +455,10 @@ bool TCacheMetadados::CarregueModeloEstrela()
 void TCacheMetadados::AbraTabelasLocais()
 {
     const QString pasta = DiretorioCache();
-    if (m.tb_TodosCampos->baseName().compare(QStringLiteral("OX_COL"), Qt::CaseInsensitive) != 0) {
+    if (m.Cache.tb_TodosCampos->baseName().compare(QStringLiteral("OX_COL"), Qt::CaseInsensitive) != 0) {
         const QList<QPair<LocalTable *, QString>> voltam = {
-            {m.tb_Relaciona, QStringLiteral("OX_SQL")}, {m.tb_ListaVariavel, QStringLiteral("OX_LIS")},
-            {m.tb_Dominios, QStringLiteral("OX_DOM")}};
+            {m.Cache.tb_Relaciona, QStringLiteral("OX_SQL")}, {m.Cache.tb_ListaVariavel, QStringLiteral("OX_LIS")},
+            {m.Cache.tb_Dominios, QStringLiteral("OX_DOM")}};
         for (const auto &v : voltam) {
             v.first->close();
             v.first->setDatabaseName(pasta);
@@ -467,38 +467,38 @@ void TCacheMetadados::AbraTabelasLocais()
             v.first->open();
         }
     }
-    for (LocalTable *t : {m.tb_TodosCampos, m.tb_PropriedadeColuna, m.tb_OrdemDestino}) {
+    for (LocalTable *t : {m.Cache.tb_TodosCampos, m.Cache.tb_PropriedadeColuna, m.Cache.tb_OrdemDestino}) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
         t->setIndexName(QString());
     }
-    if (m.tb_TodosCampos->exists())
-        m.tb_TodosCampos->open();
-    for (LocalTable *t : {m.tb_OrdemOrigem, m.tb_GrupoOrigem, m.tb_GrupoDestino, m.tb_ABCOrigem, m.tb_ABCDestino})
+    if (m.Cache.tb_TodosCampos->exists())
+        m.Cache.tb_TodosCampos->open();
+    for (LocalTable *t : {m.Cache.tb_OrdemOrigem, m.Cache.tb_GrupoOrigem, m.Cache.tb_GrupoDestino, m.Cache.tb_ABCOrigem, m.Cache.tb_ABCDestino})
         t->close();
 }
 
 void TCacheMetadados::PrepareTabelaColunas()
 {
     const QString pasta = DiretorioCache();
-    for (LocalTable *t : m.TabelasColunas()) {
+    for (LocalTable *t : m.Cache.TabelasColunas()) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
     }
-    m.qr_UsoGeral.DefinePasta(pasta);
+    m.Cache.qr_UsoGeral.DefinePasta(pasta);
     if (QFileInfo::exists(pasta + QStringLiteral("/OX_COL.DAT")))
-        m.qr_UsoGeral.ExecSQL(QStringLiteral("DROP TABLE OX_COL"));
+        m.Cache.qr_UsoGeral.ExecSQL(QStringLiteral("DROP TABLE OX_COL"));
     CrieTabelaColunas(pasta, QStringLiteral("OX_COL"));
     PosicaoOrdem = PosicaoSintese = PosicaoABC = 1;
 }
 
 void TCacheMetadados::CrieTabelaColunas(const QString &Pasta, const QString &Tabela)
 {
-    m.qr_UsoGeral.DefinePasta(Pasta);
-    m.qr_UsoGeral.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(Tabela));
-    CrieIndicesColunas(m.qr_UsoGeral, Tabela);
+    m.Cache.qr_UsoGeral.DefinePasta(Pasta);
+    m.Cache.qr_UsoGeral.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(Tabela));
+    CrieIndicesColunas(m.Cache.qr_UsoGeral, Tabela);
 }
 
 void TCacheMetadados::CrieIndicesColunas(TConsultaLocal &Consulta, const QString &Tabela)

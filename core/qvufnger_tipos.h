@@ -18,8 +18,6 @@ struct TFlags {
     bool LogAtivo = false;           // ordinary log lines are written
     bool SuspendeAlteracoes = false; // change flags held while the wizard advances
     bool VOLTANDOINICIO = false;
-    bool SOREGRAS = false;
-    bool FILTRODINAMICO = false;
     bool RESULTADOALTERADO = false;
 };
 

@@ -61,9 +61,9 @@ void TSessaoSemJanela::Entra(const TLoginSemJanela &Login)
     Sessao.DefinePrefixo(puConfiguracoes.Schema);
     Sessao.DefineFormatoData(puConfiguracoes.UsaFormatoData, puConfiguracoes.FormatoData);
     Sessao.Ganchos.AtualizaCache = [&] {
-        Modulo.NomeConexao = Sessao.NomeConexao();
-        Modulo.Contexto = &Sessao.Contexto();
-        Modulo.DBGeralAfterConnect();
+        Modulo.Sessao.NomeConexao = Sessao.NomeConexao();
+        Modulo.Sessao.Contexto = &Sessao.Contexto();
+        Modulo.Sessao.DBGeralAfterConnect();
         Cache.Contexto = Sessao.Contexto();
         Cache.Contexto.Schema = puConfiguracoes.Schema;
         Cache.UsuarioLogado = Sessao.UsuarioLogado();

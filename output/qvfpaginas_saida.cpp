@@ -63,53 +63,36 @@ QToolButton *botao(QWidget *Dono, const char *Nome, const QString &Dica, const Q
 
 TPaginaGrid::TPaginaGrid() : TPaginaWidget(TIdPagina::pgGrid)
 {
-    if (dmLogoAppForm) {
-        m_dados = dmLogoAppForm->qr_SQLGrid;
-        m_modelo = dmLogoAppForm->ds_SQLGrid;
+    TResultadoAnalise *r = dmLogoAppForm ? &dmLogoAppForm->Resultado : nullptr;
+    if (r) {
+        m_dados = r->qr_SQLGrid;
+        m_modelo = r->ds_SQLGrid;
     }
     monte();
-    // The memo columns of every result are shown beside the grid.
-    if (dmLogoAppForm) {
-        m_visores = new TVisoresMemo(*dmLogoAppForm, this);
-        TLigacoesDataModule &l = dmLogoAppForm->Ligacoes;
-        l.TrataColunas = [this] { TrataColunas(); };
-        l.LimpaColunasGrid = [this] { m_camposVestidos.clear(); };
-        l.ColunasGrid = [this] { return m_modelo ? m_modelo->columnCount() : 0; };
-        l.RegistroComRegra = [this](const Dataset &, int linha) { return RegistroComRegraLinha(linha); };
-        l.CheckFiltroVirtual = [this](const Dataset &d, int linha) { return CheckFiltroVirtual(d, linha); };
+    if (r) {
+        // The memo columns of every result are shown beside the grid; a new result is
+        // dressed anew and shown unfiltered.
+        m_visores = new TVisoresMemo(*r, this);
+        connect(r, &TResultadoAnalise::NovoResultado, this, [this] {
+            m_camposVestidos.clear();
+            LimpeFiltro();
+        });
+        connect(r, &TResultadoAnalise::ColunasProntas, this, [this] { TrataColunas(); });
     }
 }
 
 TPaginaGrid::TPaginaGrid(Dataset *Dados) : TPaginaWidget(TIdPagina::pgGrid), m_dados(Dados)
 {
     monte();
-    m_dadosFiltroProprio = m_dados && !m_dados->onFilterRecord;
-    if (m_dadosFiltroProprio)
-        m_dados->onFilterRecord = [this](const Dataset &d, int linha) {
-            bool aceito = true;
-            if (puFlags.SOREGRAS)
-                aceito = RegistroComRegraLinha(linha);
-            if (aceito && puFlags.FILTRODINAMICO)
-                aceito = CheckFiltroVirtual(d, linha);
-            return aceito;
-        };
 }
 
 TPaginaGrid::~TPaginaGrid()
 {
-    // The data module outlives the page: its links to the page go with it.
-    if (dmLogoAppForm && m_dados == dmLogoAppForm->qr_SQLGrid) {
-        TLigacoesDataModule &l = dmLogoAppForm->Ligacoes;
-        l.TrataColunas = nullptr;
-        l.LimpaColunasGrid = nullptr;
-        l.ColunasGrid = nullptr;
-        l.RegistroComRegra = nullptr;
-        l.CheckFiltroVirtual = nullptr;
-        if (m_modelo)
-            m_modelo->setStyleHook(nullptr);
-    } else if (m_dados && m_dadosFiltroProprio) {
+    // The dataset may outlive the page: its record filter and its model's styles ask the page.
+    if (m_dados && !m_filtro.Vazio())
         m_dados->onFilterRecord = nullptr;
-    }
+    if (dmLogoAppForm && m_dados == dmLogoAppForm->Resultado.qr_SQLGrid && m_modelo)
+        m_modelo->setStyleHook(nullptr);
 }
 
 void TPaginaGrid::monte()
@@ -245,8 +228,8 @@ void TPaginaGrid::monte()
 
 TPrefixosColuna TPaginaGrid::Prefixos() const
 {
-    if (dmLogoAppForm && m_dados == dmLogoAppForm->qr_SQLGrid)
-        return dmLogoAppForm->contexto().Prefixos;
+    if (dmLogoAppForm && m_dados == dmLogoAppForm->Resultado.qr_SQLGrid)
+        return dmLogoAppForm->Sessao.contexto().Prefixos;
     return PrefixosProprios;
 }
 
@@ -254,9 +237,9 @@ TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
 {
     if (BuscaLinhaColuna)
         return BuscaLinhaColuna;
-    if (!dmLogoAppForm || !dmLogoAppForm->tb_TodosCampos || !dmLogoAppForm->tb_TodosCampos->isActive())
+    if (!dmLogoAppForm || !dmLogoAppForm->Cache.tb_TodosCampos || !dmLogoAppForm->Cache.tb_TodosCampos->isActive())
         return {};
-    return BuscaLinhaDaTabela(*dmLogoAppForm->tb_TodosCampos);
+    return BuscaLinhaDaTabela(*dmLogoAppForm->Cache.tb_TodosCampos);
 }
 
 void TPaginaGrid::Entra(TIdPagina)
@@ -520,7 +503,7 @@ void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
         return;
     const QString campo = m_modelo->headerData(Coluna, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
     if (ComecaComPrefixo(campo, Prefixos().Expressao)) {
-        TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->contexto().Mensagens : nullptr;
+        TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->Sessao.contexto().Mensagens : nullptr;
         const QString texto = QStringLiteral("Uma coluna virtual não pode ser usada para ordenar uma consulta!");
         if (m)
             m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
@@ -556,7 +539,7 @@ void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
     } else if (p && (acao == QLatin1String("_CrescGrid") || acao == QLatin1String("_DescrGrid"))) {
         if (!IncluaOrdenacao(puPropConsulta, *p, acao == QLatin1String("_CrescGrid") ? QLatin1Char('C') : QLatin1Char('D'))) {
             const QString texto = QStringLiteral("A consulta já está ordenada por nove colunas.");
-            TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->contexto().Mensagens : nullptr;
+            TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->Sessao.contexto().Mensagens : nullptr;
             if (m)
                 m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
             GravaLog(texto);
@@ -572,10 +555,33 @@ void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
 
 // ---- record filters -------------------------------------------------------------------------
 
-// One pass over the rows: switching the filter on when it is on already filters again.
-void TPaginaGrid::filtragem()
+TTestesFiltroGrid TPaginaGrid::testesFiltro()
 {
-    m_dados->setFiltered(bt_FiltroRegras->isChecked() || bt_AplicarFiltro->isChecked());
+    return {[this](const Dataset &, int linha) { return RegistroComRegraLinha(linha); },
+            [this](const Dataset &d, int linha) { return CheckFiltroVirtual(d, linha); }};
+}
+
+bool TPaginaGrid::DefinaFiltro(const TFiltroGrid &Filtro)
+{
+    QString erro;
+    const bool aceito = DefinaFiltroGrid(*m_dados, Filtro, testesFiltro(), &erro);
+    if (!aceito)
+        GravaLog(QStringLiteral("AplicaFiltroDinamico - Erro: ") + erro);
+    m_filtro = Filtro;
+    m_filtro.Texto = m_dados->filterText();
+    return aceito;
+}
+
+void TPaginaGrid::LimpeFiltro()
+{
+    bt_FiltroRegras->setChecked(false);
+    bt_AplicarFiltro->setChecked(false);
+    bt_AplicarFiltro->setToolTip(QStringLiteral("Ativar o Filtro"));
+    if (m_filtroCompilado && LiberaFiltroVirtual)
+        LiberaFiltroVirtual();
+    m_filtroCompilado = false;
+    if (m_dados)
+        DefinaFiltro({});
 }
 
 void TPaginaGrid::bt_FiltroRegrasClick()
@@ -583,8 +589,9 @@ void TPaginaGrid::bt_FiltroRegrasClick()
     if (!m_dados)
         return;
     CursorEspera espera;
-    puFlags.SOREGRAS = bt_FiltroRegras->isChecked();
-    filtragem();
+    TFiltroGrid f = m_filtro;
+    f.SoRegras = bt_FiltroRegras->isChecked();
+    DefinaFiltro(f);
 }
 
 void TPaginaGrid::bt_FiltroConsultaGridClick()
@@ -627,26 +634,20 @@ void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
         return;
     {
         CursorEspera espera;
+        TFiltroGrid f = m_filtro;
+        f.Dinamico = Ativa;
         if (Ativa) {
             if (CompilaFiltroVirtual)
                 m_filtroCompilado = CompilaFiltroVirtual(Busca.ObtemExpressaoFiltro ? Busca.ObtemExpressaoFiltro() : QString());
-            puFlags.FILTRODINAMICO = true;
-            QString erro;
-            // A filtered dataset filters again as its text changes: one pass over the rows.
-            const bool filtrado = m_dados->filtered();
-            const bool aceito = m_dados->setFilterText(Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString(), &erro);
-            if (!aceito)
-                GravaLog(QStringLiteral("AplicaFiltroDinamico - Erro: ") + erro);
-            if (!filtrado || !aceito)
-                m_dados->setFiltered(true);
+            f.Texto = Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString();
+            DefinaFiltro(f);
             bt_AplicarFiltro->setEnabled(true);
             bt_AplicarFiltro->setToolTip(QStringLiteral("Desativar o Filtro"));
             me_Filtros->setPlainText(Busca.DescricaoBusca ? Busca.DescricaoBusca() : QString());
         } else {
             bt_AplicarFiltro->setToolTip(QStringLiteral("Ativar o Filtro"));
-            puFlags.FILTRODINAMICO = false;
-            m_dados->setFilterText(QString());
-            filtragem();
+            f.Texto.clear();
+            DefinaFiltro(f);
             me_Filtros->setPlainText(DescricaoFiltrosConsulta);
             if (m_filtroCompilado && LiberaFiltroVirtual)
                 LiberaFiltroVirtual();

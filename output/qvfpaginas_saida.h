@@ -65,6 +65,8 @@ public:
     virtual QString TextoFiltros() const = 0;
     virtual void DefinaTextoFiltros(const QString &Texto) = 0;
     virtual QString TextoRotulo() const = 0;
+    // Whether the dynamic filter is on (its conditions are saved with the analysis).
+    virtual bool FiltroDinamicoLigado() const = 0;
     // The buttons of the rules filter and of the dynamic filter's "apply".
     virtual void HabilitaFiltroRegras(bool Sim) = 0;
     virtual void HabilitaAplicarFiltro(bool Sim) = 0;
@@ -78,11 +80,13 @@ public:
 };
 
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
-// menu of the titles, and the two record filters (records with rules, the dynamic filter).
+// menu of the titles, and the two record filters (records with rules, the dynamic filter),
+// one value set on the page's dataset.
 class TPaginaGrid : public TPaginaWidget, public TResultadoGrid
 {
 public:
-    // Over the data module's result set (qr_SQLGrid and its model).
+    // Over the result of the open analysis (qr_SQLGrid and its model), following its new
+    // results.
     TPaginaGrid();
     // Over a result of one's own (a model is made for it).
     explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
@@ -116,7 +120,7 @@ public:
     // The result-column prefixes: the session's when the data module exists, else these.
     TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     TPrefixosColuna Prefixos() const override;
-    // The work-table row of a column; empty: the data module's work table.
+    // The work-table row of a column; empty: the cache's work table.
     TBuscaLinhaColuna BuscaLinhaColuna;
 
     // ---- what other parts of the workstation fill --------------------------------------
@@ -170,6 +174,11 @@ public:
     void AplicaFiltroDinamico(bool Ativa);
     // Applies the result filter saved with the open analysis after its run.
     void ApliqueFiltroSalvo() override;
+    // The record filter on the page's dataset: its value, and a new result or analysis
+    // shown unfiltered (both filter buttons released, the evaluator freed).
+    const TFiltroGrid &FiltroGrid() const { return m_filtro; }
+    bool FiltroDinamicoLigado() const override { return m_filtro.Dinamico; }
+    void LimpeFiltro();
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
     // After a calculated column was added, changed or removed: the dynamic filter and the
     // filter memo are made again without the conditions of columns that are gone; the
@@ -201,6 +210,9 @@ protected:
 private:
     // The search form's new filter replaces the one applied.
     void AtiveFiltroNovo();
+    // The one place the page sets its record filter on its dataset.
+    bool DefinaFiltro(const TFiltroGrid &Filtro);
+    TTestesFiltroGrid testesFiltro();
     struct TEstiloCampo {
         bool Botao = false;  // a proportion column of a query without grouping
         bool Propriedades = false;
@@ -215,7 +227,6 @@ private:
     void gridCellChanged();
     void colunaMovida(int logica, int visualAntiga, int visualNova);
     void colunaRedimensionada(int logica, int antiga, int nova);
-    void filtragem();
     TBuscaLinhaColuna buscaLinha() const;
 
     ombrix::dataset::Dataset *m_dados = nullptr;
@@ -228,7 +239,7 @@ private:
     bool m_totaisVirtuais = false;
     bool m_ajustando = false;
     bool m_filtroCompilado = false;
-    bool m_dadosFiltroProprio = false;  // the page installed the result's record filter
+    TFiltroGrid m_filtro;
     QStringList m_camposVestidos;
     QString m_status;
 };

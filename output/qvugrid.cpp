@@ -441,3 +441,29 @@ TBuscaLinhaColuna BuscaLinhaDaTabela(const Dataset &t)
         return *it;
     };
 }
+
+bool RegistroNoFiltro(const TFiltroGrid &Filtro, const TTestesFiltroGrid &Testes, const Dataset &Dados, int Linha)
+{
+    if (Filtro.SoRegras && Testes.RegistroComRegra && !Testes.RegistroComRegra(Dados, Linha))
+        return false;
+    return !Filtro.Dinamico || !Testes.FiltroVirtual || Testes.FiltroVirtual(Dados, Linha);
+}
+
+bool DefinaFiltroGrid(Dataset &Dados, const TFiltroGrid &Filtro, const TTestesFiltroGrid &Testes, QString *Erro)
+{
+    if (Filtro.Vazio()) {
+        Dados.onFilterRecord = nullptr;
+        Dados.setFiltered(false);
+        Dados.setFilterText(QString());
+        return true;
+    }
+    Dados.onFilterRecord = [Filtro, Testes](const Dataset &d, int linha) {
+        return RegistroNoFiltro(Filtro, Testes, d, linha);
+    };
+    // A filtered dataset filters again as its text changes.
+    const bool filtrado = Dados.filtered();
+    const bool aceito = Dados.setFilterText(Filtro.Dinamico ? Filtro.Texto : QString(), Erro);
+    if (!filtrado || !aceito)
+        Dados.setFiltered(true);
+    return aceito;
+}

@@ -123,3 +123,28 @@ QString CampoDoItemMenu(const QString &NomeItem);
 
 // "Selecionados " + n + " registro(s)".
 QString TextoSelecionados(int Registros);
+
+// The grid's record filter as one value: only the records to which a colouring rule
+// applies, and the dynamic filter of the search form (its filter text). An empty value
+// shows every record. The tests of one record (physical row) are the page's: the rules
+// test and the dynamic filter's evaluator.
+struct TFiltroGrid {
+    bool SoRegras = false;
+    bool Dinamico = false;
+    QString Texto;  // the dynamic filter's filter text
+    bool Vazio() const { return !SoRegras && !Dinamico; }
+    bool operator==(const TFiltroGrid &) const = default;
+};
+struct TTestesFiltroGrid {
+    std::function<bool(const ombrix::dataset::Dataset &, int Linha)> RegistroComRegra;
+    std::function<bool(const ombrix::dataset::Dataset &, int Linha)> FiltroVirtual;
+};
+// Whether one record passes the filter: the rules test with SoRegras, the dynamic test with
+// Dinamico (both when both are set; a missing test accepts).
+bool RegistroNoFiltro(const TFiltroGrid &Filtro, const TTestesFiltroGrid &Testes, const ombrix::dataset::Dataset &Dados,
+                      int Linha);
+// Sets the value on the grid's dataset, the one place that writes its record filter, filter
+// text and filtering, with one pass over the rows. False (with *Erro) when the filter text is
+// refused: the previous text stays and the records are filtered again by the tests.
+bool DefinaFiltroGrid(ombrix::dataset::Dataset &Dados, const TFiltroGrid &Filtro, const TTestesFiltroGrid &Testes,
+                      QString *Erro = nullptr);

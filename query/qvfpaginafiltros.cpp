@@ -77,10 +77,10 @@ bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
     if (m_ambiente.Assistente->Contexto)
         b.Contexto = *m_ambiente.Assistente->Contexto;
     else if (dmLogoAppForm)
-        b.Contexto = dmLogoAppForm->contexto();
+        b.Contexto = dmLogoAppForm->Sessao.contexto();
     b.Prefixos = b.Contexto.Prefixos;
     if (dmLogoAppForm)
-        b.Conexao = dmLogoAppForm->SQLConnection();
+        b.Conexao = dmLogoAppForm->Sessao.SQLConnection();
     const TBuscaIdUnico busca = [&dic](const QString &c) -> std::optional<QString> {
         if (const TTabelaDicionario *x = dic.Tabela(c))
             return x->ID_UNI;

@@ -1,6 +1,6 @@
 #include "query/qvudicionario.h"
 
-#include "core/qvdmain.h"
+#include "core/qvutabelascache.h"
 #include "core/qvufnger_log.h"
 #include "platform/dataset/collation.h"
 #include "platform/dataset/dataset.h"
@@ -91,15 +91,15 @@ void TDicionario::Inclui(const TGrupoDicionario &Grupo) { m_gruposLinhas.append(
 void TDicionario::Inclui(const TDominioDicionario &Dominio) { m_dominiosLinhas.append(Dominio); }
 void TDicionario::Inclui(const TItemListaDicionario &Item) { m_itensLinhas.append(Item); }
 
-TDicionario::TOrigem TDicionario::DoModulo(const TdmLogoAppForm &Modulo)
+TDicionario::TOrigem TDicionario::DoCache(const TTabelasCache &Cache)
 {
     TOrigem o;
-    o.Arq = Modulo.tb_Tabelas;
-    o.Sql = Modulo.tb_Relaciona;
-    o.Lay = Modulo.tb_LayOut;
-    o.Gru = Modulo.tb_Grupos;
-    o.Dom = Modulo.tb_Dominios;
-    o.Lis = Modulo.tb_ListaVariavel;
+    o.Arq = Cache.tb_Tabelas;
+    o.Sql = Cache.tb_Relaciona;
+    o.Lay = Cache.tb_LayOut;
+    o.Gru = Cache.tb_Grupos;
+    o.Dom = Cache.tb_Dominios;
+    o.Lis = Cache.tb_ListaVariavel;
     return o;
 }
 

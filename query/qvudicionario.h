@@ -5,7 +5,7 @@
 // explicitly, by code, and walk them in the orders of the cache's indexes, instead of
 // positioning cursors.
 //
-// Building: from the data module's local tables (DoModulo), from any datasets with the
+// Building: from the cache's local tables (DoCache), from any datasets with the
 // cache's columns (Carrega), or row by row (Inclui, for tests and tools); then Conclui
 // builds the lookups and checks the relations. A relation that names a table missing
 // from OX_ARQ, or that relates a table with itself, is left out of the relation walks
@@ -19,7 +19,7 @@
 namespace ombrix::dataset {
 class Dataset;
 }
-class TdmLogoAppForm;
+class TTabelasCache;
 
 // One row of OX_ARQ.
 struct TTabelaDicionario {
@@ -138,9 +138,9 @@ public:
     };
     // Replaces the contents with the rows of the datasets and concludes.
     QStringList Carrega(const TOrigem &Origem);
-    // The data module's cache tables (tb_Tabelas, tb_Relaciona, tb_LayOut, tb_Grupos,
+    // The cache tables (tb_Tabelas, tb_Relaciona, tb_LayOut, tb_Grupos,
     // tb_Dominios, tb_ListaVariavel).
-    static TOrigem DoModulo(const TdmLogoAppForm &Modulo);
+    static TOrigem DoCache(const TTabelasCache &Cache);
 
     // Builds the lookups and checks the relations. Answers the problems found (one
     // Portuguese line each, also written to the diagnostic log); empty when none.

@@ -156,9 +156,7 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
     LogConsulta().RegistraExecucao(QDateTime::currentDateTime(), E.NomeConsulta, r.Milissegundos, r.Linhas,
                                    r.SqlLiteral);
     if (TFlags *f = ctx.Flags) {
-        // The new result is shown unfiltered, and it is a new result.
-        f->SOREGRAS = false;
-        f->FILTRODINAMICO = false;
+        // A new result (the grid shows it unfiltered: its page clears its record filter).
         f->RESULTADOALTERADO = true;
     }
     if (const QString ignorados = TextoCamposIgnorados(E.CamposIgnorados); !ignorados.isEmpty())

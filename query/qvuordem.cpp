@@ -2,7 +2,7 @@
 
 #include "core/qvupropcol.h"
 
-#include "core/qvdmain.h"
+#include "core/qvutabelascache.h"
 #include "core/qvufnger_log.h"
 #include "core/qvuregrasassistente.h"
 #include "query/qvudicionario.h"
@@ -44,7 +44,7 @@ QString texto(const ombrix::dataset::Dataset &d, int Linha, const QString &Campo
 void log(const QString &Passo) { GravaLog(QStringLiteral("FimEscolhaFiltros - ") + Passo); }
 } // namespace
 
-TTabelasColunas TTabelasColunas::DoModulo(TdmLogoAppForm &m)
+TTabelasColunas TTabelasColunas::DoCache(const TTabelasCache &m)
 {
     return {m.tb_TodosCampos, m.tb_OrdemOrigem, m.tb_OrdemDestino, m.tb_GrupoOrigem,
             m.tb_GrupoDestino, m.tb_ABCOrigem, m.tb_ABCDestino};

@@ -21,7 +21,7 @@
 #include <QStringList>
 #include <functional>
 
-class TdmLogoAppForm;
+class TTabelasCache;
 class TDicionario;
 
 // The all-rows table of OX_COL and its six filtered views.
@@ -30,7 +30,7 @@ struct TTabelasColunas {
     ombrix::dataset::LocalTable *OrdemOrigem = nullptr, *OrdemDestino = nullptr;
     ombrix::dataset::LocalTable *GrupoOrigem = nullptr, *GrupoDestino = nullptr;
     ombrix::dataset::LocalTable *ABCOrigem = nullptr, *ABCDestino = nullptr;
-    static TTabelasColunas DoModulo(TdmLogoAppForm &Modulo);
+    static TTabelasColunas DoCache(const TTabelasCache &Cache);
 };
 
 // The three lists of OX_COL.

@@ -143,7 +143,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir base;
     TdmLogoAppForm dm;
-    dm.Contexto = &sessao;
+    dm.Sessao.Contexto = &sessao;
     TCacheMetadados cache(dm);
     cache.Contexto = sessao;
     cache.UsuarioLogado = QStringLiteral("MEDIDA");
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     relogio.restart();
     bool ok = cache.TrataCache() && cache.Reconstruido;
     const double reconstrucao = relogio.elapsed() / 1000.0;
-    const int colunas = dm.tb_LayOut->rowCount(), listas = dm.tb_ListaVariavel->rowCount();
+    const int colunas = dm.Cache.tb_LayOut->rowCount(), listas = dm.Cache.tb_ListaVariavel->rowCount();
     relogio.restart();
     ok = ok && cache.TrataCache() && !cache.Reconstruido;
     const double abertura = relogio.elapsed() / 1000.0;

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     }
     TOrdemConsulta o;
     o.Contexto = &contexto;
-    o.Tabelas = TTabelasColunas::DoModulo(dm);
+    o.Tabelas = TTabelasColunas::DoCache(dm.Cache);
     if (!a.MonteFrom() || !o.FimEscolhaFiltros(a.Modelo, a.Dicionario)) {
         std::printf("could not prepare the query\n");
         return 1;

@@ -49,8 +49,8 @@ void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
                        .arg(QDir::toNativeSeparators(Pasta)),
                    TipoErro::Configuracao);
     const QList<QPair<LocalTable *, const char *>> tabelas = {
-        {Modulo.tb_Tabelas, "ARQ"}, {Modulo.tb_Relaciona, "SQL"},  {Modulo.tb_LayOut, "LAY"},
-        {Modulo.tb_Grupos, "GRU"},  {Modulo.tb_Dominios, "DOM"}, {Modulo.tb_ListaVariavel, "LIS"}};
+        {Modulo.Cache.tb_Tabelas, "ARQ"}, {Modulo.Cache.tb_Relaciona, "SQL"},  {Modulo.Cache.tb_LayOut, "LAY"},
+        {Modulo.Cache.tb_Grupos, "GRU"},  {Modulo.Cache.tb_Dominios, "DOM"}, {Modulo.Cache.tb_ListaVariavel, "LIS"}};
     for (const auto &t : tabelas) {
         const QString arquivo = Pasta + QStringLiteral("/OX_") + QLatin1String(t.second) + QStringLiteral(".DAT");
         if (!QFileInfo::exists(arquivo))
@@ -142,7 +142,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         DefinePrefixosColuna(contexto);
 
         TDicionario dicionario;
-        dicionario.Carrega(TDicionario::DoModulo(sessao.Modulo()));
+        dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
         if (!o.Analise.isEmpty())
             return executeAnalise(o, sessao, dicionario, Saida);
 

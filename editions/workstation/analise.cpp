@@ -8,6 +8,7 @@
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/secoesanalise.h"
 
+#include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -69,7 +70,7 @@ QString letraTipo(const QString &Tipo)
     return QStringLiteral("E");
 }
 
-TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &Dicionario)
+TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &Dicionario, bool FiltroLigado)
 {
     TPropriedadesAnalise s;
     s.Descricao = CalculaDiferencasTexto(Dicionario, p.PP_NOMUSU);
@@ -89,7 +90,7 @@ TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &D
     s.OrdemPosicao = p.PP_ORDERBY.right(1);
     s.OrdemDirecao = p.PP_ORDERBY.left(1);
     // A result filter is saved while it is switched on.
-    if (puFlags.FILTRODINAMICO && (p.FILTROIDX != 0 || !p.FILTRODE.isEmpty() || !p.FILTROATE.isEmpty()))
+    if (FiltroLigado && (p.FILTROIDX != 0 || !p.FILTRODE.isEmpty() || !p.FILTROATE.isEmpty()))
         s.FiltroDin = TFiltroAnalise{{}, QString::number(p.FILTROIDX), p.FILTRODE, p.FILTROATE};
     return s;
 }
@@ -117,7 +118,7 @@ TFiltroAnalise filtroSalvo(const TLinhaFiltro &l, const QString &Nome = {})
 
 // The counter column of a table of the query ("_CON" the general one), when the result
 // gave it properties.
-std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdemConsulta *O)
+std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdemConsulta *O, bool FiltroLigado)
 {
     QString legenda = QStringLiteral("Contador");
     if (Tabela != QLatin1String("_CON")) {
@@ -135,7 +136,7 @@ std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdem
         return std::nullopt;
     TColunaAnalise col;
     col.Nome = QStringLiteral("BI_CONTADOR");
-    col.Propriedades = propriedades(*p, legenda);
+    col.Propriedades = propriedades(*p, legenda, FiltroLigado);
     return col;
 }
 
@@ -178,6 +179,9 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     if (filtrosDoArquivo)
         GravaLog(QStringLiteral("LeFormato - Manter a configuracao do filtro ja salvo"));
     const TOrdemConsulta *ordem = OrdemDaConsulta(Form);
+    // A result filter is saved while the grid's dynamic filter is on.
+    const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    const bool filtroLigado = grade && grade->FiltroDinamicoLigado();
     for (const TFonteConsulta &f : A.Modelo.Fontes()) {
         TTabelaAnalise &t = d.TabelaOuNova(f.Codigo);
         t.BuscaUnica = f.BuscaUnica.Checked;
@@ -209,7 +213,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             if (c.Checked) {
                 if (const TPropriedadesColuna *p = puPropConsulta.Find(f.Codigo + QLatin1Char('.') + col.Nome);
                     p || (p = ObtemPropColuna(f.Codigo + QLatin1Char('.') + col.Nome))) {
-                    col.Propriedades = propriedades(*p, c.CaptionFmt.isEmpty() ? c.Caption : c.CaptionFmt);
+                    col.Propriedades = propriedades(*p, c.CaptionFmt.isEmpty() ? c.Caption : c.CaptionFmt, filtroLigado);
                 } else if (salva && salva->Propriedades) {
                     GravaLog(QStringLiteral("LeFormato - Coluna: ") + f.Codigo + QLatin1Char('.') + col.Nome
                              + QStringLiteral(" nao encontrada, restaurar a configuracao ja salva"));
@@ -223,10 +227,10 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             }
             t.Colunas << col;
         }
-        if (const auto contador = colunaContador(f.Codigo, ordem))
+        if (const auto contador = colunaContador(f.Codigo, ordem, filtroLigado))
             t.Colunas << *contador;
     }
-    if (const auto contador = colunaContador(QStringLiteral("_CON"), ordem))
+    if (const auto contador = colunaContador(QStringLiteral("_CON"), ordem, filtroLigado))
         d.TabelaOuNova(QStringLiteral("_CON")).Colunas << *contador;
     const TPrefixosColuna prefixos = Form.Contexto().Prefixos;
     auto qualificado = [&](const QString &Campo) {
@@ -395,6 +399,7 @@ TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
     if (!a) {
         a = new TAnalise(&Form);
         a->setObjectName(QStringLiteral("Analise"));
+        a->Resultado = dmLogoAppForm ? &dmLogoAppForm->Resultado : nullptr;
     }
     return *a;
 }
@@ -410,7 +415,10 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     Form.Assistente.WIZARD.clear();
     MarcaFormatoAlterado(false);
     MarcaCuboAlterado(false);
-    return AnaliseDoForm(Form);
+    TAnalise &a = AnaliseDoForm(Form);
+    if (a.Resultado)
+        a.Resultado->Recomece();
+    return a;
 }
 
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class TfrmLogoAppForm;
+class TResultadoAnalise;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
 
@@ -18,13 +19,17 @@ class TPaginaAbreFormato;
 // written then. "Novo" and every opening replace it by a fresh one, and with it clear
 // what the previous analysis left in the screens' shared state (column properties,
 // rules, virtual columns, cube lists and chart settings, key columns, text-export
-// options, change flags), so that nothing carries over.
+// options, change flags), so that nothing carries over, and the result of the last
+// analysis is shown unfiltered.
 class TAnalise : public QObject
 {
 public:
     explicit TAnalise(QObject *parent = nullptr) : QObject(parent) {}
     QString Caminho;
     std::optional<TDocumentoAnalise> Documento;
+    // The analysis's result: its statement, its rows and what the grid shows of them
+    // (the workstation's data holds it; null without one).
+    TResultadoAnalise *Resultado = nullptr;
 };
 // The analysis open in the form (made when none is).
 TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form);

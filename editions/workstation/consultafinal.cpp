@@ -70,7 +70,7 @@ bool totalABC(TfrmLogoAppForm &Form, TdmLogoAppForm &dm, TConsultaMontada &Monta
     const bool ok = semExcecao(Form, [&] {
         GravaLog(QStringLiteral("FimGroups - Montando SQL total ABC"));
         GravaLog(Montada.SqlTotalABC.Literal(Form.Contexto()));
-        QSqlQuery q(dm.SQLConnection());
+        QSqlQuery q(dm.Sessao.SQLConnection());
         ExecutaFragmento(q, Montada.SqlTotalABC);
         if (q.next())
             total = q.value(0).toDouble();
@@ -94,7 +94,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     TExecucaoConsulta e;
     e.Contexto = &ctx;
     if (dmLogoAppForm)
-        e.Conexao = dmLogoAppForm->SQLConnection();
+        e.Conexao = dmLogoAppForm->Sessao.SQLConnection();
     TSessaoBanco &sessao = Form.Sessao();
     e.UsuarioBanco = sessao.UsuarioBancoSessao();
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
@@ -118,7 +118,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
             log.CodigoUsuario = Form.Sessao().CODUSU();
             log.Servidor = EhServidor();
             log.NomeComputador = Form.Sessao().NomeComputador();
-            QSqlDatabase db = dmLogoAppForm ? dmLogoAppForm->SQLConnection() : QSqlDatabase();
+            QSqlDatabase db = dmLogoAppForm ? dmLogoAppForm->Sessao.SQLConnection() : QSqlDatabase();
             GravaLogConsulta(db, ctx, log);
         };
     return e;
@@ -142,7 +142,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     if (abc && !totalABC(Form, dm, *montada))
         return std::nullopt;
     TExecucaoConsulta e = ExecucaoDaEstacao(Form);
-    e.Resultado = dm.qr_SQLGrid;
+    e.Resultado = dm.Resultado.qr_SQLGrid;
     e.Sql = montada->Sql;
     const QString formato = Form.Assistente.NomeFormato;
     e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
@@ -150,8 +150,8 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         e.CamposIgnorados = montada->CamposIgnorados;
     try {
         const TComandoSQL c = montada->Sql.Comando();
-        dm.qr_SqlEXP->SQL = c.Texto;
-        dm.qr_SqlEXP->Parametros = c.Parametros;
+        dm.Resultado.qr_SqlEXP->SQL = c.Texto;
+        dm.Resultado.qr_SqlEXP->Parametros = c.Parametros;
     } catch (const ombrix::Erro &) {
         // The run below reports why the statement cannot run.
     }
@@ -163,7 +163,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             // The participation rows are in the result set: the classification replaces
             // them by the chosen classes.
             TResultadoABC classes;
-            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
+            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.Resultado.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
                 return false;
             if (!classes.Erro.isEmpty()) {
                 Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);

@@ -102,7 +102,7 @@ int ExecutaEmpacotamento(int argc, char *argv[])
 
     const QString analise = QFileInfo(arquivos[0]).absoluteFilePath();
     TDicionario dicionario;
-    dicionario.Carrega(TDicionario::DoModulo(sessao.Modulo()));
+    dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
     TDocumentoAnalise doc;
     OpcoesLeituraAnalise op;
     op.caminho = analise;
@@ -128,7 +128,7 @@ int ExecutaEmpacotamento(int argc, char *argv[])
 
     TdmLogoAppForm &dm = sessao.Modulo();
     const ombrix::pacote::TConteudoPacote conteudo = ConteudoPacoteAnalise(
-        doc, r, {dm.tb_Relaciona, dm.tb_ListaVariavel, dm.tb_Dominios}, sessao.Sessao().NomeEmpresa());
+        doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios}, sessao.Sessao().NomeEmpresa());
     const QString pacote = QFileInfo(arquivos[1]).absoluteFilePath();
     if (!ombrix::pacote::GravePacote(pacote, conteudo, &erro))
         return falha(erro);

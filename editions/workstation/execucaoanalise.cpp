@@ -42,14 +42,14 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
     }
     try {
         const TComandoSQL c = r.Consulta->Sql.Comando();
-        dm.qr_SqlEXP->SQL = c.Texto;
-        dm.qr_SqlEXP->Parametros = c.Parametros;
+        dm.Resultado.qr_SqlEXP->SQL = c.Texto;
+        dm.Resultado.qr_SqlEXP->Parametros = c.Parametros;
     } catch (const ombrix::Erro &) {
         // The statement ran: it has a text.
     }
-    dm.qr_SQLGrid->close();
-    dm.qr_SQLGrid->takeData(*r.Dados);
-    dm.qr_SQLGrid->open();
+    dm.Resultado.qr_SQLGrid->close();
+    dm.Resultado.qr_SQLGrid->takeData(*r.Dados);
+    dm.Resultado.qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;
     MostreResultado(Form, *r.Consulta, r.Selecionados);
     MostreGraficoABC(Form, r.ABC, OrdemEstacao(Form));
@@ -62,7 +62,7 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
 bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
-    if (!dmLogoAppForm || !dmLogoAppForm->qr_SQLGrid) {
+    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
         *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
     }

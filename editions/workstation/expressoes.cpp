@@ -29,9 +29,9 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         if (!g->Dados())
             return;
         TColunasVirtuais &cv = ColunasVirtuais();
-        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
-            cv.PrefixoExpressao = dmLogoAppForm->contexto().Prefixos.Expressao;
+        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
+            cv.PrefixoExpressao = dmLogoAppForm->Sessao.contexto().Prefixos.Expressao;
         else
             cv.PrefixoExpressao = g->PrefixosProprios.Expressao;
         cv.SetValores(g->Dados());
@@ -90,8 +90,8 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         b.DescricaoConsulta = g->DescricaoFiltrosConsulta;
         if (auto *a = Main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->qr_SQLGrid)
-            b.Prefixos = dmLogoAppForm->contexto().Prefixos;
+        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
+            b.Prefixos = dmLogoAppForm->Sessao.contexto().Prefixos;
         else
             b.Prefixos = g->PrefixosProprios;
         return b;

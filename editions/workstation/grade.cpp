@@ -34,7 +34,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     g->MostraStatus = [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); };
     g->AbrePropriedades = [regras, g] {
         TContextoPropriedades c;
-        c.OxCol = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+        c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;

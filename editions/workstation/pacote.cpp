@@ -67,15 +67,15 @@ TRegras regraDaLinha(const QStringList &l)
 // Replaces the rows of the column work table by the package's (fields matched by name).
 void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
 {
-    LocalTable *t = dm.tb_TodosCampos;
+    LocalTable *t = dm.Cache.tb_TodosCampos;
     if (!t)
         return;
     t->close();
     if (!t->exists()) {
-        QString pasta = dm.tb_Tabelas ? dm.tb_Tabelas->databaseName() : QString();
+        QString pasta = dm.Cache.tb_Tabelas ? dm.Cache.tb_Tabelas->databaseName() : QString();
         if (pasta.isEmpty())
             pasta = ombrix::paths::privateTempDir();
-        for (LocalTable *x : {dm.tb_TodosCampos, dm.tb_PropriedadeColuna, dm.tb_OrdemDestino}) {
+        for (LocalTable *x : {dm.Cache.tb_TodosCampos, dm.Cache.tb_PropriedadeColuna, dm.Cache.tb_OrdemDestino}) {
             x->close();
             x->setDatabaseName(pasta);
             x->setTableName(QStringLiteral("OX_COL"));
@@ -99,7 +99,7 @@ void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
         t->appendRecord(v);
     }
     t->commit();
-    for (LocalTable *x : dm.TabelasColunas())
+    for (LocalTable *x : dm.Cache.TabelasColunas())
         if (x->isActive())
             x->refresh();
 }
@@ -112,7 +112,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
                         const QString &Caminho, QString *Erro)
 {
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Início"));
-    if (!dmLogoAppForm || !dmLogoAppForm->qr_SQLGrid) {
+    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("Não há resultado para gravar.");
         return false;
@@ -124,15 +124,15 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         if (!codigos.contains(f.Codigo))
             codigos << f.Codigo;
     try {
-        LocalTable *oxCol = dm.tb_TodosCampos;
+        LocalTable *oxCol = dm.Cache.tb_TodosCampos;
         if (oxCol && !oxCol->isActive() && oxCol->exists())
             oxCol->open();
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
-        c.OxSql = SubconjuntoTabela(dm.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
+        c.OxSql = SubconjuntoTabela(dm.Cache.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
-        c.OxLis = SubconjuntoTabela(dm.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(oxCol));
+        c.OxLis = SubconjuntoTabela(dm.Cache.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(oxCol));
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
-        c.OxDom = SubconjuntoTabela(dm.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
+        c.OxDom = SubconjuntoTabela(dm.Cache.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
         c.OxCol = std::make_shared<Dataset>();
         if (oxCol && oxCol->isActive())
@@ -181,7 +181,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {abc->Analisado}};
     }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
-    c.Grade = std::shared_ptr<Dataset>(dm.qr_SQLGrid, [](Dataset *) {});
+    c.Grade = std::shared_ptr<Dataset>(dm.Resultado.qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
     if (!pk::GravePacote(Caminho, c, Erro))
@@ -194,7 +194,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
                        QString *Erro)
 {
     Q_UNUSED(A);
-    if (!dmLogoAppForm || !dmLogoAppForm->qr_SQLGrid) {
+    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
@@ -223,13 +223,13 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         Form.setProperty("pacoteNovaConsulta", true);
         Form.PassosNovaConsulta.append([] {
             if (dmLogoAppForm)
-                dmLogoAppForm->PacoteVisualizador = false;
+                dmLogoAppForm->Cache.PacoteVisualizador = false;
         });
     }
-    dm.PacoteVisualizador = true;
+    dm.Cache.PacoteVisualizador = true;
     // Without a login nothing has tied the data module to the form's session context yet:
     // the result's totals read the column prefixes from it.
-    dm.Contexto = &Form.Contexto();
+    dm.Sessao.Contexto = &Form.Contexto();
     DefinePrefixosColuna(Form.Contexto(), true);
     Form.Assistente.Situacao = 2;
     Form.Assistente.NomeFormato = Caminho;
@@ -254,16 +254,16 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
-    dm.qr_SQLGrid->close();
-    dm.qr_SQLGrid->takeData(*c.Grade);
+    dm.Resultado.qr_SQLGrid->close();
+    dm.Resultado.qr_SQLGrid->takeData(*c.Grade);
     GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
-    dm.qr_SQLGrid->open();
+    dm.Resultado.qr_SQLGrid->open();
     // The rules name the result's columns as the machine that made the package wrote them
     // (lower case from PostgreSQL); they take the names of the columns of the grid.
     auto campoDaGrade = [&dm](const QString &Nome) {
-        for (int i = 0; i < dm.qr_SQLGrid->fieldCount(); ++i)
-            if (dm.qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
-                return dm.qr_SQLGrid->field(i).name;
+        for (int i = 0; i < dm.Resultado.qr_SQLGrid->fieldCount(); ++i)
+            if (dm.Resultado.qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
+                return dm.Resultado.qr_SQLGrid->field(i).name;
         return Nome;
     };
     oRegras.Clear();
@@ -276,7 +276,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
-    Form.Assistente.Selecionados = TextoSelecionados(dm.qr_SQLGrid->recordCount());
+    Form.Assistente.Selecionados = TextoSelecionados(dm.Resultado.qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));

@@ -44,7 +44,7 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
         a->Contexto = &Form.Contexto();
         a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
         a->OrigemDicionario = [] {
-            return dmLogoAppForm ? TDicionario::DoModulo(*dmLogoAppForm) : TDicionario::TOrigem{};
+            return dmLogoAppForm ? TDicionario::DoCache(dmLogoAppForm->Cache) : TDicionario::TOrigem{};
         };
         a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
         InstalaCriaFiltros(*a);
@@ -67,7 +67,7 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         o->setObjectName(nome);
         o->Contexto = &Form.Contexto();
         if (dmLogoAppForm)
-            o->Tabelas = TTabelasColunas::DoModulo(*dmLogoAppForm);
+            o->Tabelas = TTabelasColunas::DoCache(dmLogoAppForm->Cache);
         TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
         a->FimEscolhaFiltros = [o, a] {
             return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });

@@ -78,9 +78,9 @@ QList<QPair<QString, int>> niveisTotal()
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::optional<DatasetRows> ordem;
-    if (dinamicos.isEmpty() && dmLogoAppForm && dmLogoAppForm->tb_OrdemDestino &&
-        dmLogoAppForm->tb_OrdemDestino->isActive())
-        ordem.emplace(*dmLogoAppForm->tb_OrdemDestino);
+    if (dinamicos.isEmpty() && dmLogoAppForm && dmLogoAppForm->Cache.tb_OrdemDestino &&
+        dmLogoAppForm->Cache.tb_OrdemDestino->isActive())
+        ordem.emplace(*dmLogoAppForm->Cache.tb_OrdemDestino);
     bool doBanco = false;
     const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem ? &*ordem : nullptr, &doBanco);
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
@@ -101,7 +101,7 @@ TPropriedadesColuna *porId(int Id)
 // registry does not hold it.
 std::optional<TColunaNivel> colunaTrabalho(int Id)
 {
-    const Dataset *t = dmLogoAppForm ? dmLogoAppForm->tb_TodosCampos : nullptr;
+    const Dataset *t = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
     if (!t || !t->isActive())
         return std::nullopt;
     const int id = t->fieldIndex(QStringLiteral("ID"));

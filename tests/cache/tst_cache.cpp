@@ -93,11 +93,11 @@ class TstCache : public QObject
         for (const QString &c : ComandosSessao(dialeto))
             QSqlQuery(db).exec(c);
         a.dm = std::make_unique<TdmLogoAppForm>();
-        a.dm->NomeConexao = a.conexao;
+        a.dm->Sessao.NomeConexao = a.conexao;
         a.cache = std::make_unique<TCacheMetadados>(*a.dm);
         a.cache->Contexto = ContextoDoDialeto(dialeto);
         a.cache->Contexto.Mensagens = &a.mensagens;
-        a.dm->Contexto = &a.cache->Contexto;
+        a.dm->Sessao.Contexto = &a.cache->Contexto;
         a.cache->UsuarioLogado = usuario;
         a.cache->PastaBase = base;
         a.cache->Endereco = QStringLiteral("127.0.0.1");
@@ -148,13 +148,13 @@ private slots:
             for (const TIndiceCache &i : t.Indices)
                 QVERIFY2(lt.findIndex(QLatin1String(i.Nome)), i.Nome);
         }
-        QVERIFY(a.dm->tb_LayOut->isActive());
-        QVERIFY(a.dm->tb_LayOut->rowCount() >= 40);
-        QVERIFY(a.dm->tb_ListaVariavel->isActive());
+        QVERIFY(a.dm->Cache.tb_LayOut->isActive());
+        QVERIFY(a.dm->Cache.tb_LayOut->rowCount() >= 40);
+        QVERIFY(a.dm->Cache.tb_ListaVariavel->isActive());
         // IS_FUNCAO and the right-trims: codes are bare after the copy
-        a.dm->tb_Tabelas->setIndexName(QStringLiteral("OX_ARQ_CODTAB"));
-        QVERIFY(a.dm->tb_Tabelas->findKey({QStringLiteral("CLI")}));
-        QVERIFY(a.dm->tb_LayOut->fieldIndex(QStringLiteral("IS_FUNCAO")) >= 0);
+        a.dm->Cache.tb_Tabelas->setIndexName(QStringLiteral("OX_ARQ_CODTAB"));
+        QVERIFY(a.dm->Cache.tb_Tabelas->findKey({QStringLiteral("CLI")}));
+        QVERIFY(a.dm->Cache.tb_LayOut->fieldIndex(QStringLiteral("IS_FUNCAO")) >= 0);
 
         a.status.clear();
         QVERIFY(c.TrataCache());
@@ -178,7 +178,7 @@ private slots:
 
         // a deleted OX_GRU and a damaged one
         for (bool danificado : {false, true}) {
-            for (LocalTable *t : {a.dm->tb_Grupos})
+            for (LocalTable *t : {a.dm->Cache.tb_Grupos})
                 t->close();
             const QString gru = c.DiretorioCache() + QStringLiteral("/OX_GRU.DAT");
             QVERIFY(QFile::remove(gru));
@@ -324,7 +324,7 @@ private slots:
         QVERIFY(a.cache->TrataCache());
         QVERIFY(a.cache->TrataCache());
         QVERIFY(lerLog().contains(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada...")));
-        a.dm->tb_ListaVariavel->close();
+        a.dm->Cache.tb_ListaVariavel->close();
         TConsultaLocal q(a.cache->DiretorioCache());
         q.ExecSQL(QStringLiteral("DELETE FROM OX_LIS WHERE ARQUIVO = 'FIL'"));
         QCOMPARE(q.Valor(QStringLiteral("SELECT COUNT(*) FROM OX_LIS WHERE ARQUIVO = 'FIL'")).toInt(), 0);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(a.cache->TrataCache());
         QVERIFY(!a.cache->Reconstruido);
         QCOMPARE(execucoesEstrela(), antes);
-        a.dm->tb_IDF->close();
+        a.dm->Cache.tb_IDF->close();
         {
             LocalTable idf;
             idf.setFileName(a.cache->DiretorioCache() + QStringLiteral("/OX_IDF.DAT"));
@@ -441,7 +441,7 @@ private slots:
         c.PosicaoOrdem = c.PosicaoSintese = c.PosicaoABC = 7;
         c.PrepareTabelaColunas();
         QCOMPARE(c.PosicaoOrdem + c.PosicaoSintese + c.PosicaoABC, 3);
-        LocalTable &t = *dm.tb_TodosCampos;
+        LocalTable &t = *dm.Cache.tb_TodosCampos;
         t.open();
         QCOMPARE(t.fieldCount(), 44);
         QCOMPARE(t.indexNames(), QStringList({"OX_COL_CODTAB_CAMPO", "OX_COL_ORDEM", "OX_COL_SINTEZE", "OX_COL_ABC",

@@ -55,10 +55,10 @@ private slots:
         TCacheMetadados *cache = CacheMetadados(form);
         QVERIFY(cache);
         QVERIFY(cache->Reconstruido);
-        QCOMPARE(dm.NomeConexao, form.Sessao().NomeConexao());
+        QCOMPARE(dm.Sessao.NomeConexao, form.Sessao().NomeConexao());
         QVERIFY(cache->DiretorioCache().startsWith(form.PastaCache()));
         QVERIFY(QFile::exists(cache->DiretorioCache() + QStringLiteral("/OX_COL.DAT")));
-        QVERIFY(dm.tb_LayOut->isActive());
+        QVERIFY(dm.Cache.tb_LayOut->isActive());
         QCOMPARE(cache->RepEmpresa, QStringLiteral("Comercial Aurora Ltda."));
         // the session keeps what the cache read: the version is read once per login
         QCOMPARE(form.Sessao().NomeEmpresa(), cache->RepEmpresa);
@@ -69,19 +69,19 @@ private slots:
         QCOMPARE(form.Contexto().codigo(), ombrix::test::dialectCode(s));
         QCOMPARE(form.Contexto().Schema, puConfiguracoes.Schema);
         QCOMPARE(cache->Contexto.codigo(), form.Contexto().codigo());
-        QCOMPARE(dm.Contexto, &form.Contexto());
+        QCOMPARE(dm.Sessao.Contexto, &form.Contexto());
         QVERIFY(form.Contexto().Mensagens);
 
         form.Sessao().Desconecta();
         QCOMPARE(int(form.Sessao().Autentica(e)), int(TResultadoLogin::Ok));
         QVERIFY(!CacheMetadados(form)->Reconstruido);
-        QVERIFY(dm.tb_Tabelas->isActive());
+        QVERIFY(dm.Cache.tb_Tabelas->isActive());
         form.Sessao().Desconecta();
 
         // closing: the result set and every table of the module are closed
-        dm.qr_SQLGrid->open();
+        dm.Resultado.qr_SQLGrid->open();
         form.Fechamento.Passos[TPassoFechamento::FechaResultado]();
-        QVERIFY(!dm.qr_SQLGrid->isActive());
+        QVERIFY(!dm.Resultado.qr_SQLGrid->isActive());
         form.Fechamento.Passos[TPassoFechamento::FechaTabelas]();
         for (const auto *t : dm.findChildren<ombrix::dataset::Dataset *>())
             QVERIFY2(!t->isActive(), qPrintable(t->objectName()));

@@ -365,7 +365,7 @@ private slots:
         QList<bool> chamadas;
         f.GanchosAssistente.DeixaResultado = [&chamadas](bool Pacote) { chamadas << Pacote; };
         f.MudaPagina(TIdPagina::pgGrid);
-        dm.PacoteVisualizador = pacote;
+        dm.Cache.PacoteVisualizador = pacote;
         f.Assistente.WIZARD = QStringLiteral("Consulta");
         ombrix::test::componente<QToolButton>(f, "bt_Wizard")->setEnabled(true);
         ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->setVisible(false);
@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
         QVERIFY(puFlags.RESULTADOALTERADO);
-        QVERIFY(!dm.PacoteVisualizador);
+        QVERIFY(!dm.Cache.PacoteVisualizador);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "bt_Wizard")->isEnabled(), !pacote);
         QCOMPARE(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isVisible(), pacote);
     }

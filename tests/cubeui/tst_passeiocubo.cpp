@@ -55,7 +55,7 @@ private slots:
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        ombrix::dataset::Dataset &res = *dmLogoAppForm->qr_SQLGrid;
+        ombrix::dataset::Dataset &res = *dmLogoAppForm->Resultado.qr_SQLGrid;
         const int linhas = res.recordCount();
         QVERIFY(linhas > 0);
 

@@ -1,5 +1,5 @@
 // The main data module: result-set handlers (sums with their proportion companions,
-// memo viewers, visible columns, calculated fields, record filter), the OX_COL views
+// memo viewers, visible columns, calculated fields), the OX_COL views
 // with their handlers, and the task list on the servers.
 #include "core/qvdmain.h"
 #include "core/qvfmensageiro.h"
@@ -82,25 +82,30 @@ private slots:
         m_contexto = ContextoDoDialeto(TCodigoDialeto::Oracle);
         DefinePrefixosColuna(m_contexto, false);
         m_contexto.Mensagens = &m_caixa;
-        puFlags.SOREGRAS = puFlags.FILTRODINAMICO = false;
     }
 
     void componentes()
     {
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
+        dm.Sessao.Contexto = &m_contexto;
         QCOMPARE(dmLogoAppForm, &dm);
-        for (const char *n : {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid", "da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca",
-                              "da_Agenda", "qr_Agenda", "da_ListaVariavel", "qr_Select", "qr_Atualizacao", "tb_TodosCampos",
-                              "tb_OrdemOrigem", "tb_OrdemDestino", "tb_GrupoOrigem", "tb_GrupoDestino", "tb_ABCOrigem",
-                              "tb_ABCDestino", "tb_PropriedadeColuna", "ds_PropriedadeColuna", "tb_Tabelas", "tb_Relaciona",
-                              "tb_LayOut", "tb_Grupos", "tb_Dominios", "tb_ListaVariavel", "tb_IDF", "tb_Temp", "tb_BatchMove"})
-            QVERIFY2(dm.findChild<QObject *>(QLatin1String(n)), n);
-        QCOMPARE(dm.TabelaLayoutAtual(), dm.tb_LayOut);
-        QCOMPARE(dm.TabelaArquivosAtual(), dm.tb_Tabelas);
-        dm.PacoteVisualizador = true;
-        QCOMPARE(dm.TabelaLayoutAtual(), dm.tb_TodosCampos);
-        QCOMPARE(dm.TabelaArquivosAtual(), dm.tb_TodosCampos);
+        // Each component belongs to its owner: the session, the cache tables, the result.
+        const QList<QPair<QObject *, QStringList>> donos{
+            {&dm.Sessao, {"da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca", "da_Agenda", "qr_Agenda",
+                          "da_ListaVariavel", "qr_Select", "qr_Atualizacao"}},
+            {&dm.Cache, {"tb_TodosCampos", "tb_OrdemOrigem", "tb_OrdemDestino", "tb_GrupoOrigem", "tb_GrupoDestino",
+                         "tb_ABCOrigem", "tb_ABCDestino", "tb_PropriedadeColuna", "ds_PropriedadeColuna", "tb_Tabelas",
+                         "tb_Relaciona", "tb_LayOut", "tb_Grupos", "tb_Dominios", "tb_ListaVariavel", "tb_IDF", "tb_Temp",
+                         "tb_BatchMove"}},
+            {&dm.Resultado, {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid"}}};
+        for (const auto &[dono, nomes] : donos)
+            for (const QString &n : nomes)
+                QVERIFY2(dono->findChild<QObject *>(n, Qt::FindDirectChildrenOnly), qPrintable(n));
+        QCOMPARE(dm.Cache.TabelaLayoutAtual(), dm.Cache.tb_LayOut);
+        QCOMPARE(dm.Cache.TabelaArquivosAtual(), dm.Cache.tb_Tabelas);
+        dm.Cache.PacoteVisualizador = true;
+        QCOMPARE(dm.Cache.TabelaLayoutAtual(), dm.Cache.tb_TodosCampos);
+        QCOMPARE(dm.Cache.TabelaArquivosAtual(), dm.Cache.tb_TodosCampos);
     }
 
     // Numeric data columns get a sum, over the proportion companion when there is one;
@@ -108,14 +113,13 @@ private slots:
     void agregadosEVisibilidade()
     {
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
+        dm.Sessao.Contexto = &m_contexto;
         bool salvar = false;
         int trata = 0;
-        bool ocultaProporcoes = true;
-        dm.Ligacoes.HabilitaSalvar = [&](bool h) { salvar = h; };
-        dm.Ligacoes.TrataColunas = [&] { ++trata; };
-        dm.Ligacoes.OcultaProporcoes = [&] { return ocultaProporcoes; };
-        Dataset &g = *dm.qr_SQLGrid;
+        QObject::connect(&dm.Resultado, &TResultadoAnalise::Abrindo, [&] { salvar = true; });
+        QObject::connect(&dm.Resultado, &TResultadoAnalise::ColunasProntas, [&] { ++trata; });
+        dm.Resultado.OcultaProporcoes = true;
+        Dataset &g = *dm.Resultado.qr_SQLGrid;
         monta(g, {Field("COLUNA1", FieldKind::Integer), Field("COLUNA2", FieldKind::String, 10),
                   Field("COLUNA3", FieldKind::FMTBcd, 12, 2), Field("PROPOR3", FieldKind::Float),
                   Field("EXPRES1", FieldKind::Float), Field("X1", FieldKind::Integer)},
@@ -132,7 +136,7 @@ private slots:
         QVERIFY(!g.findField(QStringLiteral("PROPOR3"))->visible);
         QVERIFY(!g.findField(QStringLiteral("X1"))->visible);
 
-        ocultaProporcoes = false;
+        dm.Resultado.OcultaProporcoes = false;
         monta(g, {Field("COLUNA1", FieldKind::String, 10), Field("COLUNA3", FieldKind::Float),
                   Field("PROPOR3", FieldKind::Float)},
               2);
@@ -148,8 +152,8 @@ private slots:
         m_contexto = ContextoDoDialeto(TCodigoDialeto::PostgreSQL);
         DefinePrefixosColuna(m_contexto, false);
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
-        Dataset &g = *dm.qr_SQLGrid;
+        dm.Sessao.Contexto = &m_contexto;
+        Dataset &g = *dm.Resultado.qr_SQLGrid;
         monta(g, {Field("coluna1", FieldKind::Integer), Field("propor1", FieldKind::Float), Field("x1", FieldKind::Integer)}, 2);
         g.open();
         QVERIFY(g.findField(QStringLiteral("coluna1"))->visible);
@@ -163,14 +167,14 @@ private slots:
     void editoresDeMemo()
     {
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
+        dm.Sessao.Contexto = &m_contexto;
         QWidget dono;
-        TVisoresMemo visores(dm, &dono);
+        TVisoresMemo visores(dm.Resultado, &dono);
         int limpezas = 0;
-        dm.Ligacoes.LimpaColunasGrid = [&] { ++limpezas; };
+        QObject::connect(&dm.Resultado, &TResultadoAnalise::NovoResultado, [&] { ++limpezas; });
         puPropConsulta.Clear();
         puPropConsulta.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
-        Dataset &g = *dm.qr_SQLGrid;
+        Dataset &g = *dm.Resultado.qr_SQLGrid;
         Field memo("COLUNA3", FieldKind::Memo);
         memo.displayLabel = QStringLiteral("Observação~do~pedido");
         monta(g, {Field("COLUNA1", FieldKind::Integer), Field("COLUNA2", FieldKind::Integer), memo,
@@ -189,7 +193,7 @@ private slots:
         QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 1"));
         g.next();
         QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 2"));
-        QCOMPARE(dm.EditoresCelula,
+        QCOMPARE(dm.Resultado.EditoresCelula,
                  QStringList({"COLUNA3;RichEdit;RichParaGrid2;F", "COLUNA3;RichEdit;RichParaGrid2;F",
                               "COLUNA6;RichEdit;RichParaGrid5;F", "COLUNA6;RichEdit;RichParaGrid5;F"}));
     }
@@ -198,8 +202,8 @@ private slots:
     void campoCalculadoComFalha()
     {
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
-        Dataset &g = *dm.qr_SQLGrid;
+        dm.Sessao.Contexto = &m_contexto;
+        Dataset &g = *dm.Resultado.qr_SQLGrid;
         Field calc("EXPRES1", FieldKind::Float);
         calc.calculated = true;
         calc.calculator = [](const Dataset &d, int linha) -> QVariant {
@@ -221,50 +225,26 @@ private slots:
         QVERIFY(!TemCampoCalculado(g));
     }
 
-    void filtroDeRegistros()
-    {
-        TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
-        dm.Ligacoes.RegistroComRegra = [](const Dataset &, int linha) { return linha % 2 == 0; };
-        dm.Ligacoes.CheckFiltroVirtual = [](const Dataset &, int linha) { return linha < 3; };
-        Dataset &g = *dm.qr_SQLGrid;
-        monta(g, {Field("COLUNA1", FieldKind::Integer)}, 6);
-        g.open();
-        g.setFiltered(true);
-        QCOMPARE(g.recordCount(), 6);
-        puFlags.SOREGRAS = true;
-        g.refreshView();
-        QCOMPARE(g.recordCount(), 3);
-        puFlags.FILTRODINAMICO = true;
-        g.refreshView();
-        QCOMPARE(g.recordCount(), 2);
-        puFlags.SOREGRAS = false;
-        g.refreshView();
-        QCOMPARE(g.recordCount(), 3);
-    }
-
     // The OX_COL views: the refusal of a text filter on a float column keeps the record in
     // edit; posting a row refreshes the views and the move buttons follow them.
     void tabelasDeColunas()
     {
         QTemporaryDir base;
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
+        dm.Sessao.Contexto = &m_contexto;
         TCacheMetadados cache(dm);
         QVERIFY(preparaPasta(cache, base.path()));
         cache.PrepareTabelaColunas();
         cache.AbraTabelasLocais();
-        QVERIFY(dm.tb_TodosCampos->isActive());
-        QVERIFY(!dm.tb_PropriedadeColuna->isActive());
+        QVERIFY(dm.Cache.tb_TodosCampos->isActive());
+        QVERIFY(!dm.Cache.tb_PropriedadeColuna->isActive());
         QMap<QString, bool> botoes;
-        bool abc = false;
-        dm.Ligacoes.HabilitaBotao = [&](const QString &b, bool h) { botoes[b] = h; };
-        dm.Ligacoes.TemColunasABC = [&] { return abc; };
-        for (LocalTable *t : {dm.tb_OrdemOrigem, dm.tb_OrdemDestino, dm.tb_GrupoOrigem, dm.tb_GrupoDestino, dm.tb_ABCOrigem,
-                              dm.tb_ABCDestino})
+        QObject::connect(&dm.Cache, &TTabelasCache::HabiliteBotao, [&](const QString &b, bool h) { botoes[b] = h; });
+        for (LocalTable *t : {dm.Cache.tb_OrdemOrigem, dm.Cache.tb_OrdemDestino, dm.Cache.tb_GrupoOrigem, dm.Cache.tb_GrupoDestino, dm.Cache.tb_ABCOrigem,
+                              dm.Cache.tb_ABCDestino})
             t->open();
 
-        LocalTable &todos = *dm.tb_TodosCampos;
+        LocalTable &todos = *dm.Cache.tb_TodosCampos;
         todos.append();
         todos.setFieldValue(QStringLiteral("CODTAB"), QStringLiteral("CLI"));
         todos.setFieldValue(QStringLiteral("CAMPO"), QStringLiteral("NOMCLI"));
@@ -277,25 +257,25 @@ private slots:
         todos.post();
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - Inserindo...")));
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - CODTAB: CLI")));
-        QCOMPARE(dm.tb_OrdemOrigem->recordCount(), 1);
+        QCOMPARE(dm.Cache.tb_OrdemOrigem->recordCount(), 1);
         QCOMPARE(botoes.value(QStringLiteral("OrdIncluiUm")), true);
         QCOMPARE(botoes.value(QStringLiteral("OrdExcluiTodos")), false);
         QCOMPARE(botoes.value(QStringLiteral("GrpIncluiTodos")), true);
         QVERIFY(!botoes.contains(QStringLiteral("ABCIncluiUm")));
 
-        abc = true;
+        dm.Cache.ColunasABC = true;
         todos.first();
         todos.edit();
         todos.setFieldValue(QStringLiteral("ORDEM"), 1);
         todos.post();
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - Alterando...")));
-        QCOMPARE(dm.tb_OrdemOrigem->recordCount(), 0);
-        QCOMPARE(dm.tb_OrdemDestino->recordCount(), 1);
+        QCOMPARE(dm.Cache.tb_OrdemOrigem->recordCount(), 0);
+        QCOMPARE(dm.Cache.tb_OrdemDestino->recordCount(), 1);
         QCOMPARE(botoes.value(QStringLiteral("OrdIncluiUm")), false);
         QCOMPARE(botoes.value(QStringLiteral("OrdExcluiUm")), true);
         QCOMPARE(botoes.value(QStringLiteral("ABCIncluiUm")), true);
 
-        LocalTable &prop = *dm.tb_PropriedadeColuna;
+        LocalTable &prop = *dm.Cache.tb_PropriedadeColuna;
         prop.open();
         prop.first();
         prop.edit();
@@ -318,23 +298,23 @@ private slots:
     {
         QTemporaryDir base;
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
+        dm.Sessao.Contexto = &m_contexto;
         TCacheMetadados cache(dm);
         QVERIFY(preparaPasta(cache, base.path()));
         TConsultaLocal q(cache.DiretorioCache());
         for (const char *t : {"OX_SQL", "OX_LIS", "OX_DOM"})
             q.ExecSQL(QStringLiteral("CREATE TABLE \"%1\" (CODIGO CHAR(10))").arg(QLatin1String(t)));
         cache.PrepareTabelaColunas();
-        dm.tb_TodosCampos->setFileName(base.path() + QStringLiteral("/PACOTE/OX_COL_PACOTE.DAT"));
-        dm.tb_Relaciona->setFileName(base.path() + QStringLiteral("/PACOTE/OX_SQL.DAT"));
+        dm.Cache.tb_TodosCampos->setFileName(base.path() + QStringLiteral("/PACOTE/OX_COL_PACOTE.DAT"));
+        dm.Cache.tb_Relaciona->setFileName(base.path() + QStringLiteral("/PACOTE/OX_SQL.DAT"));
         cache.AbraTabelasLocais();
-        QVERIFY(dm.tb_Relaciona->isActive());
-        QCOMPARE(QFileInfo(dm.tb_Relaciona->fileName()).absoluteFilePath(),
+        QVERIFY(dm.Cache.tb_Relaciona->isActive());
+        QCOMPARE(QFileInfo(dm.Cache.tb_Relaciona->fileName()).absoluteFilePath(),
                  QFileInfo(cache.DiretorioCache() + QStringLiteral("/OX_SQL.DAT")).absoluteFilePath());
-        QVERIFY(dm.tb_ListaVariavel->isActive());
-        QVERIFY(dm.tb_Dominios->isActive());
-        QCOMPARE(dm.tb_TodosCampos->baseName(), QStringLiteral("OX_COL"));
-        QVERIFY(dm.tb_TodosCampos->isActive());
+        QVERIFY(dm.Cache.tb_ListaVariavel->isActive());
+        QVERIFY(dm.Cache.tb_Dominios->isActive());
+        QCOMPARE(dm.Cache.tb_TodosCampos->baseName(), QStringLiteral("OX_COL"));
+        QVERIFY(dm.Cache.tb_TodosCampos->isActive());
     }
 
     // The task list on the sample dictionary: active tasks by run time, with their owners.
@@ -354,13 +334,13 @@ private slots:
             QSqlQuery(db).exec(c);
         m_contexto = ContextoDoDialeto(dialeto);
         TdmLogoAppForm dm;
-        dm.Contexto = &m_contexto;
-        dm.NomeConexao = db.connectionName();
-        dm.DBGeralAfterConnect();
-        QVERIFY(dm.IdSessao.isEmpty());
-        dm.da_Agenda->Abre();
-        QVERIFY(dm.da_Agenda->SQL.contains(QStringLiteral("LEFT JOIN OX_USU USU")));
-        Dataset &a = *dm.qr_Agenda;
+        dm.Sessao.Contexto = &m_contexto;
+        dm.Sessao.NomeConexao = db.connectionName();
+        dm.Sessao.DBGeralAfterConnect();
+        QVERIFY(dm.Sessao.IdSessao.isEmpty());
+        dm.Sessao.da_Agenda->Abre();
+        QVERIFY(dm.Sessao.da_Agenda->SQL.contains(QStringLiteral("LEFT JOIN OX_USU USU")));
+        Dataset &a = *dm.Sessao.qr_Agenda;
         QCOMPARE(a.rowCount(), 2);
         QCOMPARE(a.fieldCount(), 46);
         // Other tests run the sample tasks, which moves their next runs: the order is by run

@@ -1,7 +1,8 @@
 // The result grid's logic without widgets: the work-table defaults, the column plan from
 // a fixture registry (captions, masks, widths, positions, frozen columns, title lines,
 // the proportion swap of grouped queries, bad entries skipped), the footer totals and
-// the sort levels with their index, title images and title menu.
+// the sort levels with their index, title images and title menu, and the record filter set
+// on the grid's dataset as one value.
 #include "output/qvugrid.h"
 
 #include <QTest>
@@ -72,6 +73,8 @@ private slots:
     void totais();
     void niveisOrdem();
     void menuOrdem();
+    void filtroGrid_data();
+    void filtroGrid();
 };
 
 void TestGridLogica::padroes_data()
@@ -294,6 +297,72 @@ void TestGridLogica::menuOrdem()
     // A proportion title speaks for its data column.
     QCOMPARE(ItensMenuOrdem(puPropConsulta, "PROPOR2").at(2).Texto, QStringLiteral("Alternar para Descrescente"));
     QCOMPARE(CampoDoItemMenu(QStringLiteral("COLUNA12_RemoverOrdGrid")), QStringLiteral("COLUNA12"));
+}
+
+// The rules test keeps the rows other than "Sul"; the dynamic test keeps the rows whose
+// COLUNA3 is odd; the filter text keeps COLUNA3 > 1.
+void TestGridLogica::filtroGrid_data()
+{
+    QTest::addColumn<bool>("soRegras");
+    QTest::addColumn<bool>("dinamico");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("linhas");
+    const QStringList todas{QStringLiteral("Norte"), QStringLiteral("Sul"), QStringLiteral("Leste")};
+    QTest::newRow("vazio") << false << false << QString() << todas;
+    QTest::newRow("regras") << true << false << QString() << QStringList{"Norte", "Leste"};
+    QTest::newRow("dinamico") << false << true << QString() << QStringList{"Norte", "Sul"};
+    QTest::newRow("dinamico com texto") << false << true << QStringLiteral("COLUNA3 > 1") << QStringList{"Norte"};
+    QTest::newRow("ambos") << true << true << QString() << QStringList{"Norte"};
+    // The text belongs to the dynamic filter: without it the text does not filter.
+    QTest::newRow("texto sem dinamico") << true << false << QStringLiteral("COLUNA3 > 2") << QStringList{"Norte", "Leste"};
+}
+
+void TestGridLogica::filtroGrid()
+{
+    QFETCH(bool, soRegras);
+    QFETCH(bool, dinamico);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, linhas);
+    Dataset d;
+    monteResultado(d);
+    int regras = 0;
+    TTestesFiltroGrid testes;
+    testes.RegistroComRegra = [&regras](const Dataset &ds, int linha) {
+        ++regras;
+        return ds.text(linha, 0) != QLatin1String("Sul");
+    };
+    testes.FiltroVirtual = [](const Dataset &ds, int linha) { return ds.asInteger(linha, 3) % 2 == 1; };
+    auto vistas = [&d] {
+        QStringList r;
+        for (int i = 0; i < d.recordCount(); ++i)
+            r << d.text(d.rowAt(i), 0);
+        return r;
+    };
+
+    // Set over a dataset filtered by another value: the new value alone decides.
+    QVERIFY(DefinaFiltroGrid(d, TFiltroGrid{true, true, QStringLiteral("COLUNA3 > 5")}, testes));
+    QCOMPARE(d.recordCount(), 0);
+    regras = 0;
+    const TFiltroGrid filtro{soRegras, dinamico, texto};
+    QVERIFY(DefinaFiltroGrid(d, filtro, testes));
+    QCOMPARE(vistas(), linhas);
+    QCOMPARE(d.filtered(), !filtro.Vazio());
+    QCOMPARE(regras, soRegras ? 3 : 0);  // one pass over the rows
+    qint64 soma = 0;
+    for (int i = 0; i < d.recordCount(); ++i)
+        soma += d.asInteger(d.rowAt(i), 3);
+    QCOMPARE(d.aggregateValue(QStringLiteral("Agg_COLUNA3")).toLongLong(), soma);  // the totals follow
+
+    // Cleared: every record, no filter left on the dataset.
+    QVERIFY(DefinaFiltroGrid(d, TFiltroGrid{}, testes));
+    QCOMPARE(vistas(), QStringList({"Norte", "Sul", "Leste"}));
+    QVERIFY(!d.filtered() && d.filterText().isEmpty() && !d.onFilterRecord);
+
+    // A refused text: false with the message; the tests still filter.
+    QString erro;
+    QVERIFY(!DefinaFiltroGrid(d, TFiltroGrid{soRegras, true, QStringLiteral("COLUNA3 >")}, testes, &erro));
+    QVERIFY(erro.startsWith(QStringLiteral("Filtro inválido")));
+    QVERIFY(d.filtered());
 }
 
 QTEST_GUILESS_MAIN(TestGridLogica)

@@ -225,7 +225,7 @@ void TestGridPagina::filtros()
 
     pagina.bt_FiltroRegras->setEnabled(true);
     pagina.bt_FiltroRegras->click();
-    QVERIFY(puFlags.SOREGRAS);
+    QVERIFY(pagina.FiltroGrid().SoRegras);
     QCOMPARE(m_dados.recordCount(), 5);
     const QString rodapeAntes = pagina.Grid->TextoRodape(1);
     QCOMPARE(rodapeAntes, QStringLiteral("210,00"));  // the rules filter leaves the totals
@@ -242,7 +242,7 @@ void TestGridPagina::filtros()
 
     // Off again: the rules filter stays.
     pagina.bt_AplicarFiltro->click();
-    QVERIFY(!puFlags.FILTRODINAMICO);
+    QVERIFY(!pagina.FiltroGrid().Dinamico);
     QCOMPARE(liberados, 1);
     QCOMPARE(m_dados.recordCount(), 5);
     QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 5 registro(s)"));
@@ -264,12 +264,12 @@ void TestGridPagina::filtros()
     resta = false;
     pagina.RefacaFiltroDinamico();
     QVERIFY(!pagina.bt_AplicarFiltro->isChecked());
-    QVERIFY(!puFlags.FILTRODINAMICO);
+    QVERIFY(!pagina.FiltroGrid().Dinamico);
     QCOMPARE(m_dados.recordCount(), 5);
     QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
 
     pagina.bt_FiltroRegras->click();
-    QVERIFY(!puFlags.SOREGRAS);
+    QVERIFY(!pagina.FiltroGrid().SoRegras);
     QCOMPARE(m_dados.recordCount(), 6);
 
     pagina.DefinaTextoSelecionados(QStringLiteral("Selecionados 6 em 00:00:01"));

@@ -48,7 +48,7 @@ struct TabelaColunas {
         cache.PrepareTabelaColunas();
         cache.AbraTabelasLocais();
         o.Contexto = &contexto;
-        o.Tabelas = TTabelasColunas::DoModulo(dm);
+        o.Tabelas = TTabelasColunas::DoCache(dm.Cache);
     }
 };
 

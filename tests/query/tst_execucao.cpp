@@ -113,8 +113,8 @@ private slots:
         QFETCH(Server, servidor);
         OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("execucao_") + ombrix::test::serverName(servidor));
         Sessao s(servidor);
-        s.flags.SOREGRAS = true;
-        s.flags.FILTRODINAMICO = true;
+        QVERIFY(s.ds.setFilterText(QStringLiteral("1 = 0")));
+        s.ds.setFiltered(true);
         const TFragmentoSQL sql = numerosAcimaDe(servidor, 2);
         TExecucaoConsulta e = s.execucao(db, sql);
         e.CamposIgnorados = {QStringLiteral("Cliente")};
@@ -138,7 +138,8 @@ private slots:
         QVERIFY(log.DataHora.secsTo(QDateTime::currentDateTime()) < 60);
         QVERIFY(log.Mensagens.isEmpty() && log.Observacoes.isEmpty());
         QCOMPARE(gravou, 1);
-        QVERIFY(!s.flags.SOREGRAS && !s.flags.FILTRODINAMICO && s.flags.RESULTADOALTERADO);
+        QVERIFY(s.flags.RESULTADOALTERADO);
+        QVERIFY(!s.ds.filtered() && s.ds.filterText().isEmpty());
         QCOMPARE(s.mensagens.Textos(TTipoMensagem::Informacao), QStringList{TextoCamposIgnorados({QStringLiteral("Cliente")})});
         QCOMPARE(s.mensagens.Registros.size(), 1);
 

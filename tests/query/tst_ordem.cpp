@@ -58,7 +58,7 @@ struct Ambiente : colunas::TabelaColunas {
     }
     QString valor(const QString &CodTab, const QString &Campo, const char *Coluna)
     {
-        const LocalTable &t = *dm.tb_TodosCampos;
+        const LocalTable &t = *dm.Cache.tb_TodosCampos;
         for (int r = 0; r < t.rowCount(); ++r)
             if (t.value(r, "CODTAB").toString().trimmed() == CodTab && t.value(r, "CAMPO").toString().trimmed() == Campo)
                 return t.value(r, Coluna).toString().trimmed();
@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(a.o.ItensAnalisarABC, QStringList({"\"Clientes\".valor\tCLI.VALOR", "\"Pedidos\".total\tPED.TOTAL"}));
         // the general counter row exists, parked off every page
         QCOMPARE(a.valor("_CON", "BI_CONTADOR", "ORDEM"), QStringLiteral("-900000"));
-        QCOMPARE(a.dm.tb_OrdemOrigem->recordCount(), 3);
-        QCOMPARE(a.dm.tb_ABCOrigem->recordCount(), 1);  // only what is not summed classifies
+        QCOMPARE(a.dm.Cache.tb_OrdemOrigem->recordCount(), 3);
+        QCOMPARE(a.dm.Cache.tb_ABCOrigem->recordCount(), 1);  // only what is not summed classifies
     }
 
     // Three selected rows take consecutive positions in selection order; out again, 0/"F".
@@ -145,19 +145,19 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.tb_OrdemOrigem;
+        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
         const QList<int> sel = {a.posicao(origem, "C"), a.posicao(origem, "A"), a.posicao(origem, "B")};
         a.o.MovaLinhas(TListaColuna::Ordem, true, sel);
-        QCOMPARE(linhas(*a.dm.tb_OrdemDestino, "ORDEM", "IS_ORDEM"),
+        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM"),
                  QStringList({"CLI.A 2 T", "CLI.B 3 T", "CLI.C 1 T"}));
         QCOMPARE(a.o.ProximaOrdem, 4);
         a.o.MovaTodas(TListaColuna::Ordem, false);
-        QCOMPARE(a.dm.tb_OrdemDestino->recordCount(), 0);
+        QCOMPARE(a.dm.Cache.tb_OrdemDestino->recordCount(), 0);
         QCOMPARE(a.valor("CLI", "C", "ORDEM") + a.valor("CLI", "C", "IS_ORDEM"), QStringLiteral("0F"));
         // no selection: the current row moves
-        a.dm.tb_GrupoOrigem->setRecNo(a.posicao(*a.dm.tb_GrupoOrigem, "B") + 1);
+        a.dm.Cache.tb_GrupoOrigem->setRecNo(a.posicao(*a.dm.Cache.tb_GrupoOrigem, "B") + 1);
         a.o.MovaLinhas(TListaColuna::Sintese, true, {});
-        QCOMPARE(linhas(*a.dm.tb_GrupoDestino, "SINTEZE", "IS_SINTEZE"), QStringList({"CLI.B 1 T"}));
+        QCOMPARE(linhas(*a.dm.Cache.tb_GrupoDestino, "SINTEZE", "IS_SINTEZE"), QStringList({"CLI.B 1 T"}));
     }
 
     // Choices survive going back to the filter page and forward: positions given anew,
@@ -166,22 +166,22 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.tb_OrdemOrigem;
+        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
         for (const char *c : {"A", "B", "C"})
             a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(origem, c)});
-        a.o.DefineDirecao(a.posicao(*a.dm.tb_OrdemDestino, "B"), "DESC");
-        a.o.MovaLinhas(TListaColuna::ABC, true, {a.posicao(*a.dm.tb_ABCOrigem, "A")});
+        a.o.DefineDirecao(a.posicao(*a.dm.Cache.tb_OrdemDestino, "B"), "DESC");
+        a.o.MovaLinhas(TListaColuna::ABC, true, {a.posicao(*a.dm.Cache.tb_ABCOrigem, "A")});
         a.o.IndiceAnalisarABC = 1;
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
-        QCOMPARE(linhas(*a.dm.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
+        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
                  QStringList({"CLI.A 1 T ASC", "CLI.B 3 T DESC", "CLI.C 2 T ASC"}));
-        QCOMPARE(linhas(*a.dm.tb_ABCDestino, "ABC", "IS_ABC"), QStringList({"CLI.A 1 T"}));
+        QCOMPARE(linhas(*a.dm.Cache.tb_ABCDestino, "ABC", "IS_ABC"), QStringList({"CLI.A 1 T"}));
         QCOMPARE(a.o.ProximaOrdem, 4);
         QCOMPARE(a.o.IndiceAnalisarABC, 1);
         // a field no longer checked loses its place silently
         a.modelo.Fontes()[0].Campos[0].Checked = false;
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
-        QCOMPARE(linhas(*a.dm.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
+        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
                  QStringList({"CLI.B 2 T DESC", "CLI.C 1 T ASC"}));
     }
 
@@ -198,11 +198,11 @@ private slots:
         QCOMPARE(a.o.ItensAnalisarABC.last(), QStringLiteral("\"Pedidos\".<Contador>\tPED.BI_CONTADOR"));
         for (const QString &e : a.o.ItensAnalisarABC)
             QVERIFY2(!TOrdemConsulta::ValorEntrada(e).startsWith("_CON.") && !e.contains("Geral"), qPrintable(e));
-        QCOMPARE(a.posicao(*a.dm.tb_OrdemOrigem, "BI_CONTADOR"), -1);
+        QCOMPARE(a.posicao(*a.dm.Cache.tb_OrdemOrigem, "BI_CONTADOR"), -1);
 
-        a.o.MovaLinhas(TListaColuna::Sintese, true, {a.posicao(*a.dm.tb_GrupoOrigem, "A")});
+        a.o.MovaLinhas(TListaColuna::Sintese, true, {a.posicao(*a.dm.Cache.tb_GrupoOrigem, "A")});
         QCOMPARE(a.valor("PED", "BI_CONTADOR", "ORDEM"), QStringLiteral("0"));
-        QVERIFY(a.posicao(*a.dm.tb_OrdemOrigem, "BI_CONTADOR") >= 0);
+        QVERIFY(a.posicao(*a.dm.Cache.tb_OrdemOrigem, "BI_CONTADOR") >= 0);
         // an ordered counter is parked as its negative and comes back to its place
         a.o.MovaTodas(TListaColuna::Ordem, true);
         const QString ordem = a.valor("_CON", "BI_CONTADOR", "ORDEM");
@@ -224,7 +224,7 @@ private slots:
         c.Campos.last().TipoCampo = "";
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
         for (const char *n : {"A", "D"}) {
-            const int p = a.posicao(*a.dm.tb_GrupoOrigem, n);
+            const int p = a.posicao(*a.dm.Cache.tb_GrupoOrigem, n);
             QVERIFY(!a.o.AceitaSinteseUm(p));
         }
         QCOMPARE(a.mensagens.Textos(TTipoMensagem::Erro),
@@ -238,11 +238,11 @@ private slots:
     {
         Ambiente a(TCodigoDialeto::Oracle);
         a.fontes();
-        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.tb_OrdemOrigem, "B")});
-        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.tb_OrdemOrigem, "C")});
+        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.Cache.tb_OrdemOrigem, "B")});
+        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.Cache.tb_OrdemOrigem, "C")});
         QCOMPARE(a.o.ItensQuebra, QStringList({"Nenhum", "Clientes.b", "Clientes.c"}));
         a.o.IndiceQuebra = 1;
-        a.o.MovaLinhas(TListaColuna::Ordem, false, {a.posicao(*a.dm.tb_OrdemDestino, "B")});
+        a.o.MovaLinhas(TListaColuna::Ordem, false, {a.posicao(*a.dm.Cache.tb_OrdemDestino, "B")});
         QCOMPARE(a.o.ItensQuebra, QStringList({"Nenhum", "Clientes.c"}));
         QCOMPARE(a.o.IndiceQuebra, 0);
     }
@@ -255,14 +255,14 @@ private slots:
         a.fontes();
         TPainelListas painel(a.o, TListaColuna::Ordem, QStringLiteral("Ord"), true);
         QItemSelectionModel &sel = *painel.GridOrigem->selectionModel();
-        const auto linha = [&](const char *c) { return painel.GridOrigem->model()->index(a.posicao(*a.dm.tb_OrdemOrigem, c), 0); };
+        const auto linha = [&](const char *c) { return painel.GridOrigem->model()->index(a.posicao(*a.dm.Cache.tb_OrdemOrigem, c), 0); };
         const auto f = QItemSelectionModel::Select | QItemSelectionModel::Rows;
         sel.select(linha("C"), f);
         sel.select(linha("B"), f);
         sel.select(linha("A"), f);
         sel.select(linha("B"), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         QTest::mouseClick(painel.IncluiUm, Qt::LeftButton);
-        QCOMPARE(linhas(*a.dm.tb_OrdemDestino, "ORDEM", "IS_ORDEM"), QStringList({"CLI.A 2 T", "CLI.C 1 T"}));
+        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM"), QStringList({"CLI.A 2 T", "CLI.C 1 T"}));
         QCOMPARE(painel.GridDestino->model()->rowCount(), 2);
         QVERIFY(painel.GridDestino->Selecionadas().isEmpty() && painel.GridOrigem->Selecionadas().isEmpty());
         // the direction cell writes the row's ORDERBY
@@ -328,10 +328,10 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.tb_OrdemOrigem;
+        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
         for (const char *c : {"B", "C", "A"})
             a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(origem, c)});
-        a.o.DefineDirecao(a.posicao(*a.dm.tb_OrdemDestino, "B"), "DESC");
+        a.o.DefineDirecao(a.posicao(*a.dm.Cache.tb_OrdemDestino, "B"), "DESC");
         puPropConsulta.Clear();
         const auto limpa = qScopeGuard([] { puPropConsulta.Clear(); });
         for (const auto &[campo, nome] : {std::pair{"A", "COLUNA0"}, std::pair{"B", "COLUNA1"}}) {

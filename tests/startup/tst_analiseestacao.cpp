@@ -135,7 +135,7 @@ private slots:
         QVERIFY(p);
         QCOMPARE(p->FILTROIDX, 1);
         QVERIFY(g->bt_AplicarFiltro->isChecked());
-        QVERIFY(puFlags.FILTRODINAMICO);
+        QVERIFY(g->FiltroGrid().Dinamico);
         auto *d = g->Dados();
         const int campo = d->fieldIndex(p->FIELDNAME);
         QVERIFY(campo >= 0);
@@ -146,7 +146,7 @@ private slots:
 
         // the button switches the filter off: every record again
         QTest::mouseClick(g->bt_AplicarFiltro, Qt::LeftButton);
-        QVERIFY(!puFlags.FILTRODINAMICO);
+        QVERIFY(!g->FiltroGrid().Dinamico);
         QVERIFY(d->recordCount() > filtrados);
         QCOMPARE(resposta.messages.size(), 1);
     }

@@ -182,7 +182,7 @@ class TstAnaliseIdaVolta : public QObject
         Resposta.messageAnswers.clear();
         Resposta.messages.clear();
         QStringList linhas;
-        const ombrix::dataset::DatasetRows r(*dmLogoAppForm->qr_SQLGrid);
+        const ombrix::dataset::DatasetRows r(*dmLogoAppForm->Resultado.qr_SQLGrid);
         for (qint64 i = 0; i < r.rowCount(); ++i) {
             QStringList l;
             for (int c = 0; c < r.fieldCount(); ++c)
@@ -374,7 +374,7 @@ private slots:
             QVERIFY2(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         resposta.messageAnswers.clear();
-        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
         const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("PED.VALTOT"));
         QVERIFY(p);

@@ -124,7 +124,7 @@ class TstAnaliseViva : public QObject
     QStringList valoresVirtuais(const QString &Campo)
     {
         QStringList r;
-        ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
         const int f = linhas.fieldIndex(Campo);
         for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
             r << linhas.text(i, f);
@@ -135,7 +135,7 @@ class TstAnaliseViva : public QObject
     QStringList virtuaisNaTabela()
     {
         QStringList r;
-        const auto *t = dmLogoAppForm->tb_TodosCampos;
+        const auto *t = dmLogoAppForm->Cache.tb_TodosCampos;
         for (int i = 0; i < t->rowCount(); ++i)
             if (t->value(i, QStringLiteral("VIRTUAL")).toString() == QLatin1String("T"))
                 r << t->value(i, QStringLiteral("CAMPO")).toString();
@@ -163,9 +163,9 @@ private slots:
         TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         TColunasVirtuais &cv = ColunasVirtuais();
-        cv.OxCol = dm.tb_TodosCampos;
+        cv.OxCol = dm.Cache.tb_TodosCampos;
         cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
-        cv.SetValores(dm.qr_SQLGrid);
+        cv.SetValores(dm.Resultado.qr_SQLGrid);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Dobro limite");
         r.Expressao = QLatin1Char(' ') + limite->FIELDNAME + QStringLiteral("  * 2");
@@ -246,7 +246,7 @@ private slots:
             if (leitor.readNext() == QXmlStreamReader::StartElement && leitor.name() == QLatin1String("ROW"))
                 ++linhas;
         QVERIFY2(!leitor.hasError(), qPrintable(leitor.errorString()));
-        QCOMPARE(linhas, dm.qr_SQLGrid->recordCount());
+        QCOMPARE(linhas, dm.Resultado.qr_SQLGrid->recordCount());
         const QString sql = m_dados.filePath(QStringLiteral("Ultima.SQL"));
         salve("pmSQL", sql);
         QVERIFY(QString::fromUtf8(conteudo(sql)).contains(QStringLiteral("SELECT"), Qt::CaseInsensitive));
@@ -257,7 +257,7 @@ private slots:
         });
         salve("pmTXT", txt);
         const QStringList linhasTexto = QString::fromUtf8(conteudo(txt)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(linhasTexto.size(), dm.qr_SQLGrid->recordCount() + 1); // with the header row
+        QCOMPARE(linhasTexto.size(), dm.Resultado.qr_SQLGrid->recordCount() + 1); // with the header row
         QCOMPARE(resposta.messages.size(), 4);
         QCOMPARE(resposta.messages[3].text, QStringLiteral("Arquivo Gerado: ") + txt);
 
@@ -294,7 +294,7 @@ private slots:
         // result with more columns names its calculated column further on).
         for (int vez = 0; vez < 2; ++vez) {
             if (vez == 1) {
-                auto *t = dmLogoAppForm->tb_TodosCampos;
+                auto *t = dmLogoAppForm->Cache.tb_TodosCampos;
                 t->append();
                 t->setFieldValue(QStringLiteral("CAMPO"), cv.PrefixoExpressao + QStringLiteral("99"));
                 t->setFieldValue(QStringLiteral("NOMCPO"), cv.PrefixoExpressao + QStringLiteral("99"));

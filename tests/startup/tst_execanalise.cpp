@@ -67,7 +67,7 @@ QStringList regras(const QList<TRegras> &Regras)
 TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho)
 {
     TDicionario dicionario;
-    dicionario.Carrega(TDicionario::DoModulo(*dmLogoAppForm));
+    dicionario.Carrega(TDicionario::DoCache(dmLogoAppForm->Cache));
     TDocumentoAnalise doc;
     OpcoesLeituraAnalise op;
     op.caminho = Caminho;
@@ -80,7 +80,7 @@ TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho
     TEntradaExecucaoAnalise e;
     e.Contexto = &Form.Contexto();
     e.Dicionario = &dicionario;
-    e.Execucao.Conexao = dmLogoAppForm->SQLConnection();
+    e.Execucao.Conexao = dmLogoAppForm->Sessao.SQLConnection();
     return ExecuteAnalise(doc, e);
 }
 
@@ -117,12 +117,12 @@ private slots:
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
-        const QStringList janela = linhas(*dm.qr_SQLGrid);
+        const QStringList janela = linhas(*dm.Resultado.qr_SQLGrid);
         const QStringList registroJanela = registro(puPropConsulta);
         QList<TRegras> regrasJanela;
         for (const auto &i : oRegras.Itens())
             regrasJanela << i.Regra;
-        QVERIFY(janela.size() > dm.qr_SQLGrid->fieldCount());
+        QVERIFY(janela.size() > dm.Resultado.qr_SQLGrid->fieldCount());
         QVERIFY(!regrasJanela.isEmpty());
 
         const TAnaliseExecutada r = executeSemJanela(form, caminho);
@@ -168,7 +168,7 @@ private slots:
         const QString semJanela = pasta.filePath(QStringLiteral("semjanela.QVD"));
         QString erro;
         QVERIFY2(ombrix::pacote::GravePacote(
-                     semJanela, ConteudoPacoteAnalise(doc, r, {dm.tb_Relaciona, dm.tb_ListaVariavel, dm.tb_Dominios},
+                     semJanela, ConteudoPacoteAnalise(doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios},
                                                       form.Sessao().NomeEmpresa()),
                      &erro),
                  qPrintable(erro));

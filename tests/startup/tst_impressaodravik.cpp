@@ -85,7 +85,7 @@ private slots:
         for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
             form.tbAvancarClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
-        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
         const QString primeiro = linhas.displayText(0, 0).trimmed();
         QVERIFY(!primeiro.isEmpty());

@@ -90,17 +90,17 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             resposta.messages.clear();
-            registros = dm.qr_SQLGrid->recordCount();
+            registros = dm.Resultado.qr_SQLGrid->recordCount();
             QVERIFY(registros > 0);
             antes = tela(form);
-            somaAntes = soma(*dm.qr_SQLGrid, 3);
+            somaAntes = soma(*dm.Resultado.qr_SQLGrid, 3);
             QVERIFY(somaAntes > 0);
             empresa = form.Sessao().NomeEmpresa();
             QVERIFY(!empresa.isEmpty());
             niveis = NiveisTotalImpressao(form);
             QVERIFY(!niveis.isEmpty());
             // A chart of the summed column beside the grid.
-            valorGrafico = dm.qr_SQLGrid->field(3).name;
+            valorGrafico = dm.Resultado.qr_SQLGrid->field(3).name;
             RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
@@ -131,18 +131,18 @@ private slots:
         biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
-        QVERIFY(dm.PacoteVisualizador);
-        QCOMPARE(dm.qr_SQLGrid->recordCount(), registros);
+        QVERIFY(dm.Cache.PacoteVisualizador);
+        QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), registros);
         QCOMPARE(tela(form), antes);
-        QCOMPARE(soma(*dm.qr_SQLGrid, 3), somaAntes);
+        QCOMPARE(soma(*dm.Resultado.qr_SQLGrid, 3), somaAntes);
         const TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(oRegras.Count(), 1);
         QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
         // The rule names the grid's columns as the grid spells them.
-        QVERIFY2(dm.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(oRegras.Objects(0).REGRA_COLUNA));
-        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, dm.qr_SQLGrid->field(dm.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA)).name);
+        QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(oRegras.Objects(0).REGRA_COLUNA));
+        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA)).name);
         QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
         QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
@@ -166,7 +166,7 @@ private slots:
         f.close();
         biblioteca->LeFormato(ruim, QStringLiteral("Ruim"));
         QCOMPARE(resposta.messages.size(), 1);
-        QCOMPARE(dm.qr_SQLGrid->recordCount(), registros);
+        QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), registros);
     }
 };
 

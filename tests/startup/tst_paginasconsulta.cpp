@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -131,6 +132,68 @@ private slots:
         QCOMPARE(fontes->PaineisFontes.size(), 2);
         QCOMPARE(resposta.messages.size(), 1);
         form.Sessao().Desconecta();
+    }
+
+    // The grid's record filter is a value set on the result the page shows: the rules
+    // filter and the dynamic filter narrow the rows; a new analysis, and a new result,
+    // show every row again with both filter buttons released.
+    void filtroDaGrade()
+    {
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form;
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;
+        QCOMPARE(grade->Dados(), &dados);
+        auto *regras = grade->findChild<QToolButton *>(QStringLiteral("bt_FiltroRegras"));
+        auto *aplicar = grade->findChild<QToolButton *>(QStringLiteral("bt_AplicarFiltro"));
+        QVERIFY(regras && aplicar);
+        auto abra = [&dados] {
+            dados.close();
+            dados.clearFields();
+            dados.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::Integer));
+            for (int i = 1; i <= 6; ++i)
+                dados.appendRow({i});
+            dados.open();
+        };
+        abra();
+        grade->RegistroComRegra = [&dados](int Linha) { return dados.asInteger(Linha, 0) % 2 == 0; };
+        grade->Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA1 > 2"); };
+        grade->CompilaFiltroVirtual = [](const QString &) { return true; };
+        grade->AvaliaFiltroVirtual = [](const ombrix::dataset::Dataset &, int, QString *) { return true; };
+        int liberados = 0;
+        grade->LiberaFiltroVirtual = [&liberados] { ++liberados; };
+        auto filtre = [&] {
+            regras->setEnabled(true);
+            regras->click();
+            aplicar->setChecked(true);
+            grade->AplicaFiltroDinamico(true);
+        };
+        auto semFiltro = [&] {
+            QVERIFY(grade->FiltroGrid().Vazio());
+            QVERIFY(!dados.filtered());
+            QCOMPARE(dados.recordCount(), 6);
+            QVERIFY(!regras->isChecked() && !aplicar->isChecked());
+        };
+
+        filtre();
+        QCOMPARE(grade->FiltroGrid(), (TFiltroGrid{true, true, QStringLiteral("COLUNA1 > 2")}));
+        QCOMPARE(dados.recordCount(), 2);  // 4 and 6
+        QCOMPARE(dados.filterText(), QStringLiteral("COLUNA1 > 2"));
+
+        // "Novo": a fresh analysis.
+        for (const auto &passo : form.PassosNovaConsulta)
+            passo();
+        semFiltro();
+        QCOMPARE(liberados, 1);
+
+        // A new result (a run, an opened analysis) is shown unfiltered too.
+        filtre();
+        QCOMPARE(dados.recordCount(), 2);
+        abra();
+        semFiltro();
+        QCOMPARE(liberados, 2);
     }
 };
 

@@ -97,7 +97,7 @@ private slots:
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
         if (QTest::currentTestFailed())
             return;
-        const int linhas = dmLogoAppForm->qr_SQLGrid->recordCount();
+        const int linhas = dmLogoAppForm->Resultado.qr_SQLGrid->recordCount();
         QVERIFY(linhas > 0);
 
         QSqlDatabase db = form.Sessao().Conexao();

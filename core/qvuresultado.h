@@ -1,0 +1,77 @@
+#pragma once
+// The result of the open analysis: the final statement (qr_SqlEXP), the result set its rows
+// land in (qr_SQLGrid) and its table model (ds_SQLGrid), which the grid, report, cube and
+// exports show, with what opening a result sets up: the maintained sums, the visible
+// columns, the memo columns and their cell editors. Every component carries its name as
+// objectName.
+//
+// The result reaches the windows only through its signals; the grid page, the memo
+// viewers and the save button follow them.
+#include "platform/dataset/dataset.h"
+#include "platform/dataset/datasetmodel.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvuprefixos.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TDadosSessao;
+class TQueryServidor;
+
+// A memo column of the result set: shown beside the grid in a viewer of its own, named
+// Nome, that follows the current row.
+struct TColunaMemo {
+    int Indice = -1;   // position of the field
+    QString Campo;     // field name
+    QString Nome;      // the viewer's name ("RichParaGrid" and the position)
+    QString Titulo;    // the field's label, "~" read as blank
+};
+
+class TResultadoAnalise : public QObject
+{
+    Q_OBJECT
+public:
+    // The statement runs on the session's connection; the column prefixes are the session's.
+    explicit TResultadoAnalise(const TDadosSessao &Sessao, QObject *parent = nullptr);
+
+    TQueryServidor *qr_SqlEXP;  // the final statement
+    ombrix::dataset::Dataset *qr_SQLGrid;
+    ombrix::dataset::DatasetModel *ds_SQLGrid;
+
+    QList<TColunaMemo> ColunasMemo;  // memo columns of the open result
+    QStringList EditoresCelula;      // cell editors of the result set
+    // Proportion columns are hidden when a result opens (the synthesis page's
+    // "Proporcionalidade" shows "Não Apresentar").
+    bool OcultaProporcoes = false;
+
+    // A new analysis starts: what the windows show of the last result is dressed and
+    // filtered anew (NovoResultado).
+    void Recomece();
+
+    void qr_SQLGridBeforeOpen(ombrix::dataset::Dataset &DataSet);
+    void qr_SQLGridAfterOpen(ombrix::dataset::Dataset &DataSet);
+
+signals:
+    // A result is about to open: there is something to save.
+    void Abrindo();
+    // A new result opened, or a new analysis started: what the grid dressed and filtered
+    // for the last one goes.
+    void NovoResultado();
+    // The result set opened with these memo columns (their viewers are made on the window
+    // side, core/qvfvisoresmemo.h), before the grid takes its columns.
+    void MemosAbertos(const QList<TColunaMemo> &Colunas, ombrix::dataset::Dataset *Dados);
+    // The result's visible columns are set: the grid dresses them.
+    void ColunasProntas();
+
+private:
+    const TDadosSessao &m_sessao;
+};
+
+// What the result set gets when it opens, here and in a run without the data module:
+// the maintained sums "Agg_" + name of its numeric result columns (of the proportion
+// companion when there is one), and only the result and virtual columns visible
+// (proportion columns too unless OcultaProporcoes).
+void DefineSomasResultado(ombrix::dataset::Dataset &DataSet, const TPrefixosColuna &Prefixos);
+void MostraColunasResultado(ombrix::dataset::Dataset &DataSet, const TPrefixosColuna &Prefixos, bool OcultaProporcoes);
