@@ -705,3 +705,5 @@ void TPaginaDecisor::DefinaTextos(const QString &Titulo, const QString &Identifi
 int TPaginaDecisor::LarguraColuna(int Coluna) const { return CubeGrid->LarguraColuna(Coluna); }
 
 void TPaginaDecisor::RefacaGrade() { CubeGrid->layoutChanged(6); }
+
+QWidget *TPaginaDecisor::AbaGrafico() const { return PageControl ? PageControl->widget(1) : nullptr; }

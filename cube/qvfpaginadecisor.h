@@ -53,8 +53,9 @@ public:
     // selected members" and where the page's messages go.
     virtual void PrepareConsulta(const ombrix::cube::TNomesCubo &Nomes, std::function<bool()> SomenteMembrosSelecionados,
                                  std::function<void(const QString &Texto)> Mensagem) = 0;
-    // The chart of the chart tab (null: none).
+    // The chart of the chart tab (null: none), and the tab's widget as shown.
     virtual TGraficoCubo *GraficoDoCubo() = 0;
+    virtual QWidget *AbaGrafico() const = 0;
     // The texts above the pivot: the result's title, its identification and its filters.
     virtual void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) = 0;
     virtual void PrepareGrafico(const TPreparaCubo &Entrada) = 0;
@@ -105,6 +106,7 @@ public:
     void PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo, std::function<bool()> SomenteSelecionados,
                          std::function<void(const QString &Texto)> Avisos) override;
     TGraficoCubo *GraficoDoCubo() override { return Grafico; }
+    QWidget *AbaGrafico() const override;
     void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) override;
     int LarguraColuna(int Coluna) const override;
     void RefacaGrade() override;

@@ -263,3 +263,21 @@ void TPaginaAbreFormato::HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabW
     pc_Principal = Paginas;
     frmTarefas1->layout()->addWidget(Editor);
 }
+
+std::optional<QString> TPaginaAbreFormato::PastaSelecionada() const
+{
+    if (!AbreFormato)
+        return std::nullopt;
+    const QTreeWidgetItem *no = AbreFormato->currentItem();
+    if (!no || no->data(0, RoleNoTarefas).toBool())
+        no = AbreFormato->topLevelItem(0);
+    if (!no)
+        return std::nullopt;
+    return NomeDiretorio(no);
+}
+
+void TPaginaAbreFormato::RelejaSelecionada()
+{
+    if (AbreFormato && AbreFormato->currentItem())
+        AbreFormatoChange(AbreFormato->currentItem());
+}

@@ -3,6 +3,7 @@
 // editor fill). A format opened to run goes to the query wizard's run page.
 #include "core/qvfpagina.h"
 
+#include <optional>
 #include <functional>
 
 class QLabel;
@@ -14,6 +15,17 @@ class TfrmLogoAppForm;
 
 // What the rest of the workstation asks of the format library page (its capability): the
 // frame of the scheduled tasks, where the task editor goes.
+// What the save of an analysis asks of the library page: the folder of the node selected
+// (relative to the library; the first folder when the tasks node or none is selected;
+// nothing when the library is empty), and the list of the selected node read again.
+class TBibliotecaFormatos
+{
+public:
+    virtual ~TBibliotecaFormatos() = default;
+    virtual std::optional<QString> PastaSelecionada() const = 0;
+    virtual void RelejaSelecionada() = 0;
+};
+
 class TMolduraTarefas
 {
 public:
@@ -32,7 +44,7 @@ public:
 // formats of the chosen folder on the right (lt_Arquivos, page 0 of PageArvore) and, for
 // users who may schedule tasks, a node that shows the scheduled tasks (page 1). The
 // client edition fills it when the login leads here; the server edition never does.
-class TPaginaAbreFormato : public TPaginaWidget, public TMolduraTarefas
+class TPaginaAbreFormato : public TPaginaWidget, public TMolduraTarefas, public TBibliotecaFormatos
 {
     Q_OBJECT
 public:
@@ -84,7 +96,14 @@ public:
     QTabWidget *pc_Principal = nullptr;
 
 protected:
-    void *Oferta(std::type_index Tipo) override { return Se<TMolduraTarefas>(Tipo, this); }
+    void *Oferta(std::type_index Tipo) override
+    {
+        if (void *p = Se<TMolduraTarefas>(Tipo, this))
+            return p;
+        return Se<TBibliotecaFormatos>(Tipo, this);
+    }
+    std::optional<QString> PastaSelecionada() const override;
+    void RelejaSelecionada() override;
 
 private:
     void MostraErro(const QString &Mensagem);

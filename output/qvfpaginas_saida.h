@@ -77,6 +77,9 @@ public:
     virtual QList<int> ColunasVisiveis() const = 0;
     // A button of another part of the workstation, placed right after "apply".
     virtual void AcrescenteAposAplicarFiltro(QWidget *Botao) = 0;
+    // The panel that holds the ABC chart (null: none), and whether it is shown.
+    virtual QWidget *PainelGraficoABC() const = 0;
+    virtual bool GraficoABCVisivel() const = 0;
 };
 
 // The grid page: the result grid with its titles, totals and frozen columns, the sort
@@ -178,6 +181,8 @@ public:
     // shown unfiltered (both filter buttons released, the evaluator freed).
     const TFiltroGrid &FiltroGrid() const { return m_filtro; }
     bool FiltroDinamicoLigado() const override { return m_filtro.Dinamico; }
+    QWidget *PainelGraficoABC() const override { return pn_GraficoABC; }
+    bool GraficoABCVisivel() const override { return pn_GraficoABC && pn_GraficoABC->isVisibleTo(this); }
     void LimpeFiltro();
     bool CheckFiltroVirtual(const ombrix::dataset::Dataset &Dados, int Linha);
     // After a calculated column was added, changed or removed: the dynamic filter and the

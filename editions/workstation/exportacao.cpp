@@ -35,10 +35,9 @@ QHash<int, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogo
 TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
 {
     TFonteExportacao r;
-    if (auto *g = dynamic_cast<TPaginaGrid *>(f.Pagina(TIdPagina::pgGrid))) {
+    if (auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
         r.Resultado = g->Dados();
-        if (g->lb_Titulo)
-            r.Titulo = g->lb_Titulo->text();
+        r.Titulo = g->Titulo();
     }
     if (auto it = documentos().find(pagina); it != documentos().end() && *it)
         r.Documento = (*it)(f);

@@ -20,18 +20,19 @@ using namespace ombrix::cube;
 
 namespace {
 
-TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 // The chart frame in the grid page's panel, made on first use.
-TfrmGraficoABC *frame(TPaginaGrid &g, bool Cria)
+TfrmGraficoABC *frame(TResultadoGrid &g, bool Cria)
 {
-    if (!g.pn_GraficoABC)
+    QWidget *painel = g.PainelGraficoABC();
+    if (!painel)
         return nullptr;
-    auto *f = g.pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+    auto *f = painel->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
     if (!f && Cria) {
-        auto *l = g.pn_GraficoABC->layout() ? g.pn_GraficoABC->layout() : new QVBoxLayout(g.pn_GraficoABC);
+        auto *l = painel->layout() ? painel->layout() : new QVBoxLayout(painel);
         l->setContentsMargins(0, 0, 0, 0);
-        f = new TfrmGraficoABC(g.pn_GraficoABC);
+        f = new TfrmGraficoABC(painel);
         l->addWidget(f);
         f->AoAlterar = [] { MarcaFormatoAlterado(true); };
     }
@@ -63,22 +64,23 @@ TGraficoOpcaoGerais geraisNovas()
 }
 
 // Shows the chart with what p names, or hides the panel when its value column is missing.
-void mostre(TPaginaGrid &g, const TPreparoABC &p)
+void mostre(TResultadoGrid &g, const TPreparoABC &p)
 {
     ombrix::dataset::Dataset *ds = g.Dados();
+    QWidget *painel = g.PainelGraficoABC();
     if (!ds || p.Valor.isEmpty() || ds->fieldIndex(p.Valor) < 0) {
         if (TfrmGraficoABC *f = frame(g, false))
             f->LimpeGrafico();
-        g.pn_GraficoABC->hide();
+        painel->hide();
         return;
     }
     preparo() = p;
-    const bool estava = g.pn_GraficoABC->isVisibleTo(&g);
-    g.pn_GraficoABC->show();
+    const bool estava = g.GraficoABCVisivel();
+    painel->show();
     TfrmGraficoABC *f = frame(g, true);
     // Shown anew, the chart takes a good part of the page beside the grid, never less
     // than what its settings need.
-    if (auto *div = qobject_cast<QSplitter *>(g.pn_GraficoABC->parentWidget()); div && !estava) {
+    if (auto *div = qobject_cast<QSplitter *>(painel->parentWidget()); div && !estava) {
         const int total = std::max(div->width(), 800);
         const int grafico = std::max(total * 45 / 100, f->minimumSizeHint().width());
         div->setSizes({std::max(100, total - grafico), grafico});
@@ -88,7 +90,7 @@ void mostre(TPaginaGrid &g, const TPreparoABC &p)
 
 // The value axis' title: the caption of the analysed column as the grid shows it (the
 // analysis item names the column by its table and field, which are no caption).
-QString legendaValor(TPaginaGrid &g, const QString &Valor, const QString &Analisado)
+QString legendaValor(TResultadoGrid &g, const QString &Valor, const QString &Analisado)
 {
     QString legenda = ObtemNOMUSU_PropColuna(Valor);
     if (legenda.isEmpty())
@@ -99,7 +101,7 @@ QString legendaValor(TPaginaGrid &g, const QString &Valor, const QString &Analis
 }
 
 // The chart of an ABC classification of the result shown.
-TPreparoABC preparoAbc(TPaginaGrid &g, const QString &Legenda)
+TPreparoABC preparoAbc(TResultadoGrid &g, const QString &Legenda)
 {
     TPreparoABC p;
     p.Abc = true;
@@ -119,8 +121,8 @@ TPreparoABC preparoAbc(TPaginaGrid &g, const QString &Legenda)
 
 void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem)
 {
-    TPaginaGrid *g = grade(Form);
-    if (!g || !g->pn_GraficoABC)
+    TResultadoGrid *g = grade(Form);
+    if (!g || !g->PainelGraficoABC())
         return;
     ombrix::dataset::Dataset *ds = g->Dados();
     TPreparoABC p;
@@ -145,23 +147,23 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
         GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
     }
     mostre(*g, p);
-    if (!p.Valor.isEmpty() && g->pn_GraficoABC->isVisibleTo(g))
+    if (!p.Valor.isEmpty() && g->GraficoABCVisivel())
         GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
 
 std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
 {
-    TPaginaGrid *g = grade(Form);
+    TResultadoGrid *g = grade(Form);
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
-    if (!f || !g->pn_GraficoABC->isVisibleTo(g))
+    if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
     return TGraficoABCPacote{preparo().Abc, f->ObtemColunaValor(), preparo().Legenda};
 }
 
 void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico)
 {
-    TPaginaGrid *g = grade(Form);
-    if (!g || !g->pn_GraficoABC)
+    TResultadoGrid *g = grade(Form);
+    if (!g || !g->PainelGraficoABC())
         return;
     TPreparoABC p;
     if (Grafico && Grafico->Abc) {
@@ -182,9 +184,9 @@ void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGrafic
 
 void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
 {
-    TPaginaGrid *g = grade(Form);
+    TResultadoGrid *g = grade(Form);
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
-    if (!f || !g->pn_GraficoABC->isVisibleTo(g) || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
+    if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
     const TPreparoABC &p = preparo();
     TGraficoOpcaoSerie s = serieNova();
@@ -197,9 +199,9 @@ void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
 
 void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc)
 {
-    TPaginaGrid *g = grade(Form);
+    TResultadoGrid *g = grade(Form);
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
-    if (!f || !g->pn_GraficoABC->isVisibleTo(g))
+    if (!f || !g->GraficoABCVisivel())
         return;
     TGraficoOpcaoSerie s;
     TGraficoOpcaoGerais ge;

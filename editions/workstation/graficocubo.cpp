@@ -16,8 +16,8 @@ void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     QString atual = c.Gerais.SumarioColuna.isEmpty()
                         ? QString()
                         : c.Gerais.SumarioColuna + QLatin1Char(';') + QString::number(c.Gerais.SumarioFuncao);
-    if (auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor)); p && p->Grafico)
-        atual = p->Grafico->SumarioAtual();
+    if (auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); p && p->GraficoDoCubo())
+        atual = p->GraficoDoCubo()->SumarioAtual();
     GraveGraficoCubo(Doc, atual);
 }
 

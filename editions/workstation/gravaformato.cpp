@@ -46,13 +46,11 @@ void falha(TfrmLogoAppForm &Form, const QString &Erro)
 QString pastaBiblioteca(TfrmLogoAppForm &Form)
 {
     const QString raiz = Form.PastaFormatos();
-    auto *b = dynamic_cast<TPaginaAbreFormato *>(Form.Pagina(TIdPagina::pgAbreFormato));
-    const QTreeWidgetItem *no = b && b->AbreFormato ? b->AbreFormato->currentItem() : nullptr;
-    if (b && b->AbreFormato && (!no || no->data(0, TPaginaAbreFormato::RoleNoTarefas).toBool()))
-        no = b->AbreFormato->topLevelItem(0);
-    if (!no || raiz.isEmpty())
+    auto *b = Form.Capacidade<TBibliotecaFormatos>(TIdPagina::pgAbreFormato);
+    const std::optional<QString> selecionada = b ? b->PastaSelecionada() : std::nullopt;
+    if (!selecionada || raiz.isEmpty())
         return raiz;
-    const QString pasta = QDir(raiz).filePath(TPaginaAbreFormato::NomeDiretorio(no));
+    const QString pasta = QDir(raiz).filePath(*selecionada);
     return QFileInfo(pasta).isDir() ? QDir::cleanPath(pasta) + u'/' : raiz;
 }
 
@@ -63,8 +61,8 @@ QString nomeEmail(TfrmLogoAppForm &Form)
     const QString aberto = QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
     if (!aberto.isEmpty())
         return aberto;
-    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
-    return NomeAnexoEmail(g && g->lb_Titulo ? g->lb_Titulo->text() : QString());
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    return NomeAnexoEmail(g ? g->Titulo() : QString());
 }
 
 // The target of the save, or empty when the user gave up.
@@ -149,9 +147,8 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
                             + QFileInfo(Alvo).completeBaseName());
     }
     log(QStringLiteral("GravaFormato - Refresh na lista de arquivos"));
-    if (auto *b = dynamic_cast<TPaginaAbreFormato *>(Form.Pagina(TIdPagina::pgAbreFormato));
-        b && b->AbreFormato && b->AbreFormato->currentItem())
-        b->AbreFormatoChange(b->AbreFormato->currentItem());
+    if (auto *b = Form.Capacidade<TBibliotecaFormatos>(TIdPagina::pgAbreFormato))
+        b->RelejaSelecionada();
     return true;
 }
 
@@ -159,7 +156,7 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
 // user declined, or the failure was told).
 bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
 {
-    auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
+    auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     ombrix::dataset::Dataset *ds = g ? g->Dados() : nullptr;
     // The action names a kind of the registry (the analysis aside).
     const TFormatoExportacao *formato = FormatosExportacao().DoArquivo(Alvo);
@@ -176,7 +173,7 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         return true;
     case TAcaoSalvar::PlanilhaCubo: {
         log(QStringLiteral("GravaFormato - Executando ExporteParaExcel"));
-        auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
+        auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
         erro = p ? p->ExporteParaExcel(Alvo) : QString();
         if (!erro.isEmpty()) {
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
@@ -185,8 +182,8 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         return p != nullptr;
     }
     case TAcaoSalvar::GraficoCuboJpeg: {
-        auto *p = dynamic_cast<TPaginaDecisor *>(Form.Pagina(TIdPagina::pgDecisor));
-        QWidget *grafico = p && p->PageControl ? p->PageControl->widget(1) : nullptr;
+        auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
+        QWidget *grafico = p ? p->AbaGrafico() : nullptr;
         if (!grafico || !grafico->grab().save(Alvo, "JPEG", 95)) {
             falha(Form, QStringLiteral("JPEG"));
             return false;
@@ -214,8 +211,7 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
             return false;
         TFonteExportacao f;
         f.Resultado = ds;
-        if (g->lb_Titulo)
-            f.Titulo = g->lb_Titulo->text();
+        f.Titulo = g->Titulo();
         escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
         break;
     }

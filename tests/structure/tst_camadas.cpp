@@ -767,13 +767,9 @@ private slots:
     }
 
     // What the workstation asks of a page goes through the page interface and the
-    // capabilities pages offer, not through a conversion to the page's class. The files
-    // below still convert and are to follow.
+    // capabilities pages offer, not through a conversion to the page's class.
     void semConversaoParaPagina()
     {
-        static const QStringList restantes{
-            QStringLiteral("editions/workstation/exportacao.cpp"), QStringLiteral("editions/workstation/gravaformato.cpp"),
-            QStringLiteral("editions/workstation/graficoabc.cpp"), QStringLiteral("editions/workstation/graficocubo.cpp")};
         const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
         const QSet<QString> paginas = classesDePagina(cabecalhos);
         QVERIFY2(paginas.contains(QStringLiteral("TPaginaGrid")) && paginas.contains(QStringLiteral("TPaginaDecisor")),
@@ -781,8 +777,7 @@ private slots:
         QStringList erros;
         const QMap<QString, QString> arquivos = arquivosDoCodigo({QStringLiteral("*.cpp"), QStringLiteral("*.h")});
         for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
-            if (!restantes.contains(it.key()))
-                erros << conversoesParaPagina(it.key(), it.value(), paginas);
+            erros << conversoesParaPagina(it.key(), it.value(), paginas);
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
     }
     void conversaoPlantada_data()
