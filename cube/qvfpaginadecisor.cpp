@@ -239,6 +239,10 @@ void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
     QString atual;
     if (campos.Visoes.empty()) {
         m_modelo->ValueSort().Direction = TValueSortDirection::None;
+        // Without a saved view the summaries still show their columns' masks, as the grid
+        // shows the same values (grouped thousands).
+        Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregaMascara"));
+        CarregaMascara(*m_modelo, Nomes);
     } else {
         for (size_t n = 0; n < campos.Visoes.size(); ++n) {
             const TVisaoCubo &visao = campos.Visoes[n];

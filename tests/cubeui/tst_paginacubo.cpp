@@ -280,6 +280,8 @@ void TstPaginaCubo::mascaras()
 {
     Pagina a;
     TSummaryInfo *valor = a.m().SummarySettings().FindByFieldName("VALOR");
+    // a cube without saved views shows its values with the column's mask as well
+    QCOMPARE(valor->Functions[0].Sub[0].FormatString, QString("#,##0.0"));
     valor->Functions[0].Sub[0].FormatString = "0.00";
     valor->Functions[1].Sub[0].FormatString = "0";
     CarregaMascara(a.m(), a.pagina.Nomes);
