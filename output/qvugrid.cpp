@@ -348,9 +348,11 @@ QString OrdeneDados(Dataset &Dados, const TRegistroPropColuna &Registro)
     if (!def.name.isEmpty()) {
         const IndexDef *existente = Dados.findIndex(def.name);
         if (!existente || existente->fields != def.fields || existente->descFields != def.descFields)
-            Dados.addIndex(def);
+            Dados.addIndex(def);  // redefining the selected index orders the records again
     }
-    Dados.setIndexName(def.name);
+    // The order the records already have: they are not read again (nor the views reset).
+    if (Dados.hasRange() || Dados.indexName().compare(def.name, Qt::CaseInsensitive) != 0)
+        Dados.setIndexName(def.name);
     return def.name;
 }
 

@@ -4,6 +4,7 @@
 // the style hook active (16 ms) and scrolling to the last row. Prints one
 // "name = value" line per figure and ok/FAIL per limit; exits 1 when a limit is missed.
 //   bench_grid [rows]
+#include "core/qvfimage.h"
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <cstdio>
+#include <ctime>
 
 using namespace ombrix::dataset;
 using ombrix::bench::linha;
@@ -20,6 +22,17 @@ using ombrix::bench::linha;
 namespace {
 
 const char *kRegioes[] = {"Norte", "Sul", "Leste", "Oeste", "Centro", "Nordeste", "Sudeste", "Litoral"};
+
+// CPU time of this thread in ms: on a busy machine it says where the time goes when the
+// wall clock also counts the waits for a core.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void cpuLinha(const char *nome, double ms) { std::printf("%-28s = %10.3f ms cpu\n", nome, ms); }
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,26 +77,34 @@ int main(int argc, char **argv)
     puPropriedadesConsulta.QTDCOLUNASCONGELADAS = 1;
     std::printf("%-28s = %10d\n", "rows", linhas);
 
+    // The program builds its pictures (the titles' sort images among them) as it starts.
+    TfrmImage::Instancia();
+
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     TPaginaGrid pagina(&dados);
     pagina.EstiloRegras = [](const Dataset &ds, int linha, int campo, CellStyle &s) {
         if (campo == 0 && ds.asInteger(linha, 0) < 5)
             s.background = Qt::yellow;
     };
     pagina.resize(1280, 800);
-    const double montada = t.nsecsElapsed() / 1e6;
+    const double montada = t.nsecsElapsed() / 1e6, cpuMontada = cpuMs();
     pagina.Entra(TIdPagina::pgGroup);
-    const double vestida = t.nsecsElapsed() / 1e6;
+    const double vestida = t.nsecsElapsed() / 1e6, cpuVestida = cpuMs();
     pagina.show();
     QApplication::processEvents();
     pagina.Grid->viewport()->repaint();
-    const double primeiraPagina = t.nsecsElapsed() / 1e6;
+    const double primeiraPagina = t.nsecsElapsed() / 1e6, cpuPagina = cpuMs();
     // Where the first page's time goes: the widgets and the model, the columns dressed
     // (plan, totals, order), then showing and painting.
     linha("  page and model built", montada, 0);
     linha("  columns dressed", vestida - montada, 0);
     linha("show page", primeiraPagina, 0);
+    cpuLinha("  page and model built", cpuMontada - cpu0);
+    cpuLinha("  columns dressed", cpuVestida - cpuMontada);
+    cpuLinha("  shown and painted", cpuPagina - cpuVestida);
+    cpuLinha("show page", cpuPagina - cpu0);
 
     t.restart();
     puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
@@ -94,10 +115,13 @@ int main(int argc, char **argv)
 
     pagina.Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA2 < 50000 and COLUNA9 = 'Norte'"); };
     t.restart();
+    double cpuFiltro = cpuMs();
     pagina.AplicaFiltroDinamico(true);
     pagina.Grid->viewport()->repaint();
     const double filtro = t.nsecsElapsed() / 1e6;
+    cpuFiltro = cpuMs() - cpuFiltro;
     linha("dynamic filter", filtro, 0);
+    cpuLinha("dynamic filter", cpuFiltro);
     std::printf("%-28s = %10d\n", "filtered rows", dados.recordCount());
     pagina.AplicaFiltroDinamico(false);
 

@@ -826,9 +826,18 @@ void Dataset::ensureView() const
     bool filtering = m_filtered && (m_filterExpr || onFilterRecord);
     std::vector<int> rows;
     rows.reserve(filtering ? 0 : hi - lo);
-    for (size_t k = lo; k < hi; ++k) {
-        int row = order ? (*order)[k] : int(k);
-        if (!filtering || rowPassesFilter(row)) rows.push_back(row);
+    if (filtering && order && lo == 0 && hi == size_t(m_rowCount)) {
+        // Every row is tested: in physical order, reading each column from start to end,
+        // then taken in the index's order (a row's test does not depend on its place).
+        std::vector<quint8> passes(hi);
+        for (size_t r = 0; r < hi; ++r) passes[r] = rowPassesFilter(int(r));
+        for (int row : *order)
+            if (passes[size_t(row)]) rows.push_back(row);
+    } else {
+        for (size_t k = lo; k < hi; ++k) {
+            int row = order ? (*order)[k] : int(k);
+            if (!filtering || rowPassesFilter(row)) rows.push_back(row);
+        }
     }
     m_view.assign(rows, m_rowCount);
     if (m_keepRow >= 0) {
@@ -1569,15 +1578,31 @@ QVariant Dataset::computeAggregate(const Aggregate &a) const
     bool exactDec = sc && sc->store() == Column::Store::Decimal && !sc->decimalTextMode();
     __int128 isum = 0;
     double dsum = 0;
-    for (int row : m_view) {
-        int r = 0;
-        const Column &c = cell(row, f, &r);
-        if (c.isNull(r)) continue;
-        ++count;
-        if (exactInt) isum += c.intAt(r);
-        else if (exactDec) isum += c.unitsAt(r);
-        else if (c.store() == Column::Store::Text) dsum += c.textAt(r).toString().replace(u',', u'.').toDouble();
-        else dsum += c.floatAt(r);
+    if (sc && sc->store() != Column::Store::Text) {
+        // a stored number: the kind is settled once, the rows are read in view order
+        if (exactInt)
+            m_view.forEach([&](int row) {
+                if (!sc->isNull(row)) { ++count; isum += sc->intAt(row); }
+            });
+        else if (exactDec)
+            m_view.forEach([&](int row) {
+                if (!sc->isNull(row)) { ++count; isum += sc->unitsAt(row); }
+            });
+        else
+            m_view.forEach([&](int row) {
+                if (!sc->isNull(row)) { ++count; dsum += sc->floatAt(row); }
+            });
+    } else {
+        for (int row : m_view) {
+            int r = 0;
+            const Column &c = cell(row, f, &r);
+            if (c.isNull(r)) continue;
+            ++count;
+            if (exactInt) isum += c.intAt(r);
+            else if (exactDec) isum += c.unitsAt(r);
+            else if (c.store() == Column::Store::Text) dsum += c.textAt(r).toString().replace(u',', u'.').toDouble();
+            else dsum += c.floatAt(r);
+        }
     }
     if (count == 0) return QVariant();
     double total = dsum;

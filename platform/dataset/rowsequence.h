@@ -80,6 +80,14 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, m_order.size()); }
 
+    // Calls f(row) for every row in list order (tighter than the iterator).
+    template <class F>
+    void forEach(F f) const
+    {
+        for (int id : m_order)
+            for (int row : m_blocks[size_t(id)]) f(row);
+    }
+
     std::vector<int> toVector() const;
     size_t memoryBytes() const;
 

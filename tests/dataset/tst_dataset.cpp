@@ -375,6 +375,12 @@ void TstDataset::filterText()
     ds.setFiltered(true);
     QCOMPARE(codesInView(ds), codes);
     QCOMPARE(codesByCursor(ds), codes);
+    // the same records in an index's order (every row tested, then taken in that order)
+    ds.addIndex({"COD_DESC", {"COD"}, {}, {}, false, true, false});
+    ds.setIndexName("COD_DESC");
+    const QList<int> reversed(codes.crbegin(), codes.crend());
+    QCOMPARE(codesInView(ds), reversed);
+    QCOMPARE(codesByCursor(ds), reversed);
 }
 
 void TstDataset::badFilterTextIsRefused()
@@ -533,6 +539,17 @@ void TstDataset::aggregatesFollowViewAndEdits()
     ds.setFilterText("ATIVO = 'F'");
     ds.setFiltered(true);
     QCOMPARE(ds.aggregateValue("Agg_VALOR").toDouble(), 3.35);
+    // sums of each stored kind over a filtered view in an index's order
+    ds.addAggregate("Agg_PRECO", "SUM(PRECO)");
+    ds.addAggregate("M_PRECO", "AVG(PRECO)");
+    ds.addIndex({"NOME_DESC", {"NOME"}, {}, {}, false, true, false});
+    ds.setIndexName("NOME_DESC");
+    ds.setFilterText("ATIVO = 'T' and COD <> 4");
+    QCOMPARE(codesInView(ds), (QList<int>{11, 6, 3}));
+    QCOMPARE(ds.aggregateValue("Agg_COD").toLongLong(), 20LL);
+    QCOMPARE(ds.aggregateValue("Agg_VALOR").toDouble(), 110.5);
+    QCOMPARE(ds.aggregateValue("Agg_PRECO").toDouble(), 10.5);
+    QCOMPARE(ds.aggregateValue("M_PRECO").toDouble(), 5.25);  // the null price is not counted
     ds.setFilterText("COD > 100");
     QVERIFY(!ds.aggregateValue("Agg_VALOR").isValid());  // no records: null
     QVERIFY(ds.hasAggregate("AGG_VALOR"));

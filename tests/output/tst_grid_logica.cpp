@@ -5,6 +5,7 @@
 // on the grid's dataset as one value.
 #include "output/qvugrid.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace ombrix::dataset;
@@ -263,9 +264,25 @@ void TestGridLogica::niveisOrdem()
     QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3C2"));
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Sul"));
 
+    // The order the records already have reads nothing again; a new one resets the views.
+    QSignalSpy reinicios(&d, &Dataset::viewReset);
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3C2"));
+    QCOMPARE(reinicios.count(), 0);
     LimpeOrdenacao(puPropConsulta);
     QCOMPARE(OrdeneDados(d, puPropConsulta), QString());
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));
+    QCOMPARE(reinicios.count(), 1);
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QString());
+    QCOMPARE(reinicios.count(), 1);
+    // Another direction, another order.
+    QVERIFY(IncluaOrdenacao(puPropConsulta, *c3, QLatin1Char('C')));
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3"));
+    const QString primeiro = d.text(d.rowAt(0), 0);
+    AlterneOrdenacao(*c3);
+    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("D3"));
+    QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));
+    QVERIFY(primeiro != d.text(d.rowAt(0), 0));
+    LimpeOrdenacao(puPropConsulta);
 
     // Nine levels at most: a tenth is refused and changes nothing.
     for (int i = 1; i <= 9; ++i)
