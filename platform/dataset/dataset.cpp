@@ -727,27 +727,6 @@ std::vector<int> Dataset::sortedRows(const IndexDef &def) const
     std::vector<int> rows(static_cast<size_t>(m_rowCount));
     for (int r = 0; r < m_rowCount; ++r) rows[size_t(r)] = r;
 
-    // Numbers become their ranks among the part's values (equal values, equal ranks), so
-    // that they pack like the integer keys below.
-    for (KeyPart &p : parts) {
-        if (!p.isDouble) continue;
-        std::vector<std::pair<double, int>> byValue;
-        byValue.reserve(size_t(m_rowCount));
-        for (int r = 0; r < m_rowCount; ++r)
-            if (!p.null[size_t(r)]) byValue.emplace_back(p.d[size_t(r)], r);
-        if (std::any_of(byValue.begin(), byValue.end(), [](const auto &v) { return std::isnan(v.first); }))
-            continue;  // no order to rank by
-        std::sort(byValue.begin(), byValue.end());
-        p.i.assign(size_t(m_rowCount), 0);
-        qint64 rank = 0;
-        for (size_t k = 0; k < byValue.size(); ++k) {
-            if (k > 0 && byValue[k - 1].first < byValue[k].first) ++rank;
-            p.i[size_t(byValue[k].second)] = rank;
-        }
-        p.isDouble = false;
-        std::vector<double>().swap(p.d);
-    }
-
     // Integer-like keys whose ranges fit in 64 bits together are packed into one number
     // per row (nulls and directions folded in), then sorted with the row as tie-break.
     bool packable = !parts.empty();
