@@ -1,5 +1,6 @@
 #include "platform/dataset/dataset.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <stdexcept>
 
@@ -71,6 +72,8 @@ private slots:
     void locateByValues();
     void indexOrder_data();
     void indexOrder();
+    void numbersInIndexOrder_data();
+    void numbersInIndexOrder();
     void seekAndRangeOnIndex();
     void filterText_data();
     void filterText();
@@ -272,6 +275,61 @@ void TstDataset::indexOrder_data()
         << QList<int>{3, 1, 6, 4, 5, 2};
     QTest::newRow("tudo descendente") << IndexDef{"I", {"COD"}, {}, {}, false, true, false}
                                       << QList<int>{6, 5, 4, 3, 2, 1};
+}
+
+void TstDataset::numbersInIndexOrder_data()
+{
+    QTest::addColumn<IndexDef>("def");
+    QTest::newRow("número") << IndexDef{"I", {"X"}, {}, {}, false, false, false};
+    QTest::newRow("número desc, inteiro") << IndexDef{"I", {"X", "N"}, {"X"}, {}, false, false, false};
+    QTest::newRow("inteiro, número desc") << IndexDef{"I", {"N", "X"}, {"X"}, {}, false, false, false};
+    QTest::newRow("dois números") << IndexDef{"I", {"X", "Y"}, {}, {}, false, false, false};
+}
+
+// Floats with ties, nulls, signed zeros and extremes: every record follows the one before
+// by its key (nulls first, descending parts reversed), equal keys in physical order.
+void TstDataset::numbersInIndexOrder()
+{
+    QFETCH(IndexDef, def);
+    Dataset ds;
+    ds.addField(Field("X", FieldKind::Float));
+    ds.addField(Field("N", FieldKind::Integer));
+    ds.addField(Field("Y", FieldKind::Float));
+    const QList<double> especiais = {0.0, -0.0, 1e300, -1e300, 1e-300, 0.1 + 0.2, 0.3};
+    QRandomGenerator rnd(42);
+    for (int r = 0; r < 3000; ++r) {
+        const int row = ds.appendRow();
+        const int k = int(rnd.bounded(20));
+        const QVariant x = k == 0 ? QVariant() : k < 4 ? QVariant(especiais[rnd.bounded(especiais.size())])
+                                                       : QVariant(double(int(rnd.bounded(200)) - 100) / 8);
+        ds.setValue(row, 0, x);
+        ds.setValue(row, 1, k == 1 ? QVariant() : QVariant(int(rnd.bounded(5))));
+        ds.setValue(row, 2, QVariant(rnd.bounded(3) * 0.5));
+    }
+    ds.addIndex(def);
+    ds.open();
+    ds.setIndexName("I");
+    auto compara = [&](int a, int b) {
+        for (const QString &f : def.fields) {
+            const int fi = ds.fieldIndex(f);
+            const bool na = ds.isNull(a, fi), nb = ds.isNull(b, fi);
+            int c = 0;
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1);
+            } else {
+                const double x = ds.value(a, fi).toDouble(), y = ds.value(b, fi).toDouble();
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0) return def.descFields.contains(f) ? -c : c;
+        }
+        return 0;
+    };
+    QCOMPARE(ds.recordCount(), 3000);
+    for (int p = 1; p < ds.recordCount(); ++p) {
+        const int a = ds.rowAt(p - 1), b = ds.rowAt(p);
+        const int c = compara(a, b);
+        QVERIFY2(c < 0 || (c == 0 && a < b), qPrintable(QStringLiteral("posição %1").arg(p)));
+    }
 }
 
 void TstDataset::indexOrder()
