@@ -1,8 +1,12 @@
 // Speed of the result grid page over 1,000,000 rows x 10 columns (4 integers, 4 doubles,
-// 2 short texts), offscreen: showing the page once the rows are there (limit 200 ms), a
-// two-level sort (1 s), the dynamic filter (300 ms), painting a full screen of cells with
-// the style hook active (16 ms) and scrolling to the last row. Prints one
-// "name = value" line per figure and ok/FAIL per limit; exits 1 when a limit is missed.
+// 2 short texts), offscreen: showing the page once the rows are there (goal 150 ms), a
+// two-level sort (1 s), the dynamic filter (goal 250 ms), painting a full screen of cells
+// with the style hook active (16 ms) and scrolling to the last row. Prints one
+// "name = value" line per figure (the first page and the filter also as this thread's CPU
+// time, which a busy machine does not inflate) and ok/FAIL per limit; exits 1 when a limit
+// is missed. Of the first page, about a third is Qt's row header taking the 1,000,000 rows
+// and another third showing and painting the window; the pictures the program builds as
+// it starts are built before the clock.
 //   bench_grid [rows]
 #include "core/qvfimage.h"
 #include "output/qvfgrid.h"
