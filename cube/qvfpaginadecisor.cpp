@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -115,13 +116,6 @@ TPaginaDecisor::TPaginaDecisor()
         if (PageControl->currentWidget() == Grafico)
             Grafico->CarregaGrafico();
     });
-    // The cube report's chart band: the chart of the pivot as it stands, built if its tab
-    // was never shown.
-    ImagemGrafico = [this](QSize Tamanho) {
-        if (PageControl->currentWidget() != Grafico)
-            Grafico->CarregaGrafico();
-        return Grafico->Imagem(Tamanho);
-    };
     v->addWidget(PageControl, 1);
 
     // The grid's events, as the frame sets them.
@@ -170,10 +164,19 @@ void TPaginaDecisor::Entra(TIdPagina)
         Grafico->CarregaGrafico();
 }
 
+// The cube report's chart band: the chart of the pivot as it stands, built if its tab was
+// never shown.
+QImage TPaginaDecisor::ImagemDoGrafico(QSize Tamanho)
+{
+    if (PageControl->currentWidget() != Grafico)
+        Grafico->CarregaGrafico();
+    return Grafico->Imagem(Tamanho);
+}
+
 void TPaginaDecisor::avisa(const QString &Texto)
 {
-    if (Mensagem)
-        Mensagem(Texto);
+    if (isSignalConnected(QMetaMethod::fromSignal(&TPaginaDecisor::Aviso)))
+        emit Aviso(Texto);
     else
         ombrix::interaction().messageBox(this, {Texto, QStringLiteral("Ombrix"), QMessageBox::Warning});
 }
@@ -203,8 +206,8 @@ void TPaginaDecisor::CanceleGrafico()
 
 void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
 {
-    Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Inicio"));
-    Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CanceleGrafico"));
+    m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Inicio"));
+    m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CanceleGrafico"));
     CanceleGrafico();
     m_carregando = true;
     // The grid's look hooks wait until the layout stands; the guard comes back whatever
@@ -225,15 +228,15 @@ void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
         AtualizaMenuVisoes();
     });
     if (!Entrada.SumariosVisiveis.isEmpty()) {
-        Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Limpar SummarySettings"));
+        m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Limpar SummarySettings"));
         m_modelo->SummarySettings().Clear();
     }
     m_modelo->PivotStates().Clear();
     m_modelo->SelectPivotState(QString());
-    Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Carregando o Cube"));
+    m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Carregando o Cube"));
     m_cubo->SetActive(true);
     m_modelo->SetCube(m_cubo.get());
-    Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute FormCreate"));
+    m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute FormCreate"));
     const TCamposCubo &campos = Entrada.Campos;
     const bool nomeadas = campos.NomesVisao.size() > 1 || (campos.NomesVisao.size() == 1 && campos.NomesVisao[0] != SemVisao);
     QString atual;
@@ -241,27 +244,27 @@ void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
         m_modelo->ValueSort().Direction = TValueSortDirection::None;
         // Without a saved view the summaries still show their columns' masks, as the grid
         // shows the same values (grouped thousands).
-        Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregaMascara"));
-        CarregaMascara(*m_modelo, Nomes);
+        m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregaMascara"));
+        CarregaMascara(*m_modelo, m_nomes);
     } else {
         for (size_t n = 0; n < campos.Visoes.size(); ++n) {
             const TVisaoCubo &visao = campos.Visoes[n];
             if (Entrada.Versao >= 3)
-                PosicioneDimensoes(*m_modelo, Nomes, visao);
+                PosicioneDimensoes(*m_modelo, m_nomes, visao);
             if (n == 0) {
-                Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregueSumarios"));
-                CarregueSumarios(*m_modelo, Nomes, Entrada.SumariosVisiveis, Entrada.Formulas);
+                m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregueSumarios"));
+                CarregueSumarios(*m_modelo, m_nomes, Entrada.SumariosVisiveis, Entrada.Formulas);
             }
-            Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Ajustando layout do cubo"));
+            m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Ajustando layout do cubo"));
             AplicaLarguras(Entrada.Larguras);
-            Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Carregue situacao da dimensao"));
-            CarregueSituacaoDim(*m_modelo, Nomes, Entrada.LinhasAbertas, Entrada.ColunasAbertas, visao);
+            m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Carregue situacao da dimensao"));
+            CarregueSituacaoDim(*m_modelo, m_nomes, Entrada.LinhasAbertas, Entrada.ColunasAbertas, visao);
             m_modelo->SummariesChanged(false);
             // Opened labels add header columns: the widths were saved for the opened grid,
             // so they are applied again to it.
             AplicaLarguras(Entrada.Larguras);
-            Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregaMascara"));
-            CarregaMascara(*m_modelo, Nomes);
+            m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute CarregaMascara"));
+            CarregaMascara(*m_modelo, m_nomes);
             if (Entrada.Versao < 3) {
                 atual.clear();
                 continue;
@@ -295,7 +298,7 @@ void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
     }
     if (atual.isEmpty())
         m_modelo->SelectPivotState(QString());
-    Nomes.log(QStringLiteral("Cubo.PrepareGrafico - Fim"));
+    m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Fim"));
 }
 
 // ---- the save side ------------------------------------------------------------------------
@@ -324,17 +327,17 @@ void TPaginaDecisor::AplicaLarguras(const QString &Larguras)
     }
 }
 
-QString TPaginaDecisor::ObtemColunasAbertas() const { return ObtemAbertos(*m_modelo, true, &Nomes); }
-QString TPaginaDecisor::ObtemLinhasAbertas() const { return ObtemAbertos(*m_modelo, false, &Nomes); }
+QString TPaginaDecisor::ObtemColunasAbertas() const { return ObtemAbertos(*m_modelo, true, &m_nomes); }
+QString TPaginaDecisor::ObtemLinhasAbertas() const { return ObtemAbertos(*m_modelo, false, &m_nomes); }
 
 void TPaginaDecisor::ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas)
 {
-    ombrix::cube::ObtemSumariosVisiveis(*m_modelo, Nomes, Visiveis, Formulas);
+    ombrix::cube::ObtemSumariosVisiveis(*m_modelo, m_nomes, Visiveis, Formulas);
 }
 
-void TPaginaDecisor::SalvaDimensao(TVisaoCubo &Visao, QStringList &Totais)
+void TPaginaDecisor::SalvaDimensao(TVisaoCubo &Visao, QStringList &Totais, bool SomenteSelecionados)
 {
-    ombrix::cube::SalvaDimensao(*m_modelo, Nomes, SomenteMembrosSelecionados && SomenteMembrosSelecionados(), Visao,
+    ombrix::cube::SalvaDimensao(*m_modelo, m_nomes, SomenteSelecionados, Visao,
                                 Totais);
 }
 
@@ -462,9 +465,7 @@ void TPaginaDecisor::NovaFormula()
 
 void TPaginaDecisor::ExportaPlanilha()
 {
-    const QString arquivo =
-        EscolheArquivoPlanilha ? EscolheArquivoPlanilha()
-                               : ombrix::askSaveFileName(this, TextosCubo::ExportarPlanilha, {}, QStringLiteral("Planilha (*.xls)"));
+    const QString arquivo = ombrix::askSaveFileName(this, TextosCubo::ExportarPlanilha, {}, QStringLiteral("Planilha (*.xls)"));
     if (arquivo.isEmpty())
         return;
     // A name typed without an extension gets the spreadsheet's.
@@ -684,20 +685,14 @@ QString TPaginaDecisor::ExporteParaExcel(const QString &Arquivo)
 
 bool TPaginaDecisor::TrataAcao(TAcaoPagina Acao)
 {
-    if (Acao == TAcaoPagina::Imprimir && ImprimeRelatorio) {
-        ImprimeRelatorio();
+    if (Acao == TAcaoPagina::Imprimir && isSignalConnected(QMetaMethod::fromSignal(&TPaginaDecisor::ImpressaoPedida))) {
+        emit ImpressaoPedida();
         return true;
     }
     return TPaginaWidget::TrataAcao(Acao);
 }
 
-void TPaginaDecisor::PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo, std::function<bool()> SomenteSelecionados,
-                                     std::function<void(const QString &Texto)> Avisos)
-{
-    Nomes = NomesCubo;
-    SomenteMembrosSelecionados = std::move(SomenteSelecionados);
-    Mensagem = std::move(Avisos);
-}
+void TPaginaDecisor::PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo) { m_nomes = NomesCubo; }
 
 void TPaginaDecisor::DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros)
 {

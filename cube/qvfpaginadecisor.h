@@ -49,10 +49,8 @@ public:
     virtual ombrix::cube::TPivotCube &Cubo() = 0;
     virtual ombrix::cube::TGridInfo &Modelo() = 0;
     virtual TProgressoCubo &Progresso() = 0;
-    // A new query: how saved names meet the result's fields, the query option "only
-    // selected members" and where the page's messages go.
-    virtual void PrepareConsulta(const ombrix::cube::TNomesCubo &Nomes, std::function<bool()> SomenteMembrosSelecionados,
-                                 std::function<void(const QString &Texto)> Mensagem) = 0;
+    // A new query: how saved names meet the result's fields.
+    virtual void PrepareConsulta(const ombrix::cube::TNomesCubo &Nomes) = 0;
     // The chart of the chart tab (null: none), and the tab's widget as shown.
     virtual TGraficoCubo *GraficoDoCubo() = 0;
     virtual QWidget *AbaGrafico() const = 0;
@@ -60,7 +58,8 @@ public:
     virtual void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) = 0;
     virtual void PrepareGrafico(const TPreparaCubo &Entrada) = 0;
     virtual void SelecionaVisao(const QString &Nome) = 0;
-    virtual void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais) = 0;
+    // SomenteSelecionados: the query option "only selected members" (MEMBROSSELECIONADOS).
+    virtual void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais, bool SomenteSelecionados) = 0;
     virtual void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas) = 0;
     virtual QString ObtemLargurasColunas() const = 0;
     virtual QString ObtemColunasAbertas() const = 0;
@@ -69,12 +68,14 @@ public:
     // The pivot grid: a column's width, and its layout made again after the model changed.
     virtual int LarguraColuna(int Coluna) const = 0;
     virtual void RefacaGrade() = 0;
-    // The cube chart drawn into an image of a size in pixels (empty: no chart to print).
-    virtual std::function<QImage(QSize)> ImagemDoGrafico() const = 0;
+    // The cube chart drawn into an image of a size in pixels (built if its tab was never
+    // shown).
+    virtual QImage ImagemDoGrafico(QSize Tamanho) = 0;
 };
 
 class TPaginaDecisor : public TPaginaWidget, public TCuboDecisor
 {
+    Q_OBJECT
 public:
     TPaginaDecisor();
     ~TPaginaDecisor() override;
@@ -82,35 +83,17 @@ public:
     ombrix::cube::TPivotCube &Cubo() override { return *m_cubo; }
     ombrix::cube::TGridInfo &Modelo() override { return *m_modelo; }
 
-    QLabel *lb_TituloCubo = nullptr;
-    QLabel *lb_IdentificacaoCubo = nullptr;
-    QPlainTextEdit *me_FiltrosCubo = nullptr;
-    QTabWidget *PageControl = nullptr;
-    QToolBar *BarraCubo = nullptr;
-    TAreasDimensoes *Areas = nullptr;
-    TGradePivo *CubeGrid = nullptr;
-    TGraficoCubo *Grafico = nullptr;   // the chart tab
-    QToolButton *bt_ExpandeTudo = nullptr, *bt_RecolheTudo = nullptr, *bt_Visoes = nullptr;
-    QMenu *MenuVisoes = nullptr;
-
-    // How saved names meet the result's fields (the workstation fills it).
-    ombrix::cube::TNomesCubo Nomes;
-    // The query option "only selected members" (MEMBROSSELECIONADOS).
-    std::function<bool()> SomenteMembrosSelecionados;
-    // A message for the user (errors of moves, formulas, export).
-    std::function<void(const QString &Texto)> Mensagem;
-    // The target of the spreadsheet export; empty: cancelled.
-    std::function<QString()> EscolheArquivoPlanilha;
+    // How saved names meet the result's fields (PrepareConsulta sets them).
+    const ombrix::cube::TNomesCubo &Nomes() const { return m_nomes; }
     // The progress of a build with progress shown.
     TProgressoCubo &Progresso() override { return *m_progresso; }
-    void PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo, std::function<bool()> SomenteSelecionados,
-                         std::function<void(const QString &Texto)> Avisos) override;
+    void PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo) override;
     TGraficoCubo *GraficoDoCubo() override { return Grafico; }
     QWidget *AbaGrafico() const override;
     void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) override;
     int LarguraColuna(int Coluna) const override;
     void RefacaGrade() override;
-    std::function<QImage(QSize)> ImagemDoGrafico() const override { return ImagemGrafico; }
+    QImage ImagemDoGrafico(QSize Tamanho) override;
 
     // ---- the frame --------------------------------------------------------------------
     // Activates the cube (already mapped) and restores the layout. Errors of the cube
@@ -124,7 +107,7 @@ public:
     QString ObtemColunasAbertas() const override;
     QString ObtemLinhasAbertas() const override;
     void ObtemSumariosVisiveis(QStringList &Visiveis, QStringList &Formulas) override;
-    void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais) override;
+    void SalvaDimensao(ombrix::cube::TVisaoCubo &Visao, QStringList &Totais, bool SomenteSelecionados) override;
     // Applies "1;2;3" to the grid columns; empty: default widths.
     void AplicaLarguras(const QString &Larguras);
 
@@ -149,17 +132,32 @@ public:
     QMenu *MenuDados(int ColunaDados, bool Exibe = true, const QPoint &Onde = {}, int LinhaDados = -1);
 
     void Entra(TIdPagina De) override;
+    // "Imprimir" is the page's while someone prints the cube (ImpressaoPedida).
     bool TrataAcao(TAcaoPagina Acao) override;
 
+signals:
     // "Imprimir" on this page (the workstation's cube report).
-    std::function<void()> ImprimeRelatorio;
-    // The cube chart drawn into an image of a size in pixels; null: no chart to print.
-    std::function<QImage(QSize)> ImagemGrafico;
+    void ImpressaoPedida();
+    // A message for the user (errors of moves, formulas, export); without a receiver the
+    // page shows it in a box of its own.
+    void Aviso(const QString &Texto);
 
 protected:
     void *Oferta(std::type_index Tipo) override { return Se<TCuboDecisor>(Tipo, this); }
 
 private:
+    QLabel *lb_TituloCubo = nullptr;
+    QLabel *lb_IdentificacaoCubo = nullptr;
+    QPlainTextEdit *me_FiltrosCubo = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QToolBar *BarraCubo = nullptr;
+    TAreasDimensoes *Areas = nullptr;
+    TGradePivo *CubeGrid = nullptr;
+    TGraficoCubo *Grafico = nullptr;   // the chart tab
+    QToolButton *bt_ExpandeTudo = nullptr, *bt_RecolheTudo = nullptr, *bt_Visoes = nullptr;
+    QMenu *MenuVisoes = nullptr;
+    ombrix::cube::TNomesCubo m_nomes;
+
     void aposAtualizacao(ombrix::cube::TUpdateCode Codigo);
     void percorraTodosOsNos(bool Abre);
     void avisa(const QString &Texto);

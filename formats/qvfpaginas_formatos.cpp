@@ -7,6 +7,7 @@
 #include "core/qvufnger_tipos.h"
 #include "formats/qvubiblioteca.h"
 
+#include <QMetaMethod>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -92,22 +93,34 @@ TPaginaAbreFormato::TPaginaAbreFormato(TfrmLogoAppForm *Form)
     connect(lt_Arquivos, &QTreeWidget::itemSelectionChanged, this, [this] { lt_ArquivosSelecao(); });
     connect(lt_Arquivos, &QTreeWidget::itemDoubleClicked, this, [this] { lt_ArquivosDblClick(); });
 
-    if (m_form) {
-        Raiz = [f = m_form] { return f->PastaFormatos(); };
-        PodeAgendar = [f = m_form] { return f->Sessao().PodeAgendar(); };
-    }
-    LeFormato = [this](const QString &, const QString &) {
-        MostraMensagem(QStringLiteral("A abertura de formatos salvos ainda não está disponível nesta versão."),
-                       m_form ? m_form->TituloMensagem() : QString(), TTipoMensagem::Informacao);
-    };
     // The shell's moves (editing, Enter in the list) open formats through this page.
     if (m_form) {
-        m_form->GanchosAssistente.LeFormato = [this](const QString &Caminho, const QString &Nome) {
-            if (LeFormato)
-                LeFormato(Caminho, Nome);
-        };
+        m_form->GanchosAssistente.LeFormato = [this](const QString &Caminho, const QString &Nome) { LeFormato(Caminho, Nome); };
         m_form->GanchosAssistente.LeFormatoProvisorio = true;
     }
+}
+
+QString TPaginaAbreFormato::raiz() const
+{
+    if (m_raiz)
+        return *m_raiz;
+    return m_form ? m_form->PastaFormatos() : QString();
+}
+
+bool TPaginaAbreFormato::podeAgendar() const
+{
+    if (m_podeAgendar)
+        return *m_podeAgendar;
+    return m_form && m_form->Sessao().PodeAgendar();
+}
+
+void TPaginaAbreFormato::LeFormato(const QString &Caminho, const QString &Nome)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TPaginaAbreFormato::FormatoEscolhido)))
+        emit FormatoEscolhido(Caminho, Nome);
+    else
+        MostraMensagem(QStringLiteral("A abertura de formatos salvos ainda não está disponível nesta versão."),
+                       m_form ? m_form->TituloMensagem() : QString(), TTipoMensagem::Informacao);
 }
 
 std::optional<TIdPagina> TPaginaAbreFormato::Avanca()
@@ -117,18 +130,16 @@ std::optional<TIdPagina> TPaginaAbreFormato::Avanca()
     TEstadoAssistente &estado = m_form->Assistente;
     const QList<QTreeWidgetItem *> sel = lt_Arquivos->selectedItems();
     if (EhServidor()) {
-        const QString arquivo = ArquivoTarefaSeguro(estado.ArquivoTarefa, Raiz ? Raiz() : QString());
+        const QString arquivo = ArquivoTarefaSeguro(estado.ArquivoTarefa, raiz());
         if (arquivo.isEmpty()) {
             MostraErro(QStringLiteral("Arquivo: ") + estado.ArquivoTarefa + QStringLiteral(" não localizado!"));
         } else {
             estado.Situacao = 2;
-            if (LeFormato)
-                LeFormato(arquivo, QFileInfo(arquivo).completeBaseName());
+            LeFormato(arquivo, QFileInfo(arquivo).completeBaseName());
         }
     } else if (!sel.isEmpty()) {
         estado.Situacao = 2;
-        if (LeFormato)
-            LeFormato(sel.first()->text(2), sel.first()->text(0));
+        LeFormato(sel.first()->text(2), sel.first()->text(0));
     } else {
         MostraErro(QStringLiteral("Escolha uma consulta!"));
     }
@@ -144,7 +155,7 @@ void TPaginaAbreFormato::Entra(TIdPagina De)
 
 bool TPaginaAbreFormato::MostraFormatos()
 {
-    const QString raiz = Raiz ? Raiz() : QString();
+    const QString raiz = this->raiz();
     AbreFormato->clear();
     if (!raiz.isEmpty())
         LeArvore(nullptr, raiz);
@@ -153,7 +164,7 @@ bool TPaginaAbreFormato::MostraFormatos()
         LeArvore(nullptr, raiz);
     }
     const bool achou = AbreFormato->topLevelItemCount() > 0;
-    if (achou && PodeAgendar && PodeAgendar()) {
+    if (achou && podeAgendar()) {
         auto *tarefas = new QTreeWidgetItem(AbreFormato, {QStringLiteral("Tarefas agendadas")});
         tarefas->setData(0, RoleImagem, ImagemBiblioteca::Tarefas);
         tarefas->setIcon(0, TfrmImage::Instancia().Icone(ImagemBiblioteca::Tarefas, ImagemBiblioteca::Tarefas));
@@ -200,7 +211,7 @@ void TPaginaAbreFormato::AbreFormatoChange(QTreeWidgetItem *No)
         return;
     }
     PageArvore->setCurrentIndex(0);
-    QString raiz = Raiz ? Raiz() : QString();
+    QString raiz = this->raiz();
     if (!raiz.endsWith(QLatin1Char('/')))
         raiz += QLatin1Char('/');
     LeDiretorio(raiz + NomeDiretorio(No));
@@ -229,7 +240,7 @@ void TPaginaAbreFormato::lt_ArquivosSelecao()
 void TPaginaAbreFormato::lt_ArquivosDblClick()
 {
     const QList<QTreeWidgetItem *> sel = lt_Arquivos->selectedItems();
-    if (sel.isEmpty() || !LeFormato)
+    if (sel.isEmpty())
         return;
     // A double click runs the analysis, also after one was opened to edit.
     if (m_form)

@@ -53,15 +53,16 @@ public:
     static constexpr int RoleImagem = Qt::UserRole + 1;
     static constexpr int RoleNoTarefas = Qt::UserRole + 2;
 
-    // Without a form (tests) the seams below must be set by the caller.
+    // Without a form (tests) the root and the schedule right are set by the caller.
     explicit TPaginaAbreFormato(TfrmLogoAppForm *Form = nullptr);
 
-    // The library root (default: the main form's format folder).
-    std::function<QString()> Raiz;
+    // The library root (default: the main form's format folder as it is when asked).
+    void DefinaRaiz(const QString &Raiz) { m_raiz = Raiz; }
     // Whether the user may schedule tasks (default: the session's schedule right).
-    std::function<bool()> PodeAgendar;
-    // Opens a saved format: its full path and its displayed name.
-    std::function<void(const QString &Caminho, const QString &Nome)> LeFormato;
+    void DefinaPodeAgendar(bool Pode) { m_podeAgendar = Pode; }
+    // Opens a saved format (its full path and its displayed name): FormatoEscolhido, or,
+    // while nobody opens formats, the message that opening is not available.
+    void LeFormato(const QString &Caminho, const QString &Nome);
 
     // Fills the tree; false (after the error box) when the library has no folder even
     // after the default ones were created.
@@ -86,14 +87,9 @@ public:
     void AoMostrarTarefas(std::function<void()> Mostra) override;
     void HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas) override;
 
-    QTreeWidget *AbreFormato = nullptr;
-    QTabWidget *PageArvore = nullptr;
-    QTreeWidget *lt_Arquivos = nullptr;
-    QLabel *BarraNomeArquivo = nullptr;
-    // The scheduled-task frame (page 1).
-    QWidget *frmTarefas1 = nullptr;
-    QLineEdit *ed_Titulo = nullptr;
-    QTabWidget *pc_Principal = nullptr;
+signals:
+    // A saved format is to be opened: its full path and its displayed name.
+    void FormatoEscolhido(const QString &Caminho, const QString &Nome);
 
 protected:
     void *Oferta(std::type_index Tipo) override
@@ -106,7 +102,20 @@ protected:
     void RelejaSelecionada() override;
 
 private:
+    QString raiz() const;
+    bool podeAgendar() const;
     void MostraErro(const QString &Mensagem);
+
+    QTreeWidget *AbreFormato = nullptr;
+    QTabWidget *PageArvore = nullptr;
+    QTreeWidget *lt_Arquivos = nullptr;
+    QLabel *BarraNomeArquivo = nullptr;
+    // The scheduled-task frame (page 1).
+    QWidget *frmTarefas1 = nullptr;
+    QLineEdit *ed_Titulo = nullptr;
+    QTabWidget *pc_Principal = nullptr;
+    std::optional<QString> m_raiz;
+    std::optional<bool> m_podeAgendar;
     void lt_ArquivosSelecao();
 
     TfrmLogoAppForm *m_form = nullptr;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,10 +164,8 @@ void TPaginaGrid::monte()
     ac_Busca->setShortcut(QKeySequence::Find);
     ac_Busca->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(ac_Busca);
-    connect(ac_Busca, &QAction::triggered, this, [this] {
-        if (ExecutaBusca)
-            ExecutaBusca();
-    });
+    // Ctrl+F on this page: a new dynamic filter of the result.
+    connect(ac_Busca, &QAction::triggered, this, [this] { bt_FiltroConsultaGridClick(); });
 
     if (m_dados && !m_modelo)
         m_modelo = new DatasetModel(m_dados, this);
@@ -212,12 +211,10 @@ void TPaginaGrid::monte()
 
     connect(bt_PropriedadeColuna, &QToolButton::clicked, this, [this] {
         AtualizarPropriedadeConsultaMemoria();
-        if (AbrePropriedades)
-            AbrePropriedades();
+        emit PropriedadesPedidas();
     });
     connect(bt_ColunaVirtual, &QToolButton::clicked, this, [this] {
-        if (EditaColunasVirtuais)
-            EditaColunasVirtuais();
+        emit ColunasVirtuaisPedidas();
         if (m_modelo)
             m_modelo->reload();
     });
@@ -233,10 +230,11 @@ TPrefixosColuna TPaginaGrid::Prefixos() const
     return PrefixosProprios;
 }
 
+void TPaginaGrid::DefinaRegras(std::unique_ptr<TRegrasGrid> Regras) { m_regras = std::move(Regras); }
+void TPaginaGrid::DefinaBusca(std::unique_ptr<TBuscaFiltroGrid> Busca) { m_busca = std::move(Busca); }
+
 TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
 {
-    if (BuscaLinhaColuna)
-        return BuscaLinhaColuna;
     if (!dmLogoAppForm || !dmLogoAppForm->Cache.tb_TodosCampos || !dmLogoAppForm->Cache.tb_TodosCampos->isActive())
         return {};
     return BuscaLinhaDaTabela(*dmLogoAppForm->Cache.tb_TodosCampos);
@@ -327,8 +325,8 @@ void TPaginaGrid::estiloCelula(const Dataset &ds, int linha, int campo, int posi
             }
         }
     }
-    if (EstiloRegras)
-        EstiloRegras(ds, linha, campo, estilo);
+    if (m_regras)
+        m_regras->EstiloCelula(ds, linha, campo, estilo);
 }
 
 void TPaginaGrid::RedesenheGrid()
@@ -397,13 +395,12 @@ void TPaginaGrid::gridCellChanged()
 {
     QString texto;
     const QModelIndex atual = Grid->currentIndex();
-    if (ExplicaRegra && atual.isValid() && m_dados) {
+    if (m_regras && atual.isValid() && m_dados) {
         const int linha = m_modelo->data(atual, DatasetModel::RowRole).toInt();
-        texto = ExplicaRegra(*m_dados, linha, m_modelo->fieldAt(atual.column()));
+        texto = m_regras->Explicacao(*m_dados, linha, m_modelo->fieldAt(atual.column()));
     }
     m_status = texto;
-    if (MostraStatus)
-        MostraStatus(texto);
+    emit MensagemStatus(texto);
 }
 
 // ---- totals ---------------------------------------------------------------------------------
@@ -577,8 +574,8 @@ void TPaginaGrid::LimpeFiltro()
     bt_FiltroRegras->setChecked(false);
     bt_AplicarFiltro->setChecked(false);
     bt_AplicarFiltro->setToolTip(QStringLiteral("Ativar o Filtro"));
-    if (m_filtroCompilado && LiberaFiltroVirtual)
-        LiberaFiltroVirtual();
+    if (m_filtroCompilado && m_busca)
+        m_busca->LiberaFiltroVirtual();
     m_filtroCompilado = false;
     if (m_dados)
         DefinaFiltro({});
@@ -596,19 +593,20 @@ void TPaginaGrid::bt_FiltroRegrasClick()
 
 void TPaginaGrid::bt_FiltroConsultaGridClick()
 {
-    if (Busca.DefineTitulo)
-        Busca.DefineTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
-    if (puFlags.RESULTADOALTERADO && Busca.LiberaListas)
-        Busca.LiberaListas();
-    if (!Busca.ExecuteFiltroConsulta || !Busca.ExecuteFiltroConsulta())
+    if (!m_busca)
+        return;
+    m_busca->DefinaTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
+    if (puFlags.RESULTADOALTERADO)
+        m_busca->LiberaListas();
+    if (!m_busca->ExecuteFiltroConsulta())
         return;
     AtiveFiltroNovo();
 }
 
 void TPaginaGrid::AtiveFiltroNovo()
 {
-    if (bt_AplicarFiltro->isChecked() && m_filtroCompilado && LiberaFiltroVirtual) {
-        LiberaFiltroVirtual();
+    if (bt_AplicarFiltro->isChecked() && m_filtroCompilado && m_busca) {
+        m_busca->LiberaFiltroVirtual();
         m_filtroCompilado = false;
     }
     bt_AplicarFiltro->setChecked(true);
@@ -617,11 +615,10 @@ void TPaginaGrid::AtiveFiltroNovo()
 
 void TPaginaGrid::ApliqueFiltroSalvo()
 {
-    if (!m_dados)
+    if (!m_dados || !m_busca)
         return;
-    if (Busca.LiberaListas)
-        Busca.LiberaListas();
-    if (!Busca.ConfirmeFiltroSalvo || !Busca.ConfirmeFiltroSalvo())
+    m_busca->LiberaListas();
+    if (!m_busca->ConfirmeFiltroSalvo())
         return;
     AtiveFiltroNovo();
 }
@@ -637,20 +634,20 @@ void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
         TFiltroGrid f = m_filtro;
         f.Dinamico = Ativa;
         if (Ativa) {
-            if (CompilaFiltroVirtual)
-                m_filtroCompilado = CompilaFiltroVirtual(Busca.ObtemExpressaoFiltro ? Busca.ObtemExpressaoFiltro() : QString());
-            f.Texto = Busca.ObtemFiltro ? Busca.ObtemFiltro() : QString();
+            if (m_busca)
+                m_filtroCompilado = m_busca->CompilaFiltroVirtual(m_busca->ObtemExpressaoFiltro());
+            f.Texto = m_busca ? m_busca->ObtemFiltro() : QString();
             DefinaFiltro(f);
             bt_AplicarFiltro->setEnabled(true);
             bt_AplicarFiltro->setToolTip(QStringLiteral("Desativar o Filtro"));
-            me_Filtros->setPlainText(Busca.DescricaoBusca ? Busca.DescricaoBusca() : QString());
+            me_Filtros->setPlainText(m_busca ? m_busca->DescricaoBusca() : QString());
         } else {
             bt_AplicarFiltro->setToolTip(QStringLiteral("Ativar o Filtro"));
             f.Texto.clear();
             DefinaFiltro(f);
             me_Filtros->setPlainText(DescricaoFiltrosConsulta);
-            if (m_filtroCompilado && LiberaFiltroVirtual)
-                LiberaFiltroVirtual();
+            if (m_filtroCompilado && m_busca)
+                m_busca->LiberaFiltroVirtual();
             m_filtroCompilado = false;
         }
         DefinaTextoSelecionados(TextoSelecionados(m_dados->recordCount()));
@@ -660,9 +657,9 @@ void TPaginaGrid::AplicaFiltroDinamico(bool Ativa)
 
 void TPaginaGrid::RefacaFiltroDinamico()
 {
-    if (!m_dados || !Busca.RefacaFiltro)
+    if (!m_dados || !m_busca)
         return;
-    const bool resta = Busca.RefacaFiltro();
+    const bool resta = m_busca->RefacaFiltro();
     if (!bt_AplicarFiltro->isChecked())
         return;
     if (resta) {
@@ -675,10 +672,10 @@ void TPaginaGrid::RefacaFiltroDinamico()
 
 bool TPaginaGrid::CheckFiltroVirtual(const Dataset &Dados, int Linha)
 {
-    if (!AvaliaFiltroVirtual)
+    if (!m_busca)
         return true;
     QString erro;
-    const bool aceito = AvaliaFiltroVirtual(Dados, Linha, &erro);
+    const bool aceito = m_busca->AvaliaFiltroVirtual(Dados, Linha, &erro);
     if (!erro.isEmpty()) {
         GravaLog(QStringLiteral("CheckFiltroVirtual - Erro: ") + erro);
         return false;
@@ -694,8 +691,8 @@ void TPaginaGrid::DefinaDescricaoFiltros(const QString &Descricao)
 
 bool TPaginaGrid::TrataAcao(TAcaoPagina Acao)
 {
-    if (Acao == TAcaoPagina::Imprimir && ImprimeRelatorio) {
-        ImprimeRelatorio();
+    if (Acao == TAcaoPagina::Imprimir && isSignalConnected(QMetaMethod::fromSignal(&TPaginaGrid::ImpressaoPedida))) {
+        emit ImpressaoPedida();
         return true;
     }
     return TPaginaWidget::TrataAcao(Acao);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -21,20 +22,47 @@ class TGrid;
 class ToxSplitter;
 class TVisoresMemo;
 
-// What the grid page asks of the search form for the dynamic filter.
-struct TBuscaFiltroGrid {
-    std::function<void(const QString &Titulo)> DefineTitulo;
-    std::function<void()> LiberaListas;           // the form builds its rows anew
-    std::function<bool()> ExecuteFiltroConsulta;  // false: cancelled
-    std::function<QString()> ObtemFiltro;         // filter text of the dataset
-    std::function<QString()> ObtemExpressaoFiltro;
-    std::function<QString()> DescricaoBusca;
+// What the grid page asks of the analysis' colouring rules: the style of one cell over
+// the column's colours, the explanation of the rules the cell meets (for the status bar)
+// and whether a record (physical row) meets any rule (the rules filter).
+class TRegrasGrid
+{
+public:
+    virtual ~TRegrasGrid() = default;
+    virtual void EstiloCelula(const ombrix::dataset::Dataset &Dados, int Linha, int Campo,
+                              ombrix::dataset::CellStyle &Estilo) = 0;
+    virtual QString Explicacao(const ombrix::dataset::Dataset &Dados, int Linha, int Campo) = 0;
+    virtual bool RegistroComRegra(const ombrix::dataset::Dataset &Dados, int Linha) = 0;
+};
+
+// What the grid page asks of the search form and of the expression evaluator for the
+// dynamic filter. The defaults are those of a page without a search form.
+class TBuscaFiltroGrid
+{
+public:
+    virtual ~TBuscaFiltroGrid() = default;
+    virtual void DefinaTitulo(const QString &) {}
+    // The form builds its rows anew.
+    virtual void LiberaListas() {}
+    // The form shown over the page's result; false: cancelled.
+    virtual bool ExecuteFiltroConsulta() { return false; }
+    // The filter text for the dataset, the condition over the calculated columns and the
+    // description shown under the grid.
+    virtual QString ObtemFiltro() { return {}; }
+    virtual QString ObtemExpressaoFiltro() { return {}; }
+    virtual QString DescricaoBusca() { return {}; }
     // The result filter saved with the open analysis: the form builds its rows from the
     // columns' saved filters and confirms them (false: nothing to apply).
-    std::function<bool()> ConfirmeFiltroSalvo;
+    virtual bool ConfirmeFiltroSalvo() { return false; }
     // The result's columns changed: the form makes its filter again over the columns
     // present (false: no filter is left).
-    std::function<bool()> RefacaFiltro;
+    virtual bool RefacaFiltro() { return false; }
+    // The evaluator of the condition over the calculated columns: prepared with the form's
+    // expression (false: nothing to evaluate), asked per record (an error text rejects
+    // the record), released when the filter goes.
+    virtual bool CompilaFiltroVirtual(const QString &) { return false; }
+    virtual bool AvaliaFiltroVirtual(const ombrix::dataset::Dataset &, int, QString *) { return true; }
+    virtual void LiberaFiltroVirtual() {}
 };
 
 // What the rest of the workstation asks of the result grid page (its capability): the
@@ -87,6 +115,7 @@ public:
 // one value set on the page's dataset.
 class TPaginaGrid : public TPaginaWidget, public TResultadoGrid
 {
+    Q_OBJECT
 public:
     // Over the result of the open analysis (qr_SQLGrid and its model), following its new
     // results.
@@ -95,59 +124,25 @@ public:
     explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
     ~TPaginaGrid() override;
 
-    // The grid area, the collapsible splitter and the ABC chart panel, left to right. The
-    // panel starts hidden (and with it the splitter's bar): the grid fills the page.
-    QWidget *FundoGrid = nullptr;
-    ToxSplitter *oxSpliterGraficoABC = nullptr;
-    QWidget *pn_GraficoABC = nullptr;
-
-    TGrid *Grid = nullptr;
-    QLabel *lb_Titulo = nullptr;
-    QLabel *LabelGrid = nullptr;
-    QPlainTextEdit *me_Filtros = nullptr;
-    QToolButton *bt_PropriedadeColuna = nullptr, *bt_ColunaVirtual = nullptr, *bt_FiltroRegras = nullptr,
-                *bt_FiltroConsultaGrid = nullptr, *bt_AplicarFiltro = nullptr;
-    QAction *ac_Busca = nullptr;
-    QMenu *pm_Ordem = nullptr;
-
     ombrix::dataset::Dataset *Dados() const override { return m_dados; }
     ombrix::dataset::DatasetModel *Modelo() const override { return m_modelo; }
 
     // ---- inputs -----------------------------------------------------------------------
-    // The grouping list of the statement; " " when the query is not grouped.
-    QString cGroupBy = QStringLiteral(" ");
-    // The description of the query's own filters, shown while no dynamic filter is on.
-    QString DescricaoFiltrosConsulta;
-    // A new result's filter description: kept, and shown in me_Filtros.
+    // A new result's filter description: kept (shown while no dynamic filter is on), and
+    // shown under the grid.
     void DefinaDescricaoFiltros(const QString &Descricao) override;
     // The result-column prefixes: the session's when the data module exists, else these.
     TPrefixosColuna PrefixosProprios{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     TPrefixosColuna Prefixos() const override;
-    // The work-table row of a column; empty: the cache's work table.
-    TBuscaLinhaColuna BuscaLinhaColuna;
 
-    // ---- what other parts of the workstation fill --------------------------------------
-    // Colouring rules of one cell (over the property colours) and their explanation for
-    // the status bar; the rules filter's test of one record (physical row).
-    std::function<void(const ombrix::dataset::Dataset &, int Linha, int Campo, ombrix::dataset::CellStyle &)>
-        EstiloRegras;
-    std::function<QString(const ombrix::dataset::Dataset &, int Linha, int Campo)> ExplicaRegra;
-    std::function<bool(int Linha)> RegistroComRegra;
-    std::function<void()> AbrePropriedades;       // the column properties editor
-    std::function<void()> EditaColunasVirtuais;   // the virtual columns editor
-    std::function<void()> ExecutaBusca;           // Ctrl+F on this page
-    std::function<void(const QString &)> MostraStatus;  // second panel of the status bar
-    std::function<void()> ImprimeRelatorio;       // "Imprimir" on this page: the listing
-    TBuscaFiltroGrid Busca;
-    // The evaluator of the dynamic filter: prepared with the search form's expression,
-    // asked per record (an error text rejects the record), released when the filter goes.
-    std::function<bool(const QString &Expressao)> CompilaFiltroVirtual;
-    std::function<bool(const ombrix::dataset::Dataset &, int Linha, QString *Erro)> AvaliaFiltroVirtual;
-    std::function<void()> LiberaFiltroVirtual;
+    // ---- what the rest of the workstation gives the page (the page keeps them) ---------
+    // The analysis' colouring rules (none: cells keep their columns' colours and the rules
+    // filter keeps every record); the search form and evaluator of the dynamic filter.
+    void DefinaRegras(std::unique_ptr<TRegrasGrid> Regras);
+    void DefinaBusca(std::unique_ptr<TBuscaFiltroGrid> Busca);
 
     // ---- the page ----------------------------------------------------------------------
     void Entra(TIdPagina De) override;
-    bool TrataAcao(TAcaoPagina Acao) override;
 
     // Dresses every column from the work table and the column registry, then the totals
     // and the sort.
@@ -189,7 +184,7 @@ public:
     // filter memo are made again without the conditions of columns that are gone; the
     // filter goes off when nothing is left of it.
     void RefacaFiltroDinamico();
-    bool RegistroComRegraLinha(int Linha) const { return RegistroComRegra ? RegistroComRegra(Linha) : false; }
+    bool RegistroComRegraLinha(int Linha) const { return m_regras && m_dados && m_regras->RegistroComRegra(*m_dados, Linha); }
 
     // The text under the grid ("Selecionados n em hh:mm:ss", "Selecionados n registro(s)").
     void DefinaTextoSelecionados(const QString &Texto) override;
@@ -197,6 +192,7 @@ public:
 
     void DefinaAgrupamento(const QString &GroupBy) override { cGroupBy = GroupBy; }
     QString DescricaoDosFiltrosDaConsulta() const override { return DescricaoFiltrosConsulta; }
+    bool TrataAcao(TAcaoPagina Acao) override;
     QString Titulo() const override;
     void DefinaTitulo(const QString &Texto) override;
     QString TextoFiltros() const override;
@@ -209,10 +205,42 @@ public:
     QList<int> ColunasVisiveis() const override;
     void AcrescenteAposAplicarFiltro(QWidget *Botao) override;
 
+signals:
+    // What the page tells the rest of the workstation: the user asked for the column
+    // properties editor (the grid's widths are in the registry already), for the virtual
+    // columns editor, or for the listing ("Imprimir" on this page); the explanation of the
+    // rules of the current cell changed (for the status bar).
+    void PropriedadesPedidas();
+    void ColunasVirtuaisPedidas();
+    void ImpressaoPedida();
+    void MensagemStatus(const QString &Texto);
+
 protected:
     void *Oferta(std::type_index Tipo) override { return Se<TResultadoGrid>(Tipo, this); }
 
 private:
+    // The grid area, the collapsible splitter and the ABC chart panel, left to right. The
+    // panel starts hidden (and with it the splitter's bar): the grid fills the page.
+    QWidget *FundoGrid = nullptr;
+    ToxSplitter *oxSpliterGraficoABC = nullptr;
+    QWidget *pn_GraficoABC = nullptr;
+
+    TGrid *Grid = nullptr;
+    QLabel *lb_Titulo = nullptr;
+    QLabel *LabelGrid = nullptr;
+    QPlainTextEdit *me_Filtros = nullptr;
+    QToolButton *bt_PropriedadeColuna = nullptr, *bt_ColunaVirtual = nullptr, *bt_FiltroRegras = nullptr,
+                *bt_FiltroConsultaGrid = nullptr, *bt_AplicarFiltro = nullptr;
+    QAction *ac_Busca = nullptr;
+    QMenu *pm_Ordem = nullptr;
+
+    // The grouping list of the statement; " " when the query is not grouped.
+    QString cGroupBy = QStringLiteral(" ");
+    // The description of the query's own filters, shown while no dynamic filter is on.
+    QString DescricaoFiltrosConsulta;
+    std::unique_ptr<TRegrasGrid> m_regras;
+    std::unique_ptr<TBuscaFiltroGrid> m_busca;
+
     // The search form's new filter replaces the one applied.
     void AtiveFiltroNovo();
     // The one place the page sets its record filter on its dataset.

@@ -22,9 +22,6 @@ class TPaginaExecutaFormato : public TPaginaWidget
 public:
     TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
-    // The run rows, one block per source that has any, in the order of the sources.
-    QList<TFichaFiltros *> Fichas;
-
     // The statement of the query once every check passed; none: the step stays. By
     // default running is not available in this version, which is said.
     std::function<std::optional<TIdPagina>()> ConsultaFinal;
@@ -38,6 +35,8 @@ public:
     std::optional<TIdPagina> Avanca() override;
 
 private:
+    // The run rows, one block per source that has any, in the order of the sources.
+    QList<TFichaFiltros *> Fichas;
     QTabWidget *PageFormato = nullptr;
     QWidget *TabFiltros = nullptr, *TabSintese = nullptr, *TabOrdem = nullptr, *TabABC = nullptr;
     QScrollArea *ScrollFiltros = nullptr;

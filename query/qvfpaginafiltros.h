@@ -12,9 +12,6 @@ class TPaginaFiltros : public TPaginaWidget
 public:
     explicit TPaginaFiltros(const TAmbienteConsulta &Ambiente);
 
-    // The sheets, one per source in the order of the sources (in the tabs "PageFiltros").
-    QList<TFichaFiltros *> Fichas;
-
     // Builds the work table of the order, synthesis and ABC choices from the checked
     // fields (the query's FimEscolhaFiltros); stays when that refuses.
     std::optional<TIdPagina> Avanca() override;
@@ -30,5 +27,7 @@ public:
 
 private:
     QTabWidget *PageFiltros = nullptr;
+    // The sheets, one per source in the order of the sources (in the tabs "PageFiltros").
+    QList<TFichaFiltros *> Fichas;
     TAmbienteConsulta m_ambiente;
 };

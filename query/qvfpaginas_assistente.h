@@ -75,9 +75,6 @@ class TPaginaNova : public TPaginaWidget, public TTextosFontes
 public:
     explicit TPaginaNova(const TAmbienteConsulta &Ambiente);
 
-    // The diagram: per source a panel "FONSHAPE"n and its hidden measuring label "FONLABEL"n.
-    QList<QLabel *> PaineisFontes, RotulosFontes;
-
     // Shows or hides the combo of the tables that can be added for a page.
     void TrataComboFontes(TIdPagina Pagina);
     // Closing the drop-down adds the table of the combo's current entry.
@@ -100,6 +97,8 @@ private:
     TComboMultiplaEscolha *cbNovos = nullptr;
     QListWidget *LbFontes = nullptr;  // hidden: display texts of the sources
     QWidget *PanelTabelas = nullptr;
+    // The diagram: per source a panel "FONSHAPE"n and its hidden measuring label "FONLABEL"n.
+    QList<QLabel *> PaineisFontes, RotulosFontes;
     void atualize();
     void moveCbNovos();
     void incluaElemento(const TFonteConsulta &Fonte);

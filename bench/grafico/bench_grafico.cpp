@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     cubo.SetFieldAsSummary("VALOR")->DisplayName = "Valor";
     pagina.PrepareGrafico({});
     pagina.resize(1200, 800);
-    TGraficoCubo &g = *pagina.Grafico;
+    TGraficoCubo &g = *pagina.GraficoDoCubo();
 
     struct Caso {
         const char *nome;

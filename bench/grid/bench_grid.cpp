@@ -88,17 +88,24 @@ int main(int argc, char **argv)
     t.start();
     const double cpu0 = cpuMs();
     TPaginaGrid pagina(&dados);
-    pagina.EstiloRegras = [](const Dataset &ds, int linha, int campo, CellStyle &s) {
-        if (campo == 0 && ds.asInteger(linha, 0) < 5)
-            s.background = Qt::yellow;
+    struct Regras : TRegrasGrid {
+        void EstiloCelula(const Dataset &ds, int linha, int campo, CellStyle &s) override
+        {
+            if (campo == 0 && ds.asInteger(linha, 0) < 5)
+                s.background = Qt::yellow;
+        }
+        QString Explicacao(const Dataset &, int, int) override { return {}; }
+        bool RegistroComRegra(const Dataset &, int) override { return false; }
     };
+    pagina.DefinaRegras(std::make_unique<Regras>());
+    TGrid *grade = pagina.findChild<TGrid *>(QStringLiteral("Grid"));
     pagina.resize(1280, 800);
     const double montada = t.nsecsElapsed() / 1e6, cpuMontada = cpuMs();
     pagina.Entra(TIdPagina::pgGroup);
     const double vestida = t.nsecsElapsed() / 1e6, cpuVestida = cpuMs();
     pagina.show();
     QApplication::processEvents();
-    pagina.Grid->viewport()->repaint();
+    grade->viewport()->repaint();
     const double primeiraPagina = t.nsecsElapsed() / 1e6, cpuPagina = cpuMs();
     // Where the first page's time goes: the widgets and the model, the columns dressed
     // (plan, totals, order), then showing and painting.
@@ -114,14 +121,17 @@ int main(int argc, char **argv)
     puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
     puPropConsulta.Find(QStringLiteral("COLUNA5"))->PP_ORDERBY = QStringLiteral("D2");
     pagina.OrdeneGrid();
-    pagina.Grid->viewport()->repaint();
+    grade->viewport()->repaint();
     linha("two-level sort", t.nsecsElapsed() / 1e6, 1000);
 
-    pagina.Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA2 < 50000 and COLUNA9 = 'Norte'"); };
+    struct Busca : TBuscaFiltroGrid {
+        QString ObtemFiltro() override { return QStringLiteral("COLUNA2 < 50000 and COLUNA9 = 'Norte'"); }
+    };
+    pagina.DefinaBusca(std::make_unique<Busca>());
     t.restart();
     double cpuFiltro = cpuMs();
     pagina.AplicaFiltroDinamico(true);
-    pagina.Grid->viewport()->repaint();
+    grade->viewport()->repaint();
     const double filtro = t.nsecsElapsed() / 1e6;
     cpuFiltro = cpuMs() - cpuFiltro;
     linha("dynamic filter", filtro, 0);
@@ -130,18 +140,18 @@ int main(int argc, char **argv)
     pagina.AplicaFiltroDinamico(false);
 
     // A full screen of cells, painted again (each repaint asks the style hook per cell).
-    pagina.Grid->viewport()->repaint();
+    grade->viewport()->repaint();
     const int vezes = 20;
     t.restart();
     for (int i = 0; i < vezes; ++i) {
         pagina.RedesenheGrid();
-        pagina.Grid->viewport()->repaint();
+        grade->viewport()->repaint();
     }
     linha("paint full screen", t.nsecsElapsed() / 1e6 / vezes, 16);
 
     t.restart();
-    pagina.Grid->scrollToBottom();
-    pagina.Grid->viewport()->repaint();
+    grade->scrollToBottom();
+    grade->viewport()->repaint();
     linha("scroll to last row", t.nsecsElapsed() / 1e6, 0);
 
     const QByteArray n = QByteArray::number(linhas);

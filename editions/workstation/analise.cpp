@@ -435,7 +435,9 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
         else
             GravaFormato(*f, *consulta, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
     };
-    Biblioteca.LeFormato = [&Form, &A](const QString &Caminho, const QString &Nome) { abra(Form, A, Caminho, Nome); };
+    TAssistenteConsulta *consultaAberta = &A;
+    QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
+                     [f, consultaAberta](const QString &Caminho, const QString &Nome) { abra(*f, *consultaAberta, Caminho, Nome); });
     Form.GanchosAssistente.LeFormatoProvisorio = false;
     if (QMenu *salva = Form.MenuExportacao(false); salva && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), salva);

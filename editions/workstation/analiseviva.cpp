@@ -139,7 +139,7 @@ void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina 
             p->SelecionaVisao(layout.Nome);
         ombrix::cube::TCamposCubo campos;
         campos.Visoes.resize(1);
-        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal);
+        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, puPropriedadesConsulta.MEMBROSSELECIONADOS);
         p->ObtemSumariosVisiveis(layout.SumariosVisiveis, layout.Formulas);
         layout.Larguras = p->ObtemLargurasColunas();
         layout.ColunasAbertas = p->ObtemColunasAbertas();

@@ -121,10 +121,7 @@ void PreparePaginaCubo(TfrmLogoAppForm &Form)
         return;
     if (TGraficoCubo *g = p->GraficoDoCubo())
         PrefixosGraficoCubo(Form, *g);
-    TfrmLogoAppForm *f = &Form;
-    p->PrepareConsulta(
-        nomesDoRegistro(Form), [] { return puPropriedadesConsulta.MEMBROSSELECIONADOS; },
-        [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); });
+    p->PrepareConsulta(nomesDoRegistro(Form));
 }
 
 bool FimOrder(TfrmLogoAppForm &Form)

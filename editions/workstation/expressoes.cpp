@@ -14,59 +14,55 @@ using namespace ombrix::query;
 
 namespace {
 
-// The dynamic filter's condition over the calculated columns, compiled once per filter.
-struct TFiltroVirtual {
-    std::unique_ptr<TPSEvDadosResultado> Fonte;
-    TPSEvDatasetList Lista;
-    TPSEvaluator Avaliador;
-};
-
-} // namespace
-
-void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
+// The dynamic filter of a grid page: the search form in its result-filter mode over the
+// page's result, and the condition over the calculated columns, compiled once per filter.
+class TBuscaDaGrade : public TBuscaFiltroGrid
 {
-    g->EditaColunasVirtuais = [g] {
-        if (!g->Dados())
-            return;
-        TColunasVirtuais &cv = ColunasVirtuais();
-        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
-            cv.PrefixoExpressao = dmLogoAppForm->Sessao.contexto().Prefixos.Expressao;
-        else
-            cv.PrefixoExpressao = g->PrefixosProprios.Expressao;
-        cv.SetValores(g->Dados());
-        TfrmCamposExpr f(cv, g->window());
-        f.AposAlterar = [g] {
-            g->TrataColunas();
-            g->RefacaFiltroDinamico();
-        };
-        f.exec();
-    };
+public:
+    TBuscaDaGrade(TfrmLogoAppForm &Main, TPaginaGrid &Pagina) : m_main(Main), m_pagina(Pagina) {}
 
-    auto filtro = std::make_shared<TFiltroVirtual>();
-    g->CompilaFiltroVirtual = [g, filtro](const QString &Expressao) {
-        filtro->Avaliador.SetExpression(QString());
-        if (Expressao.trimmed().isEmpty() || !g->Dados())
+    void DefinaTitulo(const QString &Titulo) override { TfrmBusca::Instancia().setWindowTitle(Titulo); }
+    void LiberaListas() override { TfrmBusca::Instancia().LiberaListas(); }
+    // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
+    bool ExecuteFiltroConsulta() override { return busca().ExecuteFiltroConsulta(m_pagina.window()); }
+    // After the run of a saved analysis the rows start from the saved filters; on the run
+    // page the form stays hidden and its rows are confirmed as they are.
+    bool ConfirmeFiltroSalvo() override
+    {
+        TfrmBusca &b = busca();
+        b.ExecuteFiltroConsulta(m_pagina.window());
+        return b.ConfirmeBusca();
+    }
+    bool RefacaFiltro() override { return busca().RefacaFiltroConsulta(); }
+    QString ObtemFiltro() override { return TfrmBusca::Instancia().ObtemFiltro(); }
+    QString ObtemExpressaoFiltro() override { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); }
+    QString DescricaoBusca() override { return TfrmBusca::Instancia().DescricaoBusca; }
+
+    bool CompilaFiltroVirtual(const QString &Expressao) override
+    {
+        m_avaliador.SetExpression(QString());
+        if (Expressao.trimmed().isEmpty() || !m_pagina.Dados())
             return false;
-        filtro->Fonte = std::make_unique<TPSEvDadosResultado>(*g->Dados());
-        filtro->Lista = {filtro->Fonte.get()};
-        filtro->Avaliador.Datasets = &filtro->Lista;
+        m_fonte = std::make_unique<TPSEvDadosResultado>(*m_pagina.Dados());
+        m_lista = {m_fonte.get()};
+        m_avaliador.Datasets = &m_lista;
         try {
-            filtro->Avaliador.SetExpression(Expressao);
+            m_avaliador.SetExpression(Expressao);
         } catch (const ombrix::Erro &) {
             return false;
         }
-        return filtro->Avaliador.Compiled();
-    };
-    g->AvaliaFiltroVirtual = [filtro](const ombrix::dataset::Dataset &, int Linha, QString *Erro) {
+        return m_avaliador.Compiled();
+    }
+    bool AvaliaFiltroVirtual(const ombrix::dataset::Dataset &, int Linha, QString *Erro) override
+    {
         // A condition over a column removed since goes with it, as the dataset's own
         // filter drops a condition naming a removed field.
-        if (!filtro->Fonte || !filtro->Fonte->CamposPresentes())
+        if (!m_fonte || !m_fonte->CamposPresentes())
             return true;
-        filtro->Fonte->SetRow(Linha);
+        m_fonte->SetRow(Linha);
         TPSEvResult r;
         try {
-            filtro->Avaliador.Evaluate(r);
+            m_avaliador.Evaluate(r);
         } catch (const ombrix::Erro &e) {
             *Erro = e.mensagem();
             return false;
@@ -76,38 +72,47 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
             return false;
         }
         return r.BoolValue;
-    };
-    g->LiberaFiltroVirtual = [filtro] { filtro->Fonte.reset(); };
+    }
+    void LiberaFiltroVirtual() override { m_fonte.reset(); }
 
-    // The search form in its result-filter mode.
-    g->Busca.DefineTitulo = [](const QString &Titulo) { TfrmBusca::Instancia().setWindowTitle(Titulo); };
-    g->Busca.LiberaListas = [] { TfrmBusca::Instancia().LiberaListas(); };
-    // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
-    auto busca = [g, &Main]() -> TfrmBusca & {
+private:
+    TfrmBusca &busca()
+    {
         TfrmBusca &b = TfrmBusca::Instancia();
-        b.PaginaExecucao = [&Main] { return Main.PaginaAtual() == TIdPagina::pgExecutaFormato; };
-        b.DataSet = g->Dados();
-        b.DescricaoConsulta = g->DescricaoFiltrosConsulta;
-        if (auto *a = Main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
+        TfrmLogoAppForm *main = &m_main;
+        b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
+        b.DataSet = m_pagina.Dados();
+        b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
+        if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
-            b.Prefixos = dmLogoAppForm->Sessao.contexto().Prefixos;
-        else
-            b.Prefixos = g->PrefixosProprios;
+        b.Prefixos = m_pagina.Prefixos();
         return b;
-    };
-    g->Busca.ExecuteFiltroConsulta = [g, busca] { return busca().ExecuteFiltroConsulta(g->window()); };
-    // After the run of a saved analysis the rows start from the saved filters; on the run
-    // page the form stays hidden and its rows are confirmed as they are.
-    g->Busca.ConfirmeFiltroSalvo = [g, busca] {
-        TfrmBusca &b = busca();
-        b.ExecuteFiltroConsulta(g->window());
-        return b.ConfirmeBusca();
-    };
-    g->Busca.RefacaFiltro = [busca] { return busca().RefacaFiltroConsulta(); };
-    g->Busca.ObtemFiltro = [] { return TfrmBusca::Instancia().ObtemFiltro(); };
-    g->Busca.ObtemExpressaoFiltro = [] { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); };
-    g->Busca.DescricaoBusca = [] { return TfrmBusca::Instancia().DescricaoBusca; };
-    // Ctrl+F on the grid: a new dynamic filter of the result.
-    g->ExecutaBusca = [g] { g->bt_FiltroConsultaGridClick(); };
+    }
+
+    TfrmLogoAppForm &m_main;
+    TPaginaGrid &m_pagina;
+    std::unique_ptr<TPSEvDadosResultado> m_fonte;
+    TPSEvDatasetList m_lista;
+    TPSEvaluator m_avaliador;
+};
+
+} // namespace
+
+void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
+{
+    QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g] {
+        if (!g->Dados())
+            return;
+        TColunasVirtuais &cv = ColunasVirtuais();
+        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+        cv.PrefixoExpressao = g->Prefixos().Expressao;
+        cv.SetValores(g->Dados());
+        TfrmCamposExpr f(cv, g->window());
+        f.AposAlterar = [g] {
+            g->TrataColunas();
+            g->RefacaFiltroDinamico();
+        };
+        f.exec();
+    });
+    g->DefinaBusca(std::make_unique<TBuscaDaGrade>(Main, *g));
 }

@@ -10,6 +10,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpropriedade.h"
 #include "output/qvuregras.h"
+#include "query/qvfbusca.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvumontaconsulta.h"
 
@@ -19,31 +20,54 @@
 #include <QToolButton>
 #include <memory>
 
+namespace {
+
+// The analysis' colouring rules, compiled once per page; the compiled form recompiles by
+// itself when the list or the result changes.
+class TRegrasDaAnalise : public TRegrasGrid
+{
+public:
+    explicit TRegrasDaAnalise(std::shared_ptr<TAplicaRegras> Regras) : m_regras(std::move(Regras)) {}
+    void EstiloCelula(const ombrix::dataset::Dataset &Dados, int Linha, int Campo,
+                      ombrix::dataset::CellStyle &Estilo) override
+    {
+        m_regras->EstiloCelula(Dados, Linha, Campo, Estilo);
+    }
+    QString Explicacao(const ombrix::dataset::Dataset &Dados, int Linha, int Campo) override
+    {
+        return m_regras->ExplicacaoRegras(Dados, Linha, Campo);
+    }
+    bool RegistroComRegra(const ombrix::dataset::Dataset &Dados, int Linha) override
+    {
+        return m_regras->RegistroComRegra(Dados, Linha);
+    }
+
+private:
+    std::shared_ptr<TAplicaRegras> m_regras;
+};
+
+} // namespace
+
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
 {
     auto *g = CriaPaginaGridComCubo(Form);
-    // One compiled form of the rule list per page; it recompiles by itself when the list
-    // or the result changes.
     auto regras = std::make_shared<TAplicaRegras>(oRegras);
-    g->EstiloRegras = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo,
-                               ombrix::dataset::CellStyle &Estilo) { regras->EstiloCelula(ds, Linha, Campo, Estilo); };
-    g->ExplicaRegra = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo) {
-        return regras->ExplicacaoRegras(ds, Linha, Campo);
-    };
-    g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && regras->RegistroComRegra(*g->Dados(), Linha); };
-    g->MostraStatus = [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); };
-    g->AbrePropriedades = [regras, g] {
+    g->DefinaRegras(std::make_unique<TRegrasDaAnalise>(regras));
+    QObject::connect(g, &TPaginaGrid::MensagemStatus, &Form, [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); });
+    QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g] {
         TContextoPropriedades c;
         c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;
-        if (ExecutePropriedadesConsulta(oRegras, g->bt_FiltroRegras, c)) {
+        if (ExecutePropriedadesConsulta(oRegras, nullptr, c)) {
+            // The rules filter is there to press while the analysis has rules.
+            g->HabilitaFiltroRegras(!oRegras.isEmpty());
             regras->Invalida();
             g->TrataColunas();
             g->RedesenheGrid();
         }
-    };
+    });
     // "Ver totais em tela  (Colunas Virtuais)": the tick of the main form's menu, also when
     // the saved preferences set it, decides whether the page totals its virtual columns.
     g->MnTotaisColVirtualClick(Form.TotaisColVirtual());
@@ -51,10 +75,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
                      [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     InstalaRelatorio(Form, *g);
     LigueExpressoesGrid(Form, g);
-    Form.GanchosAssistente.DeixaResultado = [&Form, g](bool Pacote) {
+    Form.GanchosAssistente.DeixaResultado = [&Form](bool Pacote) {
         RestauraGraficoABCPacote(Form, std::nullopt);
-        if (g->Busca.LiberaListas)
-            g->Busca.LiberaListas();
+        TfrmBusca::Instancia().LiberaListas();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
     };

@@ -372,7 +372,7 @@ void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Iten
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
 {
     TfrmLogoAppForm *f = &Form;
-    Grid.ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
+    QObject::connect(&Grid, &TPaginaGrid::ImpressaoPedida, &Grid, [f] { Imprima(*f, nullptr, QString(), 0); });
 }
 
 ::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)

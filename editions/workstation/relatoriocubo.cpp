@@ -76,8 +76,7 @@ TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, con
         o.Filtro = AdicioneExcecoesFiltro(c.Modelo(), o.Filtro,
                                           [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
         o.Modo = Form.ModoImpressaoCubo(Sender);
-        if (auto imagem = c.ImagemDoGrafico())
-            o.Grafico = imagem;
+        o.Grafico = [p = &c](QSize Tamanho) { return p->ImagemDoGrafico(Tamanho); };
     }
     return o;
 }
@@ -153,6 +152,8 @@ void RegistraRelatorioCubo()
     auto *p = new TPaginaDecisor;
     RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm *f = &Form;
-    p->ImprimeRelatorio = [f] { Imprima(*f, nullptr, QString(), 0); };
+    QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f] { Imprima(*f, nullptr, QString(), 0); });
+    // The page's messages (moves, formulas, export) go to the main form's message line.
+    QObject::connect(p, &TPaginaDecisor::Aviso, p, [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); });
     return p;
 }

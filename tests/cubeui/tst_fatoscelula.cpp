@@ -6,6 +6,7 @@
 #include "cube/qvcgradepivo.h"
 #include "cube/qvctextoscubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "tests/common/componentes.h"
 #include "tests/cubeui/fixturecubo.h"
 
 #include <QDialogButtonBox>
@@ -57,7 +58,7 @@ struct Pagina {
         };
     }
     TGridInfo &m() { return pagina.Modelo(); }
-    TGradePivo &grade() { return *pagina.CubeGrid; }
+    TGradePivo &grade() { return *ombrix::test::componente<TGradePivo>(pagina, "CubeGrid"); }
     TLabelNode *rotulo(const QString &legenda)
     {
         for (const auto &l : m().RowTree())

@@ -3,6 +3,7 @@
 // dimension areas' drop, and the look of total cells.
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "tests/common/componentes.h"
 #include "tests/cubeui/fixturecubo.h"
 
 #include <QMimeData>
@@ -195,7 +196,7 @@ void TstGradePivo::fundoDosTotais()
     pagina.resize(900, 600);
     pagina.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pagina));
-    TGradePivo &g = *pagina.CubeGrid;
+    TGradePivo &g = *ombrix::test::componente<TGradePivo>(pagina, "CubeGrid");
     const QImage imagem = g.viewport()->grab().toImage();
     auto pixel = [&](int coluna, int linha) {
         const QRect r = g.RetanguloCelula(coluna, linha);

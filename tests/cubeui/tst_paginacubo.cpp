@@ -5,6 +5,7 @@
 #include "cube/qvcgradepivo.h"
 #include "cube/qvegrcub.h"
 #include "cube/qvfpaginadecisor.h"
+#include "tests/common/componentes.h"
 #include "tests/cubeui/fixturecubo.h"
 
 #include "platform/interaction.h"
@@ -45,7 +46,7 @@ struct Pagina {
     explicit Pagina(const TPreparaCubo &Entrada = {})
     {
         preencheVendas(fonte);
-        pagina.Nomes = nomesVendas(&log);
+        pagina.PrepareConsulta(nomesVendas(&log));
         mapeiaVendas(pagina.Cubo(), fonte);
         pagina.resize(900, 600);
         pagina.PrepareGrafico(Entrada);
@@ -74,13 +75,13 @@ struct Pagina {
                 partes.prepend(m().LabelCaption(l));
             QStringList valores;
             for (int c = 0; c < m().DataColumnCount(); ++c)
-                valores << pagina.CubeGrid->TextoDado(r, c);
+                valores << ombrix::test::componente<TGradePivo>(pagina, "CubeGrid")->TextoDado(r, c);
             out << partes.join("/") + " = " + valores.join(" | ");
         }
         QStringList legendas;
         for (int c = 0; c < m().DataColumnCount(); ++c)
-            legendas << pagina.CubeGrid->LegendaDados(c, 0) + "." + pagina.CubeGrid->LegendaDados(c, 1) + "." +
-                            pagina.CubeGrid->LegendaDados(c, 2);
+            legendas << ombrix::test::componente<TGradePivo>(pagina, "CubeGrid")->LegendaDados(c, 0) + "." + ombrix::test::componente<TGradePivo>(pagina, "CubeGrid")->LegendaDados(c, 1) + "." +
+                            ombrix::test::componente<TGradePivo>(pagina, "CubeGrid")->LegendaDados(c, 2);
         out << legendas.join(" | ");
         return out;
     }
@@ -90,7 +91,7 @@ struct Pagina {
         TPreparaCubo e;
         e.Versao = 4;
         TVisaoCubo v;
-        pagina.SalvaDimensao(v, e.Campos.DimensoesComTotal);
+        pagina.SalvaDimensao(v, e.Campos.DimensoesComTotal, false);
         e.Campos.Visoes = {v};
         e.Campos.NomesVisao = NomesVisao;
         e.LinhasAbertas = pagina.ObtemLinhasAbertas();
@@ -128,8 +129,8 @@ void TstPaginaCubo::idaEVolta()
     // A layout: products before regions on rows, Norte's products open, Leste hidden,
     // products by name descending, B grouped, the average shown beside the sum, a formula
     // with a mask, and a wider first data column.
-    a.pagina.Areas->Move(a.m().DimStates().FindByName("PRODUTO")->DimIndex(), dgRow, 0);
-    a.pagina.Areas->Move(a.m().DimStates().FindByName("REGIAO")->DimIndex(), dgRow, 0);
+    ombrix::test::componente<TAreasDimensoes>(a.pagina, "AreasDimensoes")->Move(a.m().DimStates().FindByName("PRODUTO")->DimIndex(), dgRow, 0);
+    ombrix::test::componente<TAreasDimensoes>(a.pagina, "AreasDimensoes")->Move(a.m().DimStates().FindByName("REGIAO")->DimIndex(), dgRow, 0);
     TDimensionState *regiao = a.m().DimStates().FindByName("REGIAO");
     TDimensionState *produto = a.m().DimStates().FindByName("PRODUTO");
     produto->SetSortType(dsNameDesc);
@@ -145,9 +146,9 @@ void TstPaginaCubo::idaEVolta()
     TSummaryInfo *dobro = a.m().SummarySettings().AddCalculated("Dobro", "\"Valor\"*2");
     dobro->Functions[0].Sub[0].FormatString = "0.0";
     a.m().SummariesChanged(false);
-    a.pagina.CubeGrid->DefineLarguraColuna(a.pagina.CubeGrid->ColunasCabecalho(), 150);
+    ombrix::test::componente<TGradePivo>(a.pagina, "CubeGrid")->DefineLarguraColuna(ombrix::test::componente<TGradePivo>(a.pagina, "CubeGrid")->ColunasCabecalho(), 150);
     // The masks a restore applies, applied here too.
-    CarregaMascara(a.m(), a.pagina.Nomes);
+    CarregaMascara(a.m(), a.pagina.Nomes());
     const QStringList antes = a.quadro();
     QVERIFY(antes.join("\n").contains("Norte/B"));
     QVERIFY(!antes.join("\n").contains("Leste"));
@@ -179,13 +180,13 @@ void TstPaginaCubo::textosAbertos()
     QCOMPARE(a.pagina.ObtemLinhasAbertas(), QString("+;"));
     QCOMPARE(a.pagina.ObtemColunasAbertas(), QString("+;"));   // nothing can open
     a.pagina.bt_ExpandeTudoClick();
-    QVERIFY(!a.pagina.bt_ExpandeTudo->isEnabled());
-    QVERIFY(a.pagina.bt_RecolheTudo->isEnabled());
+    QVERIFY(!ombrix::test::componente<QToolButton>(a.pagina, "bt_ExpandeTudo")->isEnabled());
+    QVERIFY(ombrix::test::componente<QToolButton>(a.pagina, "bt_RecolheTudo")->isEnabled());
     // Three open, none closed: the closed list is the shorter one.
     QCOMPARE(a.pagina.ObtemLinhasAbertas(), QString("-;"));
     a.m().CollapseNode(a.rotulo("Sul"), false);
     QCOMPARE(a.pagina.ObtemLinhasAbertas(), QString("-;001;"));
-    QVERIFY(a.pagina.bt_ExpandeTudo->isEnabled());
+    QVERIFY(ombrix::test::componente<QToolButton>(a.pagina, "bt_ExpandeTudo")->isEnabled());
     // "-;001;" restores: all open, then Sul closed.
     TPreparaCubo e = a.salva();
     Pagina b(e);
@@ -201,16 +202,16 @@ void TstPaginaCubo::visoesNomeadas()
     Pagina a;
     QVERIFY(a.pagina.SalvaVisao("Vendas"));
     QCOMPARE(a.pagina.VisaoAtual(), QString("Vendas"));
-    a.pagina.Areas->Move(a.m().DimStates().FindByName("MES")->DimIndex(), dgPage, 0);
+    ombrix::test::componente<TAreasDimensoes>(a.pagina, "AreasDimensoes")->Move(a.m().DimStates().FindByName("MES")->DimIndex(), dgPage, 0);
     QVERIFY(a.pagina.SalvaVisao("Sem mês"));
-    const QList<QAction *> itens = a.pagina.MenuVisoes->actions();
+    const QList<QAction *> itens = ombrix::test::componente<QMenu>(a.pagina, "MenuVisoes")->actions();
     QCOMPARE(itens.first()->text(), QString("Vendas"));
     QVERIFY(itens.at(1)->isChecked());
     // Selecting a view applies it.
     a.pagina.SelecionaVisao("Vendas");
     QCOMPARE(a.m().ColumnDims().size(), size_t(1));
     // The view already current, picked again after the layout changed, is applied again.
-    a.pagina.Areas->Move(a.m().DimStates().FindByName("MES")->DimIndex(), dgPage, 0);
+    ombrix::test::componente<TAreasDimensoes>(a.pagina, "AreasDimensoes")->Move(a.m().DimStates().FindByName("MES")->DimIndex(), dgPage, 0);
     QCOMPARE(a.m().ColumnDims().size(), size_t(0));
     a.pagina.SelecionaVisao("Vendas");
     QCOMPARE(a.m().ColumnDims().size(), size_t(1));
@@ -252,11 +253,11 @@ void TstPaginaCubo::visoesNomeadas()
     // Refused without a dimension inside the cube.
     ombrix::TestResponder resposta;
     for (int dim : std::vector<int>(d.m().RowDims()))
-        d.pagina.Areas->Move(dim, dgPage, 0);
+        ombrix::test::componente<TAreasDimensoes>(d.pagina, "AreasDimensoes")->Move(dim, dgPage, 0);
     for (int dim : std::vector<int>(d.m().ColumnDims()))
-        d.pagina.Areas->Move(dim, dgPage, 0);
+        ombrix::test::componente<TAreasDimensoes>(d.pagina, "AreasDimensoes")->Move(dim, dgPage, 0);
     QString aviso;
-    d.pagina.Mensagem = [&](const QString &t) { aviso = t; };
+    QObject::connect(&d.pagina, &TPaginaDecisor::Aviso, &d.pagina, [&](const QString &t) { aviso = t; });
     QVERIFY(!d.pagina.SalvaVisao("Vazia"));
     QCOMPARE(aviso, QString("Para salvar uma visão é necessário ter ao menos uma dimensão posicionada dentro do Cubo."));
 }
@@ -284,10 +285,10 @@ void TstPaginaCubo::mascaras()
     QCOMPARE(valor->Functions[0].Sub[0].FormatString, QString("#,##0.0"));
     valor->Functions[0].Sub[0].FormatString = "0.00";
     valor->Functions[1].Sub[0].FormatString = "0";
-    CarregaMascara(a.m(), a.pagina.Nomes);
+    CarregaMascara(a.m(), a.pagina.Nomes());
     QCOMPARE(valor->Functions[0].Sub[0].FormatString, QString("#,##0.0"));
     QCOMPARE(valor->Functions[1].Sub[0].FormatString, QString("0"));
-    TNomesCubo semMascara = a.pagina.Nomes;
+    TNomesCubo semMascara = a.pagina.Nomes();
     semMascara.Mascara = nullptr;
     valor->Functions[2].Sub[0].FormatString = "0.00";
     CarregaMascara(a.m(), semMascara);
@@ -318,8 +319,8 @@ void TstPaginaCubo::entradaRuim()
     QVERIFY(a.log.contains("Erro incluindo sumario Nome: Ruim, Formula: \"Valor\"+*"));
     QVERIFY(!a.quadro().join("\n").contains("Sul"));
     QVERIFY(a.rotulo("Norte"));
-    QCOMPARE(a.pagina.CubeGrid->LarguraColuna(0), 100);
-    QCOMPARE(a.pagina.CubeGrid->LarguraColuna(2), a.pagina.CubeGrid->LarguraPadrao());
+    QCOMPARE(ombrix::test::componente<TGradePivo>(a.pagina, "CubeGrid")->LarguraColuna(0), 100);
+    QCOMPARE(ombrix::test::componente<TGradePivo>(a.pagina, "CubeGrid")->LarguraColuna(2), ombrix::test::componente<TGradePivo>(a.pagina, "CubeGrid")->LarguraPadrao());
     QCOMPARE(a.pagina.VisaoAtual(), VisaoNenhuma);
 }
 
@@ -361,7 +362,7 @@ void TstPaginaCubo::exportaPlanilha()
 
     // The page's button: a name typed without an extension gets ".xls", and the user is told.
     ombrix::TestResponder resposta;
-    a.pagina.EscolheArquivoPlanilha = [&] { return dir.filePath("semextensao"); };
+    resposta.fileAnswers << dir.filePath("semextensao");
     a.pagina.ExportaPlanilha();
     QVERIFY(QFile::exists(dir.filePath("semextensao.xls")));
     QVERIFY(!QFile::exists(dir.filePath("semextensao")));
@@ -465,7 +466,7 @@ void TstPaginaCubo::sumarioDeTexto()
     if (erro.isEmpty()) {
         QVERIFY(pagina.Cubo().Active());
         QCOMPARE(pagina.Modelo().RowLeafCount(), 4);
-        QVERIFY(!pagina.CubeGrid->TextoDado(0, 0).isEmpty());
+        QVERIFY(!ombrix::test::componente<TGradePivo>(pagina, "CubeGrid")->TextoDado(0, 0).isEmpty());
     } else {
         mapeiaVendas(pagina.Cubo(), fonte);
         pagina.PrepareGrafico({});

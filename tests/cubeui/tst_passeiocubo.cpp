@@ -86,14 +86,14 @@ private slots:
         QCOMPARE(m.RowDims().size(), size_t(1));
         QCOMPARE(m.ColumnDims().size(), size_t(1));
         QVERIFY(m.RowLeafCount() > 1);
-        QVERIFY(cubo->CubeGrid->TextoDado(m.RowLeafCount() - 1, m.DataColumnCount() - 1).size() > 0);
+        QVERIFY(ombrix::test::componente<TGradePivo>(*cubo, "CubeGrid")->TextoDado(m.RowLeafCount() - 1, m.DataColumnCount() - 1).size() > 0);
 
         // The state to the rows, under the city: the cities open into their states.
-        cubo->Areas->Move(m.ColumnDims().front(), dgRow, 1);
+        ombrix::test::componente<TAreasDimensoes>(*cubo, "AreasDimensoes")->Move(m.ColumnDims().front(), dgRow, 1);
         QCOMPARE(m.RowDims().size(), size_t(2));
         TLabelNode *primeira = m.RowTree().front().get();
-        const QRect botao = cubo->CubeGrid->RetanguloBotao(primeira, false);
-        QTest::mouseClick(cubo->CubeGrid->viewport(), Qt::LeftButton, {}, botao.center());
+        const QRect botao = ombrix::test::componente<TGradePivo>(*cubo, "CubeGrid")->RetanguloBotao(primeira, false);
+        QTest::mouseClick(ombrix::test::componente<TGradePivo>(*cubo, "CubeGrid")->viewport(), Qt::LeftButton, {}, botao.center());
         QVERIFY(primeira->IsExpanded());
         // Hide the first city; a formula; a named view; the export.
         const int antes = m.RowLeafCount();
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(m.RowLeafCount() < antes);
         const QString soma = m.SummarySettings().Items(0)->DisplayName;
         m.SummarySettings().AddCalculated(QStringLiteral("Dobro"), QStringLiteral("\"%1\"*2").arg(soma));
-        QVERIFY(cubo->CubeGrid->LegendaDados(m.DataColumnCount() - 1, 0) == QStringLiteral("Dobro"));
+        QVERIFY(ombrix::test::componente<TGradePivo>(*cubo, "CubeGrid")->LegendaDados(m.DataColumnCount() - 1, 0) == QStringLiteral("Dobro"));
         QVERIFY(cubo->SalvaVisao(QStringLiteral("Minha visão")));
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Minha visão"));
         QTemporaryDir dir;
@@ -142,17 +142,17 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
         // The "Gráfico" tab: the chart of the pivot, one category per city; its options
         // go into a saved analysis and come back from it.
-        cubo->PageControl->setCurrentWidget(cubo->Grafico);
-        QCOMPARE(cubo->PageControl->tabText(cubo->PageControl->currentIndex()), QStringLiteral("Gráfico"));
-        QVERIFY(!cubo->Grafico->Chart()->series().isEmpty());
+        ombrix::test::componente<QTabWidget>(*cubo, "PageControl")->setCurrentWidget(cubo->GraficoDoCubo());
+        QCOMPARE(ombrix::test::componente<QTabWidget>(*cubo, "PageControl")->tabText(ombrix::test::componente<QTabWidget>(*cubo, "PageControl")->currentIndex()), QStringLiteral("Gráfico"));
+        QVERIFY(!cubo->GraficoDoCubo()->Chart()->series().isEmpty());
         const auto membros = std::count_if(m.RowTree().begin(), m.RowTree().end(), [](const auto &l) { return !l->IsTotal(); });
-        QCOMPARE(cubo->Grafico->Dados().Categorias.size(), qsizetype(membros));
-        cubo->Grafico->SetTipo(TTipoGrafico::Pizza);
+        QCOMPARE(cubo->GraficoDoCubo()->Dados().Categorias.size(), qsizetype(membros));
+        cubo->GraficoDoCubo()->SetTipo(TTipoGrafico::Pizza);
         TDocumentoAnalise doc;
         GraveGraficoCubo(form, doc);
         QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
         QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
-        cubo->Grafico->SetTipo(TTipoGrafico::Pontos);
+        cubo->GraficoDoCubo()->SetTipo(TTipoGrafico::Pontos);
         LeiaGraficoCubo(doc);
         QCOMPARE(ConfiguracaoGraficoCubo().Tipo, TTipoGrafico::Pizza);
 

@@ -37,7 +37,8 @@ class TstAbreFormato : public QObject
     {
         f.DefinePastaFormatos(m_pasta);
         f.MudaPagina(TIdPagina::pgAbreFormato);
-        m_pagina->LeFormato = [&abertos](const QString &c, const QString &n) { abertos << c << n; };
+        QObject::connect(m_pagina, &TPaginaAbreFormato::FormatoEscolhido, m_pagina,
+                         [&abertos](const QString &c, const QString &n) { abertos << c << n; });
         m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
     }
 
@@ -89,9 +90,9 @@ private slots:
         TfrmLogoAppForm f;
         QStringList abertos;
         naBiblioteca(f, abertos);
-        QCOMPARE(m_pagina->lt_Arquivos->topLevelItemCount(), 1);
+        QCOMPARE(ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItemCount(), 1);
         if (selecao)
-            m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
+            ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItem(0)->setSelected(true);
         if (!tarefa.isEmpty())
             f.Assistente.ArquivoTarefa = m_dados.path() + QLatin1Char('/') + tarefa;
         f.tbAvancarClick(ombrix::test::componente<QToolButton>(f, "tbAvancar"));
@@ -129,16 +130,16 @@ private slots:
         naBiblioteca(f, abertos);
         f.show();
         QApplication::setActiveWindow(&f);
-        m_pagina->lt_Arquivos->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), m_pagina->lt_Arquivos);
-        QTest::keyClick(m_pagina->lt_Arquivos, Qt::Key_Return);
+        ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos"));
+        QTest::keyClick(ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos"), Qt::Key_Return);
         QVERIFY(abertos.isEmpty()); // nothing selected: only the focus moves
         QVERIFY(f.PassagemAutomatica());
-        QVERIFY(QApplication::focusWidget() != m_pagina->lt_Arquivos);
+        QVERIFY(QApplication::focusWidget() != ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos"));
 
-        m_pagina->lt_Arquivos->setFocus();
-        m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
-        QTest::keyClick(m_pagina->lt_Arquivos, Qt::Key_Return);
+        ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->setFocus();
+        ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos"), Qt::Key_Return);
         QCOMPARE(abertos, (QStringList{m_formato, QStringLiteral("Mensal")}));
         QCOMPARE(f.Assistente.Situacao, 2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
@@ -158,14 +159,14 @@ private slots:
         f.DefinePastaFormatos(m_pasta);
         f.MudaPagina(TIdPagina::pgAbreFormato);
         m_pagina->LeDiretorio(m_pasta + QStringLiteral("/Venda"));
-        m_pagina->lt_Arquivos->topLevelItem(0)->setSelected(true);
+        ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItem(0)->setSelected(true);
         QTest::mouseClick(ombrix::test::componente<QToolButton>(f, "tbEditar"), Qt::LeftButton);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgAbreFormato);
         QCOMPARE(f.Assistente.Situacao, 0);
         QCOMPARE(r.messages.size(), 2);
         QCOMPARE(r.messages.at(0).text, QStringLiteral("Confirma abrir e editar este formato?"));
         QVERIFY(r.messages.at(1).text.contains(QStringLiteral("ainda não está disponível")));
-        QVERIFY(m_pagina->lt_Arquivos->topLevelItem(0)->isSelected());
+        QVERIFY(ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItem(0)->isSelected());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "formats/qvubiblioteca.h"
 #include "platform/interaction.h"
 
+#include "tests/common/componentes.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -68,8 +69,8 @@ private:
 std::unique_ptr<TPaginaAbreFormato> TstBiblioteca::pagina(const QString &raiz, bool agenda)
 {
     auto p = std::make_unique<TPaginaAbreFormato>();
-    p->Raiz = [raiz] { return raiz; };
-    p->PodeAgendar = [agenda] { return agenda; };
+    p->DefinaRaiz(raiz);
+    p->DefinaPodeAgendar(agenda);
     return p;
 }
 
@@ -81,14 +82,14 @@ void TstBiblioteca::novaRaizGanhaPastasPadrao()
     auto p = pagina(raiz);
     QVERIFY(p->MostraFormatos());
     QVERIFY(r.messages.isEmpty());
-    QCOMPARE(textos(p->AbreFormato), QStringList({"Administrativo", "Cadastro", "Financeiro", "Venda"}));
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")), QStringList({"Administrativo", "Cadastro", "Financeiro", "Venda"}));
     for (const QString &s : PastasPadraoBiblioteca())
         QVERIFY(QFileInfo(raiz + QLatin1Char('/') + s).isDir());
     // The first node is chosen, and its (empty) folder is shown.
-    QCOMPARE(p->AbreFormato->currentItem(), p->AbreFormato->topLevelItem(0));
-    QCOMPARE(p->AbreFormato->topLevelItem(0)->data(0, TPaginaAbreFormato::RoleImagem).toInt(), 1);
-    QCOMPARE(p->PageArvore->currentIndex(), 0);
-    QCOMPARE(p->lt_Arquivos->topLevelItemCount(), 0);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->currentItem(), ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItem(0));
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItem(0)->data(0, TPaginaAbreFormato::RoleImagem).toInt(), 1);
+    QCOMPARE(ombrix::test::componente<QTabWidget>(*p, "PageArvore")->currentIndex(), 0);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItemCount(), 0);
 }
 
 void TstBiblioteca::arvoreDePastas()
@@ -102,16 +103,16 @@ void TstBiblioteca::arvoreDePastas()
     QVERIFY(p->MostraFormatos());
     // Name order ignoring case, hidden folders left out, any depth; no default folders
     // when the library already has some.
-    QCOMPARE(textos(p->AbreFormato), QStringList({"Alfa", "beta", "gama"}));
-    QTreeWidgetItem *alfa = p->AbreFormato->topLevelItem(0);
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")), QStringList({"Alfa", "beta", "gama"}));
+    QTreeWidgetItem *alfa = ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItem(0);
     QCOMPARE(textosFilhos(alfa), QStringList({"beta", "Zeta"}));
     QCOMPARE(textosFilhos(alfa->child(0)), QStringList({"Fundo"}));
     QCOMPARE(TPaginaAbreFormato::NomeDiretorio(alfa->child(0)->child(0)), QStringLiteral("Alfa/beta/Fundo/"));
     QCOMPARE(TPaginaAbreFormato::NomeDiretorio(alfa, QStringLiteral("x")), QStringLiteral("Alfa/x"));
     // A format lying in the root itself is in no folder of the tree.
-    for (QTreeWidgetItem *n : p->AbreFormato->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
-        p->AbreFormato->setCurrentItem(n);
-        QVERIFY(!textos(p->lt_Arquivos).contains(QStringLiteral("solto")));
+    for (QTreeWidgetItem *n : ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->setCurrentItem(n);
+        QVERIFY(!textos(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")).contains(QStringLiteral("solto")));
     }
 }
 
@@ -126,28 +127,28 @@ void TstBiblioteca::formatosDaPasta()
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Administrativo"))); // the first node
     auto p = pagina(dir.path());
     QVERIFY(p->MostraFormatos());
-    p->BarraNomeArquivo->setText(QStringLiteral("antes"));
-    p->AbreFormato->setCurrentItem(no(p->AbreFormato, QStringLiteral("Financeiro")));
-    QCOMPARE(p->BarraNomeArquivo->text(), QString());
-    QCOMPARE(textos(p->lt_Arquivos), QStringList({"data", "old", "report"}));
-    QCOMPARE(textos(p->lt_Arquivos, 1), QStringList({"07/03/2025", "07/03/2025", "07/03/2025"}));
-    QCOMPARE(textos(p->lt_Arquivos, 2), QStringList({pasta + "/data.QVD", pasta + "/old.qvm", pasta + "/report.QVF"}));
+    ombrix::test::componente<QLabel>(*p, "BarraNomeArquivo")->setText(QStringLiteral("antes"));
+    ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->setCurrentItem(no(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato"), QStringLiteral("Financeiro")));
+    QCOMPARE(ombrix::test::componente<QLabel>(*p, "BarraNomeArquivo")->text(), QString());
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")), QStringList({"data", "old", "report"}));
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos"), 1), QStringList({"07/03/2025", "07/03/2025", "07/03/2025"}));
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos"), 2), QStringList({pasta + "/data.QVD", pasta + "/old.qvm", pasta + "/report.QVF"}));
     QList<int> imagens;
-    for (int i = 0; i < p->lt_Arquivos->topLevelItemCount(); ++i)
-        imagens << p->lt_Arquivos->topLevelItem(i)->data(0, TPaginaAbreFormato::RoleImagem).toInt();
+    for (int i = 0; i < ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItemCount(); ++i)
+        imagens << ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItem(i)->data(0, TPaginaAbreFormato::RoleImagem).toInt();
     QCOMPARE(imagens, QList<int>({4, 2, 3}));
     // Rows and folders show their images of the image holder's icons.
     const auto figura = [](const QIcon &i, QIcon::Mode modo = QIcon::Normal) { return i.pixmap(16, 16, modo).toImage(); };
     const QList<QIcon> &icones = TfrmImage::Instancia().il_Icones;
     for (int i = 0; i < imagens.size(); ++i)
-        QCOMPARE(figura(p->lt_Arquivos->topLevelItem(i)->icon(0)), figura(icones[imagens[i]]));
-    const QIcon iconePasta = no(p->AbreFormato, QStringLiteral("Financeiro"))->icon(0);
+        QCOMPARE(figura(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItem(i)->icon(0)), figura(icones[imagens[i]]));
+    const QIcon iconePasta = no(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato"), QStringLiteral("Financeiro"))->icon(0);
     QCOMPARE(figura(iconePasta, QIcon::Selected), figura(icones[ImagemBiblioteca::Pasta]));
-    QCOMPARE(p->lt_Arquivos->columnCount(), 3);
-    QCOMPARE(p->lt_Arquivos->headerItem()->text(1), QStringLiteral("Criado em"));
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->columnCount(), 3);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->headerItem()->text(1), QStringLiteral("Criado em"));
     // A sub-folder shows its own formats only.
-    p->AbreFormato->setCurrentItem(no(p->AbreFormato, QStringLiteral("Contas")));
-    QCOMPARE(textos(p->lt_Arquivos), QStringList({"dentro"}));
+    ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->setCurrentItem(no(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato"), QStringLiteral("Contas")));
+    QCOMPARE(textos(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")), QStringList({"dentro"}));
 }
 
 void TstBiblioteca::noDeTarefas_data()
@@ -163,20 +164,20 @@ void TstBiblioteca::noDeTarefas()
     QTemporaryDir dir;
     auto p = pagina(dir.path(), agenda);
     QVERIFY(p->MostraFormatos());
-    QTreeWidgetItem *tarefas = no(p->AbreFormato, QStringLiteral("Tarefas agendadas"));
+    QTreeWidgetItem *tarefas = no(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato"), QStringLiteral("Tarefas agendadas"));
     QCOMPARE(tarefas != nullptr, agenda);
     if (!agenda)
         return;
     // After the folders, at the top level.
-    QCOMPARE(p->AbreFormato->indexOfTopLevelItem(tarefas), p->AbreFormato->topLevelItemCount() - 1);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->indexOfTopLevelItem(tarefas), ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItemCount() - 1);
     QCOMPARE(tarefas->data(0, TPaginaAbreFormato::RoleImagem).toInt(), 5);
-    p->AbreFormato->setCurrentItem(tarefas);
-    QCOMPARE(p->PageArvore->currentWidget(), p->frmTarefas1);
-    QVERIFY(!p->ed_Titulo->isEnabled());
-    QVERIFY(!p->pc_Principal->isEnabled());
+    ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->setCurrentItem(tarefas);
+    QCOMPARE(ombrix::test::componente<QTabWidget>(*p, "PageArvore")->currentWidget(), ombrix::test::componente<QWidget>(*p, "frmTarefas1"));
+    QVERIFY(!ombrix::test::componente<QLineEdit>(*p, "ed_Titulo")->isEnabled());
+    QVERIFY(!ombrix::test::componente<QTabWidget>(*p, "pc_Principal")->isEnabled());
     // Back to a folder: the file list again.
-    p->AbreFormato->setCurrentItem(p->AbreFormato->topLevelItem(0));
-    QCOMPARE(p->PageArvore->currentIndex(), 0);
+    ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->setCurrentItem(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItem(0));
+    QCOMPARE(ombrix::test::componente<QTabWidget>(*p, "PageArvore")->currentIndex(), 0);
 }
 
 void TstBiblioteca::duploClique()
@@ -186,15 +187,16 @@ void TstBiblioteca::duploClique()
     criaArquivo(arquivo);
     auto p = pagina(dir.path());
     QList<QStringList> abertos;
-    p->LeFormato = [&](const QString &caminho, const QString &nome) { abertos << QStringList{caminho, nome}; };
+    QObject::connect(p.get(), &TPaginaAbreFormato::FormatoEscolhido, p.get(),
+                     [&](const QString &caminho, const QString &nome) { abertos << QStringList{caminho, nome}; });
     QVERIFY(p->MostraFormatos());
-    QCOMPARE(p->lt_Arquivos->topLevelItemCount(), 1);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItemCount(), 1);
 
     p->lt_ArquivosDblClick();
     QVERIFY(abertos.isEmpty());
 
-    p->lt_Arquivos->setCurrentItem(p->lt_Arquivos->topLevelItem(0));
-    QCOMPARE(p->BarraNomeArquivo->text(), arquivo);
+    ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->setCurrentItem(ombrix::test::componente<QTreeWidget>(*p, "lt_Arquivos")->topLevelItem(0));
+    QCOMPARE(ombrix::test::componente<QLabel>(*p, "BarraNomeArquivo")->text(), arquivo);
     p->lt_ArquivosDblClick();
     QCOMPARE(abertos, QList<QStringList>({{arquivo, QStringLiteral("Mensal")}}));
 
@@ -202,7 +204,8 @@ void TstBiblioteca::duploClique()
     ombrix::TestResponder r;
     auto q = pagina(dir.path());
     QVERIFY(q->MostraFormatos());
-    q->lt_Arquivos->setCurrentItem(q->lt_Arquivos->topLevelItem(0));
+    auto *arquivos = ombrix::test::componente<QTreeWidget>(*q, "lt_Arquivos");
+    arquivos->setCurrentItem(arquivos->topLevelItem(0));
     q->lt_ArquivosDblClick();
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.first().icon, QMessageBox::Information);
@@ -219,7 +222,7 @@ void TstBiblioteca::semEstrutura()
     ombrix::TestResponder r;
     auto p = pagina(raiz, true);
     QVERIFY(!p->MostraFormatos());
-    QCOMPARE(p->AbreFormato->topLevelItemCount(), 0);
+    QCOMPARE(ombrix::test::componente<QTreeWidget>(*p, "AbreFormato")->topLevelItemCount(), 0);
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.first().icon, QMessageBox::Critical);
     QCOMPARE(r.messages.first().text, QStringLiteral("Não foi encontrado estrutura de arquivos a partir de:\r\n") + raiz);

@@ -3,10 +3,12 @@
 // the rows, months on the columns, the value summed).
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "tests/common/componentes.h"
 #include "tests/cubeui/fixturecubo.h"
 
-#include <QChart>
 #include <QTabWidget>
+
+#include <QChart>
 #include <functional>
 
 namespace ombrix::cube::test {
@@ -24,10 +26,10 @@ struct Pagina {
         Mapeia(pagina.Cubo(), fonte);
         pagina.resize(1000, 700);
         pagina.PrepareGrafico({});
-        pagina.PageControl->setCurrentWidget(pagina.Grafico);
+        ombrix::test::componente<QTabWidget>(pagina, "PageControl")->setCurrentWidget(pagina.GraficoDoCubo());
     }
-    TGraficoCubo &g() { return *pagina.Grafico; }
-    QChart &c() { return *pagina.Grafico->Chart(); }
+    TGraficoCubo &g() { return *pagina.GraficoDoCubo(); }
+    QChart &c() { return *pagina.GraficoDoCubo()->Chart(); }
 };
 
 } // namespace ombrix::cube::test

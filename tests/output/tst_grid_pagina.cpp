@@ -5,6 +5,7 @@
 #include "core/qvufnger_tipos.h"
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
+#include "tests/common/componentes.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -12,11 +13,59 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 using namespace ombrix::dataset;
+using ombrix::test::componente;
+
+namespace {
+
+// The analysis' rules as the page asks them: record 0 of COLUNA1 in blue, every record
+// but "Norte" has a rule, and a cell's explanation names it.
+class RegrasDeTeste : public TRegrasGrid
+{
+public:
+    void EstiloCelula(const Dataset &, int linha, int campo, CellStyle &s) override
+    {
+        if (linha == 0 && campo == 0)
+            s.foreground = Qt::blue;
+    }
+    QString Explicacao(const Dataset &d, int linha, int campo) override
+    {
+        return QStringLiteral("%1/%2").arg(d.text(linha, 0)).arg(campo);
+    }
+    bool RegistroComRegra(const Dataset &d, int linha) override { return d.text(linha, 0) != QLatin1String("Norte"); }
+};
+
+// A search form that confirms at once: values from 30, EXPRES1 = 1 over the calculated
+// columns, "Centro" rejected by an evaluation error.
+class BuscaDeTeste : public TBuscaFiltroGrid
+{
+public:
+    QString Titulo, Compilada, Descricao = QStringLiteral("Valor >= 30");
+    int Execucoes = 0, Liberados = 0;
+    bool Resta = true;
+
+    void DefinaTitulo(const QString &t) override { Titulo = t; }
+    bool ExecuteFiltroConsulta() override { return ++Execucoes, true; }
+    QString ObtemFiltro() override { return QStringLiteral("COLUNA2 >= 30"); }
+    QString ObtemExpressaoFiltro() override { return QStringLiteral("[EXPRES1] = 1"); }
+    QString DescricaoBusca() override { return Descricao; }
+    bool RefacaFiltro() override { return Resta; }
+    bool CompilaFiltroVirtual(const QString &e) override { return Compilada = e, true; }
+    bool AvaliaFiltroVirtual(const Dataset &d, int linha, QString *erro) override
+    {
+        if (d.text(linha, 0) == QLatin1String("Centro"))
+            *erro = QStringLiteral("divisão por zero");
+        return d.asFloat(linha, 2) == 1;
+    }
+    void LiberaFiltroVirtual() override { ++Liberados; }
+};
+
+} // namespace
 
 class TestGridPagina : public QObject
 {
@@ -29,6 +78,7 @@ private slots:
     void ordemPeloMenu();
     void filtros();
     void registroDeVolta();
+    void avisosDaPagina();
 
 private:
     std::unique_ptr<Dataset> m_d;
@@ -77,10 +127,10 @@ void TestGridPagina::vestimenta()
     QVERIFY(QTest::qWaitForWindowExposed(&pagina));
     pagina.Entra(TIdPagina::pgGroup);
 
-    TGrid *g = pagina.Grid;
+    TGrid *g = componente<TGrid>(pagina, "Grid");
     QCOMPARE(g->Cabecalho()->TextoSecao(0), QStringLiteral("Região\nVenda"));
     QCOMPARE(g->Cabecalho()->Linhas(), 2);
-    QCOMPARE(pagina.lb_Titulo->text(), QStringLiteral("Vendas por região"));
+    QCOMPARE(componente<QLabel>(pagina, "lb_Titulo")->text(), QStringLiteral("Vendas por região"));
     QCOMPARE(g->Congeladas(), 1);
     QVERIFY(g->VisaoCongelada()->isVisible());
     QVERIFY(g->VisaoCongelada()->isColumnHidden(1));
@@ -112,19 +162,18 @@ void TestGridPagina::vestimenta()
     QVERIFY(tituloVermelho(0));
     QVERIFY(!tituloVermelho(1));
     // Rules paint over the properties.
-    pagina.EstiloRegras = [](const Dataset &, int linha, int campo, CellStyle &s) {
-        if (linha == 0 && campo == 0)
-            s.foreground = Qt::blue;
-    };
+    pagina.DefinaRegras(std::make_unique<RegrasDeTeste>());
     pagina.RedesenheGrid();
     QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
 
-    // Ctrl+F reaches the page's search.
-    int buscas = 0;
-    pagina.ExecutaBusca = [&buscas] { ++buscas; };
+    // Ctrl+F on the page: a new dynamic filter from the search form.
+    auto *busca = new BuscaDeTeste;
+    pagina.DefinaBusca(std::unique_ptr<TBuscaFiltroGrid>(busca));
     g->setFocus();
     QTest::keySequence(g, QKeySequence::Find);
-    QCOMPARE(buscas, 1);
+    QCOMPARE(busca->Execucoes, 1);
+    QCOMPARE(busca->Titulo, QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
+    QVERIFY(pagina.FiltroGrid().Dinamico);
 }
 
 // A column without a width of its own shows its title lines and its values in full; a
@@ -150,7 +199,7 @@ void TestGridPagina::larguraPeloConteudo()
     pagina.resize(700, 400);
     pagina.show();
     pagina.TrataColunas();
-    TGrid *g = pagina.Grid;
+    TGrid *g = componente<TGrid>(pagina, "Grid");
     const QFontMetrics titulo(g->Cabecalho()->font());
     QVERIFY(g->columnWidth(0) >= titulo.horizontalAdvance(QStringLiteral("Data do Pedido")));
     QVERIFY(g->columnWidth(0) >= g->fontMetrics().horizontalAdvance(QStringLiteral("12/05/2024 10:30")));
@@ -163,9 +212,11 @@ void TestGridPagina::ordemPeloMenu()
     TPaginaGrid pagina(&m_dados);
     QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pagina.TrataColunas();
-    auto nomes = [&pagina] {
+    QMenu *menu = componente<QMenu>(pagina, "pm_Ordem");
+    TGrid *grade = componente<TGrid>(pagina, "Grid");
+    auto nomes = [menu] {
         QStringList l;
-        for (QAction *a : pagina.pm_Ordem->actions())
+        for (QAction *a : menu->actions())
             if (!a->isSeparator())
                 l << a->text();
         return l;
@@ -174,28 +225,28 @@ void TestGridPagina::ordemPeloMenu()
 
     pagina.GridTitleButtonClick(1, false);
     QCOMPARE(nomes(), (QStringList{"         Ordenação", "Incluir como Crescente", "Incluir como Decrescente"}));
-    pagina.pm_Ordem->findChild<QAction *>(QStringLiteral("COLUNA2_DescrGrid"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("COLUNA2_DescrGrid"))->trigger();
     QCOMPARE(primeira(), QStringLiteral("Sul"));  // 60
     QCOMPARE(m_dados.indexName(), QStringLiteral("D2"));
     pagina.GridTitleButtonClick(0, false);
-    pagina.pm_Ordem->findChild<QAction *>(QStringLiteral("COLUNA1_CrescGrid"))->trigger();
+    menu->findChild<QAction *>(QStringLiteral("COLUNA1_CrescGrid"))->trigger();
     pagina.GridTitleButtonClick(0, false);
     QCOMPARE(nomes(), (QStringList{"         Ordenação", "Alternar para Descrescente", "Remover \"Região Venda\"",
                                    "Limpar Ordenação", "Valor - Descr.", "Região Venda - Cresc."}));
     pagina.ExecuteItemOrdem(QStringLiteral("COLUNA2_RemoverOrdGrid"));
     QCOMPARE(puPropConsulta.Find("COLUNA1")->PP_ORDERBY, QStringLiteral("C1"));
     QCOMPARE(primeira(), QStringLiteral("Centro"));
-    QVERIFY(!pagina.Grid->Cabecalho()->ImagemSecao(0).isNull());
-    QVERIFY(pagina.Grid->Cabecalho()->ImagemSecao(1).isNull());
+    QVERIFY(!grade->Cabecalho()->ImagemSecao(0).isNull());
+    QVERIFY(grade->Cabecalho()->ImagemSecao(1).isNull());
 
     // A virtual column offers no sort.
-    pagina.pm_Ordem->clear();
+    menu->clear();
     pagina.GridTitleButtonClick(2, false);
-    QVERIFY(pagina.pm_Ordem->actions().isEmpty());
+    QVERIFY(menu->actions().isEmpty());
 
     pagina.ExecuteItemOrdem(QStringLiteral("COLUNA1_LimparOrdGrid"));
     QCOMPARE(primeira(), QStringLiteral("Norte"));
-    QVERIFY(pagina.Grid->Cabecalho()->ImagemSecao(0).isNull());
+    QVERIFY(grade->Cabecalho()->ImagemSecao(0).isNull());
 }
 
 void TestGridPagina::filtros()
@@ -204,76 +255,65 @@ void TestGridPagina::filtros()
     TPaginaGrid pagina(&m_dados);
     QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pagina.TrataColunas();
-    pagina.DescricaoFiltrosConsulta = QStringLiteral("Filtros da consulta");
-    pagina.RegistroComRegra = [&m_dados](int linha) { return m_dados.text(linha, 0) != QLatin1String("Norte"); };
-    pagina.Busca.ExecuteFiltroConsulta = [] { return true; };
-    pagina.Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA2 >= 30"); };
-    pagina.Busca.DescricaoBusca = [] { return QStringLiteral("Valor >= 30"); };
-    pagina.Busca.ObtemExpressaoFiltro = [] { return QStringLiteral("[EXPRES1] = 1"); };
-    QString compilada;
-    pagina.CompilaFiltroVirtual = [&compilada](const QString &e) {
-        compilada = e;
-        return true;
-    };
-    pagina.AvaliaFiltroVirtual = [](const Dataset &d, int linha, QString *erro) {
-        if (d.text(linha, 0) == QLatin1String("Centro"))
-            *erro = QStringLiteral("divisão por zero");
-        return d.asFloat(linha, 2) == 1;
-    };
-    int liberados = 0;
-    pagina.LiberaFiltroVirtual = [&liberados] { ++liberados; };
+    pagina.DefinaDescricaoFiltros(QStringLiteral("Filtros da consulta"));
+    pagina.DefinaRegras(std::make_unique<RegrasDeTeste>());
+    auto *busca = new BuscaDeTeste;
+    pagina.DefinaBusca(std::unique_ptr<TBuscaFiltroGrid>(busca));
+    auto *regras = componente<QToolButton>(pagina, "bt_FiltroRegras");
+    auto *novo = componente<QToolButton>(pagina, "bt_FiltroConsultaGrid");
+    auto *aplicar = componente<QToolButton>(pagina, "bt_AplicarFiltro");
+    auto *rotulo = componente<QLabel>(pagina, "LabelGrid");
+    auto *memo = componente<QPlainTextEdit>(pagina, "me_Filtros");
+    TGrid *grade = componente<TGrid>(pagina, "Grid");
 
-    pagina.bt_FiltroRegras->setEnabled(true);
-    pagina.bt_FiltroRegras->click();
+    regras->setEnabled(true);
+    regras->click();
     QVERIFY(pagina.FiltroGrid().SoRegras);
     QCOMPARE(m_dados.recordCount(), 5);
-    const QString rodapeAntes = pagina.Grid->TextoRodape(1);
+    const QString rodapeAntes = grade->TextoRodape(1);
     QCOMPARE(rodapeAntes, QStringLiteral("210,00"));  // the rules filter leaves the totals
 
     // Dynamic filter: values 30..60, EXPRES1 = 1 (rows 4 and 6), "Centro" rejected by its error.
-    pagina.bt_FiltroConsultaGrid->click();
-    QVERIFY(pagina.bt_AplicarFiltro->isChecked());
-    QCOMPARE(compilada, QStringLiteral("[EXPRES1] = 1"));
+    novo->click();
+    QVERIFY(aplicar->isChecked());
+    QCOMPARE(busca->Compilada, QStringLiteral("[EXPRES1] = 1"));
     QCOMPARE(m_dados.recordCount(), 2);
-    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 2 registro(s)"));
-    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Valor >= 30"));
-    QCOMPARE(pagina.Grid->TextoRodape(1), QStringLiteral("100,00"));
-    QCOMPARE(pagina.bt_AplicarFiltro->toolTip(), QStringLiteral("Desativar o Filtro"));
+    QCOMPARE(rotulo->text(), QStringLiteral("Selecionados 2 registro(s)"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Valor >= 30"));
+    QCOMPARE(grade->TextoRodape(1), QStringLiteral("100,00"));
+    QCOMPARE(aplicar->toolTip(), QStringLiteral("Desativar o Filtro"));
 
     // Off again: the rules filter stays.
-    pagina.bt_AplicarFiltro->click();
+    aplicar->click();
     QVERIFY(!pagina.FiltroGrid().Dinamico);
-    QCOMPARE(liberados, 1);
+    QCOMPARE(busca->Liberados, 1);
     QCOMPARE(m_dados.recordCount(), 5);
-    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 5 registro(s)"));
-    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
-    QCOMPARE(pagina.bt_AplicarFiltro->toolTip(), QStringLiteral("Ativar o Filtro"));
+    QCOMPARE(rotulo->text(), QStringLiteral("Selecionados 5 registro(s)"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Filtros da consulta"));
+    QCOMPARE(aplicar->toolTip(), QStringLiteral("Ativar o Filtro"));
 
     // The result's columns changed: the filter made again replaces the one applied, memo
     // included; when nothing is left of it, the filter goes off.
-    bool resta = true;
-    QString descricao = QStringLiteral("Valor >= 40");
-    pagina.Busca.RefacaFiltro = [&resta] { return resta; };
     pagina.RefacaFiltroDinamico();
-    QVERIFY(!pagina.bt_AplicarFiltro->isChecked());  // a filter switched off stays off
-    pagina.bt_FiltroConsultaGrid->click();
-    pagina.Busca.DescricaoBusca = [&descricao] { return descricao; };
+    QVERIFY(!aplicar->isChecked());  // a filter switched off stays off
+    novo->click();
+    busca->Descricao = QStringLiteral("Valor >= 40");
     pagina.RefacaFiltroDinamico();
-    QVERIFY(pagina.bt_AplicarFiltro->isChecked());
-    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Valor >= 40"));
-    resta = false;
+    QVERIFY(aplicar->isChecked());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Valor >= 40"));
+    busca->Resta = false;
     pagina.RefacaFiltroDinamico();
-    QVERIFY(!pagina.bt_AplicarFiltro->isChecked());
+    QVERIFY(!aplicar->isChecked());
     QVERIFY(!pagina.FiltroGrid().Dinamico);
     QCOMPARE(m_dados.recordCount(), 5);
-    QCOMPARE(pagina.me_Filtros->toPlainText(), QStringLiteral("Filtros da consulta"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Filtros da consulta"));
 
-    pagina.bt_FiltroRegras->click();
+    regras->click();
     QVERIFY(!pagina.FiltroGrid().SoRegras);
     QCOMPARE(m_dados.recordCount(), 6);
 
     pagina.DefinaTextoSelecionados(QStringLiteral("Selecionados 6 em 00:00:01"));
-    QCOMPARE(pagina.LabelGrid->text(), QStringLiteral("Selecionados 6 em 00:00:01"));
+    QCOMPARE(rotulo->text(), QStringLiteral("Selecionados 6 em 00:00:01"));
 }
 
 void TestGridPagina::registroDeVolta()
@@ -281,7 +321,8 @@ void TestGridPagina::registroDeVolta()
     Dataset &m_dados = *m_d;
     TPaginaGrid pagina(&m_dados);
     pagina.TrataColunas();
-    pagina.Grid->setColumnWidth(1, pagina.Grid->PixelsDeCaracteres(17));
+    TGrid *grade = componente<TGrid>(pagina, "Grid");
+    grade->setColumnWidth(1, grade->PixelsDeCaracteres(17));
     pagina.AtualizarPropriedadeConsultaMemoria();
     const TPropriedadesColuna *c2 = puPropConsulta.Find("COLUNA2");
     QCOMPARE(c2->PP_LARGURA, 17);
@@ -297,10 +338,45 @@ void TestGridPagina::registroDeVolta()
 
     pagina.LimpePropriedadesColuna();
     QCOMPARE(puPropConsulta.Count(), 0);
-    QVERIFY(!pagina.bt_FiltroRegras->isEnabled());
+    QVERIFY(!componente<QToolButton>(pagina, "bt_FiltroRegras")->isEnabled());
     // The grid keeps working without a registry.
     pagina.TrataColunas();
-    QVERIFY(!pagina.Grid->RodapeVisivel());
+    QVERIFY(!grade->RodapeVisivel());
+}
+
+// What the page tells the rest of the workstation: the editors and the listing asked for,
+// and the explanation of the current cell's rules for the status bar.
+void TestGridPagina::avisosDaPagina()
+{
+    Dataset &m_dados = *m_d;
+    TPaginaGrid pagina(&m_dados);
+    pagina.TrataColunas();
+    QSignalSpy propriedades(&pagina, &TPaginaGrid::PropriedadesPedidas);
+    QSignalSpy virtuais(&pagina, &TPaginaGrid::ColunasVirtuaisPedidas);
+    QSignalSpy status(&pagina, &TPaginaGrid::MensagemStatus);
+    componente<QToolButton>(pagina, "bt_PropriedadeColuna")->click();
+    QCOMPARE(propriedades.size(), 1);
+    // the grid's widths reached the registry before the editor opens
+    QCOMPARE(puPropConsulta.Find("COLUNA2")->PP_INDCOL, 1);
+    componente<QToolButton>(pagina, "bt_ColunaVirtual")->click();
+    QCOMPARE(virtuais.size(), 1);
+
+    // Without anyone to print, "Imprimir" is not the page's.
+    QVERIFY(!pagina.TrataAcao(TAcaoPagina::Imprimir));
+    int impressoes = 0;
+    QObject::connect(&pagina, &TPaginaGrid::ImpressaoPedida, &pagina, [&impressoes] { ++impressoes; });
+    QVERIFY(pagina.TrataAcao(TAcaoPagina::Imprimir));
+    QCOMPARE(impressoes, 1);
+
+    // The current cell: its rules' explanation (none without rules).
+    TGrid *grade = componente<TGrid>(pagina, "Grid");
+    grade->setCurrentIndex(pagina.Modelo()->index(1, 0));
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.last().at(0).toString(), QString());
+    pagina.DefinaRegras(std::make_unique<RegrasDeTeste>());
+    grade->setCurrentIndex(pagina.Modelo()->index(2, 0));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("Leste/0"));
+    QCOMPARE(pagina.TextoStatus(), QStringLiteral("Leste/0"));
 }
 
 QTEST_MAIN(TestGridPagina)

@@ -18,32 +18,36 @@ void TestPaginasSaida::paginaGrid()
     QCOMPARE(pagina.objectName(), QStringLiteral("FichaGrid"));
     auto *splitter = pagina.findChild<ToxSplitter *>(QStringLiteral("oxSpliterGraficoABC"));
     QVERIFY(splitter);
-    QCOMPARE(splitter, pagina.oxSpliterGraficoABC);
     QCOMPARE(splitter->Align(), TAlinhamento::alRight);
     QCOMPARE(splitter->count(), 2);
-    QCOMPARE(splitter->widget(0), pagina.findChild<QWidget *>(QStringLiteral("FundoGrid")));
-    QCOMPARE(splitter->widget(1), pagina.findChild<QWidget *>(QStringLiteral("pn_GraficoABC")));
+    QWidget *fundo = pagina.findChild<QWidget *>(QStringLiteral("FundoGrid"));
+    QWidget *painel = pagina.PainelGraficoABC();
+    QVERIFY(fundo && painel);
+    QCOMPARE(splitter->widget(0), fundo);
+    QCOMPARE(splitter->widget(1), painel);
+    QCOMPARE(painel->objectName(), QStringLiteral("pn_GraficoABC"));
     QVERIFY(pagina.findChild<ToxSplitterButton *>(QStringLiteral("sboxSpliterGraficoABC")));
 
     pagina.resize(600, 400);
     pagina.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pagina));
     // Closed: the grid fills the page, the panel and the splitter's bar are hidden.
-    QVERIFY(pagina.pn_GraficoABC->isHidden());
+    QVERIFY(painel->isHidden());
     QVERIFY(!splitter->Recolhido());
     QVERIFY(!splitter->AlcaBotao()->isVisible());
-    QCOMPARE(pagina.FundoGrid->width(), pagina.width());
+    QCOMPARE(fundo->width(), pagina.width());
 
     // Opened: grid | bar | panel, and the button folds the panel away and back.
-    pagina.pn_GraficoABC->show();
+    painel->show();
     QTRY_VERIFY(splitter->AlcaBotao()->isVisible());
-    QTRY_VERIFY(pagina.FundoGrid->width() < pagina.width());
+    QTRY_VERIFY(fundo->width() < pagina.width());
     QTest::mouseClick(splitter->Botao(), Qt::LeftButton);
     QVERIFY(splitter->Recolhido());
-    QVERIFY(pagina.pn_GraficoABC->isHidden());
+    QVERIFY(painel->isHidden());
     QTest::mouseClick(splitter->Botao(), Qt::LeftButton);
     QVERIFY(!splitter->Recolhido());
-    QVERIFY(!pagina.pn_GraficoABC->isHidden());
+    QVERIFY(!painel->isHidden());
+    QVERIFY(pagina.GraficoABCVisivel());
 }
 
 QTEST_MAIN(TestPaginasSaida)

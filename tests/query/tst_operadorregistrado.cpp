@@ -166,7 +166,7 @@ private slots:
         pagina.resize(800, 600);
         pagina.show();
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.Fichas.first();
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
         int nome = -1, codigo = -1;
         for (int i = 0; i < ficha.Fonte().Filtros.size(); ++i)
             (ficha.Fonte().Filtros.at(i).NomCpo == u"NOME" ? nome : codigo) = i;

@@ -87,8 +87,8 @@ private slots:
         QVERIFY(e.a.IncluaFonte(QStringLiteral("CLI")));
         e.executa->Entra(TIdPagina::pgAbreFormato);
 
-        QCOMPARE(e.executa->Fichas.size(), 1);
-        TFichaFiltros &ficha = *e.executa->Fichas.first();
+        QCOMPARE(e.executa->findChildren<TFichaFiltros *>().size(), 1);
+        TFichaFiltros &ficha = *e.executa->findChildren<TFichaFiltros *>().first();
         QStringList linhas;
         for (const TLinhaFiltro &l : ficha.Fonte().Filtros)
             linhas << l.NomCpo;

@@ -65,7 +65,7 @@ private slots:
         pagina.show();
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
         QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 1);
-        TFichaFiltros &ficha = *pagina.Fichas.first();
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
         QVERIFY(ficha.objectName().startsWith(QStringLiteral("FilSHEET")));
         QVERIFY(ficha.Box->objectName().startsWith(QStringLiteral("FilBOX")));
         QVERIFY(ficha.findChild<QGroupBox *>() && ficha.findChild<QGroupBox *>()->objectName().startsWith(u"GROUPFIL"));
@@ -146,7 +146,7 @@ private slots:
         // Removing the source takes its sheet.
         QVERIFY(a.ExcluaFonte());
         QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 0);
-        QVERIFY(pagina.Fichas.isEmpty());
+        QVERIFY(pagina.findChildren<TFichaFiltros *>().isEmpty());
     }
 
     // A table with a lookup column gets the unique search: "Único" locks the table's rows
@@ -163,7 +163,7 @@ private slots:
         TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
         TPaginaFiltros pagina(amb);
         QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
-        TFichaFiltros &ficha = *pagina.Fichas.first();
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
         QVERIFY(ficha.Unico && ficha.Unico->objectName().startsWith(u"UNICO"));
         QVERIFY(ficha.ComboUnico->objectName().startsWith(u"COMBOUNICO"));
         QVERIFY(ficha.BuscaUnico->objectName().startsWith(u"BUSCAUNICO"));

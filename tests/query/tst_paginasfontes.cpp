@@ -52,7 +52,7 @@ class TstPaginasFontes : public QObject
 
     static QList<QLabel *> paineis(const TPaginaNova &p)
     {
-        return ombrix::test::componente<QWidget>(p, "PanelTabelas")->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^FONSHAPE")));
+        return ombrix::test::componentes<QLabel>(p, "FONSHAPE");
     }
 
 private slots:
@@ -92,15 +92,16 @@ private slots:
         // the second one after the measuring label of the first, on the same row
         const QList<QLabel *> d = paineis(p);
         QCOMPARE(d.size(), 2);
-        QCOMPARE(p.PaineisFontes, d);
+        const QList<QLabel *> medidas = ombrix::test::componentes<QLabel>(p, "FONLABEL");
+        QCOMPARE(medidas.size(), 2);
         const QFontMetrics fm(QFont(QStringLiteral("Arial"), 20));
         QCOMPARE(d[0]->text(), QStringLiteral("Pedidos (PEDIDOS)"));
         QCOMPARE(d[0]->geometry(), QRect(5, 20, fm.horizontalAdvance(d[0]->text()) - 15, 40));
-        QCOMPARE(d[1]->pos(), QPoint(p.RotulosFontes[0]->x() + p.RotulosFontes[0]->width() + 15, 20));
+        QCOMPARE(d[1]->pos(), QPoint(medidas[0]->x() + medidas[0]->width() + 15, 20));
         QVERIFY(d[0]->font().bold());
         QCOMPARE(d[0]->palette().color(QPalette::Window), QColor(185, 174, 208));
         QVERIFY(d[1]->isVisible());
-        QVERIFY(!p.RotulosFontes[0]->isVisible());
+        QVERIFY(!medidas[0]->isVisible());
         QVERIFY(p.Avanca() == TIdPagina::pgEscolheCampos);
 
         // back: the last source goes first, then the other; then the format library
@@ -160,10 +161,10 @@ private slots:
         // back from the start page removes every source
         QVERIFY(m_assistente.IncluaFonte(QStringLiteral("CLI")));
         QVERIFY(m_assistente.IncluaFonte(QStringLiteral("PED")));
-        QCOMPARE(fontes.PaineisFontes.size(), 2);
+        QCOMPARE(paineis(fontes).size(), 2);
         QVERIFY(p.Volta() == TIdPagina::pgAbreFormato);
         QCOMPARE(m_assistente.Modelo.QuantidadeFontes(), 0);
-        QVERIFY(fontes.PaineisFontes.isEmpty());
+        QVERIFY(paineis(fontes).isEmpty());
 
         // a new query sets the options anew; the memo is disabled and empty
         m_assistente.NovaConsulta();

@@ -134,7 +134,8 @@ private slots:
         const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("CLI.UF"));
         QVERIFY(p);
         QCOMPARE(p->FILTROIDX, 1);
-        QVERIFY(g->bt_AplicarFiltro->isChecked());
+        auto *aplicar = ombrix::test::componente<QToolButton>(*g, "bt_AplicarFiltro");
+        QVERIFY(aplicar->isChecked());
         QVERIFY(g->FiltroGrid().Dinamico);
         auto *d = g->Dados();
         const int campo = d->fieldIndex(p->FIELDNAME);
@@ -145,7 +146,7 @@ private slots:
             QVERIFY2(d->text(d->rowAt(i), campo).startsWith(QLatin1Char('S')), qPrintable(d->text(d->rowAt(i), campo)));
 
         // the button switches the filter off: every record again
-        QTest::mouseClick(g->bt_AplicarFiltro, Qt::LeftButton);
+        QTest::mouseClick(aplicar, Qt::LeftButton);
         QVERIFY(!g->FiltroGrid().Dinamico);
         QVERIFY(d->recordCount() > filtrados);
         QCOMPARE(resposta.messages.size(), 1);

@@ -387,8 +387,8 @@ private slots:
 
         // The library's double click runs.
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
-        auto *item = new QTreeWidgetItem(biblioteca->lt_Arquivos, {QStringLiteral("Edicao"), QString(), arquivo});
-        biblioteca->lt_Arquivos->setCurrentItem(item);
+        auto *item = new QTreeWidgetItem(ombrix::test::componente<QTreeWidget>(*biblioteca, "lt_Arquivos"), {QStringLiteral("Edicao"), QString(), arquivo});
+        ombrix::test::componente<QTreeWidget>(*biblioteca, "lt_Arquivos")->setCurrentItem(item);
         item->setSelected(true);
         biblioteca->lt_ArquivosDblClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);

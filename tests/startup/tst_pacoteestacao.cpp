@@ -41,7 +41,7 @@ QStringList tela(TfrmLogoAppForm &Form)
     QStringList r;
     const auto *m = g->Modelo();
     for (int c = 0; c < m->columnCount(); ++c)
-        r << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(" | ") + g->Grid->TextoRodape(c);
+        r << m->headerData(c, Qt::Horizontal).toString() + QStringLiteral(" | ") + ombrix::test::componente<TGrid>(*g, "Grid")->TextoRodape(c);
     for (int l = 0; l < m->rowCount(); ++l)
         for (int c = 0; c < m->columnCount(); ++c)
             r << m->data(m->index(l, c)).toString();
@@ -58,9 +58,9 @@ double soma(const ombrix::dataset::Dataset &Dados, int Campo)
 TfrmGraficoABC *grafico(TfrmLogoAppForm &Form)
 {
     auto *g = dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid));
-    if (!g || !g->pn_GraficoABC || !g->pn_GraficoABC->isVisibleTo(g))
+    if (!g || !g->GraficoABCVisivel())
         return nullptr;
-    return g->pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+    return g->PainelGraficoABC()->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
 }
 } // namespace
 

@@ -58,7 +58,7 @@ private slots:
         TConsultaMontada consulta;
         consulta.DescricaoFiltros << QStringLiteral(" Cliente: Inicia com \"ab\"") << QStringLiteral(" Cidade: Vazio");
         MostreResultado(form, consulta, QString());
-        QCOMPARE(grade->me_Filtros->toPlainText(),
+        QCOMPARE(grade->TextoFiltros(),
                  QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }
 
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(a->IncluaFonte(QStringLiteral("CLI")));
         QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), QStringList{"Pedidos de Venda (PEDIDOS)"});
         QCOMPARE(a->Modelo.cTabelas, QStringLiteral(" FIL- CLI-"));
-        QCOMPARE(fontes->PaineisFontes.size(), 2);
+        QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), 2);
         QCOMPARE(resposta.messages.size(), 1);
         form.Sessao().Desconecta();
     }
@@ -158,12 +158,23 @@ private slots:
             dados.open();
         };
         abra();
-        grade->RegistroComRegra = [&dados](int Linha) { return dados.asInteger(Linha, 0) % 2 == 0; };
-        grade->Busca.ObtemFiltro = [] { return QStringLiteral("COLUNA1 > 2"); };
-        grade->CompilaFiltroVirtual = [](const QString &) { return true; };
-        grade->AvaliaFiltroVirtual = [](const ombrix::dataset::Dataset &, int, QString *) { return true; };
-        int liberados = 0;
-        grade->LiberaFiltroVirtual = [&liberados] { ++liberados; };
+        // Even records have rules; the search form asks for values above 2 and the
+        // evaluator keeps every record.
+        struct Regras : TRegrasGrid {
+            void EstiloCelula(const ombrix::dataset::Dataset &, int, int, ombrix::dataset::CellStyle &) override {}
+            QString Explicacao(const ombrix::dataset::Dataset &, int, int) override { return {}; }
+            bool RegistroComRegra(const ombrix::dataset::Dataset &d, int Linha) override { return d.asInteger(Linha, 0) % 2 == 0; }
+        };
+        struct Busca : TBuscaFiltroGrid {
+            int Liberados = 0;
+            QString ObtemFiltro() override { return QStringLiteral("COLUNA1 > 2"); }
+            bool CompilaFiltroVirtual(const QString &) override { return true; }
+            void LiberaFiltroVirtual() override { ++Liberados; }
+        };
+        grade->DefinaRegras(std::make_unique<Regras>());
+        auto *busca = new Busca;
+        grade->DefinaBusca(std::unique_ptr<TBuscaFiltroGrid>(busca));
+        const int &liberados = busca->Liberados;
         auto filtre = [&] {
             regras->setEnabled(true);
             regras->click();

@@ -86,19 +86,19 @@ private slots:
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Clientes (CLIENTES)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Pedidos de Venda (PEDIDOS)"));
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Itens de Pedido (ITENS)"));
-        QCOMPARE(fontes->PaineisFontes.size(), 3);
+        QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), 3);
         QCOMPARE(ombrix::test::componente<QListWidget>(*fontes, "LbFontes")->count(), 3);
 
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);
         clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-        QCOMPARE(fontes->PaineisFontes.size(), 3);
+        QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), 3);
         // back on the sources page removes the last source per click, then leaves
         for (int n = 2; n >= 0; --n) {
             clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgNova);
-            QCOMPARE(fontes->PaineisFontes.size(), n);
+            QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), n);
         }
         clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
@@ -109,11 +109,11 @@ private slots:
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
         ombrix::test::escolheFonte(*fontes, QStringLiteral("Produtos (PRODUTOS)"));
-        QCOMPARE(fontes->PaineisFontes.size(), 1);
+        QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), 1);
         // "Início" walks back to the library
         clica(ombrix::test::componente<QToolButton>(form, "TbIniciar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
-        QCOMPARE(fontes->PaineisFontes.size(), 0);
+        QCOMPARE(ombrix::test::componentes<QLabel>(*fontes, "FONSHAPE").size(), 0);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
         form.Sessao().Desconecta();
     }
@@ -235,12 +235,12 @@ private slots:
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         QCOMPARE(grade->Modelo()->rowCount(), res.recordCount());
-        QVERIFY2(grade->LabelGrid->text().startsWith(QStringLiteral("Selecionados ") + QString::number(res.recordCount()) + " em "),
-                 qPrintable(grade->LabelGrid->text()));
+        QVERIFY2(grade->TextoRotulo().startsWith(QStringLiteral("Selecionados ") + QString::number(res.recordCount()) + " em "),
+                 qPrintable(grade->TextoRotulo()));
         QCOMPARE(grade->Modelo()->headerData(4, Qt::Horizontal).toString().simplified(), QStringLiteral("Participação"));
         // The ABC chart beside the grid: one series, one point per result row.
-        QVERIFY(grade->pn_GraficoABC->isVisibleTo(grade));
-        auto *graficoABC = grade->pn_GraficoABC->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+        QVERIFY(grade->GraficoABCVisivel());
+        auto *graficoABC = grade->PainelGraficoABC()->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
         QVERIFY(graficoABC);
         QCOMPARE(graficoABC->ChartABC->chart()->series().size(), 1);
         graficoABC->DefinaTipo(ombrix::cube::TTipoGrafico::Pizza);
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(form.MudaPagina(TIdPagina::pgFiltros));
         QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->count(), 1);
         QCOMPARE(ombrix::test::componente<QTabWidget>(*filtros, "PageFiltros")->tabText(0), QStringLiteral("Pedidos de Venda"));
-        TFichaFiltros &ficha = *filtros->Fichas.first();
+        TFichaFiltros &ficha = *filtros->findChildren<TFichaFiltros *>().first();
         const auto linha = [&](const QString &NomCpo) {
             const QList<TLinhaFiltro> &f = ficha.Fonte().Filtros;
             for (int i = 0; i < f.size(); ++i)
@@ -334,8 +334,8 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
         clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
-        QCOMPARE(filtros->Fichas.size(), 1);
-        QCOMPARE(filtros->Fichas.first(), &ficha);
+        QCOMPARE(filtros->findChildren<TFichaFiltros *>().size(), 1);
+        QCOMPARE(filtros->findChildren<TFichaFiltros *>().first(), &ficha);
         confere();
         clica(ombrix::test::componente<QToolButton>(form, "tbVoltar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgEscolheCampos);

@@ -426,16 +426,23 @@ TMembrosPonteiro membrosPonteiro(const QString &Corpo, bool ComecaPublico = fals
         static const QRegularExpression comentario(QStringLiteral("//[^\n]*"));
         QString t = plano.mid(pos, fim - pos);
         t.remove(comentario);
-        for (auto it = membroPonteiro().globalMatch(t); it.hasNext();) {
-            const auto m = it.next();
-            if (!m.captured(1).startsWith(QLatin1Char('Q')) && !m.captured(1).startsWith(QLatin1Char('T')))
-                continue;
-            QStringList nomes{m.captured(2)};
-            static const QRegularExpression outro(QStringLiteral("\\*\\s*(\\w+)"));
-            for (auto o = outro.globalMatch(m.captured(3)); o.hasNext();)
-                nomes << o.next().captured(1);
-            (publico ? r.publicos : r.outros) << nomes;
-        }
+        // "QToolButton *a, *b;" and "QList<QLabel *> a, b;" (a list of widgets is as open as
+        // the widgets): the type, the first name, then the others.
+        static const QRegularExpression lista(
+            QStringLiteral("^\\s*(?:QList|QVector|std::vector)\\s*<\\s*(?:const\\s+)?([A-Z]\\w*)\\s*\\*\\s*>\\s*(\\w+)"
+                           "((?:\\s*,\\s*\\w+)*)\\s*(?:\\{[^;]*|=[^;]*)?;"),
+            QRegularExpression::MultilineOption);
+        static const QRegularExpression outroPonteiro(QStringLiteral("\\*\\s*(\\w+)")), outroNome(QStringLiteral("(\\w+)"));
+        for (const auto &[rx, outro] : {std::pair{&membroPonteiro(), &outroPonteiro}, std::pair{&lista, &outroNome}})
+            for (auto it = rx->globalMatch(t); it.hasNext();) {
+                const auto m = it.next();
+                if (!m.captured(1).startsWith(QLatin1Char('Q')) && !m.captured(1).startsWith(QLatin1Char('T')))
+                    continue;
+                QStringList nomes{m.captured(2)};
+                for (auto o = outro->globalMatch(m.captured(3)); o.hasNext();)
+                    nomes << o.next().captured(1);
+                (publico ? r.publicos : r.outros) << nomes;
+            }
     };
     for (auto it = acesso.globalMatch(plano); it.hasNext();) {
         const auto m = it.next();
@@ -758,6 +765,9 @@ private slots:
                                          << QStringList{};
         QTest::newRow("signals then public") << "signals:\n    void Mudou();\npublic:\n    TGrid *Grid;\n" << QStringList{"Grid"};
         QTest::newRow("inside a nested type") << "public:\n    struct X {\n        QLabel *l;\n    };\n" << QStringList{};
+        QTest::newRow("public list of widgets") << "public:\n    QList<QLabel *> Paineis, Rotulos;\n    QList<int> Larguras;\n"
+                                                << QStringList{"Paineis", "Rotulos"};
+        QTest::newRow("private list of widgets") << "private:\n    std::vector<QToolButton *> m_botoes;\n" << QStringList{};
     }
     void componentesPlantados()
     {
@@ -851,7 +861,6 @@ private slots:
     void paginasSemComponentesPublicos()
     {
         static const QStringList restantes{
-            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaAbreFormato"),
             QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"), QStringLiteral("TPaginaABC")};
         const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
         const QSet<QString> paginas = classesDePagina(cabecalhos);

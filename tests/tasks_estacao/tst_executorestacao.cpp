@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -224,22 +225,23 @@ private slots:
         QVERIFY(biblioteca);
         QTemporaryDir raiz;
         QVERIFY(QDir().mkpath(raiz.filePath(QStringLiteral("Vendas"))));
-        biblioteca->Raiz = [&] { return raiz.path(); };
+        biblioteca->DefinaRaiz(raiz.path());
         QVERIFY(biblioteca->MostraFormatos());
-        QTreeWidgetItem *no = biblioteca->AbreFormato->topLevelItem(biblioteca->AbreFormato->topLevelItemCount() - 1);
+        QTreeWidgetItem *no = ombrix::test::componente<QTreeWidget>(*biblioteca, "AbreFormato")->topLevelItem(ombrix::test::componente<QTreeWidget>(*biblioteca, "AbreFormato")->topLevelItemCount() - 1);
         QCOMPARE(no->text(0), QStringLiteral("Tarefas agendadas"));
         QVERIFY(!EditorTarefasBiblioteca(*biblioteca));
         for (int vez = 0; vez < 2; ++vez) {
-            biblioteca->AbreFormato->setCurrentItem(no);
+            ombrix::test::componente<QTreeWidget>(*biblioteca, "AbreFormato")->setCurrentItem(no);
             TfrmTarefas *editor = EditorTarefasBiblioteca(*biblioteca);
             QVERIFY(editor);
-            QCOMPARE(biblioteca->PageArvore->currentIndex(), 1);
-            QCOMPARE(biblioteca->ed_Titulo, editor->ed_Titulo);
+            QCOMPARE(ombrix::test::componente<QTabWidget>(*biblioteca, "PageArvore")->currentIndex(), 1);
+            // the editor's title field took the frame's place
+            QCOMPARE(biblioteca->findChildren<QLineEdit *>(QStringLiteral("ed_Titulo")), QList<QLineEdit *>{editor->ed_Titulo});
             QVERIFY(editor->gd_Principal->rowCount() >= 2); // the sample's tasks
             QVERIFY(editor->ed_Titulo->isEnabled());
             QVERIFY(!editor->bt_Ok->isEnabled());
-            biblioteca->AbreFormato->setCurrentItem(biblioteca->AbreFormato->topLevelItem(0));
-            QCOMPARE(biblioteca->PageArvore->currentIndex(), 0);
+            ombrix::test::componente<QTreeWidget>(*biblioteca, "AbreFormato")->setCurrentItem(ombrix::test::componente<QTreeWidget>(*biblioteca, "AbreFormato")->topLevelItem(0));
+            QCOMPARE(ombrix::test::componente<QTabWidget>(*biblioteca, "PageArvore")->currentIndex(), 0);
         }
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
     }
