@@ -25,13 +25,13 @@ struct TFiltroVirtual {
 
 void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
 {
-    g->EditaColunasVirtuais = [g] {
+    g->EditaColunasVirtuais = [g, &Main] {
         if (!g->Dados())
             return;
         TColunasVirtuais &cv = ColunasVirtuais();
-        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
-            cv.PrefixoExpressao = dmLogoAppForm->Sessao.contexto().Prefixos.Expressao;
+        cv.OxCol = Main.TabelasCache().tb_TodosCampos;
+        if (g->Dados() == Main.Resultado().qr_SQLGrid)
+            cv.PrefixoExpressao = Main.Resultado().Contexto().Prefixos.Expressao;
         else
             cv.PrefixoExpressao = g->PrefixosProprios.Expressao;
         cv.SetValores(g->Dados());
@@ -90,8 +90,8 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         b.DescricaoConsulta = g->DescricaoFiltrosConsulta;
         if (auto *a = Main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
-        if (dmLogoAppForm && g->Dados() == dmLogoAppForm->Resultado.qr_SQLGrid)
-            b.Prefixos = dmLogoAppForm->Sessao.contexto().Prefixos;
+        if (g->Dados() == Main.Resultado().qr_SQLGrid)
+            b.Prefixos = Main.Resultado().Contexto().Prefixos;
         else
             b.Prefixos = g->PrefixosProprios;
         return b;

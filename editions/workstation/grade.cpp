@@ -32,9 +32,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     };
     g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && regras->RegistroComRegra(*g->Dados(), Linha); };
     g->MostraStatus = [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); };
-    g->AbrePropriedades = [regras, g] {
+    g->AbrePropriedades = [regras, g, &Form] {
         TContextoPropriedades c;
-        c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+        c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;
@@ -51,13 +51,13 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
                      [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     InstalaRelatorio(Form, *g);
     LigueExpressoesGrid(Form, g);
-    Form.GanchosAssistente.DeixaResultado = [&Form, g](bool Pacote) {
+    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
         RestauraGraficoABCPacote(Form, std::nullopt);
         if (g->Busca.LiberaListas)
             g->Busca.LiberaListas();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
-    };
+    });
     return g;
 }
 

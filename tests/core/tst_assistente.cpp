@@ -332,7 +332,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         int passos = 0;
-        f.PassosNovaConsulta << [&passos] { ++passos; };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&passos] { ++passos; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), QStringList{"Usuário não tem permissão para criar formato!"});
@@ -361,9 +361,9 @@ private slots:
         QFETCH(QList<bool>, deixou);
         ombrix::TestResponder r;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, &dm);
         QList<bool> chamadas;
-        f.GanchosAssistente.DeixaResultado = [&chamadas](bool Pacote) { chamadas << Pacote; };
+        QObject::connect(&f, &TfrmLogoAppForm::ResultadoDeixado, [&chamadas](bool Pacote) { chamadas << Pacote; });
         f.MudaPagina(TIdPagina::pgGrid);
         dm.Cache.PacoteVisualizador = pacote;
         f.Assistente.WIZARD = QStringLiteral("Consulta");
@@ -403,10 +403,10 @@ private slots:
         const QString texto = QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000");
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
-        f.SistemaFamiliaNT = [familiaNT] { return familiaNT; };
+        f.DefineFamiliaNT(familiaNT);
         f.Sessao().DefinePermissoes(true, false);
         int passos = 0;
-        f.PassosNovaConsulta << [&passos] { ++passos; };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&passos] { ++passos; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), recusa ? QStringList{texto} : QStringList());
@@ -464,7 +464,7 @@ private slots:
         f.Sessao().DefinePermissoes(true, false);
         f.Contexto().Dialeto = &DialetoSQL(static_cast<TCodigoDialeto>(dialeto));
         QList<int> paginasNosPassos;
-        f.PassosNovaConsulta << [&] { paginasNosPassos << int(f.PaginaAtual()); };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&] { paginasNosPassos << int(f.PaginaAtual()); });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         f.Assistente.Situacao = 2;
         f.show();
@@ -512,7 +512,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         int execucoes = 0;
-        f.GanchosAssistente.TimerServerTimer = [&execucoes] { ++execucoes; };
+        QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, [&execucoes] { ++execucoes; });
         pagina(TIdPagina::pgNovaOuExistente)->avanca = [] { return TIdPagina::pgAbreFormato; };
         f.show();
         for (int i = 1; i <= 2; ++i) {
@@ -564,7 +564,7 @@ private slots:
         auto *i = new QTreeWidgetItem(lista, {QStringLiteral("Mensal"), QString(), QStringLiteral("/c/Mensal.QVF")});
         i->setSelected(selecao);
         QStringList abertos;
-        f.GanchosAssistente.LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
+        QObject::connect(&f, &TfrmLogoAppForm::FormatoPedido, [&](const QString &c, const QString &n) { abertos << c << n; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "tbEditar")->click();
@@ -589,7 +589,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         QList<int> destinos;
-        f.GanchosAssistente.IrParaPagina = [&destinos](int d) { destinos << d; };
+        QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, [&destinos](int d) { destinos << d; });
         pagina(TIdPagina::pgExecutaFormato)->avanca = [executou]() -> std::optional<TIdPagina> {
             if (executou)
                 return TIdPagina::pgGrid;
