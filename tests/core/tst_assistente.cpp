@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -635,6 +636,33 @@ private slots:
             QCOMPARE(r.messages.first().text, QStringLiteral("Já existe um valor gravado como página padrão para utilização "
                                                              "do botão Wizard. Deseja sobrepor pela página atual?"));
         QCOMPARE(pagina(TIdPagina::pgGrid)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
+    }
+
+    // On the cube page the target is "Gráfico" while its chart tab is in front.
+    void menuWizardCubo_data()
+    {
+        QTest::addColumn<int>("aba");
+        QTest::addColumn<QString>("alvo");
+        QTest::newRow("planilha") << 0 << "Cubo";
+        QTest::newRow("gráfico") << 1 << "Gráfico";
+    }
+    void menuWizardCubo()
+    {
+        QFETCH(int, aba);
+        QFETCH(QString, alvo);
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        auto *abas = new QTabWidget(pagina(TIdPagina::pgDecisor));
+        abas->addTab(new QWidget, QStringLiteral("Planilha"));
+        auto *grafico = new QWidget;
+        grafico->setObjectName(QStringLiteral("pg_Grafico"));
+        abas->addTab(grafico, QStringLiteral("Gráfico"));
+        abas->setCurrentIndex(aba);
+        f.MudaPagina(TIdPagina::pgDecisor);
+        f.findChild<QAction *>(QStringLiteral("pmWizard"))->trigger();
+        QCOMPARE(f.Assistente.WIZARD, alvo);
+        QCOMPARE(pagina(TIdPagina::pgDecisor)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
+        delete abas;
     }
 
     // Hints go to the status bar's second panel unless its tag is set.
