@@ -1,19 +1,14 @@
 #include "core/qvdmain.h"
 
-TdmLogoAppForm *dmLogoAppForm = nullptr;
-
 TdmLogoAppForm::TdmLogoAppForm(QObject *parent)
     : QObject(parent), Sessao(*new TDadosSessao(this)), Cache(*new TTabelasCache(Sessao, this)),
       Resultado(*new TResultadoAnalise(Sessao, this))
 {
     setObjectName(QStringLiteral("dmLogoAppForm"));
-    dmLogoAppForm = this;
 }
 
 TdmLogoAppForm::~TdmLogoAppForm()
 {
-    if (dmLogoAppForm == this)
-        dmLogoAppForm = nullptr;
     // The result and the cache use the session: they go first.
     delete &Resultado;
     delete &Cache;

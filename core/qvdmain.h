@@ -2,8 +2,8 @@
 // The workstation's data, created first at start-up and split by owner: the server side
 // of the session (core/qvudadossessao.h), the local tables of the metadata cache and the
 // column work table (core/qvutabelascache.h), and the result of the open analysis
-// (core/qvuresultado.h). The module only owns the three; everyone reaches the part it
-// needs, and the running program's module is dmLogoAppForm.
+// (core/qvuresultado.h). The module only owns the three; the main form holds the running
+// program's module and hands each part to whoever needs it.
 #include "core/qvudadossessao.h"
 #include "core/qvuresultado.h"
 #include "core/qvutabelascache.h"
@@ -21,6 +21,3 @@ public:
     TTabelasCache &Cache;
     TResultadoAnalise &Resultado;
 };
-
-// The data module of the running program (null before it exists).
-extern TdmLogoAppForm *dmLogoAppForm;

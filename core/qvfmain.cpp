@@ -1,6 +1,7 @@
 // The main form: creation and the start-up routine.
 #include "core/qvfmain.h"
 
+#include "core/qvdmain.h"
 #include "core/qvfmain_inicio.h"
 #include "core/qvfmain_visualizador.h"
 #include "core/qvfmensageiro.h"
@@ -50,8 +51,8 @@ void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppF
     extensoes().append(std::move(Extensao));
 }
 
-TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
-    : QMainWindow(parent), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_sessao(std::make_unique<TSessaoBanco>()),
+TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent, TdmLogoAppForm *Modulo)
+    : QMainWindow(parent), m_modulo(Modulo), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_sessao(std::make_unique<TSessaoBanco>()),
       m_plugin(std::make_unique<TPluginCliente>())
 {
     setObjectName(QStringLiteral("frmLogoAppForm"));
@@ -60,14 +61,23 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     m_contexto.Flags = &puFlags;
     m_contexto.Mensagens = m_mensageiro.get();
     m_sessao->DefineContexto(m_contexto);
-    AposLogin = [this] { AposLoginPadrao(); };
-    PrefixoSchema = [] { return puConfiguracoes.Schema; };
+    // A module of the form's own goes after the pages that show its datasets: it becomes
+    // the form's last child once they exist.
+    const bool proprio = !m_modulo;
+    if (proprio)
+        m_modulo = new TdmLogoAppForm;
     CriaComponentes();
     ConectaEventosLogin();
     ConectaEventosAssistente();
     ConectaEventosFechamento();
     FormCreate();
+    if (proprio)
+        m_modulo->setParent(this);
 }
+
+TDadosSessao &TfrmLogoAppForm::DadosSessao() const { return m_modulo->Sessao; }
+TTabelasCache &TfrmLogoAppForm::TabelasCache() const { return m_modulo->Cache; }
+TResultadoAnalise &TfrmLogoAppForm::Resultado() const { return m_modulo->Resultado; }
 
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {
@@ -75,6 +85,8 @@ TfrmLogoAppForm::~TfrmLogoAppForm()
     if (frmLogoAppForm == this)
         frmLogoAppForm = nullptr;
 }
+
+QString TfrmLogoAppForm::PrefixoSchema() const { return puConfiguracoes.Schema; }
 
 void TfrmLogoAppForm::EscolheArquivos()
 {

@@ -33,12 +33,18 @@ class QToolButton;
 class QTreeWidget;
 
 class TPaginaSenha;
+class TdmLogoAppForm;
+class TDadosSessao;
+class TTabelasCache;
+class TResultadoAnalise;
 
 class TfrmLogoAppForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmLogoAppForm(QWidget *parent = nullptr);
+    // Modulo: the data module made at start-up, which must outlive the form; without one
+    // the form makes its own.
+    explicit TfrmLogoAppForm(QWidget *parent = nullptr, TdmLogoAppForm *Modulo = nullptr);
     ~TfrmLogoAppForm() override;
 
     // Start-up (the constructor runs FormCreate).
@@ -100,31 +106,13 @@ public:
     // A hint for the status bar's second panel (unless the status bar's "tag" is set).
     void ShowHint(const QString &Hint);
 
-    // What the wizard moves call in parts of the workstation that register them; an empty
-    // one does nothing (LeFormato: the library page's, set when it is created).
-    struct TGanchosAssistente {
-        // Opens a saved format (edit or run, as Assistente.Situacao says).
-        std::function<void(const QString &Caminho, const QString &Nome)> LeFormato;
-        // The reader above only says that opening is not available yet: the edit move
-        // then tells so without walking the wizard back first.
-        bool LeFormatoProvisorio = false;
-        // The Wizard button's jump: 0 the grid, 1 its report, 2 the cube, 3 the cube's
-        // chart, 4 the cube's report.
-        std::function<void(int Destino)> IrParaPagina;
-        // The cube frame shows its chart (the Wizard text of the cube page).
-        std::function<bool()> GraficoCubo;
-        // The server edition's task runner, started once the login is done.
-        std::function<void()> TimerServerTimer;
-        // "Salvar..." and the save button on a page that does not handle them itself.
-        std::function<void()> Salvar;
-        // The grid is left by its back step: the ABC chart cleared and the search form's
-        // rows freed; for a viewer package (Pacote) its list of sources is emptied too.
-        std::function<void(bool Pacote)> DeixaResultado;
-    };
     // Whether the system is of the Windows NT family, for the "CHECKNT" refusal of "Novo"
     // and "Abrir" (every platform this program runs on is; a test may say otherwise).
-    std::function<bool()> SistemaFamiliaNT = [] { return true; };
-    TGanchosAssistente GanchosAssistente;
+    void DefineFamiliaNT(bool Sim) { m_familiaNT = Sim; }
+    // Opening a saved format is not available yet (the library page's own answer until
+    // the saved analyses are installed): the edit move then asks for the format without
+    // walking the wizard back first.
+    void DefineLeituraProvisoria(bool Sim) { m_leituraProvisoria = Sim; }
 
     // Login page (forwarded to it)
     void CarregueDadosConexao();
@@ -165,15 +153,12 @@ public:
     void mnConfiguracaoClick();
     void LePreferencias();
 
-    // The schema prefix of the dictionary tables ("X." or empty).
-    std::function<QString()> PrefixoSchema;
+    // The schema prefix of the dictionary tables ("X." or empty): the configuration's.
+    QString PrefixoSchema() const;
     // Steps that other parts of the workstation add to the main form's creation (their
     // components, such as the archive packer, the cube or the task editor's check-box
     // menu). They run in registration order at the end of FormCreate.
     static void RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao);
-
-    // Called after a successful login (default: status bar, run tree and server panel).
-    std::function<void()> AposLogin;
 
     // The session context of the running program: filled by the login, handed to the
     // statement builders, the cache, the query runner and the pages.
@@ -182,9 +167,16 @@ public:
 
     // The wizard's shared state (page flow, walk marker, open format).
     TEstadoAssistente Assistente;
-    // Steps that the subsystems add to "Novo" (a new query): each resets what it keeps per
-    // query. They run in registration order after the permission checks, before page 2.
-    QList<std::function<void()>> PassosNovaConsulta;
+    // A new query starts ("Novo", a run from the library, a fresh analysis): NovaConsulta
+    // is signalled, and every part resets what it keeps per query.
+    void ComecaNovaConsulta();
+
+    // The parts of the workstation's data module: the server side of the session, the
+    // local tables of the metadata cache with the column work table, and the result of
+    // the open analysis.
+    TDadosSessao &DadosSessao() const;
+    TTabelasCache &TabelasCache() const;
+    TResultadoAnalise &Resultado() const;
 
     // State read by other parts of the workstation.
     TSessaoBanco &Sessao() { return *m_sessao; }
@@ -251,6 +243,26 @@ public:
     bool ItemProprioMenuSalvar(const QAction *Item) const;
 
 signals:
+    // A login succeeded (before the shell's own steps: the status bar, the run tree and the
+    // server panel).
+    void LoginConcluido();
+    // A new query starts: each part resets what it keeps per query, in connection order
+    // ("Novo" signals it after the permission checks, before page 2).
+    void NovaConsulta();
+    // A saved format was chosen to be opened (to edit or to run, as Assistente.Situacao
+    // says): Caminho is its file, Nome its name in the library.
+    void FormatoPedido(const QString &Caminho, const QString &Nome);
+    // The "Wizard" button's jump: 0 the grid, 1 its report, 2 the cube, 3 the cube's chart,
+    // 4 the cube's report.
+    void IrParaPagina(int Destino);
+    // The server edition's login is done and its window stepped aside: the task runner
+    // starts.
+    void TarefasLiberadas();
+    // "Salvar..." or the save button on a page that does not handle them itself.
+    void SalvarPedido();
+    // The grid is left by its back step: the ABC chart is cleared and the search form's
+    // rows freed; for a viewer package (Pacote) its list of sources is emptied too.
+    void ResultadoDeixado(bool Pacote);
     // "Exportar para SAC" chosen in the save menu.
     void SACAcionado();
     // A cube item of the print menu chosen ("Planilha", "Gráfico", "Ambos").
@@ -322,6 +334,8 @@ private:
     bool PerguntaAbandonaFormato();
     // The "CHECKNT" refusal of a new or edited format (the error shown): true when refused.
     bool RecusaForaDoNT();
+    // The cube page shows its chart tab (for the Wizard target "Gráfico").
+    bool GraficoCuboVisivel() const;
     void ConectaEventosLogin();
     void ConectaEventosFechamento();
     void AplicaLayoutServidor();
@@ -333,6 +347,7 @@ private:
     void FormCreateVisualizador();
     void InicieQuorviaVisualizador();
 
+    TdmLogoAppForm *m_modulo = nullptr;
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};
 
@@ -347,6 +362,8 @@ private:
     bool m_loginAutomatico = false;
     bool m_passagemAutomatica = false;
     bool m_fechando = false;
+    bool m_familiaNT = true;
+    bool m_leituraProvisoria = false;
 };
 
 // The main form of the running program (null before it exists).

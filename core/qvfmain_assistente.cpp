@@ -93,8 +93,7 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
     case TAcaoPagina::Salvar:
         if (TPagina *p = Pagina(PaginaAtual()); p && p->TrataAcao(Acao))
             return;
-        if (GanchosAssistente.Salvar)
-            GanchosAssistente.Salvar();
+        emit SalvarPedido();
         return;
     default:
         if (TPagina *p = Pagina(PaginaAtual()))
@@ -133,8 +132,7 @@ void TfrmLogoAppForm::AposLoginServidor()
         IconeBandeja->show();
     }
     RecolheJanela(*this);
-    if (GanchosAssistente.TimerServerTimer)
-        GanchosAssistente.TimerServerTimer();
+    emit TarefasLiberadas();
 }
 
 bool TfrmLogoAppForm::PerguntaAbandonaFormato() { return MensagemLocal(TextoAbandonaFormato, TTipoMensagem::SimNao); }
@@ -147,7 +145,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         return false;
     // A viewer package open on the grid goes back to the format library, without a
     // question: its result is let go and the normal local tables come back.
-    if (atual == TIdPagina::pgGrid && dmLogoAppForm && dmLogoAppForm->Cache.PacoteVisualizador) {
+    if (atual == TIdPagina::pgGrid && TabelasCache().PacoteVisualizador) {
         try {
             if (TCacheMetadados *cache = CacheMetadados(*this))
                 cache->AbraTabelasLocais();
@@ -155,10 +153,9 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
             GravaLog(QStringLiteral("tbVoltarClick - ") + e.mensagem());
         }
         // (the reader's extracted members live in a folder of their own, gone already)
-        dmLogoAppForm->Cache.PacoteVisualizador = false;
+        TabelasCache().PacoteVisualizador = false;
         MnCancelarConsultas->setVisible(true);
-        if (GanchosAssistente.DeixaResultado)
-            GanchosAssistente.DeixaResultado(true);
+        emit ResultadoDeixado(true);
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
         m_contexto.Flags->RESULTADOALTERADO = true;
@@ -175,8 +172,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         return false;
     switch (atual) {
     case TIdPagina::pgGrid:
-        if (GanchosAssistente.DeixaResultado)
-            GanchosAssistente.DeixaResultado(false);
+        emit ResultadoDeixado(false);
         m_contexto.Flags->RESULTADOALTERADO = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
@@ -247,11 +243,20 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
 
 bool TfrmLogoAppForm::RecusaForaDoNT()
 {
-    if (!puConfiguracoes.CheckNT || !SistemaFamiliaNT || SistemaFamiliaNT())
+    if (!puConfiguracoes.CheckNT || m_familiaNT)
         return false;
     MensagemLocal(QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000"),
                   TTipoMensagem::Erro);
     return true;
+}
+
+void TfrmLogoAppForm::ComecaNovaConsulta() { emit NovaConsulta(); }
+
+bool TfrmLogoAppForm::GraficoCuboVisivel() const
+{
+    // The chart is the cube page's second tab: shown only while that tab is in front.
+    const QWidget *grafico = findChild<QWidget *>(QStringLiteral("pg_Grafico"));
+    return PaginaAtual() == TIdPagina::pgDecisor && grafico && grafico->isVisibleTo(this);
 }
 
 void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
@@ -266,8 +271,7 @@ void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
     Assistente.MostraTodasTabelas = QGuiApplication::keyboardModifiers() == Qt::ShiftModifier;
     Assistente.Situacao = 0;
     DefinePrefixosColuna(m_contexto);
-    for (const auto &passo : std::as_const(PassosNovaConsulta))
-        passo();
+    ComecaNovaConsulta();
     MudaPagina(PaginaAtual(), TIdPagina::pgNovaOuExistente, Sender);
     MudaPagina(TIdPagina::pgNovaOuExistente, TIdPagina::pgExistente, Sender);
 }
@@ -292,22 +296,20 @@ void TfrmLogoAppForm::tbEditarClick(QObject *)
         return;
     const QString caminho = selecao.first()->text(2);
     const QString nome = selecao.first()->text(0);
-    if (GanchosAssistente.LeFormatoProvisorio) {
-        GanchosAssistente.LeFormato(caminho, nome);
+    if (m_leituraProvisoria) {
+        emit FormatoPedido(caminho, nome);
         return;
     }
     Assistente.Situacao = 1;
     VoltaPaginas(this);
-    if (GanchosAssistente.LeFormato)
-        GanchosAssistente.LeFormato(caminho, nome);
+    emit FormatoPedido(caminho, nome);
 }
 
 void TfrmLogoAppForm::pmWizardClick(QObject *)
 {
     const QWidget *cuboRelatorio = findChild<QWidget *>(QStringLiteral("pn_DiversosCubo"));
-    const QString texto =
-        TextoWizardPagina(static_cast<int>(PaginaAtual()), cuboRelatorio && cuboRelatorio->isVisible(),
-                          GanchosAssistente.GraficoCubo && GanchosAssistente.GraficoCubo());
+    const QString texto = TextoWizardPagina(static_cast<int>(PaginaAtual()), cuboRelatorio && cuboRelatorio->isVisible(),
+                                            GraficoCuboVisivel());
     if (Assistente.WIZARD.isEmpty())
         Assistente.WIZARD = texto;
     else if (Assistente.WIZARD != texto &&
@@ -329,8 +331,8 @@ void TfrmLogoAppForm::bt_WizardClick(QObject *)
     // A run that stayed cleared the jump. (For "Gráfico" the jump also shows the cube's
     // chart tab.)
     if (Assistente.SaltoWizard)
-        if (const std::optional<int> destino = DestinoWizard(Assistente.WIZARD); destino && GanchosAssistente.IrParaPagina)
-            GanchosAssistente.IrParaPagina(*destino);
+        if (const std::optional<int> destino = DestinoWizard(Assistente.WIZARD))
+            emit IrParaPagina(*destino);
 }
 
 void TfrmLogoAppForm::PulePrimeiraPagina()
@@ -397,8 +399,7 @@ bool TfrmLogoAppForm::FormKeyPress(QObject *Sender, QKeyEvent *Key)
         if (auto *lista = qobject_cast<QTreeWidget *>(ativo); lista && !lista->selectedItems().isEmpty()) {
             const QTreeWidgetItem *item = lista->selectedItems().first();
             Assistente.Situacao = 2;
-            if (GanchosAssistente.LeFormato)
-                GanchosAssistente.LeFormato(item->text(2), item->text(0));
+            emit FormatoPedido(item->text(2), item->text(0));
         }
     }
     focusNextChild();

@@ -20,7 +20,8 @@ std::function<void(ombrix::dataset::Dataset &, const QString &)> &exporteLinhaAL
 class GuardaCache : public QObject
 {
 public:
-    explicit GuardaCache(TfrmLogoAppForm &Form, TdmLogoAppForm &Modulo) : QObject(&Form), cache(Modulo)
+    GuardaCache(TfrmLogoAppForm &Form, TDadosSessao &Sessao, TTabelasCache &Tabelas)
+        : QObject(&Form), cache(Sessao, Tabelas)
     {
         setObjectName(QStringLiteral("CacheMetadados"));
     }
@@ -33,8 +34,7 @@ TCacheMetadados &cacheDoForm(TfrmLogoAppForm &Form)
 {
     if (GuardaCache *g = guarda(Form))
         return g->cache;
-    TdmLogoAppForm *dm = dmLogoAppForm ? dmLogoAppForm : new TdmLogoAppForm(&Form);
-    return (new GuardaCache(Form, *dm))->cache;
+    return (new GuardaCache(Form, Form.DadosSessao(), Form.TabelasCache()))->cache;
 }
 
 } // namespace
@@ -56,13 +56,12 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
     Form.Sessao().Ganchos.AtualizaCache = [f] {
         TCacheMetadados &c = cacheDoForm(*f);
         TSessaoBanco &s = f->Sessao();
-        if (dmLogoAppForm) {
-            dmLogoAppForm->Sessao.NomeConexao = s.NomeConexao();
-            dmLogoAppForm->Sessao.Contexto = &f->Contexto();
-            dmLogoAppForm->Sessao.DBGeralAfterConnect();
-        }
+        TDadosSessao &dados = f->DadosSessao();
+        dados.NomeConexao = s.NomeConexao();
+        dados.Contexto = &f->Contexto();
+        dados.DBGeralAfterConnect();
         c.Contexto = f->Contexto();
-        c.Contexto.Schema = f->PrefixoSchema ? f->PrefixoSchema() : puConfiguracoes.Schema;
+        c.Contexto.Schema = f->PrefixoSchema();
         c.UsuarioLogado = s.UsuarioLogado();
         c.PastaBase = f->PastaCache();
         c.Digesto = s.EsquemaDigesto();
@@ -80,23 +79,27 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
 
 void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
 {
-    auto junta = [&Form](TPassoFechamento p, std::function<void(TdmLogoAppForm &)> f) {
+    auto junta = [&Form](TPassoFechamento p, std::function<void()> f) {
         std::function<void()> anterior = Form.Fechamento.Passos[p];
         Form.Fechamento.Passos[p] = [anterior, f] {
             if (anterior)
                 anterior();
-            if (dmLogoAppForm)
-                f(*dmLogoAppForm);
+            f();
         };
     };
-    junta(TPassoFechamento::FechaResultado, [](TdmLogoAppForm &dm) { dm.Resultado.qr_SQLGrid->close(); });
-    junta(TPassoFechamento::DesligaControles, [](TdmLogoAppForm &dm) { dm.Resultado.qr_SQLGrid->disableControls(); });
-    junta(TPassoFechamento::FechaTabelas, [](TdmLogoAppForm &dm) {
-        dm.Cache.tb_Temp->close();
-        for (ombrix::dataset::Dataset *d : dm.findChildren<ombrix::dataset::Dataset *>())
-            d->close();
-        for (TQueryServidor *q : dm.findChildren<TQueryServidor *>())
-            q->Fecha();
+    TfrmLogoAppForm *f = &Form;
+    junta(TPassoFechamento::FechaResultado, [f] { f->Resultado().qr_SQLGrid->close(); });
+    junta(TPassoFechamento::DesligaControles, [f] { f->Resultado().qr_SQLGrid->disableControls(); });
+    junta(TPassoFechamento::FechaTabelas, [f] {
+        f->TabelasCache().tb_Temp->close();
+        // Every open dataset and server query of the three parts.
+        for (QObject *parte : {static_cast<QObject *>(&f->DadosSessao()), static_cast<QObject *>(&f->TabelasCache()),
+                               static_cast<QObject *>(&f->Resultado())}) {
+            for (ombrix::dataset::Dataset *d : parte->findChildren<ombrix::dataset::Dataset *>())
+                d->close();
+            for (TQueryServidor *q : parte->findChildren<TQueryServidor *>())
+                q->Fecha();
+        }
     });
 }
 

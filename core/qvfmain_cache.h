@@ -11,8 +11,8 @@ class TfrmLogoAppForm;
 class TCacheMetadados;
 
 // Fills the login hooks AtualizaCache and PreparaTabelaColunas of the form's session.
-// The main data module (dmLogoAppForm) is created first at start-up; when it does not
-// exist yet, one owned by the form is made.
+// The cache works over the parts of the form's data module (the session's server
+// queries and the local tables).
 void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form);
 
 // Fills the closing steps of the form that belong to the main data module: close the

@@ -170,8 +170,8 @@ std::optional<TIdPagina> TPaginaSenha::Avanca()
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (!TrataSenha())
         return std::nullopt;
-    if (m_form.AposLogin)
-        m_form.AposLogin();
+    emit m_form.LoginConcluido();
+    m_form.AposLoginPadrao();
     return TIdPagina::pgAbreFormato;
 }
 
@@ -356,7 +356,7 @@ bool TPaginaSenha::TrataSenha()
     ck_Regra->setVisible(DialetoDoTipoBanco(e.Tipo) == TCodigoDialeto::Oracle);
 
     TSessaoBanco &sessao = m_form.Sessao();
-    sessao.DefinePrefixo(m_form.PrefixoSchema ? m_form.PrefixoSchema() : QString());
+    sessao.DefinePrefixo(m_form.PrefixoSchema());
     sessao.DefineFormatoData(puConfiguracoes.UsaFormatoData, puConfiguracoes.FormatoData);
     sessao.Ganchos.GravaConexao = [this] {
         try {

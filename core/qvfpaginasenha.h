@@ -15,8 +15,8 @@ class TPaginaSenha : public TPaginaWidget
 public:
     explicit TPaginaSenha(TfrmLogoAppForm &Form);
 
-    // The login: on success the form's AposLogin runs and the wizard goes to the format
-    // library; a failed login stays.
+    // The login: on success the form signals LoginConcluido, runs its own after-login
+    // steps, and the wizard goes to the format library; a failed login stays.
     std::optional<TIdPagina> Avanca() override;
     // Coming back from a later page ("Ir para o início", "Voltar" on the library), the
     // system password is cleared unless the program remembers it: the next person at the

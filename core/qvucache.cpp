@@ -42,7 +42,9 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
 
 } // namespace
 
-TCacheMetadados::TCacheMetadados(TdmLogoAppForm &Modulo) : m(Modulo) {}
+TCacheMetadados::TCacheMetadados(TDadosSessao &Sessao, TTabelasCache &Tabelas) : m_sessao(Sessao), m_tabelas(Tabelas) {}
+
+TCacheMetadados::TCacheMetadados(TdmLogoAppForm &Modulo) : TCacheMetadados(Modulo.Sessao, Modulo.Cache) {}
 
 QString TCacheMetadados::NomePastaUsuario(const QString &Usuario)
 {
@@ -109,30 +111,30 @@ bool TCacheMetadados::TrataCache()
 
     bool reconstruir = false;
     try {
-        for (LocalTable *t : {m.Cache.tb_Tabelas, m.Cache.tb_Relaciona, m.Cache.tb_LayOut, m.Cache.tb_Grupos})
+        for (LocalTable *t : {m_tabelas.tb_Tabelas, m_tabelas.tb_Relaciona, m_tabelas.tb_LayOut, m_tabelas.tb_Grupos})
             t->close();
         GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
         QString versaoLocal;
         QVariant dataLocal;
         if (QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
-            AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
-            if (m.Cache.tb_IDF->rowCount() > 0) {
-                versaoLocal = textoValor(*m.Cache.tb_IDF, 0, QStringLiteral("VERMET"));
-                dataLocal = m.Cache.tb_IDF->value(0, QStringLiteral("DATCAR"));
+            AbreTabela(*m_tabelas.tb_IDF, QStringLiteral("IDF"));
+            if (m_tabelas.tb_IDF->rowCount() > 0) {
+                versaoLocal = textoValor(*m_tabelas.tb_IDF, 0, QStringLiteral("VERMET"));
+                dataLocal = m_tabelas.tb_IDF->value(0, QStringLiteral("DATCAR"));
             }
-            m.Cache.tb_IDF->close();
+            m_tabelas.tb_IDF->close();
         }
 
-        m.Sessao.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
-        m.Sessao.da_BaseOrigem->Parametros.clear();
-        GravaLog(m.Sessao.da_BaseOrigem->SQL, false);
-        m.Sessao.da_BaseOrigem->Abre();
-        Dataset &v = *m.Sessao.qr_BaseOrigem;
+        m_sessao.da_BaseOrigem->SQL = SQLVersaoServidor(Contexto.Schema, Digesto);
+        m_sessao.da_BaseOrigem->Parametros.clear();
+        GravaLog(m_sessao.da_BaseOrigem->SQL, false);
+        m_sessao.da_BaseOrigem->Abre();
+        Dataset &v = *m_sessao.qr_BaseOrigem;
         VersaoServidor = textoValor(v, 0, QStringLiteral("VERMET"));
         const QString empresa = textoValor(v, 0, QStringLiteral("NOMEMP"));
         DataCargaServidor = v.rowCount() > 0 ? v.value(0, QStringLiteral("DATCAR")) : QVariant();
         LogoEmpresa = textoValor(v, 0, QStringLiteral("IMGFIL"));
-        m.Sessao.da_BaseOrigem->Fecha();
+        m_sessao.da_BaseOrigem->Fecha();
 
         if (VersaoServidor != versaoLocal || !QFileInfo::exists(caminho(QStringLiteral("OX_IDF.DAT")))) {
             GravaLog(QStringLiteral("TrataSenha - Metadados está desatualizado e será reconstruído - Versao do Banco : ")
@@ -141,25 +143,25 @@ bool TCacheMetadados::TrataCache()
         } else {
             RepEmpresa = empresa;
             GravaLog(QStringLiteral("TrataSenha - Abrindo tabela do metadados"));
-            AbreTabela(*m.Cache.tb_Tabelas, QStringLiteral("ARQ"));
-            AbreTabela(*m.Cache.tb_Relaciona, QStringLiteral("SQL"));
-            AbreTabela(*m.Cache.tb_LayOut, QStringLiteral("LAY"));
-            AbreTabela(*m.Cache.tb_Grupos, QStringLiteral("GRU"));
+            AbreTabela(*m_tabelas.tb_Tabelas, QStringLiteral("ARQ"));
+            AbreTabela(*m_tabelas.tb_Relaciona, QStringLiteral("SQL"));
+            AbreTabela(*m_tabelas.tb_LayOut, QStringLiteral("LAY"));
+            AbreTabela(*m_tabelas.tb_Grupos, QStringLiteral("GRU"));
             if (Contexto.codigo() == TCodigoDialeto::Oracle && DataCargaServidor != dataLocal) {
                 if (CarregueModeloEstrela()) {
-                    AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
-                    if (m.Cache.tb_IDF->rowCount() > 0) {
-                        m.Cache.tb_IDF->first();
-                        m.Cache.tb_IDF->edit();
-                        m.Cache.tb_IDF->setFieldValue(QStringLiteral("DATCAR"), DataCargaServidor);
-                        m.Cache.tb_IDF->post();
+                    AbreTabela(*m_tabelas.tb_IDF, QStringLiteral("IDF"));
+                    if (m_tabelas.tb_IDF->rowCount() > 0) {
+                        m_tabelas.tb_IDF->first();
+                        m_tabelas.tb_IDF->edit();
+                        m_tabelas.tb_IDF->setFieldValue(QStringLiteral("DATCAR"), DataCargaServidor);
+                        m_tabelas.tb_IDF->post();
                     }
-                    m.Cache.tb_IDF->close();
+                    m_tabelas.tb_IDF->close();
                 }
             }
-            AbreTabela(*m.Cache.tb_Dominios, QStringLiteral("DOM"));
+            AbreTabela(*m_tabelas.tb_Dominios, QStringLiteral("DOM"));
             CriaBaseLista(false);
-            AbreTabela(*m.Cache.tb_ListaVariavel, QStringLiteral("LIS"));
+            AbreTabela(*m_tabelas.tb_ListaVariavel, QStringLiteral("LIS"));
             GravaLog(QStringLiteral("TrataSenha - Tabelas do Metadados foram abertas com sucesso"));
             return true;
         }
@@ -197,14 +199,14 @@ void TCacheMetadados::ReconstroiCache()
         Status(1, QStringLiteral("Atualizando Cache..."));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     GravaLog(QStringLiteral("TrataSenha - Atualizando o Cache"));
-    for (LocalTable *t : {m.Cache.tb_Tabelas, m.Cache.tb_Relaciona, m.Cache.tb_LayOut, m.Cache.tb_Grupos, m.Cache.tb_Dominios, m.Cache.tb_ListaVariavel, m.Cache.tb_IDF})
+    for (LocalTable *t : {m_tabelas.tb_Tabelas, m_tabelas.tb_Relaciona, m_tabelas.tb_LayOut, m_tabelas.tb_Grupos, m_tabelas.tb_Dominios, m_tabelas.tb_ListaVariavel, m_tabelas.tb_IDF})
         t->close();
 
     verificaPasta(true);
 
     const QList<QPair<QString, LocalTable *>> copias = {
-        {QStringLiteral("OX_ARQ"), m.Cache.tb_Tabelas}, {QStringLiteral("OX_SQL"), m.Cache.tb_Relaciona},
-        {QStringLiteral("OX_LAY"), m.Cache.tb_LayOut},  {QStringLiteral("OX_GRU"), m.Cache.tb_Grupos}};
+        {QStringLiteral("OX_ARQ"), m_tabelas.tb_Tabelas}, {QStringLiteral("OX_SQL"), m_tabelas.tb_Relaciona},
+        {QStringLiteral("OX_LAY"), m_tabelas.tb_LayOut},  {QStringLiteral("OX_GRU"), m_tabelas.tb_Grupos}};
     for (const auto &c : copias) {
         if (c.first == QLatin1String("OX_LAY")) {
             const QString sql = SQLLayout(Contexto.codigo(), Contexto.Schema);
@@ -219,32 +221,32 @@ void TCacheMetadados::ReconstroiCache()
         if (c.first == QLatin1String("OX_GRU") && Contexto.codigo() == TCodigoDialeto::Oracle)
             CarregueModeloEstrela();
     }
-    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Contexto.Schema), m.Cache.tb_Dominios);
-    criaIndices(*m.Cache.tb_Dominios, QStringLiteral("OX_DOM"));
+    CriaBaseLocal(QStringLiteral("OX_DOM"), SQLCopiaDominios(Contexto.Schema), m_tabelas.tb_Dominios);
+    criaIndices(*m_tabelas.tb_Dominios, QStringLiteral("OX_DOM"));
 
-    m.Cache.qr_UsoGeral.DefinePasta(DiretorioCache());
+    m_tabelas.qr_UsoGeral.DefinePasta(DiretorioCache());
     for (const QString &c : ComandosRTrimCache())
-        m.Cache.qr_UsoGeral.ExecSQL(c);
+        m_tabelas.qr_UsoGeral.ExecSQL(c);
 
     CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Contexto.Schema), nullptr);
-    AbreTabela(*m.Cache.tb_IDF, QStringLiteral("IDF"));
-    RepEmpresa = textoValor(*m.Cache.tb_IDF, 0, QStringLiteral("NOMEMP"));
+    AbreTabela(*m_tabelas.tb_IDF, QStringLiteral("IDF"));
+    RepEmpresa = textoValor(*m_tabelas.tb_IDF, 0, QStringLiteral("NOMEMP"));
 
-    AbreTabela(*m.Cache.tb_Tabelas, QStringLiteral("ARQ"));
-    AbreTabela(*m.Cache.tb_Relaciona, QStringLiteral("SQL"));
-    AbreTabela(*m.Cache.tb_LayOut, QStringLiteral("LAY"));
-    AbreTabela(*m.Cache.tb_Grupos, QStringLiteral("GRU"));
-    AbreTabela(*m.Cache.tb_Dominios, QStringLiteral("DOM"));
+    AbreTabela(*m_tabelas.tb_Tabelas, QStringLiteral("ARQ"));
+    AbreTabela(*m_tabelas.tb_Relaciona, QStringLiteral("SQL"));
+    AbreTabela(*m_tabelas.tb_LayOut, QStringLiteral("LAY"));
+    AbreTabela(*m_tabelas.tb_Grupos, QStringLiteral("GRU"));
+    AbreTabela(*m_tabelas.tb_Dominios, QStringLiteral("DOM"));
     CriaBaseLista(true);
-    m.Cache.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
-    AbreTabela(*m.Cache.tb_ListaVariavel, QStringLiteral("LIS"));
+    m_tabelas.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
+    AbreTabela(*m_tabelas.tb_ListaVariavel, QStringLiteral("LIS"));
 
-    m.Sessao.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
-    m.Sessao.da_BaseOrigem->Parametros.clear();
-    m.Sessao.da_BaseOrigem->Abre();
-    VersaoServidor = textoValor(*m.Sessao.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
-    RepEmpresa = textoValor(*m.Sessao.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
-    m.Sessao.da_BaseOrigem->Fecha();
+    m_sessao.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
+    m_sessao.da_BaseOrigem->Parametros.clear();
+    m_sessao.da_BaseOrigem->Abre();
+    VersaoServidor = textoValor(*m_sessao.qr_BaseOrigem, 0, QStringLiteral("VERMET"));
+    RepEmpresa = textoValor(*m_sessao.qr_BaseOrigem, 0, QStringLiteral("NOMEMP"));
+    m_sessao.da_BaseOrigem->Fecha();
 
     if (Status)
         Status(0, QString());
@@ -260,35 +262,35 @@ void TCacheMetadados::CriaBaseLocal(const QString &Arquivo, const QString &SQL, 
         Tabela->close();
         Tabela->setIndexName(QString());
     }
-    m.Sessao.da_BaseOrigem->Fecha();
-    m.Sessao.qr_BaseOrigem->clearFields();
-    m.Sessao.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Contexto.Schema, Arquivo) : SQL;
-    m.Sessao.da_BaseOrigem->Parametros.clear();
+    m_sessao.da_BaseOrigem->Fecha();
+    m_sessao.qr_BaseOrigem->clearFields();
+    m_sessao.da_BaseOrigem->SQL = SQL.isEmpty() ? SQLCopiaTabela(Contexto.Schema, Arquivo) : SQL;
+    m_sessao.da_BaseOrigem->Parametros.clear();
     GravaLog(QStringLiteral("CriaBaseLocal - Abrindo BaseOrigem"));
-    GravaLog(QStringLiteral("CriaBaseLocal - ") + m.Sessao.da_BaseOrigem->SQL, false);
-    m.Cache.BatchMove.Source = nullptr;
-    m.Sessao.da_BaseOrigem->Abre();
+    GravaLog(QStringLiteral("CriaBaseLocal - ") + m_sessao.da_BaseOrigem->SQL, false);
+    m_tabelas.BatchMove.Source = nullptr;
+    m_sessao.da_BaseOrigem->Abre();
     GravaLog(QStringLiteral("CriaBaseLocal - Tabela BaseOrigem aberta com sucesso"));
 
     const QString destino = caminho(Arquivo);
     if (UsaBatchMove || !ExporteTabelaLocal) {
-        m.Cache.BatchMove.Source = m.Sessao.qr_BaseOrigem;
-        m.Cache.BatchMove.Destination = m.Cache.tb_BatchMove;
-        m.Cache.tb_BatchMove->close();
-        m.Cache.tb_BatchMove->setDatabaseName(DiretorioCache());
-        m.Cache.tb_BatchMove->setTableName(Arquivo);
+        m_tabelas.BatchMove.Source = m_sessao.qr_BaseOrigem;
+        m_tabelas.BatchMove.Destination = m_tabelas.tb_BatchMove;
+        m_tabelas.tb_BatchMove->close();
+        m_tabelas.tb_BatchMove->setDatabaseName(DiretorioCache());
+        m_tabelas.tb_BatchMove->setTableName(Arquivo);
         GravaLog(QStringLiteral("CriaBaseLocal - Criando tabela BatchMove"));
         // The cache folder is private: a damaged file of a cache table is replaced.
         BatchMoveOptions opcoes;
         opcoes.mode = LocalTable::CreateMode::ReplaceForeign;
-        CreateTableBatchMove(*m.Sessao.qr_BaseOrigem, *m.Cache.tb_BatchMove, opcoes);
+        CreateTableBatchMove(*m_sessao.qr_BaseOrigem, *m_tabelas.tb_BatchMove, opcoes);
         GravaLog(QStringLiteral("CriaBaseLocal - Executando BatchMove"));
-        m.Cache.BatchMove.Execute();
-        m.Sessao.da_BaseOrigem->Fecha();
-        m.Cache.tb_BatchMove->close();
+        m_tabelas.BatchMove.Execute();
+        m_sessao.da_BaseOrigem->Fecha();
+        m_tabelas.tb_BatchMove->close();
     } else {
-        ExporteTabelaLocal(*m.Sessao.qr_BaseOrigem, destino);
-        m.Sessao.da_BaseOrigem->Fecha();
+        ExporteTabelaLocal(*m_sessao.qr_BaseOrigem, destino);
+        m_sessao.da_BaseOrigem->Fecha();
     }
     if (Tabela) {
         Tabela->close();
@@ -308,15 +310,15 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
     if (!Forcar) {
         try {
             GravaLog(QStringLiteral("CriaBaseLista - Count de OX_LIS:"));
-            m.Cache.qr_UsoGeral.DefinePasta(DiretorioCache());
+            m_tabelas.qr_UsoGeral.DefinePasta(DiretorioCache());
             const qint64 local =
-                m.Cache.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
+                m_tabelas.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
             GravaLog(QStringLiteral("CriaBaseLista - OX_LIS: ") + QString::number(local) + QStringLiteral(" registros"));
             GravaLog(QStringLiteral("CriaBaseLista - Count dos dominios no banco:"));
-            m.Sessao.qr_Select->SQL = sel.Contagem;
-            m.Sessao.qr_Select->Parametros.clear();
-            m.Sessao.qr_Select->Abre();
-            Dataset &c = m.Sessao.qr_Select->Dados();
+            m_sessao.qr_Select->SQL = sel.Contagem;
+            m_sessao.qr_Select->Parametros.clear();
+            m_sessao.qr_Select->Abre();
+            Dataset &c = m_sessao.qr_Select->Dados();
             const int fq = c.fieldIndex(QStringLiteral("QTDROW"));
             qint64 soma = 0;
             for (int r = 0; r < c.rowCount(); ++r)
@@ -329,7 +331,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                 };
                 GravaLog(QStringLiteral("CriaBaseLista - Tabela local, relatorio detalhado:"), false);
                 Dataset rel;
-                m.Cache.qr_UsoGeral.Abre(rel, QStringLiteral("select ARQUIVO, COUNT(CODIGO) AS QTDROW from OX_LIS group by ARQUIVO"));
+                m_tabelas.qr_UsoGeral.Abre(rel, QStringLiteral("select ARQUIVO, COUNT(CODIGO) AS QTDROW from OX_LIS group by ARQUIVO"));
                 for (int r = 0; r < rel.rowCount(); ++r)
                     GravaLog(linha(rel.text(r, 0), rel.text(r, 1)), false);
                 GravaLog(QStringLiteral("CriaBaseLista - Tabela do banco, relatorio detalhado:"), false);
@@ -337,7 +339,7 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                 for (int r = 0; r < c.rowCount(); ++r)
                     GravaLog(linha(c.text(r, fa), QString::number(c.asInteger(r, fq))), false);
             }
-            m.Sessao.qr_Select->Fecha();
+            m_sessao.qr_Select->Fecha();
         } catch (const ombrix::Erro &e) {
             GravaLog(QStringLiteral("CriaBaseLista - Erro: ") + e.mensagem());
             throw;
@@ -345,8 +347,8 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
     }
     if (Forcar || diferentes) {
         GravaLog(QStringLiteral("CriaBaseLista - Carregando lista variavel..."));
-        CriaBaseLocal(QStringLiteral("OX_LIS"), sel.Lista, m.Cache.tb_ListaVariavel);
-        criaIndices(*m.Cache.tb_ListaVariavel, QStringLiteral("OX_LIS"));
+        CriaBaseLocal(QStringLiteral("OX_LIS"), sel.Lista, m_tabelas.tb_ListaVariavel);
+        criaIndices(*m_tabelas.tb_ListaVariavel, QStringLiteral("OX_LIS"));
     } else {
         GravaLog(QStringLiteral("CriaBaseLista - Lista variavel nao precisou ser recarregada..."));
     }
@@ -356,11 +358,11 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
 TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Inicio"));
-    m.Sessao.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
-    m.Sessao.da_ListaVariavel->Parametros.clear();
-    GravaLog(m.Sessao.da_ListaVariavel->SQL, false);
-    m.Sessao.da_ListaVariavel->Abre();
-    Dataset &d = m.Sessao.da_ListaVariavel->Dados();
+    m_sessao.da_ListaVariavel->SQL = SQLListasVariaveis(Contexto.Schema);
+    m_sessao.da_ListaVariavel->Parametros.clear();
+    GravaLog(m_sessao.da_ListaVariavel->SQL, false);
+    m_sessao.da_ListaVariavel->Abre();
+    Dataset &d = m_sessao.da_ListaVariavel->Dados();
     QList<TLinhaListaVariavel> linhas;
     auto texto = [&d](int r, const char *campo) {
         const int f = d.fieldIndex(QString::fromLatin1(campo));
@@ -369,17 +371,17 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
     for (int r = 0; r < d.rowCount(); ++r)
         linhas << TLinhaListaVariavel{texto(r, "CODTAB"), texto(r, "NOMCPO"), texto(r, "ARQLIS"), texto(r, "DESLIS"),
                                       texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
-    m.Sessao.da_ListaVariavel->Fecha();
+    m_sessao.da_ListaVariavel->Fecha();
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
     TSelectDominios r = MontaSelectDominios(Contexto.codigo(), linhas);
     try {
-        m.Sessao.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
-        m.Sessao.da_ListaVariavel->Abre();
-        Dataset &u = m.Sessao.da_ListaVariavel->Dados();
+        m_sessao.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
+        m_sessao.da_ListaVariavel->Abre();
+        Dataset &u = m_sessao.da_ListaVariavel->Dados();
         for (int l = 0; l < u.rowCount(); ++l)
             r.Ignoradas << QStringLiteral("%1 (tabela %2, campo %3): tabela da lista desconhecida")
                                .arg(u.text(l, 2).trimmed(), u.text(l, 0).trimmed(), u.text(l, 1).trimmed());
-        m.Sessao.da_ListaVariavel->Fecha();
+        m_sessao.da_ListaVariavel->Fecha();
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - ") + e.mensagem(), true, true);
     }
@@ -395,10 +397,10 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
     if (Select.Partes.isEmpty())
         return;
     auto roda = [this](const QString &sql) {
-        m.Sessao.qr_Select->SQL = sql;
-        m.Sessao.qr_Select->Parametros.clear();
-        m.Sessao.qr_Select->Abre();
-        m.Sessao.qr_Select->Fecha();
+        m_sessao.qr_Select->SQL = sql;
+        m_sessao.qr_Select->Parametros.clear();
+        m_sessao.qr_Select->Abre();
+        m_sessao.qr_Select->Fecha();
     };
     try {
         roda(Select.Contagem);
@@ -421,26 +423,26 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
 bool TCacheMetadados::CarregueModeloEstrela()
 {
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS_ESTRELA - Inicio"));
-    QSqlDatabase db = m.Sessao.SQLConnection();
+    QSqlDatabase db = m_sessao.SQLConnection();
     try {
-        m.Sessao.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
-        m.Sessao.da_ListaVariavel->Parametros.clear();
-        GravaLog(m.Sessao.da_ListaVariavel->SQL, false);
-        m.Sessao.da_ListaVariavel->Abre();
+        m_sessao.da_ListaVariavel->SQL = SQLGeradorEstrela(Contexto.Schema);
+        m_sessao.da_ListaVariavel->Parametros.clear();
+        GravaLog(m_sessao.da_ListaVariavel->SQL, false);
+        m_sessao.da_ListaVariavel->Abre();
         QStringList selects;
-        Dataset &d = m.Sessao.da_ListaVariavel->Dados();
+        Dataset &d = m_sessao.da_ListaVariavel->Dados();
         for (int r = 0; r < d.rowCount(); ++r)
             selects << d.text(r, 0);
-        m.Sessao.da_ListaVariavel->Fecha();
+        m_sessao.da_ListaVariavel->Fecha();
         GravaLog(selects.join(QStringLiteral(" UNION ALL\r\n")), false, true);
         // The delete and the insert go in one transaction: a failed insert keeps the old rows.
         ombrix::TransactionGuard transacao(db);
-        m.Sessao.qr_Atualizacao->Parametros.clear();
-        m.Sessao.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
-        m.Sessao.qr_Atualizacao->ExecSQL();
+        m_sessao.qr_Atualizacao->Parametros.clear();
+        m_sessao.qr_Atualizacao->SQL = SQLApagaEstrela(Contexto.Schema);
+        m_sessao.qr_Atualizacao->ExecSQL();
         if (!selects.isEmpty()) {
-            m.Sessao.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
-            m.Sessao.qr_Atualizacao->ExecSQL();
+            m_sessao.qr_Atualizacao->SQL = SQLInsereEstrela(Contexto.Schema, selects);
+            m_sessao.qr_Atualizacao->ExecSQL();
         }
         if (transacao.aberta() && !transacao.commit())
             throw DatasetError(QStringLiteral("Commit recusado"));
@@ -455,10 +457,10 @@ bool TCacheMetadados::CarregueModeloEstrela()
 void TCacheMetadados::AbraTabelasLocais()
 {
     const QString pasta = DiretorioCache();
-    if (m.Cache.tb_TodosCampos->baseName().compare(QStringLiteral("OX_COL"), Qt::CaseInsensitive) != 0) {
+    if (m_tabelas.tb_TodosCampos->baseName().compare(QStringLiteral("OX_COL"), Qt::CaseInsensitive) != 0) {
         const QList<QPair<LocalTable *, QString>> voltam = {
-            {m.Cache.tb_Relaciona, QStringLiteral("OX_SQL")}, {m.Cache.tb_ListaVariavel, QStringLiteral("OX_LIS")},
-            {m.Cache.tb_Dominios, QStringLiteral("OX_DOM")}};
+            {m_tabelas.tb_Relaciona, QStringLiteral("OX_SQL")}, {m_tabelas.tb_ListaVariavel, QStringLiteral("OX_LIS")},
+            {m_tabelas.tb_Dominios, QStringLiteral("OX_DOM")}};
         for (const auto &v : voltam) {
             v.first->close();
             v.first->setDatabaseName(pasta);
@@ -467,38 +469,38 @@ void TCacheMetadados::AbraTabelasLocais()
             v.first->open();
         }
     }
-    for (LocalTable *t : {m.Cache.tb_TodosCampos, m.Cache.tb_PropriedadeColuna, m.Cache.tb_OrdemDestino}) {
+    for (LocalTable *t : {m_tabelas.tb_TodosCampos, m_tabelas.tb_PropriedadeColuna, m_tabelas.tb_OrdemDestino}) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
         t->setIndexName(QString());
     }
-    if (m.Cache.tb_TodosCampos->exists())
-        m.Cache.tb_TodosCampos->open();
-    for (LocalTable *t : {m.Cache.tb_OrdemOrigem, m.Cache.tb_GrupoOrigem, m.Cache.tb_GrupoDestino, m.Cache.tb_ABCOrigem, m.Cache.tb_ABCDestino})
+    if (m_tabelas.tb_TodosCampos->exists())
+        m_tabelas.tb_TodosCampos->open();
+    for (LocalTable *t : {m_tabelas.tb_OrdemOrigem, m_tabelas.tb_GrupoOrigem, m_tabelas.tb_GrupoDestino, m_tabelas.tb_ABCOrigem, m_tabelas.tb_ABCDestino})
         t->close();
 }
 
 void TCacheMetadados::PrepareTabelaColunas()
 {
     const QString pasta = DiretorioCache();
-    for (LocalTable *t : m.Cache.TabelasColunas()) {
+    for (LocalTable *t : m_tabelas.TabelasColunas()) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
     }
-    m.Cache.qr_UsoGeral.DefinePasta(pasta);
+    m_tabelas.qr_UsoGeral.DefinePasta(pasta);
     if (QFileInfo::exists(pasta + QStringLiteral("/OX_COL.DAT")))
-        m.Cache.qr_UsoGeral.ExecSQL(QStringLiteral("DROP TABLE OX_COL"));
+        m_tabelas.qr_UsoGeral.ExecSQL(QStringLiteral("DROP TABLE OX_COL"));
     CrieTabelaColunas(pasta, QStringLiteral("OX_COL"));
     PosicaoOrdem = PosicaoSintese = PosicaoABC = 1;
 }
 
 void TCacheMetadados::CrieTabelaColunas(const QString &Pasta, const QString &Tabela)
 {
-    m.Cache.qr_UsoGeral.DefinePasta(Pasta);
-    m.Cache.qr_UsoGeral.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(Tabela));
-    CrieIndicesColunas(m.Cache.qr_UsoGeral, Tabela);
+    m_tabelas.qr_UsoGeral.DefinePasta(Pasta);
+    m_tabelas.qr_UsoGeral.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(Tabela));
+    CrieIndicesColunas(m_tabelas.qr_UsoGeral, Tabela);
 }
 
 void TCacheMetadados::CrieIndicesColunas(TConsultaLocal &Consulta, const QString &Tabela)

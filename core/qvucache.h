@@ -8,7 +8,7 @@
 // rebuilt from the server. The tables are the data module's components (core/qvdmain.h).
 //
 // Wiring at login (after the password and use-right checks):
-//     TCacheMetadados cache(*dmLogoAppForm);
+//     TCacheMetadados cache(<the session's data>, <the local tables>);
 //     cache.Contexto = <the session context>; cache.Contexto.Schema = <schema prefix>;
 //     cache.UsuarioLogado = ...;
 //     cache.PastaBase = <per-user cache base>; cache.Digesto = <OX_USU without SENHA>;
@@ -26,11 +26,16 @@
 #include <functional>
 
 class TdmLogoAppForm;
+class TDadosSessao;
+class TTabelasCache;
 class TConsultaLocal;
 
 class TCacheMetadados
 {
 public:
+    // Reads the server through the session's queries and keeps its copy in the tables.
+    TCacheMetadados(TDadosSessao &Sessao, TTabelasCache &Tabelas);
+    // Over the parts of a data module.
     explicit TCacheMetadados(TdmLogoAppForm &Modulo);
 
     // --- Inputs -----------------------------------------------------------------------
@@ -88,5 +93,6 @@ private:
     void criaIndices(ombrix::dataset::LocalTable &Tabela, const QString &Nome);
     QString caminho(const QString &Tabela) const;
 
-    TdmLogoAppForm &m;
+    TDadosSessao &m_sessao;
+    TTabelasCache &m_tabelas;
 };

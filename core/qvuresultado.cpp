@@ -29,6 +29,8 @@ bool tipoNumerico(FieldKind k)
 
 } // namespace
 
+const TContextoSessao &TResultadoAnalise::Contexto() const { return m_sessao.contexto(); }
+
 TResultadoAnalise::TResultadoAnalise(const TDadosSessao &Sessao, QObject *parent) : QObject(parent), m_sessao(Sessao)
 {
     setObjectName(QStringLiteral("Resultado"));

@@ -35,6 +35,8 @@ class TResultadoAnalise : public QObject
 public:
     // The statement runs on the session's connection; the column prefixes are the session's.
     explicit TResultadoAnalise(const TDadosSessao &Sessao, QObject *parent = nullptr);
+    // The session the result is read in: its column prefixes and message sink.
+    const TContextoSessao &Contexto() const;
 
     TQueryServidor *qr_SqlEXP;  // the final statement
     ombrix::dataset::Dataset *qr_SQLGrid;

@@ -95,8 +95,10 @@ TPaginaAbreFormato::TPaginaAbreFormato(TfrmLogoAppForm *Form)
 
     // The shell's moves (editing, Enter in the list) open formats through this page.
     if (m_form) {
-        m_form->GanchosAssistente.LeFormato = [this](const QString &Caminho, const QString &Nome) { LeFormato(Caminho, Nome); };
-        m_form->GanchosAssistente.LeFormatoProvisorio = true;
+        QObject::connect(m_form, &TfrmLogoAppForm::FormatoPedido, this, [this](const QString &Caminho, const QString &Nome) {
+            LeFormato(Caminho, Nome);
+        });
+        m_form->DefineLeituraProvisoria(true);
     }
 }
 

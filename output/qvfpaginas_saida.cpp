@@ -62,9 +62,10 @@ QToolButton *botao(QWidget *Dono, const char *Nome, const QString &Dica, const Q
 
 } // namespace
 
-TPaginaGrid::TPaginaGrid() : TPaginaWidget(TIdPagina::pgGrid)
+TPaginaGrid::TPaginaGrid(TResultadoAnalise *Resultado, const TTabelasCache *Tabelas)
+    : TPaginaWidget(TIdPagina::pgGrid), m_resultado(Resultado), m_tabelas(Tabelas)
 {
-    TResultadoAnalise *r = dmLogoAppForm ? &dmLogoAppForm->Resultado : nullptr;
+    TResultadoAnalise *r = m_resultado;
     if (r) {
         m_dados = r->qr_SQLGrid;
         m_modelo = r->ds_SQLGrid;
@@ -92,7 +93,7 @@ TPaginaGrid::~TPaginaGrid()
     // The dataset may outlive the page: its record filter and its model's styles ask the page.
     if (m_dados && !m_filtro.Vazio())
         m_dados->onFilterRecord = nullptr;
-    if (dmLogoAppForm && m_dados == dmLogoAppForm->Resultado.qr_SQLGrid && m_modelo)
+    if (m_resultado && m_dados == m_resultado->qr_SQLGrid && m_modelo)
         m_modelo->setStyleHook(nullptr);
 }
 
@@ -225,8 +226,8 @@ void TPaginaGrid::monte()
 
 TPrefixosColuna TPaginaGrid::Prefixos() const
 {
-    if (dmLogoAppForm && m_dados == dmLogoAppForm->Resultado.qr_SQLGrid)
-        return dmLogoAppForm->Sessao.contexto().Prefixos;
+    if (m_resultado && m_dados == m_resultado->qr_SQLGrid)
+        return m_resultado->Contexto().Prefixos;
     return PrefixosProprios;
 }
 
@@ -235,9 +236,9 @@ void TPaginaGrid::DefinaBusca(std::unique_ptr<TBuscaFiltroGrid> Busca) { m_busca
 
 TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
 {
-    if (!dmLogoAppForm || !dmLogoAppForm->Cache.tb_TodosCampos || !dmLogoAppForm->Cache.tb_TodosCampos->isActive())
+    if (!m_tabelas || !m_tabelas->tb_TodosCampos || !m_tabelas->tb_TodosCampos->isActive())
         return {};
-    return BuscaLinhaDaTabela(*dmLogoAppForm->Cache.tb_TodosCampos);
+    return BuscaLinhaDaTabela(*m_tabelas->tb_TodosCampos);
 }
 
 void TPaginaGrid::Entra(TIdPagina)
@@ -500,7 +501,7 @@ void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
         return;
     const QString campo = m_modelo->headerData(Coluna, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
     if (ComecaComPrefixo(campo, Prefixos().Expressao)) {
-        TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->Sessao.contexto().Mensagens : nullptr;
+        TMensageiro *m = m_resultado ? m_resultado->Contexto().Mensagens : nullptr;
         const QString texto = QStringLiteral("Uma coluna virtual não pode ser usada para ordenar uma consulta!");
         if (m)
             m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
@@ -536,7 +537,7 @@ void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
     } else if (p && (acao == QLatin1String("_CrescGrid") || acao == QLatin1String("_DescrGrid"))) {
         if (!IncluaOrdenacao(puPropConsulta, *p, acao == QLatin1String("_CrescGrid") ? QLatin1Char('C') : QLatin1Char('D'))) {
             const QString texto = QStringLiteral("A consulta já está ordenada por nove colunas.");
-            TMensageiro *m = dmLogoAppForm ? dmLogoAppForm->Sessao.contexto().Mensagens : nullptr;
+            TMensageiro *m = m_resultado ? m_resultado->Contexto().Mensagens : nullptr;
             if (m)
                 m->Mensagem(TTipoMensagem::Informacao, texto, QStringLiteral("OMBRIX BI"));
             GravaLog(texto);

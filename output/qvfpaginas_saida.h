@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class TResultadoAnalise;
+class TTabelasCache;
 class QAction;
 class QLabel;
 class QMenu;
@@ -118,8 +120,9 @@ class TPaginaGrid : public TPaginaWidget, public TResultadoGrid
     Q_OBJECT
 public:
     // Over the result of the open analysis (qr_SQLGrid and its model), following its new
-    // results.
-    TPaginaGrid();
+    // results; its columns' rows are looked up in the column work table of Tabelas. Without
+    // a result the page shows nothing.
+    explicit TPaginaGrid(TResultadoAnalise *Resultado = nullptr, const TTabelasCache *Tabelas = nullptr);
     // Over a result of one's own (a model is made for it).
     explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
     ~TPaginaGrid() override;
@@ -262,6 +265,8 @@ private:
     void colunaRedimensionada(int logica, int antiga, int nova);
     TBuscaLinhaColuna buscaLinha() const;
 
+    TResultadoAnalise *m_resultado = nullptr;
+    const TTabelasCache *m_tabelas = nullptr;
     ombrix::dataset::Dataset *m_dados = nullptr;
     ombrix::dataset::DatasetModel *m_modelo = nullptr;
     TVisoresMemo *m_visores = nullptr;

@@ -4,7 +4,7 @@
 
 #include <QGroupBox>
 
-#include "core/qvdmain.h"
+#include "core/qvudadossessao.h"
 #include "core/qvufnger_geral.h"
 #include "query/qvfbusca.h"
 #include "query/qvffiltros.h"
@@ -76,11 +76,11 @@ bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
     b.Dicionario = &dic;
     if (m_ambiente.Assistente->Contexto)
         b.Contexto = *m_ambiente.Assistente->Contexto;
-    else if (dmLogoAppForm)
-        b.Contexto = dmLogoAppForm->Sessao.contexto();
+    else if (m_ambiente.Sessao)
+        b.Contexto = m_ambiente.Sessao->contexto();
     b.Prefixos = b.Contexto.Prefixos;
-    if (dmLogoAppForm)
-        b.Conexao = dmLogoAppForm->Sessao.SQLConnection();
+    if (m_ambiente.Sessao)
+        b.Conexao = m_ambiente.Sessao->SQLConnection();
     const TBuscaIdUnico busca = [&dic](const QString &c) -> std::optional<QString> {
         if (const TTabelaDicionario *x = dic.Tabela(c))
             return x->ID_UNI;

@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class TDadosSessao;
 
 class TPaginaNovaOuExistente : public TPaginaWidget
 {
@@ -27,6 +28,8 @@ struct TAmbienteConsulta {
     TAssistenteConsulta *Assistente = nullptr;
     TEstadoAssistente *Estado = nullptr;
     std::function<void(const QString &Mensagem, TTipoMensagem Tipo)> Mensagem;
+    // The server side of the session: the connection the lookups run on.
+    const TDadosSessao *Sessao = nullptr;
 };
 
 // The start page of a new query, with its options: block cartesian products (and the

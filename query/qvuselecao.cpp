@@ -373,177 +373,242 @@ TPropriedadesColuna PropriedadeColuna(const TLinhaColuna &L, const QString &Fiel
     return p;
 }
 
+namespace {
+
+// The alias part (A) of a row's joins and its grouping expression (G): a domain column
+// groups by its description, a value-list column by the list's select expression.
+struct TAliasGrupo {
+    QString A, G;
+};
+TAliasGrupo aliasEGrupo(const TLinhaColuna &L, bool Oracle)
+{
+    TAliasGrupo r;
+    const QChar filtro = L.Tipo(1);
+    if (filtro == QLatin1Char('D')) {
+        r.A = L.CODTAB + L.CAMPO;
+        r.G = QStringLiteral("DESDOM");
+    } else if (filtro == QLatin1Char('V')) {
+        const QStringList partes = L.CAMPO.split(QLatin1Char(';'));
+        r.A = L.CODTAB + partes.value(0);
+        r.G = trocaQualificador(partes.value(3), partes.value(1), Oracle ? QLatin1Char('"') + r.A + QLatin1Char('"') : r.A);
+    } else {
+        r.A = L.CODTAB;
+        r.G = L.CODTAB == QLatin1String("VEN") && L.CAMPO == QLatin1String("VLRLIQ") ? QStringLiteral("VEN.VLRLIQ")
+                                                                                       : L.EXPRESSAO;
+    }
+    if (Oracle && (filtro == QLatin1Char('D') || filtro == QLatin1Char('V')))
+        r.A = QLatin1Char('"') + r.A + QLatin1Char('"');
+    return r;
+}
+
+// The PostgreSQL cast of a decoded or text column (empty elsewhere).
+QString conversaoTexto(const TAmbienteSelecao &Amb, const TLinhaColuna &L)
+{
+    if (Amb.codigo() != TCodigoDialeto::PostgreSQL)
+        return QString();
+    auto varchar = [](int Tamanho) { return QStringLiteral("::varchar(") + QString::number(Tamanho) + QLatin1Char(')'); };
+    const QChar filtro = L.Tipo(1);
+    if (filtro == QLatin1Char('D'))
+        return varchar(L.NUMDOM > 0 ? L.NUMDOM : 254);
+    if (filtro == QLatin1Char('V')) {
+        int maior = 0;
+        const QString lista = L.CAMPO.section(QLatin1Char(';'), 1, 1).left(4);
+        for (const TItemListaDicionario *i : Amb.Dicionario->ItensLista(lista))
+            maior = std::max(maior, int(i->NOME.size()));
+        // A list without items read would give varchar(0), which the server refuses.
+        return varchar(maior > 0 ? maior : 254);
+    }
+    if (L.Tipo(0) == QLatin1Char('A'))
+        return varchar(L.TAMCPO);
+    return QString();
+}
+
+// Grouping passes: the row's grouping items, one per grouping row of the same column.
+void incluiAgrupamento(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const TAliasGrupo &AG)
+{
+    for (const TLinhaColuna &g : Amb.Grupo) {
+        if (g.CODTAB != L.CODTAB || g.CAMPO != L.CAMPO)
+            continue;
+        if (P.Agrupado())
+            P.cGroupBy += kSeparadorGrupo;
+        QString item = qualifica(AG.A, AG.G);
+        if (L.Tipo(0) == QLatin1Char('@'))
+            item = GetFuncaoTRUNC(Amb.dialeto(), item);
+        P.cGroupBy += item;
+        if (g.CODTAB == QLatin1String("VEN") && g.CAMPO == QLatin1String("VLRLIQ") && Amb.Fontes.contains(QStringLiteral("REC")))
+            P.cGroupBy += QStringLiteral(", REC.VLRPAR");
+    }
+}
+
+// A row left out of a grouped statement (neither summed nor grouped): noted by caption.
+bool ignoraForaDoGrupo(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const TAliasGrupo &AG)
+{
+    if (!P.Agrupado() || L.TOTAL == QLatin1String("S") || EstaNoGroupBy(Amb.dialeto(), AG.A, AG.G, P.cGroupBy))
+        return false;
+    if (!P.cCamposIgnorados.isEmpty())
+        P.cCamposIgnorados += QStringLiteral(", ");
+    P.cCamposIgnorados += L.CAPTION;
+    ++P.QtdCamposIgnorados;
+    return true;
+}
+
+// The ORDER BY item of column number N.
+void incluiOrdem(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const TAliasGrupo &AG, int N,
+                 int UltimaOrdem)
+{
+    const TCodigoDialeto cod = Amb.codigo();
+    const bool interbase = cod == TCodigoDialeto::InterBase;
+    const QString numero = Amb.PrefixoColuna() + QString::number(N);
+    QString item;
+    if (L.TOTAL != QLatin1String("S")) {
+        if (L.Tipo(0) == QLatin1Char('@') && !interbase && L.ID < UltimaOrdem)
+            item = GetFuncaoTRUNC(Amb.dialeto(), cod == TCodigoDialeto::Oracle ? numero : qualifica(AG.A, AG.G));
+        else
+            item = QString::number(N + 1);
+    } else {
+        item = interbase ? QString::number(N + 1) : numero;
+    }
+    if (!P.cOrderBy.isEmpty())
+        P.cOrderBy += QStringLiteral(", ");
+    P.cOrderBy += item + QLatin1Char(' ') + L.ORDERBY;
+}
+
+// How a column is aggregated: MIN for a plain one, SUM for a summed one (with the
+// proportion expression of a one-to-many source); none when its total is refused (the
+// refusal is written into the row).
+struct TAgregado {
+    QString Funcao = QStringLiteral("MIN");
+    QString Proporcao;
+};
+TAgregado agregadoDaColuna(TPartesSelecao &P, const TAmbienteSelecao &Amb, TLinhaColuna &L)
+{
+    TAgregado r;
+    if (L.TOTAL != QLatin1String("S"))
+        return r;
+    const TProporcao pr = VerifiqueProporcao(Amb, L.CODTAB);
+    if (!pr.Expressao.isEmpty()) {
+        r.Proporcao = pr.Expressao;
+        P.ProporcaoAjustada = true;
+        if (!P.cColunasProporcionais.isEmpty())
+            P.cColunasProporcionais += QStringLiteral(", ");
+        P.cColunasProporcionais += QString(L.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' '));
+        r.Funcao = QStringLiteral("SUM");
+    } else if (!pr.Recusa.isEmpty()) {
+        RecuseTotal(P, L, pr.Recusa);
+        r.Funcao.clear();
+    } else {
+        r.Funcao = QStringLiteral("SUM");
+    }
+    return r;
+}
+
+// The column's select expression: qualified, truncated when it groups a date-time, and
+// decoded through its domain or value list (whose joins it adds).
+QString expressaoSelect(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const TAliasGrupo &AG)
+{
+    QString X = ExpressaoQualificada(L.CODTAB, L.EXPRESSAO);
+    if (L.Tipo(0) == QLatin1Char('@') && EstaNoGroupBy(Amb.dialeto(), AG.A, AG.G, P.cGroupBy))
+        X = GetFuncaoTRUNC(Amb.dialeto(), X);
+    const QChar filtro = L.Tipo(1);
+    if (filtro == QLatin1Char('D') && L.Tipo(2) != QLatin1Char('0'))
+        X = decodificaDominio(P, Amb, L, AG.A, X);
+    else if (filtro == QLatin1Char('V'))
+        X = juntaLista(P, Amb, L, AG.A);
+    return X;
+}
+
+// The SELECT item "COLUNA" + N of the expression X (cast C), with its proportion
+// companion; a column that is neither grouped nor aggregated gets no item.
+void incluiItemSelect(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const QString &X,
+                      const QString &C, const TAgregado &Ag, int N)
+{
+    const QString numero = QString::number(N);
+    const QString prefixoProp = Amb.Contexto->Prefixos.Proporcao.isEmpty() ? PrefixosColuna(Amb.dialeto()).Proporcao
+                                                                            : Amb.Contexto->Prefixos.Proporcao;
+    const QString alias = QStringLiteral(" as COLUNA") + numero;
+    QString item;
+    if (!P.Agrupado() || EstaNoGroupBy(Amb.dialeto(), L.CODTAB, L.EXPRESSAO, P.cGroupBy)) {
+        item = QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
+        if (!Ag.Proporcao.isEmpty()) {
+            P.cProporcoes += QStringLiteral(", ") + X + QStringLiteral(" * ") + Ag.Proporcao + QStringLiteral(" as PROPOR") + numero;
+            P.NomesProporcoes << prefixoProp + numero;
+        }
+    } else if (!Ag.Funcao.isEmpty()) {
+        item = Ag.Funcao + QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
+        if (!Ag.Proporcao.isEmpty()) {
+            P.cProporcoes += QStringLiteral(", ") + Ag.Funcao + QLatin1Char('(') + X + QStringLiteral(" * ") + Ag.Proporcao
+                             + QStringLiteral(") as PROPOR") + numero;
+            P.NomesProporcoes << prefixoProp + numero;
+        }
+    } else {
+        GravaLog(QStringLiteral("Coluna ") + L.CODTAB + QLatin1Char('.') + L.NOMCPO
+                 + QStringLiteral(" não tem proporção e não faz parte da sínteze, por isso não aparecerá na consulta."));
+    }
+    if (item.isEmpty())
+        return;
+    if (!P.cSelect.isEmpty())
+        P.cSelect += QStringLiteral(", ") + CRLF + QStringLiteral("       ");
+    P.cSelect += item;
+    P.NomesColunas << Amb.PrefixoColuna() + numero;
+}
+
+// The day, month and year columns of a date column's expression X, and their captions.
+void incluiPartesData(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaColuna &L, const QString &X, int N)
+{
+    if (L.Tipo(0) != QLatin1Char('D') && L.Tipo(0) != QLatin1Char('@'))
+        return;
+    const TDialetoSQL &D = Amb.dialeto();
+    const QString numero = QString::number(N);
+    const bool m = P.Agrupado();
+    if (Amb.codigo() == TCodigoDialeto::MySQL) {
+        P.cPartesData += QStringLiteral(", ") + AplicaMax(GetFuncaoDAY(D, X), m) + QStringLiteral(" as DIA_COL") + numero
+                         + QStringLiteral(", ") + AplicaMax(GetFuncaoMONTH(D, X), m) + QStringLiteral(" as MES_COL") + numero
+                         + QStringLiteral(", ") + AplicaMax(GetFuncaoYEAR(D, X), m) + QStringLiteral(" as ANO_COL") + numero;
+    } else {
+        const QString dois = QStringLiteral("2"), zero = QStringLiteral("0");
+        P.cPartesData += QStringLiteral(", CAST(") + AplicaMax(GetFuncaoLPAD(D, GetFuncaoDAY(D, X), dois, zero), m)
+                         + QStringLiteral(" AS VARCHAR(2)) as DIA_COL") + numero + QStringLiteral(", CAST(")
+                         + AplicaMax(GetFuncaoLPAD(D, GetFuncaoMONTH(D, X), dois, zero), m)
+                         + QStringLiteral(" AS VARCHAR(2)) as MES_COL") + numero + QStringLiteral(", CAST(")
+                         + AplicaMax(GetFuncaoYEAR(D, X), m) + QStringLiteral(" AS VARCHAR(4)) as ANO_COL") + numero;
+    }
+    for (const char *parte : {"DIA_COL", "MES_COL", "ANO_COL"})
+        P.NomesPartesData << AjustaCaixaNome(*Amb.Contexto, QString::fromLatin1(parte) + numero);
+    P.cSQLDiaMesAno += QStringLiteral("DIA_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (dia)") + CRLF
+                       + QStringLiteral("MES_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (mes)") + CRLF
+                       + QStringLiteral("ANO_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (ano)") + CRLF;
+}
+
+} // namespace
+
 int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColuna> &Linhas, int Primeiro,
                 int UltimaOrdem, int Passo)
 {
-    const TDialetoSQL &D = Amb.dialeto();
-    const TCodigoDialeto cod = Amb.codigo();
-    const bool oracle = cod == TCodigoDialeto::Oracle;
-    const bool interbase = cod == TCodigoDialeto::InterBase;
-    const QString prefixo = Amb.PrefixoColuna();
-    const QString prefixoProp = Amb.Contexto->Prefixos.Proporcao.isEmpty() ? PrefixosColuna(D).Proporcao
-                                                                            : Amb.Contexto->Prefixos.Proporcao;
+    // Oracle's percent-of-break columns follow the summed columns when breaks were chosen.
+    const bool comQuebra = Amb.codigo() == TCodigoDialeto::Oracle && !P.QuebrasEscolhidas.isEmpty();
     int n = Primeiro;
     for (TLinhaColuna &L : Linhas) {
         if (L.Contador())
             continue;
-        // 1. Alias part and grouping expression.
-        QString A, G;
-        const QChar filtro = L.Tipo(1);
-        if (filtro == QLatin1Char('D')) {
-            A = L.CODTAB + L.CAMPO;
-            G = QStringLiteral("DESDOM");
-        } else if (filtro == QLatin1Char('V')) {
-            const QStringList partes = L.CAMPO.split(QLatin1Char(';'));
-            A = L.CODTAB + partes.value(0);
-            G = trocaQualificador(partes.value(3), partes.value(1), oracle ? QLatin1Char('"') + A + QLatin1Char('"') : A);
-        } else {
-            A = L.CODTAB;
-            G = L.CODTAB == QLatin1String("VEN") && L.CAMPO == QLatin1String("VLRLIQ") ? QStringLiteral("VEN.VLRLIQ")
-                                                                                         : L.EXPRESSAO;
-        }
-        if (oracle && (filtro == QLatin1Char('D') || filtro == QLatin1Char('V')))
-            A = QLatin1Char('"') + A + QLatin1Char('"');
-        // 2. PostgreSQL cast.
-        QString C;
-        if (cod == TCodigoDialeto::PostgreSQL) {
-            if (filtro == QLatin1Char('D')) {
-                C = QStringLiteral("::varchar(") + QString::number(L.NUMDOM > 0 ? L.NUMDOM : 254) + QLatin1Char(')');
-            } else if (filtro == QLatin1Char('V')) {
-                int maior = 0;
-                const QString lista = L.CAMPO.section(QLatin1Char(';'), 1, 1).left(4);
-                for (const TItemListaDicionario *i : Amb.Dicionario->ItensLista(lista))
-                    maior = std::max(maior, int(i->NOME.size()));
-                // A list without items read would give varchar(0), which the server refuses.
-                C = QStringLiteral("::varchar(") + QString::number(maior > 0 ? maior : 254) + QLatin1Char(')');
-            } else if (L.Tipo(0) == QLatin1Char('A')) {
-                C = QStringLiteral("::varchar(") + QString::number(L.TAMCPO) + QLatin1Char(')');
-            }
-        }
-        const bool comQuebra = oracle && !P.QuebrasEscolhidas.isEmpty();
-        // 3. The partition list.
+        const TAliasGrupo ag = aliasEGrupo(L, Amb.codigo() == TCodigoDialeto::Oracle);
+        const QString C = conversaoTexto(Amb, L);
         if (comQuebra && (Passo == 3 || Passo == 4))
             IncluiParticaoQuebra(P, Amb, L.NOMTAB + QLatin1Char('.') + L.PP_NOMUSU, n);
-        // 4. Grouping.
         if (Passo == 1 || Passo == 2) {
-            for (const TLinhaColuna &g : Amb.Grupo) {
-                if (g.CODTAB != L.CODTAB || g.CAMPO != L.CAMPO)
-                    continue;
-                if (P.Agrupado())
-                    P.cGroupBy += kSeparadorGrupo;
-                QString item = qualifica(A, G);
-                if (L.Tipo(0) == QLatin1Char('@'))
-                    item = GetFuncaoTRUNC(D, item);
-                P.cGroupBy += item;
-                if (g.CODTAB == QLatin1String("VEN") && g.CAMPO == QLatin1String("VLRLIQ")
-                    && Amb.Fontes.contains(QStringLiteral("REC")))
-                    P.cGroupBy += QStringLiteral(", REC.VLRPAR");
-            }
+            incluiAgrupamento(P, Amb, L, ag);
             continue;
         }
-        // 5. Select.
-        const bool somado = L.TOTAL == QLatin1String("S");
-        if (P.Agrupado() && !somado && !EstaNoGroupBy(D, A, G, P.cGroupBy)) {
-            if (!P.cCamposIgnorados.isEmpty())
-                P.cCamposIgnorados += QStringLiteral(", ");
-            P.cCamposIgnorados += L.CAPTION;
-            ++P.QtdCamposIgnorados;
+        if (ignoraForaDoGrupo(P, Amb, L, ag))
             continue;
-        }
-        const QString numero = QString::number(n);
-        if (Passo == 3) {
-            QString item;
-            if (!somado) {
-                if (L.Tipo(0) == QLatin1Char('@') && !interbase && L.ID < UltimaOrdem)
-                    item = GetFuncaoTRUNC(D, oracle ? prefixo + numero : qualifica(A, G));
-                else
-                    item = QString::number(n + 1);
-            } else {
-                item = interbase ? QString::number(n + 1) : prefixo + numero;
-            }
-            if (!P.cOrderBy.isEmpty())
-                P.cOrderBy += QStringLiteral(", ");
-            P.cOrderBy += item + QLatin1Char(' ') + L.ORDERBY;
-        }
-        QString agregado = QStringLiteral("MIN"), proporcao;
-        if (somado) {
-            const TProporcao pr = VerifiqueProporcao(Amb, L.CODTAB);
-            if (!pr.Expressao.isEmpty()) {
-                proporcao = pr.Expressao;
-                P.ProporcaoAjustada = true;
-                if (!P.cColunasProporcionais.isEmpty())
-                    P.cColunasProporcionais += QStringLiteral(", ");
-                P.cColunasProporcionais += QString(L.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' '));
-                agregado = QStringLiteral("SUM");
-            } else if (!pr.Recusa.isEmpty()) {
-                RecuseTotal(P, L, pr.Recusa);
-                agregado.clear();
-            } else {
-                agregado = QStringLiteral("SUM");
-            }
-        }
-        QString X = ExpressaoQualificada(L.CODTAB, L.EXPRESSAO);
-        if (L.Tipo(0) == QLatin1Char('@') && EstaNoGroupBy(D, A, G, P.cGroupBy))
-            X = GetFuncaoTRUNC(D, X);
-        if (filtro == QLatin1Char('D') && L.Tipo(2) != QLatin1Char('0'))
-            X = decodificaDominio(P, Amb, L, A, X);
-        else if (filtro == QLatin1Char('V'))
-            X = juntaLista(P, Amb, L, A);
-        // 7. The SELECT item.
-        const QString alias = QStringLiteral(" as COLUNA") + numero;
-        QString item;
-        if (!P.Agrupado() || EstaNoGroupBy(D, L.CODTAB, L.EXPRESSAO, P.cGroupBy)) {
-            item = QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
-            if (!proporcao.isEmpty()) {
-                P.cProporcoes += QStringLiteral(", ") + X + QStringLiteral(" * ") + proporcao + QStringLiteral(" as PROPOR") + numero;
-                P.NomesProporcoes << prefixoProp + numero;
-            }
-        } else if (!agregado.isEmpty()) {
-            item = agregado + QLatin1Char('(') + X + QLatin1Char(')') + C + alias;
-            if (!proporcao.isEmpty()) {
-                P.cProporcoes += QStringLiteral(", ") + agregado + QLatin1Char('(') + X + QStringLiteral(" * ") + proporcao
-                                 + QStringLiteral(") as PROPOR") + numero;
-                P.NomesProporcoes << prefixoProp + numero;
-            }
-        } else {
-            GravaLog(QStringLiteral("Coluna ") + L.CODTAB + QLatin1Char('.') + L.NOMCPO
-                     + QStringLiteral(" não tem proporção e não faz parte da sínteze, por isso não aparecerá na consulta."));
-        }
-        if (!item.isEmpty()) {
-            if (!P.cSelect.isEmpty())
-                P.cSelect += QStringLiteral(", ") + CRLF + QStringLiteral("       ");
-            P.cSelect += item;
-            P.NomesColunas << prefixo + numero;
-        }
-        // 8. Break columns.
+        if (Passo == 3)
+            incluiOrdem(P, Amb, L, ag, n, UltimaOrdem);
+        const TAgregado agregado = agregadoDaColuna(P, Amb, L);
+        const QString X = expressaoSelect(P, Amb, L, ag);
+        incluiItemSelect(P, Amb, L, X, C, agregado, n);
         if (comQuebra && L.TOTAL == QLatin1String("S"))
             P.ColunasQuebra << n;
-        // 9. Date parts.
-        if (L.Tipo(0) == QLatin1Char('D') || L.Tipo(0) == QLatin1Char('@')) {
-            const bool m = P.Agrupado();
-            if (cod == TCodigoDialeto::MySQL) {
-                P.cPartesData += QStringLiteral(", ") + AplicaMax(GetFuncaoDAY(D, X), m) + QStringLiteral(" as DIA_COL") + numero
-                                 + QStringLiteral(", ") + AplicaMax(GetFuncaoMONTH(D, X), m) + QStringLiteral(" as MES_COL")
-                                 + numero + QStringLiteral(", ") + AplicaMax(GetFuncaoYEAR(D, X), m)
-                                 + QStringLiteral(" as ANO_COL") + numero;
-            } else {
-                const QString dois = QStringLiteral("2"), zero = QStringLiteral("0");
-                P.cPartesData += QStringLiteral(", CAST(") + AplicaMax(GetFuncaoLPAD(D, GetFuncaoDAY(D, X), dois, zero), m)
-                                 + QStringLiteral(" AS VARCHAR(2)) as DIA_COL") + numero + QStringLiteral(", CAST(")
-                                 + AplicaMax(GetFuncaoLPAD(D, GetFuncaoMONTH(D, X), dois, zero), m)
-                                 + QStringLiteral(" AS VARCHAR(2)) as MES_COL") + numero + QStringLiteral(", CAST(")
-                                 + AplicaMax(GetFuncaoYEAR(D, X), m) + QStringLiteral(" AS VARCHAR(4)) as ANO_COL") + numero;
-            }
-            for (const char *parte : {"DIA_COL", "MES_COL", "ANO_COL"})
-                P.NomesPartesData << AjustaCaixaNome(*Amb.Contexto, QString::fromLatin1(parte) + numero);
-            P.cSQLDiaMesAno += QStringLiteral("DIA_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (dia)") + CRLF
-                               + QStringLiteral("MES_COL") + numero + QLatin1Char(';') + L.CAPTION + QStringLiteral(" (mes)")
-                               + CRLF + QStringLiteral("ANO_COL") + numero + QLatin1Char(';') + L.CAPTION
-                               + QStringLiteral(" (ano)") + CRLF;
-        }
-        // 10. Properties.
-        P.Colunas << PropriedadeColuna(L, prefixo + numero);
-        // 11. Percent of the break.
+        incluiPartesData(P, Amb, L, X, n);
+        P.Colunas << PropriedadeColuna(L, Amb.PrefixoColuna() + QString::number(n));
         if (comQuebra && L.TOTAL == QLatin1String("S"))
             colunaPercentual(P, Amb, L, n);
         ++n;

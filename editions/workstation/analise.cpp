@@ -322,8 +322,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
         return;
     }
     const bool edicao = Form.Assistente.Situacao == 1;
-    for (const auto &passo : Form.PassosNovaConsulta)
-        passo();
+    Form.ComecaNovaConsulta();
     // The filter rows of the tables added now come from the saved lines.
     const auto criaFiltros = A.CriaFiltros;
     const auto restaura = qScopeGuard([&A, criaFiltros] { A.CriaFiltros = criaFiltros; });
@@ -399,7 +398,7 @@ TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
     if (!a) {
         a = new TAnalise(&Form);
         a->setObjectName(QStringLiteral("Analise"));
-        a->Resultado = dmLogoAppForm ? &dmLogoAppForm->Resultado : nullptr;
+        a->Resultado = &Form.Resultado();
     }
     return *a;
 }
@@ -425,20 +424,20 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
 {
     // "Novo" and every opening start a fresh analysis.
     TfrmLogoAppForm *f = &Form;
-    Form.PassosNovaConsulta.append([f] { RecomeceAnalise(*f); });
+    QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f] { RecomeceAnalise(*f); });
     // The save button and "Salvar...": the last statement on the run page, the analysis
     // elsewhere.
     const TAssistenteConsulta *consulta = &A;
-    Form.GanchosAssistente.Salvar = [f, consulta] {
+    QObject::connect(&Form, &TfrmLogoAppForm::SalvarPedido, &Form, [f, consulta] {
         if (f->PaginaAtual() == TIdPagina::pgExecutaFormato)
             GravaFormato(*f, *consulta, QStringLiteral("Última SQL"), QStringLiteral("SQL"), false);
         else
             GravaFormato(*f, *consulta, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
-    };
+    });
     TAssistenteConsulta *consultaAberta = &A;
     QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
                      [f, consultaAberta](const QString &Caminho, const QString &Nome) { abra(*f, *consultaAberta, Caminho, Nome); });
-    Form.GanchosAssistente.LeFormatoProvisorio = false;
+    Form.DefineLeituraProvisoria(false);
     if (QMenu *salva = Form.MenuExportacao(false); salva && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), salva);
         acao->setObjectName(QStringLiteral("pmQVF"));

@@ -246,7 +246,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
         return;
     TColunasVirtuais &cv = ColunasVirtuais();
     cv.LimpeColunasVirtuais();
-    cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+    cv.OxCol = Form.TabelasCache().tb_TodosCampos;
     cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));

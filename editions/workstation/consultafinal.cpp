@@ -64,13 +64,13 @@ template <typename F> bool semExcecao(TfrmLogoAppForm &Form, F &&f)
 
 // The analyser's total, asked of the server before the participation statement and bound
 // into it. A total of zero stops the run: the shares would divide by it.
-bool totalABC(TfrmLogoAppForm &Form, TdmLogoAppForm &dm, TConsultaMontada &Montada)
+bool totalABC(TfrmLogoAppForm &Form, TConsultaMontada &Montada)
 {
     double total = 0;
     const bool ok = semExcecao(Form, [&] {
         GravaLog(QStringLiteral("FimGroups - Montando SQL total ABC"));
         GravaLog(Montada.SqlTotalABC.Literal(Form.Contexto()));
-        QSqlQuery q(dm.Sessao.SQLConnection());
+        QSqlQuery q(Form.DadosSessao().SQLConnection());
         ExecutaFragmento(q, Montada.SqlTotalABC);
         if (q.next())
             total = q.value(0).toDouble();
@@ -93,8 +93,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     TContextoSessao &ctx = Form.Contexto();
     TExecucaoConsulta e;
     e.Contexto = &ctx;
-    if (dmLogoAppForm)
-        e.Conexao = dmLogoAppForm->Sessao.SQLConnection();
+    e.Conexao = Form.DadosSessao().SQLConnection();
     TSessaoBanco &sessao = Form.Sessao();
     e.UsuarioBanco = sessao.UsuarioBancoSessao();
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
@@ -118,7 +117,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
             log.CodigoUsuario = Form.Sessao().CODUSU();
             log.Servidor = EhServidor();
             log.NomeComputador = Form.Sessao().NomeComputador();
-            QSqlDatabase db = dmLogoAppForm ? dmLogoAppForm->Sessao.SQLConnection() : QSqlDatabase();
+            QSqlDatabase db = Form.DadosSessao().SQLConnection();
             GravaLogConsulta(db, ctx, log);
         };
     return e;
@@ -135,14 +134,10 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     if (!montada)
         return std::nullopt;
     AplicaConsultaMontada(*montada, Assistente, Ordem);
-    if (!dmLogoAppForm)
-        return std::nullopt;
-
-    TdmLogoAppForm &dm = *dmLogoAppForm;
-    if (abc && !totalABC(Form, dm, *montada))
+    if (abc && !totalABC(Form, *montada))
         return std::nullopt;
     TExecucaoConsulta e = ExecucaoDaEstacao(Form);
-    e.Resultado = dm.Resultado.qr_SQLGrid;
+    e.Resultado = Form.Resultado().qr_SQLGrid;
     e.Sql = montada->Sql;
     const QString formato = Form.Assistente.NomeFormato;
     e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
@@ -150,8 +145,8 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         e.CamposIgnorados = montada->CamposIgnorados;
     try {
         const TComandoSQL c = montada->Sql.Comando();
-        dm.Resultado.qr_SqlEXP->SQL = c.Texto;
-        dm.Resultado.qr_SqlEXP->Parametros = c.Parametros;
+        Form.Resultado().qr_SqlEXP->SQL = c.Texto;
+        Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
     } catch (const ombrix::Erro &) {
         // The run below reports why the statement cannot run.
     }
@@ -163,7 +158,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             // The participation rows are in the result set: the classification replaces
             // them by the chosen classes.
             TResultadoABC classes;
-            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*dm.Resultado.qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
+            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
                 return false;
             if (!classes.Erro.isEmpty()) {
                 Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);

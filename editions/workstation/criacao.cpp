@@ -1,8 +1,10 @@
 #include "editions/workstation/criacao.h"
 
+#include "core/qvdmain.h"
 #include "core/qvufnger_geral.h"
 #include "platform/interaction.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMessageBox>
 
@@ -42,4 +44,11 @@ bool ExisteImpressoraOuAvisa()
                                    "novamente. \r\n\r\nA aplicação será encerrada."),
                     QStringLiteral("Erro"));
     return false;
+}
+
+TdmLogoAppForm *ModuloDoInicio()
+{
+    return QCoreApplication::instance()
+               ? QCoreApplication::instance()->findChild<TdmLogoAppForm *>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }

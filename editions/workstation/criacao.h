@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class TdmLogoAppForm;
 
 // The default-printer check of the start-up: false, after the error box, when no default
 // printer is set.
@@ -19,6 +20,10 @@ bool CriacaoRegistrada(const QString &Classe);
 // is created (the owner is the application; the main form, when it exists, is passed).
 // Classes of the order without a registered creation are skipped.
 void RegistraCriacao(const QString &Classe, std::function<void(QWidget *FormPrincipal)> Cria);
+
+// The data module that the start-up made before the main form (a child of the
+// application, which the form hands on), or null.
+TdmLogoAppForm *ModuloDoInicio();
 
 // The error box of a start-up step (no window exists yet).
 void CaixaErroInicio(const QString &Texto, const QString &Titulo);

@@ -52,7 +52,7 @@ TEstadoCubo &estado(TfrmLogoAppForm &Form)
 class TPaginaGridCubo : public TPaginaGrid
 {
 public:
-    explicit TPaginaGridCubo(TfrmLogoAppForm &Form) : m_form(Form) {}
+    explicit TPaginaGridCubo(TfrmLogoAppForm &Form) : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form) {}
     std::optional<TIdPagina> Avanca() override
     {
         if (FimOrder(m_form))

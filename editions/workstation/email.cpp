@@ -48,11 +48,6 @@ void RegistraEmail()
         EnvioEmail()(Pai, TPedidoEmail{Anexos, QString(), Texto});
     };
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        auto anterior = f.AposLogin;
-        f.AposLogin = [anterior] {
-            LimpeSenhaEMail();
-            if (anterior)
-                anterior();
-        };
+        QObject::connect(&f, &TfrmLogoAppForm::LoginConcluido, &f, [] { LimpeSenhaEMail(); });
     });
 }

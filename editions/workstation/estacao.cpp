@@ -137,7 +137,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
         if (!linha.isEmpty())
             logProjeto(linha);
         if (ehPrincipal) {
-            principal = std::make_unique<TfrmLogoAppForm>();
+            principal = std::make_unique<TfrmLogoAppForm>(nullptr, ModuloDoInicio());
             QObject::connect(&Instancia, &ombrix::SingleInstance::activationRequested, principal.get(),
                              &TfrmLogoAppForm::RestaureJanela);
         } else {

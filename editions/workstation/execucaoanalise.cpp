@@ -29,7 +29,6 @@ namespace {
 // follows every run of an opened analysis (virtual columns, saved properties and rules).
 void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnalise &Doc, TAnaliseExecutada &r)
 {
-    TdmLogoAppForm &dm = *dmLogoAppForm;
     AplicaEstadoAberto(Form, Doc);
     AnaliseGravada(Form, Formato, Doc);
     LeiaGraficoCubo(Doc);
@@ -42,14 +41,14 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
     }
     try {
         const TComandoSQL c = r.Consulta->Sql.Comando();
-        dm.Resultado.qr_SqlEXP->SQL = c.Texto;
-        dm.Resultado.qr_SqlEXP->Parametros = c.Parametros;
+        Form.Resultado().qr_SqlEXP->SQL = c.Texto;
+        Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
     } catch (const ombrix::Erro &) {
         // The statement ran: it has a text.
     }
-    dm.Resultado.qr_SQLGrid->close();
-    dm.Resultado.qr_SQLGrid->takeData(*r.Dados);
-    dm.Resultado.qr_SQLGrid->open();
+    Form.Resultado().qr_SQLGrid->close();
+    Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
+    Form.Resultado().qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;
     MostreResultado(Form, *r.Consulta, r.Selecionados);
     MostreGraficoABC(Form, r.ABC, OrdemEstacao(Form));
@@ -62,15 +61,14 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
 bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
-    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
+    if (!Form.Resultado().qr_SQLGrid) {
         *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
     }
     TAssistenteConsulta &a = AssistenteEstacao(Form);
     TOrdemConsulta &o = OrdemEstacao(Form);
     // A new query: nothing of the analysis run before stays.
-    for (const auto &passo : Form.PassosNovaConsulta)
-        passo();
+    Form.ComecaNovaConsulta();
     if (a.Dicionario.Tabelas().isEmpty() && a.OrigemDicionario)
         a.CarregaDicionario(a.OrigemDicionario());
     OpcoesLeituraAnalise op;

@@ -57,7 +57,7 @@ void ligue(TfrmLogoAppForm &f)
     for (QMenu *m : {salva, email}) {
         QObject::connect(m, &QMenu::aboutToShow, &f, [&f, salva, email] {
             AjusteMenusExportacao(salva, email, int(f.PaginaAtual()),
-                                  dmLogoAppForm && dmLogoAppForm->Cache.PacoteVisualizador);
+                                  f.TabelasCache().PacoteVisualizador);
         });
         for (QAction *a : m->actions()) {
             // An item that already saves (the analysis item made before the menus) keeps

@@ -100,11 +100,12 @@ private:
 
 void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
 {
-    QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g] {
+    TfrmLogoAppForm *main = &Main;
+    QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main] {
         if (!g->Dados())
             return;
         TColunasVirtuais &cv = ColunasVirtuais();
-        cv.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+        cv.OxCol = main->TabelasCache().tb_TodosCampos;
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());

@@ -54,9 +54,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     auto regras = std::make_shared<TAplicaRegras>(oRegras);
     g->DefinaRegras(std::make_unique<TRegrasDaAnalise>(regras));
     QObject::connect(g, &TPaginaGrid::MensagemStatus, &Form, [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); });
-    QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g] {
+    QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g, &Form] {
         TContextoPropriedades c;
-        c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+        c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;
@@ -75,12 +75,12 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
                      [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
     InstalaRelatorio(Form, *g);
     LigueExpressoesGrid(Form, g);
-    Form.GanchosAssistente.DeixaResultado = [&Form](bool Pacote) {
+    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
         RestauraGraficoABCPacote(Form, std::nullopt);
         TfrmBusca::Instancia().LiberaListas();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
-    };
+    });
     return g;
 }
 

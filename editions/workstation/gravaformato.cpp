@@ -82,7 +82,7 @@ QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QStri
     if (EhServidor()) {
         alvo = Descricao + u'.' + Extensao;
     } else {
-        const bool pacote = dmLogoAppForm && dmLogoAppForm->Cache.PacoteVisualizador;
+        const bool pacote = Form.TabelasCache().PacoteVisualizador;
         const QString filtro = FiltroSalvarFormato(int(Form.PaginaAtual()), Descricao, Extensao, pacote);
         const QStringList entradas = EntradasFiltroDialogo(filtro);
         // The entries keep the filter's order; the dialog opens on the kind asked for

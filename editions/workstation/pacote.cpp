@@ -65,17 +65,17 @@ TRegras regraDaLinha(const QStringList &l)
 }
 
 // Replaces the rows of the column work table by the package's (fields matched by name).
-void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
+void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
 {
-    LocalTable *t = dm.Cache.tb_TodosCampos;
+    LocalTable *t = Cache.tb_TodosCampos;
     if (!t)
         return;
     t->close();
     if (!t->exists()) {
-        QString pasta = dm.Cache.tb_Tabelas ? dm.Cache.tb_Tabelas->databaseName() : QString();
+        QString pasta = Cache.tb_Tabelas ? Cache.tb_Tabelas->databaseName() : QString();
         if (pasta.isEmpty())
             pasta = ombrix::paths::privateTempDir();
-        for (LocalTable *x : {dm.Cache.tb_TodosCampos, dm.Cache.tb_PropriedadeColuna, dm.Cache.tb_OrdemDestino}) {
+        for (LocalTable *x : {Cache.tb_TodosCampos, Cache.tb_PropriedadeColuna, Cache.tb_OrdemDestino}) {
             x->close();
             x->setDatabaseName(pasta);
             x->setTableName(QStringLiteral("OX_COL"));
@@ -99,7 +99,7 @@ void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
         t->appendRecord(v);
     }
     t->commit();
-    for (LocalTable *x : dm.Cache.TabelasColunas())
+    for (LocalTable *x : Cache.TabelasColunas())
         if (x->isActive())
             x->refresh();
 }
@@ -112,27 +112,26 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
                         const QString &Caminho, QString *Erro)
 {
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Início"));
-    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
+    if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("Não há resultado para gravar.");
         return false;
     }
-    TdmLogoAppForm &dm = *dmLogoAppForm;
     pk::TConteudoPacote c;
     QStringList codigos;
     for (const TFonteConsulta &f : A.Modelo.Fontes())
         if (!codigos.contains(f.Codigo))
             codigos << f.Codigo;
     try {
-        LocalTable *oxCol = dm.Cache.tb_TodosCampos;
+        LocalTable *oxCol = Form.TabelasCache().tb_TodosCampos;
         if (oxCol && !oxCol->isActive() && oxCol->exists())
             oxCol->open();
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_SQL"));
-        c.OxSql = SubconjuntoTabela(dm.Cache.tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
+        c.OxSql = SubconjuntoTabela(Form.TabelasCache().tb_Relaciona, {QStringLiteral("CODORI"), QStringLiteral("CODDES")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_LIS"));
-        c.OxLis = SubconjuntoTabela(dm.Cache.tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(oxCol));
+        c.OxLis = SubconjuntoTabela(Form.TabelasCache().tb_ListaVariavel, {QStringLiteral("ARQUIVO")}, ListasDeValoresColunas(oxCol));
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela DOM"));
-        c.OxDom = SubconjuntoTabela(dm.Cache.tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
+        c.OxDom = SubconjuntoTabela(Form.TabelasCache().tb_Dominios, {QStringLiteral("CODARQ")}, codigos);
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - ExecuteExporteTabela OX_COL"));
         c.OxCol = std::make_shared<Dataset>();
         if (oxCol && oxCol->isActive())
@@ -181,7 +180,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         c.Vetores << pk::TVetorPacote{QStringLiteral("CANALISARABC"), {abc->Analisado}};
     }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Exportando Grid de Consultas"));
-    c.Grade = std::shared_ptr<Dataset>(dm.Resultado.qr_SQLGrid, [](Dataset *) {});
+    c.Grade = std::shared_ptr<Dataset>(Form.Resultado().qr_SQLGrid, [](Dataset *) {});
     c.Formato = EscrevaAnaliseXml(Doc);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - CompacteFin"));
     if (!pk::GravePacote(Caminho, c, Erro))
@@ -194,12 +193,11 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
                        QString *Erro)
 {
     Q_UNUSED(A);
-    if (!dmLogoAppForm || !dmLogoAppForm->Resultado.qr_SQLGrid) {
+    if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
     }
-    TdmLogoAppForm &dm = *dmLogoAppForm;
     pk::TConteudoPacote c;
     // "PACOTE_MAXIMO_MB" of section "GERAL": the most memory, in MB, a package may need.
     pk::TLimitesPacote limites;
@@ -221,20 +219,20 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     // From here on the open analysis is the package's.
     if (!Form.property("pacoteNovaConsulta").toBool()) {
         Form.setProperty("pacoteNovaConsulta", true);
-        Form.PassosNovaConsulta.append([] {
-            if (dmLogoAppForm)
-                dmLogoAppForm->Cache.PacoteVisualizador = false;
+        TfrmLogoAppForm *f = &Form;
+        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f] {
+            f->TabelasCache().PacoteVisualizador = false;
         });
     }
-    dm.Cache.PacoteVisualizador = true;
+    Form.TabelasCache().PacoteVisualizador = true;
     // Without a login nothing has tied the data module to the form's session context yet:
     // the result's totals read the column prefixes from it.
-    dm.Sessao.Contexto = &Form.Contexto();
+    Form.DadosSessao().Contexto = &Form.Contexto();
     DefinePrefixosColuna(Form.Contexto(), true);
     Form.Assistente.Situacao = 2;
     Form.Assistente.NomeFormato = Caminho;
     try {
-        restaureColunas(dm, *c.OxCol);
+        restaureColunas(Form.TabelasCache(), *c.OxCol);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
     }
@@ -254,16 +252,16 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
-    dm.Resultado.qr_SQLGrid->close();
-    dm.Resultado.qr_SQLGrid->takeData(*c.Grade);
+    Form.Resultado().qr_SQLGrid->close();
+    Form.Resultado().qr_SQLGrid->takeData(*c.Grade);
     GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
-    dm.Resultado.qr_SQLGrid->open();
+    Form.Resultado().qr_SQLGrid->open();
     // The rules name the result's columns as the machine that made the package wrote them
     // (lower case from PostgreSQL); they take the names of the columns of the grid.
-    auto campoDaGrade = [&dm](const QString &Nome) {
-        for (int i = 0; i < dm.Resultado.qr_SQLGrid->fieldCount(); ++i)
-            if (dm.Resultado.qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
-                return dm.Resultado.qr_SQLGrid->field(i).name;
+    auto campoDaGrade = [&Form](const QString &Nome) {
+        for (int i = 0; i < Form.Resultado().qr_SQLGrid->fieldCount(); ++i)
+            if (Form.Resultado().qr_SQLGrid->field(i).name.compare(Nome, Qt::CaseInsensitive) == 0)
+                return Form.Resultado().qr_SQLGrid->field(i).name;
         return Nome;
     };
     oRegras.Clear();
@@ -276,7 +274,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
-    Form.Assistente.Selecionados = TextoSelecionados(dm.Resultado.qr_SQLGrid->recordCount());
+    Form.Assistente.Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));

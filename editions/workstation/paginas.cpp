@@ -43,16 +43,16 @@ TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
         a->setObjectName(nome);
         a->Contexto = &Form.Contexto();
         a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
-        a->OrigemDicionario = [] {
-            return dmLogoAppForm ? TDicionario::DoCache(dmLogoAppForm->Cache) : TDicionario::TOrigem{};
-        };
+        const TTabelasCache *tabelas = &Form.TabelasCache();
+        a->OrigemDicionario = [tabelas] { return TDicionario::DoCache(*tabelas); };
         a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
         InstalaCriaFiltros(*a);
-        Form.PassosNovaConsulta.append([a] { a->NovaConsulta(); });
+        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, a, [a] { a->NovaConsulta(); });
     }
     TfrmLogoAppForm *f = &Form;
     return TAmbienteConsulta{a, &Form.Assistente,
-                             [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); }};
+                             [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); },
+                             &Form.DadosSessao()};
 }
 
 // The order, synthesis and ABC choices of the query, one per main form, over the data
@@ -66,13 +66,12 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         o = new TOrdemConsulta(&Form);
         o->setObjectName(nome);
         o->Contexto = &Form.Contexto();
-        if (dmLogoAppForm)
-            o->Tabelas = TTabelasColunas::DoCache(dmLogoAppForm->Cache);
+        o->Tabelas = TTabelasColunas::DoCache(Form.TabelasCache());
         TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
         a->FimEscolhaFiltros = [o, a] {
             return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
         };
-        Form.PassosNovaConsulta.append([o] {
+        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, o, [o] {
             o->RestaureOpcoesPadrao();
             if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
                 o->LimpeGridOrder();

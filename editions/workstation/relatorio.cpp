@@ -55,7 +55,7 @@ TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
     if (!d) {
         d = new TfrmImpressao(&Form);
         TfrmLogoAppForm *f = &Form;
-        Form.PassosNovaConsulta.append([f, d] {
+        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, d, [f, d] {
             const TResultadoGrid *g = grade(*f);
             d->NovaConsulta(g ? g->FonteGrid() : QApplication::font());
         });
@@ -70,7 +70,7 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
 }
 
 // The total levels: the grid's dynamic sort levels, else the query's sort columns.
-QList<QPair<QString, int>> niveisTotal()
+QList<QPair<QString, int>> niveisTotal(const TTabelasCache &Tabelas)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
@@ -78,9 +78,8 @@ QList<QPair<QString, int>> niveisTotal()
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::optional<DatasetRows> ordem;
-    if (dinamicos.isEmpty() && dmLogoAppForm && dmLogoAppForm->Cache.tb_OrdemDestino &&
-        dmLogoAppForm->Cache.tb_OrdemDestino->isActive())
-        ordem.emplace(*dmLogoAppForm->Cache.tb_OrdemDestino);
+    if (dinamicos.isEmpty() && Tabelas.tb_OrdemDestino && Tabelas.tb_OrdemDestino->isActive())
+        ordem.emplace(*Tabelas.tb_OrdemDestino);
     bool doBanco = false;
     const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem ? &*ordem : nullptr, &doBanco);
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
@@ -99,9 +98,9 @@ TPropriedadesColuna *porId(int Id)
 
 // A sort column of the query by its ID in the column work table, when the column
 // registry does not hold it.
-std::optional<TColunaNivel> colunaTrabalho(int Id)
+std::optional<TColunaNivel> colunaTrabalho(const TTabelasCache &Tabelas, int Id)
 {
-    const Dataset *t = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
+    const Dataset *t = Tabelas.tb_TodosCampos;
     if (!t || !t->isActive())
         return std::nullopt;
     const int id = t->fieldIndex(QStringLiteral("ID"));
@@ -196,7 +195,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     for (int id : d.NiveisEscolhidos())
         if (TPropriedadesColuna *p = porId(id))
             cols.push_back({p->CODTAB, p->NOMCPO});
-        else if (const auto c = colunaTrabalho(id))
+        else if (const auto c = colunaTrabalho(Form.TabelasCache(), id))
             cols.push_back(*c);
     // The unique keys of the tables come from the query's dictionary.
     const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
@@ -334,7 +333,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     d->ParaRelatorio(false);
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
-    d->DefinaNiveis(niveisTotal());
+    d->DefinaNiveis(niveisTotal(Form.TabelasCache()));
     d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
@@ -349,7 +348,7 @@ TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form) { return opcoes(Form); }
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 {
     TfrmImpressao *d = opcoes(Form);
-    d->DefinaNiveis(niveisTotal());
+    d->DefinaNiveis(niveisTotal(Form.TabelasCache()));
     QStringList r;
     for (int i = 0; i < d->cb_TotalizarAte->count(); ++i)
         r << d->cb_TotalizarAte->itemText(i);
@@ -359,7 +358,7 @@ QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
 {
     QList<QPair<QString, int>> niveis;
-    const QList<QPair<QString, int>> todos = niveisTotal();
+    const QList<QPair<QString, int>> todos = niveisTotal(Form.TabelasCache());
     for (const QString &t : Itens)
         for (const auto &n : todos)
             if (n.first == t) {

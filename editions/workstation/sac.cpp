@@ -84,7 +84,7 @@ void RegistraExportacaoSAC()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
         // The key columns belong to the analysis: a new query has none.
-        f.PassosNovaConsulta.append([] { ChavesSAC().clear(); });
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, &f, [] { ChavesSAC().clear(); });
         QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
         auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         if (!g || EdicaoAtual() == TEdicao::Selvane)

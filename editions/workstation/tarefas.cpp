@@ -332,7 +332,7 @@ void RegistraExecutorTarefas()
             return;
         }
         auto estado = std::make_shared<TEstadoServidor>();
-        f.GanchosAssistente.TimerServerTimer = [&f, estado] { TimerServerTimer(f, *estado); };
+        QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, &f, [&f, estado] { TimerServerTimer(f, *estado); });
         QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f, [&f, estado] { TimerServerTimer(f, *estado); });
     });
 }

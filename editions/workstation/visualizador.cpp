@@ -38,7 +38,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(int *CodigoSaida)
 
     // 2. Data module and main form; a cancelled or refused open dialog ends the program.
     CriaRegistrado(QStringLiteral("TdmLogoAppForm"), nullptr);
-    auto principal = std::make_unique<TfrmLogoAppForm>();
+    auto principal = std::make_unique<TfrmLogoAppForm>(nullptr, ModuloDoInicio());
     if (principal->Fechando())
         return nullptr;
 

@@ -47,7 +47,7 @@ private slots:
         const QString tipo = ombrix::test::loginKind(s);
         const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
         const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), tipo, endereco, p.user, p.password, true};
 

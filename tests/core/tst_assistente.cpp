@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -332,7 +333,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         int passos = 0;
-        f.PassosNovaConsulta << [&passos] { ++passos; };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&passos] { ++passos; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), QStringList{"Usuário não tem permissão para criar formato!"});
@@ -361,9 +362,9 @@ private slots:
         QFETCH(QList<bool>, deixou);
         ombrix::TestResponder r;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, &dm);
         QList<bool> chamadas;
-        f.GanchosAssistente.DeixaResultado = [&chamadas](bool Pacote) { chamadas << Pacote; };
+        QObject::connect(&f, &TfrmLogoAppForm::ResultadoDeixado, [&chamadas](bool Pacote) { chamadas << Pacote; });
         f.MudaPagina(TIdPagina::pgGrid);
         dm.Cache.PacoteVisualizador = pacote;
         f.Assistente.WIZARD = QStringLiteral("Consulta");
@@ -403,10 +404,10 @@ private slots:
         const QString texto = QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000");
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
-        f.SistemaFamiliaNT = [familiaNT] { return familiaNT; };
+        f.DefineFamiliaNT(familiaNT);
         f.Sessao().DefinePermissoes(true, false);
         int passos = 0;
-        f.PassosNovaConsulta << [&passos] { ++passos; };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&passos] { ++passos; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
         QCOMPARE(textos(r), recusa ? QStringList{texto} : QStringList());
@@ -464,7 +465,7 @@ private slots:
         f.Sessao().DefinePermissoes(true, false);
         f.Contexto().Dialeto = &DialetoSQL(static_cast<TCodigoDialeto>(dialeto));
         QList<int> paginasNosPassos;
-        f.PassosNovaConsulta << [&] { paginasNosPassos << int(f.PaginaAtual()); };
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&] { paginasNosPassos << int(f.PaginaAtual()); });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         f.Assistente.Situacao = 2;
         f.show();
@@ -512,7 +513,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         int execucoes = 0;
-        f.GanchosAssistente.TimerServerTimer = [&execucoes] { ++execucoes; };
+        QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, [&execucoes] { ++execucoes; });
         pagina(TIdPagina::pgNovaOuExistente)->avanca = [] { return TIdPagina::pgAbreFormato; };
         f.show();
         for (int i = 1; i <= 2; ++i) {
@@ -564,7 +565,7 @@ private slots:
         auto *i = new QTreeWidgetItem(lista, {QStringLiteral("Mensal"), QString(), QStringLiteral("/c/Mensal.QVF")});
         i->setSelected(selecao);
         QStringList abertos;
-        f.GanchosAssistente.LeFormato = [&](const QString &c, const QString &n) { abertos << c << n; };
+        QObject::connect(&f, &TfrmLogoAppForm::FormatoPedido, [&](const QString &c, const QString &n) { abertos << c << n; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "tbEditar")->click();
@@ -589,7 +590,7 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         QList<int> destinos;
-        f.GanchosAssistente.IrParaPagina = [&destinos](int d) { destinos << d; };
+        QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, [&destinos](int d) { destinos << d; });
         pagina(TIdPagina::pgExecutaFormato)->avanca = [executou]() -> std::optional<TIdPagina> {
             if (executou)
                 return TIdPagina::pgGrid;
@@ -635,6 +636,33 @@ private slots:
             QCOMPARE(r.messages.first().text, QStringLiteral("Já existe um valor gravado como página padrão para utilização "
                                                              "do botão Wizard. Deseja sobrepor pela página atual?"));
         QCOMPARE(pagina(TIdPagina::pgGrid)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
+    }
+
+    // On the cube page the target is "Gráfico" while its chart tab is in front.
+    void menuWizardCubo_data()
+    {
+        QTest::addColumn<int>("aba");
+        QTest::addColumn<QString>("alvo");
+        QTest::newRow("planilha") << 0 << "Cubo";
+        QTest::newRow("gráfico") << 1 << "Gráfico";
+    }
+    void menuWizardCubo()
+    {
+        QFETCH(int, aba);
+        QFETCH(QString, alvo);
+        ombrix::TestResponder r;
+        TfrmLogoAppForm f;
+        auto *abas = new QTabWidget(pagina(TIdPagina::pgDecisor));
+        abas->addTab(new QWidget, QStringLiteral("Planilha"));
+        auto *grafico = new QWidget;
+        grafico->setObjectName(QStringLiteral("pg_Grafico"));
+        abas->addTab(grafico, QStringLiteral("Gráfico"));
+        abas->setCurrentIndex(aba);
+        f.MudaPagina(TIdPagina::pgDecisor);
+        f.findChild<QAction *>(QStringLiteral("pmWizard"))->trigger();
+        QCOMPARE(f.Assistente.WIZARD, alvo);
+        QCOMPARE(pagina(TIdPagina::pgDecisor)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
+        delete abas;
     }
 
     // Hints go to the status bar's second panel unless its tag is set.

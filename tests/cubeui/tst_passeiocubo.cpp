@@ -49,13 +49,13 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A query of the customers: name, city, state and credit limit.
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        ombrix::dataset::Dataset &res = *dmLogoAppForm->Resultado.qr_SQLGrid;
+        ombrix::dataset::Dataset &res = *dm.Resultado.qr_SQLGrid;
         const int linhas = res.recordCount();
         QVERIFY(linhas > 0);
 

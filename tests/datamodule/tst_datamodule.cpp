@@ -88,7 +88,6 @@ private slots:
     {
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
-        QCOMPARE(dmLogoAppForm, &dm);
         // Each component belongs to its owner: the session, the cache tables, the result.
         const QList<QPair<QObject *, QStringList>> donos{
             {&dm.Sessao, {"da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca", "da_Agenda", "qr_Agenda",

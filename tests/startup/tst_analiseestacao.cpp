@@ -39,7 +39,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
@@ -108,7 +108,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);

@@ -182,7 +182,7 @@ class TstAnaliseIdaVolta : public QObject
         Resposta.messageAnswers.clear();
         Resposta.messages.clear();
         QStringList linhas;
-        const ombrix::dataset::DatasetRows r(*dmLogoAppForm->Resultado.qr_SQLGrid);
+        const ombrix::dataset::DatasetRows r(*Form.Resultado().qr_SQLGrid);
         for (qint64 i = 0; i < r.rowCount(); ++i) {
             QStringList l;
             for (int c = 0; c < r.fieldCount(); ++c)
@@ -293,7 +293,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString nome = QString::fromLatin1(QTest::currentDataTag()).replace(u',', u' ');
         if (arquivo.isEmpty())
@@ -341,7 +341,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
                         + tabela(QStringLiteral("PED"),
@@ -374,7 +374,7 @@ private slots:
             QVERIFY2(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         resposta.messageAnswers.clear();
-        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
         const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("PED.VALTOT"));
         QVERIFY(p);
@@ -401,7 +401,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
@@ -448,7 +448,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
@@ -479,7 +479,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")

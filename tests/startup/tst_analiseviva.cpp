@@ -121,10 +121,10 @@ class TstAnaliseViva : public QObject
         QVERIFY2(pedido.selectedFilter.endsWith(tipo) && entradas.contains(pedido.selectedFilter),
                  qPrintable(pedido.selectedFilter + QStringLiteral(" | ") + pedido.filter));
     }
-    QStringList valoresVirtuais(const QString &Campo)
+    QStringList valoresVirtuais(const TdmLogoAppForm &Dm, const QString &Campo)
     {
         QStringList r;
-        ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
+        ombrix::dataset::DatasetRows linhas(*Dm.Resultado.qr_SQLGrid);
         const int f = linhas.fieldIndex(Campo);
         for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
             r << linhas.text(i, f);
@@ -132,10 +132,10 @@ class TstAnaliseViva : public QObject
     }
 
     // The field names of the virtual columns' rows in the column work table.
-    QStringList virtuaisNaTabela()
+    QStringList virtuaisNaTabela(const TdmLogoAppForm &Dm)
     {
         QStringList r;
-        const auto *t = dmLogoAppForm->Cache.tb_TodosCampos;
+        const auto *t = Dm.Cache.tb_TodosCampos;
         for (int i = 0; i < t->rowCount(); ++i)
             if (t->value(i, QStringLiteral("VIRTUAL")).toString() == QLatin1String("T"))
                 r << t->value(i, QStringLiteral("CAMPO")).toString();
@@ -152,7 +152,7 @@ private slots:
         ombrix::TestResponder resposta;
         m_resposta = &resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         m_form = &form;
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         abraEExecute(ombrix::test::analiseExemplo());
@@ -173,7 +173,7 @@ private slots:
         r.Alinhamento = 1;
         r.Estado = 2;
         const QString calculada = cv.CrieColunaVirtual(r)->FieldName;
-        const QStringList valores = valoresVirtuais(calculada);
+        const QStringList valores = valoresVirtuais(dm, calculada);
         QCOMPARE(valores.size(), 5);
         QVERIFY(!valores[0].isEmpty());
         ChavesSAC() = QStringLiteral("CLI.NOMCLI;CLI.UF");
@@ -222,8 +222,8 @@ private slots:
         QCOMPARE(cv.Quantidade(), 1);
         const QString reaberta = cv.Coluna(0)->FieldName;
         QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
-        QCOMPARE(valoresVirtuais(reaberta), valores);
-        QCOMPARE(virtuaisNaTabela(), QStringList{reaberta});
+        QCOMPARE(valoresVirtuais(dm, reaberta), valores);
+        QCOMPARE(virtuaisNaTabela(dm), QStringList{reaberta});
         cubo = abraCubo(false);
         QVERIFY(cubo);
         QCOMPARE(cubo->VisaoAtual(), QStringLiteral("Por UF"));
@@ -294,7 +294,7 @@ private slots:
         // result with more columns names its calculated column further on).
         for (int vez = 0; vez < 2; ++vez) {
             if (vez == 1) {
-                auto *t = dmLogoAppForm->Cache.tb_TodosCampos;
+                auto *t = dm.Cache.tb_TodosCampos;
                 t->append();
                 t->setFieldValue(QStringLiteral("CAMPO"), cv.PrefixoExpressao + QStringLiteral("99"));
                 t->setFieldValue(QStringLiteral("NOMCPO"), cv.PrefixoExpressao + QStringLiteral("99"));
@@ -302,7 +302,7 @@ private slots:
                 t->setFieldValue(QStringLiteral("VIRTUAL"), QStringLiteral("T"));
                 t->setFieldValue(QStringLiteral("ID"), t->rowCount() + 100);
                 t->post();
-                QCOMPARE(virtuaisNaTabela().size(), 2);
+                QCOMPARE(virtuaisNaTabela(dm).size(), 2);
             }
             QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC); // the analysis groups: its ABC page runs it
@@ -311,8 +311,8 @@ private slots:
             resposta.messageAnswers.clear();
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
             QCOMPARE(cv.Quantidade(), 1);
-            QCOMPARE(valoresVirtuais(cv.Coluna(0)->FieldName), valores);
-            QCOMPARE(virtuaisNaTabela(), QStringList{cv.Coluna(0)->FieldName});
+            QCOMPARE(valoresVirtuais(dm, cv.Coluna(0)->FieldName), valores);
+            QCOMPARE(virtuaisNaTabela(dm), QStringList{cv.Coluna(0)->FieldName});
             auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
             QVERIFY(g);
             int mostradas = 0;

@@ -67,7 +67,7 @@ QStringList regras(const QList<TRegras> &Regras)
 TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho)
 {
     TDicionario dicionario;
-    dicionario.Carrega(TDicionario::DoCache(dmLogoAppForm->Cache));
+    dicionario.Carrega(TDicionario::DoCache(Form.TabelasCache()));
     TDocumentoAnalise doc;
     OpcoesLeituraAnalise op;
     op.caminho = Caminho;
@@ -80,7 +80,7 @@ TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho
     TEntradaExecucaoAnalise e;
     e.Contexto = &Form.Contexto();
     e.Dicionario = &dicionario;
-    e.Execucao.Conexao = dmLogoAppForm->Sessao.SQLConnection();
+    e.Execucao.Conexao = Form.DadosSessao().SQLConnection();
     return ExecuteAnalise(doc, e);
 }
 
@@ -111,7 +111,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString caminho = ombrix::test::analiseExemplo(analise);
         ombrix::test::abreEExecuta(form, resposta, caminho);
@@ -148,7 +148,7 @@ private slots:
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda"));
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
@@ -195,7 +195,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         puPropConsulta.Clear();
         puPropConsulta.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");

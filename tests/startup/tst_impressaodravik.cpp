@@ -65,7 +65,7 @@ private slots:
         // The machine's printers: the CUPS server's queues.
         resposta.printers = QPrinterInfo::availablePrinterNames();
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(fontes && assistente && ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));
@@ -85,7 +85,7 @@ private slots:
         for (int passo = 0; passo < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo)
             form.tbAvancarClick();
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
-        const ombrix::dataset::DatasetRows linhas(*dmLogoAppForm->Resultado.qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
         const QString primeiro = linhas.displayText(0, 0).trimmed();
         QVERIFY(!primeiro.isEmpty());
@@ -126,8 +126,7 @@ private slots:
         // "Novo": the next query starts with the paper "A4" and no total level chosen.
         opcoes->Papel->setCurrentIndex(8);
         opcoes->cb_TotalizarAte->setCurrentIndex(0);
-        for (const auto &passo : form.PassosNovaConsulta)
-            passo();
+        form.ComecaNovaConsulta();
         QCOMPARE(opcoes->Papel->currentIndex(), -1);
         QCOMPARE(opcoes->TipoPapelEscolhido(), 9);
         QCOMPARE(opcoes->cb_TotalizarAte->currentIndex(), -1);

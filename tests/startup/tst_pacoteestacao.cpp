@@ -84,7 +84,7 @@ private slots:
         {
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form;
+            TfrmLogoAppForm form(nullptr, &dm);
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
             ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
             if (QTest::currentTestFailed())
@@ -121,7 +121,7 @@ private slots:
         // Opened later, without a login.
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         puPropConsulta.Clear();

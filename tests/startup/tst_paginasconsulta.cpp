@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -47,7 +48,7 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
@@ -62,23 +63,51 @@ private slots:
                  QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }
 
+    // The form hands out the parts of the data module the start-up gave it, or of its own
+    // (which goes with the form), and the grid page shows that module's result.
+    void moduloDoFormulario()
+    {
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        {
+            TfrmLogoAppForm form(nullptr, &dm);
+            QCOMPARE(&form.DadosSessao(), &dm.Sessao);
+            QCOMPARE(&form.TabelasCache(), &dm.Cache);
+            QCOMPARE(&form.Resultado(), &dm.Resultado);
+            auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+            QVERIFY(g);
+            QCOMPARE(g->Dados(), dm.Resultado.qr_SQLGrid);
+        }
+        QVERIFY(!dm.Resultado.qr_SQLGrid->isActive());  // still there after the form
+
+        QPointer<QObject> proprio;
+        {
+            TfrmLogoAppForm form;
+            QVERIFY(&form.Resultado() != &dm.Resultado);
+            auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+            QVERIFY(g);
+            QCOMPARE(g->Dados(), form.Resultado().qr_SQLGrid);
+            proprio = form.Resultado().parent();
+            QCOMPARE(proprio->parent(), static_cast<QObject *>(&form));
+        }
+        QVERIFY(proprio.isNull());
+    }
+
     void novaConsultaNoFormulario()
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *opcoes = dynamic_cast<TPaginaExistente *>(form.Pagina(TIdPagina::pgExistente));
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(opcoes && fontes);
         QVERIFY(dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos)));
-        QCOMPARE(form.PassosNovaConsulta.size(), 3);  // the query, the order choices, the open analysis
 
         // the pages share one query: a choice on page 2 is the query's, "Novo" resets it
         QTest::mouseClick(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano"), Qt::LeftButton);
         QVERIFY(ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         form.Assistente.MostraTodasTabelas = true;
-        for (const auto &passo : form.PassosNovaConsulta)
-            passo();
+        form.ComecaNovaConsulta();
         QVERIFY(ombrix::test::componente<QCheckBox>(*opcoes, "ck_BloquearCartesiano")->isChecked());
         QVERIFY(!ombrix::test::componente<QPlainTextEdit>(*opcoes, "me_AvisoCartesiano")->isEnabled());
         QVERIFY(!form.Assistente.MostraTodasTabelas);
@@ -91,8 +120,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
         QCOMPARE(int(form.Sessao().Autentica(ombrix::test::entradaAna(s))), int(TResultadoLogin::Ok));
-        for (const auto &passo : form.PassosNovaConsulta)
-            passo();
+        form.ComecaNovaConsulta();
         // the starting tables of the sample dictionary, alphabetical
         QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 4);
         QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->itemText(0), QStringLiteral("Clientes (CLIENTES)"));
@@ -120,8 +148,7 @@ private slots:
         // every table after Shift; from Filiais with Clientes chosen, the other tables on
         // its many sides would multiply the clients: only Pedidos (through Clientes) stays
         form.Assistente.MostraTodasTabelas = true;
-        for (const auto &passo : form.PassosNovaConsulta)
-            passo();
+        form.ComecaNovaConsulta();
         QCOMPARE(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")->count(), 7);
         QVERIFY(a->IncluaFonte(QStringLiteral("FIL")));
         QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Metas de Venda (TP0001)",
@@ -141,7 +168,7 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;
@@ -194,8 +221,7 @@ private slots:
         QCOMPARE(dados.filterText(), QStringLiteral("COLUNA1 > 2"));
 
         // "Novo": a fresh analysis.
-        for (const auto &passo : form.PassosNovaConsulta)
-            passo();
+        form.ComecaNovaConsulta();
         semFiltro();
         QCOMPARE(liberados, 1);
 

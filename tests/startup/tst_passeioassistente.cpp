@@ -66,7 +66,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
@@ -129,7 +129,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
         QVERIFY(fontes && campos);
@@ -172,7 +172,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *ordem = dynamic_cast<TPaginaOrdem *>(form.Pagina(TIdPagina::pgOrder));
         auto *sintese = dynamic_cast<TPaginaSintese *>(form.Pagina(TIdPagina::pgGroup));
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(), [](const auto &m) {
             return m.text.startsWith(QStringLiteral("Você não escolheu nenhum filtro"));
         }));
-        ombrix::dataset::Dataset &res = *dmLogoAppForm->Resultado.qr_SQLGrid;
+        ombrix::dataset::Dataset &res = *dm.Resultado.qr_SQLGrid;
         QVERIFY(res.recordCount() > 0);
         // three classification columns: the analyser is the fourth, the share the fifth, the class the sixth
         const QString classe = form.Contexto().Prefixos.Coluna + QString::number(3 + 2);
@@ -287,7 +287,7 @@ private slots:
         ombrix::TestResponder resposta;
         resposta.clock = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
         QVERIFY(fontes && filtros);

@@ -1,5 +1,6 @@
 // The program block: printer check, second instance without an answer, creation order,
 // window handles and the configuration check.
+#include "core/qvdmain.h"
 #include "core/qvfcfini.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_cripto.h"
@@ -116,12 +117,17 @@ void TstPrograma::ordemECabos()
     gravaConfiguracaoCompleta();
     QStringList criados;
     bool principalAntesDoModulo = false;
+    // The data module is made as the workstation makes it (a child of the application);
+    // it outlives the form that it is handed to.
+    std::unique_ptr<TdmLogoAppForm> modulo;
     for (const QString &c : QStringList{"TdmLogoAppForm", "TfrmImage", "TdmTarefas", "TfrmBusca", "TfrmSuporte"})
-        RegistraCriacao(c, [&criados, &principalAntesDoModulo, c](QWidget *principal) {
-            if (c == QLatin1String("TdmLogoAppForm"))
+        RegistraCriacao(c, [&criados, &principalAntesDoModulo, &modulo, c](QWidget *principal) {
+            if (c == QLatin1String("TdmLogoAppForm")) {
                 principalAntesDoModulo = principal != nullptr;
-            else
+                modulo.reset(new TdmLogoAppForm(qApp));
+            } else {
                 QVERIFY(principal);
+            }
             criados << c;
         });
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
@@ -130,6 +136,9 @@ void TstPrograma::ordemECabos()
     QVERIFY(principal);
     QCOMPARE(criados, ordem);
     QVERIFY(!principalAntesDoModulo);
+    QVERIFY(modulo);
+    QCOMPARE(&principal->Resultado(), &modulo->Resultado);
+    QCOMPARE(&principal->TabelasCache(), &modulo->Cache);
     ombrix::IniFile chaves(ombrix::paths::configDir() + chave);
     QCOMPARE(chaves.ReadInteger(secao, QStringLiteral("Handle")), int(QCoreApplication::applicationPid()));
     QVERIFY(chaves.ReadString(secao, QStringLiteral("Main")).toULongLong() != 0);

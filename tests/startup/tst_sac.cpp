@@ -86,7 +86,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         auto *sac = grade->findChild<QToolButton *>(QStringLiteral("pmSAC"));
@@ -97,7 +97,7 @@ private slots:
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
         if (QTest::currentTestFailed())
             return;
-        const int linhas = dmLogoAppForm->Resultado.qr_SQLGrid->recordCount();
+        const int linhas = dm.Resultado.qr_SQLGrid->recordCount();
         QVERIFY(linhas > 0);
 
         QSqlDatabase db = form.Sessao().Conexao();

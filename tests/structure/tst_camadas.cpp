@@ -535,6 +535,44 @@ QMap<QString, QString> arquivosDoCodigo(const QStringList &Filtros)
     return r;
 }
 
+// The public std::function data members of a class body (a parameter of that type is
+// not one). Nested braces (inline bodies, nested types) are skipped.
+QStringList ganchosPublicos(const QString &Corpo)
+{
+    QString plano;
+    int nivel = 0;
+    for (const QChar c : Corpo) {
+        if (c == QLatin1Char('{'))
+            ++nivel;
+        else if (c == QLatin1Char('}'))
+            --nivel, plano += QLatin1Char(';');
+        else if (nivel == 0)
+            plano += c;
+    }
+    static const QRegularExpression comentario(QStringLiteral("//[^\n]*"));
+    plano.remove(comentario);
+    static const QRegularExpression acesso(QStringLiteral("^\\s*(public|protected|private|signals|public slots|private slots)\\s*:"),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression gancho(QStringLiteral("std::function\\s*<[^;]*>\\s*(\\w+)\\s*[=;]"));
+    QStringList r;
+    bool publico = false;
+    qsizetype pos = 0;
+    auto trecho = [&](qsizetype fim) {
+        if (!publico)
+            return;
+        for (auto it = gancho.globalMatch(plano.mid(pos, fim - pos)); it.hasNext();)
+            r << it.next().captured(1);
+    };
+    for (auto it = acesso.globalMatch(plano); it.hasNext();) {
+        const auto m = it.next();
+        trecho(m.capturedStart());
+        publico = m.captured(1) == QLatin1String("public");
+        pos = m.capturedEnd();
+    }
+    trecho(plano.size());
+    return r;
+}
+
 } // namespace
 
 class TstCamadas : public QObject
@@ -774,6 +812,35 @@ private slots:
         QFETCH(QString, corpo);
         QFETCH(QStringList, publicos);
         QCOMPARE(membrosPonteiro(corpo).publicos, publicos);
+    }
+
+    // The shell tells the rest of the workstation what happened through signals and
+    // named methods, not through hooks that the workstation fills in.
+    void janelaSemGanchosPublicos()
+    {
+        const QString corpo = corpoDaClasse(le(kRaiz + QStringLiteral("/core/qvfmain.h")), QStringLiteral("TfrmLogoAppForm"));
+        QVERIFY(!corpo.isEmpty());
+        const QStringList g = ganchosPublicos(corpo);
+        QVERIFY2(g.isEmpty(), qPrintable(g.join(QLatin1Char(' '))));
+    }
+    void ganchosPlantados_data()
+    {
+        QTest::addColumn<QString>("corpo");
+        QTest::addColumn<QStringList>("ganchos");
+        QTest::newRow("public hooks") << "public:\n    std::function<bool()> Pergunta = [] { return true; };\n"
+                                         "    QList<std::function<void()>> Passos;\n"
+                                      << QStringList{"Pergunta", "Passos"};
+        QTest::newRow("parameter") << "public:\n    static void Registra(std::function<void(TForm &)> Passo);\n" << QStringList{};
+        QTest::newRow("private hook") << "public:\n    void f();\nprivate:\n    std::function<void()> m_f;\n" << QStringList{};
+        QTest::newRow("signal then public") << "signals:\n    void Mudou();\npublic:\n    std::function<void(int)> Salto;\n"
+                                            << QStringList{"Salto"};
+        QTest::newRow("inside a nested type") << "public:\n    struct X {\n        std::function<void()> f;\n    };\n" << QStringList{};
+    }
+    void ganchosPlantados()
+    {
+        QFETCH(QString, corpo);
+        QFETCH(QStringList, ganchos);
+        QCOMPARE(ganchosPublicos(corpo), ganchos);
     }
 
     // What the workstation asks of a page goes through the page interface and the

@@ -147,10 +147,9 @@ private slots:
 
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, banco));
-        QVERIFY(form.GanchosAssistente.TimerServerTimer);
-        form.GanchosAssistente.TimerServerTimer();
+        emit form.TarefasLiberadas();
         ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
 
         // The run tree: "task" / "  message [image]".
@@ -219,7 +218,7 @@ private slots:
         const auto volta = qScopeGuard([] { DefineEdicao(TEdicao::Dravik); });
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form;
+        TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
