@@ -587,20 +587,191 @@ int pgUnescape(char *v, int len)
     return o;
 }
 
+// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2...);
+// the marks inside texts, quoted names, comments and dollar-quoted bodies stay. False
+// when the count differs from the binds'.
+bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *out)
+{
+    const qsizetype n = sql.size();
+    int count = 0;
+    out->reserve(n + binds * 2);
+    for (qsizetype k = 0; k < n;) {
+        const char ch = sql[k];
+        auto copyUntil = [&](qsizetype end) {
+            out->append(sql.constData() + k, end - k);
+            k = end;
+        };
+        if (ch == '\'' || ch == '"') {
+            // backslashes escape inside E'...' texts
+            const bool escapes = ch == '\'' && k > 0 && (sql[k - 1] == 'E' || sql[k - 1] == 'e');
+            qsizetype e = k + 1;
+            while (e < n) {
+                if (escapes && sql[e] == '\\') e += 2;
+                else if (sql[e] == ch && e + 1 < n && sql[e + 1] == ch) e += 2;
+                else if (sql[e] == ch) break;
+                else ++e;
+            }
+            copyUntil(std::min(n, e + 1));
+        } else if (ch == '-' && k + 1 < n && sql[k + 1] == '-') {
+            const qsizetype e = sql.indexOf('\n', k);
+            copyUntil(e < 0 ? n : e);
+        } else if (ch == '/' && k + 1 < n && sql[k + 1] == '*') {
+            const qsizetype e = sql.indexOf("*/", k + 2);
+            copyUntil(e < 0 ? n : e + 2);
+        } else if (ch == '$' && (k == 0 || !(std::isalnum(uchar(sql[k - 1])) || sql[k - 1] == '_'))) {
+            qsizetype t = k + 1;
+            while (t < n && (std::isalnum(uchar(sql[t])) || sql[t] == '_')) ++t;
+            if (t < n && sql[t] == '$' && !(t > k + 1 && std::isdigit(uchar(sql[k + 1])))) {
+                const QByteArray tag = sql.mid(k, t - k + 1);
+                const qsizetype e = sql.indexOf(tag, t + 1);
+                copyUntil(e < 0 ? n : e + tag.size());
+            } else {
+                copyUntil(t);
+            }
+        } else if (ch == '?') {
+            out->append('$').append(QByteArray::number(++count));
+            ++k;
+        } else {
+            out->append(ch);
+            ++k;
+        }
+    }
+    return count == binds;
+}
+
+// A bound value as a text parameter (what the Qt driver's statement would take); false
+// for a kind that is left to the driver.
+bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
+{
+    *isNull = v.isNull();
+    if (*isNull) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: *text = v.toString().toUtf8(); return true;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long:
+        *text = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::ULongLong: case QMetaType::ULong: *text = QByteArray::number(v.toULongLong()); return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return false;
+        *text = QByteArray::number(d, 'g', 17);
+        return true;
+    }
+    case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid() || d.year() < 1) return false;
+        *text = d.toString(Qt::ISODate).toLatin1();
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
+        *text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Reads the rows of a running COPY into the columns.
+void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+{
+    const int n = int(cols.size());
+    struct Drain {
+        PGconn *c;
+        bool done = false;
+        ~Drain() { if (!done) pgDrain(c); }
+    } drain{c};
+    CellReader cells;
+    QString err;
+    char *line = nullptr;
+    int len = 0;
+    while ((len = PQgetCopyData(c, &line, 0)) > 0) {
+        std::unique_ptr<char, void (*)(void *)> hold(line, PQfreemem);
+        if (line[len - 1] == '\n') --len;
+        int pos = 0;
+        for (int i = 0; i < n; ++i) {
+            int end = pos;
+            while (end < len && line[end] != '\t') ++end;
+            if (end == len && i + 1 < n) throw DatasetError(QStringLiteral("Linha incompleta na leitura do servidor"));
+            Column *col = cols[size_t(i)];
+            char *v = line + pos;
+            const int vlen = end - pos;
+            pos = end + 1;
+            if (!col) continue;
+            if (vlen == 2 && v[0] == '\\' && v[1] == 'N') {
+                col->appendNull();
+                continue;
+            }
+            const int plain = std::memchr(v, '\\', size_t(vlen)) ? pgUnescape(v, vlen) : vlen;
+            if (!cells.put(*col, wires[size_t(i)], v, plain, &err)) throwCellError(ds, col, err);
+        }
+    }
+    drain.done = true;
+    PgResult end(PQgetResult(c));
+    while (PGresult *r = PQgetResult(c)) PQclear(r);
+    if (len == -2 || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
+        ds.commitAppendedRows();
+        throw DatasetError(pgError(c, end.r));
+    }
+}
+
+// Reads the rows of the described statement, run with its parameters in single-row mode,
+// into the columns.
+void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+{
+    struct Drain {
+        PGconn *c;
+        ~Drain() { while (PGresult *r = PQgetResult(c)) PQclear(r); }
+    } drain{c};
+    CellReader cells;
+    QString err;
+    for (;;) {
+        PgResult r(PQgetResult(c));
+        const ExecStatusType st = PQresultStatus(r.r);
+        if (st == PGRES_TUPLES_OK) return;
+        if (st != PGRES_SINGLE_TUPLE) {
+            ds.commitAppendedRows();
+            throw DatasetError(pgError(c, r.r));
+        }
+        for (int i = 0; i < int(cols.size()); ++i) {
+            Column *col = cols[size_t(i)];
+            if (!col) continue;
+            if (PQgetisnull(r.r, 0, i)) col->appendNull();
+            else if (!cells.put(*col, wires[size_t(i)], PQgetvalue(r.r, 0, i), PQgetlength(r.r, 0, i), &err))
+                throwCellError(ds, col, err);
+        }
+    }
+}
+
 // Returns false (nothing read, the connection as it was) when the statement is left to
 // the Qt driver.
-bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields)
+bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
 {
     PGconn *c = driverHandle<PGconn>(db, "PGconn*", "pg_conn*");
     if (!c) return false;
     QByteArray stmt = sql.toUtf8();
+    std::vector<QByteArray> texts(size_t(binds.size()));
+    std::vector<const char *> values(size_t(binds.size()), nullptr);
+    if (!binds.isEmpty()) {
+        QByteArray numbered;
+        if (!pgNumberPlaceholders(stmt, binds.size(), &numbered)) return false;
+        stmt = numbered;
+        for (qsizetype i = 0; i < binds.size(); ++i) {
+            bool isNull = false;
+            if (!pgParameter(binds[i], &texts[size_t(i)], &isNull)) return false;
+            if (!isNull) values[size_t(i)] = texts[size_t(i)].constData();
+        }
+    }
     while (!stmt.isEmpty() && (stmt.back() == ';' || std::isspace(uchar(stmt.back())))) stmt.chop(1);
     QList<QSqlField> fields;
     std::vector<Wire> wires;
     if (!pgDescribe(c, stmt, &fields, &wires)) return false;
-    // The line break ends a comment at the statement's end.
-    if (!PQsendQuery(c, "COPY (" + stmt + "\n) TO STDOUT")) return false;
-    {
+    if (binds.isEmpty()) {
+        // The line break ends a comment at the statement's end.
+        if (!PQsendQuery(c, "COPY (" + stmt + "\n) TO STDOUT")) return false;
         PgResult start(lastResult(c));
         if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
             const char *state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
@@ -609,49 +780,16 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepF
             if (state && (qstrncmp(state, "42", 2) == 0 || qstrcmp(state, "0A000") == 0)) return false;
             throw DatasetError(pgError(c, start.r));
         }
+    } else {
+        if (!PQsendQueryPrepared(c, "", int(binds.size()), values.data(), nullptr, nullptr, 0)) return false;
+        PQsetSingleRowMode(c);
     }
     const QString driverName = QStringLiteral("QPSQL");
     std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
-    const int n = int(cols.size());
     {
         ControlsGuard quiet(ds);
-        struct Drain {
-            PGconn *c;
-            bool done = false;
-            ~Drain() { if (!done) pgDrain(c); }
-        } drain{c};
-        CellReader cells;
-        QString err;
-        char *line = nullptr;
-        int len = 0;
-        while ((len = PQgetCopyData(c, &line, 0)) > 0) {
-            std::unique_ptr<char, void (*)(void *)> hold(line, PQfreemem);
-            if (line[len - 1] == '\n') --len;
-            int pos = 0;
-            for (int i = 0; i < n; ++i) {
-                int end = pos;
-                while (end < len && line[end] != '\t') ++end;
-                if (end == len && i + 1 < n) throw DatasetError(QStringLiteral("Linha incompleta na leitura do servidor"));
-                Column *col = cols[size_t(i)];
-                char *v = line + pos;
-                const int vlen = end - pos;
-                pos = end + 1;
-                if (!col) continue;
-                if (vlen == 2 && v[0] == '\\' && v[1] == 'N') {
-                    col->appendNull();
-                    continue;
-                }
-                const int plain = std::memchr(v, '\\', size_t(vlen)) ? pgUnescape(v, vlen) : vlen;
-                if (!cells.put(*col, wires[size_t(i)], v, plain, &err)) throwCellError(ds, col, err);
-            }
-        }
-        drain.done = true;
-        PgResult end(PQgetResult(c));
-        while (PGresult *r = PQgetResult(c)) PQclear(r);
-        if (len == -2 || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
-            ds.commitAppendedRows();
-            throw DatasetError(pgError(c, end.r));
-        }
+        if (binds.isEmpty()) pgCopyRows(ds, c, cols, wires);
+        else pgSingleRows(ds, c, cols, wires);
         ds.commitAppendedRows();
     }
     finishLoad(ds, driverName, keepFields);
@@ -842,12 +980,10 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QV
                bool keepFields, FetchPath *path)
 {
     if (path) *path = FetchPath::ClientLibrary;
-    if (binds.isEmpty()) {
-        const QSqlDriver *d = db.driver();
-        const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
-        if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, keepFields)) return;
-        if (kind == QSqlDriver::MySqlServer && myFetch(ds, db, sql, keepFields)) return;
-    }
+    const QSqlDriver *d = db.driver();
+    const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
+    if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields)) return;
+    if (kind == QSqlDriver::MySqlServer && binds.isEmpty() && myFetch(ds, db, sql, keepFields)) return;
     if (path) *path = FetchPath::Driver;
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

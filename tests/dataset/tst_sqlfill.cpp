@@ -228,6 +228,7 @@ struct Case {
     const char *name;
     const char *sql;
     FetchPath path = FetchPath::ClientLibrary;
+    QVariantList binds = {};
 };
 
 // MariaDB's column types come from a table (expressions have few of them).
@@ -278,6 +279,15 @@ QList<Case> cases()
         {pg, "sem linhas", "SELECT k AS a, CAST(k AS TEXT) AS b %1 WHERE k < 0"},
         {pg, "ponto e virgula", "SELECT k AS a %1 ;\n"},
         {pg, "comentario no fim", "SELECT k AS a %1 -- fim"},
+        {pg, "com valores", "SELECT k AS a, CAST(? AS TEXT) AS b, ? + k AS c %1 WHERE k >= ?", FetchPath::ClientLibrary,
+         {QStringLiteral("São '?' \\ x"), 10, 2}},
+        {pg, "valores de cada tipo", "SELECT '?' AS a, k AS \"b?\", CAST(? AS INTEGER) AS d, CAST(? AS DATE) AS e,"
+                                     " CAST(? AS TIMESTAMP) AS f, CAST(? AS BOOLEAN) AS g, CAST(? AS NUMERIC(12,2)) AS h,"
+                                     " CAST(? AS TEXT) AS i, CAST(? AS BIGINT) AS j %1",
+         FetchPath::ClientLibrary,
+         {7, QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 120)), true, 12.5, QVariant(),
+          Q_INT64_C(-9223372036854775807)}},
+        {pg, "valor de outro tipo", "SELECT CAST(? AS TIME) AS a %1", FetchPath::Driver, {QTime(1, 2, 3)}},
         {pg, "com fuso", "SELECT CAST('2024-02-29 23:59:58+03' AS TIMESTAMPTZ) AS a %1", FetchPath::Driver},
         {pg, "bytea", "SELECT CAST('x' AS BYTEA) AS a %1", FetchPath::Driver},
         {my, "inteiros", "SELECT ti, si, mi, i, bi, ubi, yr, bo FROM tipos"},
@@ -288,6 +298,7 @@ QList<Case> cases()
         {my, "nomes repetidos", "SELECT i, i, vc AS i FROM tipos"},
         {my, "sem linhas", "SELECT i, vc FROM tipos WHERE 1 = 0"},
         {my, "bits", "SELECT bt FROM tipos", FetchPath::Driver},
+        {my, "com valores", "SELECT i, vc FROM tipos WHERE i > ?", FetchPath::Driver, {0}},
         {my, "hora fracionada", "SELECT tm3 FROM tipos", FetchPath::Driver},
     };
     for (Case &k : c)
@@ -322,9 +333,10 @@ void TstSqlFill::clientLibraryReadsAsTheDriver_data()
     QTest::addColumn<Server>("server");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<FetchPath>("path");
+    QTest::addColumn<QVariantList>("binds");
     for (const Case &c : cases())
         QTest::newRow(qPrintable(ombrix::test::serverName(c.server) + u' ' + QString::fromUtf8(c.name)))
-            << c.server << QString::fromUtf8(c.sql) << c.path;
+            << c.server << QString::fromUtf8(c.sql) << c.path << c.binds;
 }
 
 void TstSqlFill::clientLibraryReadsAsTheDriver()
@@ -332,6 +344,7 @@ void TstSqlFill::clientLibraryReadsAsTheDriver()
     QFETCH(Server, server);
     QFETCH(QString, sql);
     QFETCH(FetchPath, path);
+    QFETCH(QVariantList, binds);
     OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_native");
     QSqlQuery setup(db);
     if (server == Server::MariaDB)
@@ -339,13 +352,15 @@ void TstSqlFill::clientLibraryReadsAsTheDriver()
 
     Dataset native;
     FetchPath used = FetchPath::Driver;
-    openQuery(native, db, sql, {}, false, &used);
+    openQuery(native, db, sql, binds, false, &used);
     QCOMPARE(used, path);
 
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);
-    QVERIFY2(q.prepare(sql) && q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+    for (const QVariant &b : binds) q.addBindValue(b);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     Dataset viaDriver;
     loadFromQuery(viaDriver, q);
 
@@ -368,12 +383,14 @@ void TstSqlFill::clientLibraryReportsServerErrors_data()
     QTest::addColumn<Server>("server");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::newRow("PostgreSQL tabela") << Server::PostgreSQL << "SELECT * FROM naoexiste" << "naoexiste";
-    QTest::newRow("PostgreSQL no meio") << Server::PostgreSQL
-                                        << "SELECT g, 1 / (g - 50000) AS x FROM generate_series(1, 60000) g"
-                                        << "(22012)";
-    QTest::newRow("MariaDB tabela") << Server::MariaDB << "SELECT * FROM naoexiste" << "naoexiste";
-    QTest::newRow("MariaDB sintaxe") << Server::MariaDB << "SELEC 1" << "syntax";
+    QTest::addColumn<QVariantList>("binds");
+    const QString meio = QStringLiteral("SELECT g, 1 / (g - %1) AS x FROM generate_series(1, 60000) g");
+    QTest::newRow("PostgreSQL tabela") << Server::PostgreSQL << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
+    QTest::newRow("PostgreSQL no meio") << Server::PostgreSQL << meio.arg(50000) << "(22012)" << QVariantList();
+    QTest::newRow("PostgreSQL no meio, com valores") << Server::PostgreSQL << meio.arg(u'?') << "(22012)"
+                                                     << QVariantList{50000};
+    QTest::newRow("MariaDB tabela") << Server::MariaDB << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
+    QTest::newRow("MariaDB sintaxe") << Server::MariaDB << "SELEC 1" << "syntax" << QVariantList();
 }
 
 void TstSqlFill::clientLibraryReportsServerErrors()
@@ -381,10 +398,11 @@ void TstSqlFill::clientLibraryReportsServerErrors()
     QFETCH(Server, server);
     QFETCH(QString, sql);
     QFETCH(QString, message);
+    QFETCH(QVariantList, binds);
     OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_native_err");
     Dataset ds;
     try {
-        openQuery(ds, db, sql);
+        openQuery(ds, db, sql, binds);
         QFAIL("a consulta com erro foi aceita");
     } catch (const DatasetError &e) {
         QVERIFY2(e.mensagem().contains(message), qPrintable(e.mensagem()));
