@@ -857,12 +857,176 @@ void myDrain(MYSQL *m, MYSQL_RES *r)
         if (MYSQL_RES *more = mysql_use_result(m)) mysql_free_result(more);
 }
 
-bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields)
+// The fields of a connector result as the Qt driver reports them; false when a column is
+// of a kind that this path does not read.
+bool myFields(const MYSQL_FIELD *mf, unsigned n, QList<QSqlField> *fields, std::vector<Wire> *wires)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        QMetaType type;
+        Wire w;
+        if (!myColumn(mf[i], &type, &w)) return false;
+        QSqlField f(QString::fromUtf8(mf[i].name), type, QString::fromUtf8(mf[i].table));
+        f.setLength(int(mf[i].length));
+        f.setPrecision(int(mf[i].decimals));
+        f.setSqlType(int(mf[i].type));
+        *fields << f;
+        wires->push_back(w);
+    }
+    return true;
+}
+
+MYSQL *myConnection(const QSqlDatabase &db)
 {
     MYSQL *m = driverHandle<MYSQL>(db, "MYSQL*", "st_mysql*");
+    const char *charset = m ? mysql_character_set_name(m) : nullptr;
+    return charset && qstrncmp(charset, "utf8", 4) == 0 ? m : nullptr;
+}
+
+// A statement with binds: prepared on the server (as the Qt driver does, so the fields are
+// the driver's), the values bound as the driver binds them, and the rows streamed as texts.
+bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
+{
+    MYSQL *m = myConnection(db);
     if (!m) return false;
-    const char *charset = mysql_character_set_name(m);
-    if (!charset || qstrncmp(charset, "utf8", 4) != 0) return false;
+    struct Stmt {
+        MYSQL_STMT *s;
+        ~Stmt() { if (s) mysql_stmt_close(s); }
+    } st{mysql_stmt_init(m)};
+    if (!st.s) return false;
+    const QByteArray text = sql.toUtf8();
+    if (mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0
+        || mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()))
+        return false;
+    // the values
+    const size_t np = size_t(binds.size());
+    std::vector<MYSQL_BIND> params(np);
+    std::vector<QByteArray> texts(np);
+    std::vector<qint64> ints(np);
+    std::vector<double> doubles(np);
+    std::vector<MYSQL_TIME> times(np);
+    std::vector<my_bool> nulls(np, 0);
+    for (size_t i = 0; i < np; ++i) {
+        const QVariant &v = binds[qsizetype(i)];
+        MYSQL_BIND &b = params[i];
+        std::memset(&b, 0, sizeof b);
+        std::memset(&times[i], 0, sizeof times[i]);
+        if (v.isNull()) {
+            nulls[i] = 1;
+            b.buffer_type = MYSQL_TYPE_NULL;
+            b.is_null = &nulls[i];
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            texts[i] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = texts[i].data();
+            b.buffer_length = static_cast<unsigned long>(texts[i].size());
+            break;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::Long:
+            ints[i] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &ints[i];
+            break;
+        case QMetaType::Double:
+            doubles[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &doubles[i];
+            break;
+        case QMetaType::QDate: case QMetaType::QDateTime: {
+            const bool isDate = v.typeId() == QMetaType::QDate;
+            const QDateTime t = isDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
+            MYSQL_TIME &mt = times[i];
+            mt.year = unsigned(t.date().year());
+            mt.month = unsigned(t.date().month());
+            mt.day = unsigned(t.date().day());
+            mt.hour = unsigned(t.time().hour());
+            mt.minute = unsigned(t.time().minute());
+            mt.second = unsigned(t.time().second());
+            mt.second_part = 1000ul * unsigned(t.time().msec());
+            mt.time_type = isDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = isDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+            b.buffer = &mt;
+            break;
+        }
+        default: return false;
+        }
+    }
+    if (np > 0 && mysql_stmt_bind_param(st.s, params.data()) != 0) return false;
+    MYSQL_RES *meta = mysql_stmt_result_metadata(st.s);
+    if (!meta) return false;
+    const unsigned n = mysql_num_fields(meta);
+    QList<QSqlField> fields;
+    std::vector<Wire> wires;
+    const bool readable = myFields(mysql_fetch_fields(meta), n, &fields, &wires);
+    mysql_free_result(meta);
+    if (!readable) return false;
+    if (mysql_stmt_execute(st.s) != 0)
+        throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to execute statement"));
+    // every column comes as its text, into a buffer that grows when a value is longer
+    std::vector<MYSQL_BIND> out(n);
+    std::vector<QByteArray> buffers(n, QByteArray(256, Qt::Uninitialized));
+    std::vector<unsigned long> lengths(n, 0);
+    std::vector<my_bool> isNull(n, 0), truncated(n, 0);
+    auto bindOut = [&] {
+        for (unsigned i = 0; i < n; ++i) {
+            MYSQL_BIND &b = out[i];
+            std::memset(&b, 0, sizeof b);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = buffers[i].data();
+            b.buffer_length = static_cast<unsigned long>(buffers[i].size());
+            b.length = &lengths[i];
+            b.is_null = &isNull[i];
+            b.error = &truncated[i];
+        }
+        return mysql_stmt_bind_result(st.s, out.data()) == 0;
+    };
+    if (!bindOut()) throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to bind outvalues"));
+    const QString driverName = QStringLiteral("QMYSQL");
+    std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
+    {
+        ControlsGuard quiet(ds);
+        CellReader cells;
+        QString err;
+        int rc = 0;
+        while ((rc = mysql_stmt_fetch(st.s)) == 0 || rc == MYSQL_DATA_TRUNCATED) {
+            bool rebind = false;
+            for (unsigned i = 0; i < n; ++i) {
+                if (!isNull[i] && lengths[i] > static_cast<unsigned long>(buffers[i].size())) {
+                    buffers[i].resize(qsizetype(lengths[i]));
+                    out[i].buffer = buffers[i].data();
+                    out[i].buffer_length = lengths[i];
+                    if (mysql_stmt_fetch_column(st.s, &out[i], i, 0) != 0) {
+                        ds.commitAppendedRows();
+                        throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to fetch data"));
+                    }
+                    rebind = true;
+                }
+                Column *col = cols[i];
+                if (!col) continue;
+                if (isNull[i]) col->appendNull();
+                else if (!cells.put(*col, wires[i], buffers[i].constData(), int(lengths[i]), &err)) throwCellError(ds, col, err);
+            }
+            if (rebind && !bindOut()) {
+                ds.commitAppendedRows();
+                throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to bind outvalues"));
+            }
+        }
+        if (rc != MYSQL_NO_DATA) {
+            ds.commitAppendedRows();
+            throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to fetch data"));
+        }
+        ds.commitAppendedRows();
+    }
+    finishLoad(ds, driverName, keepFields);
+    return true;
+}
+
+bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields)
+{
+    MYSQL *m = myConnection(db);
+    if (!m) return false;
     const QByteArray stmt = sql.toUtf8();
     if (mysql_real_query(m, stmt.constData(), static_cast<unsigned long>(stmt.size())) != 0)
         throw DatasetError(myError(m, "Unable to execute query"));
@@ -872,23 +1036,13 @@ bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepF
     const MYSQL_FIELD *mf = r ? mysql_fetch_fields(r) : nullptr;
     QList<QSqlField> fields;
     std::vector<Wire> wires;
-    for (unsigned i = 0; i < n; ++i) {
-        QMetaType type;
-        Wire w;
-        if (!myColumn(mf[i], &type, &w)) {
-            // A kind that the driver reads its own way: the statement runs again through
-            // it, unless it was stopped meanwhile.
-            mysql_free_result(r);
-            if (mysql_errno(m) != 0) throw DatasetError(myError(m, "Unable to fetch data"));
-            myDrain(m, nullptr);
-            return false;
-        }
-        QSqlField f(QString::fromUtf8(mf[i].name), type, QString::fromUtf8(mf[i].table));
-        f.setLength(int(mf[i].length));
-        f.setPrecision(int(mf[i].decimals));
-        f.setSqlType(int(mf[i].type));
-        fields << f;
-        wires.push_back(w);
+    if (!myFields(mf, n, &fields, &wires)) {
+        // A kind that the driver reads its own way: the statement runs again through it,
+        // unless it was stopped meanwhile.
+        mysql_free_result(r);
+        if (mysql_errno(m) != 0) throw DatasetError(myError(m, "Unable to fetch data"));
+        myDrain(m, nullptr);
+        return false;
     }
     const QString driverName = QStringLiteral("QMYSQL");
     struct Free {
@@ -983,7 +1137,9 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QV
     const QSqlDriver *d = db.driver();
     const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
     if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields)) return;
-    if (kind == QSqlDriver::MySqlServer && binds.isEmpty() && myFetch(ds, db, sql, keepFields)) return;
+    if (kind == QSqlDriver::MySqlServer
+        && (binds.isEmpty() ? myFetch(ds, db, sql, keepFields) : myStmtFetch(ds, db, sql, binds, keepFields)))
+        return;
     if (path) *path = FetchPath::Driver;
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

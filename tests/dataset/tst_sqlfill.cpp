@@ -298,7 +298,13 @@ QList<Case> cases()
         {my, "nomes repetidos", "SELECT i, i, vc AS i FROM tipos"},
         {my, "sem linhas", "SELECT i, vc FROM tipos WHERE 1 = 0"},
         {my, "bits", "SELECT bt FROM tipos", FetchPath::Driver},
-        {my, "com valores", "SELECT i, vc FROM tipos WHERE i > ?", FetchPath::Driver, {0}},
+        {my, "com valores", "SELECT ti, si, mi, i, bi, ubi, yr, bo, dc, dbig, f, d, vc, ch, tx, en, vb, tb, bl, vbin, dt,"
+                            " dtm, dtm4, tm FROM tipos WHERE i > ? OR i IS NULL",
+         FetchPath::ClientLibrary, {-5}},
+        {my, "valores de cada tipo", "SELECT i FROM tipos WHERE vc <> ? OR d > ? OR dt < ? OR dtm < ?",
+         FetchPath::ClientLibrary,
+         {QStringLiteral("São '?'"), 2.5, QDate(2000, 1, 1), QDateTime(QDate(2000, 1, 1), QTime(1, 2, 3))}},
+        {my, "valor de outro tipo", "SELECT i FROM tipos WHERE tm < ?", FetchPath::Driver, {QTime(1, 2, 3)}},
         {my, "hora fracionada", "SELECT tm3 FROM tipos", FetchPath::Driver},
     };
     for (Case &k : c)
