@@ -882,6 +882,150 @@ MYSQL *myConnection(const QSqlDatabase &db)
     return charset && qstrncmp(charset, "utf8", 4) == 0 ? m : nullptr;
 }
 
+// Values bound to a prepared statement as the Qt driver binds them.
+class MyParameters {
+public:
+    // False for a kind of value that is left to the driver.
+    bool bind(MYSQL_STMT *st, const QVariantList &binds)
+    {
+        const size_t n = size_t(binds.size());
+        m_binds.assign(n, MYSQL_BIND());
+        m_texts.assign(n, QByteArray());
+        m_ints.assign(n, 0);
+        m_doubles.assign(n, 0);
+        m_times.assign(n, MYSQL_TIME());
+        m_nulls.assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if (!set(i, binds[qsizetype(i)])) return false;
+        return n == 0 || mysql_stmt_bind_param(st, m_binds.data()) == 0;
+    }
+
+private:
+    bool set(size_t i, const QVariant &v)
+    {
+        MYSQL_BIND &b = m_binds[i];
+        std::memset(&b, 0, sizeof b);
+        if (v.isNull()) {
+            m_nulls[i] = 1;
+            b.buffer_type = MYSQL_TYPE_NULL;
+            b.is_null = &m_nulls[i];
+            return true;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            m_texts[i] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = m_texts[i].data();
+            b.buffer_length = static_cast<unsigned long>(m_texts[i].size());
+            return true;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::Long:
+            m_ints[i] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &m_ints[i];
+            return true;
+        case QMetaType::Double:
+            m_doubles[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &m_doubles[i];
+            return true;
+        case QMetaType::QDate: case QMetaType::QDateTime: {
+            const bool isDate = v.typeId() == QMetaType::QDate;
+            const QDateTime t = isDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
+            MYSQL_TIME &mt = m_times[i];
+            std::memset(&mt, 0, sizeof mt);
+            mt.year = unsigned(t.date().year());
+            mt.month = unsigned(t.date().month());
+            mt.day = unsigned(t.date().day());
+            mt.hour = unsigned(t.time().hour());
+            mt.minute = unsigned(t.time().minute());
+            mt.second = unsigned(t.time().second());
+            mt.second_part = 1000ul * unsigned(t.time().msec());
+            mt.time_type = isDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = isDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+            b.buffer = &mt;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<QByteArray> m_texts;
+    std::vector<qint64> m_ints;
+    std::vector<double> m_doubles;
+    std::vector<MYSQL_TIME> m_times;
+    std::vector<my_bool> m_nulls;
+};
+
+// A prepared statement's row with every column as its text, in buffers that grow when a
+// value is longer.
+class MyTextRow {
+public:
+    bool bind(MYSQL_STMT *st, unsigned n)
+    {
+        m_st = st;
+        m_out.assign(n, MYSQL_BIND());
+        m_buffers.assign(n, QByteArray(256, Qt::Uninitialized));
+        m_lengths.assign(n, 0);
+        m_null.assign(n, 0);
+        m_truncated.assign(n, 0);
+        return rebind();
+    }
+    // The next row (false at the end, or on a failure that error() tells).
+    bool next()
+    {
+        const int rc = mysql_stmt_fetch(m_st);
+        m_failed = rc != 0 && rc != MYSQL_DATA_TRUNCATED && rc != MYSQL_NO_DATA;
+        if (rc == MYSQL_DATA_TRUNCATED) fetchLong();
+        return (rc == 0 || rc == MYSQL_DATA_TRUNCATED) && !m_failed;
+    }
+    bool failed() const { return m_failed; }
+    bool isNull(unsigned i) const { return m_null[i]; }
+    const char *data(unsigned i) const { return m_buffers[i].constData(); }
+    int length(unsigned i) const { return int(m_lengths[i]); }
+
+private:
+    bool rebind()
+    {
+        for (unsigned i = 0; i < m_out.size(); ++i) {
+            MYSQL_BIND &b = m_out[i];
+            std::memset(&b, 0, sizeof b);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = m_buffers[i].data();
+            b.buffer_length = static_cast<unsigned long>(m_buffers[i].size());
+            b.length = &m_lengths[i];
+            b.is_null = &m_null[i];
+            b.error = &m_truncated[i];
+        }
+        return mysql_stmt_bind_result(m_st, m_out.data()) == 0;
+    }
+    // Reads again, into larger buffers, the values that did not fit.
+    void fetchLong()
+    {
+        for (unsigned i = 0; i < m_out.size(); ++i) {
+            if (m_null[i] || m_lengths[i] <= static_cast<unsigned long>(m_buffers[i].size())) continue;
+            m_buffers[i].resize(qsizetype(m_lengths[i]));
+            m_out[i].buffer = m_buffers[i].data();
+            m_out[i].buffer_length = m_lengths[i];
+            m_failed |= mysql_stmt_fetch_column(m_st, &m_out[i], i, 0) != 0;
+        }
+        m_failed |= !rebind();
+    }
+
+    MYSQL_STMT *m_st = nullptr;
+    std::vector<MYSQL_BIND> m_out;
+    std::vector<QByteArray> m_buffers;
+    std::vector<unsigned long> m_lengths;
+    std::vector<my_bool> m_null, m_truncated;
+    bool m_failed = false;
+};
+
+QString myStmtError(MYSQL_STMT *st, const char *what)
+{
+    return QString::fromUtf8(mysql_stmt_error(st)) + QStringLiteral(" QMYSQL: ") + QLatin1String(what);
+}
+
 // A statement with binds: prepared on the server (as the Qt driver does, so the fields are
 // the driver's), the values bound as the driver binds them, and the rows streamed as texts.
 bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
@@ -894,66 +1038,10 @@ bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const 
     } st{mysql_stmt_init(m)};
     if (!st.s) return false;
     const QByteArray text = sql.toUtf8();
+    MyParameters params;
     if (mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0
-        || mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()))
+        || mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()) || !params.bind(st.s, binds))
         return false;
-    // the values
-    const size_t np = size_t(binds.size());
-    std::vector<MYSQL_BIND> params(np);
-    std::vector<QByteArray> texts(np);
-    std::vector<qint64> ints(np);
-    std::vector<double> doubles(np);
-    std::vector<MYSQL_TIME> times(np);
-    std::vector<my_bool> nulls(np, 0);
-    for (size_t i = 0; i < np; ++i) {
-        const QVariant &v = binds[qsizetype(i)];
-        MYSQL_BIND &b = params[i];
-        std::memset(&b, 0, sizeof b);
-        std::memset(&times[i], 0, sizeof times[i]);
-        if (v.isNull()) {
-            nulls[i] = 1;
-            b.buffer_type = MYSQL_TYPE_NULL;
-            b.is_null = &nulls[i];
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            texts[i] = v.toString().toUtf8();
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = texts[i].data();
-            b.buffer_length = static_cast<unsigned long>(texts[i].size());
-            break;
-        case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::Long:
-            ints[i] = v.toLongLong();
-            b.buffer_type = MYSQL_TYPE_LONGLONG;
-            b.buffer = &ints[i];
-            break;
-        case QMetaType::Double:
-            doubles[i] = v.toDouble();
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &doubles[i];
-            break;
-        case QMetaType::QDate: case QMetaType::QDateTime: {
-            const bool isDate = v.typeId() == QMetaType::QDate;
-            const QDateTime t = isDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-            if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
-            MYSQL_TIME &mt = times[i];
-            mt.year = unsigned(t.date().year());
-            mt.month = unsigned(t.date().month());
-            mt.day = unsigned(t.date().day());
-            mt.hour = unsigned(t.time().hour());
-            mt.minute = unsigned(t.time().minute());
-            mt.second = unsigned(t.time().second());
-            mt.second_part = 1000ul * unsigned(t.time().msec());
-            mt.time_type = isDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
-            b.buffer_type = isDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
-            b.buffer = &mt;
-            break;
-        }
-        default: return false;
-        }
-    }
-    if (np > 0 && mysql_stmt_bind_param(st.s, params.data()) != 0) return false;
     MYSQL_RES *meta = mysql_stmt_result_metadata(st.s);
     if (!meta) return false;
     const unsigned n = mysql_num_fields(meta);
@@ -962,62 +1050,25 @@ bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const 
     const bool readable = myFields(mysql_fetch_fields(meta), n, &fields, &wires);
     mysql_free_result(meta);
     if (!readable) return false;
-    if (mysql_stmt_execute(st.s) != 0)
-        throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to execute statement"));
-    // every column comes as its text, into a buffer that grows when a value is longer
-    std::vector<MYSQL_BIND> out(n);
-    std::vector<QByteArray> buffers(n, QByteArray(256, Qt::Uninitialized));
-    std::vector<unsigned long> lengths(n, 0);
-    std::vector<my_bool> isNull(n, 0), truncated(n, 0);
-    auto bindOut = [&] {
-        for (unsigned i = 0; i < n; ++i) {
-            MYSQL_BIND &b = out[i];
-            std::memset(&b, 0, sizeof b);
-            b.buffer_type = MYSQL_TYPE_STRING;
-            b.buffer = buffers[i].data();
-            b.buffer_length = static_cast<unsigned long>(buffers[i].size());
-            b.length = &lengths[i];
-            b.is_null = &isNull[i];
-            b.error = &truncated[i];
-        }
-        return mysql_stmt_bind_result(st.s, out.data()) == 0;
-    };
-    if (!bindOut()) throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to bind outvalues"));
+    if (mysql_stmt_execute(st.s) != 0) throw DatasetError(myStmtError(st.s, "Unable to execute statement"));
+    MyTextRow row;
+    if (!row.bind(st.s, n)) throw DatasetError(myStmtError(st.s, "Unable to bind outvalues"));
     const QString driverName = QStringLiteral("QMYSQL");
     std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
     {
         ControlsGuard quiet(ds);
         CellReader cells;
         QString err;
-        int rc = 0;
-        while ((rc = mysql_stmt_fetch(st.s)) == 0 || rc == MYSQL_DATA_TRUNCATED) {
-            bool rebind = false;
+        while (row.next()) {
             for (unsigned i = 0; i < n; ++i) {
-                if (!isNull[i] && lengths[i] > static_cast<unsigned long>(buffers[i].size())) {
-                    buffers[i].resize(qsizetype(lengths[i]));
-                    out[i].buffer = buffers[i].data();
-                    out[i].buffer_length = lengths[i];
-                    if (mysql_stmt_fetch_column(st.s, &out[i], i, 0) != 0) {
-                        ds.commitAppendedRows();
-                        throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to fetch data"));
-                    }
-                    rebind = true;
-                }
                 Column *col = cols[i];
                 if (!col) continue;
-                if (isNull[i]) col->appendNull();
-                else if (!cells.put(*col, wires[i], buffers[i].constData(), int(lengths[i]), &err)) throwCellError(ds, col, err);
+                if (row.isNull(i)) col->appendNull();
+                else if (!cells.put(*col, wires[i], row.data(i), row.length(i), &err)) throwCellError(ds, col, err);
             }
-            if (rebind && !bindOut()) {
-                ds.commitAppendedRows();
-                throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to bind outvalues"));
-            }
-        }
-        if (rc != MYSQL_NO_DATA) {
-            ds.commitAppendedRows();
-            throw DatasetError(QString::fromUtf8(mysql_stmt_error(st.s)) + QStringLiteral(" QMYSQL: Unable to fetch data"));
         }
         ds.commitAppendedRows();
+        if (row.failed()) throw DatasetError(myStmtError(st.s, "Unable to fetch data"));
     }
     finishLoad(ds, driverName, keepFields);
     return true;
