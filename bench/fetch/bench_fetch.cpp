@@ -3,9 +3,11 @@
 // server's command-line client takes for the same query (psql: COPY (...) TO STDOUT;
 // mariadb: batch mode), both written to /dev/null. The rows are generated once into a
 // scratch table of the sample database (a table the client's own session can see) and
-// dropped at the end. Medians of 3 rounds; prints one "figure | ours | reference | ratio |
-// goal" row per server (goals: PostgreSQL 1.3x psql, MariaDB 1.8x mariadb) and the memory
-// the dataset of those rows takes, and exits 1 when a goal is missed.
+// dropped at the end. The same rows are also read through a statement with a bind (as an
+// analysis with filters runs). Medians of 3 rounds; prints one "figure | ours | reference | ratio |
+// goal" row per server (goals: PostgreSQL 1.3x psql, MariaDB 1.8x mariadb), how the rows
+// were read (the server's client library or the Qt driver), the memory the dataset of
+// those rows takes and the process peak, and exits 1 when a goal is missed.
 // Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
 //   bench_fetch [rows] [PostgreSQL|MariaDB]
 #include "platform/dataset/sqlfill.h"
@@ -131,23 +133,31 @@ bool meca(Server server, int rows)
         return s;
     });
     int loaded = 0;
-    double memoria = 0;
-    const double tFill = median3([&] {
+    double memoria = 0, colunas = 0;
+    dataset::FetchPath caminho = dataset::FetchPath::Driver;
+    // One round: the seconds to fill a dataset with the statement (and its binds).
+    auto fill = [&](const QString &sql, const QVariantList &binds) {
         const double antes = ombrix::bench::picoMemoriaMb();
         dataset::Dataset ds;
         QElapsedTimer e;
         e.start();
         try {
-            dataset::openQuery(ds, db, kSelect);
+            dataset::openQuery(ds, db, sql, binds, false, &caminho);
         } catch (const dataset::DatasetError &x) {
             std::fprintf(stderr, "erro: %s\n", qPrintable(x.mensagem()));
             failed = true;
         }
         const double s = e.nsecsElapsed() / 1e9;
+        failed |= ds.rowCount() != rows;
         loaded = ds.rowCount();
+        colunas = double(ds.memoryBytes()) / (1024.0 * 1024.0);
         memoria = std::max(memoria, ombrix::bench::picoMemoriaMb() - antes);
         return s;
-    });
+    };
+    const double tFill = median3([&] { return fill(kSelect, {}); });
+    // the same rows through a statement with a bind (the filters of an analysis)
+    dataset::FetchPath caminhoSemValores = caminho;
+    const double tBinds = median3([&] { return fill(kSelect + QStringLiteral(" WHERE id > ?"), {0}); });
     run(db, QStringLiteral("DROP TABLE %1").arg(kTable));
     db.close();
     db = QSqlDatabase();
@@ -161,10 +171,18 @@ bool meca(Server server, int rows)
                                   .arg(pg ? QStringLiteral("psql COPY") : QStringLiteral("mariadb -B")).toUtf8();
     ombrix::bench::cabecalhoComparacao();
     ombrix::bench::comparacao(figura.constData(), tFill, tClient, "s", pg ? 1.3 : 1.8, pg ? "≤ 1.3×" : "≤ 1.8×");
-    // The first round raises the peak; later rounds reuse the freed memory, so this is
-    // what one dataset of these rows costs (driver buffers included).
-    std::printf("%s: memória do dataset de %d linhas: %.0f MiB (pico do processo %.0f MiB)\n", qPrintable(name), rows,
-                memoria, ombrix::bench::picoMemoriaMb());
+    const QByteArray figuraValores = figura + " (consulta com valores)";
+    ombrix::bench::comparacao(figuraValores.constData(), tBinds, tClient, "s", pg ? 1.3 : 1.8, pg ? "≤ 1.3×" : "≤ 1.8×");
+    // The dataset's own columns, and what the first round added to the process peak (the
+    // dataset plus whatever the read held besides: driver buffers; later rounds reuse the
+    // freed memory). A server measured after another starts from that one's peak.
+    auto via = [](dataset::FetchPath p) {
+        return p == dataset::FetchPath::ClientLibrary ? "pela biblioteca do servidor" : "pelo driver Qt";
+    };
+    std::printf("%s: lido %s (com valores: %s); dataset de %d linhas: %.0f MiB nas colunas, %.0f MiB somados ao "
+                "pico do processo (pico %.0f MiB)\n",
+                qPrintable(name), via(caminhoSemValores), via(caminho), rows, colunas, memoria,
+                ombrix::bench::picoMemoriaMb());
     return ombrix::bench::limitesCumpridos();
 }
 

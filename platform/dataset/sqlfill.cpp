@@ -1,9 +1,16 @@
-#include <algorithm>
 #include "platform/dataset/sqlfill.h"
 
-#include <QLibrary>
 #include <QSqlResult>
 #include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include <libpq-fe.h>
+#include <mysql.h>
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -117,144 +124,196 @@ void textBlobsToMemo(Dataset &ds)
 }
 } // namespace
 
-// PostgreSQL hands every value as text in its result (PGresult). The driver turns each
-// cell into a QVariant, parsing dates through the time-zone machinery; for the common
-// types the texts are read here straight into the columns instead, with the same
-// results. libpq is the library that the driver plugin has already loaded; anything
-// unusual (another type, a date form other than the plain ISO one, a column of another
-// kind) goes through the driver's value as before.
 namespace {
-class PgTextReader {
+// How a server column's texts become values: each one is read straight into a column of
+// the matching kind, and otherwise becomes the value that the Qt driver would give for
+// it (and goes through Column::append like the driver's value would).
+enum class Wire {
+    Integer,
+    Decimal,      // exact text; the driver gives it as a QString
+    Float,        // the driver gives a double
+    FloatText,    // the driver gives the text (MariaDB under high precision)
+    Boolean,      // PostgreSQL's t / f
+    Text,
+    Bytes,
+    Date,
+    Stamp,        // fractions of a second rounded to milliseconds (PostgreSQL)
+    StampCut,     // fractions cut to milliseconds (MariaDB)
+    Time,         // fractions rounded (PostgreSQL)
+    TimeText,     // MariaDB's TIME, which the driver gives as its text
+};
+
+bool digits(const char *v, int n, int *out)
+{
+    int x = 0;
+    for (int k = 0; k < n; ++k) {
+        if (v[k] < '0' || v[k] > '9') return false;
+        x = x * 10 + (v[k] - '0');
+    }
+    *out = x;
+    return true;
+}
+
+// "yyyy-mm-dd" at v (len >= 10): the numbers as written (0000-00-00 gives an invalid date).
+bool readDate(const char *v, int len, QDate *d)
+{
+    int y = 0, m = 0, day = 0;
+    if (len < 10 || !digits(v, 4, &y) || v[4] != '-' || !digits(v + 5, 2, &m) || v[7] != '-'
+        || !digits(v + 8, 2, &day))
+        return false;
+    *d = QDate(y, m, day);
+    return true;
+}
+
+// "hh:mm:ss[.fffffff]" at v: the time with its fraction in milliseconds, rounded or cut;
+// *carry is set when rounding passes midnight.
+bool readTime(const char *v, int len, bool round, QTime *t, bool *carry)
+{
+    int h = 0, m = 0, sec = 0;
+    if (len < 8 || !digits(v, 2, &h) || v[2] != ':' || !digits(v + 3, 2, &m) || v[5] != ':'
+        || !digits(v + 6, 2, &sec))
+        return false;
+    int ms = 0;
+    int k = 8;
+    if (k < len && v[k] == '.') {
+        int scale = 100;
+        for (++k; k < len && v[k] >= '0' && v[k] <= '9'; ++k) {
+            if (scale > 0) ms += (v[k] - '0') * scale;
+            else if (scale == 0 && round && v[k] >= '5') ms += 1, scale = -1;
+            if (scale > 0) scale /= 10;
+            else if (scale == 0) scale = -1;
+        }
+    }
+    if (k != len || h > 23 || m > 59 || sec > 59) return false;
+    qint64 total = ((h * 60 + m) * 60 + sec) * qint64(1000) + ms;
+    *carry = total >= datetime::kMsPerDay;
+    if (*carry) total -= datetime::kMsPerDay;
+    *t = QTime::fromMSecsSinceStartOfDay(int(total));
+    return true;
+}
+
+bool readInteger(const char *v, int len, qint64 *out)
+{
+    if (len <= 0 || len > 19) return false;
+    int k = v[0] == '-' ? 1 : 0;
+    if (k == len) return false;
+    qint64 x = 0;
+    for (; k < len; ++k) {
+        if (v[k] < '0' || v[k] > '9') return false;
+        x = x * 10 + (v[k] - '0');
+    }
+    *out = v[0] == '-' ? -x : x;
+    return true;
+}
+
+class CellReader {
 public:
-    // Whether the reader can be used for this query (its driver's result is a PGresult).
-    bool attach(QSqlQuery &query)
+    // Appends the text v (len bytes) of a server value to col; false with *error when
+    // the column cannot take it.
+    bool put(Column &col, Wire w, const char *v, int len, QString *error)
     {
-        if (query.driver() == nullptr || query.driver()->dbmsType() != QSqlDriver::PostgreSQL) return false;
-        if (!resolve()) return false;
-        m_query = &query;
-        return current() != nullptr;
+        if (fast(col, w, v, len)) return true;
+        return col.append(driverValue(w, v, len), error);
     }
 
-    // Appends field i of the current row to col; false when the driver's value has to be used.
-    bool append(Column &col, int i)
+private:
+    bool fast(Column &col, Wire w, const char *v, int len)
     {
-        const void *r = m_result;
-        const int row = m_row;
-        if (api().getisnull(r, row, i)) {
-            col.appendNull();
-            return true;
-        }
-        const char *v = api().getvalue(r, row, i);
-        const int len = api().getlength(r, row, i);
-        switch (api().ftype(r, i)) {
-        case 21: case 23: case 20: {  // int2, int4, int8
-            if (col.store() != Column::Store::Int32 && col.store() != Column::Store::Int64) return false;
+        switch (w) {
+        case Wire::Integer: {
             qint64 x = 0;
-            if (!readInteger(v, len, &x)) return false;
-            if (col.store() == Column::Store::Int32 && x != qint64(qint32(x))) return false;
+            if ((col.store() != Column::Store::Int32 && col.store() != Column::Store::Int64) || !readInteger(v, len, &x)
+                || (col.store() == Column::Store::Int32 && x != qint64(qint32(x))))
+                return false;
             col.appendInt(x);
             return true;
         }
-        case 1700:  // numeric
-            if (col.store() != Column::Store::Decimal || len > 64) return false;
-            return col.appendDecimal(latin1(v, len));
-        case 25: case 1043: case 1042: {  // text, varchar, bpchar
-            if (col.store() != Column::Store::Text) return false;
-            if (len >= 3 && v[0] == '\xEF' && v[1] == '\xBB' && v[2] == '\xBF') return false;
-            m_text.resize(len);
-            QChar *end = m_utf8.appendToBuffer(m_text.data(), QByteArrayView(v, len));
-            col.appendText(QStringView(m_text.constData(), end - m_text.constData()));
+        case Wire::Decimal:
+            return col.store() == Column::Store::Decimal && len <= 64 && col.appendDecimal(latin1(v, len));
+        case Wire::Float: case Wire::FloatText: {
+            double d = 0;
+            if (col.store() != Column::Store::Float || len == 0) return false;
+            const auto r = std::from_chars(v, v + len, d);
+            if (r.ec != std::errc() || r.ptr != v + len || !std::isfinite(d)) return false;
+            col.appendFloat(d);
             return true;
         }
-        case 1082: {  // date: yyyy-mm-dd
+        case Wire::Text:
+            if (col.store() != Column::Store::Text || (len >= 3 && v[0] == '\xEF' && v[1] == '\xBB' && v[2] == '\xBF'))
+                return false;
+            col.appendText(utf8(v, len));
+            return true;
+        case Wire::Date: {
             QDate d;
-            if (col.store() != Column::Store::Date || len != 10 || !readDate(v, &d)) return false;
+            if (col.store() != Column::Store::Date || len != 10 || !readDate(v, len, &d) || !d.isValid()) return false;
             col.appendStamp(d.toJulianDay());
             return true;
         }
-        case 1114: {  // timestamp without time zone: yyyy-mm-dd hh:mm:ss
+        case Wire::Stamp: case Wire::StampCut: {
             QDate d;
-            int h = 0, m = 0, sec = 0;
-            if (col.store() != Column::Store::Stamp || len != 19 || !readDate(v, &d) || v[10] != ' '
-                || !digits(v + 11, 2, &h) || v[13] != ':' || !digits(v + 14, 2, &m) || v[16] != ':'
-                || !digits(v + 17, 2, &sec) || !QTime::isValid(h, m, sec))
+            QTime t;
+            bool carry = false;
+            if (col.store() != Column::Store::Stamp || len < 19 || !readDate(v, 10, &d) || v[10] != ' '
+                || !readTime(v + 11, len - 11, w == Wire::Stamp, &t, &carry) || !d.isValid())
                 return false;
-            col.appendStamp(datetime::stamp(d, QTime(h, m, sec)));
+            col.appendStamp(datetime::stamp(carry ? d.addDays(1) : d, t));
             return true;
         }
         default: return false;
         }
     }
 
-    // After query.next(): the row that the driver holds now.
-    bool next() { return current() != nullptr; }
-
-private:
-    struct Api {
-        int (*getisnull)(const void *, int, int) = nullptr;
-        char *(*getvalue)(const void *, int, int) = nullptr;
-        int (*getlength)(const void *, int, int) = nullptr;
-        unsigned (*ftype)(const void *, int) = nullptr;
-        bool ok = false;
-    };
-    static Api &api()
+    // The value that the Qt driver gives for this text.
+    QVariant driverValue(Wire w, const char *v, int len)
     {
-        static Api a = [] {
-            Api x;
-            QLibrary pq(QStringLiteral("pq"), 5);
-            x.getisnull = reinterpret_cast<decltype(x.getisnull)>(pq.resolve("PQgetisnull"));
-            x.getvalue = reinterpret_cast<decltype(x.getvalue)>(pq.resolve("PQgetvalue"));
-            x.getlength = reinterpret_cast<decltype(x.getlength)>(pq.resolve("PQgetlength"));
-            x.ftype = reinterpret_cast<decltype(x.ftype)>(pq.resolve("PQftype"));
-            x.ok = x.getisnull && x.getvalue && x.getlength && x.ftype;
-            return x;
-        }();
-        return a;
-    }
-    static bool resolve() { return api().ok; }
-
-    const void *current()
-    {
-        const QSqlResult *res = m_query->result();
-        const QVariant h = res ? res->handle() : QVariant();
-        const char *type = h.isValid() ? h.metaType().name() : nullptr;
-        m_result = type && (qstrcmp(type, "pg_result*") == 0 || qstrcmp(type, "PGresult*") == 0)
-                       ? *static_cast<const void *const *>(h.constData())
-                       : nullptr;
-        m_row = m_query->isForwardOnly() ? 0 : std::max(0, m_query->at());
-        return m_result;
-    }
-
-    static bool digits(const char *v, int n, int *out)
-    {
-        int x = 0;
-        for (int k = 0; k < n; ++k) {
-            if (v[k] < '0' || v[k] > '9') return false;
-            x = x * 10 + (v[k] - '0');
+        switch (w) {
+        case Wire::Integer: {
+            const QByteArray b = QByteArray::fromRawData(v, len);
+            if (len > 0 && v[0] != '-') {
+                const qulonglong u = b.toULongLong();
+                if (u > qulonglong(std::numeric_limits<qint64>::max())) return QVariant(u);
+            }
+            return QVariant(b.toLongLong());
         }
-        *out = x;
-        return true;
-    }
-    static bool readDate(const char *v, QDate *d)
-    {
-        int y = 0, m = 0, day = 0;
-        if (!digits(v, 4, &y) || v[4] != '-' || !digits(v + 5, 2, &m) || v[7] != '-' || !digits(v + 8, 2, &day))
-            return false;
-        *d = QDate(y, m, day);
-        return d->isValid();
-    }
-    static bool readInteger(const char *v, int len, qint64 *out)
-    {
-        if (len <= 0 || len > 19) return false;
-        int k = v[0] == '-' ? 1 : 0;
-        if (k == len) return false;
-        qint64 x = 0;
-        for (; k < len; ++k) {
-            if (v[k] < '0' || v[k] > '9') return false;
-            x = x * 10 + (v[k] - '0');
+        case Wire::Float: {
+            const QByteArray b = QByteArray::fromRawData(v, len);
+            if (b == "NaN") return QVariant(std::numeric_limits<double>::quiet_NaN());
+            if (b == "Infinity") return QVariant(std::numeric_limits<double>::infinity());
+            if (b == "-Infinity") return QVariant(-std::numeric_limits<double>::infinity());
+            return QVariant(b.toDouble());
         }
-        *out = v[0] == '-' ? -x : x;
-        return true;
+        case Wire::Boolean: return QVariant(len > 0 && (v[0] == 't' || v[0] == 'T' || v[0] == '1'));
+        case Wire::Bytes: return QVariant(QByteArray(v, len));
+        case Wire::Date: {
+            QDate d;
+            return QVariant(readDate(v, len, &d) ? d : QDate());
+        }
+        case Wire::Stamp: case Wire::StampCut: {
+            QDate d;
+            QTime t;
+            bool carry = false;
+            if (len < 19 || !readDate(v, 10, &d) || v[10] != ' ') return QVariant(QDateTime());
+            // what follows the time (PostgreSQL's " BC") is not part of the value
+            int end = 19;
+            while (end < len && v[end] != ' ') ++end;
+            if (!readTime(v + 11, end - 11, w == Wire::Stamp, &t, &carry)) return QVariant(QDateTime());
+            return QVariant(QDateTime(carry ? d.addDays(1) : d, t));
+        }
+        case Wire::Time: {
+            QTime t;
+            bool carry = false;
+            return QVariant(readTime(v, len, true, &t, &carry) ? t : QTime());
+        }
+        case Wire::Decimal: case Wire::FloatText: case Wire::Text: case Wire::TimeText:
+        default: return QVariant(QString::fromUtf8(v, len));
+        }
+    }
+
+    QStringView utf8(const char *v, int len)
+    {
+        if (m_text.size() < len) m_text.resize(len);
+        QChar *end = m_utf8.appendToBuffer(m_text.data(), QByteArrayView(v, len));
+        return QStringView(m_text.constData(), end - m_text.constData());
     }
     QStringView latin1(const char *v, int len)
     {
@@ -262,34 +321,33 @@ private:
         return QStringView(m_number, len);
     }
 
-    QSqlQuery *m_query = nullptr;
-    const void *m_result = nullptr;
-    int m_row = 0;
     QString m_text;
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     char16_t m_number[64];
 };
-} // namespace
 
-void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
+QString driverNameOf(const QSqlDriver *d)
 {
-    QString driverName;
-    if (const QSqlDriver *d = query.driver()) {
-        switch (d->dbmsType()) {
-        case QSqlDriver::PostgreSQL: driverName = QStringLiteral("QPSQL"); break;
-        case QSqlDriver::MySqlServer: driverName = QStringLiteral("QMYSQL"); break;
-        case QSqlDriver::Interbase: driverName = QStringLiteral("QIBASE"); break;
-        default: break;
-        }
+    if (!d) return {};
+    switch (d->dbmsType()) {
+    case QSqlDriver::PostgreSQL: return QStringLiteral("QPSQL");
+    case QSqlDriver::MySqlServer: return QStringLiteral("QMYSQL");
+    case QSqlDriver::Interbase: return QStringLiteral("QIBASE");
+    default: return {};
     }
-    if (!query.isActive()) throw DatasetError(QStringLiteral("Consulta não executada"));
-    const QSqlRecord rec = query.record();
-    const int n = rec.count();
+}
+
+// The dataset's fields for a result (or, with keepFields, its rows emptied) and the
+// column that each result column fills (null: a field that the dataset lacks).
+std::vector<Column *> setUpColumns(Dataset &ds, const QList<QSqlField> &fields, const QString &driverName,
+                                   bool keepFields)
+{
+    const int n = int(fields.size());
     ds.close();
     if (!keepFields) {
         ds.clearFields();
-        for (int i = 0; i < n; ++i) {
-            Field f = fieldFromSql(rec.field(i), driverName);
+        for (const QSqlField &sf : fields) {
+            Field f = fieldFromSql(sf, driverName);
             // duplicate names (a join without aliases) get a suffix, as the field list needs unique names
             QString base = f.name.isEmpty() ? QStringLiteral("COLUNA") : f.name;
             f.name = base;
@@ -299,6 +357,786 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     } else {
         ds.clearRows();
     }
+    std::vector<Column *> cols(size_t(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        int f = i;
+        if (keepFields) {
+            f = ds.fieldIndex(fields[i].name());
+            if (f >= 0 && ds.field(f).calculated) f = -1;
+        }
+        if (f >= 0) cols[size_t(i)] = &ds.storage(f);
+    }
+    return cols;
+}
+
+[[noreturn]] void throwCellError(Dataset &ds, const Column *col, const QString &err)
+{
+    ds.commitAppendedRows();
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        if (&ds.storage(f) == col) throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(f).name, err));
+    throw DatasetError(err);
+}
+
+void finishLoad(Dataset &ds, const QString &driverName, bool keepFields)
+{
+    if ((driverName == QLatin1String("QIBASE") || driverName == QLatin1String("QMYSQL")) && !keepFields)
+        textBlobsToMemo(ds);
+    ds.open();
+}
+
+// PostgreSQL under the Qt driver: the driver's result is a PGresult (a row at a time in
+// single-row mode), whose texts are read straight into the columns for the common types;
+// anything else takes the driver's value.
+class PgResultReader {
+public:
+    bool attach(QSqlQuery &query)
+    {
+        if (query.driver() == nullptr || query.driver()->dbmsType() != QSqlDriver::PostgreSQL) return false;
+        m_query = &query;
+        return current() != nullptr;
+    }
+    // After query.next(): the row that the driver holds now.
+    bool next() { return current() != nullptr; }
+
+    // Appends field i of the current row to col; false when the driver's value has to be used.
+    bool append(Column &col, int i, QString *error, bool *failed)
+    {
+        if (PQgetisnull(m_result, m_row, i)) {
+            col.appendNull();
+            return true;
+        }
+        Wire w;
+        switch (PQftype(m_result, i)) {
+        case 21: case 23: case 20: w = Wire::Integer; break;
+        case 1700: w = Wire::Decimal; break;
+        case 25: case 1043: case 1042: w = Wire::Text; break;
+        case 1082: w = Wire::Date; break;
+        case 1114: w = Wire::Stamp; break;
+        default: return false;
+        }
+        *failed = !m_cells.put(col, w, PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i), error);
+        return true;
+    }
+
+private:
+    const PGresult *current()
+    {
+        const QSqlResult *res = m_query->result();
+        const QVariant h = res ? res->handle() : QVariant();
+        const char *type = h.isValid() ? h.metaType().name() : nullptr;
+        m_result = type && (qstrcmp(type, "pg_result*") == 0 || qstrcmp(type, "PGresult*") == 0)
+                       ? *static_cast<PGresult *const *>(h.constData())
+                       : nullptr;
+        m_row = m_query->isForwardOnly() ? 0 : std::max(0, m_query->at());
+        return m_result;
+    }
+
+    QSqlQuery *m_query = nullptr;
+    const PGresult *m_result = nullptr;
+    int m_row = 0;
+    CellReader m_cells;
+};
+
+// The connection handle that the Qt driver holds, when it is of the given type.
+template <typename Handle>
+Handle *driverHandle(const QSqlDatabase &db, const char *typeName, const char *structName)
+{
+    const QSqlDriver *d = db.driver();
+    if (!d || !db.isOpen()) return nullptr;
+    const QVariant h = d->handle();
+    const char *name = h.isValid() ? h.metaType().name() : nullptr;
+    if (!name || (qstrcmp(name, typeName) != 0 && qstrcmp(name, structName) != 0)) return nullptr;
+    return *static_cast<Handle *const *>(h.constData());
+}
+
+// ---------------------------------------------------------------------------------------
+// PostgreSQL through libpq: the statement is described (its columns' types, nothing
+// runs), then its rows come as COPY text, one line a row.
+
+struct PgResult {
+    PGresult *r = nullptr;
+    explicit PgResult(PGresult *p = nullptr) : r(p) {}
+    ~PgResult() { PQclear(r); }
+    PgResult(const PgResult &) = delete;
+    PgResult &operator=(const PgResult &) = delete;
+};
+
+// Waits for a command's results: the last one (the others cleared).
+PGresult *lastResult(PGconn *c)
+{
+    PGresult *last = nullptr;
+    while (PGresult *r = PQgetResult(c)) {
+        if (last && PQresultStatus(r) == PGRES_COPY_OUT) {
+            PQclear(last);
+            return r;
+        }
+        PQclear(last);
+        last = r;
+        if (PQresultStatus(r) == PGRES_COPY_OUT) return r;
+    }
+    return last;
+}
+
+// The message that the Qt driver gives for a failed statement.
+QString pgError(PGconn *c, const PGresult *r)
+{
+    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+    if (const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr)
+        msg += QStringLiteral("(%1)").arg(QString::fromLatin1(state));
+    return msg.trimmed() + QStringLiteral(" QPSQL: Unable to create query");
+}
+
+struct PgColumn {
+    QSqlField field;
+    Wire wire;
+};
+
+// The columns of the statement as the Qt driver reports them; false when the statement
+// is not one that this path reads (or the connection is not free for it).
+bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires)
+{
+    if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
+    const char *enc = pg_encoding_to_char(PQclientEncoding(c));
+    if (!enc || qstrcmp(enc, "UTF8") != 0) return false;
+    if (!PQsendPrepare(c, "", sql.constData(), 0, nullptr)) return false;
+    PgResult prepared(lastResult(c));
+    if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) return false;
+    if (!PQsendDescribePrepared(c, "")) return false;
+    PgResult d(lastResult(c));
+    if (PQresultStatus(d.r) != PGRES_COMMAND_OK || PQnfields(d.r) == 0) return false;
+    for (int i = 0; i < PQnfields(d.r); ++i) {
+        const Oid oid = PQftype(d.r, i);
+        QMetaType type;
+        Wire w;
+        switch (oid) {
+        case 16: type = QMetaType(QMetaType::Bool); w = Wire::Boolean; break;
+        case 20: type = QMetaType(QMetaType::LongLong); w = Wire::Integer; break;
+        case 21: case 23: type = QMetaType(QMetaType::Int); w = Wire::Integer; break;
+        case 1700: type = QMetaType(QMetaType::Double); w = Wire::Decimal; break;
+        case 700: case 701: type = QMetaType(QMetaType::Double); w = Wire::Float; break;
+        case 25: case 1043: case 1042: type = QMetaType(QMetaType::QString); w = Wire::Text; break;
+        case 1082: type = QMetaType(QMetaType::QDate); w = Wire::Date; break;
+        case 1114: type = QMetaType(QMetaType::QDateTime); w = Wire::Stamp; break;
+        case 1083: type = QMetaType(QMetaType::QTime); w = Wire::Time; break;
+        default: return false;
+        }
+        QSqlField f(QString::fromUtf8(PQfname(d.r, i)), type);
+        int len = PQfsize(d.r, i);
+        int prec = PQfmod(d.r, i);
+        if (oid == 1114) {
+            prec = 3;
+        } else if (oid == 1700) {
+            if (prec != -1) {
+                len = (prec - 4) >> 16;
+                prec = (prec - 4) & 0xffff;
+            }
+        } else if (len == -1 && prec >= 4) {
+            len = prec - 4;
+            prec = -1;
+        }
+        f.setLength(len);
+        f.setPrecision(prec);
+        f.setSqlType(int(oid));
+        *fields << f;
+        wires->push_back(w);
+    }
+    return true;
+}
+
+// Reads what is left of a COPY so that the connection is free again.
+void pgDrain(PGconn *c)
+{
+    char *buf = nullptr;
+    while (PQgetCopyData(c, &buf, 0) > 0) PQfreemem(buf);
+    while (PGresult *r = PQgetResult(c)) PQclear(r);
+}
+
+// Unescapes one COPY text field in place; returns its new length.
+int pgUnescape(char *v, int len)
+{
+    int o = 0;
+    for (int k = 0; k < len; ++k) {
+        char ch = v[k];
+        if (ch == '\\' && k + 1 < len) {
+            ch = v[++k];
+            switch (ch) {
+            case 'b': ch = '\b'; break;
+            case 'f': ch = '\f'; break;
+            case 'n': ch = '\n'; break;
+            case 'r': ch = '\r'; break;
+            case 't': ch = '\t'; break;
+            case 'v': ch = '\v'; break;
+            case 'x': {
+                int x = 0, n = 0;
+                for (; n < 2 && k + 1 < len && std::isxdigit(uchar(v[k + 1])); ++n, ++k)
+                    x = x * 16 + (std::isdigit(uchar(v[k + 1])) ? v[k + 1] - '0' : (v[k + 1] | 0x20) - 'a' + 10);
+                if (n > 0) ch = char(x);
+                break;
+            }
+            default:
+                if (ch >= '0' && ch <= '7') {
+                    int x = ch - '0';
+                    for (int n = 1; n < 3 && k + 1 < len && v[k + 1] >= '0' && v[k + 1] <= '7'; ++n, ++k)
+                        x = x * 8 + (v[k + 1] - '0');
+                    ch = char(x);
+                }
+            }
+        }
+        v[o++] = ch;
+    }
+    return o;
+}
+
+// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2...);
+// the marks inside texts, quoted names, comments and dollar-quoted bodies stay. False
+// when the count differs from the binds'.
+bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *out)
+{
+    const qsizetype n = sql.size();
+    int count = 0;
+    out->reserve(n + binds * 2);
+    for (qsizetype k = 0; k < n;) {
+        const char ch = sql[k];
+        auto copyUntil = [&](qsizetype end) {
+            out->append(sql.constData() + k, end - k);
+            k = end;
+        };
+        if (ch == '\'' || ch == '"') {
+            // backslashes escape inside E'...' texts
+            const bool escapes = ch == '\'' && k > 0 && (sql[k - 1] == 'E' || sql[k - 1] == 'e');
+            qsizetype e = k + 1;
+            while (e < n) {
+                if (escapes && sql[e] == '\\') e += 2;
+                else if (sql[e] == ch && e + 1 < n && sql[e + 1] == ch) e += 2;
+                else if (sql[e] == ch) break;
+                else ++e;
+            }
+            copyUntil(std::min(n, e + 1));
+        } else if (ch == '-' && k + 1 < n && sql[k + 1] == '-') {
+            const qsizetype e = sql.indexOf('\n', k);
+            copyUntil(e < 0 ? n : e);
+        } else if (ch == '/' && k + 1 < n && sql[k + 1] == '*') {
+            const qsizetype e = sql.indexOf("*/", k + 2);
+            copyUntil(e < 0 ? n : e + 2);
+        } else if (ch == '$' && (k == 0 || !(std::isalnum(uchar(sql[k - 1])) || sql[k - 1] == '_'))) {
+            qsizetype t = k + 1;
+            while (t < n && (std::isalnum(uchar(sql[t])) || sql[t] == '_')) ++t;
+            if (t < n && sql[t] == '$' && !(t > k + 1 && std::isdigit(uchar(sql[k + 1])))) {
+                const QByteArray tag = sql.mid(k, t - k + 1);
+                const qsizetype e = sql.indexOf(tag, t + 1);
+                copyUntil(e < 0 ? n : e + tag.size());
+            } else {
+                copyUntil(t);
+            }
+        } else if (ch == '?') {
+            out->append('$').append(QByteArray::number(++count));
+            ++k;
+        } else {
+            out->append(ch);
+            ++k;
+        }
+    }
+    return count == binds;
+}
+
+// A bound value as a text parameter (what the Qt driver's statement would take); false
+// for a kind that is left to the driver.
+bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
+{
+    *isNull = v.isNull();
+    if (*isNull) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: *text = v.toString().toUtf8(); return true;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long:
+        *text = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::ULongLong: case QMetaType::ULong: *text = QByteArray::number(v.toULongLong()); return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return false;
+        *text = QByteArray::number(d, 'g', 17);
+        return true;
+    }
+    case QMetaType::Bool: *text = v.toBool() ? "true" : "false"; return true;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid() || d.year() < 1) return false;
+        *text = d.toString(Qt::ISODate).toLatin1();
+        return true;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
+        *text = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Reads the rows of a running COPY into the columns.
+void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+{
+    const int n = int(cols.size());
+    struct Drain {
+        PGconn *c;
+        bool done = false;
+        ~Drain() { if (!done) pgDrain(c); }
+    } drain{c};
+    CellReader cells;
+    QString err;
+    char *line = nullptr;
+    int len = 0;
+    while ((len = PQgetCopyData(c, &line, 0)) > 0) {
+        std::unique_ptr<char, void (*)(void *)> hold(line, PQfreemem);
+        if (line[len - 1] == '\n') --len;
+        int pos = 0;
+        for (int i = 0; i < n; ++i) {
+            int end = pos;
+            while (end < len && line[end] != '\t') ++end;
+            if (end == len && i + 1 < n) throw DatasetError(QStringLiteral("Linha incompleta na leitura do servidor"));
+            Column *col = cols[size_t(i)];
+            char *v = line + pos;
+            const int vlen = end - pos;
+            pos = end + 1;
+            if (!col) continue;
+            if (vlen == 2 && v[0] == '\\' && v[1] == 'N') {
+                col->appendNull();
+                continue;
+            }
+            const int plain = std::memchr(v, '\\', size_t(vlen)) ? pgUnescape(v, vlen) : vlen;
+            if (!cells.put(*col, wires[size_t(i)], v, plain, &err)) throwCellError(ds, col, err);
+        }
+    }
+    drain.done = true;
+    PgResult end(PQgetResult(c));
+    while (PGresult *r = PQgetResult(c)) PQclear(r);
+    if (len == -2 || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
+        ds.commitAppendedRows();
+        throw DatasetError(pgError(c, end.r));
+    }
+}
+
+// Reads the rows of the described statement, run with its parameters in single-row mode,
+// into the columns.
+void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+{
+    struct Drain {
+        PGconn *c;
+        ~Drain() { while (PGresult *r = PQgetResult(c)) PQclear(r); }
+    } drain{c};
+    CellReader cells;
+    QString err;
+    for (;;) {
+        PgResult r(PQgetResult(c));
+        const ExecStatusType st = PQresultStatus(r.r);
+        if (st == PGRES_TUPLES_OK) return;
+        if (st != PGRES_SINGLE_TUPLE) {
+            ds.commitAppendedRows();
+            throw DatasetError(pgError(c, r.r));
+        }
+        for (int i = 0; i < int(cols.size()); ++i) {
+            Column *col = cols[size_t(i)];
+            if (!col) continue;
+            if (PQgetisnull(r.r, 0, i)) col->appendNull();
+            else if (!cells.put(*col, wires[size_t(i)], PQgetvalue(r.r, 0, i), PQgetlength(r.r, 0, i), &err))
+                throwCellError(ds, col, err);
+        }
+    }
+}
+
+// Returns false (nothing read, the connection as it was) when the statement is left to
+// the Qt driver.
+bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
+{
+    PGconn *c = driverHandle<PGconn>(db, "PGconn*", "pg_conn*");
+    if (!c) return false;
+    QByteArray stmt = sql.toUtf8();
+    std::vector<QByteArray> texts(size_t(binds.size()));
+    std::vector<const char *> values(size_t(binds.size()), nullptr);
+    if (!binds.isEmpty()) {
+        QByteArray numbered;
+        if (!pgNumberPlaceholders(stmt, binds.size(), &numbered)) return false;
+        stmt = numbered;
+        for (qsizetype i = 0; i < binds.size(); ++i) {
+            bool isNull = false;
+            if (!pgParameter(binds[i], &texts[size_t(i)], &isNull)) return false;
+            if (!isNull) values[size_t(i)] = texts[size_t(i)].constData();
+        }
+    }
+    while (!stmt.isEmpty() && (stmt.back() == ';' || std::isspace(uchar(stmt.back())))) stmt.chop(1);
+    QList<QSqlField> fields;
+    std::vector<Wire> wires;
+    if (!pgDescribe(c, stmt, &fields, &wires)) return false;
+    if (binds.isEmpty()) {
+        // The line break ends a comment at the statement's end.
+        if (!PQsendQuery(c, "COPY (" + stmt + "\n) TO STDOUT")) return false;
+        PgResult start(lastResult(c));
+        if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
+            const char *state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
+            // A statement that COPY does not take (a syntax or feature error, nothing ran)
+            // goes to the driver; any other failure (a cancel among them) is the result.
+            if (state && (qstrncmp(state, "42", 2) == 0 || qstrcmp(state, "0A000") == 0)) return false;
+            throw DatasetError(pgError(c, start.r));
+        }
+    } else {
+        if (!PQsendQueryPrepared(c, "", int(binds.size()), values.data(), nullptr, nullptr, 0)) return false;
+        PQsetSingleRowMode(c);
+    }
+    const QString driverName = QStringLiteral("QPSQL");
+    std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
+    {
+        ControlsGuard quiet(ds);
+        if (binds.isEmpty()) pgCopyRows(ds, c, cols, wires);
+        else pgSingleRows(ds, c, cols, wires);
+        ds.commitAppendedRows();
+    }
+    finishLoad(ds, driverName, keepFields);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// MariaDB / MySQL through the connector: the statement runs as text and its rows are
+// streamed (mysql_use_result), each read into the columns as it arrives.
+
+// The Qt driver's value type for a connector column; invalid when this path does not
+// read it.
+bool myColumn(const MYSQL_FIELD &f, QMetaType *type, Wire *w)
+{
+    const bool uns = f.flags & UNSIGNED_FLAG;
+    switch (f.type) {
+    case MYSQL_TYPE_TINY: *type = QMetaType(uns ? QMetaType::UChar : QMetaType::Char); *w = Wire::Integer; return true;
+    case MYSQL_TYPE_SHORT: *type = QMetaType(uns ? QMetaType::UShort : QMetaType::Short); *w = Wire::Integer; return true;
+    case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
+        *type = QMetaType(uns ? QMetaType::UInt : QMetaType::Int);
+        *w = Wire::Integer;
+        return true;
+    case MYSQL_TYPE_YEAR: *type = QMetaType(QMetaType::Int); *w = Wire::Integer; return true;
+    case MYSQL_TYPE_LONGLONG:
+        *type = QMetaType(uns ? QMetaType::ULongLong : QMetaType::LongLong);
+        *w = Wire::Integer;
+        return true;
+    case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL: *type = QMetaType(QMetaType::Double); *w = Wire::Decimal; return true;
+    case MYSQL_TYPE_FLOAT: case MYSQL_TYPE_DOUBLE: *type = QMetaType(QMetaType::Double); *w = Wire::FloatText; return true;
+    case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE: *type = QMetaType(QMetaType::QDate); *w = Wire::Date; return true;
+    case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP:
+        *type = QMetaType(QMetaType::QDateTime);
+        *w = Wire::StampCut;
+        return true;
+    case MYSQL_TYPE_TIME:
+        if (f.decimals != 0) return false;
+        *type = QMetaType(QMetaType::QString);
+        *w = Wire::TimeText;
+        return true;
+    case MYSQL_TYPE_NULL: *type = QMetaType(QMetaType::QString); *w = Wire::Text; return true;
+    case MYSQL_TYPE_STRING: case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_VARCHAR: case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB:
+        if (f.flags & BINARY_FLAG) {
+            *type = QMetaType(QMetaType::QByteArray);
+            *w = Wire::Bytes;
+        } else {
+            *type = QMetaType(QMetaType::QString);
+            *w = Wire::Text;
+        }
+        return true;
+    default: return false;
+    }
+}
+
+QString myError(MYSQL *m, const char *what)
+{
+    return QString::fromUtf8(mysql_error(m)) + QStringLiteral(" QMYSQL: ") + QLatin1String(what);
+}
+
+// Frees a streamed result (reading what is left of it) and any further results.
+void myDrain(MYSQL *m, MYSQL_RES *r)
+{
+    if (r) mysql_free_result(r);
+    while (mysql_more_results(m) && mysql_next_result(m) == 0)
+        if (MYSQL_RES *more = mysql_use_result(m)) mysql_free_result(more);
+}
+
+// The fields of a connector result as the Qt driver reports them; false when a column is
+// of a kind that this path does not read.
+bool myFields(const MYSQL_FIELD *mf, unsigned n, QList<QSqlField> *fields, std::vector<Wire> *wires)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        QMetaType type;
+        Wire w;
+        if (!myColumn(mf[i], &type, &w)) return false;
+        QSqlField f(QString::fromUtf8(mf[i].name), type, QString::fromUtf8(mf[i].table));
+        f.setLength(int(mf[i].length));
+        f.setPrecision(int(mf[i].decimals));
+        f.setSqlType(int(mf[i].type));
+        *fields << f;
+        wires->push_back(w);
+    }
+    return true;
+}
+
+MYSQL *myConnection(const QSqlDatabase &db)
+{
+    MYSQL *m = driverHandle<MYSQL>(db, "MYSQL*", "st_mysql*");
+    const char *charset = m ? mysql_character_set_name(m) : nullptr;
+    return charset && qstrncmp(charset, "utf8", 4) == 0 ? m : nullptr;
+}
+
+// Values bound to a prepared statement as the Qt driver binds them.
+class MyParameters {
+public:
+    // False for a kind of value that is left to the driver.
+    bool bind(MYSQL_STMT *st, const QVariantList &binds)
+    {
+        const size_t n = size_t(binds.size());
+        m_binds.assign(n, MYSQL_BIND());
+        m_texts.assign(n, QByteArray());
+        m_ints.assign(n, 0);
+        m_doubles.assign(n, 0);
+        m_times.assign(n, MYSQL_TIME());
+        m_nulls.assign(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            if (!set(i, binds[qsizetype(i)])) return false;
+        return n == 0 || mysql_stmt_bind_param(st, m_binds.data()) == 0;
+    }
+
+private:
+    bool set(size_t i, const QVariant &v)
+    {
+        MYSQL_BIND &b = m_binds[i];
+        std::memset(&b, 0, sizeof b);
+        if (v.isNull()) {
+            m_nulls[i] = 1;
+            b.buffer_type = MYSQL_TYPE_NULL;
+            b.is_null = &m_nulls[i];
+            return true;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            m_texts[i] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = m_texts[i].data();
+            b.buffer_length = static_cast<unsigned long>(m_texts[i].size());
+            return true;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::LongLong: case QMetaType::Long:
+            m_ints[i] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &m_ints[i];
+            return true;
+        case QMetaType::Double:
+            m_doubles[i] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &m_doubles[i];
+            return true;
+        case QMetaType::QDate: case QMetaType::QDateTime: {
+            const bool isDate = v.typeId() == QMetaType::QDate;
+            const QDateTime t = isDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            if (!t.isValid() || t.timeSpec() != Qt::LocalTime || t.date().year() < 1) return false;
+            MYSQL_TIME &mt = m_times[i];
+            std::memset(&mt, 0, sizeof mt);
+            mt.year = unsigned(t.date().year());
+            mt.month = unsigned(t.date().month());
+            mt.day = unsigned(t.date().day());
+            mt.hour = unsigned(t.time().hour());
+            mt.minute = unsigned(t.time().minute());
+            mt.second = unsigned(t.time().second());
+            mt.second_part = 1000ul * unsigned(t.time().msec());
+            mt.time_type = isDate ? MYSQL_TIMESTAMP_DATE : MYSQL_TIMESTAMP_DATETIME;
+            b.buffer_type = isDate ? MYSQL_TYPE_DATE : MYSQL_TYPE_DATETIME;
+            b.buffer = &mt;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<QByteArray> m_texts;
+    std::vector<qint64> m_ints;
+    std::vector<double> m_doubles;
+    std::vector<MYSQL_TIME> m_times;
+    std::vector<my_bool> m_nulls;
+};
+
+// A prepared statement's row with every column as its text, in buffers that grow when a
+// value is longer.
+class MyTextRow {
+public:
+    bool bind(MYSQL_STMT *st, unsigned n)
+    {
+        m_st = st;
+        m_out.assign(n, MYSQL_BIND());
+        m_buffers.assign(n, QByteArray(256, Qt::Uninitialized));
+        m_lengths.assign(n, 0);
+        m_null.assign(n, 0);
+        m_truncated.assign(n, 0);
+        return rebind();
+    }
+    // The next row (false at the end, or on a failure that error() tells).
+    bool next()
+    {
+        const int rc = mysql_stmt_fetch(m_st);
+        m_failed = rc != 0 && rc != MYSQL_DATA_TRUNCATED && rc != MYSQL_NO_DATA;
+        if (rc == MYSQL_DATA_TRUNCATED) fetchLong();
+        return (rc == 0 || rc == MYSQL_DATA_TRUNCATED) && !m_failed;
+    }
+    bool failed() const { return m_failed; }
+    bool isNull(unsigned i) const { return m_null[i]; }
+    const char *data(unsigned i) const { return m_buffers[i].constData(); }
+    int length(unsigned i) const { return int(m_lengths[i]); }
+
+private:
+    bool rebind()
+    {
+        for (unsigned i = 0; i < m_out.size(); ++i) {
+            MYSQL_BIND &b = m_out[i];
+            std::memset(&b, 0, sizeof b);
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = m_buffers[i].data();
+            b.buffer_length = static_cast<unsigned long>(m_buffers[i].size());
+            b.length = &m_lengths[i];
+            b.is_null = &m_null[i];
+            b.error = &m_truncated[i];
+        }
+        return mysql_stmt_bind_result(m_st, m_out.data()) == 0;
+    }
+    // Reads again, into larger buffers, the values that did not fit.
+    void fetchLong()
+    {
+        for (unsigned i = 0; i < m_out.size(); ++i) {
+            if (m_null[i] || m_lengths[i] <= static_cast<unsigned long>(m_buffers[i].size())) continue;
+            m_buffers[i].resize(qsizetype(m_lengths[i]));
+            m_out[i].buffer = m_buffers[i].data();
+            m_out[i].buffer_length = m_lengths[i];
+            m_failed |= mysql_stmt_fetch_column(m_st, &m_out[i], i, 0) != 0;
+        }
+        m_failed |= !rebind();
+    }
+
+    MYSQL_STMT *m_st = nullptr;
+    std::vector<MYSQL_BIND> m_out;
+    std::vector<QByteArray> m_buffers;
+    std::vector<unsigned long> m_lengths;
+    std::vector<my_bool> m_null, m_truncated;
+    bool m_failed = false;
+};
+
+QString myStmtError(MYSQL_STMT *st, const char *what)
+{
+    return QString::fromUtf8(mysql_stmt_error(st)) + QStringLiteral(" QMYSQL: ") + QLatin1String(what);
+}
+
+// A statement with binds: prepared on the server (as the Qt driver does, so the fields are
+// the driver's), the values bound as the driver binds them, and the rows streamed as texts.
+bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
+{
+    MYSQL *m = myConnection(db);
+    if (!m) return false;
+    struct Stmt {
+        MYSQL_STMT *s;
+        ~Stmt() { if (s) mysql_stmt_close(s); }
+    } st{mysql_stmt_init(m)};
+    if (!st.s) return false;
+    const QByteArray text = sql.toUtf8();
+    MyParameters params;
+    if (mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0
+        || mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()) || !params.bind(st.s, binds))
+        return false;
+    MYSQL_RES *meta = mysql_stmt_result_metadata(st.s);
+    if (!meta) return false;
+    const unsigned n = mysql_num_fields(meta);
+    QList<QSqlField> fields;
+    std::vector<Wire> wires;
+    const bool readable = myFields(mysql_fetch_fields(meta), n, &fields, &wires);
+    mysql_free_result(meta);
+    if (!readable) return false;
+    if (mysql_stmt_execute(st.s) != 0) throw DatasetError(myStmtError(st.s, "Unable to execute statement"));
+    MyTextRow row;
+    if (!row.bind(st.s, n)) throw DatasetError(myStmtError(st.s, "Unable to bind outvalues"));
+    const QString driverName = QStringLiteral("QMYSQL");
+    std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
+    {
+        ControlsGuard quiet(ds);
+        CellReader cells;
+        QString err;
+        while (row.next()) {
+            for (unsigned i = 0; i < n; ++i) {
+                Column *col = cols[i];
+                if (!col) continue;
+                if (row.isNull(i)) col->appendNull();
+                else if (!cells.put(*col, wires[i], row.data(i), row.length(i), &err)) throwCellError(ds, col, err);
+            }
+        }
+        ds.commitAppendedRows();
+        if (row.failed()) throw DatasetError(myStmtError(st.s, "Unable to fetch data"));
+    }
+    finishLoad(ds, driverName, keepFields);
+    return true;
+}
+
+bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields)
+{
+    MYSQL *m = myConnection(db);
+    if (!m) return false;
+    const QByteArray stmt = sql.toUtf8();
+    if (mysql_real_query(m, stmt.constData(), static_cast<unsigned long>(stmt.size())) != 0)
+        throw DatasetError(myError(m, "Unable to execute query"));
+    MYSQL_RES *r = mysql_use_result(m);
+    if (!r && mysql_field_count(m) != 0) throw DatasetError(myError(m, "Unable to store result"));
+    const unsigned n = r ? mysql_num_fields(r) : 0;
+    const MYSQL_FIELD *mf = r ? mysql_fetch_fields(r) : nullptr;
+    QList<QSqlField> fields;
+    std::vector<Wire> wires;
+    if (!myFields(mf, n, &fields, &wires)) {
+        // A kind that the driver reads its own way: the statement runs again through it,
+        // unless it was stopped meanwhile.
+        mysql_free_result(r);
+        if (mysql_errno(m) != 0) throw DatasetError(myError(m, "Unable to fetch data"));
+        myDrain(m, nullptr);
+        return false;
+    }
+    const QString driverName = QStringLiteral("QMYSQL");
+    struct Free {
+        MYSQL *m;
+        MYSQL_RES *r;
+        ~Free() { myDrain(m, r); }
+    } release{m, r};
+    std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
+    {
+        ControlsGuard quiet(ds);
+        CellReader cells;
+        QString err;
+        if (r) {
+            while (MYSQL_ROW row = mysql_fetch_row(r)) {
+                const unsigned long *lengths = mysql_fetch_lengths(r);
+                for (unsigned i = 0; i < n; ++i) {
+                    Column *col = cols[i];
+                    if (!col) continue;
+                    if (!row[i]) col->appendNull();
+                    else if (!cells.put(*col, wires[i], row[i], int(lengths[i]), &err)) throwCellError(ds, col, err);
+                }
+            }
+            if (mysql_errno(m) != 0) {
+                ds.commitAppendedRows();
+                throw DatasetError(myError(m, "Unable to fetch data"));
+            }
+        }
+        ds.commitAppendedRows();
+    }
+    finishLoad(ds, driverName, keepFields);
+    return true;
+}
+} // namespace
+
+void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
+{
+    const QString driverName = driverNameOf(query.driver());
+    if (!query.isActive()) throw DatasetError(QStringLiteral("Consulta não executada"));
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    QList<QSqlField> fields;
+    for (int i = 0; i < n; ++i) fields << rec.field(i);
+    std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
     // Firebird's scaled integers (NUMERIC, DECIMAL, their sums) come from the driver as the
     // integer times a power of ten in floating point, so 148512 at scale 2 reads
     // 1485.1200000000001: such a value is written back at the column's scale.
@@ -306,32 +1144,24 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     if (driverName == u"QIBASE")
         for (int i = 0; i < n; ++i)
             if (isExactDecimal(rec.field(i), driverName)) scale[size_t(i)] = rec.field(i).precision();
-    std::vector<int> target(size_t(n), -1);
-    for (int i = 0; i < n; ++i) {
-        if (!keepFields) {
-            target[size_t(i)] = i;
-        } else {
-            int f = ds.fieldIndex(rec.fieldName(i));
-            if (f >= 0 && !ds.field(f).calculated) target[size_t(i)] = f;
-        }
-    }
     {
         ControlsGuard quiet(ds);
         // Column by column appends; the fields that the query does not fill (and the
         // calculated ones) get their nulls when the rows are committed.
-        std::vector<Column *> cols(size_t(n), nullptr);
-        for (int i = 0; i < n; ++i)
-            if (target[size_t(i)] >= 0) cols[size_t(i)] = &ds.storage(target[size_t(i)]);
         if (const int size = query.size(); size > 0) ds.reserveRows(size);
         QString err;
-        PgTextReader pg;
+        PgResultReader pg;
         const bool direct = pg.attach(query);
         while (query.next()) {
             const bool rowDirect = direct && pg.next();
             for (int i = 0; i < n; ++i) {
                 Column *col = cols[size_t(i)];
                 if (!col) continue;
-                if (rowDirect && pg.append(*col, i)) continue;
+                bool failed = false;
+                if (rowDirect && pg.append(*col, i, &err, &failed)) {
+                    if (failed) throwCellError(ds, col, err);
+                    continue;
+                }
                 QVariant v = query.value(i);
                 if (const int k = scale[size_t(i)]; k >= 0 && !v.isNull()
                     && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
@@ -342,21 +1172,26 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
                 if (v.isNull()) {
                     col->appendNull();
                 } else if (!col->append(v, &err)) {
-                    ds.commitAppendedRows();
-                    throw DatasetError(QStringLiteral("Campo '%1': %2").arg(ds.field(target[size_t(i)]).name, err));
+                    throwCellError(ds, col, err);
                 }
             }
         }
         ds.commitAppendedRows();
     }
-    if ((driverName == QLatin1String("QIBASE") || driverName == QLatin1String("QMYSQL")) && !keepFields)
-        textBlobsToMemo(ds);
-    ds.open();
+    finishLoad(ds, driverName, keepFields);
 }
 
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
-               bool keepFields)
+               bool keepFields, FetchPath *path)
 {
+    if (path) *path = FetchPath::ClientLibrary;
+    const QSqlDriver *d = db.driver();
+    const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
+    if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields)) return;
+    if (kind == QSqlDriver::MySqlServer
+        && (binds.isEmpty() ? myFetch(ds, db, sql, keepFields) : myStmtFetch(ds, db, sql, binds, keepFields)))
+        return;
+    if (path) *path = FetchPath::Driver;
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);

@@ -1,6 +1,13 @@
 #pragma once
 // Filling a dataset from a server query (QSqlQuery over any driver).
 //
+// PostgreSQL and MariaDB/MySQL statements without binds are read through the server's
+// own client library on the connection that the Qt driver holds (libpq: COPY ... TO
+// STDOUT after a describe of the statement; the MariaDB connector: a streamed result),
+// row by row straight into the columns, so the result is never held twice. The fields
+// and values are the ones the Qt driver would give; a statement with binds, another
+// server, or a result with a column type outside the common ones goes through the driver.
+//
 // Numeric precision: the query must run with QSql::HighPrecision (openQuery() sets
 // it), so that NUMERIC/DECIMAL values arrive as exact texts. Those fields become
 // FMTBcd (size = precision, decimals = scale when the driver reports them) and are
@@ -25,9 +32,13 @@ Field fieldFromSql(const QSqlField &f, const QString &driverName = QString());
 // (fields that the query lacks stay null; calculated fields stay).
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields = false);
 
+// How openQuery() read the rows: the server's client library or the Qt driver.
+enum class FetchPath { Driver, ClientLibrary };
+
 // Prepares (HighPrecision, forward only), binds, runs and loads. Throws DatasetError
-// with the server's message when the statement fails.
+// with the server's message when the statement fails (also when it fails, or is
+// cancelled, halfway through its rows).
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql,
-               const QVariantList &binds = {}, bool keepFields = false);
+               const QVariantList &binds = {}, bool keepFields = false, FetchPath *path = nullptr);
 
 } // namespace ombrix::dataset

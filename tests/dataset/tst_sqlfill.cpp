@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace ombrix::dataset;
 using ombrix::test::Server;
@@ -53,6 +55,12 @@ private slots:
     void firebirdTextBlobsAreMemos();
     void postgresValuesAsTheDriverGivesThem_data();
     void postgresValuesAsTheDriverGivesThem();
+    void clientLibraryReadsAsTheDriver_data();
+    void clientLibraryReadsAsTheDriver();
+    void clientLibraryReportsServerErrors_data();
+    void clientLibraryReportsServerErrors();
+    void cancelStopsTheClientLibraryRead_data();
+    void cancelStopsTheClientLibraryRead();
 };
 
 void TstSqlFill::serverValuesKeepPrecision_data()
@@ -209,6 +217,268 @@ void TstSqlFill::postgresValuesAsTheDriverGivesThem()
         else
             QCOMPARE(ds.value(r, 0), expected.get(0));
     }
+}
+
+// The statements of a server read through its client library (openQuery without binds)
+// and through the Qt driver (the same statement executed by QSqlQuery, then loaded):
+// the same fields and the same values, and the path that was expected.
+namespace {
+struct Case {
+    Server server;
+    const char *name;
+    const char *sql;
+    FetchPath path = FetchPath::ClientLibrary;
+    QVariantList binds = {};
+};
+
+// MariaDB's column types come from a table (expressions have few of them).
+const char *kMyTable =
+    "CREATE TEMPORARY TABLE tipos (ti TINYINT, si SMALLINT UNSIGNED, mi MEDIUMINT, i INT, bi BIGINT,"
+    " ubi BIGINT UNSIGNED, yr YEAR, dc DECIMAL(12,2), dbig DECIMAL(40,9), f FLOAT, d DOUBLE, vc VARCHAR(40),"
+    " ch CHAR(4), tx TEXT, vb VARCHAR(10) COLLATE utf8mb4_bin, tb TEXT COLLATE utf8mb4_bin, bl BLOB,"
+    " vbin VARBINARY(8), dt DATE, dtm DATETIME, dtm4 DATETIME(4), tm TIME, bo BOOLEAN, en ENUM('a','b'),"
+    " bt BIT(3), tm3 TIME(3)) DEFAULT CHARSET=utf8mb4";
+const char *kMyRows =
+    "INSERT INTO tipos VALUES"
+    " (-128, 65535, -8388608, -2147483648, -9223372036854775808, 18446744073709551615, 2024, -0.05,"
+    "  -123456789012345678901234.123456789, 1.1, 0.1, 'São 😀 ''x''\\t\\n\\\\ ^', 'ab', 'linha\\r\\nnova', 'Bin',"
+    "  'Observação', x'00FFD8', x'0061', '0999-01-02', '2024-02-29 23:59:58', '2024-02-29 23:59:58.1236',"
+    "  '-838:00:00', TRUE, 'b', b'101', '13:14:15.123'),"
+    " (127, 0, 8388607, 2147483647, 9223372036854775807, 0, 1901, 1234567890.12, 0, -3.4e38, 1e300, '', '',"
+    "  '', '', '', '', '', '2024-12-31', '1000-01-01 00:00:00', '9999-12-31 23:59:59.9999', '00:00:00', FALSE,"
+    "  'a', b'0', '00:00:00'),"
+    " (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+    "  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)";
+
+QList<Case> cases()
+{
+    const Server pg = Server::PostgreSQL, my = Server::MariaDB;
+    const char *pgRows = "FROM (VALUES (1), (2), (3)) v(k)";
+    QList<Case> c = {
+        {pg, "inteiros", "SELECT CAST(-32768 AS SMALLINT) AS a, -2147483648 AS b, CAST(k AS BIGINT) * 9223372036854775807"
+                         " AS c, CAST(NULL AS INTEGER) AS d FROM (VALUES (1), (-1)) v(k)"},
+        {pg, "numeric", "SELECT CAST(k * -0.05 AS NUMERIC(12,2)) AS a, CAST('123.4500' AS NUMERIC) AS b,"
+                        " CAST('1e-20' AS NUMERIC) AS c, CAST('-123456789012345678901234.123456789' AS NUMERIC(40,9)) * k"
+                        " AS d, CAST(NULL AS NUMERIC(10,2)) AS e FROM (VALUES (1), (2)) v(k)"},
+        {pg, "float", "SELECT CAST(0.1 AS DOUBLE PRECISION) * k AS a, CAST(1.1 AS REAL) AS b, CAST(1e300 AS DOUBLE"
+                      " PRECISION) AS c, CAST(CASE k WHEN 1 THEN 'NaN' WHEN 2 THEN 'Infinity' ELSE '-Infinity' END AS"
+                      " DOUBLE PRECISION) AS d %1"},
+        {pg, "textos", "SELECT CAST('São 😀 ''x'' \\ ^' AS TEXT) AS a, E'tab\\there\\nnova\\r\\\\fim\\b\\f\\v' AS b,"
+                       " CAST('ab' AS CHAR(4)) AS c, CAST('' AS VARCHAR(5)) AS d, CAST(NULL AS TEXT) AS e,"
+                       " convert_from('\\xefbbbf626f6d'::bytea, 'UTF8') AS f, CAST('\\N' AS TEXT) AS g %1"},
+        {pg, "datas", "SELECT CAST('0999-01-02' AS DATE) AS a, CAST('0044-03-15 BC' AS DATE) AS b,"
+                      " CAST(NULL AS DATE) AS c %1"},
+        {pg, "momentos", "SELECT CAST('2024-02-29 23:59:58' AS TIMESTAMP) AS a,"
+                         " CAST('2024-02-29 23:59:58.1236' AS TIMESTAMP) AS b, CAST('2024-02-29 23:59:58.1235' AS"
+                         " TIMESTAMP) AS c, CAST('2024-12-31 23:59:59.9996' AS TIMESTAMP) AS d,"
+                         " CAST('0044-03-15 10:00:00 BC' AS TIMESTAMP) AS e %1"},
+        {pg, "horas", "SELECT CAST('13:14:15.5' AS TIME) AS a, CAST('13:14:15' AS TIME) AS b,"
+                      " CAST('10:00:00.0004' AS TIME) AS c %1"},
+        {pg, "logicos", "SELECT k = 1 AS a, CAST(NULL AS BOOLEAN) AS b %1"},
+        {pg, "nomes repetidos", "SELECT 1 AS x, 'a' AS x, k AS x %1"},
+        {pg, "sem linhas", "SELECT k AS a, CAST(k AS TEXT) AS b %1 WHERE k < 0"},
+        {pg, "ponto e virgula", "SELECT k AS a %1 ;\n"},
+        {pg, "comentario no fim", "SELECT k AS a %1 -- fim"},
+        {pg, "com valores", "SELECT k AS a, CAST(? AS TEXT) AS b, ? + k AS c %1 WHERE k >= ?", FetchPath::ClientLibrary,
+         {QStringLiteral("São '?' \\ x"), 10, 2}},
+        {pg, "valores de cada tipo", "SELECT '?' AS a, k AS \"b?\", CAST(? AS INTEGER) AS d, CAST(? AS DATE) AS e,"
+                                     " CAST(? AS TIMESTAMP) AS f, CAST(? AS BOOLEAN) AS g, CAST(? AS NUMERIC(12,2)) AS h,"
+                                     " CAST(? AS TEXT) AS i, CAST(? AS BIGINT) AS j %1",
+         FetchPath::ClientLibrary,
+         {7, QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 120)), true, 12.5, QVariant(),
+          Q_INT64_C(-9223372036854775807)}},
+        {pg, "valor de outro tipo", "SELECT CAST(? AS TIME) AS a %1", FetchPath::Driver, {QTime(1, 2, 3)}},
+        {pg, "com fuso", "SELECT CAST('2024-02-29 23:59:58+03' AS TIMESTAMPTZ) AS a %1", FetchPath::Driver},
+        {pg, "bytea", "SELECT CAST('x' AS BYTEA) AS a %1", FetchPath::Driver},
+        {my, "inteiros", "SELECT ti, si, mi, i, bi, ubi, yr, bo FROM tipos"},
+        {my, "decimais", "SELECT dc, dbig, f, d, dc * 2 AS dobro FROM tipos"},
+        {my, "textos", "SELECT vc, ch, tx, en, vb, tb, '' AS vazio, NULL AS nulo FROM tipos"},
+        {my, "binarios", "SELECT bl, vbin FROM tipos"},
+        {my, "datas", "SELECT dt, dtm, dtm4, tm FROM tipos"},
+        {my, "nomes repetidos", "SELECT i, i, vc AS i FROM tipos"},
+        {my, "sem linhas", "SELECT i, vc FROM tipos WHERE 1 = 0"},
+        {my, "bits", "SELECT bt FROM tipos", FetchPath::Driver},
+        {my, "com valores", "SELECT ti, si, mi, i, bi, ubi, yr, bo, dc, dbig, f, d, vc, ch, tx, en, vb, tb, bl, vbin, dt,"
+                            " dtm, dtm4, tm FROM tipos WHERE i > ? OR i IS NULL",
+         FetchPath::ClientLibrary, {-5}},
+        {my, "valores de cada tipo", "SELECT i FROM tipos WHERE vc <> ? OR d > ? OR dt < ? OR dtm < ?",
+         FetchPath::ClientLibrary,
+         {QStringLiteral("São '?'"), 2.5, QDate(2000, 1, 1), QDateTime(QDate(2000, 1, 1), QTime(1, 2, 3))}},
+        {my, "valor de outro tipo", "SELECT i FROM tipos WHERE tm < ?", FetchPath::Driver, {QTime(1, 2, 3)}},
+        {my, "hora fracionada", "SELECT tm3 FROM tipos", FetchPath::Driver},
+    };
+    for (Case &k : c)
+        if (k.server == pg) k.sql = qstrdup(QString::fromUtf8(k.sql).replace(QStringLiteral("%1"), QString::fromLatin1(pgRows)).toUtf8().constData());
+    return c;
+}
+
+QString describe(const Dataset &ds, int f)
+{
+    const Field &x = ds.field(f);
+    return QStringLiteral("%1 kind=%2 size=%3 dec=%4").arg(x.name).arg(int(x.kind)).arg(x.size).arg(x.decimals);
+}
+
+QString cell(const Dataset &ds, int r, int f)
+{
+    if (ds.isNull(r, f)) return QStringLiteral("<null>");
+    if (isDecimalKind(ds.field(f).kind)) return ds.decimalText(r, f);
+    const QVariant v = ds.value(r, f);
+    return QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()),
+                                        v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                        : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                        : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                        : v.typeId() == QMetaType::QTime ? v.toTime().toString(Qt::ISODateWithMs)
+                                                                           : v.toString());
+}
+} // namespace
+
+Q_DECLARE_METATYPE(FetchPath)
+
+void TstSqlFill::clientLibraryReadsAsTheDriver_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<FetchPath>("path");
+    QTest::addColumn<QVariantList>("binds");
+    for (const Case &c : cases())
+        QTest::newRow(qPrintable(ombrix::test::serverName(c.server) + u' ' + QString::fromUtf8(c.name)))
+            << c.server << QString::fromUtf8(c.sql) << c.path << c.binds;
+}
+
+void TstSqlFill::clientLibraryReadsAsTheDriver()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, sql);
+    QFETCH(FetchPath, path);
+    QFETCH(QVariantList, binds);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_native");
+    QSqlQuery setup(db);
+    if (server == Server::MariaDB)
+        QVERIFY2(setup.exec(kMyTable) && setup.exec(kMyRows), qPrintable(setup.lastError().text()));
+
+    Dataset native;
+    FetchPath used = FetchPath::Driver;
+    openQuery(native, db, sql, binds, false, &used);
+    QCOMPARE(used, path);
+
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    q.setForwardOnly(true);
+    QVERIFY2(q.prepare(sql), qPrintable(q.lastError().text()));
+    for (const QVariant &b : binds) q.addBindValue(b);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    Dataset viaDriver;
+    loadFromQuery(viaDriver, q);
+
+    QCOMPARE(native.fieldCount(), viaDriver.fieldCount());
+    for (int f = 0; f < native.fieldCount(); ++f) QCOMPARE(describe(native, f), describe(viaDriver, f));
+    QCOMPARE(native.rowCount(), viaDriver.rowCount());
+    for (int r = 0; r < native.rowCount(); ++r)
+        for (int f = 0; f < native.fieldCount(); ++f)
+            QCOMPARE(QStringLiteral("%1 %2").arg(r).arg(cell(native, r, f)),
+                     QStringLiteral("%1 %2").arg(r).arg(cell(viaDriver, r, f)));
+    if (server == Server::MariaDB) setup.exec("DROP TEMPORARY TABLE tipos");
+    // the connection is free again for the driver
+    QVERIFY2(setup.exec("SELECT 1") && setup.next(), qPrintable(setup.lastError().text()));
+}
+
+// A statement that fails before its rows, or halfway through them, gives the server's
+// message and no result.
+void TstSqlFill::clientLibraryReportsServerErrors_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QVariantList>("binds");
+    const QString meio = QStringLiteral("SELECT g, 1 / (g - %1) AS x FROM generate_series(1, 60000) g");
+    QTest::newRow("PostgreSQL tabela") << Server::PostgreSQL << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
+    QTest::newRow("PostgreSQL no meio") << Server::PostgreSQL << meio.arg(50000) << "(22012)" << QVariantList();
+    QTest::newRow("PostgreSQL no meio, com valores") << Server::PostgreSQL << meio.arg(u'?') << "(22012)"
+                                                     << QVariantList{50000};
+    QTest::newRow("MariaDB tabela") << Server::MariaDB << "SELECT * FROM naoexiste" << "naoexiste" << QVariantList();
+    QTest::newRow("MariaDB sintaxe") << Server::MariaDB << "SELEC 1" << "syntax" << QVariantList();
+}
+
+void TstSqlFill::clientLibraryReportsServerErrors()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(QVariantList, binds);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_native_err");
+    Dataset ds;
+    try {
+        openQuery(ds, db, sql, binds);
+        QFAIL("a consulta com erro foi aceita");
+    } catch (const DatasetError &e) {
+        QVERIFY2(e.mensagem().contains(message), qPrintable(e.mensagem()));
+    }
+    QVERIFY(!ds.isActive());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec("SELECT 1") && q.next(), qPrintable(q.lastError().text()));
+}
+
+// A statement stopped from another session (as the query runner cancels) ends the read
+// with the server's message, not with the rows read so far.
+void TstSqlFill::cancelStopsTheClientLibraryRead_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::newRow("PostgreSQL") << Server::PostgreSQL;
+    QTest::newRow("MariaDB") << Server::MariaDB;
+}
+
+void TstSqlFill::cancelStopsTheClientLibraryRead()
+{
+    QFETCH(Server, server);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_cancel_ctl");
+    const bool pg = server == Server::PostgreSQL;
+    // rows that come slowly: 20,000 of them a millisecond apart
+    const QString sql = pg ? QStringLiteral("SELECT g, CAST(pg_sleep(0.001) AS TEXT) AS espera FROM generate_series(1, 20000) g")
+                           : QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 20000)"
+                                            " SELECT g, SLEEP(0.001) AS espera FROM s");
+    std::atomic<qint64> session{0};
+    std::atomic<bool> done{false};
+    QString error;
+    int rows = -1;
+    FetchPath used = FetchPath::Driver;
+    std::thread worker([&] {
+        {
+            QString err;
+            QSqlDatabase w = ombrix::test::openServer(server, QStringLiteral("sqlfill_cancel_worker"), &err);
+            QSqlQuery id(w);
+            if (id.exec(pg ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()") && id.next())
+                session = id.value(0).toLongLong();
+            id.finish();
+            Dataset ds;
+            try {
+                if (w.isOpen()) openQuery(ds, w, sql, {}, false, &used);
+                rows = ds.rowCount();
+            } catch (const DatasetError &e) {
+                error = e.mensagem();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sqlfill_cancel_worker"));
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(session != 0 || done, 10000);
+    QSqlQuery q(db);
+    // wait until the statement runs, then stop it
+    QTRY_VERIFY_WITH_TIMEOUT(done || (q.exec(pg ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1 AND"
+                                                                 " state = 'active'").arg(session.load())
+                                                : QStringLiteral("SELECT 1 FROM information_schema.processlist WHERE"
+                                                                 " id = %1 AND info LIKE 'WITH RECURSIVE%'")
+                                                      .arg(session.load()))
+                                         && q.next()),
+                             10000);
+    QTest::qWait(200);
+    QVERIFY2(q.exec(pg ? QStringLiteral("SELECT pg_cancel_backend(%1)").arg(session.load())
+                       : QStringLiteral("KILL QUERY %1").arg(session.load())),
+             qPrintable(q.lastError().text()));
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    worker.join();
+    QCOMPARE(used, FetchPath::ClientLibrary);
+    QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(rows)));
+    QVERIFY2(error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TstSqlFill)
