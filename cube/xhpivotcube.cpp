@@ -861,11 +861,12 @@ private:
 class ExactTexts
 {
 public:
-    int find(QStringView s) const
+    int find(QStringView s) const { return find(s, hashOf(s)); }
+    // The same with the spelling's hash (hashOf) computed by the caller.
+    int find(QStringView s, std::uint64_t h) const
     {
         if (m_slots.empty())
             return -1;
-        const std::uint64_t h = hashOf(s);
         const std::uint32_t tag = std::uint32_t(h >> 32);
         const qsizetype head = std::min<qsizetype>(s.size(), kHead);
         const size_t mask = m_slots.size() - 1;
@@ -892,6 +893,47 @@ public:
         place(m_entries.size() - 1);
     }
 
+    // Asks the processor for the slot where a probe for a hash starts, so that a
+    // later find() of it does not wait for memory.
+    void prefetch(std::uint64_t h) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[h & (m_slots.size() - 1)]);
+    }
+    // Eight bytes at a time, then mixed.
+    static std::uint64_t hashOf(QStringView s)
+    {
+        const char *p = reinterpret_cast<const char *>(s.data());
+        size_t n = size_t(s.size()) * sizeof(QChar);
+        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            // The last 2, 4 or 6 bytes in at most two fixed-size loads (a copy of
+            // a variable length would go byte by byte); the length is in h already.
+            std::uint64_t w;
+            if (n >= 4) {
+                std::uint32_t a, b;
+                std::memcpy(&a, p, 4);
+                std::memcpy(&b, p + n - 4, 4);
+                w = (std::uint64_t(b) << 32) | a;
+            } else {
+                std::uint16_t a;
+                std::memcpy(&a, p, 2);
+                w = a;
+            }
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+        }
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+        return h;
+    }
+
 private:
     static constexpr qsizetype kHead = 8;
     struct Slot {
@@ -908,28 +950,6 @@ private:
             if (a[i] != b[i])
                 return false;
         return true;
-    }
-    // Eight bytes at a time, then mixed.
-    static std::uint64_t hashOf(QStringView s)
-    {
-        const char *p = reinterpret_cast<const char *>(s.data());
-        size_t n = size_t(s.size()) * sizeof(QChar);
-        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xff51afd7ed558ccdull;
-            h ^= h >> 32;
-        }
-        if (n > 0) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            h = (h ^ w) * 0xff51afd7ed558ccdull;
-        }
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        h ^= h >> 29;
-        return h;
     }
     void place(size_t e)
     {
@@ -1268,6 +1288,29 @@ void TCustomPivotCube::readFactRows(std::vector<DimReader> &readers, const std::
     TFactTable &facts = *m_facts;
     const qint64 rows = src.rowCount();
     facts.resizeRecords(rows);
+    const bool mayDrop = std::any_of(readers.begin(), readers.end(),
+                                     [](const DimReader &r) { return r.kind == TMemberKeyKind::Lookup; });
+    if (mayDrop)
+        readFactRowsByRow(readers, sums, keyCols);
+    else
+        readFactRowsByBlock(readers, sums, keyCols);
+    facts.resizeRecords(facts.m_count);
+}
+
+void TCustomPivotCube::reportRowsRead(qint64 from, qint64 to)
+{
+    if (!m_progressRunning)
+        return;
+    for (qint64 n = (from / 500 + 1) * 500; n <= to; n += 500)
+        progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(n)));
+}
+
+void TCustomPivotCube::readFactRowsByRow(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                                         const std::vector<int> &keyCols)
+{
+    const RowSource &src = *m_dataSet;
+    TFactTable &facts = *m_facts;
+    const qint64 rows = src.rowCount();
     const int nd = int(readers.size());
     for (qint64 row = 0; row < rows; ++row) {
         const qint64 rec = facts.m_count;
@@ -1296,10 +1339,71 @@ void TCustomPivotCube::readFactRows(std::vector<DimReader> &readers, const std::
             if (!keyCols.empty())
                 m_keySet->AppendRecord(src, row, keyCols);
         }
-        if (m_progressRunning && (row + 1) % 500 == 0)
-            progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
+        reportRowsRead(row, row + 1);
     }
-    facts.resizeRecords(facts.m_count);
+}
+
+void TCustomPivotCube::readFactRowsByBlock(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                                           const std::vector<int> &keyCols)
+{
+    // No row is left out, so record and row numbers are the same: the rows are
+    // read a block at a time, one dimension after the other, which keeps the
+    // member tables of one dimension at hand for the whole block.
+    const RowSource &src = *m_dataSet;
+    TFactTable &facts = *m_facts;
+    const qint64 rows = src.rowCount();
+    constexpr qint64 kBlock = 4096;
+    for (qint64 from = 0; from < rows; from += kBlock) {
+        const qint64 to = std::min(rows, from + kBlock);
+        for (size_t d = 0; d < readers.size(); ++d)
+            membersOfRows(readers[d], from, to, facts.m_members[d].data());
+        for (size_t s = 0; s < sums.size(); ++s) {
+            double *values = facts.m_values[s].data();
+            for (qint64 row = from; row < to; ++row)
+                values[row] = sums[s].value(row);
+        }
+        if (!keyCols.empty())
+            for (qint64 row = from; row < to; ++row)
+                m_keySet->AppendRecord(src, row, keyCols);
+        facts.m_count = to;
+        reportRowsRead(from, to);
+    }
+}
+
+void TCustomPivotCube::membersOfRows(DimReader &r, qint64 from, qint64 to, std::int32_t *out)
+{
+    if (r.kind == TMemberKeyKind::Integer) {
+        for (qint64 row = from; row < to; ++row)
+            out[row] = integerMember(r, r.field.integer(row));
+        return;
+    }
+    if (r.kind != TMemberKeyKind::Text || !r.memberOfCode.empty() || !r.field.lendsTexts()) {
+        for (qint64 row = from; row < to; ++row)
+            out[row] = memberOfRow(r, row, row);
+        return;
+    }
+    // Texts lent by the source: the hashes of a few rows ahead are taken first and
+    // their slots asked for, so that the probes of a large member table overlap.
+    constexpr qint64 kAhead = 16;
+    QStringView views[kAhead];
+    std::uint64_t hashes[kAhead];
+    const auto take = [&](qint64 row) {
+        const size_t k = size_t(row % kAhead);
+        views[k] = r.field.text(row);
+        hashes[k] = ExactTexts::hashOf(views[k]);
+        r.texts.spellings.prefetch(hashes[k]);
+    };
+    for (qint64 row = from; row < std::min(to, from + kAhead); ++row)
+        take(row);
+    for (qint64 row = from; row < to; ++row) {
+        const size_t k = size_t(row % kAhead);
+        const QStringView view = views[k];
+        const std::uint64_t h = hashes[k];
+        if (row + kAhead < to)
+            take(row + kAhead);
+        const int pos = r.texts.spellings.find(view, h);
+        out[row] = pos >= 0 ? pos : newSpelling(r, view.toString());
+    }
 }
 
 int TCustomPivotCube::memberOfRow(DimReader &r, qint64 row, qint64 rec)

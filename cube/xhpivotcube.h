@@ -308,6 +308,12 @@ private:
     std::vector<int> openKeySet();
     void readFactRows(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
                       const std::vector<int> &keyCols);
+    void readFactRowsByRow(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                           const std::vector<int> &keyCols);
+    void readFactRowsByBlock(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                             const std::vector<int> &keyCols);
+    void membersOfRows(DimReader &r, qint64 from, qint64 to, std::int32_t *out);
+    void reportRowsRead(qint64 from, qint64 to);
     int memberOfRow(DimReader &r, qint64 row, qint64 rec);
     int integerMember(DimReader &r, qint64 key);
     int textMember(DimReader &r, qint64 row);
