@@ -895,13 +895,10 @@ public:
 
     // Asks the processor for the slot where a probe for a hash starts, so that a
     // later find() of it does not wait for memory.
-    void prefetch(std::uint64_t h) const
-    {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[h & (m_slots.size() - 1)]);
-    }
+    // (Without a condition: the compiler drops a prefetch under one.)
+    void prefetch(std::uint64_t h) const { __builtin_prefetch(m_slots.data() + (h & m_mask)); }
     // Eight bytes at a time, then mixed.
-    static std::uint64_t hashOf(QStringView s)
+    __attribute__((always_inline)) static std::uint64_t hashOf(QStringView s)
     {
         const char *p = reinterpret_cast<const char *>(s.data());
         size_t n = size_t(s.size()) * sizeof(QChar);
@@ -969,12 +966,14 @@ private:
     void rehash(size_t size)
     {
         m_slots.assign(size, Slot{});
+        m_mask = size - 1;
         for (size_t e = 0; e < m_entries.size(); ++e)
             place(e);
     }
     std::vector<QString> m_entries;   // the spellings
     std::vector<int> m_positions;     // their members
     std::vector<Slot> m_slots;
+    size_t m_mask = 0;                // m_slots.size() - 1; 0 while empty
 };
 
 // Hash of text members: exact spellings first, then the case-folded identity.
