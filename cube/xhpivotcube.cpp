@@ -620,132 +620,171 @@ void TCustomPivotCube::createDimensionObjects()
     }
 }
 
+// The fields of a dimension table that the lookup reads.
+struct TCustomPivotCube::LookupFields {
+    int id = -1;
+    QStringList attrNames;
+    std::vector<int> attrCols;
+    int parent = -1;
+};
+
+// The key of every row of a dimension table (texts or integers, as the
+// dimension keys its members) and the rows in key order.
+struct TCustomPivotCube::LookupKeys {
+    bool text = false;
+    std::vector<QString> texts;
+    std::vector<qint64> ints;
+    std::vector<qint64> order;
+    bool same(qint64 a, qint64 b) const
+    {
+        return text ? TStringArray::CompareValues(texts[size_t(a)], texts[size_t(b)]) == 0 : ints[size_t(a)] == ints[size_t(b)];
+    }
+};
+
 void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
 {
-    RowSource *ds = item.LookupDataSet();
-    const bool wasOpen = isSourceOpen(*ds);
+    RowSource &ds = *item.LookupDataSet();
+    const bool wasOpen = openLookupSource(ds);
+    struct Restore {
+        RowSource &ds;
+        bool wasOpen;
+        ~Restore() { if (!wasOpen) closeSource(ds); }
+    } restore{ds, wasOpen};
+    const LookupFields fields = lookupFields(ds, item);
+    const LookupKeys keys = readLookupKeys(ds, fields.id, dim.m_textKeyFlag);
+    const std::vector<qint64> kept = distinctLookupRows(ds, keys, fields.id);
+    fillLookupMembers(dim, ds, fields, keys, kept);
+    dim.m_hasLookup = true;
+}
+
+bool TCustomPivotCube::openLookupSource(RowSource &ds)
+{
+    const bool wasOpen = isSourceOpen(ds);
     if (!wasOpen) {
         QString error;
-        if (!openSource(*ds, &error) || !isSourceOpen(*ds)) {
+        if (!openSource(ds, &error) || !isSourceOpen(ds)) {
             m_errorCode = cmLookupOpen;
             throw ECubeError(error.isEmpty() ? CubeMessage(cmLookupOpen) : error);
         }
     }
-    struct Restore {
-        RowSource *ds;
-        bool wasOpen;
-        ~Restore() { if (!wasOpen) closeSource(*ds); }
-    } restore{ds, wasOpen};
-
-    if (ds->rowCount() == 0) {
+    if (ds.rowCount() == 0) {
+        if (!wasOpen)
+            closeSource(ds);
         m_errorCode = cmLookupEmpty;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {sourceName(*ds)}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {sourceName(ds)}));
     }
-    const int idCol = item.ID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ID_Field);
-    if (idCol < 0) {
+    return wasOpen;
+}
+
+TCustomPivotCube::LookupFields TCustomPivotCube::lookupFields(const RowSource &ds, const TDimSum &item)
+{
+    LookupFields f;
+    f.id = item.ID_Field.isEmpty() ? -1 : indexOfColumn(ds, item.ID_Field);
+    if (f.id < 0) {
         m_errorCode = cmLookupWrongField;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {sourceName(*ds), item.ID_Field}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {sourceName(ds), item.ID_Field}));
     }
     // Attribute fields, the default one becoming the caption list.
-    QStringList attrNames;
     int pos = 1;
     while (pos <= item.Attributes.size()) {
         const QString name = NextListItem(item.Attributes, pos);
         if (!name.isEmpty())
-            attrNames << name;
+            f.attrNames << name;
     }
-    std::vector<int> attrCols;
-    for (const QString &name : attrNames) {
-        const int c = indexOfColumn(*ds, name);
+    for (const QString &name : f.attrNames) {
+        const int c = indexOfColumn(ds, name);
         if (c < 0) {
             m_errorCode = cmLookupRead;
             throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
         }
-        attrCols.push_back(c);
+        f.attrCols.push_back(c);
     }
-    const int parentCol = item.ParentID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ParentID_Field);
+    f.parent = item.ParentID_Field.isEmpty() ? -1 : indexOfColumn(ds, item.ParentID_Field);
+    return f;
+}
 
-    // Members in sorted key order; a key met again keeps its first row.
-    const qint64 rows = ds->rowCount();
-    std::vector<qint64> order(static_cast<size_t>(rows));
+TCustomPivotCube::LookupKeys TCustomPivotCube::readLookupKeys(const RowSource &ds, int idCol, bool text)
+{
+    LookupKeys k;
+    k.text = text;
+    const qint64 rows = ds.rowCount();
+    k.order.resize(size_t(rows));
     for (qint64 r = 0; r < rows; ++r)
-        order[size_t(r)] = r;
-    const bool text = dim.m_textKeyFlag;
-    std::vector<QString> textKeys;
-    std::vector<qint64> intKeys;
+        k.order[size_t(r)] = r;
     if (text) {
-        textKeys.resize(size_t(rows));
+        k.texts.resize(size_t(rows));
         for (qint64 r = 0; r < rows; ++r)
-            textKeys[size_t(r)] = ds->displayText(r, idCol);
-        std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
-            return TStringArray::CompareValues(textKeys[size_t(a)], textKeys[size_t(b)]) < 0;
+            k.texts[size_t(r)] = ds.displayText(r, idCol);
+        std::stable_sort(k.order.begin(), k.order.end(), [&](qint64 a, qint64 b) {
+            return TStringArray::CompareValues(k.texts[size_t(a)], k.texts[size_t(b)]) < 0;
         });
     } else {
-        intKeys.resize(size_t(rows));
+        k.ints.resize(size_t(rows));
         for (qint64 r = 0; r < rows; ++r)
-            intKeys[size_t(r)] = ds->asInteger(r, idCol);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qint64 a, qint64 b) { return intKeys[size_t(a)] < intKeys[size_t(b)]; });
+            k.ints[size_t(r)] = ds.asInteger(r, idCol);
+        std::stable_sort(k.order.begin(), k.order.end(),
+                         [&](qint64 a, qint64 b) { return k.ints[size_t(a)] < k.ints[size_t(b)]; });
     }
+    return k;
+}
+
+std::vector<qint64> TCustomPivotCube::distinctLookupRows(const RowSource &ds, const LookupKeys &keys, int idCol)
+{
+    // Members in sorted key order; a key met again keeps its first row.
     std::vector<qint64> kept;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const qint64 r = order[i];
-        if (!kept.empty()) {
-            const qint64 prev = kept.back();
-            const bool same = text ? TStringArray::CompareValues(textKeys[size_t(prev)], textKeys[size_t(r)]) == 0
-                                   : intKeys[size_t(prev)] == intKeys[size_t(r)];
-            if (same) {
-                if (OnLog)
-                    OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
-                              .arg(sourceName(*ds), ds->displayText(r, idCol)));
-                continue;
-            }
+    for (const qint64 r : keys.order) {
+        if (!kept.empty() && keys.same(kept.back(), r)) {
+            if (OnLog)
+                OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
+                          .arg(sourceName(ds), ds.displayText(r, idCol)));
+            continue;
         }
         kept.push_back(r);
     }
+    return kept;
+}
+
+void TCustomPivotCube::fillLookupMembers(TDimension &dim, const RowSource &ds, const LookupFields &fields,
+                                         const LookupKeys &keys, const std::vector<qint64> &kept)
+{
     dim.m_attributes.clear();
-    for (const QString &name : attrNames)
+    for (const QString &name : fields.attrNames)
         dim.attribute(name);
     dim.m_intKeys.clear();
     dim.m_textKeys.clear();
     dim.m_sequence.clear();
-    std::vector<qint64> parentKeys;
-    std::vector<QString> parentTexts;
-    for (qint64 r : kept) {
-        if (text)
-            dim.m_textKeys.push_back(textKeys[size_t(r)]);
+    for (const qint64 r : kept) {
+        if (keys.text)
+            dim.m_textKeys.push_back(keys.texts[size_t(r)]);
         else
-            dim.m_intKeys.push_back(intKeys[size_t(r)]);
+            dim.m_intKeys.push_back(keys.ints[size_t(r)]);
         dim.m_sequence.push_back(int(r));
-        for (int a = 0; a < attrNames.size(); ++a)
-            dim.attribute(attrNames[a]).values.push_back(ds->displayText(r, attrCols[size_t(a)]));
-        if (parentCol >= 0) {
-            if (text)
-                parentTexts.push_back(ds->displayText(r, parentCol));
-            else
-                parentKeys.push_back(ds->asInteger(r, parentCol));
-        }
+        for (int a = 0; a < fields.attrNames.size(); ++a)
+            dim.attribute(fields.attrNames[a]).values.push_back(ds.displayText(r, fields.attrCols[size_t(a)]));
     }
-    if (text)
-        dim.m_intKeys.clear();
-    if (parentCol >= 0) {
-        dim.m_parents.assign(kept.size(), -1);
-        if (text) {
-            QHash<QString, int> at;
-            for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
-                at.insert(textKey(dim.m_textKeys[p]), int(p));
-            for (size_t p = 0; p < parentTexts.size(); ++p)
-                dim.m_parents[p] = at.value(textKey(parentTexts[p]), -1);
-        } else {
-            QHash<qint64, int> at;
-            for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
-                at.insert(dim.m_intKeys[p], int(p));
-            for (size_t p = 0; p < parentKeys.size(); ++p)
-                dim.m_parents[p] = at.value(parentKeys[p], -1);
-        }
-        dim.m_hierarchical = true;
+    if (fields.parent >= 0)
+        linkLookupParents(dim, ds, fields.parent, keys.text, kept);
+}
+
+void TCustomPivotCube::linkLookupParents(TDimension &dim, const RowSource &ds, int parentCol, bool text,
+                                         const std::vector<qint64> &kept)
+{
+    // Every member's parent: the member whose key is the row's parent key.
+    dim.m_parents.assign(kept.size(), -1);
+    if (text) {
+        QHash<QString, int> at;
+        for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
+            at.insert(textKey(dim.m_textKeys[p]), int(p));
+        for (size_t p = 0; p < kept.size(); ++p)
+            dim.m_parents[p] = at.value(textKey(ds.displayText(kept[p], parentCol)), -1);
+    } else {
+        QHash<qint64, int> at;
+        for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
+            at.insert(dim.m_intKeys[p], int(p));
+        for (size_t p = 0; p < kept.size(); ++p)
+            dim.m_parents[p] = at.value(ds.asInteger(kept[p], parentCol), -1);
     }
-    dim.m_hasLookup = true;
+    dim.m_hierarchical = true;
 }
 
 // --- reading the facts ------------------------------------------------------------

@@ -295,7 +295,20 @@ private:
     void raiseCode(CubeMessageCode code);
     void buildCube();
     void createDimensionObjects();
+    // A dimension's members from its dimension table, step by step: the table
+    // opened (true when it was open already), its fields, the keys of its rows in
+    // key order, one row per key, then the members with their attributes and parents.
     void readDimensionLookup(TDimension &dim, TDimSum &item);
+    struct LookupFields;
+    struct LookupKeys;
+    bool openLookupSource(RowSource &ds);
+    LookupFields lookupFields(const RowSource &ds, const TDimSum &item);
+    static LookupKeys readLookupKeys(const RowSource &ds, int idCol, bool text);
+    std::vector<qint64> distinctLookupRows(const RowSource &ds, const LookupKeys &keys, int idCol);
+    static void fillLookupMembers(TDimension &dim, const RowSource &ds, const LookupFields &fields,
+                                  const LookupKeys &keys, const std::vector<qint64> &kept);
+    static void linkLookupParents(TDimension &dim, const RowSource &ds, int parentCol, bool text,
+                                  const std::vector<qint64> &kept);
     // Reading the fact table, step by step: the source checked and opened, one
     // reader per dimension, the key set, then the rows; a reader finds the member
     // of a row (-1: the row is left out).
