@@ -333,6 +333,22 @@ TPSEvElementDataField::TPSEvElementDataField(TPSEvDataset *dataset, int fieldInd
 
 void TPSEvElementDataField::ReadValue(TPSEvFieldType type, const QVariant &v, TPSEvResult &r)
 {
+    // The value types the datasets hand out for their field types, read in place;
+    // a null of these types (as the SQL drivers give it) holds the type's default
+    // value, which is what a null reads as. Any other goes through the conversions.
+    const QMetaType held = v.metaType();
+    if (type == TPSEvFieldType::Integer && held == QMetaType::fromType<int>()) {
+        r.SetInteger(*static_cast<const int *>(v.constData()));
+        return;
+    }
+    if (type == TPSEvFieldType::Float && held == QMetaType::fromType<double>()) {
+        r.SetFloat(*static_cast<const double *>(v.constData()));
+        return;
+    }
+    if (type == TPSEvFieldType::String && held == QMetaType::fromType<QString>()) {
+        r.SetString(*static_cast<const QString *>(v.constData()));
+        return;
+    }
     const bool null = v.isNull();
     switch (type) {
     case TPSEvFieldType::String:
@@ -446,6 +462,16 @@ void TPSEvaluator::SetExpression(const QString &text)
 }
 
 void TPSEvaluator::Evaluate(TPSEvResult &result)
+{
+    if (!m_compiled || !m_queue) {
+        result.SetError();
+        return;
+    }
+    if (!EvaluatePlan(result))
+        EvaluateWalk(result);
+}
+
+void TPSEvaluator::EvaluateWalk(TPSEvResult &result)
 {
     if (!m_compiled || !m_queue) {
         result.SetError();

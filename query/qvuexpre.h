@@ -351,6 +351,10 @@ public:
     // kind when nothing is compiled. May throw TPSEvFloatError.
     void Evaluate(TPSEvResult &result);
     TPSEvResult Evaluate();
+    // The same by walking the compiled queue element by element, as Evaluate does
+    // for a tree with an element only the walk knows: the reference that the
+    // record and batch paths over the tree are held to.
+    void EvaluateWalk(TPSEvResult &result);
 
     // Evaluates the compiled expression for `count` consecutive records from
     // `first` of every dataset (each must seek: SeekRecord), into results[0..count).
@@ -395,6 +399,9 @@ private:
 
     struct BatchPlan;
     bool BuildPlan();
+    // Evaluate over the plan's tree; false when it has none (an element only
+    // the queue walk knows).
+    bool EvaluatePlan(TPSEvResult &result);
     void EvaluateRecords(qint64 first, int count, std::vector<TPSEvResult> &results);
     bool SeekAll(qint64 record);
 
