@@ -43,6 +43,7 @@
 #include <QVarLengthArray>
 #include <QVariant>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -237,7 +238,72 @@ public:
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
     // Combines two operands by the operator (exposed for tests).
     static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
+    // Combine of two integers or two floats, without a call; false (nothing done)
+    // for operands of any other kind. Integer "+", "-", "*" wrap at 32 bits; a
+    // float result that is not finite raises TPSEvFloatError.
+    static bool CombineNumbers(TPSEvOperator op, const TPSEvResult &a, const TPSEvResult &b, TPSEvResult &r)
+    {
+        if (a.Kind == ekInteger && b.Kind == ekInteger) {
+            const qint32 x = a.IntValue, y = b.IntValue;
+            if (CompareNumbers(op, x, y, r))
+                return true;
+            switch (op) {
+            case opPlus: r.SetInteger(qint32(quint32(x) + quint32(y))); return true;
+            case opMinus: r.SetInteger(qint32(quint32(x) - quint32(y))); return true;
+            case opMul: r.SetInteger(qint32(quint32(x) * quint32(y))); return true;
+            case opDiv:
+                if (y == 0)
+                    r.SetError();
+                else
+                    r.SetFloat(double(x) / double(y));
+                return true;
+            case opOr: r.SetInteger(x | y); return true;
+            case opAnd: r.SetInteger(x & y); return true;
+            default: r.SetError(); return true;
+            }
+        }
+        if (a.Kind == ekFloat && b.Kind == ekFloat) {
+            const double x = a.FloatValue, y = b.FloatValue;
+            const auto checked = [](double v) {
+                if (!std::isfinite(v))
+                    FloatOverflow();
+                return v;
+            };
+            if (CompareNumbers(op, x, y, r))
+                return true;
+            switch (op) {
+            case opPlus: r.SetFloat(checked(x + y)); return true;
+            case opMinus: r.SetFloat(checked(x - y)); return true;
+            case opMul: r.SetFloat(checked(x * y)); return true;
+            case opDiv:
+                if (y == 0.0)
+                    r.SetError();
+                else
+                    r.SetFloat(checked(x / y));
+                return true;
+            default: r.SetError(); return true;
+            }
+        }
+        return false;
+    }
+    [[noreturn]] static void FloatOverflow();
     TPSEvOperator Operator;
+
+private:
+    // The six comparisons of two numbers; false for any other operator.
+    template <typename T>
+    static bool CompareNumbers(TPSEvOperator op, T x, T y, TPSEvResult &r)
+    {
+        switch (op) {
+        case opLess: r.SetBoolean(x < y); return true;
+        case opLessEqual: r.SetBoolean(x <= y); return true;
+        case opGreater: r.SetBoolean(x > y); return true;
+        case opGreaterEqual: r.SetBoolean(x >= y); return true;
+        case opEqual: r.SetBoolean(x == y); return true;
+        case opNotEqual: r.SetBoolean(x != y); return true;
+        default: return false;
+        }
+    }
 };
 
 // Negation of its one operand ("-x", "not x"): integers and floats change

@@ -166,10 +166,13 @@ struct TPSEvaluator::BatchPlan {
                 out = std::move(Slots[size_t(node.Children[0])]);
                 TPSEvElementNegate::Negate(out);
                 break;
-            case NodeKind::Operator:
-                TPSEvElementOperator::Combine(static_cast<TPSEvElementOperator *>(node.Element)->Operator,
-                                              Slots[size_t(node.Children[0])], Slots[size_t(node.Children[1])], out);
+            case NodeKind::Operator: {
+                const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
+                TPSEvResult &a = Slots[size_t(node.Children[0])], &b = Slots[size_t(node.Children[1])];
+                if (!TPSEvElementOperator::CombineNumbers(op, a, b, out))
+                    TPSEvElementOperator::Combine(op, a, b, out);
                 break;
+            }
             case NodeKind::Function: {
                 auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
                 fn->Arguments.clear();
