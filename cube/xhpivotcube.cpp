@@ -1089,6 +1089,11 @@ public:
         // Dates and times read as the date-time serial, which the row interface computes.
         if (dataset::isDateTimeKind(src.field(col).kind))
             m_numbers = m_integers = false;
+        if (m_numbers) {
+            m_i32 = m_column->int32Values();
+            m_i64 = m_column->int64Values();
+            m_f64 = m_column->floatValues();
+        }
     }
     int col() const { return m_col; }
     // Whether the source lends the field's texts (text()).
@@ -1101,7 +1106,9 @@ public:
         if (!m_numbers)
             return m_src->asFloat(row, m_col);
         const int r = m_rows[row];
-        return m_column->isNull(r) ? 0.0 : m_column->floatAt(r);
+        if (m_column->isNull(r))
+            return 0.0;
+        return m_f64 ? m_f64[r] : m_i32 ? double(m_i32[r]) : m_i64 ? double(m_i64[r]) : m_column->floatAt(r);
     }
     qint64 integer(qint64 row) const
     {
@@ -1110,7 +1117,11 @@ public:
         const int r = m_rows[row];
         if (m_column->isNull(r))
             return 0;
-        return m_integers ? m_column->intAt(r) : qint64(std::llround(m_column->floatAt(r)));
+        if (m_i32)
+            return m_i32[r];
+        if (m_i64)
+            return m_i64[r];
+        return m_integers ? m_column->intAt(r) : qint64(std::llround(number(row)));
     }
     // The text of a text field without a copy ("" for null); only when lendsTexts().
     QStringView text(qint64 row) const
@@ -1125,6 +1136,10 @@ private:
     int m_col = -1;
     const dataset::Column *m_column = nullptr;
     const int *m_rows = nullptr;
+    // The column's values in place, for the stores that keep them so.
+    const qint32 *m_i32 = nullptr;
+    const qint64 *m_i64 = nullptr;
+    const double *m_f64 = nullptr;
     bool m_numbers = false, m_integers = false, m_texts = false;
 };
 
