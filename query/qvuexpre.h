@@ -238,9 +238,10 @@ public:
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
     // Combines two operands by the operator (exposed for tests).
     static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
-    // Combine of two integers or two floats, without a call; false (nothing done)
-    // for operands of any other kind. Integer "+", "-", "*" wrap at 32 bits; a
-    // float result that is not finite raises TPSEvFloatError.
+    // Combine of two numbers, without a call; false (nothing done) for operands
+    // of any other kind. Two integers stay integers ("+", "-", "*" wrap at 32
+    // bits); with a float the integer is widened, and a float result that is not
+    // finite raises TPSEvFloatError.
     static bool CombineNumbers(TPSEvOperator op, const TPSEvResult &a, const TPSEvResult &b, TPSEvResult &r)
     {
         if (a.Kind == ekInteger && b.Kind == ekInteger) {
@@ -262,8 +263,9 @@ public:
             default: r.SetError(); return true;
             }
         }
-        if (a.Kind == ekFloat && b.Kind == ekFloat) {
-            const double x = a.FloatValue, y = b.FloatValue;
+        if ((a.Kind == ekFloat || a.Kind == ekInteger) && (b.Kind == ekFloat || b.Kind == ekInteger)) {
+            const double x = a.Kind == ekFloat ? a.FloatValue : double(a.IntValue);
+            const double y = b.Kind == ekFloat ? b.FloatValue : double(b.IntValue);
             const auto checked = [](double v) {
                 if (!std::isfinite(v))
                     FloatOverflow();
