@@ -620,132 +620,171 @@ void TCustomPivotCube::createDimensionObjects()
     }
 }
 
+// The fields of a dimension table that the lookup reads.
+struct TCustomPivotCube::LookupFields {
+    int id = -1;
+    QStringList attrNames;
+    std::vector<int> attrCols;
+    int parent = -1;
+};
+
+// The key of every row of a dimension table (texts or integers, as the
+// dimension keys its members) and the rows in key order.
+struct TCustomPivotCube::LookupKeys {
+    bool text = false;
+    std::vector<QString> texts;
+    std::vector<qint64> ints;
+    std::vector<qint64> order;
+    bool same(qint64 a, qint64 b) const
+    {
+        return text ? TStringArray::CompareValues(texts[size_t(a)], texts[size_t(b)]) == 0 : ints[size_t(a)] == ints[size_t(b)];
+    }
+};
+
 void TCustomPivotCube::readDimensionLookup(TDimension &dim, TDimSum &item)
 {
-    RowSource *ds = item.LookupDataSet();
-    const bool wasOpen = isSourceOpen(*ds);
+    RowSource &ds = *item.LookupDataSet();
+    const bool wasOpen = openLookupSource(ds);
+    struct Restore {
+        RowSource &ds;
+        bool wasOpen;
+        ~Restore() { if (!wasOpen) closeSource(ds); }
+    } restore{ds, wasOpen};
+    const LookupFields fields = lookupFields(ds, item);
+    const LookupKeys keys = readLookupKeys(ds, fields.id, dim.m_textKeyFlag);
+    const std::vector<qint64> kept = distinctLookupRows(ds, keys, fields.id);
+    fillLookupMembers(dim, ds, fields, keys, kept);
+    dim.m_hasLookup = true;
+}
+
+bool TCustomPivotCube::openLookupSource(RowSource &ds)
+{
+    const bool wasOpen = isSourceOpen(ds);
     if (!wasOpen) {
         QString error;
-        if (!openSource(*ds, &error) || !isSourceOpen(*ds)) {
+        if (!openSource(ds, &error) || !isSourceOpen(ds)) {
             m_errorCode = cmLookupOpen;
             throw ECubeError(error.isEmpty() ? CubeMessage(cmLookupOpen) : error);
         }
     }
-    struct Restore {
-        RowSource *ds;
-        bool wasOpen;
-        ~Restore() { if (!wasOpen) closeSource(*ds); }
-    } restore{ds, wasOpen};
-
-    if (ds->rowCount() == 0) {
+    if (ds.rowCount() == 0) {
+        if (!wasOpen)
+            closeSource(ds);
         m_errorCode = cmLookupEmpty;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {sourceName(*ds)}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupEmpty], {sourceName(ds)}));
     }
-    const int idCol = item.ID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ID_Field);
-    if (idCol < 0) {
+    return wasOpen;
+}
+
+TCustomPivotCube::LookupFields TCustomPivotCube::lookupFields(const RowSource &ds, const TDimSum &item)
+{
+    LookupFields f;
+    f.id = item.ID_Field.isEmpty() ? -1 : indexOfColumn(ds, item.ID_Field);
+    if (f.id < 0) {
         m_errorCode = cmLookupWrongField;
-        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {sourceName(*ds), item.ID_Field}));
+        throw ECubeError(formatMessage(CubeMessages[cmLookupWrongField], {sourceName(ds), item.ID_Field}));
     }
     // Attribute fields, the default one becoming the caption list.
-    QStringList attrNames;
     int pos = 1;
     while (pos <= item.Attributes.size()) {
         const QString name = NextListItem(item.Attributes, pos);
         if (!name.isEmpty())
-            attrNames << name;
+            f.attrNames << name;
     }
-    std::vector<int> attrCols;
-    for (const QString &name : attrNames) {
-        const int c = indexOfColumn(*ds, name);
+    for (const QString &name : f.attrNames) {
+        const int c = indexOfColumn(ds, name);
         if (c < 0) {
             m_errorCode = cmLookupRead;
             throw ECubeError(QStringLiteral("Campo '%1' não encontrado").arg(name));
         }
-        attrCols.push_back(c);
+        f.attrCols.push_back(c);
     }
-    const int parentCol = item.ParentID_Field.isEmpty() ? -1 : indexOfColumn(*ds, item.ParentID_Field);
+    f.parent = item.ParentID_Field.isEmpty() ? -1 : indexOfColumn(ds, item.ParentID_Field);
+    return f;
+}
 
-    // Members in sorted key order; a key met again keeps its first row.
-    const qint64 rows = ds->rowCount();
-    std::vector<qint64> order(static_cast<size_t>(rows));
+TCustomPivotCube::LookupKeys TCustomPivotCube::readLookupKeys(const RowSource &ds, int idCol, bool text)
+{
+    LookupKeys k;
+    k.text = text;
+    const qint64 rows = ds.rowCount();
+    k.order.resize(size_t(rows));
     for (qint64 r = 0; r < rows; ++r)
-        order[size_t(r)] = r;
-    const bool text = dim.m_textKeyFlag;
-    std::vector<QString> textKeys;
-    std::vector<qint64> intKeys;
+        k.order[size_t(r)] = r;
     if (text) {
-        textKeys.resize(size_t(rows));
+        k.texts.resize(size_t(rows));
         for (qint64 r = 0; r < rows; ++r)
-            textKeys[size_t(r)] = ds->displayText(r, idCol);
-        std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
-            return TStringArray::CompareValues(textKeys[size_t(a)], textKeys[size_t(b)]) < 0;
+            k.texts[size_t(r)] = ds.displayText(r, idCol);
+        std::stable_sort(k.order.begin(), k.order.end(), [&](qint64 a, qint64 b) {
+            return TStringArray::CompareValues(k.texts[size_t(a)], k.texts[size_t(b)]) < 0;
         });
     } else {
-        intKeys.resize(size_t(rows));
+        k.ints.resize(size_t(rows));
         for (qint64 r = 0; r < rows; ++r)
-            intKeys[size_t(r)] = ds->asInteger(r, idCol);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](qint64 a, qint64 b) { return intKeys[size_t(a)] < intKeys[size_t(b)]; });
+            k.ints[size_t(r)] = ds.asInteger(r, idCol);
+        std::stable_sort(k.order.begin(), k.order.end(),
+                         [&](qint64 a, qint64 b) { return k.ints[size_t(a)] < k.ints[size_t(b)]; });
     }
+    return k;
+}
+
+std::vector<qint64> TCustomPivotCube::distinctLookupRows(const RowSource &ds, const LookupKeys &keys, int idCol)
+{
+    // Members in sorted key order; a key met again keeps its first row.
     std::vector<qint64> kept;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const qint64 r = order[i];
-        if (!kept.empty()) {
-            const qint64 prev = kept.back();
-            const bool same = text ? TStringArray::CompareValues(textKeys[size_t(prev)], textKeys[size_t(r)]) == 0
-                                   : intKeys[size_t(prev)] == intKeys[size_t(r)];
-            if (same) {
-                if (OnLog)
-                    OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
-                              .arg(sourceName(*ds), ds->displayText(r, idCol)));
-                continue;
-            }
+    for (const qint64 r : keys.order) {
+        if (!kept.empty() && keys.same(kept.back(), r)) {
+            if (OnLog)
+                OnLog(QStringLiteral("Cubo - chave repetida na tabela lookup %1 ignorada: %2")
+                          .arg(sourceName(ds), ds.displayText(r, idCol)));
+            continue;
         }
         kept.push_back(r);
     }
+    return kept;
+}
+
+void TCustomPivotCube::fillLookupMembers(TDimension &dim, const RowSource &ds, const LookupFields &fields,
+                                         const LookupKeys &keys, const std::vector<qint64> &kept)
+{
     dim.m_attributes.clear();
-    for (const QString &name : attrNames)
+    for (const QString &name : fields.attrNames)
         dim.attribute(name);
     dim.m_intKeys.clear();
     dim.m_textKeys.clear();
     dim.m_sequence.clear();
-    std::vector<qint64> parentKeys;
-    std::vector<QString> parentTexts;
-    for (qint64 r : kept) {
-        if (text)
-            dim.m_textKeys.push_back(textKeys[size_t(r)]);
+    for (const qint64 r : kept) {
+        if (keys.text)
+            dim.m_textKeys.push_back(keys.texts[size_t(r)]);
         else
-            dim.m_intKeys.push_back(intKeys[size_t(r)]);
+            dim.m_intKeys.push_back(keys.ints[size_t(r)]);
         dim.m_sequence.push_back(int(r));
-        for (int a = 0; a < attrNames.size(); ++a)
-            dim.attribute(attrNames[a]).values.push_back(ds->displayText(r, attrCols[size_t(a)]));
-        if (parentCol >= 0) {
-            if (text)
-                parentTexts.push_back(ds->displayText(r, parentCol));
-            else
-                parentKeys.push_back(ds->asInteger(r, parentCol));
-        }
+        for (int a = 0; a < fields.attrNames.size(); ++a)
+            dim.attribute(fields.attrNames[a]).values.push_back(ds.displayText(r, fields.attrCols[size_t(a)]));
     }
-    if (text)
-        dim.m_intKeys.clear();
-    if (parentCol >= 0) {
-        dim.m_parents.assign(kept.size(), -1);
-        if (text) {
-            QHash<QString, int> at;
-            for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
-                at.insert(textKey(dim.m_textKeys[p]), int(p));
-            for (size_t p = 0; p < parentTexts.size(); ++p)
-                dim.m_parents[p] = at.value(textKey(parentTexts[p]), -1);
-        } else {
-            QHash<qint64, int> at;
-            for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
-                at.insert(dim.m_intKeys[p], int(p));
-            for (size_t p = 0; p < parentKeys.size(); ++p)
-                dim.m_parents[p] = at.value(parentKeys[p], -1);
-        }
-        dim.m_hierarchical = true;
+    if (fields.parent >= 0)
+        linkLookupParents(dim, ds, fields.parent, keys.text, kept);
+}
+
+void TCustomPivotCube::linkLookupParents(TDimension &dim, const RowSource &ds, int parentCol, bool text,
+                                         const std::vector<qint64> &kept)
+{
+    // Every member's parent: the member whose key is the row's parent key.
+    dim.m_parents.assign(kept.size(), -1);
+    if (text) {
+        QHash<QString, int> at;
+        for (size_t p = 0; p < dim.m_textKeys.size(); ++p)
+            at.insert(textKey(dim.m_textKeys[p]), int(p));
+        for (size_t p = 0; p < kept.size(); ++p)
+            dim.m_parents[p] = at.value(textKey(ds.displayText(kept[p], parentCol)), -1);
+    } else {
+        QHash<qint64, int> at;
+        for (size_t p = 0; p < dim.m_intKeys.size(); ++p)
+            at.insert(dim.m_intKeys[p], int(p));
+        for (size_t p = 0; p < kept.size(); ++p)
+            dim.m_parents[p] = at.value(ds.asInteger(kept[p], parentCol), -1);
     }
-    dim.m_hasLookup = true;
+    dim.m_hierarchical = true;
 }
 
 // --- reading the facts ------------------------------------------------------------
@@ -861,11 +900,12 @@ private:
 class ExactTexts
 {
 public:
-    int find(QStringView s) const
+    int find(QStringView s) const { return find(s, hashOf(s)); }
+    // The same with the spelling's hash (hashOf) computed by the caller.
+    int find(QStringView s, std::uint64_t h) const
     {
         if (m_slots.empty())
             return -1;
-        const std::uint64_t h = hashOf(s);
         const std::uint32_t tag = std::uint32_t(h >> 32);
         const qsizetype head = std::min<qsizetype>(s.size(), kHead);
         const size_t mask = m_slots.size() - 1;
@@ -892,6 +932,44 @@ public:
         place(m_entries.size() - 1);
     }
 
+    // Asks the processor for the slot where a probe for a hash starts, so that a
+    // later find() of it does not wait for memory.
+    // (Without a condition: the compiler drops a prefetch under one.)
+    void prefetch(std::uint64_t h) const { __builtin_prefetch(m_slots.data() + (h & m_mask)); }
+    // Eight bytes at a time, then mixed.
+    __attribute__((always_inline)) static std::uint64_t hashOf(QStringView s)
+    {
+        const char *p = reinterpret_cast<const char *>(s.data());
+        size_t n = size_t(s.size()) * sizeof(QChar);
+        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        if (n > 0) {
+            // The last 2, 4 or 6 bytes in at most two fixed-size loads (a copy of
+            // a variable length would go byte by byte); the length is in h already.
+            std::uint64_t w;
+            if (n >= 4) {
+                std::uint32_t a, b;
+                std::memcpy(&a, p, 4);
+                std::memcpy(&b, p + n - 4, 4);
+                w = (std::uint64_t(b) << 32) | a;
+            } else {
+                std::uint16_t a;
+                std::memcpy(&a, p, 2);
+                w = a;
+            }
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+        }
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+        return h;
+    }
+
 private:
     static constexpr qsizetype kHead = 8;
     struct Slot {
@@ -908,28 +986,6 @@ private:
             if (a[i] != b[i])
                 return false;
         return true;
-    }
-    // Eight bytes at a time, then mixed.
-    static std::uint64_t hashOf(QStringView s)
-    {
-        const char *p = reinterpret_cast<const char *>(s.data());
-        size_t n = size_t(s.size()) * sizeof(QChar);
-        std::uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xff51afd7ed558ccdull;
-            h ^= h >> 32;
-        }
-        if (n > 0) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            h = (h ^ w) * 0xff51afd7ed558ccdull;
-        }
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        h ^= h >> 29;
-        return h;
     }
     void place(size_t e)
     {
@@ -949,12 +1005,14 @@ private:
     void rehash(size_t size)
     {
         m_slots.assign(size, Slot{});
+        m_mask = size - 1;
         for (size_t e = 0; e < m_entries.size(); ++e)
             place(e);
     }
     std::vector<QString> m_entries;   // the spellings
     std::vector<int> m_positions;     // their members
     std::vector<Slot> m_slots;
+    size_t m_mask = 0;                // m_slots.size() - 1; 0 while empty
 };
 
 // Hash of text members: exact spellings first, then the case-folded identity.
@@ -1031,6 +1089,11 @@ public:
         // Dates and times read as the date-time serial, which the row interface computes.
         if (dataset::isDateTimeKind(src.field(col).kind))
             m_numbers = m_integers = false;
+        if (m_numbers) {
+            m_i32 = m_column->int32Values();
+            m_i64 = m_column->int64Values();
+            m_f64 = m_column->floatValues();
+        }
     }
     int col() const { return m_col; }
     // Whether the source lends the field's texts (text()).
@@ -1043,7 +1106,9 @@ public:
         if (!m_numbers)
             return m_src->asFloat(row, m_col);
         const int r = m_rows[row];
-        return m_column->isNull(r) ? 0.0 : m_column->floatAt(r);
+        if (m_column->isNull(r))
+            return 0.0;
+        return m_f64 ? m_f64[r] : m_i32 ? double(m_i32[r]) : m_i64 ? double(m_i64[r]) : m_column->floatAt(r);
     }
     qint64 integer(qint64 row) const
     {
@@ -1052,7 +1117,11 @@ public:
         const int r = m_rows[row];
         if (m_column->isNull(r))
             return 0;
-        return m_integers ? m_column->intAt(r) : qint64(std::llround(m_column->floatAt(r)));
+        if (m_i32)
+            return m_i32[r];
+        if (m_i64)
+            return m_i64[r];
+        return m_integers ? m_column->intAt(r) : qint64(std::llround(number(row)));
     }
     // The text of a text field without a copy ("" for null); only when lendsTexts().
     QStringView text(qint64 row) const
@@ -1067,6 +1136,10 @@ private:
     int m_col = -1;
     const dataset::Column *m_column = nullptr;
     const int *m_rows = nullptr;
+    // The column's values in place, for the stores that keep them so.
+    const qint32 *m_i32 = nullptr;
+    const qint64 *m_i64 = nullptr;
+    const double *m_f64 = nullptr;
     bool m_numbers = false, m_integers = false, m_texts = false;
 };
 
@@ -1268,6 +1341,29 @@ void TCustomPivotCube::readFactRows(std::vector<DimReader> &readers, const std::
     TFactTable &facts = *m_facts;
     const qint64 rows = src.rowCount();
     facts.resizeRecords(rows);
+    const bool mayDrop = std::any_of(readers.begin(), readers.end(),
+                                     [](const DimReader &r) { return r.kind == TMemberKeyKind::Lookup; });
+    if (mayDrop)
+        readFactRowsByRow(readers, sums, keyCols);
+    else
+        readFactRowsByBlock(readers, sums, keyCols);
+    facts.resizeRecords(facts.m_count);
+}
+
+void TCustomPivotCube::reportRowsRead(qint64 from, qint64 to)
+{
+    if (!m_progressRunning)
+        return;
+    for (qint64 n = (from / 500 + 1) * 500; n <= to; n += 500)
+        progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(n)));
+}
+
+void TCustomPivotCube::readFactRowsByRow(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                                         const std::vector<int> &keyCols)
+{
+    const RowSource &src = *m_dataSet;
+    TFactTable &facts = *m_facts;
+    const qint64 rows = src.rowCount();
     const int nd = int(readers.size());
     for (qint64 row = 0; row < rows; ++row) {
         const qint64 rec = facts.m_count;
@@ -1296,10 +1392,71 @@ void TCustomPivotCube::readFactRows(std::vector<DimReader> &readers, const std::
             if (!keyCols.empty())
                 m_keySet->AppendRecord(src, row, keyCols);
         }
-        if (m_progressRunning && (row + 1) % 500 == 0)
-            progressStep(QStringLiteral("Linhas lidas: ") + formatThousands(double(row + 1)));
+        reportRowsRead(row, row + 1);
     }
-    facts.resizeRecords(facts.m_count);
+}
+
+void TCustomPivotCube::readFactRowsByBlock(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                                           const std::vector<int> &keyCols)
+{
+    // No row is left out, so record and row numbers are the same: the rows are
+    // read a block at a time, one dimension after the other, which keeps the
+    // member tables of one dimension at hand for the whole block.
+    const RowSource &src = *m_dataSet;
+    TFactTable &facts = *m_facts;
+    const qint64 rows = src.rowCount();
+    constexpr qint64 kBlock = 4096;
+    for (qint64 from = 0; from < rows; from += kBlock) {
+        const qint64 to = std::min(rows, from + kBlock);
+        for (size_t d = 0; d < readers.size(); ++d)
+            membersOfRows(readers[d], from, to, facts.m_members[d].data());
+        for (size_t s = 0; s < sums.size(); ++s) {
+            double *values = facts.m_values[s].data();
+            for (qint64 row = from; row < to; ++row)
+                values[row] = sums[s].value(row);
+        }
+        if (!keyCols.empty())
+            for (qint64 row = from; row < to; ++row)
+                m_keySet->AppendRecord(src, row, keyCols);
+        facts.m_count = to;
+        reportRowsRead(from, to);
+    }
+}
+
+void TCustomPivotCube::membersOfRows(DimReader &r, qint64 from, qint64 to, std::int32_t *out)
+{
+    if (r.kind == TMemberKeyKind::Integer) {
+        for (qint64 row = from; row < to; ++row)
+            out[row] = integerMember(r, r.field.integer(row));
+        return;
+    }
+    if (r.kind != TMemberKeyKind::Text || !r.memberOfCode.empty() || !r.field.lendsTexts()) {
+        for (qint64 row = from; row < to; ++row)
+            out[row] = memberOfRow(r, row, row);
+        return;
+    }
+    // Texts lent by the source: the hashes of a few rows ahead are taken first and
+    // their slots asked for, so that the probes of a large member table overlap.
+    constexpr qint64 kAhead = 16;
+    QStringView views[kAhead];
+    std::uint64_t hashes[kAhead];
+    const auto take = [&](qint64 row) {
+        const size_t k = size_t(row % kAhead);
+        views[k] = r.field.text(row);
+        hashes[k] = ExactTexts::hashOf(views[k]);
+        r.texts.spellings.prefetch(hashes[k]);
+    };
+    for (qint64 row = from; row < std::min(to, from + kAhead); ++row)
+        take(row);
+    for (qint64 row = from; row < to; ++row) {
+        const size_t k = size_t(row % kAhead);
+        const QStringView view = views[k];
+        const std::uint64_t h = hashes[k];
+        if (row + kAhead < to)
+            take(row + kAhead);
+        const int pos = r.texts.spellings.find(view, h);
+        out[row] = pos >= 0 ? pos : newSpelling(r, view.toString());
+    }
 }
 
 int TCustomPivotCube::memberOfRow(DimReader &r, qint64 row, qint64 rec)

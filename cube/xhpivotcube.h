@@ -295,7 +295,20 @@ private:
     void raiseCode(CubeMessageCode code);
     void buildCube();
     void createDimensionObjects();
+    // A dimension's members from its dimension table, step by step: the table
+    // opened (true when it was open already), its fields, the keys of its rows in
+    // key order, one row per key, then the members with their attributes and parents.
     void readDimensionLookup(TDimension &dim, TDimSum &item);
+    struct LookupFields;
+    struct LookupKeys;
+    bool openLookupSource(RowSource &ds);
+    LookupFields lookupFields(const RowSource &ds, const TDimSum &item);
+    static LookupKeys readLookupKeys(const RowSource &ds, int idCol, bool text);
+    std::vector<qint64> distinctLookupRows(const RowSource &ds, const LookupKeys &keys, int idCol);
+    static void fillLookupMembers(TDimension &dim, const RowSource &ds, const LookupFields &fields,
+                                  const LookupKeys &keys, const std::vector<qint64> &kept);
+    static void linkLookupParents(TDimension &dim, const RowSource &ds, int parentCol, bool text,
+                                  const std::vector<qint64> &kept);
     // Reading the fact table, step by step: the source checked and opened, one
     // reader per dimension, the key set, then the rows; a reader finds the member
     // of a row (-1: the row is left out).
@@ -308,6 +321,12 @@ private:
     std::vector<int> openKeySet();
     void readFactRows(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
                       const std::vector<int> &keyCols);
+    void readFactRowsByRow(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                           const std::vector<int> &keyCols);
+    void readFactRowsByBlock(std::vector<DimReader> &readers, const std::vector<SummaryReader> &sums,
+                             const std::vector<int> &keyCols);
+    void membersOfRows(DimReader &r, qint64 from, qint64 to, std::int32_t *out);
+    void reportRowsRead(qint64 from, qint64 to);
     int memberOfRow(DimReader &r, qint64 row, qint64 rec);
     int integerMember(DimReader &r, qint64 key);
     int textMember(DimReader &r, qint64 row);

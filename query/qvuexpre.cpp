@@ -26,7 +26,7 @@ namespace {
 
 [[noreturn]] void floatOverflow()
 {
-    throw TPSEvFloatError("Estouro em operação de ponto flutuante");
+    TPSEvElementOperator::FloatOverflow();
 }
 
 inline double checked(double v)
@@ -105,21 +105,6 @@ bool likePattern(const QString &l, const QString &p)
 inline qint32 wrap(quint32 v)
 {
     return qint32(v);
-}
-
-// The six comparisons of numbers; false for any other operator.
-template <typename T>
-bool compareOrdered(TPSEvOperator op, T x, T y, TPSEvResult &r)
-{
-    switch (op) {
-    case opLess: r.SetBoolean(x < y); return true;
-    case opLessEqual: r.SetBoolean(x <= y); return true;
-    case opGreater: r.SetBoolean(x > y); return true;
-    case opGreaterEqual: r.SetBoolean(x >= y); return true;
-    case opEqual: r.SetBoolean(x == y); return true;
-    case opNotEqual: r.SetBoolean(x != y); return true;
-    default: return false;
-    }
 }
 
 inline void evalNext(TPSFiFo &queue, TPSEvResult &r)
@@ -214,6 +199,11 @@ void TPSEvElementOperator::GetValue(TPSFiFo &queue, TPSEvResult &result)
     Combine(Operator, left, right, result);
 }
 
+void TPSEvElementOperator::FloatOverflow()
+{
+    throw TPSEvFloatError("Estouro em operação de ponto flutuante");
+}
+
 void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult &b, TPSEvResult &r)
 {
     if (a.Kind != b.Kind) {
@@ -226,45 +216,9 @@ void TPSEvElementOperator::Combine(TPSEvOperator op, TPSEvResult &a, TPSEvResult
             return;
         }
     }
+    if (CombineNumbers(op, a, b, r))
+        return;
     switch (a.Kind) {
-    case ekInteger: {
-        const qint32 x = a.IntValue;
-        const qint32 y = b.IntValue;
-        if (compareOrdered(op, x, y, r))
-            return;
-        switch (op) {
-        case opPlus: r.SetInteger(wrap(quint32(x) + quint32(y))); return;
-        case opMinus: r.SetInteger(wrap(quint32(x) - quint32(y))); return;
-        case opMul: r.SetInteger(wrap(quint32(x) * quint32(y))); return;
-        case opDiv:
-            if (y == 0)
-                r.SetError();
-            else
-                r.SetFloat(double(x) / double(y));
-            return;
-        case opOr: r.SetInteger(x | y); return;
-        case opAnd: r.SetInteger(x & y); return;
-        default: r.SetError(); return;
-        }
-    }
-    case ekFloat: {
-        const double x = a.FloatValue;
-        const double y = b.FloatValue;
-        if (compareOrdered(op, x, y, r))
-            return;
-        switch (op) {
-        case opPlus: r.SetFloat(checked(x + y)); return;
-        case opMinus: r.SetFloat(checked(x - y)); return;
-        case opMul: r.SetFloat(checked(x * y)); return;
-        case opDiv:
-            if (y == 0.0)
-                r.SetError();
-            else
-                r.SetFloat(checked(x / y));
-            return;
-        default: r.SetError(); return;
-        }
-    }
     case ekString:
         switch (op) {
         case opLess: r.SetBoolean(compareCodes(a.StringValue, b.StringValue) < 0); return;
@@ -333,6 +287,22 @@ TPSEvElementDataField::TPSEvElementDataField(TPSEvDataset *dataset, int fieldInd
 
 void TPSEvElementDataField::ReadValue(TPSEvFieldType type, const QVariant &v, TPSEvResult &r)
 {
+    // The value types the datasets hand out for their field types, read in place;
+    // a null of these types (as the SQL drivers give it) holds the type's default
+    // value, which is what a null reads as. Any other goes through the conversions.
+    const QMetaType held = v.metaType();
+    if (type == TPSEvFieldType::Integer && held == QMetaType::fromType<int>()) {
+        r.SetInteger(*static_cast<const int *>(v.constData()));
+        return;
+    }
+    if (type == TPSEvFieldType::Float && held == QMetaType::fromType<double>()) {
+        r.SetFloat(*static_cast<const double *>(v.constData()));
+        return;
+    }
+    if (type == TPSEvFieldType::String && held == QMetaType::fromType<QString>()) {
+        r.SetString(*static_cast<const QString *>(v.constData()));
+        return;
+    }
     const bool null = v.isNull();
     switch (type) {
     case TPSEvFieldType::String:
@@ -446,6 +416,16 @@ void TPSEvaluator::SetExpression(const QString &text)
 }
 
 void TPSEvaluator::Evaluate(TPSEvResult &result)
+{
+    if (!m_compiled || !m_queue) {
+        result.SetError();
+        return;
+    }
+    if (!EvaluatePlan(result))
+        EvaluateWalk(result);
+}
+
+void TPSEvaluator::EvaluateWalk(TPSEvResult &result)
 {
     if (!m_compiled || !m_queue) {
         result.SetError();

@@ -43,6 +43,7 @@
 #include <QVarLengthArray>
 #include <QVariant>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -237,7 +238,74 @@ public:
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
     // Combines two operands by the operator (exposed for tests).
     static void Combine(TPSEvOperator op, TPSEvResult &left, TPSEvResult &right, TPSEvResult &result);
+    // Combine of two numbers, without a call; false (nothing done) for operands
+    // of any other kind. Two integers stay integers ("+", "-", "*" wrap at 32
+    // bits); with a float the integer is widened, and a float result that is not
+    // finite raises TPSEvFloatError.
+    static bool CombineNumbers(TPSEvOperator op, const TPSEvResult &a, const TPSEvResult &b, TPSEvResult &r)
+    {
+        if (a.Kind == ekInteger && b.Kind == ekInteger) {
+            const qint32 x = a.IntValue, y = b.IntValue;
+            if (CompareNumbers(op, x, y, r))
+                return true;
+            switch (op) {
+            case opPlus: r.SetInteger(qint32(quint32(x) + quint32(y))); return true;
+            case opMinus: r.SetInteger(qint32(quint32(x) - quint32(y))); return true;
+            case opMul: r.SetInteger(qint32(quint32(x) * quint32(y))); return true;
+            case opDiv:
+                if (y == 0)
+                    r.SetError();
+                else
+                    r.SetFloat(double(x) / double(y));
+                return true;
+            case opOr: r.SetInteger(x | y); return true;
+            case opAnd: r.SetInteger(x & y); return true;
+            default: r.SetError(); return true;
+            }
+        }
+        if ((a.Kind == ekFloat || a.Kind == ekInteger) && (b.Kind == ekFloat || b.Kind == ekInteger)) {
+            const double x = a.Kind == ekFloat ? a.FloatValue : double(a.IntValue);
+            const double y = b.Kind == ekFloat ? b.FloatValue : double(b.IntValue);
+            const auto checked = [](double v) {
+                if (!std::isfinite(v))
+                    FloatOverflow();
+                return v;
+            };
+            if (CompareNumbers(op, x, y, r))
+                return true;
+            switch (op) {
+            case opPlus: r.SetFloat(checked(x + y)); return true;
+            case opMinus: r.SetFloat(checked(x - y)); return true;
+            case opMul: r.SetFloat(checked(x * y)); return true;
+            case opDiv:
+                if (y == 0.0)
+                    r.SetError();
+                else
+                    r.SetFloat(checked(x / y));
+                return true;
+            default: r.SetError(); return true;
+            }
+        }
+        return false;
+    }
+    [[noreturn]] static void FloatOverflow();
     TPSEvOperator Operator;
+
+private:
+    // The six comparisons of two numbers; false for any other operator.
+    template <typename T>
+    static bool CompareNumbers(TPSEvOperator op, T x, T y, TPSEvResult &r)
+    {
+        switch (op) {
+        case opLess: r.SetBoolean(x < y); return true;
+        case opLessEqual: r.SetBoolean(x <= y); return true;
+        case opGreater: r.SetBoolean(x > y); return true;
+        case opGreaterEqual: r.SetBoolean(x >= y); return true;
+        case opEqual: r.SetBoolean(x == y); return true;
+        case opNotEqual: r.SetBoolean(x != y); return true;
+        default: return false;
+        }
+    }
 };
 
 // Negation of its one operand ("-x", "not x"): integers and floats change
@@ -351,6 +419,10 @@ public:
     // kind when nothing is compiled. May throw TPSEvFloatError.
     void Evaluate(TPSEvResult &result);
     TPSEvResult Evaluate();
+    // The same by walking the compiled queue element by element, as Evaluate does
+    // for a tree with an element only the walk knows: the reference that the
+    // record and batch paths over the tree are held to.
+    void EvaluateWalk(TPSEvResult &result);
 
     // Evaluates the compiled expression for `count` consecutive records from
     // `first` of every dataset (each must seek: SeekRecord), into results[0..count).
@@ -395,6 +467,9 @@ private:
 
     struct BatchPlan;
     bool BuildPlan();
+    // Evaluate over the plan's tree; false when it has none (an element only
+    // the queue walk knows).
+    bool EvaluatePlan(TPSEvResult &result);
     void EvaluateRecords(qint64 first, int count, std::vector<TPSEvResult> &results);
     bool SeekAll(qint64 record);
 

@@ -119,6 +119,72 @@ struct TPSEvaluator::BatchPlan {
     std::vector<Node> Nodes;  // Nodes[0] is the root
     std::vector<TPSEvDataset *> Datasets;
     std::vector<TPSEvColumn> Values;  // one per node, reused from batch to batch
+    // The record path over the same tree: the nodes in the order the queue walk
+    // computes them (operands first), each into a value of its own kept from
+    // record to record, the root into the caller's.
+    std::vector<int> Order;
+    std::vector<TPSEvResult> Slots;
+
+    void Sequence(int n)
+    {
+        for (int c : Nodes[size_t(n)].Children)
+            Sequence(c);
+        Order.push_back(n);
+    }
+
+    // One record: the values of the queue walk (Evaluate), node by node.
+    void Record(TPSEvResult &result)
+    {
+        for (const int n : Order) {
+            const Node &node = Nodes[size_t(n)];
+            TPSEvResult &out = n == 0 ? result : Slots[size_t(n)];
+            if (n != 0) {
+                // As fresh as the walk's temporary value.
+                out.Kind = ekError;
+                out.IntValue = 0;
+                out.FloatValue = 0.0;
+                out.BoolValue = false;
+                out.StringValue.clear();
+            }
+            switch (node.Kind) {
+            case NodeKind::Error:
+                out.SetError();
+                break;
+            case NodeKind::Constant:
+                node.Element->GetValue(Unused, out);
+                break;
+            case NodeKind::String:
+                out.Kind = ekString;
+                out.StringValue = static_cast<TPSEvElementString *>(node.Element)->Text;
+                break;
+            case NodeKind::Field: {
+                auto *f = static_cast<TPSEvElementDataField *>(node.Element);
+                TPSEvElementDataField::ReadValue(f->Type, f->Dataset->FieldValue(f->FieldIndex), out);
+                break;
+            }
+            case NodeKind::Negate:
+                out = std::move(Slots[size_t(node.Children[0])]);
+                TPSEvElementNegate::Negate(out);
+                break;
+            case NodeKind::Operator: {
+                const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
+                TPSEvResult &a = Slots[size_t(node.Children[0])], &b = Slots[size_t(node.Children[1])];
+                if (!TPSEvElementOperator::CombineNumbers(op, a, b, out))
+                    TPSEvElementOperator::Combine(op, a, b, out);
+                break;
+            }
+            case NodeKind::Function: {
+                auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
+                fn->Arguments.clear();
+                for (int c : node.Children)
+                    fn->Arguments.append(std::move(Slots[size_t(c)]));
+                fn->Call(out);
+                break;
+            }
+            }
+        }
+    }
+    TPSFiFo Unused;  // the queue of elements that read none
 
     // Reads one value's subtree from the queue as the record path would;
     // -1 for an element the batch does not know.
@@ -460,8 +526,21 @@ bool TPSEvaluator::BuildPlan()
             if (std::find(plan->Datasets.begin(), plan->Datasets.end(), d) == plan->Datasets.end())
                 plan->Datasets.push_back(d);
     plan->Values.resize(plan->Nodes.size());
+    plan->Slots.resize(plan->Nodes.size());
+    if (!plan->Nodes.empty())
+        plan->Sequence(0);
     m_plan = std::move(plan);
     return !m_plan->Nodes.empty();
+}
+
+bool TPSEvaluator::EvaluatePlan(TPSEvResult &result)
+{
+    if (!m_plan)
+        BuildPlan();
+    if (m_plan->Nodes.empty())
+        return false;
+    m_plan->Record(result);
+    return true;
 }
 
 bool TPSEvaluator::SeekAll(qint64 record)

@@ -3,6 +3,7 @@
 //   cubebench [--rows N] [--dims D] [--sums S] [--seed X] [--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset]
 //             [--wide-only]   (only B7, the text dimension of many members: for profiling it alone)
 //             [--g3-only]     (only the build and G3, group by all 8 dimensions: for larger row counts)
+//             [--build-only]  (only the builds B1 and B1d: for profiling the reading of a dataset)
 // Times are wall-clock on one core; builds report the best of N runs (default 3).
 #include "bench/cube/cubegen.h"
 #include "bench/figuras.h"
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     GenOptions o;
     QString csv, wideCsv;
-    bool quick = false, viaDataset = true, wideOnly = false, g3Only = false;
+    bool quick = false, viaDataset = true, wideOnly = false, g3Only = false, buildOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -206,9 +207,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--no-dataset")) viaDataset = false;
         else if (a == QLatin1String("--wide-only")) wideOnly = true;
         else if (a == QLatin1String("--g3-only")) g3Only = true, viaDataset = false;
+        else if (a == QLatin1String("--build-only")) buildOnly = true;
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only] [--g3-only]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only] [--g3-only] [--build-only]\n");
             return 2;
         }
     }
@@ -223,13 +225,13 @@ int main(int argc, char **argv)
     std::printf("source rows in memory: %.1f MB RSS\n", procStatusMb("VmRSS:"));
     if (!wideOnly) {
         auto cube = timeBuild(QStringLiteral("B1"), o, *rows);
-        if (!g3Only) {
+        if (!g3Only && !buildOnly) {
             timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
             timeGroup(QStringLiteral("G2"), *cube, {0});
         }
-        if (cube->DimensionCount() >= 8)
+        if (cube->DimensionCount() >= 8 && !buildOnly)
             timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
-        if (cube->DimensionCount() >= 5 && !g3Only)
+        if (cube->DimensionCount() >= 5 && !g3Only && !buildOnly)
             timePivot(*cube);
     }
     if (viaDataset && !wideOnly) {
@@ -247,7 +249,7 @@ int main(int argc, char **argv)
         }
     }
     rows.reset();
-    if (g3Only) {
+    if (g3Only || buildOnly) {
         print();
         return 0;
     }

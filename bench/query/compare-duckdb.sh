@@ -43,6 +43,6 @@ for id in record batch; do
             if (!n) exit
             x = median(a, n); y = median(b, n)
             printf "| %-6s | ours %8.1f ms | DuckDB %8.1f ms | ratio %5.2f | %s |\n", id, x, y, (y > 0 ? x / y : 0),
-                (id == "batch" ? "goal <=1.5" : "record path, no goal")
+                (id == "batch" ? "goal <=1.5" : "goal <=2")
         }' "$work/figures"
 done

@@ -110,6 +110,11 @@ public:
     QString decimalText(int row) const;  // exact text of a Decimal cell
     qint64 stampAt(int row) const;       // Date, Time, Stamp as ms stamp
     QByteArray blobAt(int row) const { return m_blob[size_t(row)]; }
+    // The stored values by row, for a reader that walks the whole column (check
+    // isNull() first): the store's own vector, nullptr for another store.
+    const qint32 *int32Values() const { return m_store == Store::Int32 ? m_i32.data() : nullptr; }
+    const qint64 *int64Values() const { return m_store == Store::Int64 ? m_i64.data() : nullptr; }
+    const double *floatValues() const { return m_store == Store::Float ? m_f64.data() : nullptr; }
 
     // Fast appends used by the loaders (no conversion checks).
     void appendInt(qint64 v);

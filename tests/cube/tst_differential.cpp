@@ -4,6 +4,7 @@
 #include "cube/xhdatasetsource.h"
 #include "cube/xhpivotcube.h"
 #include "platform/dataset/dataset.h"
+#include "tests/cube/cubetest.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,12 +14,27 @@
 using namespace ombrix::cube;
 using namespace ombrix::cube::bench;
 
+namespace {
+// The generated rows' dimensions and summaries in a cube over `src`, active.
+void buildGenerated(TPivotCube &cube, RowSource &src, const GenOptions &o)
+{
+    ombrix::cube::test::bindQuietly(cube, src);
+    for (const QString &d : dimensionNames(o))
+        QVERIFY(cube.SetFieldAsDimension(d, dgRow));
+    for (const QString &s : summaryNames(o))
+        QVERIFY(cube.SetFieldAsSummary(s));
+    cube.SetActive(true);
+    QVERIFY(cube.Active());
+}
+} // namespace
+
 class TstDifferential : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void cleanupTestCase();
     void memberCounts();
+    void sameCubeFromDataset();
     void groupedSumsAndCounts_data();
     void groupedSumsAndCounts();
     void textMembers_data();
@@ -39,17 +55,9 @@ void TstDifferential::initTestCase()
     m_opt.seed = 7;
     m_rows = generateRows(m_opt);
     m_cube = std::make_unique<TPivotCube>();
-    TPivotCubeOptions opt;
-    opt.ShowProgressBar = false;
-    m_cube->SetOptions(opt);
-    m_cube->SetDataSet(m_rows.get());
-    QVERIFY(m_cube->SyncDimensionMap());
-    for (const QString &d : dimensionNames(m_opt))
-        QVERIFY(m_cube->SetFieldAsDimension(d, dgRow));
-    for (const QString &s : summaryNames(m_opt))
-        QVERIFY(m_cube->SetFieldAsSummary(s));
-    m_cube->SetActive(true);
-    QVERIFY(m_cube->Active());
+    buildGenerated(*m_cube, *m_rows, m_opt);
+    if (QTest::currentTestFailed())
+        return;
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("diff"));
     m_db.setDatabaseName(QStringLiteral(":memory:"));
@@ -95,6 +103,33 @@ void TstDifferential::memberCounts()
         while (q.next())
             QCOMPARE(dim->MemberCaption(p++), q.value(0).toString());
     }
+}
+
+// The same rows read from a dataset of the result store (texts, integers and
+// numbers over many blocks of rows) give the same members and facts.
+void TstDifferential::sameCubeFromDataset()
+{
+    auto ds = toDataset(*m_rows);
+    DatasetRowSource src(*ds);
+    TPivotCube cube;
+    buildGenerated(cube, src, m_opt);
+    if (QTest::currentTestFailed())
+        return;
+    const TFactTable &a = *m_cube->FactTable(), &b = *cube.FactTable();
+    QCOMPARE(b.Count(), a.Count());
+    for (int d = 0; d < m_cube->DimensionCount(); ++d) {
+        const TDimension *da = m_cube->Dimensions(d), *db = cube.Dimensions(d);
+        QCOMPARE(db->MemberCount(), da->MemberCount());
+        for (int p = 0; p < da->MemberCount(); ++p)
+            QCOMPARE(db->MemberCaption(p), da->MemberCaption(p));
+        for (qint64 r = 0; r < a.Count(); ++r)
+            if (b.Member(r, d) != a.Member(r, d))
+                QFAIL(qPrintable(QStringLiteral("%1, row %2").arg(da->FieldName).arg(r)));
+    }
+    for (int s = 0; s < m_cube->SummaryCount(); ++s)
+        for (qint64 r = 0; r < a.Count(); ++r)
+            if (b.Value(r, s) != a.Value(r, s))
+                QFAIL(qPrintable(QStringLiteral("S%1, row %2").arg(s).arg(r)));
 }
 
 void TstDifferential::groupedSumsAndCounts_data()

@@ -1,5 +1,6 @@
-// Batch evaluation against the record path: the same values record for record
-// over a table of expressions, the evaluator's quirks included.
+// Record and batch evaluation against the walk of the compiled queue: the same
+// values record for record over a table of expressions, the evaluator's quirks
+// and its faults included.
 
 #include "evaltesthelp.h"
 #include "query/qvuexpre.h"
@@ -25,10 +26,17 @@ public:
         const QList<QVariant> bools = {true, false, QVariant(), true, false, true, false, true};
         for (int r = 0; r < 2100; ++r) {  // more than two batches
             const int k = r % 8;
-            cols[0].append(ints[k].isNull() ? ints[k] : QVariant(ints[k].toInt() + (k == 7 ? r : 0)));
-            cols[1].append(floats[k].isNull() ? floats[k] : QVariant(floats[k].toDouble() * (1 + r % 3)));
-            cols[2].append(texts[(k + r / 8) % 8]);
-            cols[3].append(bools[k]);
+            // Nulls as an invalid value and, every other time, typed as the SQL drivers give them.
+            const bool typed = r % 16 >= 8;
+            const auto orNull = [typed](const QVariant &v, QMetaType type) {
+                return !v.isNull() ? v : typed ? QVariant(type) : QVariant();
+            };
+            cols[0].append(orNull(ints[k].isNull() ? ints[k] : QVariant(ints[k].toInt() + (k == 7 ? r : 0)),
+                                  QMetaType::fromType<int>()));
+            cols[1].append(orNull(floats[k].isNull() ? floats[k] : QVariant(floats[k].toDouble() * (1 + r % 3)),
+                                  QMetaType::fromType<double>()));
+            cols[2].append(orNull(texts[(k + r / 8) % 8], QMetaType::fromType<QString>()));
+            cols[3].append(orNull(bools[k], QMetaType::fromType<bool>()));
         }
     }
     QString ComponentName() const override { return QStringLiteral("T"); }
@@ -120,16 +128,25 @@ private slots:
         QCOMPARE(bat.HasParseError(), rec.HasParseError());
         QCOMPARE(rec.HasParseError(), naoCompila(expression));
         const int n = t.Count();
-        QStringList expected;
-        QString expectedFault;
-        for (int i = 0; i < n && expectedFault.isEmpty(); ++i) {
-            t.row = i;
-            try {
-                expected << describe(rec.Evaluate());
-            } catch (const TPSEvFloatError &e) {
-                expectedFault = QStringLiteral("%1: %2").arg(i).arg(e.what());
+        // The walk gives the expected values, then the record path over the tree.
+        const auto recordByRecord = [&](bool walk, QStringList &values) {
+            QString fault;
+            TPSEvResult r;
+            for (int i = 0; i < n && fault.isEmpty(); ++i) {
+                t.row = i;
+                try {
+                    walk ? rec.EvaluateWalk(r) : rec.Evaluate(r);
+                    values << describe(r);
+                } catch (const TPSEvFloatError &e) {
+                    fault = QStringLiteral("%1: %2").arg(i).arg(e.what());
+                }
             }
-        }
+            return fault;
+        };
+        QStringList expected, records;
+        const QString expectedFault = recordByRecord(true, expected);
+        QCOMPARE(recordByRecord(false, records), expectedFault);
+        QCOMPARE(records, expected);
         std::vector<TPSEvResult> results;
         QString fault;
         try {

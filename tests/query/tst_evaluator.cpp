@@ -25,6 +25,8 @@ private slots:
     void readsRowsOfADatasetView();
     void recompileReplacesQueue();
     void longTextsAreCut();
+    void fieldValuesRead_data();
+    void fieldValuesRead();
 
 private:
     ombrix::TestResponder m_responder;
@@ -360,6 +362,54 @@ void TestEvaluator::longTextsAreCut()
     QCOMPARE(r.StringValue.size(), 255);
     ev.SetExpression(QStringLiteral("'") + QString(400, u'b') + QStringLiteral("'"));
     QCOMPARE(ev.Evaluate().StringValue.size(), 255);
+}
+
+void TestEvaluator::fieldValuesRead_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    const int i = int(TPSEvFieldType::Integer), f = int(TPSEvFieldType::Float), s = int(TPSEvFieldType::String);
+    const int b = int(TPSEvFieldType::Boolean), o = int(TPSEvFieldType::Other);
+    QTest::newRow("int") << i << QVariant(-7) << "I:-7";
+    QTest::newRow("int null") << i << QVariant() << "I:0";
+    QTest::newRow("int typed null") << i << QVariant(QMetaType::fromType<int>()) << "I:0";
+    QTest::newRow("int from 64 bits") << i << QVariant(qint64(42)) << "I:42";
+    QTest::newRow("int from double") << i << QVariant(2.7) << "I:3";
+    QTest::newRow("int from text") << i << QVariant(QStringLiteral("12")) << "I:12";
+    QTest::newRow("float") << f << QVariant(2.5) << "F:2.5";
+    QTest::newRow("float null") << f << QVariant() << "F:0";
+    QTest::newRow("float typed null") << f << QVariant(QMetaType::fromType<double>()) << "F:0";
+    QTest::newRow("float from int") << f << QVariant(3) << "F:3";
+    QTest::newRow("text") << s << QVariant(QStringLiteral("Conceição")) << "S:Conceição";
+    QTest::newRow("text null") << s << QVariant() << "S:";
+    QTest::newRow("text typed null") << s << QVariant(QMetaType::fromType<QString>()) << "S:";
+    QTest::newRow("text cut") << s << QVariant(QString(300, u'x')) << QStringLiteral("S:") + QString(255, u'x');
+    QTest::newRow("text from int") << s << QVariant(15) << "S:15";
+    QTest::newRow("boolean") << b << QVariant(true) << "B:true";
+    QTest::newRow("boolean typed null") << b << QVariant(QMetaType::fromType<bool>()) << "B:false";
+    QTest::newRow("other") << o << QVariant(qint64(1) << 40) << "E";
+}
+
+// A field's value as the evaluator takes it, by the field's type: nulls (invalid
+// or typed, as the SQL drivers give them), conversions and the cut of long texts.
+void TestEvaluator::fieldValuesRead()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    TPSEvResult r;
+    r.SetString(QStringLiteral("antes"));
+    TPSEvElementDataField::ReadValue(TPSEvFieldType(type), value, r);
+    QCOMPARE(describe(r), expected);
+    // Through an expression too, on the record path.
+    TPSEvRecord rec;
+    rec.AddField(QStringLiteral("C"), TPSEvFieldType(type), value);
+    TPSEvDatasetList list{&rec};
+    TPSEvaluator ev;
+    ev.Datasets = &list;
+    ev.SetExpression(QStringLiteral("C"));
+    QCOMPARE(describe(ev.Evaluate()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestEvaluator)
