@@ -101,10 +101,6 @@ public:
     double floatAt(int row) const;     // any numeric store; dates as their stamp
     QStringView textAt(int row) const; // Text store only
     qint64 unitsAt(int row) const { return m_i64[size_t(row)]; }  // Decimal (not text mode)
-    // The typed values of the Int32 and Float stores, one per row (a null row holds 0):
-    // for passes over many rows.
-    const std::vector<qint32> &int32Values() const { return m_i32; }
-    const std::vector<double> &floatValues() const { return m_f64; }
     bool decimalTextMode() const { return m_decText; }
     int scale() const { return m_scale; }
     QString decimalText(int row) const;  // exact text of a Decimal cell

@@ -1581,12 +1581,12 @@ QVariant Dataset::computeAggregate(const Aggregate &a) const
     if (sc && sc->store() != Column::Store::Text) {
         // a stored number: the kind is settled once, the rows are read in view order
         if (sc->store() == Column::Store::Int32) {
-            const std::vector<qint32> &v = sc->int32Values();
+            const qint32 *v = sc->int32Values();
             m_view.forEach([&](int row) {
                 if (!sc->isNull(row)) { ++count; isum += v[size_t(row)]; }
             });
         } else if (sc->store() == Column::Store::Float) {
-            const std::vector<double> &v = sc->floatValues();
+            const double *v = sc->floatValues();
             m_view.forEach([&](int row) {
                 if (!sc->isNull(row)) { ++count; dsum += v[size_t(row)]; }
             });
