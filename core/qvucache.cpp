@@ -467,7 +467,7 @@ void TCacheMetadados::AbraTabelasLocais()
             v.first->open();
         }
     }
-    for (LocalTable *t : {m.Cache.tb_TodosCampos, m.Cache.tb_PropriedadeColuna, m.Cache.tb_OrdemDestino}) {
+    for (LocalTable *t : m.Cache.TabelasColunas()) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
@@ -475,8 +475,6 @@ void TCacheMetadados::AbraTabelasLocais()
     }
     if (m.Cache.tb_TodosCampos->exists())
         m.Cache.tb_TodosCampos->open();
-    for (LocalTable *t : {m.Cache.tb_OrdemOrigem, m.Cache.tb_GrupoOrigem, m.Cache.tb_GrupoDestino, m.Cache.tb_ABCOrigem, m.Cache.tb_ABCDestino})
-        t->close();
 }
 
 void TCacheMetadados::PrepareTabelaColunas()

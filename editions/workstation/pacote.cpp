@@ -75,7 +75,7 @@ void restaureColunas(TdmLogoAppForm &dm, const Dataset &Origem)
         QString pasta = dm.Cache.tb_Tabelas ? dm.Cache.tb_Tabelas->databaseName() : QString();
         if (pasta.isEmpty())
             pasta = ombrix::paths::privateTempDir();
-        for (LocalTable *x : {dm.Cache.tb_TodosCampos, dm.Cache.tb_PropriedadeColuna, dm.Cache.tb_OrdemDestino}) {
+        for (LocalTable *x : dm.Cache.TabelasColunas()) {
             x->close();
             x->setDatabaseName(pasta);
             x->setTableName(QStringLiteral("OX_COL"));

@@ -851,8 +851,7 @@ private slots:
     void paginasSemComponentesPublicos()
     {
         static const QStringList restantes{
-            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaAbreFormato"),
-            QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"), QStringLiteral("TPaginaABC")};
+            QStringLiteral("TPaginaGrid"), QStringLiteral("TPaginaDecisor"), QStringLiteral("TPaginaAbreFormato")};
         const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
         const QSet<QString> paginas = classesDePagina(cabecalhos);
         QStringList erros;
