@@ -469,7 +469,7 @@ void TCacheMetadados::AbraTabelasLocais()
             v.first->open();
         }
     }
-    for (LocalTable *t : {m_tabelas.tb_TodosCampos, m_tabelas.tb_PropriedadeColuna, m_tabelas.tb_OrdemDestino}) {
+    for (LocalTable *t : m_tabelas.TabelasColunas()) {
         t->close();
         t->setDatabaseName(pasta);
         t->setTableName(QStringLiteral("OX_COL"));
@@ -477,8 +477,6 @@ void TCacheMetadados::AbraTabelasLocais()
     }
     if (m_tabelas.tb_TodosCampos->exists())
         m_tabelas.tb_TodosCampos->open();
-    for (LocalTable *t : {m_tabelas.tb_OrdemOrigem, m_tabelas.tb_GrupoOrigem, m_tabelas.tb_GrupoDestino, m_tabelas.tb_ABCOrigem, m_tabelas.tb_ABCDestino})
-        t->close();
 }
 
 void TCacheMetadados::PrepareTabelaColunas()

@@ -36,18 +36,10 @@ TTabelasCache::TTabelasCache(const TDadosSessao &Sessao, QObject *parent) : QObj
 {
     setObjectName(QStringLiteral("Cache"));
     tb_TodosCampos = tabela(QStringLiteral("tb_TodosCampos"));
-    tb_OrdemOrigem = tabela(QStringLiteral("tb_OrdemOrigem"), QStringLiteral("ORDEM = 0 and VIRTUAL <> 'T'"));
-    tb_OrdemDestino = tabela(QStringLiteral("tb_OrdemDestino"), QStringLiteral("ORDEM > 0 and VIRTUAL <> 'T'"));
-    tb_GrupoOrigem = tabela(QStringLiteral("tb_GrupoOrigem"), QStringLiteral("SINTEZE = 0 and VIRTUAL <> 'T'"));
-    tb_GrupoDestino = tabela(QStringLiteral("tb_GrupoDestino"), QStringLiteral("SINTEZE > 0 and VIRTUAL <> 'T'"));
-    tb_ABCOrigem = tabela(QStringLiteral("tb_ABCOrigem"), QStringLiteral("ABC = 0 and TOTAL = 'N' and VIRTUAL <> 'T'"));
-    tb_ABCDestino = tabela(QStringLiteral("tb_ABCDestino"), QStringLiteral("ABC > 0 and VIRTUAL <> 'T'"));
     tb_PropriedadeColuna = tabela(QStringLiteral("tb_PropriedadeColuna"));
     ds_PropriedadeColuna = new DatasetModel(tb_PropriedadeColuna, this);
     ds_PropriedadeColuna->setObjectName(QStringLiteral("ds_PropriedadeColuna"));
-    for (LocalTable *t : {tb_TodosCampos, tb_OrdemOrigem, tb_OrdemDestino, tb_GrupoOrigem, tb_GrupoDestino,
-                          tb_ABCOrigem, tb_ABCDestino})
-        t->afterPost = [this](LocalTable &) { tb_OrdemOrigemAfterPost(); };
+    tb_TodosCampos->afterPost = [this](LocalTable &) { tb_OrdemOrigemAfterPost(); };
     tb_TodosCampos->beforePost = [this](LocalTable &t) { return tb_TodosCamposBeforePost(t); };
     tb_PropriedadeColuna->beforePost = [this](LocalTable &t) { return tb_PropriedadeColunaBeforePost(t); };
 
@@ -66,8 +58,7 @@ TTabelasCache::TTabelasCache(const TDadosSessao &Sessao, QObject *parent) : QObj
 
 QList<LocalTable *> TTabelasCache::TabelasColunas() const
 {
-    return {tb_TodosCampos, tb_OrdemOrigem, tb_OrdemDestino, tb_GrupoOrigem,
-            tb_GrupoDestino, tb_ABCOrigem, tb_ABCDestino, tb_PropriedadeColuna};
+    return {tb_TodosCampos, tb_PropriedadeColuna};
 }
 
 void TTabelasCache::tb_OrdemOrigemAfterPost()
@@ -75,18 +66,6 @@ void TTabelasCache::tb_OrdemOrigemAfterPost()
     for (LocalTable *t : TabelasColunas())
         if (t->isActive())
             t->refresh();
-    auto temLinhas = [](LocalTable *t) { return t->isActive() && t->recordCount() > 0; };
-    auto par = [this, &temLinhas](const char *inclui, LocalTable *origem, const char *exclui, LocalTable *destino) {
-        const QString i = QString::fromLatin1(inclui), e = QString::fromLatin1(exclui);
-        emit HabiliteBotao(i + QStringLiteral("Um"), temLinhas(origem));
-        emit HabiliteBotao(i + QStringLiteral("Todos"), temLinhas(origem));
-        emit HabiliteBotao(e + QStringLiteral("Um"), temLinhas(destino));
-        emit HabiliteBotao(e + QStringLiteral("Todos"), temLinhas(destino));
-    };
-    par("OrdInclui", tb_OrdemOrigem, "OrdExclui", tb_OrdemDestino);
-    par("GrpInclui", tb_GrupoOrigem, "GrpExclui", tb_GrupoDestino);
-    if (ColunasABC)
-        par("ABCInclui", tb_ABCOrigem, "ABCExclui", tb_ABCDestino);
 }
 
 bool TTabelasCache::tb_TodosCamposBeforePost(LocalTable &DataSet)

@@ -1,7 +1,6 @@
 #pragma once
 // The local tables of the metadata cache (dictionary, layouts, groups, domains, value
-// lists, identification), the column work table OX_COL with its filtered views and their
-// handlers, and the local-store helpers the cache uses (local queries, batch move, a
+// lists, identification), the column work table OX_COL and its handlers, and the local-store helpers the cache uses (local queries, batch move, a
 // scratch table). Their folders are set by the cache (core/qvucache.h). Every component
 // carries its name as objectName.
 #include "platform/dataset/batchmove.h"
@@ -31,13 +30,12 @@ public:
     explicit TTabelasCache(const TDadosSessao &Sessao, QObject *parent = nullptr);
 
     // --- Column work table OX_COL ----------------------------------------------------------
-    ombrix::dataset::LocalTable *tb_TodosCampos, *tb_OrdemOrigem, *tb_OrdemDestino, *tb_GrupoOrigem,
-        *tb_GrupoDestino, *tb_ABCOrigem, *tb_ABCDestino, *tb_PropriedadeColuna;
+    // All rows, and the rows with their display properties. The order, synthesis and ABC
+    // lists are read from the rows by the query's model (query/qvuordem.h).
+    ombrix::dataset::LocalTable *tb_TodosCampos, *tb_PropriedadeColuna;
     ombrix::dataset::DatasetModel *ds_PropriedadeColuna;
-    // The eight tables of OX_COL, tb_TodosCampos first.
+    // The two tables of OX_COL, tb_TodosCampos first.
     QList<ombrix::dataset::LocalTable *> TabelasColunas() const;
-    // The ABC page offers columns: its move buttons follow the views too.
-    bool ColunasABC = false;
 
     // --- Metadata cache ----------------------------------------------------------------------
     ombrix::dataset::LocalTable *tb_Tabelas, *tb_Relaciona, *tb_LayOut, *tb_Grupos, *tb_Dominios,
@@ -56,14 +54,10 @@ public:
     ombrix::dataset::LocalTable *tb_BatchMove;
 
     // --- Handlers ------------------------------------------------------------------------------
+    // After a post of a table of OX_COL: the other one reads the rows anew.
     void tb_OrdemOrigemAfterPost();
     bool tb_TodosCamposBeforePost(ombrix::dataset::LocalTable &DataSet);
     bool tb_PropriedadeColunaBeforePost(ombrix::dataset::LocalTable &DataSet);
-
-signals:
-    // A move button of the order, synthesis or ABC page ("OrdIncluiUm", "GrpExcluiTodos",
-    // ...) is enabled or disabled as its view has rows or not.
-    void HabiliteBotao(const QString &Botao, bool Habilitado);
 
 private:
     ombrix::dataset::LocalTable *tabela(const QString &Nome, const QString &Filtro = {});

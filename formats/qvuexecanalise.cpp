@@ -39,7 +39,7 @@ using ombrix::query::TColunasVirtuais;
 
 struct TTabelaColunasExecucao::Dados {
     QTemporaryDir pasta{ombrix::paths::privateTempDir() + QStringLiteral("/ox_col_XXXXXX")};
-    std::vector<std::unique_ptr<LocalTable>> tabelas;
+    LocalTable todos;
 };
 
 TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
@@ -50,41 +50,15 @@ TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
     TConsultaLocal local(pasta);
     local.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(QStringLiteral("OX_COL")));
     TCacheMetadados::CrieIndicesColunas(local, QStringLiteral("OX_COL"));
-    // The views of the lists, filtered as the data module's.
-    const QList<QString> filtros = {QString(),
-                                    QStringLiteral("ORDEM = 0 and VIRTUAL <> 'T'"),
-                                    QStringLiteral("ORDEM > 0 and VIRTUAL <> 'T'"),
-                                    QStringLiteral("SINTEZE = 0 and VIRTUAL <> 'T'"),
-                                    QStringLiteral("SINTEZE > 0 and VIRTUAL <> 'T'"),
-                                    QStringLiteral("ABC = 0 and TOTAL = 'N' and VIRTUAL <> 'T'"),
-                                    QStringLiteral("ABC > 0 and VIRTUAL <> 'T'")};
-    for (const QString &f : filtros) {
-        auto t = std::make_unique<LocalTable>();
-        t->setDatabaseName(pasta);
-        t->setTableName(QStringLiteral("OX_COL"));
-        if (!f.isEmpty()) {
-            t->setFilterText(f);
-            t->setFiltered(true);
-        }
-        m->tabelas.push_back(std::move(t));
-    }
-    Dados *d = m.get();
-    for (auto &t : m->tabelas)
-        t->afterPost = [d](LocalTable &) {
-            for (auto &x : d->tabelas)
-                if (x->isActive())
-                    x->refresh();
-        };
-    auto &t = m->tabelas;
-    m_tabelas = {t[0].get(), t[1].get(), t[2].get(), t[3].get(), t[4].get(), t[5].get(), t[6].get()};
-    t[0]->open();
+    LocalTable &t = m->todos;
+    t.setDatabaseName(pasta);
+    t.setTableName(QStringLiteral("OX_COL"));
+    t.afterPost = [](LocalTable &x) { x.refresh(); };
+    m_tabelas = {&t};
+    t.open();
 }
 
-TTabelaColunasExecucao::~TTabelaColunasExecucao()
-{
-    for (auto &t : m->tabelas)
-        t->close();
-}
+TTabelaColunasExecucao::~TTabelaColunasExecucao() { m->todos.close(); }
 
 // ---- the run --------------------------------------------------------------------------------
 
@@ -183,19 +157,6 @@ void corrijaValoresComPontoEVirgula(TFonteConsulta &Fonte, const TDocumentoAnali
     }
 }
 
-// Position, in a view of the list, of the work-table row of a field; -1 when none.
-int posicaoNaVisao(LocalTable &Visao, const QString &CodTab, const QString &Campo)
-{
-    Visao.refresh();
-    for (int p = 0; p < Visao.recordCount(); ++p) {
-        const int r = Visao.rowAt(p);
-        if (Visao.value(r, QStringLiteral("CODTAB")).toString().trimmed().compare(CodTab, Qt::CaseInsensitive) == 0
-            && Visao.value(r, QStringLiteral("NOMCPO")).toString().trimmed().compare(Campo, Qt::CaseInsensitive) == 0)
-            return p;
-    }
-    return -1;
-}
-
 // The saved list rows in their saved order, put into the list of the work table.
 void devolvaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const std::optional<QList<TColunaListaAnalise>> &Salva)
 {
@@ -208,14 +169,14 @@ void devolvaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const std::optional
     for (const TColunaListaAnalise &l : linhas) {
         const QString codTab = l.Nome.section(QLatin1Char('.'), 0, 0).trimmed();
         const QString campo = l.Nome.section(QLatin1Char('.'), 1).trimmed();
-        const int origem = posicaoNaVisao(*Ordem.Visao(Lista, false), codTab, campo);
+        const int origem = Ordem.Posicao(Lista, false, codTab, campo);
         if (origem < 0) {
             log(QStringLiteral("coluna da lista ignorada: ") + l.Nome);
             continue;
         }
         Ordem.MovaLinhas(Lista, true, {origem});
         if (Lista == TListaColuna::Ordem && l.Direcao.startsWith(QLatin1Char('D'), Qt::CaseInsensitive))
-            Ordem.DefineDirecao(posicaoNaVisao(*Ordem.Visao(Lista, true), codTab, campo), QStringLiteral("DESC"));
+            Ordem.DefineDirecao(Ordem.Posicao(Lista, true, codTab, campo), QStringLiteral("DESC"));
     }
 }
 
@@ -499,12 +460,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
-    LocalTable &ordemDestino = *ordem.Tabelas.OrdemDestino;
-    if (!ordemDestino.isActive())
-        ordemDestino.open();
-    ordemDestino.refresh();
-    const ombrix::dataset::DatasetRows linhasOrdem(ordemDestino);
-    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, &linhasOrdem))
+    const auto linhasOrdem = ordem.LinhasOrdem();
+    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
         r.NiveisTotal << n.first;
     r.NiveisTotal << QStringLiteral("Não Totalizar");
     r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;

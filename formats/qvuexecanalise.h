@@ -37,8 +37,7 @@ class TColunasVirtuais;
 struct TFieldVirtual;
 }
 
-// The column work table OX_COL of one run and its six views, in a folder of its own that
-// goes with it.
+// The column work table OX_COL of one run, in a folder of its own that goes with it.
 class TTabelaColunasExecucao
 {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The ABC page (FichaABC): the columns to classify, the bands, what to show (the help
 // strip above the page says how). Its panel sits in a holder panel and can be moved
-// elsewhere as it is.
+// elsewhere as it is; the page keeps its widgets to itself (they are found by name).
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuordem.h"
 
@@ -21,16 +21,6 @@ class TPaginaABC : public TPaginaWidget
 public:
     TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
-    QWidget *PanelABCPai = nullptr, *PanelABC = nullptr;
-    TPainelListas *Listas = nullptr;
-    QComboBox *cb_AnalisarABC = nullptr;
-    QGroupBox *gp_Faixa = nullptr, *gp_Apresentar = nullptr, *pn_Ranking = nullptr;
-    QDoubleSpinBox *ed_ABC_A = nullptr, *ed_ABC_B = nullptr, *ed_ABC_C = nullptr;
-    QCheckBox *ck_OrdemABC = nullptr;
-    QCheckBox *ck_FiltroA = nullptr, *ck_FiltroB = nullptr, *ck_FiltroC = nullptr;
-    QComboBox *cb_Ranking = nullptr;
-    QSpinBox *ed_Ranking = nullptr;
-
     // The statement of the query once the checks passed: the page to show next, or none to
     // stay. By default running is not available in this version, which is said.
     std::function<std::optional<TIdPagina>()> ConsultaFinal;
@@ -41,6 +31,15 @@ public:
 
 private:
     void atualiza();
+    QWidget *PanelABCPai = nullptr, *PanelABC = nullptr;
+    TPainelListas *Listas = nullptr;
+    QComboBox *cb_AnalisarABC = nullptr;
+    QGroupBox *gp_Faixa = nullptr, *gp_Apresentar = nullptr, *pn_Ranking = nullptr;
+    QDoubleSpinBox *ed_ABC_A = nullptr, *ed_ABC_B = nullptr, *ed_ABC_C = nullptr;
+    QCheckBox *ck_OrdemABC = nullptr;
+    QCheckBox *ck_FiltroA = nullptr, *ck_FiltroB = nullptr, *ck_FiltroC = nullptr;
+    QComboBox *cb_Ranking = nullptr;
+    QSpinBox *ed_Ranking = nullptr;
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
 };

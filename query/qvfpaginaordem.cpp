@@ -14,16 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using ombrix::dataset::LocalTable;
-
 namespace {
 const QString kCrescente = QStringLiteral("Crescente");
 const QString kDecrescente = QStringLiteral("Decrescente");
 
-QString campoDaColuna(int Coluna)
+const QString &textoDaColuna(const TLinhaColuna &l, int Coluna)
 {
-    static const char *const campos[] = {"NOMTAB", "CAPTION", "ORDERBY"};
-    return QString::fromLatin1(campos[Coluna]);
+    return Coluna == 0 ? l.NOMTAB : Coluna == 1 ? l.CAPTION : l.ORDERBY;
 }
 
 
@@ -57,29 +54,29 @@ QComboBox *ComboComRotulo(QWidget *Pai, QLayout *Layout, const QString &Nome, co
     return c;
 }
 
-// ---- the model of a view ---------------------------------------------------------------------
+// ---- the model of a side of a list -------------------------------------------------------------
 
-TModeloVisaoColunas::TModeloVisaoColunas(TOrdemConsulta &Ordem, LocalTable *Visao, bool ComDirecao, QObject *parent)
-    : QAbstractTableModel(parent), m_ordem(Ordem), m_visao(Visao), m_comDirecao(ComDirecao)
+TModeloListaColunas::TModeloListaColunas(TOrdemConsulta &Ordem, TListaColuna Lista, bool Destino, bool ComDirecao,
+                                         QObject *parent)
+    : QAbstractTableModel(parent), m_ordem(Ordem), m_lista(Lista), m_destino(Destino), m_comDirecao(ComDirecao)
 {
 }
 
-int TModeloVisaoColunas::rowCount(const QModelIndex &parent) const
+int TModeloListaColunas::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_visao || !m_visao->isActive() ? 0 : m_visao->recordCount();
+    return parent.isValid() ? 0 : int(m_linhas.size());
 }
 
-int TModeloVisaoColunas::columnCount(const QModelIndex &parent) const
+int TModeloListaColunas::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : (m_comDirecao ? 3 : 2);
 }
 
-QVariant TModeloVisaoColunas::data(const QModelIndex &Indice, int Papel) const
+QVariant TModeloListaColunas::data(const QModelIndex &Indice, int Papel) const
 {
     if (!Indice.isValid() || Indice.row() >= rowCount())
         return {};
-    const QString texto =
-        m_visao->value(m_visao->rowAt(Indice.row()), campoDaColuna(Indice.column())).toString().trimmed();
+    const QString &texto = textoDaColuna(m_linhas.at(Indice.row()), Indice.column());
     if (Papel == Qt::DisplayRole || Papel == Qt::EditRole) {
         if (Indice.column() == 2)
             return Papel == Qt::EditRole ? texto : (texto == QLatin1String("DESC") ? kDecrescente : kCrescente);
@@ -90,7 +87,7 @@ QVariant TModeloVisaoColunas::data(const QModelIndex &Indice, int Papel) const
     return {};
 }
 
-QVariant TModeloVisaoColunas::headerData(int Secao, Qt::Orientation Orientacao, int Papel) const
+QVariant TModeloListaColunas::headerData(int Secao, Qt::Orientation Orientacao, int Papel) const
 {
     if (Orientacao != Qt::Horizontal || Papel != Qt::DisplayRole)
         return {};
@@ -98,7 +95,7 @@ QVariant TModeloVisaoColunas::headerData(int Secao, Qt::Orientation Orientacao, 
     return Secao >= 0 && Secao < 3 ? QString::fromUtf8(titulos[Secao]) : QVariant();
 }
 
-Qt::ItemFlags TModeloVisaoColunas::flags(const QModelIndex &Indice) const
+Qt::ItemFlags TModeloListaColunas::flags(const QModelIndex &Indice) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(Indice);
     if (Indice.column() == 2)
@@ -106,7 +103,7 @@ Qt::ItemFlags TModeloVisaoColunas::flags(const QModelIndex &Indice) const
     return f;
 }
 
-bool TModeloVisaoColunas::setData(const QModelIndex &Indice, const QVariant &Valor, int Papel)
+bool TModeloListaColunas::setData(const QModelIndex &Indice, const QVariant &Valor, int Papel)
 {
     if (Papel != Qt::EditRole || Indice.column() != 2)
         return false;
@@ -114,9 +111,10 @@ bool TModeloVisaoColunas::setData(const QModelIndex &Indice, const QVariant &Val
     return true;
 }
 
-void TModeloVisaoColunas::Recarrega()
+void TModeloListaColunas::Recarrega()
 {
     beginResetModel();
+    m_linhas = m_ordem.Lista(m_lista, m_destino);
     endResetModel();
 }
 
@@ -174,8 +172,8 @@ TPainelListas::TPainelListas(TOrdemConsulta &Ordem, TListaColuna Lista, const QS
     : QWidget(parent), m_ordem(Ordem), m_lista(Lista)
 {
     setObjectName(Prefixo + QStringLiteral("Listas"));
-    m_origem = new TModeloVisaoColunas(Ordem, Ordem.Visao(Lista, false), false, this);
-    m_destino = new TModeloVisaoColunas(Ordem, Ordem.Visao(Lista, true), ComDirecao, this);
+    m_origem = new TModeloListaColunas(Ordem, Lista, false, false, this);
+    m_destino = new TModeloListaColunas(Ordem, Lista, true, ComDirecao, this);
     GridOrigem = new TGradeColunas(this);
     GridOrigem->setObjectName(Prefixo + QStringLiteral("GridOrigem"));
     GridOrigem->setModel(m_origem);

@@ -1,9 +1,10 @@
 #pragma once
 // The order and synthesis pages of the query wizard (FichaOrder, FichaGroup): the
 // columns of the result chosen for the order of the rows and for the grouping. Each page
-// shows a pair of grids over the views of the column work table (available, selected)
-// with the move buttons between them (TPainelListas, also used by the ABC page). The
-// panels sit in a holder panel of their page and can be moved elsewhere as they are.
+// shows a pair of grids over the two sides of a list of the query's model (available,
+// selected) with the move buttons between them (TPainelListas, also used by the ABC
+// page). The panels sit in a holder panel of their page and can be moved elsewhere as
+// they are; the pages keep their widgets to themselves (they are found by name).
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuordem.h"
 
@@ -23,14 +24,14 @@ QWidget *PainelEmPai(QWidget *Pagina, const QString &NomePai, const QString &Nom
 // A combo named Nome with its label before it, as one line of Layout (a box layout).
 QComboBox *ComboComRotulo(QWidget *Pai, QLayout *Layout, const QString &Nome, const QString &Rotulo);
 
-// A view of OX_COL as the grids show it: "Origem" (NOMTAB), "Campo" (CAPTION) and, for
+// A side of a list as the grids show it: "Origem" (NOMTAB), "Campo" (CAPTION) and, for
 // the order's selected columns, "Ordenação" (ORDERBY, the only editable cell). An empty
-// origin cell of a view with rows is hatched.
-class TModeloVisaoColunas : public QAbstractTableModel
+// origin cell is hatched. The rows are the side as it was at the last Recarrega.
+class TModeloListaColunas : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    TModeloVisaoColunas(TOrdemConsulta &Ordem, ombrix::dataset::LocalTable *Visao, bool ComDirecao,
+    TModeloListaColunas(TOrdemConsulta &Ordem, TListaColuna Lista, bool Destino, bool ComDirecao,
                         QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -38,12 +39,14 @@ public:
     QVariant headerData(int Secao, Qt::Orientation Orientacao, int Papel) const override;
     Qt::ItemFlags flags(const QModelIndex &Indice) const override;
     bool setData(const QModelIndex &Indice, const QVariant &Valor, int Papel) override;
+    // The side read anew from the model.
     void Recarrega();
 
 private:
     TOrdemConsulta &m_ordem;
-    ombrix::dataset::LocalTable *m_visao;
-    bool m_comDirecao;
+    TListaColuna m_lista;
+    bool m_destino, m_comDirecao;
+    QList<TLinhaColuna> m_linhas;
 };
 
 // The direction cell: "Crescente" (ASC) or "Decrescente" (DESC).
@@ -93,13 +96,13 @@ public:
     void IncluiTodosClick();
     void ExcluiUmClick();
     void ExcluiTodosClick();
-    // The grids and buttons as the views are.
+    // The grids and buttons as the list is.
     void Atualiza();
 
 private:
     TOrdemConsulta &m_ordem;
     TListaColuna m_lista;
-    TModeloVisaoColunas *m_origem, *m_destino;
+    TModeloListaColunas *m_origem, *m_destino;
 };
 
 class TPaginaOrdem : public TPaginaWidget
@@ -108,16 +111,15 @@ class TPaginaOrdem : public TPaginaWidget
 public:
     TPaginaOrdem(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
+    void Entra(TIdPagina De) override;
+
+private:
+    void atualiza();
     QWidget *PanelOrdemPai = nullptr, *PanelOrdem = nullptr, *pnRodapeOrdem = nullptr;
     TPainelListas *Listas = nullptr;
     QComboBox *cb_InicioBusca = nullptr;
     QCheckBox *ck_Regra = nullptr;
     QComboBox *cb_ApresentarQuebra = nullptr;
-
-    void Entra(TIdPagina De) override;
-
-private:
-    void atualiza();
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
 };
@@ -129,15 +131,14 @@ class TPaginaSintese : public TPaginaWidget
 public:
     TPaginaSintese(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
-    QWidget *PanelSintesePai = nullptr, *PanelSintese = nullptr;
-    TPainelListas *Listas = nullptr;
-    QComboBox *cb_MostraProporcao = nullptr;
-    TMaisComboBox *cb_Contadores = nullptr;
-
     void Entra(TIdPagina De) override;
 
 private:
     void atualiza();
+    QWidget *PanelSintesePai = nullptr, *PanelSintese = nullptr;
+    TPainelListas *Listas = nullptr;
+    QComboBox *cb_MostraProporcao = nullptr;
+    TMaisComboBox *cb_Contadores = nullptr;
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
 };

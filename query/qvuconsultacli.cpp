@@ -43,27 +43,14 @@ bool mesmoCampo(const TOpcoesConsultaCli::Campo &c, const QString &CodTab, const
     return c.CodTab.compare(CodTab, Qt::CaseInsensitive) == 0 && c.NomCpo.compare(NomCpo, Qt::CaseInsensitive) == 0;
 }
 
-// Position in the view of the list of the OX_COL row of the field; -1 when none.
-int posicaoNaVisao(LocalTable &Visao, const TOpcoesConsultaCli::Campo &c)
-{
-    Visao.refresh();
-    for (int p = 0; p < Visao.recordCount(); ++p) {
-        const int r = Visao.rowAt(p);
-        if (mesmoCampo(c, Visao.value(r, QStringLiteral("CODTAB")).toString().trimmed(),
-                       Visao.value(r, QStringLiteral("NOMCPO")).toString().trimmed()))
-            return p;
-    }
-    return -1;
-}
-
-// Moves the field's row into the list; answers its position in the list's destination view.
+// Moves the field's row into the list; answers its position in the list's selected side.
 int incluaNaLista(TOrdemConsulta &Ordem, TListaColuna Lista, const TOpcoesConsultaCli::Campo &c, const QString &Nome)
 {
-    const int origem = posicaoNaVisao(*Ordem.Visao(Lista, false), c);
+    const int origem = Ordem.Posicao(Lista, false, c.CodTab, c.NomCpo);
     if (origem < 0)
         throw Erro(QStringLiteral("O campo %1 não pode entrar na lista de %2.").arg(nomeCampo(c), Nome));
     Ordem.MovaLinhas(Lista, true, {origem});
-    return posicaoNaVisao(*Ordem.Visao(Lista, true), c);
+    return Ordem.Posicao(Lista, true, c.CodTab, c.NomCpo);
 }
 
 // A decimal text ("-12.345", "17000") at Escala decimals, rounded half away from zero.

@@ -41,14 +41,43 @@ QString texto(const ombrix::dataset::Dataset &d, int Linha, const QString &Campo
     return d.value(Linha, Campo).toString().trimmed();
 }
 
+int posicaoNaLista(const TLinhaColuna &l, TListaColuna Lista)
+{
+    switch (Lista) {
+    case TListaColuna::Ordem:
+        return l.ORDEM;
+    case TListaColuna::Sintese:
+        return l.SINTEZE;
+    case TListaColuna::ABC:
+        break;
+    }
+    return l.ABC;
+}
+
+// Whether a row is on a side of a list.
+bool noLado(const TLinhaColuna &l, TListaColuna Lista, bool Destino)
+{
+    if (l.VIRTUAL == QLatin1String("T"))
+        return false;
+    const int p = posicaoNaLista(l, Lista);
+    if (Destino)
+        return p > 0;
+    return p == 0 && (Lista != TListaColuna::ABC || l.TOTAL == QLatin1String("N"));
+}
+
+// The selected side in its positions' order.
+QList<TLinhaColuna> porPosicao(QList<TLinhaColuna> Linhas, TListaColuna Lista)
+{
+    std::stable_sort(Linhas.begin(), Linhas.end(), [Lista](const TLinhaColuna &a, const TLinhaColuna &b) {
+        return posicaoNaLista(a, Lista) < posicaoNaLista(b, Lista);
+    });
+    return Linhas;
+}
+
 void log(const QString &Passo) { GravaLog(QStringLiteral("FimEscolhaFiltros - ") + Passo); }
 } // namespace
 
-TTabelasColunas TTabelasColunas::DoCache(const TTabelasCache &m)
-{
-    return {m.tb_TodosCampos, m.tb_OrdemOrigem, m.tb_OrdemDestino, m.tb_GrupoOrigem,
-            m.tb_GrupoDestino, m.tb_ABCOrigem, m.tb_ABCDestino};
-}
+TTabelasColunas TTabelasColunas::DoCache(const TTabelasCache &m) { return {m.tb_TodosCampos}; }
 
 TOrdemConsulta::TOrdemConsulta(QObject *parent) : QObject(parent) {}
 
@@ -188,48 +217,53 @@ void TOrdemConsulta::LimpeGridOrder()
     if (!t.isActive())
         t.open();
     t.execSql(QStringLiteral("DELETE FROM \"%1\"").arg(t.baseName()));
-    for (LocalTable *v : {Tabelas.OrdemOrigem, Tabelas.OrdemDestino, Tabelas.GrupoOrigem, Tabelas.GrupoDestino,
-                          Tabelas.ABCOrigem, Tabelas.ABCDestino})
-        if (v && v->isActive())
-            v->refresh();
     ItensAnalisarABC.clear();
     IndiceAnalisarABC = -1;
     ProximaOrdem = ProximaSintese = ProximoABC = 1;
     emit ListasMudaram();
 }
 
-int TOrdemConsulta::TamanhoLista(TListaColuna Lista) const
+QList<TLinhaColuna> TOrdemConsulta::Lista(TListaColuna Lista, bool Destino) const
 {
+    QList<TLinhaColuna> linhas;
     if (!Tabelas.Todos || !Tabelas.Todos->isActive())
-        return 0;
+        return linhas;
     const LocalTable &t = *Tabelas.Todos;
-    const QString pos = camposLista(Lista).Posicao;
-    int n = 0;
     for (int r = 0; r < t.rowCount(); ++r)
-        if (t.value(r, pos).toInt() > 0 && texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("T"))
-            ++n;
-    return n;
+        if (TLinhaColuna l = LinhaColuna(t, r); noLado(l, Lista, Destino))
+            linhas << std::move(l);
+    return linhas;
 }
+
+int TOrdemConsulta::Posicao(TListaColuna Lista, bool Destino, const QString &CodTab, const QString &NomCpo) const
+{
+    const QList<TLinhaColuna> linhas = this->Lista(Lista, Destino);
+    for (int p = 0; p < linhas.size(); ++p)
+        if (linhas[p].CODTAB.compare(CodTab, Qt::CaseInsensitive) == 0
+            && linhas[p].NOMCPO.compare(NomCpo, Qt::CaseInsensitive) == 0)
+            return p;
+    return -1;
+}
+
+int TOrdemConsulta::TamanhoLista(TListaColuna Lista) const { return int(this->Lista(Lista, true).size()); }
 
 QList<QPair<QString, QString>> TOrdemConsulta::ColunasDaLista(TListaColuna Lista) const
 {
-    QList<std::tuple<int, QString, QString>> linhas;
-    if (!Tabelas.Todos || !Tabelas.Todos->isActive())
-        return {};
-    const LocalTable &t = *Tabelas.Todos;
-    const QString pos = camposLista(Lista).Posicao;
-    for (int r = 0; r < t.rowCount(); ++r) {
-        const int p = t.value(r, pos).toInt();
-        if (p > 0 && texto(t, r, QStringLiteral("VIRTUAL")) != QLatin1String("T"))
-            linhas << std::tuple{p, texto(t, r, QStringLiteral("CODTAB")) + QLatin1Char('.')
-                                        + texto(t, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0),
-                                 texto(t, r, QStringLiteral("ORDERBY"))};
-    }
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
     QList<QPair<QString, QString>> r;
-    for (const auto &[p, nome, direcao] : linhas)
-        r << qMakePair(nome, direcao);
+    for (const TLinhaColuna &l : porPosicao(this->Lista(Lista, true), Lista))
+        r << qMakePair(l.CODTAB + QLatin1Char('.') + l.CAMPO.section(QLatin1Char(';'), 0, 0), l.ORDERBY);
+    return r;
+}
+
+std::unique_ptr<ombrix::dataset::MemoryRows> TOrdemConsulta::LinhasOrdem() const
+{
+    using namespace ombrix::dataset;
+    auto r = std::make_unique<MemoryRows>();
+    r->addField(Field(QStringLiteral("ID"), FieldKind::Integer));
+    r->addField(Field(QStringLiteral("CAPTION"), FieldKind::String, 100));
+    r->addField(Field(QStringLiteral("NOMTAB"), FieldKind::String, 100));
+    for (const TLinhaColuna &l : Lista(TListaColuna::Ordem, true))
+        r->appendRow({l.ID, l.CAPTION, l.NOMTAB});
     return r;
 }
 
@@ -261,51 +295,23 @@ void TOrdemConsulta::DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QSt
 
 void TOrdemConsulta::AbraVisoesColunas()
 {
-    if (!Tabelas.Todos->isActive())
+    if (Tabelas.Todos->isActive())
+        Tabelas.Todos->refresh();
+    else
         Tabelas.Todos->open();
-    for (TListaColuna l : {TListaColuna::Ordem, TListaColuna::Sintese, TListaColuna::ABC})
-        for (bool destino : {false, true}) {
-            LocalTable *v = Visao(l, destino);
-            if (v->fileName() != Tabelas.Todos->fileName()) {
-                v->close();
-                v->setFileName(Tabelas.Todos->fileName());
-            }
-            if (v->isActive())
-                v->refresh();
-            else
-                v->open();
-        }
     ProximaOrdem = TamanhoLista(TListaColuna::Ordem) + 1;
     ProximaSintese = TamanhoLista(TListaColuna::Sintese) + 1;
     ProximoABC = TamanhoLista(TListaColuna::ABC) + 1;
 }
 
-LocalTable *TOrdemConsulta::Visao(TListaColuna Lista, bool Destino) const
-{
-    switch (Lista) {
-    case TListaColuna::Ordem:
-        return Destino ? Tabelas.OrdemDestino : Tabelas.OrdemOrigem;
-    case TListaColuna::Sintese:
-        return Destino ? Tabelas.GrupoDestino : Tabelas.GrupoOrigem;
-    case TListaColuna::ABC:
-        break;
-    }
-    return Destino ? Tabelas.ABCDestino : Tabelas.ABCOrigem;
-}
-
 void TOrdemConsulta::MovaLinhas(TListaColuna Lista, bool Incluir, const QList<int> &Posicoes)
 {
-    LocalTable &visao = *Visao(Lista, !Incluir);
-    QList<int> posicoes = Posicoes;
-    if (posicoes.isEmpty() && visao.recNo() > 0)
-        posicoes << visao.recNo() - 1;
-    // The keys first: every post refreshes the view and its positions.
+    const QList<TLinhaColuna> lado = this->Lista(Lista, !Incluir);
+    // The keys first: every post changes the sides and their positions.
     QList<QPair<QString, QString>> chaves;
-    for (int p : posicoes)
-        if (p >= 0 && p < visao.recordCount()) {
-            const int r = visao.rowAt(p);
-            chaves.append({texto(visao, r, QStringLiteral("CODTAB")), texto(visao, r, QStringLiteral("CAMPO"))});
-        }
+    for (int p : Posicoes)
+        if (p >= 0 && p < lado.size())
+            chaves.append({lado[p].CODTAB, lado[p].CAMPO});
     int *contador = Lista == TListaColuna::Ordem ? &ProximaOrdem
                     : Lista == TListaColuna::Sintese ? &ProximaSintese
                                                      : &ProximoABC;
@@ -339,7 +345,7 @@ void TOrdemConsulta::MovaLinhas(TListaColuna Lista, bool Incluir, const QList<in
 void TOrdemConsulta::MovaTodas(TListaColuna Lista, bool Incluir)
 {
     QList<int> todas;
-    for (int p = 0; p < Visao(Lista, !Incluir)->recordCount(); ++p)
+    for (int p = 0; p < this->Lista(Lista, !Incluir).size(); ++p)
         todas << p;
     if (!todas.isEmpty())
         MovaLinhas(Lista, Incluir, todas);
@@ -349,13 +355,11 @@ bool TOrdemConsulta::AceitaSinteseUm(int Posicao) const
 {
     if (contexto().codigo() != TCodigoDialeto::InterBase)
         return true;
-    const LocalTable &v = *Tabelas.GrupoOrigem;
-    const int p = Posicao >= 0 ? Posicao : v.recNo() - 1;
-    if (p < 0 || p >= v.recordCount())
+    const QList<TLinhaColuna> origem = Lista(TListaColuna::Sintese, false);
+    if (Posicao < 0 || Posicao >= origem.size())
         return true;
-    const int r = v.rowAt(p);
-    if (texto(v, r, QStringLiteral("TIPFIL")).startsWith(QLatin1Char('@'))
-        || texto(v, r, QStringLiteral("EXPRESSAO")).contains(QLatin1Char('('))) {
+    const TLinhaColuna &l = origem[Posicao];
+    if (l.TIPFIL.startsWith(QLatin1Char('@')) || l.EXPRESSAO.contains(QLatin1Char('('))) {
         contexto().Mensagem(TTipoMensagem::Erro, QStringLiteral("Opção não suportada por esta versão do InterBase!"));
         return false;
     }
@@ -568,11 +572,8 @@ bool TOrdemConsulta::VerifiqueABC() const
 
 void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
 {
-    LocalTable &v = *Tabelas.OrdemDestino;
-    if (Posicao < 0 || Posicao >= v.recordCount())
-        return;
-    const int r = v.rowAt(Posicao);
-    if (!localize(texto(v, r, QStringLiteral("CODTAB")), texto(v, r, QStringLiteral("CAMPO"))))
+    const QList<TLinhaColuna> destino = Lista(TListaColuna::Ordem, true);
+    if (Posicao < 0 || Posicao >= destino.size() || !localize(destino[Posicao].CODTAB, destino[Posicao].CAMPO))
         return;
     Tabelas.Todos->edit();
     Tabelas.Todos->setFieldValue(QStringLiteral("ORDERBY"), Direcao);
@@ -582,30 +583,19 @@ void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
 
 QString TOrdemConsulta::OrdemColunasABC() const
 {
-    const LocalTable *v = Tabelas.OrdemDestino;
-    if (!v || !v->isActive())
-        return {};
-    // The list in its positions' order.
-    QList<int> linhas;
-    for (int p = 0; p < v->recordCount(); ++p)
-        linhas << v->rowAt(p);
-    std::stable_sort(linhas.begin(), linhas.end(), [v](int a, int b) {
-        return v->value(a, QStringLiteral("ORDEM")).toInt() < v->value(b, QStringLiteral("ORDEM")).toInt();
-    });
     QStringList itens;
-    for (const int r : std::as_const(linhas)) {
-        const QString coluna = texto(*v, r, QStringLiteral("CODTAB")) + QLatin1Char('.') + texto(*v, r, QStringLiteral("NOMCPO"));
+    for (const TLinhaColuna &l : porPosicao(Lista(TListaColuna::Ordem, true), TListaColuna::Ordem)) {
+        const QString coluna = l.CODTAB + QLatin1Char('.') + l.NOMCPO;
         QString campo = ObtemFieldName_PropColuna(coluna);
         // the registry names a column by its field (CAMPO), which may differ from NOMCPO
         if (campo.isEmpty())
-            campo = ObtemFieldName_PropColuna(texto(*v, r, QStringLiteral("CODTAB")) + QLatin1Char('.')
-                                              + texto(*v, r, QStringLiteral("CAMPO")).section(QLatin1Char(';'), 0, 0));
+            campo = ObtemFieldName_PropColuna(l.CODTAB + QLatin1Char('.') + l.CAMPO.section(QLatin1Char(';'), 0, 0));
         if (campo.isEmpty()) {
             GravaLog(QStringLiteral("FimGroups - A coluna ") + coluna
                      + QStringLiteral(" não foi encontrada no select, por isso não foi incluida na ordenacao."));
             continue;
         }
-        itens << campo + QLatin1Char(' ') + texto(*v, r, QStringLiteral("ORDERBY"));
+        itens << campo + QLatin1Char(' ') + l.ORDERBY;
     }
     return itens.join(QStringLiteral(", "));
 }

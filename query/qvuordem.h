@@ -2,34 +2,38 @@
 // The order, synthesis and ABC choices of the query being built, over the column work
 // table OX_COL: every checked field becomes one row (MontaListas) when the filter page is
 // completed (FimEscolhaFiltros); the order page (6), the synthesis page (7) and the ABC
-// page (15) move rows between two filtered views each, handing out positions.
+// page (15) move rows between the two sides of a list (available, selected), handing out
+// positions.
 //
 // A row is in a list when its position column (ORDEM, SINTEZE, ABC) is above 0, and then
 // its flag column (IS_ORDEM, IS_SINTEZE, IS_ABC) is "T"; 0 means available, a negative
-// position hides the row from both views of that list (counter rows use -900000, a parked
-// order position is stored as its negative).
+// position hides the row from both sides of that list (counter rows use -900000, a parked
+// order position is stored as its negative). Virtual rows are on no side; the available
+// side of the ABC list holds only rows that are not summed (TOTAL "N").
 //
-// All writes go through the all-rows table (Tabelas.Todos); each post refreshes the open
-// views. The combos of the pages (counters, "Analisar por:", the Oracle break combo) are
-// kept here as plain lists; the pages show them and follow ListasMudaram.
+// The work table is the one store: its rows are written through the all-rows table
+// (Tabelas.Todos), and the sides of the lists are plain lists of its rows read from it
+// when asked (Lista), so they always are what the table holds. The combos of the pages
+// (counters, "Analisar por:", the Oracle break combo) are kept here as plain lists; the
+// pages show them and follow ListasMudaram.
 #include "core/qvucontexto.h"
 #include "platform/dataset/localtable.h"
+#include "platform/dataset/rows.h"
 #include "query/qvumodeloconsulta.h"
+#include "query/qvuselecao.h"
 
 #include <QObject>
 #include <QPair>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TTabelasCache;
 class TDicionario;
 
-// The all-rows table of OX_COL and its six filtered views.
+// The all-rows table of OX_COL.
 struct TTabelasColunas {
     ombrix::dataset::LocalTable *Todos = nullptr;
-    ombrix::dataset::LocalTable *OrdemOrigem = nullptr, *OrdemDestino = nullptr;
-    ombrix::dataset::LocalTable *GrupoOrigem = nullptr, *GrupoDestino = nullptr;
-    ombrix::dataset::LocalTable *ABCOrigem = nullptr, *ABCDestino = nullptr;
     static TTabelasColunas DoCache(const TTabelasCache &Cache);
 };
 
@@ -110,18 +114,23 @@ public:
     // Appends the row of one chosen field of the table CodTab (name NomTab, ID_UNI IdUni).
     void MontaListas(const TItemCampo &Campo, const QString &CodTab, const QString &NomTab, const QString &IdUni,
                      bool Totaliza);
-    // Opens the six views and sets each counter to the size of its list plus 1.
+    // Opens the work table and sets each counter to the size of its list plus 1.
     void AbraVisoesColunas();
-    // The view of a list: origin (available) or destination (selected).
-    ombrix::dataset::LocalTable *Visao(TListaColuna Lista, bool Destino) const;
-    // Moves rows of a view to the other view of its list: Incluir from the origin (each
+    // A side of a list, in the work table's order: origin (available) or destination
+    // (selected). Empty while the work table is closed.
+    QList<TLinhaColuna> Lista(TListaColuna Lista, bool Destino) const;
+    // The position in a side of a list of the row of a field (table code and NOMCPO, case
+    // ignored); -1 when that side does not hold it.
+    int Posicao(TListaColuna Lista, bool Destino, const QString &CodTab, const QString &NomCpo) const;
+    // Moves rows of a side to the other side of its list: Incluir from the origin (each
     // takes the next position, flag "T"), else from the destination (position 0, "F").
-    // Posicoes are view positions (0-based) in selection order; none: the current row.
+    // Posicoes are positions (0-based) in the side, in selection order.
     void MovaLinhas(TListaColuna Lista, bool Incluir, const QList<int> &Posicoes);
-    // The same for every row of the view.
+    // The same for every row of the side.
     void MovaTodas(TListaColuna Lista, bool Incluir);
     // The synthesis' one-row move on InterBase refuses a date-time field or a function
-    // column (the message is shown); true when the move may go on.
+    // column (the message is shown); true when the move may go on (Posicao in the
+    // available side; outside it there is nothing to refuse).
     bool AceitaSinteseUm(int Posicao) const;
     // Parks the counter rows off the order page while nothing is grouped or no counter is
     // chosen, puts them back otherwise.
@@ -138,7 +147,7 @@ public:
     // failing one shown: a column to analyse, the bands, no ABC classification together
     // with an order, at least one class shown. True when the ABC list is empty.
     bool VerifiqueABC() const;
-    // The direction of a row of the order destination view ("ASC" or "DESC").
+    // The direction of a row of the order's selected side ("ASC" or "DESC").
     void DefineDirecao(int Posicao, const QString &Direcao);
 
     // Oracle: the percent-of-break rows of the last run ("_PER", NOMCPO holding "PER")
@@ -147,6 +156,9 @@ public:
 
     // Number of rows of a list (position above 0, not virtual).
     int TamanhoLista(TListaColuna Lista) const;
+    // The order list's rows in the work table's order, as the total levels read them:
+    // fields ID, CAPTION and NOMTAB.
+    std::unique_ptr<ombrix::dataset::MemoryRows> LinhasOrdem() const;
 
     // The rows of a list in position order, as a saved analysis names them: CODTAB + "." +
     // CAMPO up to its first ";", with the row's ORDERBY.

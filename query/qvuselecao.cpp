@@ -25,7 +25,9 @@ int num(const Dataset &d, int r, const char *c)
     return f < 0 ? 0 : d.value(r, f).toInt();
 }
 
-TLinhaColuna leLinha(const Dataset &d, int r)
+} // namespace
+
+TLinhaColuna LinhaColuna(const Dataset &d, int r)
 {
     TLinhaColuna l;
     l.CAMPO = txt(d, r, "CAMPO");
@@ -52,6 +54,8 @@ TLinhaColuna leLinha(const Dataset &d, int r)
     l.ABC = num(d, r, "ABC");
     return l;
 }
+
+namespace {
 
 // Replaces every Antigo + "." (ignoring case) by Novo + ".".
 QString trocaQualificador(const QString &Texto, const QString &Antigo, const QString &Novo)
@@ -101,7 +105,7 @@ QList<TLinhaColuna> TodasLinhasColunas(const Dataset &Todos)
 {
     QList<TLinhaColuna> linhas;
     for (int r = 0; r < Todos.rowCount(); ++r)
-        linhas << leLinha(Todos, r);
+        linhas << LinhaColuna(Todos, r);
     std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return a.ID < b.ID; });
     return linhas;
 }

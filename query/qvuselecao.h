@@ -40,6 +40,8 @@ struct TLinhaColuna {
 QList<TLinhaColuna> LinhasColunas(const QList<TLinhaColuna> &Todas, const QString &Posicao, bool Destino);
 // Every row of OX_COL, by ID.
 QList<TLinhaColuna> TodasLinhasColunas(const ombrix::dataset::Dataset &Todos);
+// One row of OX_COL (a physical row of the table).
+TLinhaColuna LinhaColuna(const ombrix::dataset::Dataset &Todos, int Linha);
 
 // An Oracle percent-of-break column: the summed row it measures, its column number and
 // its display properties (FIELDNAME: prefix + "PER" + number).
@@ -91,7 +93,7 @@ struct TAmbienteSelecao {
     const TContextoSessao *Contexto = nullptr;
     QStringList Fontes;           // source codes, in source order
     bool DominioOuterJoin = true; // DOMINIOOUTERJOIN
-    QList<TLinhaColuna> Grupo;    // the grouping rows (tb_GrupoDestino)
+    QList<TLinhaColuna> Grupo;    // the grouping rows (the synthesis list, by position)
     // Saved properties of percent columns (from an opened format).
     QList<TPropriedadesColunaQuebra> PropriedadesQuebra;
 

@@ -75,7 +75,7 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
         QString pasta = Cache.tb_Tabelas ? Cache.tb_Tabelas->databaseName() : QString();
         if (pasta.isEmpty())
             pasta = ombrix::paths::privateTempDir();
-        for (LocalTable *x : {Cache.tb_TodosCampos, Cache.tb_PropriedadeColuna, Cache.tb_OrdemDestino}) {
+        for (LocalTable *x : Cache.TabelasColunas()) {
             x->close();
             x->setDatabaseName(pasta);
             x->setTableName(QStringLiteral("OX_COL"));

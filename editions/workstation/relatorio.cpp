@@ -1,4 +1,6 @@
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/paginas.h"
+#include "query/qvuordem.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -70,18 +72,18 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
 }
 
 // The total levels: the grid's dynamic sort levels, else the query's sort columns.
-QList<QPair<QString, int>> niveisTotal(const TTabelasCache &Tabelas)
+QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
     for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
-    std::optional<DatasetRows> ordem;
-    if (dinamicos.isEmpty() && Tabelas.tb_OrdemDestino && Tabelas.tb_OrdemDestino->isActive())
-        ordem.emplace(*Tabelas.tb_OrdemDestino);
+    std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
+    if (dinamicos.isEmpty())
+        ordem = OrdemEstacao(Form).LinhasOrdem();
     bool doBanco = false;
-    const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem ? &*ordem : nullptr, &doBanco);
+    const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem.get(), &doBanco);
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
              (doBanco ? QStringLiteral("ordenacao de banco") : QStringLiteral("ordenacao dinamica")));
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Fim"));
@@ -333,7 +335,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     d->ParaRelatorio(false);
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
-    d->DefinaNiveis(niveisTotal(Form.TabelasCache()));
+    d->DefinaNiveis(niveisTotal(Form));
     d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
@@ -348,7 +350,7 @@ TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form) { return opcoes(Form); }
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 {
     TfrmImpressao *d = opcoes(Form);
-    d->DefinaNiveis(niveisTotal(Form.TabelasCache()));
+    d->DefinaNiveis(niveisTotal(Form));
     QStringList r;
     for (int i = 0; i < d->cb_TotalizarAte->count(); ++i)
         r << d->cb_TotalizarAte->itemText(i);
@@ -358,7 +360,7 @@ QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
 {
     QList<QPair<QString, int>> niveis;
-    const QList<QPair<QString, int>> todos = niveisTotal(Form.TabelasCache());
+    const QList<QPair<QString, int>> todos = niveisTotal(Form);
     for (const QString &t : Itens)
         for (const auto &n : todos)
             if (n.first == t) {

@@ -92,8 +92,7 @@ private slots:
         const QList<QPair<QObject *, QStringList>> donos{
             {&dm.Sessao, {"da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca", "da_Agenda", "qr_Agenda",
                           "da_ListaVariavel", "qr_Select", "qr_Atualizacao"}},
-            {&dm.Cache, {"tb_TodosCampos", "tb_OrdemOrigem", "tb_OrdemDestino", "tb_GrupoOrigem", "tb_GrupoDestino",
-                         "tb_ABCOrigem", "tb_ABCDestino", "tb_PropriedadeColuna", "ds_PropriedadeColuna", "tb_Tabelas",
+            {&dm.Cache, {"tb_TodosCampos", "tb_PropriedadeColuna", "ds_PropriedadeColuna", "tb_Tabelas",
                          "tb_Relaciona", "tb_LayOut", "tb_Grupos", "tb_Dominios", "tb_ListaVariavel", "tb_IDF", "tb_Temp",
                          "tb_BatchMove"}},
             {&dm.Resultado, {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid"}}};
@@ -224,8 +223,8 @@ private slots:
         QVERIFY(!TemCampoCalculado(g));
     }
 
-    // The OX_COL views: the refusal of a text filter on a float column keeps the record in
-    // edit; posting a row refreshes the views and the move buttons follow them.
+    // The OX_COL tables: the refusal of a text filter on a float column keeps the record in
+    // edit; posting a row of all rows refreshes the properties table.
     void tabelasDeColunas()
     {
         QTemporaryDir base;
@@ -237,11 +236,9 @@ private slots:
         cache.AbraTabelasLocais();
         QVERIFY(dm.Cache.tb_TodosCampos->isActive());
         QVERIFY(!dm.Cache.tb_PropriedadeColuna->isActive());
-        QMap<QString, bool> botoes;
-        QObject::connect(&dm.Cache, &TTabelasCache::HabiliteBotao, [&](const QString &b, bool h) { botoes[b] = h; });
-        for (LocalTable *t : {dm.Cache.tb_OrdemOrigem, dm.Cache.tb_OrdemDestino, dm.Cache.tb_GrupoOrigem, dm.Cache.tb_GrupoDestino, dm.Cache.tb_ABCOrigem,
-                              dm.Cache.tb_ABCDestino})
-            t->open();
+        LocalTable &prop = *dm.Cache.tb_PropriedadeColuna;
+        prop.open();
+        QCOMPARE(prop.recordCount(), 0);
 
         LocalTable &todos = *dm.Cache.tb_TodosCampos;
         todos.append();
@@ -256,27 +253,15 @@ private slots:
         todos.post();
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - Inserindo...")));
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - CODTAB: CLI")));
-        QCOMPARE(dm.Cache.tb_OrdemOrigem->recordCount(), 1);
-        QCOMPARE(botoes.value(QStringLiteral("OrdIncluiUm")), true);
-        QCOMPARE(botoes.value(QStringLiteral("OrdExcluiTodos")), false);
-        QCOMPARE(botoes.value(QStringLiteral("GrpIncluiTodos")), true);
-        QVERIFY(!botoes.contains(QStringLiteral("ABCIncluiUm")));
+        QCOMPARE(prop.recordCount(), 1);
 
-        dm.Cache.ColunasABC = true;
         todos.first();
         todos.edit();
         todos.setFieldValue(QStringLiteral("ORDEM"), 1);
         todos.post();
         QVERIFY(lerLog().contains(QStringLiteral("tb_TodosCamposBeforePost - Alterando...")));
-        QCOMPARE(dm.Cache.tb_OrdemOrigem->recordCount(), 0);
-        QCOMPARE(dm.Cache.tb_OrdemDestino->recordCount(), 1);
-        QCOMPARE(botoes.value(QStringLiteral("OrdIncluiUm")), false);
-        QCOMPARE(botoes.value(QStringLiteral("OrdExcluiUm")), true);
-        QCOMPARE(botoes.value(QStringLiteral("ABCIncluiUm")), true);
-
-        LocalTable &prop = *dm.Cache.tb_PropriedadeColuna;
-        prop.open();
         prop.first();
+        QCOMPARE(prop.fieldValue(QStringLiteral("ORDEM")).toInt(), 1);
         prop.edit();
         prop.setFieldValue(QStringLiteral("PP_TIPFIL"), QStringLiteral("A"));
         m_resp->messages.clear();

@@ -190,11 +190,10 @@ struct Consulta {
     void lista(TListaColuna Lista, const QStringList &Captions)
     {
         for (const QString &c : Captions) {
-            auto *v = t.o.Visao(Lista, false);
-            v->refresh();
+            const QList<TLinhaColuna> origem = t.o.Lista(Lista, false);
             int pos = -1;
-            for (int p = 0; p < v->recordCount(); ++p)
-                if (v->value(v->rowAt(p), QStringLiteral("CAPTION")).toString().trimmed() == c)
+            for (int p = 0; p < origem.size(); ++p)
+                if (origem[p].CAPTION == c)
                     pos = p;
             QVERIFY2(pos >= 0, qPrintable(c));
             t.o.MovaLinhas(Lista, true, {pos});

@@ -1,5 +1,6 @@
 // The order, synthesis and ABC choices over a real OX_COL work table: the rows made for
-// the checked fields, the moves between the views, the counters and the ABC checks.
+// the checked fields, the sides of the lists, the moves between them, the counters and
+// the ABC checks.
 #include "colunasfixture.h"
 #include "dicionariofixture.h"
 #include "query/qvfpaginaordem.h"
@@ -16,20 +17,18 @@ using ombrix::dataset::LocalTable;
 namespace {
 using colunas::campo;
 
-// The rows of a view as "CODTAB.CAMPO POSITION FLAG" for a list.
-QStringList linhas(const LocalTable &v, const char *Posicao, const char *Marca, bool ComDirecao = false)
+// The position and flag columns of a list.
+std::pair<const char *, const char *> colunasDaLista(TListaColuna Lista)
 {
-    QStringList r;
-    for (int p = 0; p < v.recordCount(); ++p) {
-        const int l = v.rowAt(p);
-        QString s = v.value(l, "CODTAB").toString().trimmed() + '.' + v.value(l, "CAMPO").toString().trimmed() + ' '
-                    + v.value(l, Posicao).toString() + ' ' + v.value(l, Marca).toString().trimmed();
-        if (ComDirecao)
-            s += ' ' + v.value(l, "ORDERBY").toString().trimmed();
-        r << s;
+    switch (Lista) {
+    case TListaColuna::Ordem:
+        return {"ORDEM", "IS_ORDEM"};
+    case TListaColuna::Sintese:
+        return {"SINTEZE", "IS_SINTEZE"};
+    case TListaColuna::ABC:
+        break;
     }
-    r.sort();
-    return r;
+    return {"ABC", "IS_ABC"};
 }
 
 // A data module with a fresh OX_COL and the choices over it, for one dialect.
@@ -49,12 +48,31 @@ struct Ambiente : colunas::TabelaColunas {
         p.Campos << campo(QStringLiteral("PED"), QStringLiteral("TOTAL"), true, QStringLiteral("F"));
         QVERIFY(o.FimEscolhaFiltros(modelo, dic));
     }
-    int posicao(const LocalTable &v, const QString &Campo)
+    // The position of a field (CAMPO) in a side of a list; -1 when not there.
+    int posicao(TListaColuna Lista, bool Destino, const QString &Campo) const
     {
-        for (int p = 0; p < v.recordCount(); ++p)
-            if (v.value(v.rowAt(p), "CAMPO").toString().trimmed() == Campo)
+        const QList<TLinhaColuna> lado = o.Lista(Lista, Destino);
+        for (int p = 0; p < lado.size(); ++p)
+            if (lado[p].CAMPO == Campo)
                 return p;
         return -1;
+    }
+    int origem(TListaColuna Lista, const QString &Campo) const { return posicao(Lista, false, Campo); }
+    int destino(TListaColuna Lista, const QString &Campo) const { return posicao(Lista, true, Campo); }
+    // The selected side of a list as "CODTAB.CAMPO POSITION FLAG", sorted, read from the
+    // work table's columns.
+    QStringList selecionadas(TListaColuna Lista, bool ComDirecao = false)
+    {
+        const auto [pos, marca] = colunasDaLista(Lista);
+        QStringList r;
+        for (const TLinhaColuna &l : o.Lista(Lista, true)) {
+            QString s = l.CODTAB + '.' + l.CAMPO + ' ' + valor(l.CODTAB, l.CAMPO, pos) + ' ' + valor(l.CODTAB, l.CAMPO, marca);
+            if (ComDirecao)
+                s += ' ' + l.ORDERBY;
+            r << s;
+        }
+        r.sort();
+        return r;
     }
     QString valor(const QString &CodTab, const QString &Campo, const char *Coluna)
     {
@@ -136,8 +154,53 @@ private slots:
         QCOMPARE(a.o.ItensAnalisarABC, QStringList({"\"Clientes\".valor\tCLI.VALOR", "\"Pedidos\".total\tPED.TOTAL"}));
         // the general counter row exists, parked off every page
         QCOMPARE(a.valor("_CON", "BI_CONTADOR", "ORDEM"), QStringLiteral("-900000"));
-        QCOMPARE(a.dm.Cache.tb_OrdemOrigem->recordCount(), 3);
-        QCOMPARE(a.dm.Cache.tb_ABCOrigem->recordCount(), 1);  // only what is not summed classifies
+        QCOMPARE(a.o.Lista(TListaColuna::Ordem, false).size(), 3);
+        QCOMPARE(a.o.Lista(TListaColuna::ABC, false).size(), 1);  // only what is not summed classifies
+    }
+
+    // Which side of a list a row is on: position 0 available, above 0 selected, below 0
+    // on neither; virtual rows on neither; a summed row is never available to classify.
+    void ladosDasListas_data()
+    {
+        QTest::addColumn<int>("lista");
+        QTest::addColumn<int>("posicao");
+        QTest::addColumn<QString>("virtual_");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("lado");
+        const int o = int(TListaColuna::Ordem), s = int(TListaColuna::Sintese), abc = int(TListaColuna::ABC);
+        QTest::newRow("ordem disponível") << o << 0 << "F" << "N" << "origem";
+        QTest::newRow("ordem escolhida") << o << 2 << "F" << "N" << "destino";
+        QTest::newRow("ordem estacionada") << o << -3 << "F" << "N" << "nenhum";
+        QTest::newRow("ordem virtual") << o << 0 << "T" << "N" << "nenhum";
+        QTest::newRow("ordem virtual escolhida") << o << 2 << "T" << "N" << "nenhum";
+        QTest::newRow("síntese somada disponível") << s << 0 << "F" << "S" << "origem";
+        QTest::newRow("síntese contador fora") << s << -900000 << "F" << "N" << "nenhum";
+        QTest::newRow("abc disponível") << abc << 0 << "F" << "N" << "origem";
+        QTest::newRow("abc somada não classifica") << abc << 0 << "F" << "S" << "nenhum";
+        QTest::newRow("abc somada escolhida") << abc << 1 << "F" << "S" << "destino";
+    }
+    void ladosDasListas()
+    {
+        QFETCH(int, lista);
+        QFETCH(int, posicao);
+        QFETCH(QString, virtual_);
+        QFETCH(QString, total);
+        QFETCH(QString, lado);
+        Ambiente a;
+        a.fontes();
+        const auto l = TListaColuna(lista);
+        LocalTable &t = *a.dm.Cache.tb_TodosCampos;
+        QVERIFY(t.locate(QStringList{"CODTAB", "CAMPO"}, QVariantList{"CLI", "A"}));
+        t.edit();
+        t.setFieldValue(colunasDaLista(l).first, posicao);
+        t.setFieldValue("VIRTUAL", virtual_);
+        t.setFieldValue("TOTAL", total);
+        t.post();
+        const QString visto = a.origem(l, "A") >= 0 ? "origem" : a.destino(l, "A") >= 0 ? "destino" : "nenhum";
+        QCOMPARE(visto, lado);
+        QVERIFY(a.origem(l, "A") < 0 || a.destino(l, "A") < 0);
+        QVERIFY(a.origem(l, "B") >= 0);  // the others stay available
+        QCOMPARE(a.o.Posicao(l, lado == "destino", "cli", "a"), lado == "nenhum" ? -1 : 0);
     }
 
     // Three selected rows take consecutive positions in selection order; out again, 0/"F".
@@ -145,19 +208,23 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
-        const QList<int> sel = {a.posicao(origem, "C"), a.posicao(origem, "A"), a.posicao(origem, "B")};
-        a.o.MovaLinhas(TListaColuna::Ordem, true, sel);
-        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM"),
-                 QStringList({"CLI.A 2 T", "CLI.B 3 T", "CLI.C 1 T"}));
+        const auto o = TListaColuna::Ordem;
+        const QList<int> sel = {a.origem(o, "C"), a.origem(o, "A"), a.origem(o, "B")};
+        a.o.MovaLinhas(o, true, sel);
+        QCOMPARE(a.selecionadas(o), QStringList({"CLI.A 2 T", "CLI.B 3 T", "CLI.C 1 T"}));
+        // the selected side keeps the work table's order, whatever the positions
+        QCOMPARE(a.destino(o, "A"), 0);
+        QCOMPARE(a.destino(o, "C"), 2);
         QCOMPARE(a.o.ProximaOrdem, 4);
-        a.o.MovaTodas(TListaColuna::Ordem, false);
-        QCOMPARE(a.dm.Cache.tb_OrdemDestino->recordCount(), 0);
+        a.o.MovaTodas(o, false);
+        QVERIFY(a.o.Lista(o, true).isEmpty());
         QCOMPARE(a.valor("CLI", "C", "ORDEM") + a.valor("CLI", "C", "IS_ORDEM"), QStringLiteral("0F"));
-        // no selection: the current row moves
-        a.dm.Cache.tb_GrupoOrigem->setRecNo(a.posicao(*a.dm.Cache.tb_GrupoOrigem, "B") + 1);
+        // no selection, or positions outside the side: nothing moves
         a.o.MovaLinhas(TListaColuna::Sintese, true, {});
-        QCOMPARE(linhas(*a.dm.Cache.tb_GrupoDestino, "SINTEZE", "IS_SINTEZE"), QStringList({"CLI.B 1 T"}));
+        a.o.MovaLinhas(TListaColuna::Sintese, true, {-1, 99});
+        QVERIFY(a.o.Lista(TListaColuna::Sintese, true).isEmpty());
+        a.o.MovaLinhas(TListaColuna::Sintese, true, {a.origem(TListaColuna::Sintese, "B")});
+        QCOMPARE(a.selecionadas(TListaColuna::Sintese), QStringList({"CLI.B 1 T"}));
     }
 
     // Choices survive going back to the filter page and forward: positions given anew,
@@ -166,23 +233,21 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
+        const auto o = TListaColuna::Ordem;
         for (const char *c : {"A", "B", "C"})
-            a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(origem, c)});
-        a.o.DefineDirecao(a.posicao(*a.dm.Cache.tb_OrdemDestino, "B"), "DESC");
-        a.o.MovaLinhas(TListaColuna::ABC, true, {a.posicao(*a.dm.Cache.tb_ABCOrigem, "A")});
+            a.o.MovaLinhas(o, true, {a.origem(o, c)});
+        a.o.DefineDirecao(a.destino(o, "B"), "DESC");
+        a.o.MovaLinhas(TListaColuna::ABC, true, {a.origem(TListaColuna::ABC, "A")});
         a.o.IndiceAnalisarABC = 1;
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
-        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
-                 QStringList({"CLI.A 1 T ASC", "CLI.B 3 T DESC", "CLI.C 2 T ASC"}));
-        QCOMPARE(linhas(*a.dm.Cache.tb_ABCDestino, "ABC", "IS_ABC"), QStringList({"CLI.A 1 T"}));
+        QCOMPARE(a.selecionadas(o, true), QStringList({"CLI.A 1 T ASC", "CLI.B 3 T DESC", "CLI.C 2 T ASC"}));
+        QCOMPARE(a.selecionadas(TListaColuna::ABC), QStringList({"CLI.A 1 T"}));
         QCOMPARE(a.o.ProximaOrdem, 4);
         QCOMPARE(a.o.IndiceAnalisarABC, 1);
         // a field no longer checked loses its place silently
         a.modelo.Fontes()[0].Campos[0].Checked = false;
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
-        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM", true),
-                 QStringList({"CLI.B 2 T DESC", "CLI.C 1 T ASC"}));
+        QCOMPARE(a.selecionadas(o, true), QStringList({"CLI.B 2 T DESC", "CLI.C 1 T ASC"}));
     }
 
     // Counters stay off the order page until a column is grouped; "Analisar por:" offers
@@ -198,11 +263,11 @@ private slots:
         QCOMPARE(a.o.ItensAnalisarABC.last(), QStringLiteral("\"Pedidos\".<Contador>\tPED.BI_CONTADOR"));
         for (const QString &e : a.o.ItensAnalisarABC)
             QVERIFY2(!TOrdemConsulta::ValorEntrada(e).startsWith("_CON.") && !e.contains("Geral"), qPrintable(e));
-        QCOMPARE(a.posicao(*a.dm.Cache.tb_OrdemOrigem, "BI_CONTADOR"), -1);
+        QCOMPARE(a.origem(TListaColuna::Ordem, "BI_CONTADOR"), -1);
 
-        a.o.MovaLinhas(TListaColuna::Sintese, true, {a.posicao(*a.dm.Cache.tb_GrupoOrigem, "A")});
+        a.o.MovaLinhas(TListaColuna::Sintese, true, {a.origem(TListaColuna::Sintese, "A")});
         QCOMPARE(a.valor("PED", "BI_CONTADOR", "ORDEM"), QStringLiteral("0"));
-        QVERIFY(a.posicao(*a.dm.Cache.tb_OrdemOrigem, "BI_CONTADOR") >= 0);
+        QVERIFY(a.origem(TListaColuna::Ordem, "BI_CONTADOR") >= 0);
         // an ordered counter is parked as its negative and comes back to its place
         a.o.MovaTodas(TListaColuna::Ordem, true);
         const QString ordem = a.valor("_CON", "BI_CONTADOR", "ORDEM");
@@ -224,7 +289,7 @@ private slots:
         c.Campos.last().TipoCampo = "";
         QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
         for (const char *n : {"A", "D"}) {
-            const int p = a.posicao(*a.dm.Cache.tb_GrupoOrigem, n);
+            const int p = a.origem(TListaColuna::Sintese, n);
             QVERIFY(!a.o.AceitaSinteseUm(p));
         }
         QCOMPARE(a.mensagens.Textos(TTipoMensagem::Erro),
@@ -238,11 +303,11 @@ private slots:
     {
         Ambiente a(TCodigoDialeto::Oracle);
         a.fontes();
-        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.Cache.tb_OrdemOrigem, "B")});
-        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(*a.dm.Cache.tb_OrdemOrigem, "C")});
+        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.origem(TListaColuna::Ordem, "B")});
+        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.origem(TListaColuna::Ordem, "C")});
         QCOMPARE(a.o.ItensQuebra, QStringList({"Nenhum", "Clientes.b", "Clientes.c"}));
         a.o.IndiceQuebra = 1;
-        a.o.MovaLinhas(TListaColuna::Ordem, false, {a.posicao(*a.dm.Cache.tb_OrdemDestino, "B")});
+        a.o.MovaLinhas(TListaColuna::Ordem, false, {a.destino(TListaColuna::Ordem, "B")});
         QCOMPARE(a.o.ItensQuebra, QStringList({"Nenhum", "Clientes.c"}));
         QCOMPARE(a.o.IndiceQuebra, 0);
     }
@@ -255,15 +320,17 @@ private slots:
         a.fontes();
         TPainelListas painel(a.o, TListaColuna::Ordem, QStringLiteral("Ord"), true);
         QItemSelectionModel &sel = *painel.GridOrigem->selectionModel();
-        const auto linha = [&](const char *c) { return painel.GridOrigem->model()->index(a.posicao(*a.dm.Cache.tb_OrdemOrigem, c), 0); };
+        const auto linha = [&](const char *c) { return painel.GridOrigem->model()->index(a.origem(TListaColuna::Ordem, c), 0); };
         const auto f = QItemSelectionModel::Select | QItemSelectionModel::Rows;
         sel.select(linha("C"), f);
         sel.select(linha("B"), f);
         sel.select(linha("A"), f);
         sel.select(linha("B"), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         QTest::mouseClick(painel.IncluiUm, Qt::LeftButton);
-        QCOMPARE(linhas(*a.dm.Cache.tb_OrdemDestino, "ORDEM", "IS_ORDEM"), QStringList({"CLI.A 2 T", "CLI.C 1 T"}));
+        QCOMPARE(a.selecionadas(TListaColuna::Ordem), QStringList({"CLI.A 2 T", "CLI.C 1 T"}));
         QCOMPARE(painel.GridDestino->model()->rowCount(), 2);
+        QCOMPARE(painel.GridOrigem->model()->rowCount(), 3);
+        QVERIFY(painel.IncluiUm->isEnabled() && painel.ExcluiTodos->isEnabled());
         QVERIFY(painel.GridDestino->Selecionadas().isEmpty() && painel.GridOrigem->Selecionadas().isEmpty());
         // the direction cell writes the row's ORDERBY
         const QModelIndex d = painel.GridDestino->model()->index(0, 2);
@@ -328,10 +395,9 @@ private slots:
     {
         Ambiente a;
         a.fontes();
-        LocalTable &origem = *a.dm.Cache.tb_OrdemOrigem;
         for (const char *c : {"B", "C", "A"})
-            a.o.MovaLinhas(TListaColuna::Ordem, true, {a.posicao(origem, c)});
-        a.o.DefineDirecao(a.posicao(*a.dm.Cache.tb_OrdemDestino, "B"), "DESC");
+            a.o.MovaLinhas(TListaColuna::Ordem, true, {a.origem(TListaColuna::Ordem, c)});
+        a.o.DefineDirecao(a.destino(TListaColuna::Ordem, "B"), "DESC");
         puPropConsulta.Clear();
         const auto limpa = qScopeGuard([] { puPropConsulta.Clear(); });
         for (const auto &[campo, nome] : {std::pair{"A", "COLUNA0"}, std::pair{"B", "COLUNA1"}}) {

@@ -112,9 +112,11 @@ private slots:
     void paineisIdaEVolta()
     {
         Ambiente e(fixture::dicionario(QStringLiteral("CLI=Clientes")));
-        const QList<std::pair<QWidget *, QWidget *>> casa = {{e.ordem->PanelOrdem, e.ordem->PanelOrdemPai},
-                                                            {e.sintese->PanelSintese, e.sintese->PanelSintesePai},
-                                                            {e.abc->PanelABC, e.abc->PanelABCPai}};
+        using ombrix::test::componente;
+        const QList<std::pair<QWidget *, QWidget *>> casa = {
+            {componente<QWidget>(*e.ordem, "PanelOrdem"), componente<QWidget>(*e.ordem, "PanelOrdemPai")},
+            {componente<QWidget>(*e.sintese, "PanelSintese"), componente<QWidget>(*e.sintese, "PanelSintesePai")},
+            {componente<QWidget>(*e.abc, "PanelABC"), componente<QWidget>(*e.abc, "PanelABCPai")}};
         const QList<QWidget *> abas = {ombrix::test::componente<QWidget>(*e.executa, "TabOrdem"), ombrix::test::componente<QWidget>(*e.executa, "TabSintese"), ombrix::test::componente<QWidget>(*e.executa, "TabABC")};
 
         MovePaineisParaExecucao(e.raiz, &e.estado);

@@ -174,11 +174,18 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
-        auto *ordem = dynamic_cast<TPaginaOrdem *>(form.Pagina(TIdPagina::pgOrder));
-        auto *sintese = dynamic_cast<TPaginaSintese *>(form.Pagina(TIdPagina::pgGroup));
-        auto *abc = dynamic_cast<TPaginaABC *>(form.Pagina(TIdPagina::pgABC));
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
-        QVERIFY(fontes && ordem && sintese && abc && assistente);
+        QVERIFY(fontes && assistente);
+        // The pages' widgets, by name.
+        using ombrix::test::componente;
+        QWidget &sintese = *form.Pagina(TIdPagina::pgGroup)->Widget(), &abc = *form.Pagina(TIdPagina::pgABC)->Widget();
+        TPainelListas *ord = componente<TPainelListas>(*form.Pagina(TIdPagina::pgOrder)->Widget(), "OrdListas");
+        TPainelListas *grp = componente<TPainelListas>(sintese, "GrpListas");
+        TPainelListas *listasABC = componente<TPainelListas>(abc, "ABCListas");
+        auto *contadores = componente<QComboBox>(sintese, "cb_Contadores");
+        auto *analisarABC = componente<QComboBox>(abc, "cb_AnalisarABC");
+        auto *faixaA = componente<QDoubleSpinBox>(abc, "ed_ABC_A");
+        auto *ranking = componente<QSpinBox>(abc, "ed_Ranking");
 
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto clica = [&](QAbstractButton *b) {
@@ -194,7 +201,6 @@ private slots:
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgOrder);
 
-        TPainelListas *ord = ordem->Listas;
         QCOMPARE(ord->GridOrigem->model()->rowCount(), 4);
         QVERIFY(!ord->ExcluiTodos->isEnabled());
         selecionaCampo(ord->GridOrigem, QStringLiteral("Nome do Cliente"));
@@ -203,20 +209,20 @@ private slots:
         QCOMPARE(ord->GridDestino->model()->index(0, 2).data().toString(), QStringLiteral("Crescente"));
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGroup);
-        QVERIFY(!sintese->cb_Contadores->isEnabled());
-        selecionaCampo(sintese->Listas->GridOrigem, QStringLiteral("Cidade"));
-        clica(sintese->Listas->IncluiUm);
-        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 1);
-        QVERIFY(sintese->cb_Contadores->isEnabled());
+        QVERIFY(!contadores->isEnabled());
+        selecionaCampo(grp->GridOrigem, QStringLiteral("Cidade"));
+        clica(grp->IncluiUm);
+        QCOMPARE(grp->GridDestino->model()->rowCount(), 1);
+        QVERIFY(contadores->isEnabled());
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgABC);
-        QCOMPARE(abc->cb_AnalisarABC->count(), 1);
-        QCOMPARE(abc->cb_AnalisarABC->currentText(), QStringLiteral("\"Clientes\".Limite de Crédito"));
-        QCOMPARE(abc->Listas->GridOrigem->model()->rowCount(), 3);
-        clica(abc->Listas->IncluiTodos);
-        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
-        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
-        QVERIFY(!abc->ed_Ranking->isEnabled());
+        QCOMPARE(analisarABC->count(), 1);
+        QCOMPARE(analisarABC->currentText(), QStringLiteral("\"Clientes\".Limite de Crédito"));
+        QCOMPARE(listasABC->GridOrigem->model()->rowCount(), 3);
+        clica(listasABC->IncluiTodos);
+        QCOMPARE(listasABC->GridDestino->model()->rowCount(), 3);
+        QCOMPARE(faixaA->value(), 70.0);
+        QVERIFY(!ranking->isEnabled());
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         // No filter was chosen: the question before the run, answered yes; then the classes
         // of every city by credit limit on the grid page.
@@ -260,16 +266,16 @@ private slots:
         QCOMPARE(ord->GridDestino->model()->index(0, 1).data().toString(), QStringLiteral("Nome do Cliente"));
         QCOMPARE(ord->GridOrigem->model()->rowCount(), 3);
         // an ABC run groups by exactly the ABC columns
-        QCOMPARE(sintese->Listas->GridDestino->model()->rowCount(), 3);
-        QCOMPARE(abc->Listas->GridDestino->model()->rowCount(), 3);
-        abc->ed_ABC_A->setValue(50);
+        QCOMPARE(grp->GridDestino->model()->rowCount(), 3);
+        QCOMPARE(listasABC->GridDestino->model()->rowCount(), 3);
+        faixaA->setValue(50);
 
         // a new query starts with no columns and the default options
         clica(ombrix::test::componente<QToolButton>(form, "TbIniciar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
         clica(ombrix::test::componente<QToolButton>(form, "tbNovo"));
         QCOMPARE(ord->GridOrigem->model()->rowCount() + ord->GridDestino->model()->rowCount(), 0);
-        QCOMPARE(abc->ed_ABC_A->value(), 70.0);
+        QCOMPARE(faixaA->value(), 70.0);
         // going back from the result and starting anew asks nothing
         QCOMPARE(resposta.messages.size(), mensagens);
         form.Sessao().Desconecta();

@@ -924,11 +924,9 @@ private slots:
     }
 
     // The pages keep their components too: what the rest of the workstation needs of a
-    // page is a capability. The pages below still show theirs and are to follow.
+    // page is a capability, and no page shows a widget pointer (or a list of them).
     void paginasSemComponentesPublicos()
     {
-        static const QStringList restantes{
-            QStringLiteral("TPaginaOrdem"), QStringLiteral("TPaginaSintese"), QStringLiteral("TPaginaABC")};
         const QMap<QString, QString> cabecalhos = arquivosDoCodigo({QStringLiteral("*.h")});
         const QSet<QString> paginas = classesDePagina(cabecalhos);
         QStringList erros;
@@ -936,7 +934,7 @@ private slots:
         for (auto it = cabecalhos.cbegin(); it != cabecalhos.cend(); ++it)
             for (const QString &pagina : paginas) {
                 const QString corpo = corpoDaClasse(it.value(), pagina);
-                if (corpo.isEmpty() || restantes.contains(pagina))
+                if (corpo.isEmpty())
                     continue;
                 ++vistas;
                 for (const QString &m : membrosPonteiro(corpo).publicos)
