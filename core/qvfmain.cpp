@@ -57,7 +57,7 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent)
     setObjectName(QStringLiteral("frmLogoAppForm"));
     frmLogoAppForm = this;
     m_contexto.Edicao = EdicaoAtual();
-    m_contexto.Flags = &puFlags;
+    m_contexto.Flags = &m_flags;
     m_contexto.Mensagens = m_mensageiro.get();
     m_sessao->DefineContexto(m_contexto);
     AposLogin = [this] { AposLoginPadrao(); };

@@ -6,6 +6,7 @@
 #include "core/qvfvisoresmemo.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "output/qvfgrid.h"
@@ -598,7 +599,7 @@ void TPaginaGrid::bt_FiltroConsultaGridClick()
 {
     if (Busca.DefineTitulo)
         Busca.DefineTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
-    if (puFlags.RESULTADOALTERADO && Busca.LiberaListas)
+    if (Alteracoes().Resultado && Busca.LiberaListas)
         Busca.LiberaListas();
     if (!Busca.ExecuteFiltroConsulta || !Busca.ExecuteFiltroConsulta())
         return;

@@ -1,4 +1,5 @@
 #include "editions/workstation/grade.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/expressoes.h"
 #include "editions/workstation/graficoabc.h"
@@ -14,32 +15,55 @@
 #include "query/qvumontaconsulta.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QToolButton>
 #include <memory>
 
+namespace {
+
+// The compiled rules of the analysis open in the form, found once per analysis: "Novo" and
+// every opening bring a fresh analysis with its own rules.
+class TRegrasDoForm
+{
+public:
+    explicit TRegrasDoForm(TfrmLogoAppForm &Form) : m_form(Form) {}
+    TAplicaRegras &operator()()
+    {
+        if (!m_analise)
+            m_analise = &AnaliseDoForm(m_form);
+        return m_analise->RegrasAplicadas;
+    }
+
+private:
+    TfrmLogoAppForm &m_form;
+    QPointer<TAnalise> m_analise;
+};
+
+} // namespace
+
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
 {
     auto *g = CriaPaginaGridComCubo(Form);
-    // One compiled form of the rule list per page; it recompiles by itself when the list
-    // or the result changes.
-    auto regras = std::make_shared<TAplicaRegras>(oRegras);
+    // The analysis' rules compiled once; they recompile by themselves when the list or the
+    // result changes.
+    auto regras = std::make_shared<TRegrasDoForm>(Form);
     g->EstiloRegras = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo,
-                               ombrix::dataset::CellStyle &Estilo) { regras->EstiloCelula(ds, Linha, Campo, Estilo); };
+                               ombrix::dataset::CellStyle &Estilo) { (*regras)().EstiloCelula(ds, Linha, Campo, Estilo); };
     g->ExplicaRegra = [regras](const ombrix::dataset::Dataset &ds, int Linha, int Campo) {
-        return regras->ExplicacaoRegras(ds, Linha, Campo);
+        return (*regras)().ExplicacaoRegras(ds, Linha, Campo);
     };
-    g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && regras->RegistroComRegra(*g->Dados(), Linha); };
+    g->RegistroComRegra = [regras, g](int Linha) { return g->Dados() && (*regras)().RegistroComRegra(*g->Dados(), Linha); };
     g->MostraStatus = [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); };
-    g->AbrePropriedades = [regras, g] {
+    g->AbrePropriedades = [regras, g, &Form] {
         TContextoPropriedades c;
         c.OxCol = dmLogoAppForm ? dmLogoAppForm->Cache.tb_TodosCampos : nullptr;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;
-        if (ExecutePropriedadesConsulta(oRegras, g->bt_FiltroRegras, c)) {
-            regras->Invalida();
+        if (ExecutePropriedadesConsulta(AnaliseDoForm(Form).Regras, g->bt_FiltroRegras, c)) {
+            (*regras)().Invalida();
             g->TrataColunas();
             g->RedesenheGrid();
         }
