@@ -16,10 +16,6 @@
 
 #include <algorithm>
 
-QPointer<QMenu> MenuSelecao;
-QPointer<QWidget> PainelSelecao;
-QString TextoProcurado;
-
 namespace {
 
 constexpr char PropriedadeDestaque[] = "ombrixDestaqueSelecao";
@@ -105,8 +101,8 @@ void preencheMenu(QMenu *menu)
         QObject::connect(a, &QAction::triggered, menu, [tag] {
             if (tag == TDUMMY::Buscar)
                 TDUMMY::Procurar();
-            else if (PainelSelecao)
-                TDUMMY::Executa(PainelSelecao, static_cast<TDUMMY::TAcao>(tag));
+            else if (QWidget *painel = TDUMMY::Painel())
+                TDUMMY::Executa(painel, static_cast<TDUMMY::TAcao>(tag));
         });
     };
     item(QStringLiteral("Marcar todos"), TDUMMY::MarcarTodos);
@@ -139,9 +135,15 @@ void AtribuiMenuSelecao(QWidget *Container)
 
 TDUMMY &TDUMMY::instancia()
 {
-    static TDUMMY *filtro = new TDUMMY;   // lives as long as the process
+    static TDUMMY *const filtro = new TDUMMY;   // lives as long as the process
     return *filtro;
 }
+
+QMenu *TDUMMY::Menu() { return instancia().m_menu; }
+QWidget *TDUMMY::Painel() { return instancia().m_painel; }
+void TDUMMY::DefinePainel(QWidget *Painel) { instancia().m_painel = Painel; }
+QString TDUMMY::TextoProcurado() { return instancia().m_textoProcurado; }
+void TDUMMY::DefineTextoProcurado(const QString &Texto) { instancia().m_textoProcurado = Texto; }
 
 bool TDUMMY::eventFilter(QObject *Objeto, QEvent *Evento)
 {
@@ -159,34 +161,36 @@ QMenu *TDUMMY::PreparaMenuSelecao(QWidget *Sender, Qt::MouseButton Button)
 {
     if (!Sender)
         return nullptr;
+    QPointer<QWidget> &painel = instancia().m_painel;
+    QPointer<QMenu> &menu = instancia().m_menu;
     if (!ehCaixaOuRotulo(Sender)) {
-        PainelSelecao = Sender;
+        painel = Sender;
         Executa(Sender, Buscar, QString());
     }
     if (Button != Qt::RightButton)
         return nullptr;
     if (ehCaixaOuRotulo(Sender))
-        PainelSelecao = Sender->parentWidget();
-    if (!PainelSelecao)
+        painel = Sender->parentWidget();
+    if (!painel)
         return nullptr;
-    if (!MenuSelecao)
-        MenuSelecao = new QMenu(Sender->window());
-    if (MenuSelecao->actions().isEmpty())
-        preencheMenu(MenuSelecao);
+    if (!menu)
+        menu = new QMenu(Sender->window());
+    if (menu->actions().isEmpty())
+        preencheMenu(menu);
 
     GravaLog(QStringLiteral("Não tendo componentes checkbox aparecem opções somente para busca"));
     GravaLog(QStringLiteral("Não tendo componentes checkbox aparece somente a opcao buscar"));
 
     int comCaixas = 0;
-    for (QWidget *w : filhos(PainelSelecao)) {
+    for (QWidget *w : filhos(painel)) {
         const QList<QWidget *> netos = filhos(w);
         if (ehCaixa(w) || (ehContainer(w) && std::any_of(netos.begin(), netos.end(), ehCaixa)))
             ++comCaixas;
     }
     const bool todos = comCaixas > 1;
-    for (QAction *a : MenuSelecao->actions())
+    for (QAction *a : menu->actions())
         a->setVisible(todos || (!a->isSeparator() && a->data().toInt() == Buscar));
-    return MenuSelecao;
+    return menu;
 }
 
 void TDUMMY::MostraMenuSelecao(QWidget *Sender, Qt::MouseButton Button)
@@ -197,16 +201,16 @@ void TDUMMY::MostraMenuSelecao(QWidget *Sender, Qt::MouseButton Button)
 
 void TDUMMY::Procurar()
 {
-    QWidget *painel = PainelSelecao;
-    TextoProcurado = ombrix::interaction().inputText(
-        painel, {QStringLiteral("Localizar"), QStringLiteral("Expressão:"), TextoProcurado});
+    QWidget *painel = Painel();
+    QString &texto = instancia().m_textoProcurado;
+    texto = ombrix::interaction().inputText(painel, {QStringLiteral("Localizar"), QStringLiteral("Expressão:"), texto});
     if (painel)
-        Executa(painel, Buscar, TextoProcurado);
+        Executa(painel, Buscar, texto);
 }
 
 void TDUMMY::ExecutaBusca()
 {
-    QWidget *painel = PainelSelecao;
+    QWidget *painel = Painel();
     if (painel && ehContainer(painel) && painel->isVisible() && painel->isEnabled())
         Procurar();
 }

@@ -2,9 +2,9 @@
 // The selection menu of panels full of check boxes: a right click offers to tick all,
 // untick all, invert, or find the boxes whose caption contains a text (painted yellow).
 //
-// The handlers hold no state of their own: one event filter per process (TDUMMY) is
-// installed on the containers, check boxes and labels that AtribuiMenuSelecao hooks,
-// and reacts to mouse presses. Everything here belongs to the GUI thread.
+// One event filter per process (TDUMMY) is installed on the containers, check boxes and
+// labels that AtribuiMenuSelecao hooks, reacts to mouse presses and keeps the menu's
+// state. Everything here belongs to the GUI thread.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,16 +12,6 @@
 class QEvent;
 class QMenu;
 class QWidget;
-
-// ---------------------------------------------------------------------------------------
-// Unit-wide state of the menu
-
-// The menu, created on first use as a child of the clicked control's window, then reused.
-extern QPointer<QMenu> MenuSelecao;
-// The container the menu acts on, set by each click.
-extern QPointer<QWidget> PainelSelecao;
-// The last text searched, offered again next time.
-extern QString TextoProcurado;
 
 // Hooks the menu on a container that has at least one child: the container itself (a
 // tab sheet, a panel or a group box, and the scroll box around it), its check boxes and
@@ -54,9 +44,22 @@ public:
     // Runs an action of the menu on a container; Texto is the search text of Buscar.
     static void Executa(QWidget *Container, TAcao Acao, const QString &Texto = QString());
 
+    // The menu, created on first use as a child of the clicked control's window, then
+    // reused (null before).
+    static QMenu *Menu();
+    // The container the menu acts on, set by each click.
+    static QWidget *Painel();
+    static void DefinePainel(QWidget *Painel);
+    // The last text searched, offered again next time.
+    static QString TextoProcurado();
+    static void DefineTextoProcurado(const QString &Texto);
+
 protected:
     bool eventFilter(QObject *Objeto, QEvent *Evento) override;
 
 private:
     TDUMMY() = default;
+    QPointer<QMenu> m_menu;
+    QPointer<QWidget> m_painel;
+    QString m_textoProcurado;
 };

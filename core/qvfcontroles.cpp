@@ -4,18 +4,30 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-// One record per container disabled by HabilitaControles: the named descendants that were
-// already disabled at that moment.
-struct TRegistroDesabilitados {
-    QPointer<QWidget> container;
+// The record of a container disabled by HabilitaControles, its child while it is
+// disabled: the named descendants that were already disabled at that moment.
+class TRegistroDesabilitados : public QObject
+{
+public:
+    using QObject::QObject;
     QList<QPointer<QWidget>> jaDesabilitados;
 };
 
-std::vector<TRegistroDesabilitados> g_registros;
+constexpr char NomeRegistro[] = "ombrixRegistroDesabilitados";
+
+TRegistroDesabilitados &registroDe(QWidget *Container)
+{
+    auto *r = static_cast<TRegistroDesabilitados *>(
+        Container->findChild<QObject *>(QLatin1String(NomeRegistro), Qt::FindDirectChildrenOnly));
+    if (!r) {
+        r = new TRegistroDesabilitados(Container);
+        r->setObjectName(QLatin1String(NomeRegistro));
+    }
+    return *r;
+}
 
 // A control counts when it has a name; blanks and control characters alone are no name.
 bool temNome(const QWidget *w)
@@ -66,22 +78,14 @@ void HabilitaControles(QWidget *Container, bool Habilitar)
 {
     if (!Container || Habilitar == habilitadoProprio(Container))
         return;
-    g_registros.erase(std::remove_if(g_registros.begin(), g_registros.end(),
-                                     [](const TRegistroDesabilitados &r) { return r.container.isNull(); }),
-                      g_registros.end());
-    auto it = std::find_if(g_registros.begin(), g_registros.end(),
-                           [Container](const TRegistroDesabilitados &r) { return r.container == Container; });
-    if (it == g_registros.end()) {
-        g_registros.push_back({Container, {}});
-        it = g_registros.end() - 1;
-    }
+    TRegistroDesabilitados &registro = registroDe(Container);
     if (Habilitar)
         Container->setEnabled(true);
     else
-        it->jaDesabilitados.clear();
-    percorre(Container, Habilitar, *it);
+        registro.jaDesabilitados.clear();
+    percorre(Container, Habilitar, registro);
     if (Habilitar)
-        g_registros.erase(it);
+        delete &registro;
     else
         Container->setEnabled(false);
 }

@@ -58,7 +58,7 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent, TdmLogoAppForm *Modulo)
     setObjectName(QStringLiteral("frmLogoAppForm"));
     frmLogoAppForm = this;
     m_contexto.Edicao = EdicaoAtual();
-    m_contexto.Flags = &puFlags;
+    m_contexto.Flags = &m_flags;
     m_contexto.Mensagens = m_mensageiro.get();
     m_sessao->DefineContexto(m_contexto);
     // A module of the form's own goes after the pages that show its datasets: it becomes

@@ -351,6 +351,7 @@ private:
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};
 
+    TFlags m_flags;
     TContextoSessao m_contexto;
     std::unique_ptr<TMensageiro> m_mensageiro;  // the context's sink: boxes
     std::unique_ptr<TSessaoBanco> m_sessao;

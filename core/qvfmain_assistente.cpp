@@ -13,6 +13,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvucache.h"
 #include "platform/erro.h"
@@ -104,9 +105,9 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
 void TfrmLogoAppForm::tbAvancarClick(QObject *Sender)
 {
     // Nothing a completion step does marks the open format or the cube as changed.
-    TFlags &flags = *m_contexto.Flags;
-    flags.SuspendeAlteracoes = true;
-    const auto libera = qScopeGuard([&flags] { flags.SuspendeAlteracoes = false; });
+    TAlteracoes &alteracoes = Alteracoes();
+    alteracoes.Suspensas = true;
+    const auto libera = qScopeGuard([&alteracoes] { alteracoes.Suspensas = false; });
     TPagina *pagina = Pagina(PaginaAtual());
     const std::optional<TIdPagina> proxima = pagina ? pagina->Avanca() : std::nullopt;
     if (!proxima) {
@@ -158,7 +159,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         emit ResultadoDeixado(true);
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
-        m_contexto.Flags->RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         return MudaPagina(atual, TIdPagina::pgAbreFormato, Sender);
     }
     // The questions of the result pages: No leaves everything as it was.
@@ -173,7 +174,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
     switch (atual) {
     case TIdPagina::pgGrid:
         emit ResultadoDeixado(false);
-        m_contexto.Flags->RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
             alvo = TIdPagina::pgExecutaFormato;

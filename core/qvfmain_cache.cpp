@@ -105,12 +105,13 @@ void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
 
 void RegistraCacheMetadados()
 {
-    static bool registrado = false;
-    if (registrado)
-        return;
-    registrado = true;
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        LigaCacheAoFormPrincipal(f);
-        LigaModuloDadosAoFechamento(f);
-    });
+    // Once per process.
+    static const bool registrado = [] {
+        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+            LigaCacheAoFormPrincipal(f);
+            LigaModuloDadosAoFechamento(f);
+        });
+        return true;
+    }();
+    Q_UNUSED(registrado);
 }

@@ -181,7 +181,7 @@ void TFechamento::limpeza(const TEstadoFechamento &e)
 
     logFecha(QStringLiteral("Fechamento - Deletando arquivos temporários"));
     ApagaArquivosSpool(PastaSpool.isNull() ? PastaSpoolRelatorios() : PastaSpool);
-    ApagaArquivosExtraidos();
+    ApagaArquivosExtraidos(ArquivosExtraidos);
 
     passo(TPassoFechamento::RemoveIcone);
 
@@ -260,8 +260,8 @@ bool TfrmLogoAppForm::FormCloseQuery()
     e.Caption = windowTitle();
     e.TituloMensagem = m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem;
     Fechamento.ArquivoIni = m_arquivoConfiguracao;
-    // The form's own list of the run's files joins the unit-wide one that the close empties.
-    ::ListaArquivosExtraidos += ListaArquivosExtraidos;
+    // The form's list of the run's files goes to the clean-up.
+    Fechamento.ArquivosExtraidos += ListaArquivosExtraidos;
     ListaArquivosExtraidos.clear();
     return Fechamento.FormCloseQuery(e);
 }

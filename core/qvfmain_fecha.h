@@ -19,6 +19,7 @@
 // same user keeps its own; the files of ListaArquivosExtraidos go through
 // ApagaArquivosExtraidos ("base.*" and "base_*", inside the private temporary folder only).
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -84,6 +85,9 @@ public:
     QString ArquivoIni;
     // The folder of the report spool files (PastaSpoolRelatorios() unless set).
     QString PastaSpool;
+    // The base paths of the run's temporary files, deleted by the clean-up
+    // (ApagaArquivosExtraidos).
+    QStringList ArquivosExtraidos;
     // The main form's steps. A missing step is skipped; a step that throws stops the
     // clean-up (the closing-attempt flag stays set, so the next close offers to force it).
     std::map<TPassoFechamento, std::function<void()>> Passos;

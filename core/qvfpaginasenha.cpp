@@ -149,7 +149,7 @@ void TPaginaSenha::CriaComponentes()
 void TPaginaSenha::ConectaEventos()
 {
     connect(cb_BancoDados, &QComboBox::currentIndexChanged, this, [this] { cb_BancoDadosChange(); });
-    connect(ck_AtivaLog, &QCheckBox::toggled, this, [](bool on) { puFlags.LogAtivo = on; });
+    connect(ck_AtivaLog, &QCheckBox::toggled, this, [](bool on) { DefineLogAtivo(on); });
     connect(ck_AtivaLog, &QCheckBox::clicked, this, [this] { ck_AtivaLogClick(); });
     new CliqueWidget(lb_AtivaLog, [this] { lb_AtivaLogClick(); });
     for (QLineEdit *ed : {ed_SenhaUsuSis, ed_SenhaUsuDB})
@@ -235,7 +235,7 @@ bool TPaginaSenha::LoginPreenchido() const
 
 QString TPaginaSenha::SenhaSistema() const { return ed_SenhaUsuSis->text(); }
 
-void TPaginaSenha::ck_AtivaLogClick() { puFlags.LogAtivo = ck_AtivaLog->isChecked(); }
+void TPaginaSenha::ck_AtivaLogClick() { DefineLogAtivo(ck_AtivaLog->isChecked()); }
 
 void TPaginaSenha::lb_AtivaLogClick()
 {

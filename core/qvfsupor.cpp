@@ -55,7 +55,7 @@ TfrmSuporte::TfrmSuporte(QWidget *parent) : QDialog(parent)
 
     connect(ComboBox, &QComboBox::activated, this, [this] { ComboBoxChange(); });
     connect(ComboBox, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
-    connect(ck_AtivaLog, &QCheckBox::toggled, this, [](bool ligado) { puFlags.LogAtivo = ligado; });
+    connect(ck_AtivaLog, &QCheckBox::toggled, this, [](bool ligado) { DefineLogAtivo(ligado); });
     connect(bt_EnviarEmail, &QPushButton::clicked, this, [this] { bt_EnviarEmailClick(); });
     connect(bt_Sair, &QPushButton::clicked, this, &QDialog::close);
     FormShow();
@@ -69,7 +69,7 @@ void TfrmSuporte::showEvent(QShowEvent *e)
 
 void TfrmSuporte::FormShow()
 {
-    ck_AtivaLog->setChecked(puFlags.LogAtivo);
+    ck_AtivaLog->setChecked(LogAtivo());
     ComboBoxChange();
 }
 

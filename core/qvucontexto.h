@@ -20,7 +20,7 @@ struct TContextoSessao {
     QString FormatoData;
     TPrefixosColuna Prefixos;
     TEdicao Edicao = TEdicao::OmbrixBI;
-    // Program switches of the running program (log on, changes held, ...): shared, not copied.
+    // Switches of the running program (its owner's, shared, not copied).
     TFlags *Flags = nullptr;
     // Where logic reports (never null once a program runs; tests install their own).
     TMensageiro *Mensagens = nullptr;

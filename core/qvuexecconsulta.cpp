@@ -7,7 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <atomic>
+#include <QUuid>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -194,8 +194,7 @@ std::unique_ptr<Dataset> TThreadQueryOpen::TomaLinhas() { return std::move(m_lin
 
 void TThreadQueryOpen::run()
 {
-    static std::atomic<int> contador{0};
-    const QString nome = QStringLiteral("ombrix_consulta_thread_%1").arg(++contador);
+    const QString nome = QStringLiteral("ombrix_consulta_thread_") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(m_conexaoOrigem, nome);
         executa(db);
@@ -390,8 +389,7 @@ bool TExecutorConsulta::conectaKill(const QString &Nome, QString *Erro)
 
 bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
 {
-    static std::atomic<int> contador{0};
-    const QString nome = QStringLiteral("ombrix_kill_%1").arg(++contador);
+    const QString nome = QStringLiteral("ombrix_kill_") + QUuid::createUuid().toString(QUuid::Id128);
     const TCodigoDialeto tipo = m_pedido.dialeto();
     bool ok = false;
     {

@@ -1,28 +1,31 @@
 #include "core/qvufnger_alteracoes.h"
 
-#include "core/qvufnger_tipos.h"
-
-bool FormatoAlteradoFlag = false;
-bool CuboAlteradoFlag = false;
+TAlteracoes &Alteracoes()
+{
+    static TAlteracoes a;
+    return a;
+}
 
 void MarcaFormatoAlterado(bool Alterado)
 {
+    TAlteracoes &a = Alteracoes();
     if (!Alterado)
-        FormatoAlteradoFlag = false;
-    else if (!puFlags.SuspendeAlteracoes)
-        FormatoAlteradoFlag = true;
+        a.Formato = false;
+    else if (!a.Suspensas)
+        a.Formato = true;
 }
 
-bool FormatoAlterado() { return FormatoAlteradoFlag; }
+bool FormatoAlterado() { return Alteracoes().Formato; }
 
 void MarcaCuboAlterado(bool Alterado)
 {
+    TAlteracoes &a = Alteracoes();
     if (!Alterado) {
-        CuboAlteradoFlag = false;
-    } else if (!puFlags.SuspendeAlteracoes) {
-        CuboAlteradoFlag = true;
-        FormatoAlteradoFlag = true;
+        a.Cubo = false;
+    } else if (!a.Suspensas) {
+        a.Cubo = true;
+        a.Formato = true;
     }
 }
 
-bool CuboAlterado() { return CuboAlteradoFlag; }
+bool CuboAlterado() { return Alteracoes().Cubo; }

@@ -1,15 +1,23 @@
 #pragma once
-// The change flags of the open format and of the cube, read by the format saving to ask
-// whether to save (GUI thread).
+// The change marks of the open analysis, read by the format saving to ask whether to save
+// and by the result filter to know its lists are stale (GUI thread).
 
-// The open format, and the cube or its charts, have unsaved changes.
-extern bool FormatoAlteradoFlag;
-extern bool CuboAlteradoFlag;
+struct TAlteracoes {
+    // The open format, and the cube or its charts, have unsaved changes.
+    bool Formato = false;
+    bool Cubo = false;
+    // The marks are held (a completion step of the wizard runs).
+    bool Suspensas = false;
+    // A new result since the result filter built its lists.
+    bool Resultado = false;
+};
 
-// False clears FormatoAlteradoFlag; true sets it unless puFlags.SuspendeAlteracoes.
+// The marks of the analysis open in the program (one open analysis per process).
+TAlteracoes &Alteracoes();
+
+// False clears Formato; true sets it unless Suspensas.
 void MarcaFormatoAlterado(bool Alterado);
 bool FormatoAlterado();
-// False clears CuboAlteradoFlag only; true sets both flags unless
-// puFlags.SuspendeAlteracoes.
+// False clears Cubo only; true sets both unless Suspensas.
 void MarcaCuboAlterado(bool Alterado);
 bool CuboAlterado();

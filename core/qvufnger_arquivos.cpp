@@ -9,8 +9,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-QStringList ListaArquivosExtraidos;
-
 namespace {
 
 std::function<quint32()> g_sorteio;
@@ -43,7 +41,7 @@ QString DiretorioTemporario()
 
 QString PastaTemporaria() { return ombrix::paths::privateTempDir(); }
 
-QString CriaArquivoTemporario(const QString &Extensao)
+QString CriaArquivoTemporario(const QString &Extensao, QStringList &Extraidos)
 {
     // The extension is appended to a bare name: it must not lead out of the folder.
     if (Extensao.contains(QLatin1Char('/')) || Extensao.contains(QLatin1Char('\\'))
@@ -60,19 +58,19 @@ QString CriaArquivoTemporario(const QString &Extensao)
         // NewOnly: O_CREAT | O_EXCL, so an existing name or a planted link is never used.
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             f.close();
-            ListaArquivosExtraidos.append(base);
+            Extraidos.append(base);
             return caminho;
         }
     }
     return {};
 }
 
-int ApagaArquivosExtraidos()
+int ApagaArquivosExtraidos(QStringList &Extraidos)
 {
     int apagados = 0;
     const QString temp = DiretorioTemporario();
     const QString tempCanon = temp.isEmpty() ? QString() : QFileInfo(temp).canonicalFilePath();
-    for (const QString &base : std::as_const(ListaArquivosExtraidos)) {
+    for (const QString &base : std::as_const(Extraidos)) {
         const QFileInfo fi(base);
         const QString nome = fi.fileName();
         const QString pasta = QFileInfo(fi.absolutePath()).canonicalFilePath();
@@ -91,7 +89,7 @@ int ApagaArquivosExtraidos()
             }
         }
     }
-    ListaArquivosExtraidos.clear();
+    Extraidos.clear();
     return apagados;
 }
 

@@ -1,15 +1,9 @@
 #pragma once
-// Temporary files and folders, paths, and text files of the suite. The helpers that keep
-// state (CriaArquivoTemporario, ApagaArquivosExtraidos) belong to the GUI thread.
+// Temporary files and folders, paths, and text files of the suite.
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-// Base paths (without extension) of the temporary files of this run: the files made by
-// CriaArquivoTemporario and the files extracted from viewer packages. When the main form
-// closes, ApagaArquivosExtraidos removes every file of such a base name.
-extern QStringList ListaArquivosExtraidos;
 
 // The private per-user temporary folder, with its closing separator. When it cannot be
 // used, a private folder "tmp" under the per-user cache folder; empty when neither can.
@@ -19,15 +13,17 @@ QString PastaTemporaria();
 
 // Creates an empty file "t" + a random number below 9999999 + Extensao (such as ".tmp")
 // in the private temporary folder, exclusively (never an existing name, never through a
-// link). Up to 501 names are tried. The path without the extension goes onto
-// ListaArquivosExtraidos. Returns the full path, or an empty text when no file was made.
-QString CriaArquivoTemporario(const QString &Extensao);
+// link). Up to 501 names are tried. The path without the extension goes onto Extraidos,
+// the list of the run's temporary files that its owner gives to ApagaArquivosExtraidos in
+// the end (the main form's, when it closes). Returns the full path, or an empty text when
+// no file was made.
+QString CriaArquivoTemporario(const QString &Extensao, QStringList &Extraidos);
 
-// Deletes, for each base path of ListaArquivosExtraidos, every file in its folder named
+// Deletes, for each base path of Extraidos, every file in its folder named
 // the base's name followed by "." and anything or by "_" and anything; then empties the
 // list. Only bases inside the private temporary folder are acted on; others are skipped
 // and logged. Returns the number of files deleted.
-int ApagaArquivosExtraidos();
+int ApagaArquivosExtraidos(QStringList &Extraidos);
 
 // Appends "/" unless the path already ends with "/" or "\".
 QString IncluiBarra(const QString &Caminho);

@@ -10,13 +10,15 @@
 #include <QMutex>
 #include <QSysInfo>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 QString g_arquivoLog;
 bool g_primeiraGravacao = true;
-QString g_versaoWindows;
+std::atomic<bool> g_logAtivo{false};
 QMutex g_mutex; // the query worker thread also writes lines
 
 QString nomeBase()
@@ -30,15 +32,19 @@ QString VersaoSistema() { return QStringLiteral("3.3a - R3"); }
 
 QString VersaoWindows()
 {
-    if (g_versaoWindows.isEmpty()) {
+    static const QString versao = [] {
         QString plataforma = QSysInfo::kernelType();
         if (!plataforma.isEmpty())
             plataforma[0] = plataforma[0].toUpper();
-        g_versaoWindows = plataforma + QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(' ')
-                          + QSysInfo::prettyProductName();
-    }
-    return g_versaoWindows;
+        return plataforma + QLatin1Char(' ') + QSysInfo::kernelVersion() + QLatin1Char(' ')
+               + QSysInfo::prettyProductName();
+    }();
+    return versao;
 }
+
+bool LogAtivo() { return g_logAtivo.load(std::memory_order_relaxed); }
+
+void DefineLogAtivo(bool Ativo) { g_logAtivo.store(Ativo, std::memory_order_relaxed); }
 
 QString ArquivoLog() { return g_arquivoLog; }
 
@@ -55,7 +61,7 @@ QString ArquivoLogPrevisto()
 
 void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
 {
-    if (Ordinaria && !Forcada && !puFlags.LogAtivo)
+    if (Ordinaria && !Forcada && !LogAtivo())
         return;
     QMutexLocker trava(&g_mutex);
     if (g_arquivoLog.isEmpty()) {

@@ -3,11 +3,15 @@
 // private temporary folder. The first line written in a run starts the file anew with
 // the version line (the server edition first keeps the previous run's file, see
 // ArquivoLogAnterior); ordinary lines carry a time stamp and are written only while
-// puFlags.LogAtivo is on (or when forced); plain lines (SQL texts, notes) are always
-// written. Writing never fails towards the caller. Never pass a secret to it.
+// LogAtivo is on (or when forced); plain lines (SQL texts, notes) are always written.
+// Writing never fails towards the caller. Never pass a secret to it.
 #include <QString>
 
 void GravaLog(const QString &Mensagem, bool Ordinaria = true, bool Forcada = false);
+
+// The switch of the ordinary lines ("Ativar log"): off at program load.
+bool LogAtivo();
+void DefineLogAtivo(bool Ativo);
 
 // "3.3a - R3"
 QString VersaoSistema();

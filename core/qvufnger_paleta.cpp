@@ -7,11 +7,6 @@
 
 EColorError::EColorError(const QString &mensagem) : ombrix::Erro(mensagem, ombrix::TipoErro::Geral) {}
 
-int CorBaseGradiente = 0;
-quint8 QtdCoresGradiente = 0;
-quint8 SaturacaoGradiente = 255;
-int PassoGradiente = 0;
-
 namespace {
 
 constexpr double Indefinido = std::numeric_limits<double>::quiet_NaN();
@@ -116,22 +111,18 @@ void HSVParaRGB(double H, double S, double V, double &R, double &G, double &B)
     }
 }
 
-void IniciaGradiente(int CorBase, int Quantidade)
+TGradiente::TGradiente(int CorBase, int Quantidade)
+    : m_corBase(CorBase), m_quantidade(static_cast<quint8>(Quantidade & 0xFF))
 {
-    CorBaseGradiente = CorBase;
-    QtdCoresGradiente = static_cast<quint8>(Quantidade & 0xFF);
-    if (QtdCoresGradiente < 2) {
-        SaturacaoGradiente = 255;
-        PassoGradiente = 0;
-    } else {
-        SaturacaoGradiente = 30;
-        PassoGradiente = static_cast<int>(std::nearbyint(225.0 / (QtdCoresGradiente - 1)));
+    if (m_quantidade >= 2) {
+        m_saturacao = 30;
+        m_passo = static_cast<int>(std::nearbyint(225.0 / (m_quantidade - 1)));
     }
 }
 
-int ProximaCorGradiente()
+int TGradiente::Proxima()
 {
-    const int cor = ResolveCorSistema(CorBaseGradiente);
+    const int cor = ResolveCorSistema(m_corBase);
     const double b = ((cor >> 16) & 0xFF) / 255.0;
     const double g = ((cor >> 8) & 0xFF) / 255.0;
     const double r = (cor & 0xFF) / 255.0;
@@ -139,9 +130,9 @@ int ProximaCorGradiente()
     RGBParaHSV(r, g, b, h, s, v);
     // A grey has no hue to saturate: it stays grey.
     if (!std::isnan(h))
-        s = SaturacaoGradiente / 255.0;
+        s = m_saturacao / 255.0;
     double r2 = 0, g2 = 0, b2 = 0;
     HSVParaRGB(h, s, v, r2, g2, b2);
-    SaturacaoGradiente = static_cast<quint8>(std::min(255, SaturacaoGradiente + PassoGradiente));
+    m_saturacao = static_cast<quint8>(std::min(255, m_saturacao + m_passo));
     return rgb(componente(r2), componente(g2), componente(b2));
 }

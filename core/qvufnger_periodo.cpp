@@ -3,9 +3,6 @@
 #include "platform/fmt/formatfloat.h"
 #include "platform/machine.h"
 
-QDate DataInicioPeriodo;
-QDate DataFimPeriodo;
-
 namespace {
 
 // Floor division and its remainder (0 .. d - 1), also for negative n.
@@ -110,18 +107,15 @@ TPeriodo PeriodoDoCodigo(int Codigo, const QDate &Hoje, const QDate &DataEditor,
 
 TEditorDataPeriodo::~TEditorDataPeriodo() = default;
 
-TPeriodo DefinePeriodo(int Codigo, const QDate &DataEditor)
+TPeriodo DefinePeriodo(int Codigo, TPeriodo &Ultimo, const QDate &DataEditor)
 {
-    const TPeriodo p =
-        PeriodoDoCodigo(Codigo, ombrix::agora().date(), DataEditor, {DataInicioPeriodo, DataFimPeriodo});
-    DataInicioPeriodo = p.Inicio;
-    DataFimPeriodo = p.Fim;
-    return p;
+    Ultimo = PeriodoDoCodigo(Codigo, ombrix::agora().date(), DataEditor, Ultimo);
+    return Ultimo;
 }
 
-void DefinePeriodo(int Codigo, TEditorDataPeriodo &Inicio, TEditorDataPeriodo &Fim)
+void DefinePeriodo(int Codigo, TEditorDataPeriodo &Inicio, TEditorDataPeriodo &Fim, TPeriodo &Ultimo)
 {
-    DefinePeriodo(Codigo, Inicio.DataPeriodo());
-    Inicio.DefineDataPeriodo(DataInicioPeriodo);
-    Fim.DefineDataPeriodo(DataFimPeriodo);
+    DefinePeriodo(Codigo, Ultimo, Inicio.DataPeriodo());
+    Inicio.DefineDataPeriodo(Ultimo.Inicio);
+    Fim.DefineDataPeriodo(Ultimo.Fim);
 }

@@ -10,7 +10,8 @@
 // k = 2; January-June and July-December for k = 6).
 //
 // The computations are pure functions of "today"; DefinePeriodo takes today from the
-// clock seam (ombrix::machine().now()) and keeps the last period in the unit's globals.
+// clock seam (ombrix::machine().now()) and keeps the last period where its caller says
+// (the filter sheet of a source keeps its own).
 #include <QDate>
 
 // The codes of the date filter's items. The ones without a period (Todos, Somente,
@@ -75,10 +76,6 @@ struct TPeriodo {
     bool operator==(const TPeriodo &) const = default;
 };
 
-// The last period computed by DefinePeriodo: null at load, kept between calls.
-extern QDate DataInicioPeriodo;
-extern QDate DataFimPeriodo;
-
 // The week (Sunday to Saturday) of Hoje moved by Deslocamento days (0, -7 or +7).
 TPeriodo PeriodoSemana(const QDate &Hoje, int Deslocamento);
 // The fortnight of Hoje (Passo 0), the previous one (-1) or the next one (+1).
@@ -108,9 +105,9 @@ public:
     virtual void DefineDataPeriodo(const QDate &Data) = 0;
 };
 
-// Computes the period of Codigo for today (the clock seam) into DataInicioPeriodo and
-// DataFimPeriodo and returns it. DataEditor as in PeriodoDoCodigo.
-TPeriodo DefinePeriodo(int Codigo, const QDate &DataEditor = {});
-// As above with the start editor's date, then writes DataInicioPeriodo into Inicio and
-// DataFimPeriodo into Fim.
-void DefinePeriodo(int Codigo, TEditorDataPeriodo &Inicio, TEditorDataPeriodo &Fim);
+// Computes the period of Codigo for today (the clock seam) into Ultimo, the last period
+// (null dates before the first), and returns it. DataEditor as in PeriodoDoCodigo.
+TPeriodo DefinePeriodo(int Codigo, TPeriodo &Ultimo, const QDate &DataEditor = {});
+// As above with the start editor's date, then writes the first day into Inicio and the
+// last into Fim.
+void DefinePeriodo(int Codigo, TEditorDataPeriodo &Inicio, TEditorDataPeriodo &Fim, TPeriodo &Ultimo);

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 
-int PosicaoParte = 1;
 
 namespace {
 
@@ -104,7 +103,7 @@ int PosicaoDesde(const QString &Texto, const QString &SubTexto, int Inicio)
     return PosicaoOcorrencia(Texto, SubTexto, Inicio, 1);
 }
 
-QString ProximaParte(const QString &Texto, const QString &Separador, bool Reinicia)
+QString ProximaParte(const QString &Texto, const QString &Separador, bool Reinicia, int &PosicaoParte)
 {
     if (Reinicia)
         PosicaoParte = 1;

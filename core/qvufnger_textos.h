@@ -1,15 +1,11 @@
 #pragma once
-// Filling, searching and splitting of texts. ProximaParte keeps its position for the
-// whole program (GUI thread).
+// Filling, searching and splitting of texts.
 #include <QString>
 
 #include <type_traits>
 #include <utility>
 
 class QFont;
-
-// Position of ProximaParte in its text (1-based).
-extern int PosicaoParte;
 
 // The text without the characters up to blank (control characters included) at both ends.
 QString AparaBrancos(const QString &Texto);
@@ -46,10 +42,11 @@ int PosicaoDesde(const QString &Texto, const QString &SubTexto, int Inicio);
 // backwards as PosicaoDesde for Inicio <= 0. 0 when fewer than N, or N <= 0.
 int PosicaoOcorrencia(const QString &Texto, const QString &SubTexto, int Inicio, int N);
 
-// Tokenizer over PosicaoParte: Reinicia sets the position to 1. Returns the text from the
-// position up to the next Separador and moves past the separator's first character; with
-// no separator left, returns the rest and moves past the end (later calls give "").
-QString ProximaParte(const QString &Texto, const QString &Separador, bool Reinicia);
+// Tokenizer over Posicao, the caller's position in Texto (1-based): Reinicia sets it to 1.
+// Returns the text from the position up to the next Separador and moves past the
+// separator's first character; with no separator left, returns the rest and moves past
+// the end (later calls give "").
+QString ProximaParte(const QString &Texto, const QString &Separador, bool Reinicia, int &Posicao);
 
 // A when Flag is true, else B.
 template <typename A, typename B>

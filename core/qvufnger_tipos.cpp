@@ -1,7 +1,5 @@
 #include "core/qvufnger_tipos.h"
 
-TFlags puFlags;
-
 namespace {
 TEdicao g_edicao = TEdicao::OmbrixBI;
 }

@@ -12,16 +12,12 @@ inline bool EhServidor() { return EdicaoAtual() == TEdicao::Dravik; }
 inline bool EhCliente() { return EdicaoAtual() == TEdicao::OmbrixBI; }
 inline bool EhVisualizador() { return EdicaoAtual() == TEdicao::Selvane; }
 
-// Program-wide switches.
+// Switches of a running program: its main form (or its session without windows) holds
+// them, the session context points at them.
 struct TFlags {
     bool EXIT = false;               // command line EXT: close once no task is due (Dravik)
-    bool LogAtivo = false;           // ordinary log lines are written
-    bool SuspendeAlteracoes = false; // change flags held while the wizard advances
-    bool VOLTANDOINICIO = false;
-    bool RESULTADOALTERADO = false;
+    bool VOLTANDOINICIO = false;     // "Início" walks back to the first page
 };
-
-extern TFlags puFlags;
 
 // The workstation's machine-level settings, read from section "GERAL" of the
 // configuration file by LeiaConfiguracoes (core/qvuconfig.h). Every routine reads them

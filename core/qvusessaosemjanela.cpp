@@ -16,7 +16,7 @@ TSessaoSemJanela::TSessaoSemJanela(const QString &NomeConexao, TMensageiro *Mens
       m_sessao(std::make_unique<TSessaoBanco>(NomeConexao))
 {
     m_contexto.Edicao = EdicaoAtual();
-    m_contexto.Flags = &puFlags;
+    m_contexto.Flags = &m_flags;
     m_contexto.Mensagens = Mensagens;
     m_sessao->DefineContexto(m_contexto);
 }

@@ -48,6 +48,7 @@ public:
     TContextoSessao &Contexto() { return m_contexto; }
 
 private:
+    TFlags m_flags;
     TContextoSessao m_contexto;
     std::unique_ptr<TdmLogoAppForm> m_modulo;
     std::unique_ptr<TCacheMetadados> m_cache;

@@ -49,11 +49,6 @@ namespace {
 QColor deRef(TCorGrafico c) { return c < 0 ? QColor(Qt::white) : QColor::fromRgb(RgbDeCorGrafico(c)); }
 TCorGrafico paraRef(const QColor &c) { return CorGraficoDeRgb(c.rgb() & 0xFFFFFFu); }
 
-// The settings record of a kind the ABC chart offers.
-TGraficoOpcaoSerie &serieAbc(TTipoGrafico Tipo)
-{
-    return TfrmGraficoABC::OpcoesSerie()[size_t(std::max(0, PosicaoGraficoAbc(Tipo)))];
-}
 const QStringList EstilosMarca{QStringLiteral("Valor"), QStringLiteral("Percentual"), QStringLiteral("Rótulo"),
                                QStringLiteral("Rótulo e percentual"), QStringLiteral("Rótulo e valor"),
                                QStringLiteral("Legenda"), QStringLiteral("Percentual do total"),
@@ -95,22 +90,14 @@ TDadosGraficoABC DadosGraficoABC(const ombrix::dataset::Rows &Linhas, const QStr
     return d;
 }
 
-TGraficoOpcaoGerais &TfrmGraficoABC::OpcoesGerais()
+TGraficoOpcaoSerie &TfrmGraficoABC::serieAbc(TTipoGrafico Tipo)
 {
-    static TGraficoOpcaoGerais g;
-    return g;
+    return m_series[size_t(std::max(0, PosicaoGraficoAbc(Tipo)))];
 }
 
-std::array<TGraficoOpcaoSerie, 5> &TfrmGraficoABC::OpcoesSerie()
+const TGraficoOpcaoSerie &TfrmGraficoABC::serieAbc(TTipoGrafico Tipo) const
 {
-    static std::array<TGraficoOpcaoSerie, 5> s;
-    return s;
-}
-
-TTipoGrafico &TfrmGraficoABC::TipoAtual()
-{
-    static TTipoGrafico t = TTipoGrafico::BarrasVerticais;
-    return t;
+    return m_series[size_t(std::max(0, PosicaoGraficoAbc(Tipo)))];
 }
 
 TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
@@ -170,7 +157,7 @@ TfrmGraficoABC::~TfrmGraficoABC() = default;
 
 QChart *TfrmGraficoABC::chart() const { return ChartABC->chart(); }
 
-TTipoGrafico TfrmGraficoABC::Tipo() const { return TipoAtual(); }
+TTipoGrafico TfrmGraficoABC::Tipo() const { return m_tipo; }
 
 void TfrmGraficoABC::DefinaTipo(TTipoGrafico Tipo)
 {
@@ -188,7 +175,7 @@ void TfrmGraficoABC::montaPainel()
         return w;
     };
     auto &G = OpcoesGerais();
-    auto S = [](TTipoGrafico k) -> TGraficoOpcaoSerie & { return serieAbc(k); };
+    auto S = [this](TTipoGrafico k) -> TGraficoOpcaoSerie & { return serieAbc(k); };
 
     // A check box bound to a flag; Guarda: inert while loading.
     auto marca = [&](const char *n, const QString &t, auto campo, QFormLayout *f) {
@@ -289,7 +276,7 @@ void TfrmGraficoABC::montaPainel()
     connect(CbTipoGrafico, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando || i < 0)
             return;
-        TipoAtual() = TiposGraficoAbc()[size_t(i)];
+        m_tipo = TiposGraficoAbc()[size_t(i)];
         carregaChart();
         nb_GraficoABC->setCurrentIndex(i);
         AplicaConfiguracoes();
@@ -343,7 +330,7 @@ void TfrmGraficoABC::montaPainel()
         atualizaPainel();
         alterou();
     });
-    m_atualiza << [btLeg] {
+    m_atualiza << [this, btLeg] {
         btLeg->setText(QStringList{QStringLiteral("Esquerda"), QStringLiteral("Direita"), QStringLiteral("Superior"),
                                    QStringLiteral("Inferior")}
                            .value(OpcoesGerais().LegOrientacao));
@@ -395,7 +382,7 @@ void TfrmGraficoABC::montaPainel()
         alterou();
     });
     form->addRow(QStringLiteral("Direção:"), direcao);
-    m_atualiza << [fundo, ini, fim, direcao] {
+    m_atualiza << [this, fundo, ini, fim, direcao] {
         direcao->setText(QString::number(OpcoesGerais().Direcao));
         for (QWidget *w : {static_cast<QWidget *>(ini), static_cast<QWidget *>(fim), static_cast<QWidget *>(direcao)})
             w->setEnabled(fundo->isChecked());
@@ -467,9 +454,9 @@ void TfrmGraficoABC::atualizaPainel()
         a();
     {
         QSignalBlocker b(CbTipoGrafico);
-        CbTipoGrafico->setCurrentIndex(PosicaoGraficoAbc(TipoAtual()));
+        CbTipoGrafico->setCurrentIndex(PosicaoGraficoAbc(m_tipo));
     }
-    nb_GraficoABC->setCurrentIndex(PosicaoGraficoAbc(TipoAtual()));
+    nb_GraficoABC->setCurrentIndex(PosicaoGraficoAbc(m_tipo));
     m_carregando = guarda;
 }
 
@@ -546,7 +533,7 @@ void TfrmGraficoABC::carregaChart()
     m_aviso.clear();
     if (!m_dados)
         return;
-    const TTipoGrafico tipo = TipoAtual();
+    const TTipoGrafico tipo = m_tipo;
     const ombrix::dataset::DatasetRows linhas(*m_dados);
     const TDadosGraficoABC d = DadosGraficoABC(linhas, m_campoRotulo, m_campoValor, GraficoSetorial(tipo));
     const QString legenda = m_legendaValor.toHtmlEscaped();
@@ -576,9 +563,9 @@ void TfrmGraficoABC::carregaChart()
                 ->setProperty("texto", ombrix::dataset::formatNumber(mascara, d.Valores[i]));
         // Each slice a colour of the workstation's chart palette: shades of the series
         // colour, from pale to full.
-        IniciaGradiente(CorVermelhaGrafico, int(s->count()));
+        TGradiente gradiente(CorVermelhaGrafico, int(s->count()));
         for (QPieSlice *f : s->slices())
-            f->setColor(QColor::fromRgb(RgbDeCorGrafico(ProximaCorGradiente())));
+            f->setColor(QColor::fromRgb(RgbDeCorGrafico(gradiente.Proxima())));
         c->addSeries(s);
         if (d.Omitidos > 0)
             m_aviso = QStringLiteral("%1 valor(es) negativo(s) ou vazio(s) não aparece(m) no gráfico de setores.")
@@ -656,7 +643,7 @@ void TfrmGraficoABC::AplicaConfiguracoes()
 {
     QChart *c = chart();
     const TGraficoOpcaoGerais &G = OpcoesGerais();
-    const TTipoGrafico tipo = TipoAtual();
+    const TTipoGrafico tipo = m_tipo;
     const TGraficoOpcaoSerie &S = serieAbc(tipo);
     for (QAbstractSeries *s : c->series()) {
         if (auto *p = qobject_cast<QPieSeries *>(s)) {
@@ -793,7 +780,7 @@ void TfrmGraficoABC::CarregaConfiguracoes(const TGraficoOpcaoSerie &Serie)
     // The record holds the kind under the ABC chart's saved number; a number outside
     // the chart's list shows the nearest end of the list, as the list shows it.
     const std::optional<TTipoGrafico> tipo = TipoGraficoDoCodigoAbc(Serie.Tipo);
-    TipoAtual() = tipo ? *tipo : Serie.Tipo < 1 ? TiposGraficoAbc().front() : TiposGraficoAbc().back();
+    m_tipo = tipo ? *tipo : Serie.Tipo < 1 ? TiposGraficoAbc().front() : TiposGraficoAbc().back();
     if (tipo) {
         TGraficoOpcaoSerie &s = serieAbc(*tipo);
         copiaSerieAbc(*tipo, Serie, s);
@@ -823,7 +810,7 @@ void TfrmGraficoABC::CarregaConfiguracoesGerais(const TGraficoOpcaoGerais &Gerai
 
 void TfrmGraficoABC::ObtemConfiguracoes(TGraficoOpcaoSerie &Serie) const
 {
-    const TTipoGrafico tipo = TipoAtual();
+    const TTipoGrafico tipo = m_tipo;
     if (!m_dados || PosicaoGraficoAbc(tipo) < 0)
         return;
     Serie.Tipo = quint8(InfoTipoGrafico(tipo).CodigoAbc);

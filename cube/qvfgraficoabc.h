@@ -82,15 +82,19 @@ public:
     // Called whenever a control changes the look (the open format is marked changed).
     std::function<void()> AoAlterar;
 
-    // The settings, shared by every frame of the program.
-    static ombrix::cube::TGraficoOpcaoGerais &OpcoesGerais();
-    static std::array<ombrix::cube::TGraficoOpcaoSerie, 5> &OpcoesSerie();
-    static ombrix::cube::TTipoGrafico &TipoAtual();
+    // The settings of the frame's chart.
+    ombrix::cube::TGraficoOpcaoGerais &OpcoesGerais() { return m_gerais; }
+    const ombrix::cube::TGraficoOpcaoGerais &OpcoesGerais() const { return m_gerais; }
+    std::array<ombrix::cube::TGraficoOpcaoSerie, 5> &OpcoesSerie() { return m_series; }
+    const std::array<ombrix::cube::TGraficoOpcaoSerie, 5> &OpcoesSerie() const { return m_series; }
 
     // The value labels drawn over the chart.
     const TRotulosGrafico *Rotulos() const { return m_rotulos; }
 
 private:
+    // The settings record of a kind the ABC chart offers.
+    ombrix::cube::TGraficoOpcaoSerie &serieAbc(ombrix::cube::TTipoGrafico Tipo);
+    const ombrix::cube::TGraficoOpcaoSerie &serieAbc(ombrix::cube::TTipoGrafico Tipo) const;
     void montaPainel();
     void carregaChart();
     void atualizaPainel();
@@ -103,4 +107,7 @@ private:
     bool m_recarga = false;  // a refill is pending
     QList<std::function<void()>> m_atualiza;  // control refreshers
     TRotulosGrafico *m_rotulos = nullptr;
+    ombrix::cube::TGraficoOpcaoGerais m_gerais;
+    std::array<ombrix::cube::TGraficoOpcaoSerie, 5> m_series;
+    ombrix::cube::TTipoGrafico m_tipo = ombrix::cube::TTipoGrafico::BarrasVerticais;
 };

@@ -1218,9 +1218,9 @@ struct TMontagemSeries {
             s = s.toHtmlEscaped();
         // Palette 10: shades of the base colour, one per series or category.
         if (c.Gerais.PaletaCores == 10) {
-            IniciaGradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
+            TGradiente gradiente(c.Gerais.CorSeries, std::max(nSer, nCat));
             for (int i = 0; i < std::max(nSer, nCat); ++i)
-                cores << cor(ProximaCorGradiente());
+                cores << cor(gradiente.Proxima());
         } else {
             cores = paleta(c.Gerais.PaletaCores);
         }

@@ -423,7 +423,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     }
     r.Selecionados = res.Selecionados;
     if (abc) {
-        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC()));
+        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC()),
+                                                       r.ArquivosTemporarios);
         if (!classes.Erro.isEmpty())
             throw Erro(classes.Erro);
         r.CampoValorABC = montada.ColunasABC.CampoAnalisador;

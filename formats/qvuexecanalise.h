@@ -95,6 +95,9 @@ struct TAnaliseExecutada {
     // applied, and the query's display settings.
     std::shared_ptr<TRegistroPropColuna> Propriedades;
     TPropriedadesConsulta PropriedadesConsulta;
+    // The base paths of the run's temporary files (the ABC's table), for
+    // ApagaArquivosExtraidos once the result is no longer read.
+    QStringList ArquivosTemporarios;
     // The colouring rules, their column names turned into field names.
     QList<TRegraAnalise> Regras;
     TPlanoColunas Plano;

@@ -6,6 +6,7 @@
 #include "core/qvfvisoresmemo.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "output/qvfgrid.h"
@@ -597,7 +598,7 @@ void TPaginaGrid::bt_FiltroConsultaGridClick()
     if (!m_busca)
         return;
     m_busca->DefinaTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
-    if (puFlags.RESULTADOALTERADO)
+    if (Alteracoes().Resultado)
         m_busca->LiberaListas();
     if (!m_busca->ExecuteFiltroConsulta())
         return;

@@ -76,7 +76,7 @@ qint64 insiraLinhas(const DatasetRows &Linhas, const TAlvoLinhas &Alvo, const TG
             vistos.insert(sql);
             GravaLog(QStringLiteral("Exporte - ") + sql, false);
         }
-        if (puFlags.LogAtivo && !campos.isEmpty()) {
+        if (LogAtivo() && !campos.isEmpty()) {
             QStringList valores;
             for (int f : campos)
                 valores << LiteralValorSQL(*Alvo.Dialeto, Linhas.value(linha, f));

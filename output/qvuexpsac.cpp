@@ -7,12 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString &ChavesSAC()
-{
-    static QString c;
-    return c;
-}
-
 namespace {
 
 void verifiqueNome(const QString &nome)

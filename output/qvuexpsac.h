@@ -16,9 +16,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-// The key columns of the analysis: qualified names joined by ";" (empty: none).
-QString &ChavesSAC();
-
 struct TComandoSAC {
     QString Sql;
     QVariantList Valores;  // positional

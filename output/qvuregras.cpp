@@ -9,8 +9,6 @@ using ombrix::dataset::CellStyle;
 using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
 
-TListaRegras oRegras;
-
 void TListaRegras::Add(const QString &Texto, const TRegras &Regra)
 {
     m_itens.push_back({Texto, Regra});

@@ -2,8 +2,8 @@
 // Colouring rules of the result: a rule tests one numeric column of a record against a
 // value or another column and, when the test holds, changes how one column (or every
 // column, "Todos") of that record is drawn. The rules of the open query live, in the
-// order they are applied, in oRegras; later rules replace the colours of earlier ones,
-// italic, bold and strike-through accumulate.
+// order they are applied, in a TListaRegras that the open analysis holds; later rules
+// replace the colours of earlier ones, italic, bold and strike-through accumulate.
 //
 // The grid and the report do not walk the list per cell: TAplicaRegras compiles it once
 // per result (field indexes, captions and comparison texts resolved once) and keeps the
@@ -71,9 +71,6 @@ private:
     quint64 m_revisao = 1;
 };
 
-// The rule list of the open query.
-extern TListaRegras oRegras;
-
 // Column value, operator, comparison: "=" (exact), "<", "<=", ">", ">="; any other
 // operator text is false.
 bool TesteRegra(const QString &Operador, double Comparacao, double Valor);
@@ -90,7 +87,7 @@ public:
     // field's own value is read.
     using TAvaliador = std::function<double(const ombrix::dataset::Dataset &ds, int row, int field)>;
 
-    explicit TAplicaRegras(const TListaRegras &Lista = oRegras) : m_lista(Lista) {}
+    explicit TAplicaRegras(const TListaRegras &Lista) : m_lista(Lista) {}
 
     void DefineAvaliador(TAvaliador Avaliador) { m_avaliador = std::move(Avaliador); }
     // Resolves the rules against the dataset's fields. A rule whose tested or comparison

@@ -4,6 +4,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
@@ -513,7 +514,7 @@ bool TfrmBusca::RefacaFiltroConsulta()
 void TfrmBusca::PrepareFiltroConsulta()
 {
     ModoBusca = 0;
-    if (!puFlags.RESULTADOALTERADO && m_linhasResultado)
+    if (!Alteracoes().Resultado && m_linhasResultado)
         return;
     LiberaListas();
     bt_Pesquisa->setVisible(false);
@@ -560,7 +561,7 @@ void TfrmBusca::PrepareFiltroConsulta()
         }
     }
     m_linhasResultado = true;
-    puFlags.RESULTADOALTERADO = false;
+    Alteracoes().Resultado = false;
 }
 
 bool TfrmBusca::ExecuteFiltroConsulta(QWidget *Pai)

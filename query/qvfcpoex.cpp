@@ -3,6 +3,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "query/qvfmonex.h"
 
@@ -237,7 +238,7 @@ void TfrmCamposExpr::bt_OkClick()
         if (m_colunas.DataSet && !m_colunas.DataSet->isActive())
             m_colunas.DataSet->open();
     }
-    puFlags.RESULTADOALTERADO = true;
+    Alteracoes().Resultado = true;
     defina(1);
     if (m_colunas.DataSet)
         RecarregueNomesCampos(*m_colunas.DataSet);
@@ -258,7 +259,7 @@ void TfrmCamposExpr::bt_ExcluirClick()
         lt_Expressao->setCurrentRow(std::min(pos, lt_Expressao->count() - 1));
         m_preenchendo = false;
         lt_ExpressaoClick();
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         if (m_colunas.DataSet)
             RecarregueNomesCampos(*m_colunas.DataSet);
         if (AposAlterar)

@@ -228,7 +228,7 @@ QString TextoTotalZeroABC()
     return QStringLiteral("Não foi possível montar a curva ABC pois o valor total do conjunto é igual a zero!");
 }
 
-TResultadoABC ClassifiqueABC(Dataset &Resultado, const TParametrosABC &Parametros)
+TResultadoABC ClassifiqueABC(Dataset &Resultado, const TParametrosABC &Parametros, QStringList &Extraidos)
 {
     TResultadoABC r;
     const TCamposABC f = camposDoResultado(Resultado, Parametros.Colunas);
@@ -255,7 +255,7 @@ TResultadoABC ClassifiqueABC(Dataset &Resultado, const TParametrosABC &Parametro
     }
 
     GravaLog(QStringLiteral("FimGroups - Preparando tabela temporária ABC."));
-    r.Tabela = CriaArquivoTemporario(QStringLiteral(".DAT"));
+    r.Tabela = CriaArquivoTemporario(QStringLiteral(".DAT"), Extraidos);
     if (r.Tabela.isEmpty())
         throw ombrix::Erro(QStringLiteral("Não foi possível criar a tabela temporária do ABC na pasta temporária."));
     {

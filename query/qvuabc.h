@@ -6,6 +6,7 @@
 #include "query/qvumontaconsulta.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace ombrix::dataset {
 class Dataset;
@@ -44,8 +45,10 @@ inline constexpr auto kCampoSequencia = "SEQUEN";                 // rank of the
 // Classifies the rows of Resultado (the open result of the participation statement) and
 // leaves in Resultado the chosen classes, read back from the temporary table. With an
 // error text (mixed signs, a total of zero) Resultado is left closed and empty. Throws
-// ombrix::Erro when a column is missing or the temporary table cannot be made.
-TResultadoABC ClassifiqueABC(ombrix::dataset::Dataset &Resultado, const TParametrosABC &Parametros);
+// ombrix::Erro when a column is missing or the temporary table cannot be made. The
+// temporary table's base path goes onto Extraidos (CriaArquivoTemporario).
+TResultadoABC ClassifiqueABC(ombrix::dataset::Dataset &Resultado, const TParametrosABC &Parametros,
+                             QStringList &Extraidos);
 
 // The statement that reads the chosen classes back from the temporary table: the table's
 // full path in double quotes, then on a second line the class filter, then the order.

@@ -1,6 +1,7 @@
 #include "query/qvuexecucao.h"
 
 #include "core/qvufnger_log.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvulogconsulta.h"
 #include "core/qvuultimasql.h"
@@ -155,10 +156,8 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
     r.Selecionados = TextoSelecionados(r.Linhas, r.Milissegundos);
     LogConsulta().RegistraExecucao(QDateTime::currentDateTime(), E.NomeConsulta, r.Milissegundos, r.Linhas,
                                    r.SqlLiteral);
-    if (TFlags *f = ctx.Flags) {
-        // A new result (the grid shows it unfiltered: its page clears its record filter).
-        f->RESULTADOALTERADO = true;
-    }
+    // A new result (the grid shows it unfiltered: its page clears its record filter).
+    Alteracoes().Resultado = true;
     if (const QString ignorados = TextoCamposIgnorados(E.CamposIgnorados); !ignorados.isEmpty())
         ctx.Mensagem(TTipoMensagem::Informacao, ignorados);
     if (E.Conclui && !E.Conclui(r)) {

@@ -472,7 +472,7 @@ void ComboBoxFiltroCloseUp(TFonteConsulta &Fonte, int Indice, bool Escolhido)
         TLinhaFiltro &d = Fonte.Filtros[Indice];
         if (e.DefinePeriodo) {
             TPickerLinha inicio(d.ValorDe), fimPeriodo(d.ValorAte);
-            DefinePeriodo(e.Periodo, inicio, fimPeriodo);
+            DefinePeriodo(e.Periodo, inicio, fimPeriodo, Fonte.UltimoPeriodo);
         }
     }
     TLinhaFiltro &r = Fonte.Filtros[Indice];

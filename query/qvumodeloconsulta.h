@@ -8,6 +8,7 @@
 // fields and filters (last added, first removed).
 #include "core/qvuitemcampo.h"
 
+#include "core/qvufnger_periodo.h"
 #include "core/qvupropfiltro.h"
 
 #include "query/qvufragmentosql.h"
@@ -93,6 +94,9 @@ struct TFonteConsulta {
     QList<TItemCampo> Campos;
     QList<TLinhaFiltro> Filtros;
     TBuscaUnica BuscaUnica;
+    // The last named period a date filter of the source gave its editors: the codes
+    // without a period give it again.
+    TPeriodo UltimoPeriodo;
 };
 
 // Right-aligns Texto in Largura characters with Caractere: (Largura - length of Texto)

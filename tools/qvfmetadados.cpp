@@ -1,5 +1,6 @@
 #include "tools/qvfmetadados.h"
 
+#include "core/qvufnger_log.h"
 #include "core/qvfmdac.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
@@ -119,7 +120,7 @@ TfrmImportacao::TfrmImportacao(TSessaoFerramenta &Sessao, QWidget *parent) : Tfr
     setWindowTitle(QStringLiteral("Importação Metadados 3.3a - R3"));
     ck_AtivarLog = new QCheckBox(QStringLiteral("Ativar arquivo de log (%temp%\\tarnel.lbi)"), this);
     ck_AtivarLog->setObjectName(QStringLiteral("ck_AtivarLog"));
-    ck_AtivarLog->setChecked(puFlags.LogAtivo);
+    ck_AtivarLog->setChecked(LogAtivo());
     auto *h = new QHBoxLayout;
     h->addWidget(ck_AtivarLog);
     h->addStretch();
@@ -132,7 +133,7 @@ TfrmImportacao::TfrmImportacao(TSessaoFerramenta &Sessao, QWidget *parent) : Tfr
     static_cast<QVBoxLayout *>(layout())->addLayout(h);
     connect(OK, &QPushButton::clicked, this, &TfrmImportacao::OkClick);
     connect(buFechar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ck_AtivarLog, &QCheckBox::toggled, this, [](bool b) { puFlags.LogAtivo = b; });
+    connect(ck_AtivarLog, &QCheckBox::toggled, this, [](bool b) { DefineLogAtivo(b); });
 }
 
 void TfrmImportacao::OkClick()

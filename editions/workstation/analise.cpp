@@ -239,7 +239,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         const QString n = ObtemNOMCPO_PropColuna(prefixos, Campo);
         return n.isEmpty() ? Campo : n;
     };
-    for (const auto &item : oRegras.Itens()) {
+    for (const auto &item : AnaliseDoForm(Form).Regras.Itens()) {
         const TRegras &r = item.Regra;
         TRegraAnalise g;
         g.Coluna = qualificado(r.REGRA_COLUNA);
@@ -392,22 +392,10 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 } // namespace
 
-TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
-{
-    auto *a = Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
-    if (!a) {
-        a = new TAnalise(&Form);
-        a->setObjectName(QStringLiteral("Analise"));
-        a->Resultado = &Form.Resultado();
-    }
-    return *a;
-}
-
 TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
 {
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
-    // What the analysis left in the state the screens share.
-    oRegras.Clear();
+    // What the analysis left in the state the screens share (its rules go with it).
     ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
     ReinicieEstadoVivo(Form);
     ConfiguracaoGraficoCubo().Padrao();
@@ -476,13 +464,14 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     AplicaPropriedadesAnalise(*d, puPropConsulta, op);
     AplicaGraficoABCSalvo(Form, d->Abc);
-    oRegras.Clear();
+    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    regras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, puPropConsulta, op.log)) {
         const TRegras r = RegraDaAnalise(g);
-        oRegras.Add(r.ACAO_COLUNA, r);
+        regras.Add(r.ACAO_COLUNA, r);
     }
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
-        g->HabilitaFiltroRegras(!oRegras.isEmpty());
+        g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
         AtualizeColunasVirtuais();
         g->RedesenheGrid();

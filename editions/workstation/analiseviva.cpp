@@ -1,4 +1,5 @@
 #include "editions/workstation/analiseviva.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -21,14 +22,6 @@
 using namespace ombrix::query;
 
 namespace {
-
-// Set once the virtual columns were rebuilt on a result since the analysis was opened or
-// started: the writer then takes them from the editor, else from the file.
-bool &virtuaisAplicadas()
-{
-    static bool marca = false;
-    return marca;
-}
 
 TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
@@ -55,7 +48,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
     TColunasVirtuais &cv = ColunasVirtuais();
     if (!g || !g->Dados())
         return;
-    if (!virtuaisAplicadas() && cv.DataSet != g->Dados()) {
+    if (!AnaliseDoForm(Form).VirtuaisAplicadas && cv.DataSet != g->Dados()) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
@@ -215,15 +208,13 @@ void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const T
     const TOpcoesExportacaoTexto &op = OpcoesExportacaoTexto();
     Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
     Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
-    Doc.ChavesSac = ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    Doc.ChavesSac = AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     graveVirtuais(Form, Doc, Anterior);
     graveCubo(Form, Doc);
 }
 
 void ReinicieEstadoVivo(TfrmLogoAppForm &Form)
 {
-    virtuaisAplicadas() = false;
-    ChavesSAC().clear();
     CuboSalvo(Form) = TPreparaCubo();
 }
 
@@ -232,8 +223,9 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     // The column-name prefixes of a format file (lower case on PostgreSQL), which the
     // cube build and the virtual columns of its run use.
     DefinePrefixosColuna(Form.Contexto());
-    virtuaisAplicadas() = false;
-    ChavesSAC() = Doc.TextoChavesSac();
+    TAnalise &a = AnaliseDoForm(Form);
+    a.VirtuaisAplicadas = false;
+    a.ChavesSAC = Doc.TextoChavesSac();
     OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
     aplicaCubo(Form, Doc);
 }
@@ -265,7 +257,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     }
     // The cube views and visible summaries name virtual columns by their saved names.
     traduzaCuboSalvo(Form);
-    virtuaisAplicadas() = true;
+    AnaliseDoForm(Form).VirtuaisAplicadas = true;
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }
 

@@ -158,7 +158,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             // The participation rows are in the result set: the classification replaces
             // them by the chosen classes.
             TResultadoABC classes;
-            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC())); }))
+            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC()), Form.ListaArquivosExtraidos); }))
                 return false;
             if (!classes.Erro.isEmpty()) {
                 Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);

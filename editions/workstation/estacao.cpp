@@ -83,9 +83,9 @@ QString LinhaLogCriacao(const QString &Classe)
     return linhas.value(Classe);
 }
 
-TConfiguracaoInicial &ConfiguracaoInicial()
+const TConfiguracaoInicial &ConfiguracaoInicial()
 {
-    static TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
+    static const TConfiguracaoInicial c{[] { return LeiaConfiguracoes(); },
                                   [](QWidget *principal) {
                                       TfrmConfigFileIni dialogo(principal);
                                       return dialogo.exec() == QDialog::Accepted;
@@ -212,5 +212,5 @@ int ExecutaEstacao(int argc, char *argv[])
     const int saida = app.exec();
     TAplicacaoOmbrix::SemDialogo = nullptr;
     // The server edition's command-line run ends with what its tasks did.
-    return saida != 0 ? saida : CodigoSaidaTarefas();
+    return saida != 0 ? saida : CodigoSaidaTarefas(*principal);
 }

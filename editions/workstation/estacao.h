@@ -48,4 +48,4 @@ struct TConfiguracaoInicial {
     std::function<bool()> Leia;
     std::function<bool(QWidget *FormPrincipal)> Dialogo;
 };
-TConfiguracaoInicial &ConfiguracaoInicial();
+const TConfiguracaoInicial &ConfiguracaoInicial();

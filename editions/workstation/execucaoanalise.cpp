@@ -34,10 +34,11 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
     LeiaGraficoCubo(Doc);
     puPropriedadesConsulta = r.PropriedadesConsulta;
     puPropConsulta = std::move(*r.Propriedades);
-    oRegras.Clear();
+    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    regras.Clear();
     for (const TRegraAnalise &g : r.Regras) {
         const TRegras regra = RegraDaAnalise(g);
-        oRegras.Add(regra.ACAO_COLUNA, regra);
+        regras.Add(regra.ACAO_COLUNA, regra);
     }
     try {
         const TComandoSQL c = r.Consulta->Sql.Comando();
@@ -93,6 +94,7 @@ bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QStr
     e.Assistente = &a;
     e.Ordem = &o;
     TAnaliseExecutada r = ExecuteAnalise(doc, e);
+    Form.ListaArquivosExtraidos += r.ArquivosTemporarios;
     if (!r.Ok) {
         *Erro = !r.Erro.isEmpty() ? r.Erro
                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName()

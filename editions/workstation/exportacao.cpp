@@ -105,11 +105,12 @@ bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho)
 
 void RegistraExportacoes()
 {
-    static bool registrado = false;
-    if (registrado)
-        return;
-    registrado = true;
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ligue(f); });
+    // Once per process.
+    static const bool registrado = [] {
+        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ligue(f); });
+        return true;
+    }();
+    Q_UNUSED(registrado);
 }
 
 void RegistraDocumentoExportacao(TIdPagina Pagina,

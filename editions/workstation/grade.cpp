@@ -1,4 +1,5 @@
 #include "editions/workstation/grade.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/expressoes.h"
 #include "editions/workstation/graficoabc.h"
@@ -15,6 +16,7 @@
 #include "query/qvumontaconsulta.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QToolButton>
@@ -22,28 +24,35 @@
 
 namespace {
 
-// The analysis' colouring rules, compiled once per page; the compiled form recompiles by
-// itself when the list or the result changes.
+// The rules of the analysis open in the form, compiled once per analysis: "Novo" and every
+// opening bring a fresh analysis with its own rules, found again here.
 class TRegrasDaAnalise : public TRegrasGrid
 {
 public:
-    explicit TRegrasDaAnalise(std::shared_ptr<TAplicaRegras> Regras) : m_regras(std::move(Regras)) {}
+    explicit TRegrasDaAnalise(TfrmLogoAppForm &Form) : m_form(Form) {}
+    TAplicaRegras &Aplicadas()
+    {
+        if (!m_analise)
+            m_analise = &AnaliseDoForm(m_form);
+        return m_analise->RegrasAplicadas;
+    }
     void EstiloCelula(const ombrix::dataset::Dataset &Dados, int Linha, int Campo,
                       ombrix::dataset::CellStyle &Estilo) override
     {
-        m_regras->EstiloCelula(Dados, Linha, Campo, Estilo);
+        Aplicadas().EstiloCelula(Dados, Linha, Campo, Estilo);
     }
     QString Explicacao(const ombrix::dataset::Dataset &Dados, int Linha, int Campo) override
     {
-        return m_regras->ExplicacaoRegras(Dados, Linha, Campo);
+        return Aplicadas().ExplicacaoRegras(Dados, Linha, Campo);
     }
     bool RegistroComRegra(const ombrix::dataset::Dataset &Dados, int Linha) override
     {
-        return m_regras->RegistroComRegra(Dados, Linha);
+        return Aplicadas().RegistroComRegra(Dados, Linha);
     }
 
 private:
-    std::shared_ptr<TAplicaRegras> m_regras;
+    TfrmLogoAppForm &m_form;
+    QPointer<TAnalise> m_analise;
 };
 
 } // namespace
@@ -51,8 +60,10 @@ private:
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
 {
     auto *g = CriaPaginaGridComCubo(Form);
-    auto regras = std::make_shared<TAplicaRegras>(oRegras);
-    g->DefinaRegras(std::make_unique<TRegrasDaAnalise>(regras));
+    // The analysis' rules compiled once; they recompile by themselves when the list or the
+    // result changes. The page owns them.
+    auto *regras = new TRegrasDaAnalise(Form);
+    g->DefinaRegras(std::unique_ptr<TRegrasGrid>(regras));
     QObject::connect(g, &TPaginaGrid::MensagemStatus, &Form, [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); });
     QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g, &Form] {
         TContextoPropriedades c;
@@ -60,10 +71,11 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
         c.Pai = g;
-        if (ExecutePropriedadesConsulta(oRegras, nullptr, c)) {
+        TAnalise &analise = AnaliseDoForm(Form);
+        if (ExecutePropriedadesConsulta(analise.Regras, nullptr, c)) {
             // The rules filter is there to press while the analysis has rules.
-            g->HabilitaFiltroRegras(!oRegras.isEmpty());
-            regras->Invalida();
+            g->HabilitaFiltroRegras(!analise.Regras.isEmpty());
+            regras->Aplicadas().Invalida();
             g->TrataColunas();
             g->RedesenheGrid();
         }

@@ -44,10 +44,23 @@ struct TPreparoABC {
     QString Rotulo, Valor, Titulo, Legenda;
     bool Abc = false;  // an ABC classification, else a synthesis
 };
-TPreparoABC &preparo()
+// The last preparation, kept on the grid's chart panel.
+class TPreparoGuardado : public QObject
 {
-    static TPreparoABC p;
-    return p;
+public:
+    using QObject::QObject;
+    TPreparoABC Preparo;
+};
+TPreparoABC &preparo(TResultadoGrid &g)
+{
+    QWidget *painel = g.PainelGraficoABC();
+    static const QString nome = QStringLiteral("PreparoGraficoABC");
+    auto *guardado = static_cast<TPreparoGuardado *>(painel->findChild<QObject *>(nome, Qt::FindDirectChildrenOnly));
+    if (!guardado) {
+        guardado = new TPreparoGuardado(painel);
+        guardado->setObjectName(nome);
+    }
+    return guardado->Preparo;
 }
 
 TGraficoOpcaoSerie serieNova()
@@ -74,7 +87,7 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p)
         painel->hide();
         return;
     }
-    preparo() = p;
+    preparo(g) = p;
     const bool estava = g.GraficoABCVisivel();
     painel->show();
     TfrmGraficoABC *f = frame(g, true);
@@ -157,7 +170,8 @@ std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
-    return TGraficoABCPacote{preparo().Abc, f->ObtemColunaValor(), preparo().Legenda};
+    const TPreparoABC &p = preparo(*g);
+    return TGraficoABCPacote{p.Abc, f->ObtemColunaValor(), p.Legenda};
 }
 
 void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico)
@@ -188,7 +202,7 @@ void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
     TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
     if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
-    const TPreparoABC &p = preparo();
+    const TPreparoABC &p = preparo(*g);
     TGraficoOpcaoSerie s = serieNova();
     TGraficoOpcaoGerais ge = geraisNovas();
     s.LeiaValores(*Abc.GraficoSerie);

@@ -1,4 +1,5 @@
 #include "editions/workstation/pacote.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/relatorio.h"
@@ -145,7 +146,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     for (const auto &e : puPropConsulta)
         c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
-    for (const auto &item : oRegras.Itens())
+    for (const auto &item : AnaliseDoForm(Form).Regras.Itens())
         c.Regras << LinhaRegraPacote(item.Regra);
     TResultadoGrid *g = paginaGrid(Form);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
@@ -245,7 +246,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
     // The text-export options, the key columns and the print options the package carries.
     OpcoesExportacaoTexto() = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
-    ChavesSAC() = d.TextoChavesSac();
+    AnaliseDoForm(Form).ChavesSAC = d.TextoChavesSac();
     ConfigureTelaImpressao(Form, d.Impressao);
     const auto &pc = puPropriedadesConsulta;
     GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
@@ -264,13 +265,14 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
                 return Form.Resultado().qr_SQLGrid->field(i).name;
         return Nome;
     };
-    oRegras.Clear();
+    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    regras.Clear();
     for (const QStringList &l : c.Regras) {
         TRegras r = regraDaLinha(l);
         r.REGRA_COLUNA = campoDaGrade(r.REGRA_COLUNA);
         r.REGRA_VC_COLUNA = campoDaGrade(r.REGRA_VC_COLUNA);
         r.ACAO_COLUNA = campoDaGrade(r.ACAO_COLUNA);
-        oRegras.Add(r.ACAO_COLUNA, r);
+        regras.Add(r.ACAO_COLUNA, r);
     }
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
@@ -279,7 +281,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));
         g->HabilitaAplicarFiltro(false);
-        g->HabilitaFiltroRegras(!oRegras.isEmpty());
+        g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
         g->DefinaTextoSelecionados(Form.Assistente.Selecionados);
         const QString rotulo = c.Vetor(QStringLiteral("LABELGRID")).value(0);

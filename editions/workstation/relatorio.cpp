@@ -1,4 +1,5 @@
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/paginas.h"
 #include "query/qvuordem.h"
 
@@ -252,8 +253,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
             e.Filtros << l;
     e.Zebrado = q.ZEBRADO;
     e.CorZebra = corRef(q.CORZEBRADO);
-    e.Legenda = LegendaRegras(oRegras, [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
-    auto regras = std::make_shared<TAplicaRegras>(oRegras);
+    const TListaRegras &lista = AnaliseDoForm(Form).Regras;
+    e.Legenda = LegendaRegras(lista, [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
+    auto regras = std::make_shared<TAplicaRegras>(lista);
     const Dataset *fonte = &ds;
     std::vector<int> camposColuna;
     for (const TColunaListagem &c : e.Colunas)
@@ -333,7 +335,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
         return;
     TfrmImpressao *d = opcoes(Form);
     d->ParaRelatorio(false);
-    d->ck_MostreLegenda->setEnabled(!LegendaRegras(oRegras, [](const QString &c) { return c; }).isEmpty());
+    d->ck_MostreLegenda->setEnabled(!LegendaRegras(AnaliseDoForm(Form).Regras, [](const QString &c) { return c; }).isEmpty());
     d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal(Form));
     d->TipoImpressao = Form.TipoImpressao();

@@ -121,30 +121,31 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
 
 void RegistraRelatorioCubo()
 {
-    static bool registrado = false;
-    if (registrado)
-        return;
-    registrado = true;
-    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        TfrmLogoAppForm *form = &f;
-        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
-            if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                ImprimaCubo(*form, Item, QString(), 0);
+    // Once per process.
+    static const bool registrado = [] {
+        RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
+        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+            TfrmLogoAppForm *form = &f;
+            QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+                if (form->PaginaAtual() == TIdPagina::pgDecisor)
+                    ImprimaCubo(*form, Item, QString(), 0);
+            });
         });
-    });
-    RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
-        TCuboDecisor *c = cubo(f);
-        if (!c || !temDimensoes(*c))
-            return nullptr;
-        auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
-        if (!salvo)
-            salvo = new TRelatorioCuboSalvo(&f);
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
-        o.Modo = 0;
-        salvo->Documento = *monte(*c, o);
-        return &salvo->Documento;
-    });
+        RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+            TCuboDecisor *c = cubo(f);
+            if (!c || !temDimensoes(*c))
+                return nullptr;
+            auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
+            if (!salvo)
+                salvo = new TRelatorioCuboSalvo(&f);
+            TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
+            o.Modo = 0;
+            salvo->Documento = *monte(*c, o);
+            return &salvo->Documento;
+        });
+        return true;
+    }();
+    Q_UNUSED(registrado);
 }
 
 ::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)

@@ -1,4 +1,5 @@
 #include "editions/workstation/sac.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
@@ -32,7 +33,7 @@ void pmSACClick(TfrmLogoAppForm &Form)
         titulos << ds.field(f).label();
     }
     QStringList chaves;
-    for (const QString &qualificado : ChavesSAC().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QString &qualificado : AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (const TPropriedadesColuna *p = ObtemPropColuna(qualificado); p && campos.contains(p->FIELDNAME))
             chaves << p->FIELDNAME;
     QString assunto = puPropriedadesConsulta.TITULO;
@@ -77,14 +78,12 @@ void pmSACClick(TfrmLogoAppForm &Form)
     QStringList qualificados;
     for (const QString &c : chaves)
         qualificados << ObtemNOMCPO_PropColuna(g->Prefixos(), c);
-    ChavesSAC() = qualificados.join(QLatin1Char(';'));
+    AnaliseDoForm(Form).ChavesSAC = qualificados.join(QLatin1Char(';'));
 }
 
 void RegistraExportacaoSAC()
 {
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        // The key columns belong to the analysis: a new query has none.
-        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, &f, [] { ChavesSAC().clear(); });
         QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
         auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         if (!g || EdicaoAtual() == TEdicao::Selvane)

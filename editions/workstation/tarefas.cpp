@@ -48,7 +48,8 @@ struct TEstadoServidor {
     bool InterrompidasVistas = false;
 };
 
-int g_codigoSaida = 0;
+// The form's property that holds the status of its command-line run.
+constexpr char PropriedadeCodigoSaida[] = "codigoSaidaTarefas";
 
 QTreeWidgetItem *item(QTreeWidgetItem *Pai, QTreeWidget *Arvore, const QString &Texto, int Imagem)
 {
@@ -282,11 +283,11 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     if (executou)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
-        g_codigoSaida = CodigoSaidaFalhaTarefa;
+        f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
     if (f.Contexto().Flags->EXIT) {
         ImprimeExecucao(f.ArvoreExecucao());
         f.DefineFechando(true);
-        const int codigo = g_codigoSaida;
+        const int codigo = CodigoSaidaTarefas(f);
         QTimer::singleShot(0, &f, [&f, codigo] {
             f.close();
             QCoreApplication::exit(codigo);
@@ -321,7 +322,7 @@ QString MensagemOutraInstanciaServidor()
     return QStringLiteral("O Dravik deste usuário já está em execução; nenhuma tarefa foi executada.");
 }
 
-int CodigoSaidaTarefas() { return g_codigoSaida; }
+int CodigoSaidaTarefas(const TfrmLogoAppForm &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
 
 void RegistraExecutorTarefas()
 {

@@ -17,8 +17,8 @@ inline constexpr int CodigoSaidaFalhaTarefa = 1;
 inline constexpr int CodigoSaidaOutraInstancia = 2;
 // What the run that found the lock held says on standard error.
 QString MensagemOutraInstanciaServidor();
-// The status the command-line run ends with (0 until a pass found a fault).
-int CodigoSaidaTarefas();
+// The status the command-line run of the form ends with (0 until a pass found a fault).
+int CodigoSaidaTarefas(const TfrmLogoAppForm &Form);
 
 // Answers for a run without a person at the screen, installed for its life: each box is
 // handed to Registra, a question is answered Yes and a file or text box is left as it

@@ -112,7 +112,7 @@ private slots:
         QVERIFY(m_home.isValid());
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         ombrix::log::reiniciaParaTeste();
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         m_resp = std::make_unique<ombrix::TestResponder>();
     }
 

@@ -1,4 +1,5 @@
 // The main form's close and its preference handlers.
+#include "core/qvufnger_log.h"
 #include "core/qvfcfini.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_cripto.h"
@@ -47,7 +48,6 @@ private slots:
         qputenv("OMBRIX_HOME", m_home->path().toUtf8());
         QDir().mkpath(m_home->filePath(QStringLiteral("config")));
         DefineEdicao(TEdicao::Dravik);
-        puFlags.EXIT = false;
     }
 
     // From the login page: the question, and nothing written.
@@ -87,13 +87,13 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f;
         f.show();
-        puFlags.LogAtivo = false;
+        DefineLogAtivo(false);
         QTest::mouseClick(ombrix::test::componente<QLabel>(f, "lb_AtivaLog"), Qt::LeftButton);
         QVERIFY(ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->isChecked());
-        QVERIFY(puFlags.LogAtivo);
+        QVERIFY(LogAtivo());
         QTest::mouseClick(ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog"), Qt::LeftButton);
         QVERIFY(!ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->isChecked());
-        QVERIFY(!puFlags.LogAtivo);
+        QVERIFY(!LogAtivo());
 
         const bool marca = ombrix::test::componente<QAction>(f, "MnDiferenciar")->isChecked();
         f.MnDiferenciarClick();

@@ -76,7 +76,6 @@ private slots:
         QFile::remove(m_ini);
         DefineEdicao(TEdicao::Dravik);
         puConfiguracoes.LembrarSenha = false;
-        ListaArquivosExtraidos.clear();
     }
 
     // From the login page, or without a connection, nothing is written.
@@ -325,7 +324,6 @@ private slots:
         const QString base = temp + QStringLiteral("A");
         for (const char *n : {"A.DAT", "A.MMO", "A_x.tmp", "AB.DAT", "B.DAT"})
             cria(temp + QString::fromLatin1(n));
-        ListaArquivosExtraidos = {base};
         const QString spool = m_home.filePath(QStringLiteral("spool"));
         QVERIFY(QDir().mkpath(spool));
         for (const char *n : {"QRP1.TMP", "qrp2.tmp", "QRP3.TMP", "XQRP.TMP", "QRP4.DAT"})
@@ -335,13 +333,14 @@ private slots:
         ombrix::TestResponder resp;
         resp.messageAnswers = {QMessageBox::Yes};
         TFechamento f = novo();
+        f.ArquivosExtraidos = {base};
         QVERIFY(f.FormCloseQuery(estadoLogado()));
 
         for (const char *n : {"A.DAT", "A.MMO", "A_x.tmp"})
             QVERIFY2(!QFile::exists(temp + QString::fromLatin1(n)), n);
         for (const char *n : {"AB.DAT", "B.DAT"})
             QVERIFY2(QFile::exists(temp + QString::fromLatin1(n)), n);
-        QVERIFY(ListaArquivosExtraidos.isEmpty());
+        QVERIFY(f.ArquivosExtraidos.isEmpty());
         QCOMPARE(QDir(spool).entryList(QDir::Files), (QStringList{"QRP4.DAT", "XQRP.TMP"}));
 
         // An emptied spool folder goes as well.

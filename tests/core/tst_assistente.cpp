@@ -1,6 +1,7 @@
 // The wizard shell with pages that only answer their steps: the walk of a new query, the
 // tool bar and help strip of each page, the back moves and the walk back, the start, "Novo",
 // the held change flags and the server edition's start of the task runner.
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvfmain_bandeja.h"
@@ -35,7 +36,7 @@ public:
     void Entra(TIdPagina) override { ++entradas; }
     std::optional<TIdPagina> Avanca() override
     {
-        suspensa = puFlags.SuspendeAlteracoes;
+        suspensa = Alteracoes().Suspensas;
         return avanca ? avanca() : TPaginaWidget::Avanca();
     }
     std::optional<TIdPagina> Volta() override { return volta ? volta() : TPaginaWidget::Volta(); }
@@ -93,10 +94,10 @@ private slots:
     void init()
     {
         DefineEdicao(TEdicao::OmbrixBI);
-        puFlags.SuspendeAlteracoes = false;
+        Alteracoes().Suspensas = false;
         MarcaFormatoAlterado(false);
         MarcaCuboAlterado(false);
-        puFlags.RESULTADOALTERADO = false;
+        Alteracoes().Resultado = false;
     }
 
     // A new query from the library walks 1 and 2, then advances through the steps to the
@@ -250,7 +251,7 @@ private slots:
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         // A refused step changes nothing; the grid's step marks the result as changed.
-        QCOMPARE(puFlags.RESULTADOALTERADO, pagina == 8 && esperada != 8);
+        QCOMPARE(Alteracoes().Resultado, pagina == 8 && esperada != 8);
         QCOMPARE(f.Assistente.NomeFormato.isEmpty(), pagina == 14);
         QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
     }
@@ -325,7 +326,7 @@ private slots:
         QCOMPARE(r.messages.size(), perguntas);
         if (perguntas)
             QCOMPARE(r.messages.first().text, PerguntaFormato);
-        QVERIFY(!puFlags.VOLTANDOINICIO);
+        QVERIFY(!f.Contexto().Flags->VOLTANDOINICIO);
     }
 
     void novoSemPermissao()
@@ -376,7 +377,7 @@ private slots:
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
-        QVERIFY(puFlags.RESULTADOALTERADO);
+        QVERIFY(Alteracoes().Resultado);
         QVERIFY(!dm.Cache.PacoteVisualizador);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "bt_Wizard")->isEnabled(), !pacote);
         QCOMPARE(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isVisible(), pacote);
@@ -492,13 +493,13 @@ private slots:
         p->avanca = []() -> std::optional<TIdPagina> { throw std::runtime_error("falhou"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.tbAvancarClick());
         QVERIFY(p->suspensa);
-        QVERIFY(!puFlags.SuspendeAlteracoes);
+        QVERIFY(!Alteracoes().Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
 
         p->avanca = [] { return std::optional<TIdPagina>(); };
         f.Assistente.SaltoWizard = true;
         f.tbAvancarClick();
-        QVERIFY(!f.Assistente.SaltoWizard && !puFlags.SuspendeAlteracoes);
+        QVERIFY(!f.Assistente.SaltoWizard && !Alteracoes().Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
     }
 

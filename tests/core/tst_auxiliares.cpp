@@ -45,7 +45,7 @@ private slots:
     {
         qputenv("OMBRIX_HOME", home.path().toUtf8());
         ombrix::log::reiniciaParaTeste();
-        puFlags.LogAtivo = false;
+        DefineLogAtivo(false);
         UltimaSQL::Define({});
     }
 
@@ -88,24 +88,24 @@ private slots:
 
     void chaveDoLogMudaNaHora()
     {
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         GravaLog(QStringLiteral("Inicio do programa"));
         TfrmSuporte f;
         f.show();
         QVERIFY(f.ck_AtivaLog->isChecked());
         f.ck_AtivaLog->setChecked(false);
-        QVERIFY(!puFlags.LogAtivo);
+        QVERIFY(!LogAtivo());
         GravaLog(QStringLiteral("linha depois de desligar"));
         f.ComboBox->setCurrentIndex(1);
         QVERIFY(f.Memo->toPlainText().contains(QStringLiteral("Inicio do programa")));
         QVERIFY(!f.Memo->toPlainText().contains(QStringLiteral("linha depois de desligar")));
         f.ck_AtivaLog->setChecked(true);
-        QVERIFY(puFlags.LogAtivo);
+        QVERIFY(LogAtivo());
     }
 
     void textosDoCombo()
     {
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         GravaLog(QStringLiteral("Rotina - Inicio"));
         UltimaSQL::Define(QStringLiteral("SELECT CODCLI FROM CLIENTES"));
         TfrmSuporte f;

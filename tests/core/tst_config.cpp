@@ -41,7 +41,7 @@ private slots:
     void initTestCase()
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
     }
     void init()
     {

@@ -1,4 +1,5 @@
 #include "core/qvufnger_geral.h"
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"
 
@@ -123,20 +124,21 @@ private slots:
 
     void proximaParte()
     {
+        int posicao = 0;
         const QString t = QStringLiteral("A;B;");
-        QCOMPARE(ProximaParte(t, QStringLiteral(";"), true), QStringLiteral("A"));
-        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false), QStringLiteral("B"));
-        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false), QString());
-        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false), QString());
-        QCOMPARE(ProximaParte(t, QStringLiteral(";"), true), QStringLiteral("A"));
+        QCOMPARE(ProximaParte(t, QStringLiteral(";"), true, posicao), QStringLiteral("A"));
+        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false, posicao), QStringLiteral("B"));
+        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false, posicao), QString());
+        QCOMPARE(ProximaParte(t, QStringLiteral(";"), false, posicao), QString());
+        QCOMPARE(ProximaParte(t, QStringLiteral(";"), true, posicao), QStringLiteral("A"));
 
         const QString u = QStringLiteral("x;;yz");
-        QStringList partes{ProximaParte(u, QStringLiteral(";"), true)};
-        while (PosicaoParte <= u.size())
-            partes << ProximaParte(u, QStringLiteral(";"), false);
+        QStringList partes{ProximaParte(u, QStringLiteral(";"), true, posicao)};
+        while (posicao <= u.size())
+            partes << ProximaParte(u, QStringLiteral(";"), false, posicao);
         QCOMPARE(partes, (QStringList{"x", "", "yz"}));
-        QCOMPARE(ProximaParte(QStringLiteral("abc"), QStringLiteral(";"), true), QStringLiteral("abc"));
-        QCOMPARE(PosicaoParte, 4);
+        QCOMPARE(ProximaParte(QStringLiteral("abc"), QStringLiteral(";"), true, posicao), QStringLiteral("abc"));
+        QCOMPARE(posicao, 4);
     }
 
     void iif()
@@ -429,11 +431,11 @@ private slots:
 
     void criaArquivoTemporario()
     {
-        ListaArquivosExtraidos.clear();
+        QStringList extraidos;
         const QRegularExpression nome(QStringLiteral("^t\\d{1,7}\\.tmp$"));
         QSet<QString> vistos;
         for (int i = 0; i < 30; ++i) {
-            const QString p = CriaArquivoTemporario(QStringLiteral(".tmp"));
+            const QString p = CriaArquivoTemporario(QStringLiteral(".tmp"), extraidos);
             const QFileInfo fi(p);
             QCOMPARE(fi.absolutePath() + QLatin1Char('/'), DiretorioTemporario());
             QVERIFY2(nome.match(fi.fileName()).hasMatch(), qPrintable(p));
@@ -441,18 +443,18 @@ private slots:
             QCOMPARE(fi.size(), 0);
             QVERIFY(!vistos.contains(p));
             vistos.insert(p);
-            QCOMPARE(ListaArquivosExtraidos.last() + QStringLiteral(".tmp"), p);
+            QCOMPARE(extraidos.last() + QStringLiteral(".tmp"), p);
         }
-        QCOMPARE(ListaArquivosExtraidos.size(), 30);
-        QCOMPARE(CriaArquivoTemporario(QStringLiteral("/../x")), QString());
-        QCOMPARE(CriaArquivoTemporario(QStringLiteral("\\x")), QString());
-        QCOMPARE(ListaArquivosExtraidos.size(), 30);
-        QVERIFY(ApagaArquivosExtraidos() >= 30);
+        QCOMPARE(extraidos.size(), 30);
+        QCOMPARE(CriaArquivoTemporario(QStringLiteral("/../x"), extraidos), QString());
+        QCOMPARE(CriaArquivoTemporario(QStringLiteral("\\x"), extraidos), QString());
+        QCOMPARE(extraidos.size(), 30);
+        QVERIFY(ApagaArquivosExtraidos(extraidos) >= 30);
     }
 
     void criaArquivoTemporarioExclusivo()
     {
-        ListaArquivosExtraidos.clear();
+        QStringList extraidos;
         const QString dir = DiretorioTemporario();
         QTemporaryDir fora;
         const QString alvo = fora.filePath(QStringLiteral("alvo"));
@@ -462,40 +464,40 @@ private slots:
         cria(dir + QStringLiteral("t12.dat"));
         QList<quint32> sorteios{11, 12, 13};
         ombrix::geral::defineSorteioParaTeste([&sorteios]() { return sorteios.takeFirst(); });
-        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".dat")), dir + QStringLiteral("t13.dat"));
+        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".dat"), extraidos), dir + QStringLiteral("t13.dat"));
         QCOMPARE(QFileInfo(alvo).size(), 0);
         QVERIFY(QFileInfo(dir + QStringLiteral("t11.dat")).isSymLink());
-        QCOMPARE(ListaArquivosExtraidos, QStringList{dir + QStringLiteral("t13")});
+        QCOMPARE(extraidos, QStringList{dir + QStringLiteral("t13")});
 
         // Every name taken: 501 tries, then an empty answer.
         int tentativas = 0;
         ombrix::geral::defineSorteioParaTeste([&tentativas]() { ++tentativas; return 12u; });
-        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".dat")), QString());
+        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".dat"), extraidos), QString());
         QCOMPARE(tentativas, 501);
-        QCOMPARE(ListaArquivosExtraidos.size(), 1);
-        ApagaArquivosExtraidos();
+        QCOMPARE(extraidos.size(), 1);
+        ApagaArquivosExtraidos(extraidos);
         QFile::remove(dir + QStringLiteral("t11.dat"));
         QFile::remove(dir + QStringLiteral("t12.dat"));
     }
 
     void apagaArquivosExtraidos()
     {
-        ListaArquivosExtraidos.clear();
+        QStringList extraidos;
         const QString dir = DiretorioTemporario();
         ombrix::geral::defineSorteioParaTeste([]() { return 123u; });
-        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".tmp")), dir + QStringLiteral("t123.tmp"));
+        QCOMPARE(CriaArquivoTemporario(QStringLiteral(".tmp"), extraidos), dir + QStringLiteral("t123.tmp"));
         for (const char *n : {"t123.idx", "t123_1.dat", "t123.", "t1234.tmp", "t123x", "outro.tmp"})
             cria(dir + QString::fromLatin1(n));
         QTemporaryDir fora;
         cria(fora.filePath(QStringLiteral("pacote.dat")));
-        ListaArquivosExtraidos << fora.filePath(QStringLiteral("pacote"));
+        extraidos << fora.filePath(QStringLiteral("pacote"));
         // A base that leads out of the private folder through "..".
         QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/fora")));
         cria(home.path() + QStringLiteral("/fora/vizinho.dat"));
-        ListaArquivosExtraidos << dir + QStringLiteral("../fora/vizinho");
+        extraidos << dir + QStringLiteral("../fora/vizinho");
 
-        QCOMPARE(ApagaArquivosExtraidos(), 4);
-        QVERIFY(ListaArquivosExtraidos.isEmpty());
+        QCOMPARE(ApagaArquivosExtraidos(extraidos), 4);
+        QVERIFY(extraidos.isEmpty());
         QStringList restam = QDir(dir).entryList(QDir::Files);
         restam.sort();
         QCOMPARE(restam, (QStringList{"outro.tmp", "t1234.tmp", "t123x"}));
@@ -609,7 +611,7 @@ private slots:
 
     void marcasDeAlteracao()
     {
-        puFlags.SuspendeAlteracoes = false;
+        Alteracoes().Suspensas = false;
         MarcaFormatoAlterado(false);
         MarcaCuboAlterado(false);
         MarcaCuboAlterado(true);
@@ -617,18 +619,18 @@ private slots:
         MarcaCuboAlterado(false);
         QVERIFY(!CuboAlterado() && FormatoAlterado());
 
-        puFlags.SuspendeAlteracoes = true;
+        Alteracoes().Suspensas = true;
         MarcaFormatoAlterado(false);
         QVERIFY(!FormatoAlterado());
         MarcaFormatoAlterado(true);
         MarcaCuboAlterado(true);
         QVERIFY(!FormatoAlterado() && !CuboAlterado());
-        puFlags.SuspendeAlteracoes = false;
+        Alteracoes().Suspensas = false;
         MarcaCuboAlterado(true);
-        puFlags.SuspendeAlteracoes = true;
+        Alteracoes().Suspensas = true;
         MarcaCuboAlterado(false); // clearing is never held back
         QVERIFY(!CuboAlterado() && FormatoAlterado());
-        puFlags.SuspendeAlteracoes = false;
+        Alteracoes().Suspensas = false;
         MarcaFormatoAlterado(false);
     }
 };

@@ -27,7 +27,7 @@ private slots:
     {
         qputenv("OMBRIX_HOME", home.path().toUtf8());
         ombrix::log::reiniciaParaTeste();
-        puFlags.LogAtivo = false;
+        DefineLogAtivo(false);
     }
 
     void primeiraLinhaEFormas()
@@ -36,7 +36,7 @@ private slots:
         QVERIFY(ArquivoLog().isEmpty() || !QFile::exists(ArquivoLog()));
         GravaLog(QStringLiteral("SELECT 1"), false);            // plain: always
         GravaLog(QStringLiteral("Erro - forçado"), true, true); // forced
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         GravaLog(QStringLiteral("Rotina - Inicio"));
         GravaLog(QString());
         const QStringList l = linhas();

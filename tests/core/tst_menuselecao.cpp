@@ -29,15 +29,15 @@ void clica(QWidget *w, Qt::MouseButton botao)
 {
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), botao, botao, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
-    if (MenuSelecao)
-        MenuSelecao->hide();
+    if (TDUMMY::Menu())
+        TDUMMY::Menu()->hide();
 }
 
 QStringList itensVisiveis()
 {
     QStringList r;
-    if (MenuSelecao)
-        for (QAction *a : MenuSelecao->actions())
+    if (TDUMMY::Menu())
+        for (QAction *a : TDUMMY::Menu()->actions())
             if (a->isVisible())
                 r << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return r;
@@ -45,8 +45,8 @@ QStringList itensVisiveis()
 
 void escolhe(const QString &item)
 {
-    QVERIFY(MenuSelecao);
-    for (QAction *a : MenuSelecao->actions())
+    QVERIFY(TDUMMY::Menu());
+    for (QAction *a : TDUMMY::Menu()->actions())
         if (a->text() == item)
             return a->trigger();
     QFAIL(qPrintable(item));
@@ -74,8 +74,8 @@ class TestMenuSelecao : public QObject
 private slots:
     void init()
     {
-        PainelSelecao = nullptr;
-        TextoProcurado.clear();
+        TDUMMY::DefinePainel(nullptr);
+        TDUMMY::DefineTextoProcurado({});
     }
 
     // Which items a right click on a box of the panel shows, by what the panel holds.
@@ -111,11 +111,11 @@ private slots:
         AtribuiMenuSelecao(&painel);
 
         clica(alvo, Qt::RightButton);
-        QCOMPARE(PainelSelecao.data(), alvo->parentWidget());
+        QCOMPARE(TDUMMY::Painel(), alvo->parentWidget());
         // The count is made on the panel that holds the clicked box.
         if (alvo->parentWidget() != &painel) {
             clica(&painel, Qt::RightButton);
-            QCOMPARE(PainelSelecao.data(), &painel);
+            QCOMPARE(TDUMMY::Painel(), &painel);
         }
         QCOMPARE(itensVisiveis(), todosVisiveis ? todos : QStringList{QStringLiteral("Procurar")});
     }
@@ -164,13 +164,13 @@ private slots:
 
         respostas.textAnswers << QStringLiteral("cliente");
         clica(rotulo, Qt::RightButton);
-        QCOMPARE(PainelSelecao.data(), &painel);
+        QCOMPARE(TDUMMY::Painel(), &painel);
         escolhe(QStringLiteral("Procurar"));
         QCOMPARE(respostas.textRequests.size(), 1);
         QCOMPARE(respostas.textRequests[0].caption, QStringLiteral("Localizar"));
         QCOMPARE(respostas.textRequests[0].prompt, QStringLiteral("Expressão:"));
         QCOMPARE(respostas.textRequests[0].text, QString());
-        QCOMPARE(TextoProcurado, QStringLiteral("cliente"));
+        QCOMPARE(TDUMMY::TextoProcurado(), QStringLiteral("cliente"));
         QVERIFY(amarelo(cliente));
         QVERIFY(amarelo(rotulo));
         QVERIFY(!amarelo(produto));
@@ -178,7 +178,7 @@ private slots:
         // Cancelled: the text offered is searched again.
         TDUMMY::Procurar();
         QCOMPARE(respostas.textRequests.last().text, QStringLiteral("cliente"));
-        QCOMPARE(TextoProcurado, QStringLiteral("cliente"));
+        QCOMPARE(TDUMMY::TextoProcurado(), QStringLiteral("cliente"));
         QVERIFY(amarelo(cliente) && amarelo(rotulo));
 
         // An empty text gives every box and label its ordinary colour back.
@@ -208,14 +208,14 @@ private slots:
         AtribuiMenuSelecao(&painel);
         AtribuiMenuSelecao(&outro);
 
-        PainelSelecao = &painel;
+        TDUMMY::DefinePainel(&painel);
         respostas.textAnswers << QStringLiteral("alf");
         TDUMMY::Procurar();
         QVERIFY(amarelo(a));
 
-        PainelSelecao = &outro;
+        TDUMMY::DefinePainel(&outro);
         clica(&painel, botao);
-        QCOMPARE(PainelSelecao.data(), &painel);
+        QCOMPARE(TDUMMY::Painel(), &painel);
         QVERIFY(!amarelo(a));
         QVERIFY(!a->autoFillBackground());
     }
@@ -233,10 +233,10 @@ private slots:
         AtribuiMenuSelecao(&solto);  // a container without boxes is hooked itself only
 
         clica(botaoSolto, Qt::RightButton);
-        QCOMPARE(PainelSelecao.data(), &solto);
-        PainelSelecao = nullptr;
+        QCOMPARE(TDUMMY::Painel(), &solto);
+        TDUMMY::DefinePainel(nullptr);
         clica(botao, Qt::RightButton);
-        QCOMPARE(PainelSelecao.data(), nullptr);
+        QCOMPARE(TDUMMY::Painel(), nullptr);
 
         AtribuiMenuSelecao(&painel);
 
@@ -244,7 +244,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&painel));
         QTest::mouseClick(c, Qt::LeftButton);
         QVERIFY(c->isChecked());
-        QCOMPARE(PainelSelecao.data(), nullptr);
+        QCOMPARE(TDUMMY::Painel(), nullptr);
     }
 
     // A panel in a scroll box: the box's viewport is hooked too, and acts on the panel's boxes.
@@ -258,7 +258,7 @@ private slots:
         AtribuiMenuSelecao(painel);
 
         clica(area.viewport(), Qt::RightButton);
-        QCOMPARE(PainelSelecao.data(), area.viewport());
+        QCOMPARE(TDUMMY::Painel(), area.viewport());
         escolhe(QStringLiteral("Marcar todos"));
         QVERIFY(a->isChecked() && b->isChecked());
     }
@@ -268,7 +268,7 @@ private slots:
         ombrix::TestResponder respostas;
         QWidget painel;
         QCheckBox *a = caixa(&painel, QStringLiteral("Alfa"));
-        PainelSelecao = &painel;
+        TDUMMY::DefinePainel(&painel);
 
         TDUMMY::ExecutaBusca();   // hidden: cannot take the focus
         QVERIFY(respostas.textRequests.isEmpty());
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(respostas.textRequests.size(), 1);
         QVERIFY(amarelo(a));
 
-        PainelSelecao = nullptr;
+        TDUMMY::DefinePainel(nullptr);
         TDUMMY::ExecutaBusca();
         QCOMPARE(respostas.textRequests.size(), 1);
     }
@@ -295,7 +295,7 @@ private slots:
         QWidget painel;
         caixa(&painel, QStringLiteral("Alfa"));
         painel.show();
-        PainelSelecao = &painel;
+        TDUMMY::DefinePainel(&painel);
 
         QCOMPARE(ombrix::test::componente<QAction>(f, "ac_Busca")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         ombrix::test::componente<QAction>(f, "ac_Busca")->trigger();

@@ -32,11 +32,11 @@ private slots:
         QFETCH(int, quantidade);
         QFETCH(int, saturacao);
         QFETCH(int, passo);
-        IniciaGradiente(rgb(10, 20, 30), quantidade);
-        QCOMPARE(CorBaseGradiente, rgb(10, 20, 30));
-        QCOMPARE(int(QtdCoresGradiente), quantidade % 256);
-        QCOMPARE(int(SaturacaoGradiente), saturacao);
-        QCOMPARE(PassoGradiente, passo);
+        const TGradiente g(rgb(10, 20, 30), quantidade);
+        QCOMPARE(g.CorBase(), rgb(10, 20, 30));
+        QCOMPARE(int(g.Quantidade()), quantidade % 256);
+        QCOMPARE(int(g.Saturacao()), saturacao);
+        QCOMPARE(g.Passo(), passo);
     }
 
     // Pure red at saturation s is (255, 255 - s, 255 - s): the palette's saturations can be read back.
@@ -52,9 +52,9 @@ private slots:
     {
         QFETCH(int, quantidade);
         QFETCH(QList<int>, saturacoes);
-        IniciaGradiente(rgb(255, 0, 0), quantidade);
+        TGradiente g(rgb(255, 0, 0), quantidade);
         for (int s : saturacoes)
-            QCOMPARE(ProximaCorGradiente(), rgb(255, 255 - s, 255 - s));
+            QCOMPARE(g.Proxima(), rgb(255, 255 - s, 255 - s));
     }
 
     void corDaPaleta_data()
@@ -75,8 +75,8 @@ private slots:
     {
         QFETCH(int, base);
         QFETCH(int, primeira);
-        IniciaGradiente(base, 5);
-        QCOMPARE(ProximaCorGradiente(), primeira);
+        TGradiente g(base, 5);
+        QCOMPARE(g.Proxima(), primeira);
     }
 
     void rgbParaHsv_data()

@@ -122,18 +122,17 @@ private slots:
 
         ombrix::TestResponder responder;
         responder.clock = QDateTime(hoje, QTime(12, 0));
-        DataInicioPeriodo = DataFimPeriodo = QDate();
+        TPeriodo ultimo;
         if (anterior != semAnterior)
-            DefinePeriodo(anterior);
+            DefinePeriodo(anterior, ultimo);
 
         EditorData editorInicio, editorFim;
         editorInicio.data = editor;
         editorFim.data = d(1, 1, 2000);
-        DefinePeriodo(codigo, editorInicio, editorFim);
+        DefinePeriodo(codigo, editorInicio, editorFim, ultimo);
         QCOMPARE(editorInicio.data, inicio);
         QCOMPARE(editorFim.data, fim);
-        QCOMPARE(DataInicioPeriodo, inicio);
-        QCOMPARE(DataFimPeriodo, fim);
+        QCOMPARE(ultimo, (TPeriodo{inicio, fim}));
     }
 };
 

@@ -45,7 +45,7 @@ private slots:
     void initTestCase()
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         GravaLog("inicio");
     }
     void init()

@@ -188,19 +188,19 @@ void TestGraficoABC::padroesEMarcador()
     f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
     QCOMPARE(f.Tipo(), TTipoGrafico::BarrasHorizontais);
     QCOMPARE(f.CbTipoGrafico->currentIndex(), 2);
-    QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].Largura, 70);
-    QCOMPARE(TfrmGraficoABC::OpcoesSerie()[2].EstiloBar, s.EstiloBar);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().LegLargura, 10);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Zoom, 100);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Rotacao, 360);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Dimensao, 15);
+    QCOMPARE(f.OpcoesSerie()[2].Largura, 70);
+    QCOMPARE(f.OpcoesSerie()[2].EstiloBar, s.EstiloBar);
+    QCOMPARE(f.OpcoesGerais().LegLargura, 10);
+    QCOMPARE(f.OpcoesGerais().Zoom, 100);
+    QCOMPARE(f.OpcoesGerais().Rotacao, 360);
+    QCOMPARE(f.OpcoesGerais().Dimensao, 15);
     QVERIFY(f.ChartABC->chart()->legend()->isVisible());
     // The marker: defaults whatever the fields hold.
     g.SemOpcoes = true;
     f.PrepareGrafico(&ds, "COLUNA0", g, s, "T", "V", "COLUNA1");
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().UsaLegenda, false);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().ParedeLateral, 0x00FFFF);
-    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[2].EstiloBar), 0);
+    QCOMPARE(f.OpcoesGerais().UsaLegenda, false);
+    QCOMPARE(f.OpcoesGerais().ParedeLateral, 0x00FFFF);
+    QCOMPARE(int(f.OpcoesSerie()[2].EstiloBar), 0);
     QVERIFY(!f.ChartABC->chart()->legend()->isVisible());
 }
 
@@ -215,8 +215,8 @@ void TestGraficoABC::gravaERestaura()
     f.DefinaTipo(TTipoGrafico::AreasVerticais);
     f.findChild<QComboBox *>("cmbAreaMultiArea")->setCurrentIndex(2);
     f.findChild<QCheckBox *>("ck_Legenda")->setChecked(true);
-    TfrmGraficoABC::OpcoesGerais().Perpectiva = 40;  // kept, not drawn
-    TfrmGraficoABC::OpcoesGerais().Elevacao = 300;
+    f.OpcoesGerais().Perpectiva = 40;  // kept, not drawn
+    f.OpcoesGerais().Elevacao = 300;
     // Into a saved analysis and back.
     TGraficoOpcaoSerie s;
     TGraficoOpcaoGerais ge;
@@ -238,14 +238,16 @@ void TestGraficoABC::gravaERestaura()
     g2.LeiaValores(*lida.Abc.GraficoGeral);
     s2.SemOpcoes = g2.SemOpcoes = 0;  // read from a file: saved options
     f.BtConfigPadraoClick();
-    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 0);
+    QCOMPARE(int(f.OpcoesSerie()[4].DisposicaoArea), 0);
     TfrmGraficoABC outro;
     outro.PrepareGrafico(&ds, "COLUNA0", g2, s2, "T", "V", "COLUNA1");
     QCOMPARE(outro.Tipo(), TTipoGrafico::AreasVerticais);
-    QCOMPARE(int(TfrmGraficoABC::OpcoesSerie()[4].DisposicaoArea), 2);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().UsaLegenda, true);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Elevacao, 300);
-    QCOMPARE(TfrmGraficoABC::OpcoesGerais().Perpectiva, 40);
+    QCOMPARE(int(outro.OpcoesSerie()[4].DisposicaoArea), 2);
+    QCOMPARE(outro.OpcoesGerais().UsaLegenda, true);
+    QCOMPARE(outro.OpcoesGerais().Elevacao, 300);
+    QCOMPARE(outro.OpcoesGerais().Perpectiva, 40);
+    // Each frame keeps its own settings: the other one's restore leaves these as they were.
+    QCOMPARE(int(f.OpcoesSerie()[4].DisposicaoArea), 0);
     QCOMPARE(outro.findChild<QComboBox *>("cmbAreaMultiArea")->currentIndex(), 2);
 }
 
@@ -261,7 +263,7 @@ void TestGraficoABC::rotulosComAMascara()
     TGraficoOpcaoGerais g;
     g.SemOpcoes = true;
     f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Vendas - Curva ABC", "Valor", "COLUNA1");
-    TfrmGraficoABC::OpcoesGerais().UsaMarca = true;
+    f.OpcoesGerais().UsaMarca = true;
     f.DefinaTipo(TTipoGrafico::LinhasVerticais);
     f.DefinaTipo(TTipoGrafico::BarrasVerticais);
     QStringList textos;
@@ -269,7 +271,7 @@ void TestGraficoABC::rotulosComAMascara()
         textos << r.Texto;
     QCOMPARE(textos, (QStringList{"47.876,69", "0,05"}));
     QVERIFY(f.Rotulos()->isVisible());
-    TfrmGraficoABC::OpcoesGerais().UsaMarca = false;
+    f.OpcoesGerais().UsaMarca = false;
 }
 
 QTEST_MAIN(TestGraficoABC)

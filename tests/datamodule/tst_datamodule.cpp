@@ -73,7 +73,7 @@ private slots:
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         ombrix::log::reiniciaParaTeste();
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         m_resp = std::make_unique<ombrix::TestResponder>();
     }
 

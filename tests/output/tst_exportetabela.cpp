@@ -87,7 +87,7 @@ private slots:
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         ombrix::log::reiniciaParaTeste();
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
     }
     void cleanup() { RestauraDriversAcessoDados(); }
 

@@ -2,6 +2,7 @@
 // lines, footer totals, frozen columns, zebra and property colours), the model stays
 // consistent under QAbstractItemModelTester while the page sorts and filters, the title
 // menu drives the sort levels and their images, and the two record filters combine.
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "output/qvfgrid.h"
 #include "output/qvfpaginas_saida.h"
@@ -72,7 +73,7 @@ class TestGridPagina : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { puPropConsulta.Clear(); puFlags = TFlags(); puPropriedadesConsulta = TPropriedadesConsulta(); }
+    void cleanup() { puPropConsulta.Clear(); Alteracoes() = TAlteracoes(); puPropriedadesConsulta = TPropriedadesConsulta(); }
     void vestimenta();
     void larguraPeloConteudo();
     void ordemPeloMenu();

@@ -80,6 +80,7 @@ QStringList classesPorChave(const Dataset &ds)
 class TestABC : public QObject {
     Q_OBJECT
     QTemporaryDir m_home;
+    QStringList m_extraidos;  // the temporary tables made
 
 private slots:
     void initTestCase()
@@ -114,7 +115,7 @@ private slots:
         QFETCH(QStringList, esperado);
         Dataset ds;
         preencha(ds, grupos);
-        const TResultadoABC r = ClassifiqueABC(ds, parametros());
+        const TResultadoABC r = ClassifiqueABC(ds, parametros(), m_extraidos);
         QCOMPARE(r.Erro, QString());
         QVERIFY(ds.isActive());
         QCOMPARE(classesPorChave(ds), esperado);
@@ -157,7 +158,7 @@ private slots:
         TParametrosABC p = parametros();
         p.Ranking = modo;
         p.QtdRanking = n;
-        const TResultadoABC r = ClassifiqueABC(ds, p);
+        const TResultadoABC r = ClassifiqueABC(ds, p, m_extraidos);
         QCOMPARE(r.Erro, QString());
         ombrix::dataset::IndexDef seq;
         seq.name = "SEQ";
@@ -187,7 +188,7 @@ private slots:
         QFETCH(QString, erro);
         Dataset ds;
         preencha(ds, grupos);
-        const TResultadoABC r = ClassifiqueABC(ds, parametros());
+        const TResultadoABC r = ClassifiqueABC(ds, parametros(), m_extraidos);
         QVERIFY(!r.Erro.isEmpty());
         if (!erro.isEmpty()) QCOMPARE(r.Erro, erro);
         QCOMPARE(r.Tabela, QString());
@@ -234,7 +235,7 @@ private slots:
         p.FiltroC = c;
         p.OrdemABC = ordemABC;
         p.OrderBy = orderBy;
-        const TResultadoABC r = ClassifiqueABC(ds, p);
+        const TResultadoABC r = ClassifiqueABC(ds, p, m_extraidos);
         QCOMPARE(r.SqlFinal, "SELECT * FROM \"" + r.Tabela + "\"\r\n" + filtro + ordem);
         if (esperado.isEmpty())
             QCOMPARE(ds.recordCount(), 10);
@@ -246,11 +247,11 @@ private slots:
     {
         Dataset ds;
         preencha(ds, dezGrupos());
-        const TResultadoABC r = ClassifiqueABC(ds, parametros());
+        const TResultadoABC r = ClassifiqueABC(ds, parametros(), m_extraidos);
         const QFileInfo fi(r.Tabela);
         QCOMPARE(fi.absolutePath() + '/', DiretorioTemporario());
         QCOMPARE(fi.suffix(), QStringLiteral("DAT"));
-        QVERIFY(ListaArquivosExtraidos.contains(fi.absolutePath() + '/' + fi.completeBaseName()));
+        QVERIFY(m_extraidos.contains(fi.absolutePath() + '/' + fi.completeBaseName()));
         LocalTable t;
         t.setFileName(r.Tabela);
         t.open();
@@ -272,7 +273,7 @@ private slots:
         preencha(ds, dezGrupos(), "coluna");
         TParametrosABC p = parametros("coluna");
         p.FiltroC = false;
-        const TResultadoABC r = ClassifiqueABC(ds, p);
+        const TResultadoABC r = ClassifiqueABC(ds, p, m_extraidos);
         QCOMPARE(r.Erro, QString());
         QCOMPARE(ds.fieldNames(), (QStringList{"coluna0", "coluna1", "coluna2", "coluna3", "qv_part_rel", "sequen"}));
         QCOMPARE(linhas(ds, {"coluna0", "coluna3"}),

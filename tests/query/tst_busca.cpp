@@ -4,6 +4,7 @@
 // and the dynamic filter of a result read from the same server (record filter over data
 // columns, evaluator condition over a calculated column).
 
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvupropcol.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/dataset/dataset.h"
@@ -409,7 +410,7 @@ private slots:
         b.DataSet = &ds;
         b.Dicionario = &c.a.Dicionario;
         b.Prefixos = c.t.contexto.Prefixos;
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 3);
         const int i = linhaDe(b, rotulo);
@@ -475,7 +476,7 @@ private slots:
         // Rebuilt (a saved analysis run, a new dynamic filter): the same choice.
         const QString filtro = b.ObtemFiltro();
         b.LiberaListas();
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas[linhaDe(b, rotulo)].Operador->currentText(), operador);
         QVERIFY(b.ConfirmeBusca());
@@ -507,7 +508,7 @@ private slots:
         b.DataSet = &ds;
         b.DescricaoConsulta = QStringLiteral(" Cidade: Vazio");
         QVERIFY(!b.RefacaFiltroConsulta());  // no filter made yet
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 3);
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Contém"), QStringLiteral("cliente"));
@@ -520,7 +521,7 @@ private slots:
 
         cv.ExcluaColuna(0);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES2")), -1);
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         QVERIFY(b.RefacaFiltroConsulta());
         QCOMPARE(b.Linhas.size(), 2);
         QCOMPARE(b.ObtemFiltro(), filtro);
@@ -531,7 +532,7 @@ private slots:
         // The only condition on a calculated column: nothing is left of the filter.
         cv.CrieColunaVirtual(v);
         filtraCalculadas(QStringLiteral("EXPRES"));
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
         escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
@@ -603,7 +604,7 @@ private slots:
         TfrmBusca b;
         b.DataSet = &ds;
         b.Dicionario = &dic;
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 1);
         QComboBox *op = b.Linhas[0].Operador;
@@ -666,10 +667,10 @@ private slots:
         TfrmBusca b;
         b.DataSet = &ds;
         b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 4);
-        QVERIFY(!puFlags.RESULTADOALTERADO);
+        QVERIFY(!Alteracoes().Resultado);
         escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
         escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente"), QStringLiteral("01/02/2024"),
                 QStringLiteral("04/02/2024"));
@@ -701,7 +702,7 @@ private slots:
         // saved filters and confirmed without the form being shown.
         const QString filtro = b.ObtemFiltro(), expressao = b.ObtemExpressaoFiltro();
         b.LiberaListas();
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PaginaExecucao = [] { return true; };
         QVERIFY(!b.ExecuteFiltroConsulta());
         QVERIFY(!b.isVisible());

@@ -3,6 +3,7 @@
 // an expression in error stays listed with the syntax box, and "Excluir" of the only
 // column empties the edits.
 
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
@@ -58,7 +59,7 @@ private slots:
         dlg.bt_Ok->click();
         QCOMPARE(cv.Quantidade(), 1);
         QCOMPARE(dlg.Estado(), 1);
-        QVERIFY(puFlags.RESULTADOALTERADO);
+        QVERIFY(Alteracoes().Resultado);
         QCOMPARE(dlg.lt_Expressao->count(), 1);
         QCOMPARE(ds.value(1, QStringLiteral("EXPRES1")).toDouble(), 8.0);
 

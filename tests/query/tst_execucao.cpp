@@ -2,6 +2,7 @@
 // the query-log record and the last statement written with literals; an empty result; a
 // server error; the session table replayed on the worker's connection; a cancel on
 // PostgreSQL and MariaDB that leaves the session usable.
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvulogconsulta.h"
 #include "core/qvusessao.h"
 #include "core/qvuultimasql.h"
@@ -121,6 +122,7 @@ private slots:
         int gravou = 0;
         e.GravaLogConsulta = [&] { ++gravou; };
 
+        Alteracoes().Resultado = false;
         const TResultadoExecucao r = ExecuteConsulta(e);
         QVERIFY2(r.Ok, qPrintable(r.Erro));
         QCOMPARE(r.Linhas, 3);
@@ -138,7 +140,7 @@ private slots:
         QVERIFY(log.DataHora.secsTo(QDateTime::currentDateTime()) < 60);
         QVERIFY(log.Mensagens.isEmpty() && log.Observacoes.isEmpty());
         QCOMPARE(gravou, 1);
-        QVERIFY(s.flags.RESULTADOALTERADO);
+        QVERIFY(Alteracoes().Resultado);  // a new result
         QVERIFY(!s.ds.filtered() && s.ds.filterText().isEmpty());
         QCOMPARE(s.mensagens.Textos(TTipoMensagem::Informacao), QStringList{TextoCamposIgnorados({QStringLiteral("Cliente")})});
         QCOMPARE(s.mensagens.Registros.size(), 1);

@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, log);
         TDicionario d = dicionario(tabelas, relacoes);
         d.Conclui();
-        puFlags.LogAtivo = false; // the cartesian line is forced
+        DefineLogAtivo(false); // the cartesian line is forced
         try {
             MontaFrom(d, fontes.split(QLatin1Char(' ')), TCodigoDialeto::MySQL, true);
             QFAIL("recusa esperada");

@@ -3,6 +3,7 @@
 // index, filters on the server (PostgreSQL) through its SQL condition and the result in
 // memory through its result condition.
 
+#include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
@@ -219,7 +220,7 @@ private slots:
             p->PP_NOMUSU = titulos.at(k);
         }
         b.DataSet = &ds;
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 2);
         const int i = linhaDe(b, QStringLiteral("Nome"));
@@ -240,7 +241,7 @@ private slots:
 
         // Rebuilt from the column's kept filter: the same operator and value.
         b.LiberaListas();
-        puFlags.RESULTADOALTERADO = true;
+        Alteracoes().Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].Operador->currentText(), QStringLiteral("Termina com"));
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].De->text(), QStringLiteral("1"));

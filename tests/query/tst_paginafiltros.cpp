@@ -72,9 +72,9 @@ private slots:
         // The filter group carries the check-box selection menu: a click on its background
         // makes it the menu's target.
         QGroupBox *grupo = ficha.findChild<QGroupBox *>();
-        PainelSelecao = nullptr;
+        TDUMMY::DefinePainel(nullptr);
         QTest::mouseClick(grupo, Qt::LeftButton, {}, QPoint(2, grupo->height() - 2));
-        QCOMPARE(PainelSelecao.data(), static_cast<QWidget *>(grupo));
+        QCOMPARE(TDUMMY::Painel(), static_cast<QWidget *>(grupo));
 
         // Text: "Só se Contém" and a text typed.
         auto nome = linha(ficha, QStringLiteral("NOME"));

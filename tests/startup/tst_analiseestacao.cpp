@@ -3,6 +3,7 @@
 // the saved captions, widths, positions and rule; saving writes the same back; a file
 // the library cannot open is reported and the open analysis stays; a column saved with a
 // result filter has that filter applied to the result of the run.
+#include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
@@ -67,9 +68,9 @@ private slots:
         QCOMPARE(limite->PP_LARGURA, 14);
         QCOMPARE(limite->PP_INDCOL, 3);
         QCOMPARE(ObtemPropColuna(QStringLiteral("CLI.NOMCLI"))->PP_LARGURA, 40);
-        QCOMPARE(oRegras.Count(), 1);
-        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
-        QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
+        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
+        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).ACAO_CORFUN, 65535);
 
         // saving writes the same table, columns and rule
         const QString saida = m_dados.filePath(QStringLiteral("Copia.QVF"));

@@ -198,7 +198,7 @@ class TstAnaliseIdaVolta : public QObject
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbSalvar")));
         QCOMPARE(ombrix::test::ultimaMensagem(Resposta), QStringLiteral("Arquivo Gerado: ") + Caminho);
         Resposta.messages.clear();
-        QVERIFY(!FormatoAlteradoFlag);
+        QVERIFY(!FormatoAlterado());
     }
     // A crafted analysis written to the test's folder; its path.
     QString grave(const QString &Nome, const QByteArray &Conteudo)
@@ -429,7 +429,7 @@ private slots:
         QVERIFY2(p, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(p->Modelo().RowDims().size(), size_t(1));
         QVERIFY(p->SalvaVisao(QStringLiteral("Por UF")));
-        QVERIFY(CuboAlteradoFlag);
+        QVERIFY(CuboAlterado());
         resposta.messageAnswers = {QMessageBox::Yes};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         resposta.messageAnswers.clear();
@@ -503,7 +503,7 @@ private slots:
         execute(form, resposta);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(oRegras.Count(), 1);
+        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
         QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 1);
         QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(AnaliseDoForm(form).Documento.has_value());
@@ -530,7 +530,7 @@ private slots:
         resposta.messages.clear();
         QCOMPARE(AnaliseDoForm(form).Caminho, wizard);
         QCOMPARE(form.Assistente.NomeFormato, wizard);
-        QCOMPARE(oRegras.Count(), 1);
+        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
         auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(a);
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
@@ -539,7 +539,7 @@ private slots:
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "DATCAD", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(oRegras.Count(), 0);
+        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 0);
         QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 0);
         QVERIFY(CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(!AnaliseDoForm(form).Documento.has_value());

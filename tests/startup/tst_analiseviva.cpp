@@ -4,6 +4,7 @@
 // the same calculated values and the cube the same view. On the result page the save-as
 // kinds (SYLK spreadsheet, XML data packet, text, last statement) each write a file that
 // reads back, and the e-mail mode hands the file to the e-mail form.
+#include "editions/workstation/analiseaberta.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
@@ -176,7 +177,7 @@ private slots:
         const QStringList valores = valoresVirtuais(dm, calculada);
         QCOMPARE(valores.size(), 5);
         QVERIFY(!valores[0].isEmpty());
-        ChavesSAC() = QStringLiteral("CLI.NOMCLI;CLI.UF");
+        AnaliseDoForm(form).ChavesSAC = QStringLiteral("CLI.NOMCLI;CLI.UF");
         OpcoesExportacaoTexto() = {true, false};
 
         // The cube with the state on rows, kept as a named view; saved from the cube page.
@@ -209,14 +210,14 @@ private slots:
         QCOMPARE(d.Cubo->VisaoSelecionada, QStringLiteral("Por UF"));
 
         // Forgotten, then reopened from the library and run: the same values and view.
-        ChavesSAC().clear();
+        AnaliseDoForm(form).ChavesSAC.clear();
         OpcoesExportacaoTexto() = {};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
         abraEExecute(saida);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(ChavesSAC(), QStringLiteral("CLI.NOMCLI;CLI.UF"));
+        QCOMPARE(AnaliseDoForm(form).ChavesSAC, QStringLiteral("CLI.NOMCLI;CLI.UF"));
         QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
         QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
         QCOMPARE(cv.Quantidade(), 1);

@@ -3,6 +3,7 @@
 // same order, the same dressing of the fields (captions, widths, masks, alignment,
 // visibility), the same column registry and rules. Two runs in one process each keep
 // their own result, and the open query's registry is left as it was.
+#include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvupropcol.h"
@@ -120,7 +121,7 @@ private slots:
         const QStringList janela = linhas(*dm.Resultado.qr_SQLGrid);
         const QStringList registroJanela = registro(puPropConsulta);
         QList<TRegras> regrasJanela;
-        for (const auto &i : oRegras.Itens())
+        for (const auto &i : AnaliseDoForm(form).Regras.Itens())
             regrasJanela << i.Regra;
         QVERIFY(janela.size() > dm.Resultado.qr_SQLGrid->fieldCount());
         QVERIFY(!regrasJanela.isEmpty());

@@ -160,7 +160,7 @@ void TstFormPrincipal::layoutServidor()
     QVERIFY(ombrix::test::componente<QLabel>(f, "lb_AtivaLog")->text().startsWith(QStringLiteral("Ativar arquivo de log: (")));
     QVERIFY(ombrix::test::componente<QLabel>(f, "lb_AtivaLog")->text().endsWith(QStringLiteral(".lbi)")));
     ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->setChecked(true);
-    QVERIFY(puFlags.LogAtivo);
+    QVERIFY(LogAtivo());
     ombrix::test::componente<QCheckBox>(f, "ck_AtivaLog")->setChecked(false);
     foto(&f, QStringLiteral("dravik-login"));
 }

@@ -52,7 +52,7 @@ private slots:
         ombrix::test::iniciaEstacao(m_home);
         const auto s = Server::PostgreSQL;
         OMBRIX_SERVER_OR_SKIP(s);
-        puFlags.LogAtivo = true;
+        DefineLogAtivo(true);
         GravaLog(QStringLiteral("inicio do teste"));
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;

@@ -2,6 +2,7 @@
 // save menu's "Ombrix Selvane", and the package opened later, with no connection, shows the
 // same rows, captions and totals on the grid page, with the saved properties and rule, the
 // company name of the report, the print dialog's total levels and the chart beside the grid.
+#include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
@@ -125,7 +126,7 @@ private slots:
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         puPropConsulta.Clear();
-        oRegras.Clear();
+        AnaliseDoForm(form).Regras.Clear();
         OpcoesExportacaoTexto() = {};
         form.Assistente.Situacao = 2;
         biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
@@ -138,11 +139,11 @@ private slots:
         const TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
-        QCOMPARE(oRegras.Count(), 1);
-        QCOMPARE(oRegras.Objects(0).ACAO_CORFUN, 65535);
+        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
+        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).ACAO_CORFUN, 65535);
         // The rule names the grid's columns as the grid spells them.
-        QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(oRegras.Objects(0).REGRA_COLUNA));
-        QCOMPARE(oRegras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(oRegras.Objects(0).REGRA_COLUNA)).name);
+        QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA));
+        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA)).name);
         QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
         QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);

@@ -6,6 +6,7 @@
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/sac.h"
 #include "output/qvfexpsa.h"
 #include "output/qvfpaginas_saida.h"
@@ -103,7 +104,7 @@ private slots:
         QSqlDatabase db = form.Sessao().Conexao();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC")));
         puPropriedadesConsulta.TITULO = QStringLiteral("Clientes por cidade");
-        ChavesSAC().clear();
+        AnaliseDoForm(form).ChavesSAC.clear();
 
         // OK with two keys: kept, nothing written.
         QStringList titulos;
@@ -119,7 +120,7 @@ private slots:
         QCOMPARE(titulos.size(), 3);
         QVERIFY(linhasSAC(db).isEmpty());
         QCOMPARE(puPropriedadesConsulta.TITULO, QStringLiteral("Atendimento"));
-        QCOMPARE(ChavesSAC().split(QLatin1Char(';')).size(), 2);
+        QCOMPARE(AnaliseDoForm(form).ChavesSAC.split(QLatin1Char(';')).size(), 2);
 
         // The kept keys come back in their order; "Aplica" writes one message per row.
         QStringList chavesMostradas;
@@ -143,7 +144,7 @@ private slots:
         // A new query starts without keys.
         QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "TbIniciar"), Qt::LeftButton);
         QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbNovo"), Qt::LeftButton);
-        QVERIFY(ChavesSAC().isEmpty());
+        QVERIFY(AnaliseDoForm(form).ChavesSAC.isEmpty());
         form.Sessao().Desconecta();
     }
 };

@@ -351,8 +351,9 @@ QStringList globaisMutaveis(const QString &fonte)
     return nomes;
 }
 
-// The allow-list: file -> names.
-QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto)
+// The allow-list: file -> names. An entry ends with its reason ("# ..."); the files of the
+// entries without one go to SemMotivo.
+QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList *SemMotivo = nullptr)
 {
     QMap<QString, QStringList> l;
     bool naSecao = false;
@@ -364,6 +365,13 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto)
         }
         if (!naSecao || linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
             continue;
+        const qsizetype motivo = linha.indexOf(QLatin1Char('#'));
+        if (motivo < 0 || linha.mid(motivo + 1).trimmed().isEmpty()) {
+            if (SemMotivo)
+                *SemMotivo << linha.section(QLatin1Char(' '), 0, 0);
+        }
+        if (motivo >= 0)
+            linha = linha.left(motivo).trimmed();
         QStringList toks = linha.split(QRegularExpression(QStringLiteral("\\s+")));
         const QString arquivo = toks.takeFirst();
         l[arquivo] << toks;
@@ -729,9 +737,13 @@ private slots:
     // No mutable global outside the allow-list, and no entry of the list without its global.
     void globaisSoDaLista()
     {
-        const QMap<QString, QStringList> permitidos = leGlobaisPermitidos(le(kRaiz + QStringLiteral("/cmake/layers.txt")));
+        QStringList semMotivo;
+        const QMap<QString, QStringList> permitidos =
+            leGlobaisPermitidos(le(kRaiz + QStringLiteral("/cmake/layers.txt")), &semMotivo);
         QVERIFY(!permitidos.isEmpty());
         QStringList erros;
+        for (const QString &arquivo : std::as_const(semMotivo))
+            erros << QStringLiteral("%1: its [globais] entry gives no reason (\"# ...\" at the end)").arg(arquivo);
         QMap<QString, QStringList> achados;
         QDirIterator it(kRaiz, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -781,6 +793,30 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(QStringList, globais);
         QCOMPARE(globaisMutaveis(texto), globais);
+    }
+    // An entry of the allow-list names its globals and ends with its reason.
+    void listaPlantada_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::addColumn<bool>("semMotivo");
+        QTest::newRow("with its reason") << "core/a.cpp   g_x g_y  # the log of the process" << QStringList{"g_x", "g_y"}
+                                         << false;
+        QTest::newRow("reason right after the name") << "core/a.cpp g_x# why" << QStringList{"g_x"} << false;
+        QTest::newRow("no reason") << "core/a.cpp   g_x" << QStringList{"g_x"} << true;
+        QTest::newRow("empty reason") << "core/a.cpp   g_x   #  " << QStringList{"g_x"} << true;
+    }
+    void listaPlantada()
+    {
+        QFETCH(QString, linha);
+        QFETCH(QStringList, nomes);
+        QFETCH(bool, semMotivo);
+        QStringList sem;
+        const QMap<QString, QStringList> l =
+            leGlobaisPermitidos(QStringLiteral("[outra]\nx y\n[globais]\n# comment\n") + linha, &sem);
+        QCOMPARE(l.keys(), QStringList{QStringLiteral("core/a.cpp")});
+        QCOMPARE(l.value(QStringLiteral("core/a.cpp")), nomes);
+        QCOMPARE(sem.size(), semMotivo ? 1 : 0);
     }
 
     // The main form is a shell with a typed surface: its components are its own.

@@ -1,0 +1,15 @@
+#include "editions/workstation/analiseaberta.h"
+
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+
+TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
+{
+    auto *a = Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
+    if (!a) {
+        a = new TAnalise(&Form);
+        a->setObjectName(QStringLiteral("Analise"));
+        a->Resultado = &Form.Resultado();
+    }
+    return *a;
+}
