@@ -331,7 +331,19 @@ void escrevaValor(TSaidaBytes &b, const Dataset &Dados, int Linha, int Campo, co
         return;
     }
     const FieldKind k = Coluna.Tipo;
-    if (!Coluna.ParteDeData) {
+    if (Coluna.ParteDeData) { // a day or a month: two digits on every server
+        if (c.store() == Column::Store::Text) {
+            const QStringView t = c.textAt(r).trimmed();
+            for (qsizetype i = t.size(); i < 2; ++i)
+                b.Byte('0');
+            return b.Texto(t);
+        }
+        if (c.store() == Column::Store::Int32 || c.store() == Column::Store::Int64) {
+            if (const qint64 n = c.intAt(r); n >= 0 && n < 10)
+                b.Byte('0');
+            return b.Inteiro(c.intAt(r));
+        }
+    } else {
         switch (c.store()) {
         case Column::Store::Text:
             if (ombrix::dataset::isTextKind(k))

@@ -316,6 +316,12 @@ private slots:
         linha("carimbo", FieldKind::TimeStamp, 0, -1, false, QDateTime(QDate(2019, 11, 3), QTime(0, 30)),
               QStringLiteral("2019-11-03 00:30:00"));
         linha("dia", FieldKind::Integer, 0, -1, false, 4, QStringLiteral("04"), "DIA_COL2");
+        linha("dia negativo", FieldKind::Integer, 0, -1, false, -3, QStringLiteral("-3"), "DIA_COL2");
+        linha("dia de três dígitos", FieldKind::LargeInt, 0, -1, false, 123, QStringLiteral("123"), "dia_col2");
+        linha("mês em texto", FieldKind::String, 0, -1, false, QStringLiteral(" 5\t"), QStringLiteral("05"), "MES_COL1");
+        linha("mês vazio", FieldKind::String, 0, -1, false, QString(""), QStringLiteral("00"), "MES_COL1");
+        linha("mês nulo", FieldKind::String, 0, -1, false, QVariant(), QString(), "MES_COL1");
+        linha("mês lógico", FieldKind::Boolean, 0, -1, false, true, QStringLiteral("true"), "MES_COL1");
     }
     void bytesDoResultado()
     {
