@@ -4,50 +4,32 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 #include <new>
-#ifdef __linux__
 #include <sys/mman.h>
-#endif
 
 namespace ombrix::dataset {
 
 namespace cellmemory {
-namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
-// Blocks from this size on are mapped on their own, in huge pages.
-constexpr size_t kLarge = size_t(1) << 20;
-size_t mapped(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-} // namespace
-
 void *allocate(size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kLarge) {
-        // one huge page more than needed, to start the block on a huge-page boundary
-        const size_t size = mapped(bytes);
-        void *m = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        char *const base = static_cast<char *>(m);
-        char *const start = base + (kHugePage - reinterpret_cast<quintptr>(base) % kHugePage) % kHugePage;
-        if (start > base) munmap(base, size_t(start - base));
-        if (const size_t tail = size_t(base + size + kHugePage - (start + size)); tail > 0) munmap(start + size, tail);
-        madvise(start, size, MADV_HUGEPAGE);
-        return start;
-    }
+    constexpr size_t kHugePage = size_t(2) << 20;
+    void *p = nullptr;
+    // from a megabyte on: whole huge pages, on their boundary
+    if (bytes >= kHugePage / 2) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
 #endif
-    return ::operator new(bytes);
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p) throw std::bad_alloc();
+    return p;
 }
 
-void release(void *p, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kLarge) {
-        munmap(p, mapped(bytes));
-        return;
-    }
-#endif
-    ::operator delete(p);
-}
+void release(void *p) { std::free(p); }
 } // namespace cellmemory
 
 namespace {
@@ -364,7 +346,7 @@ quint64 TextPool::add(QStringView v)
         quint64 size = m_blocks.empty() ? 1024 : std::min<quint64>(m_blocks.back().size * 2, quint64(kMaxText));
         if (size < n) size = n;
         Block b;
-        b.data = {static_cast<char16_t *>(cellmemory::allocate(size * 2)), {size_t(size * 2)}};
+        b.data.reset(static_cast<char16_t *>(cellmemory::allocate(size * 2)));
         b.size = size;
         m_capacity += size;
         m_blocks.push_back(std::move(b));

@@ -51,7 +51,7 @@ inline QTime stampTime(qint64 s) { return QTime::fromMSecsSinceStartOfDay(int(s 
 // system offers them.
 namespace cellmemory {
 void *allocate(size_t bytes);
-void release(void *p, size_t bytes);
+void release(void *p);
 template <class T>
 struct Allocator {
     using value_type = T;
@@ -59,14 +59,13 @@ struct Allocator {
     template <class U>
     Allocator(const Allocator<U> &) {}
     T *allocate(size_t n) { return static_cast<T *>(cellmemory::allocate(n * sizeof(T))); }
-    void deallocate(T *p, size_t n) { cellmemory::release(p, n * sizeof(T)); }
+    void deallocate(T *p, size_t) { cellmemory::release(p); }
     friend bool operator==(const Allocator &, const Allocator &) { return true; }
 };
 template <class T>
 using Vector = std::vector<T, Allocator<T>>;
 struct Release {
-    size_t bytes = 0;
-    void operator()(void *p) const { release(p, bytes); }
+    void operator()(void *p) const { release(p); }
 };
 } // namespace cellmemory
 
