@@ -14,7 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTextStream>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -118,62 +122,168 @@ struct TColunaTexto {
     bool ParteDeData = false;
 };
 
-// Appends N as Largura digits (zeros on the left).
-void digitos(QString &t, int N, int Largura)
+// The rows are written as UTF-8 bytes straight from the typed columns: whole lines are
+// gathered in a buffer that goes to the stream's device (or, for a stream over a string,
+// into its string) every megabyte, so that no cell becomes a QString on the way.
+class TSaidaBytes
 {
-    char b[12];
-    for (int i = Largura - 1; i >= 0; --i, N /= 10)
-        b[i] = char('0' + N % 10);
-    t.append(QLatin1StringView(b, Largura));
+public:
+    explicit TSaidaBytes(QTextStream &Saida)
+        : m_saida(Saida),
+          m_dispositivo(Saida.device() && Saida.encoding() == QStringConverter::Utf8 ? Saida.device() : nullptr)
+    {
+        m_buffer.resize(kBloco + 4096);
+    }
+    ~TSaidaBytes() { Esvazie(); }
+
+    // Room for N more bytes; Avance() then takes what was written.
+    char *Espaco(qsizetype N)
+    {
+        if (m_usado + N > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_usado + N));
+        return m_buffer.data() + m_usado;
+    }
+    void Avance(const char *Fim) { m_usado = Fim - m_buffer.constData(); }
+    void Byte(char C) { *Espaco(1) = C, ++m_usado; }
+    void Bytes(const char *B, qsizetype N)
+    {
+        std::memcpy(Espaco(N), B, size_t(N));
+        m_usado += N;
+    }
+    // A text in UTF-8, tabs and line breaks as blanks.
+    void Texto(QStringView T)
+    {
+        char *p = Espaco(T.size() * 3);
+        const char16_t *s = T.utf16();
+        const char16_t *const fim = s + T.size();
+        for (; s < fim && *s < 0x80; ++s)
+            *p++ = *s == u'\t' || *s == u'\n' || *s == u'\r' ? ' ' : char(*s);
+        if (s < fim) { // the rest as the stream itself encodes it
+            char *q = m_utf8.appendToBuffer(p, QStringView(s, fim));
+            std::replace_if(p, q, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+            p = q;
+        }
+        Avance(p);
+    }
+    // Appends N as Largura digits (zeros on the left).
+    void Digitos(int N, int Largura)
+    {
+        char *p = Espaco(Largura);
+        for (int i = Largura - 1; i >= 0; --i, N /= 10)
+            p[i] = char('0' + N % 10);
+        m_usado += Largura;
+    }
+    void Inteiro(qint64 N)
+    {
+        char *p = Espaco(24);
+        Avance(std::to_chars(p, p + 24, N).ptr);
+    }
+    // At the end of a line: hands the lines on once the buffer is full.
+    void FimDeLinha()
+    {
+        Byte('\n');
+        if (m_usado >= kBloco)
+            Esvazie();
+    }
+    void Esvazie()
+    {
+        if (m_usado == 0)
+            return;
+        if (m_dispositivo) {
+            m_saida.flush();
+            if (m_dispositivo->write(m_buffer.constData(), m_usado) != m_usado)
+                m_saida.setStatus(QTextStream::WriteFailed);
+        } else {
+            m_saida << QString::fromUtf8(m_buffer.constData(), m_usado);
+        }
+        m_usado = 0;
+    }
+
+private:
+    static constexpr qsizetype kBloco = 1 << 20;
+    QTextStream &m_saida;
+    QIODevice *m_dispositivo;
+    QByteArray m_buffer;
+    qsizetype m_usado = 0;
+    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+};
+
+// Julian day to year, month and day of the Gregorian calendar (years 1 to 9999 only).
+bool diaCivil(qint64 Juliano, int &Ano, int &Mes, int &Dia)
+{
+    constexpr qint64 kPrimeiroDia = 1721426;   // 0001-01-01
+    constexpr qint64 kUltimoDia = 5373484;     // 9999-12-31
+    if (Juliano < kPrimeiroDia || Juliano > kUltimoDia)
+        return false;
+    const qint64 z = Juliano - 2440588 + 719468; // days from 0000-03-01
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    Dia = int(doy - (153 * mp + 2) / 5 + 1);
+    Mes = int(mp < 10 ? mp + 3 : mp - 9);
+    Ano = int(yoe + era * 400 + (Mes <= 2 ? 1 : 0));
+    return true;
 }
 
-void textoData(QString &t, const QDate &d)
+void textoData(TSaidaBytes &b, qint64 Juliano)
 {
-    if (d.year() < 0 || d.year() > 9999) { // outside what four digits hold: Qt's own text
-        t += d.toString(QStringLiteral("yyyy-MM-dd"));
+    int ano = 0, mes = 0, dia = 0;
+    if (!diaCivil(Juliano, ano, mes, dia)) { // outside what four digits hold: Qt's own text
+        b.Texto(QDate::fromJulianDay(Juliano).toString(QStringLiteral("yyyy-MM-dd")));
         return;
     }
-    digitos(t, d.year(), 4);
-    t += u'-';
-    digitos(t, d.month(), 2);
-    t += u'-';
-    digitos(t, d.day(), 2);
+    b.Digitos(ano, 4);
+    b.Byte('-');
+    b.Digitos(mes, 2);
+    b.Byte('-');
+    b.Digitos(dia, 2);
 }
 
-void textoHora(QString &t, int Ms)
+void textoHora(TSaidaBytes &b, int Ms)
 {
     const int s = Ms / 1000;
-    digitos(t, s / 3600, 2);
-    t += u':';
-    digitos(t, s / 60 % 60, 2);
-    t += u':';
-    digitos(t, s % 60, 2);
+    b.Digitos(s / 3600, 2);
+    b.Byte(':');
+    b.Digitos(s / 60 % 60, 2);
+    b.Byte(':');
+    b.Digitos(s % 60, 2);
 }
 
-QString textoValor(const Dataset &Dados, int Linha, int Campo, const TColunaTexto &Coluna)
+// An exact decimal of Escala decimals (at least the column's own) from its units.
+void textoDecimal(TSaidaBytes &b, qint64 Unidades, int Escala, int Zeros)
 {
-    if (Dados.isNull(Linha, Campo)) // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
-        return Coluna.Somado ? comEscala(QStringLiteral("0"), std::max(0, Coluna.Escala)) : QString();
+    char digitos[24];
+    const quint64 u = Unidades < 0 ? quint64(0) - quint64(Unidades) : quint64(Unidades);
+    const int n = int(std::to_chars(digitos, digitos + sizeof digitos, u).ptr - digitos);
+    if (Unidades < 0)
+        b.Byte('-');
+    if (n <= Escala) {
+        b.Byte('0');
+        b.Byte('.');
+        for (int i = n; i < Escala; ++i)
+            b.Byte('0');
+        b.Bytes(digitos, n);
+    } else {
+        b.Bytes(digitos, n - Escala);
+        if (Escala > 0) {
+            b.Byte('.');
+            b.Bytes(digitos + n - Escala, Escala);
+        }
+    }
+    if (Zeros > 0 && Escala == 0)
+        b.Byte('.');
+    for (int i = 0; i < Zeros; ++i)
+        b.Byte('0');
+}
+
+// A value the typed paths above do not write: through its QVariant.
+QString textoGeral(const Dataset &Dados, int Linha, int Campo, const TColunaTexto &Coluna)
+{
     const FieldKind k = Coluna.Tipo;
     const int Escala = Coluna.Escala;
     QString t;
-    // Dates and times straight from the stored stamp: no local-time conversion per value.
-    if (!Coluna.ParteDeData && (k == FieldKind::Date || k == FieldKind::Time || ombrix::dataset::isDateTimeKind(k))) {
-        int linha = 0;
-        const ombrix::dataset::Column &c = Dados.cell(Linha, Campo, &linha);
-        using Store = ombrix::dataset::Column::Store;
-        if (c.store() == Store::Date || c.store() == Store::Time || c.store() == Store::Stamp) {
-            const qint64 s = c.stampAt(linha);
-            if (k != FieldKind::Time)
-                textoData(t, ombrix::dataset::datetime::stampDate(s));
-            if (k == FieldKind::Date)
-                return t;
-            if (k != FieldKind::Time)
-                t += u' ';
-            textoHora(t, int(s % ombrix::dataset::datetime::kMsPerDay));
-            return t;
-        }
-    }
     const QVariant v = Dados.value(Linha, Campo);
     if (Coluna.ParteDeData) // a day or a month: two digits on every server
         t = v.toString().trimmed().rightJustified(2, u'0');
@@ -194,10 +304,72 @@ QString textoValor(const Dataset &Dados, int Linha, int Campo, const TColunaText
         t = v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
     else
         t = v.toString();
-    for (QChar &c : t)
-        if (c == u'\t' || c == u'\n' || c == u'\r')
-            c = u' ';
     return t;
+}
+
+void escrevaValor(TSaidaBytes &b, const Dataset &Dados, int Linha, int Campo, const TColunaTexto &Coluna)
+{
+    using ombrix::dataset::Column;
+    int r = 0;
+    const Column &c = Dados.cell(Linha, Campo, &r);
+    if (c.isNull(r)) { // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
+        if (Coluna.Somado)
+            b.Texto(comEscala(QStringLiteral("0"), std::max(0, Coluna.Escala)));
+        return;
+    }
+    const FieldKind k = Coluna.Tipo;
+    if (Coluna.ParteDeData) { // a day or a month: two digits on every server
+        if (c.store() == Column::Store::Text) {
+            const QStringView t = c.textAt(r).trimmed();
+            for (qsizetype i = t.size(); i < 2; ++i)
+                b.Byte('0');
+            return b.Texto(t);
+        }
+        if (c.store() == Column::Store::Int32 || c.store() == Column::Store::Int64) {
+            if (const qint64 n = c.intAt(r); n >= 0 && n < 10)
+                b.Byte('0');
+            return b.Inteiro(c.intAt(r));
+        }
+    } else {
+        switch (c.store()) {
+        case Column::Store::Text:
+            if (ombrix::dataset::isTextKind(k))
+                return b.Texto(c.textAt(r));
+            break;
+        case Column::Store::Int32:
+        case Column::Store::Int64:
+            if (ombrix::dataset::isIntegerKind(k) && Coluna.Escala <= 0)
+                return b.Inteiro(c.intAt(r));
+            break;
+        case Column::Store::Bool:
+            if (k == FieldKind::Boolean)
+                return b.Byte(c.intAt(r) != 0 ? 'T' : 'F');
+            break;
+        case Column::Store::Decimal:
+            if (ombrix::dataset::isDecimalKind(k) && !c.decimalTextMode()
+                && (Coluna.Escala < 0 || Coluna.Escala >= c.scale()))
+                return textoDecimal(b, c.unitsAt(r), c.scale(), std::max(0, Coluna.Escala - c.scale()));
+            break;
+        // Dates and times straight from the stored stamp: no local-time conversion per value.
+        case Column::Store::Date:
+        case Column::Store::Time:
+        case Column::Store::Stamp:
+            if (k == FieldKind::Date || k == FieldKind::Time || ombrix::dataset::isDateTimeKind(k)) {
+                const qint64 s = c.stampAt(r);
+                if (k != FieldKind::Time)
+                    textoData(b, s / ombrix::dataset::datetime::kMsPerDay);
+                if (k == FieldKind::Date)
+                    return;
+                if (k != FieldKind::Time)
+                    b.Byte(' ');
+                return textoHora(b, int(s % ombrix::dataset::datetime::kMsPerDay));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    b.Texto(textoGeral(Dados, Linha, Campo, Coluna));
 }
 
 QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
@@ -629,16 +801,14 @@ void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QStr
                         parteDeData(nome)});
     }
     Saida << cabecalho.join(QLatin1Char('\t')) << '\n';
-    QString linha;
+    TSaidaBytes b(Saida);
     for (int r = 0; r < Dados.rowCount(); ++r) {
-        linha.clear();
         for (int c = 0; c < colunas.size(); ++c) {
             if (c > 0)
-                linha += u'\t';
-            linha += textoValor(Dados, r, c, colunas.at(c));
+                b.Byte('\t');
+            escrevaValor(b, Dados, r, c, colunas.at(c));
         }
-        linha += u'\n';
-        Saida << linha;
+        b.FimDeLinha();
     }
 }
 

@@ -4,13 +4,42 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 
 namespace ombrix::dataset {
+
+namespace cellmemory {
+void *allocate(size_t bytes)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    void *p = nullptr;
+    // from a megabyte on: whole huge pages, on their boundary
+    if (bytes >= kHugePage / 2) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void release(void *p) { std::free(p); }
+} // namespace cellmemory
 
 namespace {
 constexpr quint64 kLenBits = TextPool::kLenBits;
 constexpr quint64 kLenMask = (quint64(1) << kLenBits) - 1;
 constexpr quint64 kLongLen = kLenMask;  // marks a text kept in m_long under its key
+// Texts up to this length are kept once however often they are appended; sharing stops
+// when, past kSharedMin distinct texts, more than half of the appended texts are distinct.
+constexpr qsizetype kSharedMaxLen = 256;
+constexpr qsizetype kSharedMin = 65536;
 
 const qint64 kPow10[19] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
                            100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
@@ -282,7 +311,7 @@ void Column::removeAt(int row)
     if (!m_f64.empty()) m_f64.erase(m_f64.begin() + qptrdiff(r));
     if (!m_bool.empty()) m_bool.erase(m_bool.begin() + qptrdiff(r));
     if (!m_text.empty()) {
-        if ((m_text[r] & kLenMask) != kLongLen) m_poolWaste += m_text[r] & kLenMask;
+        if ((m_text[r] & kLenMask) != kLongLen) dropText(m_text[r]);
         m_text.erase(m_text.begin() + qptrdiff(r));
     }
     if (!m_blob.empty()) m_blob.erase(m_blob.begin() + qptrdiff(r));
@@ -297,6 +326,8 @@ void Column::clear()
     m_bool.clear();
     m_text.clear();
     m_pool.clear();
+    m_shared.clear();
+    m_sharing = true;
     m_long.clear();
     m_blob.clear();
     m_poolWaste = 0;
@@ -315,7 +346,7 @@ quint64 TextPool::add(QStringView v)
         quint64 size = m_blocks.empty() ? 1024 : std::min<quint64>(m_blocks.back().size * 2, quint64(kMaxText));
         if (size < n) size = n;
         Block b;
-        b.data.reset(new char16_t[size]);
+        b.data.reset(static_cast<char16_t *>(cellmemory::allocate(size * 2)));
         b.size = size;
         m_capacity += size;
         m_blocks.push_back(std::move(b));
@@ -357,20 +388,57 @@ QStringView Column::textAt(int row) const
     return m_pool.view(ref);
 }
 
+quint64 Column::sharedAdd(QStringView v)
+{
+    if (!m_sharing || v.isEmpty() || v.size() > kSharedMaxLen) return poolAdd(v);
+    const auto it = m_shared.constFind(v);
+    if (it != m_shared.constEnd()) return *it;
+    const quint64 ref = m_pool.add(v);
+    if (m_shared.size() >= kSharedMin && size_t(m_shared.size()) * 2 > m_text.size()) {
+        m_sharing = false;  // mostly distinct texts: the table would only cost
+        m_shared = {};
+    } else {
+        m_shared.insert(m_pool.view(ref), ref);
+    }
+    return ref;
+}
+
+bool Column::isShared(quint64 ref) const
+{
+    if (!m_sharing || (ref & kLenMask) == 0 || (ref & kLenMask) == kLongLen) return false;
+    const auto it = m_shared.constFind(m_pool.view(ref));
+    return it != m_shared.constEnd() && *it == ref;
+}
+
+// The text of a cell that is replaced or removed: its characters are dead unless other
+// cells share them.
+void Column::dropText(quint64 ref)
+{
+    if (!isShared(ref)) m_poolWaste += ref & kLenMask;
+}
+
 void Column::setText(int row, QStringView v)
 {
     quint64 &ref = m_text[size_t(row)];
     if ((ref & kLenMask) == kLongLen) m_long.remove(int(ref >> kLenBits));
-    else m_poolWaste += ref & kLenMask;
+    else dropText(ref);
     ref = poolAdd(v);
     // compact when more than half of the pool is dead
     if (m_poolWaste > 4096 && m_poolWaste * 2 > m_pool.used()) {
+        // a text shared by many cells stays shared
         TextPool pool;
+        QHash<quint64, quint64> moved;
         for (quint64 &r : m_text) {
             quint64 len = r & kLenMask;
             if (len == kLongLen || len == 0) continue;
-            r = pool.add(m_pool.view(r));
+            QHash<quint64, quint64>::const_iterator it = moved.constFind(r);
+            if (it == moved.constEnd()) it = moved.insert(r, pool.add(m_pool.view(r)));
+            r = *it;
         }
+        QHash<QStringView, quint64> shared;
+        for (const quint64 old : std::as_const(m_shared))
+            if (const auto it = moved.constFind(old); it != moved.constEnd()) shared.insert(pool.view(*it), *it);
+        m_shared = std::move(shared);
         m_pool = std::move(pool);
         m_poolWaste = 0;
     }
@@ -399,7 +467,7 @@ void Column::appendText(QStringView v)
 {
     m_null.push_back(false);
     if (m_kind == FieldKind::String && m_size > 0 && v.size() > m_size) v = v.left(m_size);
-    m_text.push_back(poolAdd(v));
+    m_text.push_back(sharedAdd(v));
 }
 
 void Column::appendStamp(qint64 v)
@@ -492,7 +560,7 @@ bool Column::setDecimalText(int row, QStringView text, QString *error)
     if (!m_decText) {
         if (sc > m_scale) {
             // widen the column's scale when every stored value still fits
-            std::vector<qint64> widened(m_i64.size());
+            cellmemory::Vector<qint64> widened(m_i64.size());
             bool ok = true;
             for (size_t r = 0; r < m_i64.size() && ok; ++r)
                 ok = decimal::rescale(m_i64[r], m_scale, sc, &widened[r]);
@@ -797,7 +865,7 @@ size_t Column::memoryBytes() const
 {
     size_t b = m_null.capacity() / 8 + m_i32.capacity() * 4 + m_i64.capacity() * 8
                + m_f64.capacity() * 8 + m_bool.capacity() + m_text.capacity() * 8
-               + m_pool.bytes();
+               + m_pool.bytes() + size_t(m_shared.capacity()) * (sizeof(QStringView) + sizeof(quint64) + 1);
     for (const QString &s : m_long) b += size_t(s.capacity()) * 2;
     for (const QByteArray &a : m_blob) b += size_t(a.capacity()) + sizeof(QByteArray);
     return b;

@@ -46,6 +46,29 @@ inline QDate stampDate(qint64 s) { return QDate::fromJulianDay(s / kMsPerDay); }
 inline QTime stampTime(qint64 s) { return QTime::fromMSecsSinceStartOfDay(int(s % kMsPerDay)); }
 } // namespace datetime
 
+// Memory of the cell vectors. A column of a million rows would otherwise be faulted in a
+// 4 KiB page at a time as it grows; large blocks are asked for in huge pages where the
+// system offers them.
+namespace cellmemory {
+void *allocate(size_t bytes);
+void release(void *p);
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(cellmemory::allocate(n * sizeof(T))); }
+    void deallocate(T *p, size_t) { cellmemory::release(p); }
+    friend bool operator==(const Allocator &, const Allocator &) { return true; }
+};
+template <class T>
+using Vector = std::vector<T, Allocator<T>>;
+struct Release {
+    void operator()(void *p) const { release(p); }
+};
+} // namespace cellmemory
+
 // Texts of a column, kept in blocks so that growing never moves them. A text is
 // referred to by (block, offset, length) packed in 64 bits.
 class TextPool {
@@ -67,7 +90,7 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char16_t[]> data;
+        std::unique_ptr<char16_t[], cellmemory::Release> data;
         quint64 size = 0, fill = 0;
     };
     std::vector<Block> m_blocks;
@@ -137,6 +160,9 @@ public:
 
 private:
     void setText(int row, QStringView v);
+    quint64 sharedAdd(QStringView v);
+    bool isShared(quint64 ref) const;
+    void dropText(quint64 ref);
     bool setDecimalText(int row, QStringView text, QString *error);
     void toDecimalTextMode();
 
@@ -146,14 +172,19 @@ private:
     int m_scale = 0;
     bool m_decText = false;  // decimals beyond 64 bits: kept as exact texts in the pool
     std::vector<bool> m_null;
-    std::vector<qint32> m_i32;
-    std::vector<qint64> m_i64;
-    std::vector<double> m_f64;
-    std::vector<quint8> m_bool;
-    std::vector<quint64> m_text;     // offset << 24 | length
+    cellmemory::Vector<qint32> m_i32;
+    cellmemory::Vector<qint64> m_i64;
+    cellmemory::Vector<double> m_f64;
+    cellmemory::Vector<quint8> m_bool;
+    cellmemory::Vector<quint64> m_text;    // offset << 24 | length
     TextPool m_pool;
     size_t m_poolWaste = 0;
     QHash<int, QString> m_long;      // texts of 16M characters or more
+    // The short texts appended so far, each kept once in the pool: a repeated text (the
+    // name from a lookup table, a domain's caption) costs a reference only. Given up for
+    // good once most of the column's texts turn out distinct.
+    QHash<QStringView, quint64> m_shared;
+    bool m_sharing = true;
     std::vector<QByteArray> m_blob;
 };
 

@@ -290,7 +290,7 @@ private:
 
     std::vector<Field> m_fields;
     std::vector<std::unique_ptr<Column>> m_columns;  // null for calculated fields
-    std::vector<qint64> m_rowIds;
+    cellmemory::Vector<qint64> m_rowIds;
     qint64 m_nextRowId = 1;
     int m_rowCount = 0;
     bool m_active = false;

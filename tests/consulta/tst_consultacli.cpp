@@ -7,6 +7,7 @@
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -249,6 +250,138 @@ private slots:
                                 "2.35\t-0.004\t\t12\t11\t0.00\n"
                                 "-10.00\t0.333\t0.0\t31\t09\t1000.00\n"
                                 "0.00\t2.500\t3.0\t01\t01\t-12.30\n"));
+    }
+
+    // The rows go to a device as bytes: the same bytes that the stream itself writes for
+    // the expected text, for every kind of value (and the same text into a string).
+    void bytesDoResultado_data()
+    {
+        using ombrix::dataset::FieldKind;
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("decimais");
+        QTest::addColumn<int>("escala");  // -1: as read
+        QTest::addColumn<bool>("somado");
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("esperado");
+        const auto linha = [](const char *Nome, FieldKind Tipo, int Decimais, int Escala, bool Somado,
+                              const QVariant &Valor, const QString &Esperado, const char *Campo = "COLUNA0") {
+            QTest::newRow(Nome) << QString::fromLatin1(Campo) << int(Tipo) << Decimais << Escala << Somado << Valor
+                                << Esperado;
+        };
+        const QString surrogado = QString(QChar(0xD83D)) + QStringLiteral("x");
+        const QString longo = QStringLiteral("ação ").repeated(3000);
+        linha("texto acentuado", FieldKind::String, 0, -1, false, QStringLiteral("Ação \"aspas\" 'x' \\ barra"),
+              QStringLiteral("Ação \"aspas\" 'x' \\ barra"));
+        linha("quebras e tabs", FieldKind::String, 0, -1, false, QStringLiteral("São\tPaulo\r\nRJ\t"),
+              QStringLiteral("São Paulo  RJ "));
+        linha("emoji", FieldKind::String, 0, -1, false, QStringLiteral("😀\tok"), QStringLiteral("😀 ok"));
+        linha("surrogado sozinho", FieldKind::String, 0, -1, false, surrogado, surrogado);
+        linha("vazio", FieldKind::String, 0, -1, false, QString(""), QString());
+        linha("nulo", FieldKind::String, 0, -1, false, QVariant(), QString());
+        linha("memo longo", FieldKind::Memo, 0, -1, false, longo, longo);
+        linha("inteiro negativo", FieldKind::Integer, 0, -1, false, -2147483647 - 1, QStringLiteral("-2147483648"));
+        linha("inteiro escala 0", FieldKind::SmallInt, 0, 0, false, 7, QStringLiteral("7"));
+        linha("inteiro escala 2", FieldKind::Integer, 0, 2, false, -7, QStringLiteral("-7.00"));
+        linha("inteiro longo", FieldKind::LargeInt, 0, -1, false, std::numeric_limits<qlonglong>::min(),
+              QStringLiteral("-9223372036854775808"));
+        linha("inteiro somado nulo", FieldKind::LargeInt, 0, -1, true, QVariant(), QStringLiteral("0"));
+        linha("decimal como lido", FieldKind::FMTBcd, 2, -1, false, QStringLiteral("-0.05"), QStringLiteral("-0.05"));
+        linha("decimal na escala", FieldKind::FMTBcd, 2, 2, false, QStringLiteral("1234.5"), QStringLiteral("1234.50"));
+        linha("decimal zero", FieldKind::FMTBcd, 2, 2, false, QStringLiteral("-0.00"), QStringLiteral("0.00"));
+        linha("decimal mais casas", FieldKind::FMTBcd, 2, 4, false, QStringLiteral("-0.05"), QStringLiteral("-0.0500"));
+        linha("decimal inteiro com casas", FieldKind::FMTBcd, 0, 2, false, QStringLiteral("-123"),
+              QStringLiteral("-123.00"));
+        linha("decimal menos casas", FieldKind::FMTBcd, 2, 1, false, QStringLiteral("-0.05"), QStringLiteral("-0.1"));
+        linha("decimal grande", FieldKind::FMTBcd, 18, -1, false, QStringLiteral("-9.223372036854775808"),
+              QStringLiteral("-9.223372036854775808"));
+        linha("decimal além de 64 bits", FieldKind::FMTBcd, 1, 1, false,
+              QStringLiteral("123456789012345678901234.5"), QStringLiteral("123456789012345678901234.5"));
+        linha("decimal somado nulo", FieldKind::FMTBcd, 2, 2, true, QVariant(), QStringLiteral("0.00"));
+        linha("real", FieldKind::Float, 0, -1, false, 0.1, QStringLiteral("0.1"));
+        linha("lógico sim", FieldKind::Boolean, 0, -1, false, true, QStringLiteral("T"));
+        linha("lógico não", FieldKind::Boolean, 0, -1, false, false, QStringLiteral("F"));
+        linha("data", FieldKind::Date, 0, -1, false, QDate(2024, 2, 29), QStringLiteral("2024-02-29"));
+        linha("data ano 1", FieldKind::Date, 0, -1, false, QDate(1, 1, 1), QStringLiteral("0001-01-01"));
+        linha("data ano 99", FieldKind::Date, 0, -1, false, QDate(99, 12, 31), QStringLiteral("0099-12-31"));
+        linha("data ano 9999", FieldKind::Date, 0, -1, false, QDate(9999, 12, 31), QStringLiteral("9999-12-31"));
+        linha("data ano 10000", FieldKind::Date, 0, -1, false, QDate(10000, 3, 1),
+              QDate(10000, 3, 1).toString(QStringLiteral("yyyy-MM-dd")));
+        linha("data antes de Cristo", FieldKind::Date, 0, -1, false, QDate(-44, 3, 15),
+              QDate(-44, 3, 15).toString(QStringLiteral("yyyy-MM-dd")));
+        linha("hora", FieldKind::Time, 0, -1, false, QTime(23, 59, 59, 999), QStringLiteral("23:59:59"));
+        linha("meia-noite", FieldKind::Time, 0, -1, false, QTime(0, 0), QStringLiteral("00:00:00"));
+        linha("data e hora", FieldKind::DateTime, 0, -1, false, QDateTime(QDate(1900, 3, 1), QTime(0, 0, 1, 500)),
+              QStringLiteral("1900-03-01 00:00:01"));
+        linha("carimbo", FieldKind::TimeStamp, 0, -1, false, QDateTime(QDate(2019, 11, 3), QTime(0, 30)),
+              QStringLiteral("2019-11-03 00:30:00"));
+        linha("dia", FieldKind::Integer, 0, -1, false, 4, QStringLiteral("04"), "DIA_COL2");
+        linha("dia negativo", FieldKind::Integer, 0, -1, false, -3, QStringLiteral("-3"), "DIA_COL2");
+        linha("dia de três dígitos", FieldKind::LargeInt, 0, -1, false, 123, QStringLiteral("123"), "dia_col2");
+        linha("mês em texto", FieldKind::String, 0, -1, false, QStringLiteral(" 5\t"), QStringLiteral("05"), "MES_COL1");
+        linha("mês vazio", FieldKind::String, 0, -1, false, QString(""), QStringLiteral("00"), "MES_COL1");
+        linha("mês nulo", FieldKind::String, 0, -1, false, QVariant(), QString(), "MES_COL1");
+        linha("mês lógico", FieldKind::Boolean, 0, -1, false, true, QStringLiteral("true"), "MES_COL1");
+    }
+    void bytesDoResultado()
+    {
+        using namespace ombrix::dataset;
+        QFETCH(QString, campo);
+        QFETCH(int, tipo);
+        QFETCH(int, decimais);
+        QFETCH(int, escala);
+        QFETCH(bool, somado);
+        QFETCH(QVariant, valor);
+        QFETCH(QString, esperado);
+        Dataset d;
+        d.addField(Field(campo, FieldKind(tipo), FieldKind(tipo) == FieldKind::String ? 40 : 0, decimais));
+        d.addField(Field(QStringLiteral("COLUNA9"), FieldKind::String, 1));
+        d.appendRow({valor, QStringLiteral("z")});
+        d.open();
+        puPropConsulta.Clear();
+        QHash<QString, int> escalas;
+        if (escala >= 0)
+            escalas.insert(campo.toUpper(), escala);
+        const QSet<QString> somados = somado ? QSet<QString>{campo.toUpper()} : QSet<QString>{};
+        const QString texto = campo + QStringLiteral("\tCOLUNA9\n") + esperado + QStringLiteral("\tz\n");
+
+        QBuffer esperados;
+        esperados.open(QIODevice::WriteOnly);
+        QTextStream(&esperados) << texto;
+        QBuffer escritos;
+        escritos.open(QIODevice::WriteOnly);
+        {
+            QTextStream s(&escritos);
+            EscrevaResultado(d, s, {}, escalas, somados);
+        }
+        QCOMPARE(escritos.data(), esperados.data());
+        if (!esperado.contains(QChar(0xD83D)) || esperado.contains(QStringLiteral("😀")))
+            QCOMPARE(TextoResultado(d, {}, escalas, somados), texto);
+    }
+
+    // Many lines go out in pieces, in order, through a device and into a string alike.
+    void muitasLinhas()
+    {
+        using namespace ombrix::dataset;
+        Dataset d;
+        d.addField(Field(QStringLiteral("COLUNA0"), FieldKind::Integer));
+        d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 40));
+        QString texto = QStringLiteral("COLUNA0\tCOLUNA1\n");
+        for (int i = 0; i < 60000; ++i) {
+            const QString nome = QStringLiteral("Cliente nº %1 da região").arg(i % 977);
+            d.appendRow({i, nome});
+            texto += QString::number(i) + u'\t' + nome + u'\n';
+        }
+        d.open();
+        puPropConsulta.Clear();
+        QBuffer escritos;
+        escritos.open(QIODevice::WriteOnly);
+        {
+            QTextStream s(&escritos);
+            EscrevaResultado(d, s);
+        }
+        QCOMPARE(escritos.data(), texto.toUtf8());
+        QCOMPARE(TextoResultado(d), texto);
     }
 
     void semCacheLocal()
