@@ -12,19 +12,7 @@ namespace {
 // currency, BCD and FMTBcd.
 bool tipoNumerico(FieldKind k)
 {
-    switch (k) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::Word:
-    case FieldKind::LargeInt:
-    case FieldKind::Float:
-    case FieldKind::Currency:
-    case FieldKind::BCD:
-    case FieldKind::FMTBcd:
-        return true;
-    default:
-        return false;
-    }
+    return isNumericKind(k) && k != FieldKind::AutoInc;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 namespace ombrix::cube {
 
+// The dataset's cell memory: from a megabyte on, whole huge pages on their boundary.
 void *allocateLargeBlock(size_t bytes);
 // Offers the whole 2 MB pages inside [p, p + bytes) to the kernel as huge pages
 // (for arrays allocated elsewhere, before they are first written).

@@ -278,19 +278,7 @@ int TDimension::FindTextKey(const QString &key, bool caseSensitive) const
 
 void *allocateLargeBlock(size_t bytes)
 {
-    constexpr size_t Huge = size_t(2) << 20;
-    void *p = nullptr;
-    if (bytes >= Huge) {
-        const size_t rounded = (bytes + Huge - 1) / Huge * Huge;
-        p = std::aligned_alloc(Huge, rounded);
-        if (p)
-            madvise(p, rounded, MADV_HUGEPAGE);
-    } else {
-        p = std::malloc(bytes ? bytes : 1);
-    }
-    if (!p)
-        throw std::bad_alloc();
-    return p;
+    return ombrix::dataset::cellmemory::allocate(bytes);
 }
 
 void adviseLargeBlock(void *p, size_t bytes)
