@@ -335,6 +335,16 @@ void TPSEvElementDataField::ReadValue(TPSEvFieldType type, const QVariant &v, TP
     r.SetError();
 }
 
+void TPSEvDataset::ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const
+{
+    TPSEvElementDataField::ReadValue(type, FieldValue(index), out);
+}
+
+void TPSEvRecord::ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const
+{
+    TPSEvElementDataField::ReadValue(type, m_fields[size_t(index)].value, out);
+}
+
 void TPSEvElementDataField::GetValue(TPSFiFo &, TPSEvResult &result)
 {
     ReadValue(Type, Dataset->FieldValue(FieldIndex), result);
@@ -362,7 +372,6 @@ void TPSEvElementFunction::GetValue(TPSFiFo &queue, TPSEvResult &result)
 void TPSEvElementFunction::Call(TPSEvResult &result)
 {
     ComputeGuarded(result);
-    Arguments.clear();
 }
 
 void TPSEvElementFunction::ComputeGuarded(TPSEvResult &result)

@@ -142,6 +142,10 @@ public:
     // The value in the current record; a null QVariant for a null field.
     // DateTime fields may give QDateTime, QDate, QTime or a serial double.
     virtual QVariant FieldValue(int index) const = 0;
+    // The value in the current record as the field element takes it: the same
+    // as ReadValue(type, FieldValue(index)), which is what the default does.
+    // Datasets that hold typed values read them in place, without the QVariant.
+    virtual void ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const;
 
     // Positions the dataset on a record (0-based) for batch evaluation; false
     // when the dataset cannot seek, and the batch then cannot run over it.
@@ -169,6 +173,7 @@ public:
     int FieldIndex(const QString &name) const override;
     TPSEvFieldType FieldType(int index) const override { return m_fields[index].type; }
     QVariant FieldValue(int index) const override { return m_fields[index].value; }
+    void ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const override;
 
 private:
     struct Field {
@@ -364,7 +369,8 @@ public:
     void GetValue(TPSFiFo &queue, TPSEvResult &result) override;
     // The function's own calculation from Arguments; the base gives the error kind.
     virtual void Compute(TPSEvResult &result);
-    // Computes the call over the Arguments already set, then clears them.
+    // Computes the call over the Arguments already set; they are kept until the
+    // next call sets them (the record path reuses them from record to record).
     void Call(TPSEvResult &result);
     // The call for `count` records over columns of evaluated arguments, into `out`:
     // the same values as Call record by record. The base does exactly that;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 namespace ombrix::query {
@@ -120,69 +121,262 @@ struct TPSEvaluator::BatchPlan {
     std::vector<TPSEvDataset *> Datasets;
     std::vector<TPSEvColumn> Values;  // one per node, reused from batch to batch
     // The record path over the same tree: the nodes in the order the queue walk
-    // computes them (operands first), each into a value of its own kept from
-    // record to record, the root into the caller's.
-    std::vector<int> Order;
+    // computes them (operands first), each a step that writes a value of its own
+    // kept from record to record, the root into the caller's.
+    struct Step;
+    using StepRun = void (*)(const Step &);
+    struct Step {
+        StepRun Run = nullptr;
+        TPSEvElement *Element = nullptr;
+        TPSEvResult *Out = nullptr;
+        TPSEvResult *const *Operands = nullptr;  // the children's values, in order
+        int OperandCount = 0;
+        int FirstOperand = 0;  // where they are in the plan's Operands
+        bool Fresh = false;  // starts from a fresh value, as the walk's temporary
+        TPSFiFo *Queue = nullptr;
+    };
+    std::vector<Step> Steps;
     std::vector<TPSEvResult> Slots;
+    std::vector<TPSEvResult *> Operands;
+    // The kind a node gives on every record, when it is fixed; Varies otherwise.
+    static constexpr quint8 Varies = 0xFF;
+    std::vector<quint8> Kinds;
 
-    void Sequence(int n)
-    {
-        for (int c : Nodes[size_t(n)].Children)
-            Sequence(c);
-        Order.push_back(n);
-    }
-
-    // One record: the values of the queue walk (Evaluate), node by node.
+    // One record: the values of the queue walk (Evaluate), step by step.
     void Record(TPSEvResult &result)
     {
-        for (const int n : Order) {
-            const Node &node = Nodes[size_t(n)];
-            TPSEvResult &out = n == 0 ? result : Slots[size_t(n)];
-            if (n != 0) {
-                // As fresh as the walk's temporary value.
-                out.Kind = ekError;
-                out.IntValue = 0;
-                out.FloatValue = 0.0;
-                out.BoolValue = false;
-                out.StringValue.clear();
-            }
-            switch (node.Kind) {
-            case NodeKind::Error:
-                out.SetError();
-                break;
-            case NodeKind::Constant:
-                node.Element->GetValue(Unused, out);
-                break;
-            case NodeKind::String:
-                out.Kind = ekString;
-                out.StringValue = static_cast<TPSEvElementString *>(node.Element)->Text;
-                break;
-            case NodeKind::Field: {
-                auto *f = static_cast<TPSEvElementDataField *>(node.Element);
-                TPSEvElementDataField::ReadValue(f->Type, f->Dataset->FieldValue(f->FieldIndex), out);
-                break;
-            }
-            case NodeKind::Negate:
-                out = std::move(Slots[size_t(node.Children[0])]);
-                TPSEvElementNegate::Negate(out);
-                break;
-            case NodeKind::Operator: {
-                const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
-                TPSEvResult &a = Slots[size_t(node.Children[0])], &b = Slots[size_t(node.Children[1])];
-                if (!TPSEvElementOperator::CombineNumbers(op, a, b, out))
-                    TPSEvElementOperator::Combine(op, a, b, out);
-                break;
-            }
-            case NodeKind::Function: {
-                auto *fn = static_cast<TPSEvElementFunction *>(node.Element);
-                fn->Arguments.clear();
-                for (int c : node.Children)
-                    fn->Arguments.append(std::move(Slots[size_t(c)]));
-                fn->Call(out);
-                break;
-            }
-            }
+        Steps.back().Out = &result;
+        for (const Step &s : Steps)
+            s.Run(s);
+    }
+
+    static void fresh(TPSEvResult &v)
+    {
+        v.Kind = ekError;
+        v.IntValue = 0;
+        v.FloatValue = 0.0;
+        v.BoolValue = false;
+        v.StringValue.clear();
+    }
+    static void runError(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        s.Out->SetError();
+    }
+    static void runConstant(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        s.Element->GetValue(*s.Queue, *s.Out);
+    }
+    static void runString(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        s.Out->Kind = ekString;
+        s.Out->StringValue = static_cast<TPSEvElementString *>(s.Element)->Text;
+    }
+    static void runField(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        auto *f = static_cast<TPSEvElementDataField *>(s.Element);
+        f->Dataset->ReadField(f->FieldIndex, f->Type, *s.Out);
+    }
+    static void runNegate(const Step &s)
+    {
+        *s.Out = std::move(*s.Operands[0]);
+        TPSEvElementNegate::Negate(*s.Out);
+    }
+    static void runOperator(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        const TPSEvOperator op = static_cast<TPSEvElementOperator *>(s.Element)->Operator;
+        TPSEvResult &a = *s.Operands[0], &b = *s.Operands[1];
+        if (!TPSEvElementOperator::CombineNumbers(op, a, b, *s.Out))
+            TPSEvElementOperator::Combine(op, a, b, *s.Out);
+    }
+    static void runFunction(const Step &s)
+    {
+        if (s.Fresh)
+            fresh(*s.Out);
+        auto *fn = static_cast<TPSEvElementFunction *>(s.Element);
+        if (fn->Arguments.size() != s.OperandCount)
+            fn->Arguments.resize(s.OperandCount);
+        for (int k = 0; k < s.OperandCount; ++k) {
+            // Moved in as the walk appends it; the operand's value is written
+            // again before it is read.
+            TPSEvResult &d = fn->Arguments[k], &a = *s.Operands[k];
+            d.Kind = a.Kind;
+            d.IntValue = a.IntValue;
+            d.FloatValue = a.FloatValue;
+            d.BoolValue = a.BoolValue;
+            d.StringValue.swap(a.StringValue);
+            a.StringValue.clear();
         }
+        fn->Call(*s.Out);
+    }
+
+    // Two numbers whose kinds are fixed (float or integer on each side): the
+    // operator's own case of CombineNumbers, without the tests of kinds. The value
+    // keeps the one member its kind uses, the others as fresh as the walk's.
+    template <TPSEvOperator Op, bool FloatA, bool FloatB>
+    static void runNumbers(const Step &s)
+    {
+        const TPSEvResult &a = *s.Operands[0], &b = *s.Operands[1];
+        TPSEvResult &r = *s.Out;
+        using T = std::conditional_t<FloatA || FloatB, double, qint32>;
+        const T x = FloatA ? T(a.FloatValue) : T(a.IntValue);
+        const T y = FloatB ? T(b.FloatValue) : T(b.IntValue);
+        constexpr bool integers = !FloatA && !FloatB;
+        const auto number = [&r](T v) {
+            if constexpr (integers) {
+                r.Kind = ekInteger;
+                r.IntValue = v;
+            } else {
+                if (!std::isfinite(v))
+                    TPSEvElementOperator::FloatOverflow();
+                r.Kind = ekFloat;
+                r.FloatValue = v;
+            }
+        };
+        switch (Op) {
+        case opLess: r.Kind = ekBoolean; r.BoolValue = x < y; return;
+        case opLessEqual: r.Kind = ekBoolean; r.BoolValue = x <= y; return;
+        case opGreater: r.Kind = ekBoolean; r.BoolValue = x > y; return;
+        case opGreaterEqual: r.Kind = ekBoolean; r.BoolValue = x >= y; return;
+        case opEqual: r.Kind = ekBoolean; r.BoolValue = x == y; return;
+        case opNotEqual: r.Kind = ekBoolean; r.BoolValue = x != y; return;
+        case opPlus:
+            if constexpr (integers)
+                number(qint32(quint32(x) + quint32(y)));
+            else
+                number(x + y);
+            return;
+        case opMinus:
+            if constexpr (integers)
+                number(qint32(quint32(x) - quint32(y)));
+            else
+                number(x - y);
+            return;
+        case opMul:
+            if constexpr (integers)
+                number(qint32(quint32(x) * quint32(y)));
+            else
+                number(x * y);
+            return;
+        case opDiv:
+            if (y == 0) {
+                r.Kind = ekError;
+                r.FloatValue = 0.0;
+                return;
+            }
+            {
+                const double q = double(x) / double(y);
+                if (!std::isfinite(q))
+                    TPSEvElementOperator::FloatOverflow();
+                r.Kind = ekFloat;
+                r.FloatValue = q;
+            }
+            return;
+        default: return;  // not taken: other operators stay with runOperator
+        }
+    }
+    template <TPSEvOperator Op>
+    static StepRun numbersOf(bool floatA, bool floatB)
+    {
+        return floatA ? (floatB ? &runNumbers<Op, true, true> : &runNumbers<Op, true, false>)
+                      : (floatB ? &runNumbers<Op, false, true> : &runNumbers<Op, false, false>);
+    }
+    // The typed step of an operator over two numbers of fixed kinds and the kind
+    // it gives; nullptr for any other case.
+    static StepRun numbers(TPSEvOperator op, quint8 ka, quint8 kb, quint8 &kind)
+    {
+        const auto number = [](quint8 k) { return k == ekInteger || k == ekFloat; };
+        if (!number(ka) || !number(kb))
+            return nullptr;
+        const bool fa = ka == ekFloat, fb = kb == ekFloat;
+        kind = fa || fb ? ekFloat : ekInteger;
+        switch (op) {
+        case opLess: kind = ekBoolean; return numbersOf<opLess>(fa, fb);
+        case opLessEqual: kind = ekBoolean; return numbersOf<opLessEqual>(fa, fb);
+        case opGreater: kind = ekBoolean; return numbersOf<opGreater>(fa, fb);
+        case opGreaterEqual: kind = ekBoolean; return numbersOf<opGreaterEqual>(fa, fb);
+        case opEqual: kind = ekBoolean; return numbersOf<opEqual>(fa, fb);
+        case opNotEqual: kind = ekBoolean; return numbersOf<opNotEqual>(fa, fb);
+        case opPlus: return numbersOf<opPlus>(fa, fb);
+        case opMinus: return numbersOf<opMinus>(fa, fb);
+        case opMul: return numbersOf<opMul>(fa, fb);
+        case opDiv: kind = Varies; return numbersOf<opDiv>(fa, fb);  // the error kind for a zero divisor
+        default: return nullptr;
+        }
+    }
+
+    // The kind a field of this type always reads as.
+    static quint8 kindOfField(TPSEvFieldType type)
+    {
+        switch (type) {
+        case TPSEvFieldType::Integer: return ekInteger;
+        case TPSEvFieldType::Float: case TPSEvFieldType::DateTime: return ekFloat;
+        case TPSEvFieldType::String: return ekString;
+        case TPSEvFieldType::Boolean: return ekBoolean;
+        case TPSEvFieldType::Other: break;
+        }
+        return ekError;
+    }
+
+    // The steps of node n's subtree, operands first; the kind of n's value.
+    void Sequence(int n)
+    {
+        const Node &node = Nodes[size_t(n)];
+        for (int c : node.Children)
+            Sequence(c);
+        Step s;
+        s.Element = node.Element;
+        s.Out = &Slots[size_t(n)];
+        s.Fresh = n != 0;
+        s.Queue = &Unused;
+        s.OperandCount = int(node.Children.size());
+        quint8 kind = Varies;
+        switch (node.Kind) {
+        case NodeKind::Error: s.Run = &runError; kind = ekError; break;
+        case NodeKind::Constant:
+            s.Run = &runConstant;
+            kind = static_cast<TPSEvElementConstant *>(node.Element)->Value.Kind;
+            break;
+        case NodeKind::String: s.Run = &runString; kind = ekString; break;
+        case NodeKind::Field:
+            s.Run = &runField;
+            kind = kindOfField(static_cast<TPSEvElementDataField *>(node.Element)->Type);
+            break;
+        case NodeKind::Negate: s.Run = &runNegate; break;
+        case NodeKind::Operator: {
+            const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
+            s.Run = &runOperator;
+            if (StepRun typed = numbers(op, Kinds[size_t(node.Children[0])], Kinds[size_t(node.Children[1])], kind)) {
+                s.Run = typed;
+                // Its value starts fresh once; the typed step writes the same member every record.
+                s.Fresh = false;
+            } else {
+                kind = Varies;
+            }
+            break;
+        }
+        case NodeKind::Function: s.Run = &runFunction; break;
+        }
+        Kinds[size_t(n)] = kind;
+        s.FirstOperand = int(Operands.size());
+        for (int c : node.Children)
+            Operands.push_back(&Slots[size_t(c)]);
+        Steps.push_back(s);
+    }
+    // Called once the steps are all made: the operand lists point into Operands.
+    void LinkOperands()
+    {
+        for (Step &s : Steps)
+            s.Operands = Operands.data() + s.FirstOperand;
     }
     TPSFiFo Unused;  // the queue of elements that read none
 
@@ -527,8 +721,11 @@ bool TPSEvaluator::BuildPlan()
                 plan->Datasets.push_back(d);
     plan->Values.resize(plan->Nodes.size());
     plan->Slots.resize(plan->Nodes.size());
-    if (!plan->Nodes.empty())
+    plan->Kinds.resize(plan->Nodes.size());
+    if (!plan->Nodes.empty()) {
         plan->Sequence(0);
+        plan->LinkOperands();
+    }
     m_plan = std::move(plan);
     return !m_plan->Nodes.empty();
 }

@@ -56,6 +56,16 @@ public:
         default: return nome[row];
         }
     }
+    // The typed value in place, as a columnar result set reads it.
+    void ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const override
+    {
+        switch (index) {
+        case 0: out.SetInteger(quant[row]); break;
+        case 1: out.SetFloat(preco[row]); break;
+        default: out.SetString(nome[row]); break;
+        }
+        (void)type;
+    }
     bool SeekRecord(qint64 record) override
     {
         row = size_t(record);
@@ -97,9 +107,9 @@ int main(int argc, char **argv)
     Rows rows(count);
     // "--csv FILE": the rows as CSV too, for the same expression in another engine.
     // "--rounds N": rounds of each path (median printed; default 5).
-    // "--batch-only": the batch path alone (for a profile of it).
+    // "--batch-only", "--record-only": one path alone (for a profile of it).
     int rounds = 5;
-    bool batchOnly = false;
+    bool batchOnly = false, recordOnly = false;
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "--csv") == 0 && a + 1 < argc) {
             QFile f(QString::fromLocal8Bit(argv[++a]));
@@ -114,6 +124,8 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::atoi(argv[++a]));
         } else if (std::strcmp(argv[a], "--batch-only") == 0) {
             batchOnly = true;
+        } else if (std::strcmp(argv[a], "--record-only") == 0) {
+            recordOnly = true;
         }
     }
     TPSEvDatasetList list{&rows};
@@ -142,6 +154,8 @@ int main(int argc, char **argv)
             }
             recordMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
+        if (recordOnly)
+            continue;
         // The same over batches of records.
         batchTrues = 0;
         timer.restart();
@@ -161,6 +175,8 @@ int main(int argc, char **argv)
     if (!batchOnly)
         std::printf("avaliacao: %.0f ms (%.0f ns por registro) %s\n", ms, ms * 1e6 / count,
                     ms < 1000 ? "OK" : "ACIMA DE 1 s");
+    if (recordOnly)
+        return 0;
     std::printf("avaliacao em lotes: %.0f ms (%.0f ns por registro) verdadeiros: %d %s\n", bms, bms * 1e6 / count,
                 batchTrues, batchOnly || batchTrues == trues ? "iguais" : "DIFERENTES");
     return batchOnly || batchTrues == trues ? 0 : 1;
