@@ -110,45 +110,84 @@ bool TPSEvDadosResultado::SeekRecord(qint64 record)
     return true;
 }
 
+namespace {
+
+// A field the source reads from its typed column in place: stored, of a type
+// whose value the column holds as the evaluator takes it.
+bool lidoNoLugar(const Dataset &ds, int index, TPSEvFieldType type)
+{
+    return index >= 0 && !ds.field(index).calculated
+           && (type == TPSEvFieldType::Integer || type == TPSEvFieldType::Float || type == TPSEvFieldType::String
+               || type == TPSEvFieldType::Boolean);
+}
+
+// One stored cell as the evaluator takes it, a null as its type's empty value:
+// integers and booleans (0/1) go to `inteiro(kind, value)`, floats to `real`,
+// texts (cut) to `texto`.
+template <typename Inteiro, typename Real, typename Texto>
+void leiaCelula(const Dataset &ds, int linha, int index, TPSEvFieldType type, Inteiro inteiro, Real real,
+                Texto texto)
+{
+    int r = 0;
+    const dataset::Column &c = ds.cell(linha, index, &r);
+    const bool nulo = c.isNull(r);
+    switch (type) {
+    case TPSEvFieldType::Integer: inteiro(ekInteger, nulo ? 0 : qint32(c.intAt(r))); return;
+    case TPSEvFieldType::Boolean: inteiro(ekBoolean, !nulo && c.intAt(r) != 0 ? 1 : 0); return;
+    case TPSEvFieldType::Float:
+        real(nulo ? 0.0 : c.store() == dataset::Column::Store::Decimal ? ds.asFloat(linha, index) : c.floatAt(r));
+        return;
+    default:
+        if (nulo)
+            texto(QString());
+        else if (c.store() == dataset::Column::Store::Text)
+            texto(c.textAt(r).left(PSEvMaxString).toString());
+        else
+            texto(ds.text(linha, index).left(PSEvMaxString));
+        return;
+    }
+}
+
+} // namespace
+
+void TPSEvDadosResultado::ReadField(int slot, TPSEvFieldType type, TPSEvResult &out) const
+{
+    const int index = IndiceCampo(slot);
+    if (!lidoNoLugar(m_ds, index, type) || m_linha < 0 || m_linha >= m_ds.rowCount()) {
+        TPSEvDataset::ReadField(slot, type, out);
+        return;
+    }
+    leiaCelula(
+        m_ds, m_linha, index, type,
+        [&out](TPSEvKind kind, qint32 v) {
+            if (kind == ekBoolean)
+                out.SetBoolean(v != 0);
+            else
+                out.SetInteger(v);
+        },
+        [&out](double v) { out.SetFloat(v); }, [&out](QString v) { out.SetString(v); });
+}
+
 void TPSEvDadosResultado::ReadColumn(int slot, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
 {
     const int index = IndiceCampo(slot);
-    if (index < 0 || m_ds.field(index).calculated || (type != TPSEvFieldType::Integer && type != TPSEvFieldType::Float
-                         && type != TPSEvFieldType::String && type != TPSEvFieldType::Boolean)) {
+    if (!lidoNoLugar(m_ds, index, type)) {
         TPSEvDataset::ReadColumn(slot, type, first, count, out);
         return;
     }
-    TPSEvResult vazio;
-    TPSEvElementDataField::ReadValue(type, QVariant(), vazio);
     for (int i = 0; i < count; ++i) {
-        int r = 0;
-        const dataset::Column &c = m_ds.cell(int(first + i), index, &r);
-        if (c.isNull(r)) {
-            out.Set(i, vazio);
-            continue;
-        }
         const size_t k = size_t(i);
-        switch (type) {
-        case TPSEvFieldType::Integer:
-            out.Kinds[k] = ekInteger;
-            out.Ints[k] = qint32(c.intAt(r));
-            break;
-        case TPSEvFieldType::Boolean:
-            out.Kinds[k] = ekBoolean;
-            out.Ints[k] = c.intAt(r) != 0;
-            break;
-        case TPSEvFieldType::Float:
-            out.Kinds[k] = ekFloat;
-            out.Floats[k] = c.store() == dataset::Column::Store::Decimal ? m_ds.asFloat(int(first + i), index)
-                                                                          : c.floatAt(r);
-            break;
-        default:
-            if (c.store() == dataset::Column::Store::Text)
-                out.SetString(i, c.textAt(r).left(PSEvMaxString).toString());
-            else
-                out.SetString(i, m_ds.text(int(first + i), index).left(PSEvMaxString));
-            break;
-        }
+        leiaCelula(
+            m_ds, int(first + i), index, type,
+            [&out, k](TPSEvKind kind, qint32 v) {
+                out.Kinds[k] = kind;
+                out.Ints[k] = v;
+            },
+            [&out, k](double v) {
+                out.Kinds[k] = ekFloat;
+                out.Floats[k] = v;
+            },
+            [&out, i](QString v) { out.SetString(i, v); });
     }
 }
 

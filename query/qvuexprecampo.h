@@ -68,6 +68,7 @@ public:
     int FieldIndex(const QString &name) const override;
     TPSEvFieldType FieldType(int index) const override;
     QVariant FieldValue(int index) const override;
+    void ReadField(int index, TPSEvFieldType type, TPSEvResult &out) const override;
     bool SeekRecord(qint64 record) override;
     void ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out) override;
 

@@ -3,6 +3,7 @@
 
 #include "core/qvufnger_geral.h"
 #include "core/qvupropcol.h"
+#include "evaltesthelp.h"
 #include "query/qvucamposexpr.h"
 #include "query/qvuexprecampo.h"
 
@@ -159,6 +160,44 @@ private slots:
         b.LibereCampo();
         QVERIFY(!fonte.CamposPresentes());
         QVERIFY(fonte.FieldValue(campo).isNull());
+    }
+
+    // The result's stored columns read in place (record by record and in batches)
+    // give what their values give through FieldValue, nulls and server decimals included.
+    void colunasLidasNoLugar()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        Field logico(QStringLiteral("COLUNA5"), FieldKind::Boolean);
+        ds.addField(logico);
+        const int c5 = ds.fieldIndex(QStringLiteral("COLUNA5"));
+        const QVariant logicos[] = {true, false, QVariant(), true};
+        for (int r = 0; r < ds.rowCount(); ++r)
+            ds.setValue(r, c5, logicos[r]);
+        TPSEvDadosResultado fonte(ds);
+        TPSEvDatasetList lista{&fonte};
+        for (const char *e : {"COLUNA0", "COLUNA1", "COLUNA2", "COLUNA3", "COLUNA4", "COLUNA5", "COLUNA4 * 3 - COLUNA0",
+                              "LENGTH(COLUNA2) + COLUNA1", "not COLUNA5"}) {
+            TPSEvaluator ev;
+            ev.Datasets = &lista;
+            ev.SetExpression(QString::fromUtf8(e));
+            std::vector<TPSEvResult> lote;
+            QVERIFY(ev.EvaluateBatch(0, ds.rowCount(), lote));
+            for (int r = -1; r <= ds.rowCount(); ++r) {  // and past both ends: nulls
+                fonte.SetRow(r);
+                TPSEvResult caminho, registro;
+                ev.EvaluateWalk(caminho);
+                ev.Evaluate(registro);
+                // Floats to the last bit.
+                const auto igual = [&caminho](const TPSEvResult &v) {
+                    return describe(v) == describe(caminho)
+                           && (v.Kind != ekFloat || v.FloatValue == caminho.FloatValue);
+                };
+                QVERIFY2(igual(registro), qPrintable(QStringLiteral("%1 @%2: %3").arg(e).arg(r).arg(describe(registro))));
+                if (r >= 0 && r < ds.rowCount())
+                    QVERIFY2(igual(lote[size_t(r)]), qPrintable(QStringLiteral("%1 @%2 (lote)").arg(e).arg(r)));
+            }
+        }
     }
 
     void falhaMarcaOCampo()
