@@ -376,6 +376,10 @@ public:
     // the same values as Call record by record. The base does exactly that;
     // functions with a tight loop of their own override it.
     virtual void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count);
+    // The kind every call gives for arguments of these kinds (or it throws), when
+    // that kind is fixed; false when it depends on the values. The record path
+    // then combines the result without testing its kind.
+    virtual bool FixedKind(const quint8 *argKinds, int argCount, TPSEvKind &kind) const;
     // Evaluated arguments of the running call.
     QVarLengthArray<TPSEvResultClass, 4> Arguments;
 

@@ -80,6 +80,8 @@ void TPSEvElementFunction::CallColumns(const TPSEvColumn *const *args, int argCo
     Arguments.clear();
 }
 
+bool TPSEvElementFunction::FixedKind(const quint8 *, int, TPSEvKind &) const { return false; }
+
 void TPSEvDataset::ReadColumn(int index, TPSEvFieldType type, qint64 first, int count, TPSEvColumn &out)
 {
     TPSEvResult r;
@@ -314,6 +316,14 @@ struct TPSEvaluator::BatchPlan {
         }
     }
 
+    static bool nonZeroConstant(const Node &node)
+    {
+        if (node.Kind != NodeKind::Constant)
+            return false;
+        const TPSEvResult &v = static_cast<TPSEvElementConstant *>(node.Element)->Value;
+        return (v.Kind == ekInteger && v.IntValue != 0) || (v.Kind == ekFloat && v.FloatValue != 0.0);
+    }
+
     // The kind a field of this type always reads as.
     static quint8 kindOfField(TPSEvFieldType type)
     {
@@ -356,15 +366,31 @@ struct TPSEvaluator::BatchPlan {
             const TPSEvOperator op = static_cast<TPSEvElementOperator *>(node.Element)->Operator;
             s.Run = &runOperator;
             if (StepRun typed = numbers(op, Kinds[size_t(node.Children[0])], Kinds[size_t(node.Children[1])], kind)) {
+                if (op == opDiv && nonZeroConstant(Nodes[size_t(node.Children[1])]))
+                    kind = ekFloat;  // no zero divisor: never the error kind
                 s.Run = typed;
                 // Its value starts fresh once; the typed step writes the same member every record.
                 s.Fresh = false;
+                // It only reads its operands: a constant among them is computed once.
+                for (int c : node.Children)
+                    if (Nodes[size_t(c)].Kind == NodeKind::Constant)
+                        Once.push_back(c);
             } else {
                 kind = Varies;
             }
             break;
         }
-        case NodeKind::Function: s.Run = &runFunction; break;
+        case NodeKind::Function: {
+            s.Run = &runFunction;
+            std::vector<quint8> args;
+            for (int c : node.Children)
+                args.push_back(Kinds[size_t(c)]);
+            TPSEvKind fixed = ekError;
+            if (std::find(args.begin(), args.end(), Varies) == args.end()
+                && static_cast<TPSEvElementFunction *>(node.Element)->FixedKind(args.data(), int(args.size()), fixed))
+                kind = fixed;
+            break;
+        }
         }
         Kinds[size_t(n)] = kind;
         s.FirstOperand = int(Operands.size());
@@ -372,12 +398,22 @@ struct TPSEvaluator::BatchPlan {
             Operands.push_back(&Slots[size_t(c)]);
         Steps.push_back(s);
     }
-    // Called once the steps are all made: the operand lists point into Operands.
+    // Called once the steps are all made: the operand lists point into Operands,
+    // and the values computed once are computed and their steps dropped.
     void LinkOperands()
     {
         for (Step &s : Steps)
             s.Operands = Operands.data() + s.FirstOperand;
+        std::vector<Step> kept;
+        for (Step &s : Steps) {
+            if (std::find_if(Once.begin(), Once.end(), [&](int n) { return s.Out == &Slots[size_t(n)]; }) != Once.end())
+                s.Run(s);
+            else
+                kept.push_back(s);
+        }
+        Steps = std::move(kept);
     }
+    std::vector<int> Once;  // nodes whose value is computed once, at the start
     TPSFiFo Unused;  // the queue of elements that read none
 
     // Reads one value's subtree from the queue as the record path would;

@@ -319,6 +319,12 @@ protected:
         else
             r.SetInteger(keep32(toInt64(m_whole(Flt(0)))));
     }
+    // One number gives an integer (or the float fault).
+    bool FixedKind(const quint8 *args, int argCount, TPSEvKind &kind) const override
+    {
+        kind = ekInteger;
+        return argCount == 1 && (args[0] == ekInteger || args[0] == ekFloat);
+    }
     void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count) override
     {
         if (argCount != 1) {
@@ -630,6 +636,11 @@ class TPSEvLengthFunction : public Fn
     {
         if (Is({ekString}))
             r.SetInteger(qint32(Str(0).size()));
+    }
+    bool FixedKind(const quint8 *args, int argCount, TPSEvKind &kind) const override
+    {
+        kind = ekInteger;
+        return argCount == 1 && args[0] == ekString;
     }
     void CallColumns(const TPSEvColumn *const *args, int argCount, TPSEvColumn &out, int count) override
     {

@@ -90,6 +90,9 @@ private slots:
             "(I + 0) * 3 - I", "I * 1.5 > F", "F - F", "2 - I * 2", "I / I", "F / F", "3 / 2 * I", "1 - 2 < I",
             "IF(I > 2, F, I) * 2", "IF(I > 2, F, I) + IF(I > 4, I, F)", "IF(I > 2, F, I) - 2147483647",
             "IF(I > 2, F, I) / IF(I > 4, I, 2)", "IF(I > 2, F, I) and 6",
+            // kinds fixed before the first record: constants, divisors, integer results of functions
+            "I / 4 - F", "I / 0 + 1", "F / 2.5 * I", "2 * 3 + I", "ROUND(F) * 2 > I", "LENGTH(S) - ROUND(F / 3) < 4",
+            "-(I * 2) + 1", "INT(F) / 0.0", "I * 2 ~ 4", "F and 1", "LENGTH(S) * 1e308 * 10",
         };
         for (const char *e : table)
             QTest::newRow(e) << QString::fromUtf8(e);
