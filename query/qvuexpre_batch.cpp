@@ -186,9 +186,20 @@ struct TPSEvaluator::BatchPlan {
         auto *f = static_cast<TPSEvElementDataField *>(s.Element);
         f->Dataset->ReadField(f->FieldIndex, f->Type, *s.Out);
     }
+    // Moves an operand's value on as the walk does; the operand's own step
+    // writes it again before it is read, and a typed step keeps its empty text.
+    static void take(TPSEvResult &to, TPSEvResult &from)
+    {
+        to.Kind = from.Kind;
+        to.IntValue = from.IntValue;
+        to.FloatValue = from.FloatValue;
+        to.BoolValue = from.BoolValue;
+        to.StringValue.swap(from.StringValue);
+        from.StringValue.clear();
+    }
     static void runNegate(const Step &s)
     {
-        *s.Out = std::move(*s.Operands[0]);
+        take(*s.Out, *s.Operands[0]);
         TPSEvElementNegate::Negate(*s.Out);
     }
     static void runOperator(const Step &s)
@@ -207,17 +218,8 @@ struct TPSEvaluator::BatchPlan {
         auto *fn = static_cast<TPSEvElementFunction *>(s.Element);
         if (fn->Arguments.size() != s.OperandCount)
             fn->Arguments.resize(s.OperandCount);
-        for (int k = 0; k < s.OperandCount; ++k) {
-            // Moved in as the walk appends it; the operand's value is written
-            // again before it is read.
-            TPSEvResult &d = fn->Arguments[k], &a = *s.Operands[k];
-            d.Kind = a.Kind;
-            d.IntValue = a.IntValue;
-            d.FloatValue = a.FloatValue;
-            d.BoolValue = a.BoolValue;
-            d.StringValue.swap(a.StringValue);
-            a.StringValue.clear();
-        }
+        for (int k = 0; k < s.OperandCount; ++k)
+            take(fn->Arguments[k], *s.Operands[k]);
         fn->Call(*s.Out);
     }
 
