@@ -123,13 +123,14 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
         if (rank)
             (*rank)[slot] = std::int32_t(p);
     }
+    // The sums of a slot are read together, once: one stretch of memory per cell.
     cells.Sums.resize(size_t(m_ns));
-    for (int s = 0; s < m_ns; ++s) {
-        std::vector<double> &to = cells.Sums[size_t(s)];
+    for (auto &to : cells.Sums)
         reserveLarge(to, n);
-        const double *from = m_sums.data() + s;
-        for (size_t p = 0; p < n; ++p)
-            to.push_back(from[size_t(order[p]) * size_t(m_ns)]);
+    for (size_t p = 0; p < n; ++p) {
+        const double *from = m_sums.data() + size_t(order[p]) * size_t(m_ns);
+        for (int s = 0; s < m_ns; ++s)
+            cells.Sums[size_t(s)].push_back(from[s]);
     }
     return cells;
 }
