@@ -83,7 +83,8 @@ std::int32_t TCellAccumulator::newSlot(std::int64_t key)
     const auto slot = std::int32_t(m_keys.size());
     m_keys.push_back(key);
     m_counts.push_back(0);
-    m_sums.resize(m_sums.size() + size_t(m_ns), 0.0);
+    for (int s = 0; s < m_ns; ++s)
+        m_sums.push_back(0.0);
     return slot;
 }
 
