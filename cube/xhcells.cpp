@@ -67,8 +67,7 @@ void sortSlotsByKey(const Keys &keys, Order &order)
 } // namespace
 
 TCellAccumulator::TCellAccumulator(int summaries, size_t expected, std::int64_t base, std::uint64_t span)
-    : m_ns(summaries), m_base(base), m_index(denseFits(expected, base, span) ? 1 : expected),
-      m_sums(size_t(summaries))
+    : m_ns(summaries), m_base(base), m_index(denseFits(expected, base, span) ? 1 : expected)
 {
     if (denseFits(expected, base, span))
         m_dense.assign(size_t(span), -1);
@@ -76,8 +75,7 @@ TCellAccumulator::TCellAccumulator(int summaries, size_t expected, std::int64_t 
     const size_t room = span ? size_t(std::min<std::uint64_t>(span, expected)) : expected;
     m_keys.reserve(room);
     m_counts.reserve(room);
-    for (auto &col : m_sums)
-        col.reserve(room);
+    m_sums.reserve(room * size_t(summaries));
 }
 
 std::int32_t TCellAccumulator::newSlot(std::int64_t key)
@@ -85,16 +83,17 @@ std::int32_t TCellAccumulator::newSlot(std::int64_t key)
     const auto slot = std::int32_t(m_keys.size());
     m_keys.push_back(key);
     m_counts.push_back(0);
-    for (auto &col : m_sums)
-        col.push_back(0.0);
+    for (int s = 0; s < m_ns; ++s)
+        m_sums.push_back(0.0);
     return slot;
 }
 
 void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
 {
     m_counts[size_t(slot)] += from.Counts[size_t(c)];
+    double *sums = SumsAt(slot);
     for (int s = 0; s < m_ns; ++s)
-        m_sums[size_t(s)][size_t(slot)] += from.Sums[size_t(s)][size_t(c)];
+        sums[s] += from.Sums[size_t(s)][size_t(c)];
 }
 
 TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
@@ -115,30 +114,30 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     reserveLarge(*cells.Keys, n);
     cells.Keys->resize(n);
     reserveLarge(cells.Counts, n);
-    cells.Counts.resize(n);
     if (rank)
         rank->assign(n, 0);
+    // Written once, in order (no clearing pass first).
     for (size_t p = 0; p < n; ++p) {
         const size_t slot = size_t(order[p]);
         (*cells.Keys)[p] = m_keys[slot];
-        cells.Counts[p] = m_counts[slot];
+        cells.Counts.push_back(m_counts[slot]);
         if (rank)
             (*rank)[slot] = std::int32_t(p);
     }
+    // The sums of a slot are read together, once: one stretch of memory per cell.
     cells.Sums.resize(size_t(m_ns));
-    for (int s = 0; s < m_ns; ++s) {
-        reserveLarge(cells.Sums[size_t(s)], n);
-        cells.Sums[size_t(s)].resize(n);
-        const double *from = m_sums[size_t(s)].data();
-        double *to = cells.Sums[size_t(s)].data();
-        for (size_t p = 0; p < n; ++p)
-            to[p] = from[order[p]];
+    for (auto &to : cells.Sums)
+        reserveLarge(to, n);
+    for (size_t p = 0; p < n; ++p) {
+        const double *from = m_sums.data() + size_t(order[p]) * size_t(m_ns);
+        for (int s = 0; s < m_ns; ++s)
+            cells.Sums[size_t(s)].push_back(from[s]);
     }
     return cells;
 }
 
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
-                        std::int64_t keyOffset, std::vector<std::int32_t> *recordCells)
+                        std::int64_t keyOffset, TRecordCells *recordCells)
 {
     if (recordCells)
         recordCells->assign(size_t(facts.Count()), -1);
@@ -146,8 +145,13 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     const int ns = facts.SummaryCount();
     const size_t nd = dims.size();
     std::vector<const std::int32_t *> cols(nd);
-    for (size_t d = 0; d < nd; ++d)
+    std::vector<const int *> digitOf(nd);   // null: the position is the digit
+    std::vector<std::uint64_t> mult(nd);
+    for (size_t d = 0; d < nd; ++d) {
         cols[d] = facts.MemberColumn(dims[d].Dimension);
+        digitOf[d] = dims[d].DigitOfPosition ? dims[d].DigitOfPosition->data() : nullptr;
+        mult[d] = dims[d].Multiplier;
+    }
     std::vector<const double *> vals(static_cast<size_t>(ns));
     for (int s = 0; s < ns; ++s)
         vals[size_t(s)] = facts.ValueColumn(s);
@@ -186,14 +190,14 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
             bool drop = false;
             for (size_t d = 0; d < nd; ++d) {
                 int digit = cols[d][r];
-                if (dims[d].DigitOfPosition) {
-                    digit = (*dims[d].DigitOfPosition)[size_t(digit)];
+                if (digitOf[d]) {
+                    digit = digitOf[d][digit];
                     if (digit < 0) {
                         drop = true;
                         break;
                     }
                 }
-                key += std::uint64_t(digit) * dims[d].Multiplier;
+                key += std::uint64_t(digit) * mult[d];
             }
             keys[i] = std::int64_t(key);
             kept[i] = !drop;
@@ -209,8 +213,9 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
                 lastKey = keys[i];
             }
             acc.CountOf(lastSlot) += 1;
+            double *sums = acc.SumsAt(lastSlot);
             for (int s = 0; s < ns; ++s)
-                acc.SumsOf(s)[lastSlot] += vals[size_t(s)][r];
+                sums[s] += vals[size_t(s)][r];
             if (recordCells)
                 (*recordCells)[size_t(r)] = lastSlot;
         }

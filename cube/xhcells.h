@@ -52,7 +52,9 @@ public:
         return slot;
     }
     std::int32_t &CountOf(std::int32_t slot) { return m_counts[size_t(slot)]; }
-    double *SumsOf(std::int32_t summary) { return m_sums[size_t(summary)].data(); }   // indexed by slot
+    // The sums of a slot, one per summary, side by side: a fact added to a slot
+    // touches one stretch of memory, not one per summary.
+    double *SumsAt(std::int32_t slot) { return m_sums.data() + size_t(slot) * size_t(m_ns); }
     // Adds cell `c` of `from` to `slot`.
     void AddCell(std::int32_t slot, const TCellSet &from, int c);
     // The cells in ascending key order; `rank` receives the position of every slot.
@@ -68,15 +70,18 @@ private:
     Large<std::int32_t> m_dense;   // key - base -> slot, -1 = empty
     TKeyIndex m_index;
     Large<std::int64_t> m_keys;
-    std::vector<Large<double>> m_sums;   // [summary][slot]
+    Large<double> m_sums;   // [slot * summaries + summary]
     Large<std::int32_t> m_counts;
 };
+
+// The cell of every fact record, in large blocks (a million records and more).
+using TRecordCells = std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>>;
 
 // Aggregates every fact (in fact order, so sums are added in the same order
 // as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
 // to every key (the total digits of the dimensions not listed).
 // With `recordCells`, each record's cell index in the result (-1 when dropped).
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
-                        std::int64_t keyOffset = 0, std::vector<std::int32_t> *recordCells = nullptr);
+                        std::int64_t keyOffset = 0, TRecordCells *recordCells = nullptr);
 
 } // namespace ombrix::cube

@@ -382,7 +382,7 @@ private:
     std::map<std::uint32_t, TCellSet> m_masks;
     std::map<std::pair<int, std::uint32_t>, Stats> m_stats;
     std::map<int, ValueOrder> m_valueOrder;
-    std::vector<std::int32_t> m_recordCell;   // base cell of every fact, -1 when dropped
+    TRecordCells m_recordCell;                // base cell of every fact, -1 when dropped
     std::map<std::tuple<std::uint32_t, int, int>, std::map<std::int64_t, double>> m_corr;
     std::map<const TSummaryInfo *, std::unique_ptr<TFormulaParser>> m_parsers;
     std::map<const TSummaryInfo *, bool> m_badFormula;

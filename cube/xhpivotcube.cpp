@@ -9,8 +9,10 @@
 #include <sys/mman.h>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace ombrix::cube {
 
@@ -1047,6 +1049,71 @@ QString floatCaption(double v)
     return formatG(v);
 }
 
+// The members of a text field by the reference of their text in the source's column:
+// a row whose text is shared with an earlier row is placed without reading its
+// characters. Given up (for the rest of the read) once most rows bring a reference
+// of their own, as in a column of mostly distinct texts.
+class RefMembers
+{
+public:
+    bool active() const { return m_active; }
+    void start()
+    {
+        m_active = true;
+        rehash(64);
+    }
+    // The member of a reference met before; -1 when it is new.
+    int find(quint64 ref) const
+    {
+        for (size_t i = slotOf(ref);; i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.member < 0 || slot.ref == ref)
+                return slot.member;
+        }
+    }
+    // `ref` must be new; `rowsRead` counts the rows read so far.
+    void insert(quint64 ref, int member, qint64 rowsRead)
+    {
+        if (m_count >= kMinGiveUp && qint64(m_count) * 2 > rowsRead) {
+            m_active = false;
+            m_slots = {};
+            return;
+        }
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(m_slots.size() * 2);
+        place(ref, member);
+        ++m_count;
+    }
+
+private:
+    static constexpr size_t kMinGiveUp = 4096;
+    struct Slot {
+        quint64 ref = 0;
+        std::int32_t member = -1;
+    };
+    size_t slotOf(quint64 ref) const { return size_t((ref * 0x9e3779b97f4a7c15ull) >> m_shift); }
+    void place(quint64 ref, int member)
+    {
+        size_t i = slotOf(ref);
+        while (m_slots[i].member >= 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = {ref, member};
+    }
+    void rehash(size_t size)
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+        m_mask = size - 1;
+        m_shift = 64 - std::countr_zero(size);
+        for (const Slot &slot : old)
+            if (slot.member >= 0)
+                place(slot.ref, slot.member);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0, m_count = 0;
+    int m_shift = 64;
+    bool m_active = false;
+};
+
 // One field of the source, read row by row: through the typed column that holds
 // it when the source keeps one (resolved once for the whole read), otherwise
 // through the row interface. Both ways give the same values.
@@ -1070,6 +1137,7 @@ public:
             break;
         case dataset::Column::Store::Text:
             m_texts = true;
+            m_refs = m_column->textRefs();
             break;
         default:
             break;
@@ -1117,6 +1185,16 @@ public:
         const int r = m_rows[row];
         return m_column->isNull(r) ? QStringView() : m_column->textAt(r);
     }
+    // The reference of a text field's text (see Column::textRefs); false for a null.
+    // Only when lendsTexts().
+    bool textRef(qint64 row, quint64 &ref) const
+    {
+        const int r = m_rows[row];
+        if (m_column->isNull(r))
+            return false;
+        ref = m_refs[r];
+        return true;
+    }
     QString displayText(qint64 row) const { return m_src->displayText(row, m_col); }
 
 private:
@@ -1128,6 +1206,7 @@ private:
     const qint32 *m_i32 = nullptr;
     const qint64 *m_i64 = nullptr;
     const double *m_f64 = nullptr;
+    const quint64 *m_refs = nullptr;
     bool m_numbers = false, m_integers = false, m_texts = false;
 };
 
@@ -1168,6 +1247,7 @@ struct TCustomPivotCube::DimReader {
     QHash<qint64, int> ints;
     QHash<quint64, int> floats;
     TextMembers texts;
+    RefMembers refs;                     // text fields the source lends
     // Text columns that hand out per-row codes: the member of every code, -1
     // until the code is first met (the last entry stands for null).
     MemoryRowSource::TextCodes codes;
@@ -1220,9 +1300,12 @@ void TCustomPivotCube::readFactTable()
         for (const DimReader &r : readers)
             typedCols.push_back(r.col);
         const std::vector<int> columnRows = typedColumnRows(src, typedCols);
-        for (DimReader &r : readers)
+        for (DimReader &r : readers) {
             if (r.col >= 0)
                 r.field = FieldAccess(src, r.col, columnRows);
+            if (r.kind == TMemberKeyKind::Text && r.memberOfCode.empty() && r.field.lendsTexts())
+                r.refs.start();
+        }
         std::vector<SummaryReader> sums(sumCols.size());
         const auto *memory = dynamic_cast<const MemoryRowSource *>(&src);
         for (size_t s = 0; s < sums.size(); ++s) {
@@ -1423,6 +1506,8 @@ void TCustomPivotCube::membersOfRows(DimReader &r, qint64 from, qint64 to, std::
             out[row] = memberOfRow(r, row, row);
         return;
     }
+    for (; from < to && r.refs.active(); ++from)
+        out[from] = textMember(r, from);
     // Texts lent by the source: the hashes of a few rows ahead are taken first and
     // their slots asked for, so that the probes of a large member table overlap.
     constexpr qint64 kAhead = 16;
@@ -1496,9 +1581,20 @@ int TCustomPivotCube::textMember(DimReader &r, qint64 row)
     // A text the source lends is looked up without a copy; it is copied only
     // when it becomes a new spelling.
     if (r.field.lendsTexts()) {
+        quint64 ref = 0;
+        const bool byRef = r.refs.active() && r.field.textRef(row, ref);
+        if (byRef) {
+            const int pos = r.refs.find(ref);
+            if (pos >= 0)
+                return pos;
+        }
         const QStringView view = r.field.text(row);
-        const int pos = r.texts.spellings.find(view);
-        return pos >= 0 ? pos : newSpelling(r, view.toString());
+        int pos = r.texts.spellings.find(view);
+        if (pos < 0)
+            pos = newSpelling(r, view.toString());
+        if (byRef)
+            r.refs.insert(ref, pos, row + 1);
+        return pos;
     }
     const QString text = r.field.displayText(row);
     int pos = r.texts.findRecent(text);

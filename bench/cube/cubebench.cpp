@@ -4,7 +4,9 @@
 //             [--wide-only]   (only B7, the text dimension of many members: for profiling it alone)
 //             [--g3-only]     (only the build and G3, group by all 8 dimensions: for larger row counts)
 //             [--build-only]  (only the builds B1 and B1d: for profiling the reading of a dataset)
-// Times are wall-clock on one core; builds report the best of N runs (default 3).
+//             [--pivot-only]  (only the build B1 and the pivot B2, N times: for profiling the layout)
+// Times are wall-clock on one core; builds report the best of N runs (default 3). The
+// last column is the processor time of the step, which a busy machine moves less.
 #include "bench/cube/cubegen.h"
 #include "bench/figuras.h"
 #include "cube/xhcells.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <time.h>
 
 using namespace ombrix::cube;
 using namespace ombrix::cube::bench;
@@ -47,17 +50,36 @@ void resetPeak()
 struct Row {
     QString id, what;
     qint64 rows;
-    double ms, engineMb, peakMb;
+    double ms, engineMb, peakMb, cpuMs = 0;
+};
+
+// Wall-clock and processor time of this thread since start.
+struct Clock {
+    QElapsedTimer wall;
+    double cpu0 = 0;
+    static double cpuNow()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    }
+    Clock()
+    {
+        cpu0 = cpuNow();
+        wall.start();
+    }
+    double ms() const { return wall.nsecsElapsed() / 1e6; }
+    double cpuMs() const { return cpuNow() - cpu0; }
 };
 std::vector<Row> table;
 
 void print()
 {
-    std::printf("\n| id | what | rows | ms | rows/s | engine MB | peak RSS MB |\n");
-    std::printf("|---|---|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| id | what | rows | ms | rows/s | engine MB | peak RSS MB | cpu ms |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Row &r : table)
-        std::printf("| %s | %s | %lld | %.1f | %.0f | %.1f | %.1f |\n", qPrintable(r.id), qPrintable(r.what),
-                    r.rows, r.ms, r.ms > 0 ? r.rows / (r.ms / 1000.0) : 0.0, r.engineMb, r.peakMb);
+        std::printf("| %s | %s | %lld | %.1f | %.0f | %.1f | %.1f | %.1f |\n", qPrintable(r.id), qPrintable(r.what),
+                    r.rows, r.ms, r.ms > 0 ? r.rows / (r.ms / 1000.0) : 0.0, r.engineMb, r.peakMb, r.cpuMs);
     std::fflush(stdout);
 }
 
@@ -78,32 +100,33 @@ std::unique_ptr<TPivotCube> makeCube(RowSource &src, const GenOptions &o)
 }
 
 int repeats = 3;
+bool pivotOnly = false;
 
 // Builds `repeats` times and records the best time (the figures of a shared
 // machine vary); memory is that of the first build. Returns the last cube.
 std::unique_ptr<TPivotCube> timeBuild(const QString &id, const GenOptions &o, RowSource &src)
 {
     std::unique_ptr<TPivotCube> cube;
-    double best = 0, engineMb = 0, peakMb = 0;
+    double best = 0, bestCpu = 0, engineMb = 0, peakMb = 0;
     for (int rep = 0; rep < std::max(1, repeats); ++rep) {
         cube.reset();
         cube = makeCube(src, o);
         resetPeak();
         const double before = procStatusMb("VmRSS:");
-        QElapsedTimer t;
-        t.start();
+        const Clock t;
         cube->SetActive(true);
-        const double ms = t.nsecsElapsed() / 1e6;
+        const double ms = t.ms(), cpu = t.cpuMs();
         if (rep == 0) {
             engineMb = procStatusMb("VmRSS:") - before;
             peakMb = procStatusMb("VmHWM:");
         }
         best = rep == 0 ? ms : std::min(best, ms);
+        bestCpu = rep == 0 ? cpu : std::min(bestCpu, cpu);
     }
     table.push_back({id, QStringLiteral("build %1 dims x %2 sums%3 (best of %4)").arg(cube->DimensionCount())
                              .arg(cube->SummaryCount()).arg(o.wide ? QStringLiteral(", 262144 text members") : QString())
                              .arg(std::max(1, repeats)),
-                     src.rowCount(), best, engineMb, peakMb});
+                     src.rowCount(), best, engineMb, peakMb, bestCpu});
     return cube;
 }
 
@@ -117,15 +140,14 @@ void timeGroup(const QString &id, TPivotCube &cube, const std::vector<int> &dims
     }
     resetPeak();
     const double before = procStatusMb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
+    const Clock t;
     const TCellSet cells = AggregateFacts(*cube.FactTable(), cd);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.ms(), cpu = t.cpuMs();
     QStringList names;
     for (int d : dims)
         names << cube.Dimensions(d)->FieldName;
     table.push_back({id, QStringLiteral("group by %1 (%2 cells)").arg(names.join(QLatin1Char(','))).arg(cells.Count()),
-                     cube.FactTable()->Count(), ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:")});
+                     cube.FactTable()->Count(), ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:"), cpu});
 }
 
 // Times one step of the layout model.
@@ -133,11 +155,10 @@ void timeStep(const QString &id, const QString &what, qint64 rows, const std::fu
 {
     resetPeak();
     const double before = procStatusMb("VmRSS:");
-    QElapsedTimer t;
-    t.start();
+    const Clock t;
     step();
-    const double ms = t.nsecsElapsed() / 1e6;
-    table.push_back({id, what, rows, ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:")});
+    const double ms = t.ms(), cpu = t.cpuMs();
+    table.push_back({id, what, rows, ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:"), cpu});
 }
 
 void timePivot(TPivotCube &cube)
@@ -153,8 +174,14 @@ void timePivot(TPivotCube &cube)
     }
     cube.SetActive(false);
     cube.SetActive(true);
+    for (int rep = 1; pivotOnly && rep < repeats; ++rep) {
+        TGridInfo once;
+        timeStep(QStringLiteral("B2"), QStringLiteral("pivot again (run %1)").arg(rep), n, [&] { once.SetCube(&cube); });
+    }
     timeStep(QStringLiteral("B2"), QStringLiteral("pivot rows state,product cols month, %1 sums").arg(cube.SummaryCount()), n,
              [&] { grid.SetCube(&cube); });
+    if (pivotOnly)
+        return;
     std::printf("B2: %d row leaves x %d data columns\n", grid.RowLeafCount(), grid.DataColumnCount());
     timeStep(QStringLiteral("B2x"), QStringLiteral("expand state fully"), n,
              [&] { grid.ExpandAll(grid.DimStates().FindByName(QStringLiteral("state"))); });
@@ -208,9 +235,11 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--wide-only")) wideOnly = true;
         else if (a == QLatin1String("--g3-only")) g3Only = true, viaDataset = false;
         else if (a == QLatin1String("--build-only")) buildOnly = true;
+        else if (a == QLatin1String("--pivot-only")) pivotOnly = true, viaDataset = false;
         else {
             std::fprintf(stderr, "usage: cubebench [--rows N] [--dims D] [--sums S] [--seed X] "
-                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only] [--g3-only] [--build-only]\n");
+                                 "[--csv FILE] [--wide-csv FILE] [--quick] [--repeat N] [--no-dataset] [--wide-only] [--g3-only] [--build-only] "
+                                 "[--pivot-only]\n");
             return 2;
         }
     }
@@ -225,11 +254,11 @@ int main(int argc, char **argv)
     std::printf("source rows in memory: %.1f MB RSS\n", procStatusMb("VmRSS:"));
     if (!wideOnly) {
         auto cube = timeBuild(QStringLiteral("B1"), o, *rows);
-        if (!g3Only && !buildOnly) {
+        if (!g3Only && !buildOnly && !pivotOnly) {
             timeGroup(QStringLiteral("G1"), *cube, {2, 3, 0});
             timeGroup(QStringLiteral("G2"), *cube, {0});
         }
-        if (cube->DimensionCount() >= 8 && !buildOnly)
+        if (cube->DimensionCount() >= 8 && !buildOnly && !pivotOnly)
             timeGroup(QStringLiteral("G3"), *cube, {0, 1, 2, 3, 4, 5, 6, 7});
         if (cube->DimensionCount() >= 5 && !g3Only && !buildOnly)
             timePivot(*cube);
@@ -249,7 +278,7 @@ int main(int argc, char **argv)
         }
     }
     rows.reset();
-    if (g3Only || buildOnly) {
+    if (g3Only || buildOnly || pivotOnly) {
         print();
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "bench/cube/cubegen.h"
 
+#include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
 
 #include <QFile>
@@ -180,21 +181,31 @@ bool writeCsv(const MemoryRowSource &rows, const QString &path, QString *error)
 
 std::unique_ptr<ombrix::dataset::Dataset> toDataset(const MemoryRowSource &rows)
 {
+    // Filled as the loaders fill a fetched result: straight into the typed columns,
+    // so that the dataset holds its texts as a fetch leaves them.
     using ombrix::dataset::FieldKind;
     auto ds = std::make_unique<ombrix::dataset::Dataset>();
+    std::vector<FieldKind> kinds;
     for (int c = 0; c < rows.fieldCount(); ++c) {
-        const ombrix::dataset::Field &col = rows.field(c);
-        ds->addField(ombrix::dataset::Field(col.name, col.kind == FieldKind::String ? FieldKind::String
-                                                   : col.kind == FieldKind::Integer ? FieldKind::Integer : FieldKind::Float,
-                                            col.kind == FieldKind::String ? 20 : 0));
+        const FieldKind k = rows.field(c).kind;
+        kinds.push_back(k == FieldKind::String || k == FieldKind::Integer ? k : FieldKind::Float);
+        ds->addField(ombrix::dataset::Field(rows.field(c).name, kinds.back(), kinds.back() == FieldKind::String ? 20 : 0));
     }
     ds->reserveRows(int(rows.rowCount()));
-    for (qint64 r = 0; r < rows.rowCount(); ++r) {
-        const int row = ds->appendRow();
-        for (int c = 0; c < rows.fieldCount(); ++c)
-            if (!rows.isNull(r, c))
-                ds->setValue(row, c, rows.value(r, c));
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        ombrix::dataset::Column &col = ds->storage(c);
+        for (qint64 r = 0; r < rows.rowCount(); ++r) {
+            if (rows.isNull(r, c))
+                col.appendNull();
+            else if (kinds[size_t(c)] == FieldKind::String)
+                col.appendText(rows.displayText(r, c));
+            else if (kinds[size_t(c)] == FieldKind::Integer)
+                col.appendInt(rows.asInteger(r, c));
+            else
+                col.appendFloat(rows.asFloat(r, c));
+        }
     }
+    ds->commitAppendedRows();
     ds->open();
     return ds;
 }

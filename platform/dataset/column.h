@@ -134,6 +134,11 @@ public:
     const qint32 *int32Values() const { return m_store == Store::Int32 ? m_i32.data() : nullptr; }
     const qint64 *int64Values() const { return m_store == Store::Int64 ? m_i64.data() : nullptr; }
     const double *floatValues() const { return m_store == Store::Float ? m_f64.data() : nullptr; }
+    // The reference of every row's text (Text store; nullptr for another store): rows
+    // with the same reference hold the same text, so a reader that walks the column
+    // can handle each repeated short text once. Rows with different references may
+    // still hold equal texts. Check isNull() first.
+    const quint64 *textRefs() const { return m_store == Store::Text ? m_text.data() : nullptr; }
 
     // Fast appends used by the loaders (no conversion checks).
     void appendInt(qint64 v);

@@ -2,6 +2,7 @@
 // view order and filter.
 #include "cube/xhdatasetsource.h"
 #include "cube/xhpivotcube.h"
+#include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
 
 #include "tests/cube/cubetest.h"
@@ -20,6 +21,8 @@ class TstDatasetSource : public QObject {
 private slots:
     void membersFromDataset();
     void sameCubeFromDatasetAndColumns();
+    void textsAsALoaderLeavesThem_data();
+    void textsAsALoaderLeavesThem();
 };
 
 namespace {
@@ -156,6 +159,82 @@ void TstDatasetSource::sameCubeFromDatasetAndColumns()
         for (qint64 r = 0; r < a.FactTable()->Count(); ++r)
             QCOMPARE(b.FactTable()->Value(r, s), a.FactTable()->Value(r, s));
     QCOMPARE(captions(a.Dimensions(0)), (QStringList{"Norte", "", "Sul"}));
+}
+
+// A text dimension over a dataset filled as the loaders fill a fetched result (each
+// repeated text kept once) gives the members and facts of the same texts read from
+// the cube's own columns: with spellings that differ in case only, empty texts and
+// nulls, cells edited after the load, and a column of mostly distinct texts.
+void TstDatasetSource::textsAsALoaderLeavesThem_data()
+{
+    QTest::addColumn<QVariantList>("texts");
+    QTest::addColumn<QVariantList>("edits");   // row, text, row, text...
+    const QVariantList few{"Norte", "Sul", "norte", "", QVariant(), "Sul", "NORTE", "Leste", "sul"};
+    QVariantList repeated;
+    for (int i = 0; i < 10000; ++i)
+        repeated << few[(i * 7 + i / 13) % few.size()];
+    QTest::newRow("repeated texts") << repeated << QVariantList{};
+    QTest::newRow("edited cells") << repeated << QVariantList{5, "Sul", 6000, "Oeste", 9999, "norte", 7, QVariant()};
+    // Distinct texts for most of the rows, then the earlier ones again.
+    QVariantList distinct;
+    for (int i = 0; i < 12000; ++i)
+        distinct << (i % 97 == 0 ? QVariant() : QVariant(QStringLiteral("T%1").arg(i < 9000 ? i : i % 50, 5, 10, QLatin1Char('0'))));
+    QTest::newRow("mostly distinct") << distinct << QVariantList{100, "T00001"};
+}
+
+void TstDatasetSource::textsAsALoaderLeavesThem()
+{
+    QFETCH(QVariantList, texts);
+    QFETCH(QVariantList, edits);
+    for (int e = 0; e < edits.size(); e += 2)
+        texts[edits[e].toInt()] = edits[e + 1];
+
+    Dataset ds;
+    ds.addField(Field("TEXTO", FieldKind::String, 20));
+    ds.addField(Field("VALOR", FieldKind::Float));
+    ombrix::dataset::Column &texto = ds.storage(0), &valor = ds.storage(1);
+    for (int r = 0; r < texts.size(); ++r) {
+        const bool edited = [&] {
+            for (int e = 0; e < edits.size(); e += 2)
+                if (edits[e].toInt() == r)
+                    return true;
+            return false;
+        }();
+        // An edited cell is loaded with another text first.
+        if (edited)
+            texto.appendText(u"antes");
+        else if (texts[r].isNull())
+            texto.appendNull();
+        else
+            texto.appendText(texts[r].toString());
+        valor.appendFloat(r);
+    }
+    ds.commitAppendedRows();
+    ds.open();
+    for (int e = 0; e < edits.size(); e += 2)
+        ds.setValue(edits[e].toInt(), 0, edits[e + 1]);
+
+    MemoryRowSource colunas;
+    colunas.addColumn("TEXTO", ftString);
+    colunas.addColumn("VALOR", ftFloat);
+    for (int r = 0; r < texts.size(); ++r)
+        colunas.appendRow({texts[r], r});
+
+    DatasetRowSource doDataset(ds);
+    TPivotCube a, b;
+    for (auto [cube, src] : {std::pair<TPivotCube *, RowSource *>{&a, &colunas}, {&b, &doDataset}}) {
+        bindQuietly(*cube, *src);
+        QVERIFY(cube->SetFieldAsDimension("TEXTO", dgRow));
+        QVERIFY(cube->SetFieldAsSummary("VALOR"));
+        cube->SetActive(true);
+        QVERIFY(cube->Active());
+    }
+    QCOMPARE(b.FactTable()->Count(), qint64(texts.size()));
+    QCOMPARE(captions(b.Dimensions(0)), captions(a.Dimensions(0)));
+    for (qint64 r = 0; r < a.FactTable()->Count(); ++r)
+        if (b.FactTable()->Member(r, 0) != a.FactTable()->Member(r, 0))
+            QFAIL(qPrintable(QStringLiteral("row %1: member %2, expected %3").arg(r)
+                                 .arg(b.FactTable()->Member(r, 0)).arg(a.FactTable()->Member(r, 0))));
 }
 
 QTEST_GUILESS_MAIN(TstDatasetSource)
