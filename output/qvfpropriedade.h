@@ -3,9 +3,9 @@
 // of the result columns and the colouring rules of the open query. The dialog edits a
 // TControlePropriedades (output/qvupropriedade.h) and writes it back on OK.
 //
-// Entry point for the grid page: ExecutePropriedadesConsulta(oRegras, bt_FiltroRegras,
-// context). It returns true when the dialog was closed with OK; the caller then dresses
-// the grid again.
+// The grid page keeps one (TPaginaGrid::DialogoPropriedades); Execute(oRegras,
+// bt_FiltroRegras, context) returns true when the dialog was closed with OK, and the
+// caller then dresses the grid again.
 #include "output/qvupropriedade.h"
 
 #include <QComboBox>
