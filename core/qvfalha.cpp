@@ -1,5 +1,6 @@
 #include "core/qvfalha.h"
 
+#include "core/qvfmain.h"
 #include "core/qvucomponentes.h"
 #include "core/qvufalha.h"
 #include "platform/interaction.h"
@@ -19,7 +20,8 @@ TfrmRelatorioFalha::TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent)
     lb_Erro = new QLabel(TextoFalha(Mensagem), this);
     lb_Erro->setObjectName(QStringLiteral("lb_Erro"));
     lb_Erro->setWordWrap(true);
-    const TTextosRelatorioFalha &t = ComponentesPrincipais().RelatorioFalha;
+    // The captions the main form gave (before there is one, the dialog's own).
+    const TTextosRelatorioFalha t = frmLogoAppForm ? frmLogoAppForm->Componentes.RelatorioFalha : TTextosRelatorioFalha{};
     auto botao = [this](const QString &texto, const char *nome, TEscolha escolha) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QString::fromLatin1(nome));

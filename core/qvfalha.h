@@ -9,7 +9,8 @@
 class QLabel;
 class QPushButton;
 
-// The crash dialog: "Erro: " + message, and the buttons of ComponentesPrincipais().RelatorioFalha.
+// The crash dialog: "Erro: " + message, and the buttons of the main form's
+// Componentes.RelatorioFalha.
 class TfrmRelatorioFalha : public QDialog
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 // Drawings work in a 16 x 16 box; the caller places and scales the painter.
@@ -698,20 +699,28 @@ QPixmap assistente(void (*desenho)(QPainter &))
     return px;
 }
 
-TfrmImage *g_imagens = nullptr;
+// The holder of the images, a child of the application object: the pixmaps go before the
+// application does, and a new application object builds its own.
+class TDonoImagens : public QObject
+{
+public:
+    std::unique_ptr<const TfrmImage> Imagens;
+};
+
+const QString NomeDonoImagens = QStringLiteral("ombrix_imagens");
 } // namespace
 
-TfrmImage &TfrmImage::Instancia()
+const TfrmImage &TfrmImage::Instancia()
 {
-    if (!g_imagens) {
-        g_imagens = new TfrmImage;
-        // Pixmaps belong to the application object: they go before it.
-        qAddPostRoutine([] {
-            delete g_imagens;
-            g_imagens = nullptr;
-        });
+    QCoreApplication *app = QCoreApplication::instance();
+    auto *dono = dynamic_cast<TDonoImagens *>(app->findChild<QObject *>(NomeDonoImagens, Qt::FindDirectChildrenOnly));
+    if (!dono) {
+        dono = new TDonoImagens;
+        dono->setObjectName(NomeDonoImagens);
+        dono->Imagens.reset(new TfrmImage);
+        dono->setParent(app);
     }
-    return *g_imagens;
+    return *dono->Imagens;
 }
 
 QStringList TfrmImage::NomesBotoes()

@@ -67,7 +67,7 @@ class TfrmImage
 public:
     // The program's one image holder (built on first use; needs the application object,
     // and goes with it).
-    static TfrmImage &Instancia();
+    static const TfrmImage &Instancia();
 
     // Pictures of the wizard steps, 137 x 118: picture n goes with help sheet n (tables,
     // fields, filters, order, synthesis, ABC).

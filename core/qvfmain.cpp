@@ -117,7 +117,7 @@ void TfrmLogoAppForm::FormCreate()
         FormCreateVisualizador();
         return;
     }
-    AjustaComponentesFormCreate(EhServidor());
+    AjustaComponentesFormCreate(Componentes, EhServidor());
     logInicio(QStringLiteral("FormCreate - Inicio"));
     m_tituloProduto = QStringLiteral("OMBRIX Lumera");
     setWindowTitle(m_tituloProduto);

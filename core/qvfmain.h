@@ -8,6 +8,7 @@
 #include "core/qvfmain_fecha.h"
 #include "core/qvfpagina.h"
 #include "core/qvuautenticacaodb.h"
+#include "core/qvucomponentes.h"
 #include "core/qvucontexto.h"
 #include "core/qvusessao.h"
 
@@ -167,6 +168,9 @@ public:
 
     // The wizard's shared state (page flow, walk marker, open format).
     TEstadoAssistente Assistente;
+    // What the form's creation and its login give to forms built later (crash dialog
+    // captions, the packer's progress window, the print options' paper).
+    TComponentesPrincipais Componentes;
     // A new query starts ("Novo", a run from the library, a fresh analysis): NovaConsulta
     // is signalled, and every part resets what it keeps per query.
     void ComecaNovaConsulta();

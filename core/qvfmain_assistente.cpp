@@ -105,7 +105,7 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
 void TfrmLogoAppForm::tbAvancarClick(QObject *Sender)
 {
     // Nothing a completion step does marks the open format or the cube as changed.
-    TAlteracoes &alteracoes = Alteracoes();
+    TAlteracoes &alteracoes = Assistente.Alteracoes;
     alteracoes.Suspensas = true;
     const auto libera = qScopeGuard([&alteracoes] { alteracoes.Suspensas = false; });
     TPagina *pagina = Pagina(PaginaAtual());
@@ -159,13 +159,13 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         emit ResultadoDeixado(true);
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
-        Alteracoes().Resultado = true;
+        Assistente.Alteracoes.Resultado = true;
         return MudaPagina(atual, TIdPagina::pgAbreFormato, Sender);
     }
     // The questions of the result pages: No leaves everything as it was.
-    if (atual == TIdPagina::pgGrid && FormatoAlterado() && !m_contexto.Flags->VOLTANDOINICIO && !PerguntaAbandonaFormato())
+    if (atual == TIdPagina::pgGrid && Assistente.Alteracoes.FormatoAlterado() && !m_contexto.Flags->VOLTANDOINICIO && !PerguntaAbandonaFormato())
         return false;
-    if (atual == TIdPagina::pgDecisor && CuboAlterado() && !m_contexto.Flags->VOLTANDOINICIO &&
+    if (atual == TIdPagina::pgDecisor && Assistente.Alteracoes.CuboAlterado() && !m_contexto.Flags->VOLTANDOINICIO &&
         !MensagemLocal(TextoAbandonaCubo, TTipoMensagem::SimNao))
         return false;
     std::optional<TIdPagina> alvo = pagina->Volta();
@@ -174,7 +174,7 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
     switch (atual) {
     case TIdPagina::pgGrid:
         emit ResultadoDeixado(false);
-        Alteracoes().Resultado = true;
+        Assistente.Alteracoes.Resultado = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
             alvo = TIdPagina::pgExecutaFormato;
@@ -229,7 +229,7 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
     });
     const TIdPagina atual = PaginaAtual();
     if ((atual == TIdPagina::pgGrid || atual == TIdPagina::pgPreview || atual == TIdPagina::pgDecisor) &&
-        FormatoAlterado() && !PerguntaAbandonaFormato())
+        Assistente.Alteracoes.FormatoAlterado() && !PerguntaAbandonaFormato())
         return;
     m_contexto.Flags->VOLTANDOINICIO = true;
     if (atual == TIdPagina::pgNovaOuExistente) {

@@ -34,7 +34,7 @@ TAbridorPacote &AbridorPacote()
 
 void TfrmLogoAppForm::FormCreateVisualizador()
 {
-    AjustaComponentesFormCreate(false);
+    AjustaComponentesFormCreate(Componentes, false);
     logInicio(QStringLiteral("FormCreate - Inicio"));
     m_tituloProduto = QStringLiteral("OMBRIX Selvane");
     setWindowTitle(m_tituloProduto);

@@ -6,6 +6,8 @@
 // and menu commands go to the page in front. Each subsystem keeps its
 // pages in its own folder and the workstation registers them with the shell
 // (TfrmLogoAppForm::RegistraPagina), so the shell never depends on the subsystems.
+#include "core/qvufnger_alteracoes.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -70,6 +72,10 @@ struct TEstadoAssistente {
     // The outcome of the last run with rows, "Selecionados <n> em <hh:mm:ss>", for the grid
     // page.
     QString Selecionados;
+    // The change marks of the open analysis. They stay here, for the form's life, rather
+    // than in the analysis object, which every "Novo" and opening replaces: the pages and
+    // dialogs that mark keep their address; a fresh analysis clears them.
+    TAlteracoes Alteracoes;
 };
 
 class TPagina

@@ -337,7 +337,7 @@ void TPaginaSenha::ed_SenhaUsuSisExit()
 {
     if (m_form.m_passagemAutomatica) {
         m_form.bt_OkClick();
-        DefinePapelImpressaoPadrao();
+        DefinePapelImpressaoPadrao(m_form.Componentes);
     }
 }
 

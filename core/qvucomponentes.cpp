@@ -1,16 +1,9 @@
 #include "core/qvucomponentes.h"
 
-TComponentesPrincipais &ComponentesPrincipais()
+void AjustaComponentesFormCreate(TComponentesPrincipais &Componentes, bool Servidor)
 {
-    static TComponentesPrincipais c;
-    return c;
+    Componentes.RelatorioFalha = {QStringLiteral("Continuar"), QStringLiteral("Reiniciar"), QStringLiteral("Fechar")};
+    Componentes.ProgressoCompactacao = !Servidor;
 }
 
-void AjustaComponentesFormCreate(bool Servidor)
-{
-    TComponentesPrincipais &c = ComponentesPrincipais();
-    c.RelatorioFalha = {QStringLiteral("Continuar"), QStringLiteral("Reiniciar"), QStringLiteral("Fechar")};
-    c.ProgressoCompactacao = !Servidor;
-}
-
-void DefinePapelImpressaoPadrao() { ComponentesPrincipais().PapelImpressao = QStringLiteral("A4"); }
+void DefinePapelImpressaoPadrao(TComponentesPrincipais &Componentes) { Componentes.PapelImpressao = QStringLiteral("A4"); }

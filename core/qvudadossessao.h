@@ -8,6 +8,7 @@
 // qr_X.
 #include "platform/dataset/dataset.h"
 #include "core/qvucontexto.h"
+#include "core/qvufnger_email.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -62,6 +63,9 @@ public:
     // Runs after every connection of SQLConnection: reads the session id on SQL Server.
     void DBGeralAfterConnect();
     QString IdSessao;  // SQL Server session number (used by the query cancel)
+    // The session's SMTP server as the e-mail form last confirmed it, with the password
+    // typed in the session (memory only; a login forgets it).
+    TConfiguracaoSMTP ServidorEmail;
 
     // Server reads through providers.
     ombrix::dataset::Dataset *qr_BaseOrigem, *qr_Busca, *qr_Agenda;

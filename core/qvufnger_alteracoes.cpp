@@ -1,31 +1,19 @@
 #include "core/qvufnger_alteracoes.h"
 
-TAlteracoes &Alteracoes()
+void TAlteracoes::MarcaFormatoAlterado(bool Alterado)
 {
-    static TAlteracoes a;
-    return a;
-}
-
-void MarcaFormatoAlterado(bool Alterado)
-{
-    TAlteracoes &a = Alteracoes();
     if (!Alterado)
-        a.Formato = false;
-    else if (!a.Suspensas)
-        a.Formato = true;
+        Formato = false;
+    else if (!Suspensas)
+        Formato = true;
 }
 
-bool FormatoAlterado() { return Alteracoes().Formato; }
-
-void MarcaCuboAlterado(bool Alterado)
+void TAlteracoes::MarcaCuboAlterado(bool Alterado)
 {
-    TAlteracoes &a = Alteracoes();
     if (!Alterado) {
-        a.Cubo = false;
-    } else if (!a.Suspensas) {
-        a.Cubo = true;
-        a.Formato = true;
+        Cubo = false;
+    } else if (!Suspensas) {
+        Cubo = true;
+        Formato = true;
     }
 }
-
-bool CuboAlterado() { return Alteracoes().Cubo; }

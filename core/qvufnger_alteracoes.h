@@ -1,6 +1,8 @@
 #pragma once
 // The change marks of the open analysis, read by the format saving to ask whether to save
-// and by the result filter to know its lists are stale (GUI thread).
+// and by the result filter to know its lists are stale (GUI thread). The main form holds
+// them in its wizard state (TEstadoAssistente::Alteracoes) and hands their address to the
+// pages and dialogs that mark; a fresh analysis clears them.
 
 struct TAlteracoes {
     // The open format, and the cube or its charts, have unsaved changes.
@@ -10,14 +12,11 @@ struct TAlteracoes {
     bool Suspensas = false;
     // A new result since the result filter built its lists.
     bool Resultado = false;
+
+    // False clears Formato; true sets it unless Suspensas.
+    void MarcaFormatoAlterado(bool Alterado);
+    bool FormatoAlterado() const { return Formato; }
+    // False clears Cubo only; true sets both unless Suspensas.
+    void MarcaCuboAlterado(bool Alterado);
+    bool CuboAlterado() const { return Cubo; }
 };
-
-// The marks of the analysis open in the program (one open analysis per process).
-TAlteracoes &Alteracoes();
-
-// False clears Formato; true sets it unless Suspensas.
-void MarcaFormatoAlterado(bool Alterado);
-bool FormatoAlterado();
-// False clears Cubo only; true sets both unless Suspensas.
-void MarcaCuboAlterado(bool Alterado);
-bool CuboAlterado();

@@ -90,21 +90,6 @@ QByteArray parametroNome(const QString &nome)
 
 } // namespace
 
-TConfiguracaoSMTP &ConfiguracaoSMTP()
-{
-    static TConfiguracaoSMTP c;
-    return c;
-}
-
-void ConfiguraSMTP(const QString &Host, int Porta, const QString &Usuario, const QString &Senha)
-{
-    TConfiguracaoSMTP &c = ConfiguracaoSMTP();
-    c.HostSMTP = Host;
-    c.PortaSMTP = Porta;
-    c.UsuarioSMTP = Usuario;
-    c.SenhaSMTP = Senha;
-}
-
 void VerifiqueEndereco(const QString &Endereco)
 {
     bool ok = !Endereco.isEmpty() && Endereco.count(QLatin1Char('@')) == 1 && !Endereco.startsWith(QLatin1Char('@')) &&
@@ -268,11 +253,12 @@ void inicieCurl()
 
 } // namespace
 
-void EnviaEmail(const QString &De, const QString &DeNome, const QString &Assunto, const QString &Para,
-                const QString &CC, const QString &CCO, const QString &Corpo, const QStringList *Anexos)
+void EnviaEmail(const TConfiguracaoSMTP &Servidor, const QString &De, const QString &DeNome, const QString &Assunto,
+                const QString &Para, const QString &CC, const QString &CCO, const QString &Corpo,
+                const QStringList *Anexos)
 {
     GravaLog(QStringLiteral("EnviaEmail - Inicio"));
-    const TConfiguracaoSMTP c = ConfiguracaoSMTP();
+    const TConfiguracaoSMTP &c = Servidor;
     if (c.HostSMTP.trimmed().isEmpty())
         throw TErroEmail(QStringLiteral("Servidor SMTP não informado."));
     TMensagemEmail m;

@@ -1,7 +1,7 @@
 #pragma once
 // Sending one e-mail message directly over SMTP.
 //
-// The run keeps one set of server settings (ConfiguraSMTP); EnviaEmail builds the message
+// The session keeps the server settings (TConfiguracaoSMTP); EnviaEmail builds the message
 // (plain text, or multipart with the attachments) and hands it to libcurl, which speaks
 // SMTP: STARTTLS whenever the server offers it, LOGIN authentication when a user is set,
 // finite time-outs (the call blocks its caller's thread). Header values are encoded for
@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-// The server settings of the run: memory only (the password is never written anywhere).
+// The server settings of a session: memory only (the password is never written anywhere).
 struct TConfiguracaoSMTP {
     QString HostSMTP;
     int PortaSMTP = 0;
@@ -30,22 +30,18 @@ struct TConfiguracaoSMTP {
     bool VerificaCertificado = true;
 };
 
-// The settings in force (empty texts and port 0 before the first ConfiguraSMTP).
-TConfiguracaoSMTP &ConfiguracaoSMTP();
-// Sets host, port, user and password; the other settings stay as they are.
-void ConfiguraSMTP(const QString &Host, int Porta, const QString &Usuario, const QString &Senha);
-
 class TErroEmail : public ombrix::Erro
 {
 public:
     using ombrix::Erro::Erro;
 };
 
-// Sends one message with the settings in force. Para, CC and CCO hold addresses separated
+// Sends one message through that server. Para, CC and CCO hold addresses separated
 // by line breaks or commas (CCO goes to the envelope only, never into a header); Anexos
 // may be null. Throws TErroEmail.
-void EnviaEmail(const QString &De, const QString &DeNome, const QString &Assunto, const QString &Para,
-                const QString &CC, const QString &CCO, const QString &Corpo, const QStringList *Anexos);
+void EnviaEmail(const TConfiguracaoSMTP &Servidor, const QString &De, const QString &DeNome, const QString &Assunto,
+                const QString &Para, const QString &CC, const QString &CCO, const QString &Corpo,
+                const QStringList *Anexos);
 
 // ---- the pieces, for their own tests ------------------------------------------------------
 // The addresses of a list: CR deleted, LF and "," separate, blanks trimmed, empty entries

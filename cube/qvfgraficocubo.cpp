@@ -55,12 +55,6 @@
 
 using namespace ombrix::cube;
 
-ombrix::cube::TConfiguracaoGraficoCubo &ConfiguracaoGraficoCubo()
-{
-    static TConfiguracaoGraficoCubo c;
-    return c;
-}
-
 namespace {
 
 bool serieUnica(TTipoGrafico t) { return InfoTipoGrafico(t).SerieUnica; }
@@ -321,7 +315,7 @@ TGraficoCubo::TGraficoCubo(QWidget *Pai) : QWidget(Pai)
     QObject::connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_carregando)
             return;
-        AvancaAnimacao(ConfiguracaoGraficoCubo(), sb_Animacao->value());
+        AvancaAnimacao(m_config, sb_Animacao->value());
         AplicaConfiguracoes();
     });
     Avisa = [this](const QString &, const QString &t) {
@@ -345,7 +339,7 @@ template <class W, class F> void TGraficoCubo::liga(W *w, F &&f)
     auto aplica = [this, f] {
         if (m_carregando)
             return;
-        f(ConfiguracaoGraficoCubo());
+        f(m_config);
         AplicaConfiguracoes();
     };
     if constexpr (std::is_same_v<W, QCheckBox>)
@@ -406,7 +400,7 @@ void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
     });
     // The button adds the selected summary, or removes it when it is charted already.
     QObject::connect(bt_Sumarios, &QPushButton::clicked, this, [this] {
-        const int at = int(ConfiguracaoGraficoCubo().SumariosGrafico.indexOf(SumarioAtual()));
+        const int at = int(m_config.SumariosGrafico.indexOf(SumarioAtual()));
         if (at >= 0)
             RemoveSumario(at);
         else
@@ -416,7 +410,7 @@ void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
                      [this](QListWidgetItem *i) { RemoveSumario(lb_Sumarios->row(i)); });
     // A click on a charted summary selects it (and its style) above.
     QObject::connect(lb_Sumarios, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) {
-        const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        const TConfiguracaoGraficoCubo &c = m_config;
         const int r = lb_Sumarios->row(i);
         const bool antes = m_carregando;
         m_carregando = true;
@@ -428,7 +422,7 @@ void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
         layoutSumarios();
     });
     QObject::connect(ch_MultiSum, &QCheckBox::toggled, this, [this](bool Marcado) {
-        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        TConfiguracaoGraficoCubo &c = m_config;
         if (!Marcado) {
             // Back to one summary: the first of the list.
             c.SumariosGrafico.clear();
@@ -462,7 +456,7 @@ void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
     fa->addWidget(sb_Animacao, 1);
     v->addWidget(gb_Animacao);
     QObject::connect(ch_AtvAni, &QCheckBox::toggled, this, [this](bool Marcado) {
-        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        TConfiguracaoGraficoCubo &c = m_config;
         if (!m_carregando && GraficoSetorial(c.Tipo))
             c.SerieAtual().Animacao = Marcado;
         ajustaAnimacao();
@@ -610,35 +604,35 @@ void TGraficoCubo::montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg)
         QCheckBox *b = caixa(m_paginasTipo[pag], texto, nome);
         form(pag)->addRow(b);
         liga(b, [b, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = b->isChecked(); });
-        m_mostra.push_back([b, campo] { b->setChecked(ConfiguracaoGraficoCubo().SerieAtual().*campo); });
+        m_mostra.push_back([this, b, campo] { b->setChecked(m_config.SerieAtual().*campo); });
         return b;
     };
     auto nuSerie = [&](int pag, const QString &texto, const char *nome, int de, int ate, int passo, qint32 S::*campo) {
         QSpinBox *n = numero(m_paginasTipo[pag], de, ate, passo, nome);
         form(pag)->addRow(texto, n);
         liga(n, [n, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = n->value(); });
-        m_mostra.push_back([n, campo] { n->setValue(ConfiguracaoGraficoCubo().SerieAtual().*campo); });
+        m_mostra.push_back([this, n, campo] { n->setValue(m_config.SerieAtual().*campo); });
         return n;
     };
     auto lsSerie = [&](int pag, const QString &texto, const char *nome, const QStringList &itens, quint8 S::*campo) {
         QComboBox *l = lista(m_paginasTipo[pag], itens, nome);
         form(pag)->addRow(texto, l);
         liga(l, [l, campo](TConfiguracaoGraficoCubo &c) { c.SerieAtual().*campo = quint8(std::max(0, l->currentIndex())); });
-        m_mostra.push_back([l, campo] { l->setCurrentIndex(std::min<int>(ConfiguracaoGraficoCubo().SerieAtual().*campo, l->count() - 1)); });
+        m_mostra.push_back([this, l, campo] { l->setCurrentIndex(std::min<int>(m_config.SerieAtual().*campo, l->count() - 1)); });
         return l;
     };
     auto ckGeral = [&](const QString &texto, const char *nome, bool G::*campo) {
         QCheckBox *b = caixa(gerais, texto, nome);
         fg->addRow(b);
         liga(b, [b, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = b->isChecked(); });
-        m_mostra.push_back([b, campo] { b->setChecked(ConfiguracaoGraficoCubo().Gerais.*campo); });
+        m_mostra.push_back([this, b, campo] { b->setChecked(m_config.Gerais.*campo); });
         return b;
     };
     auto nuGeral = [&](const QString &texto, const char *nome, int de, int ate, int passo, qint32 G::*campo) {
         QSpinBox *n = numero(gerais, de, ate, passo, nome);
         fg->addRow(texto, n);
         liga(n, [n, campo](TConfiguracaoGraficoCubo &c) { c.Gerais.*campo = n->value(); });
-        m_mostra.push_back([n, campo] { n->setValue(ConfiguracaoGraficoCubo().Gerais.*campo); });
+        m_mostra.push_back([this, n, campo] { n->setValue(m_config.Gerais.*campo); });
         return n;
     };
     // A colour panel of the general record: the dialog starts at its colour; a chosen
@@ -649,13 +643,13 @@ void TGraficoCubo::montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg)
             if (!c.isValid() || m_carregando)
                 return;
             pintaCor(b, c);
-            ConfiguracaoGraficoCubo().Gerais.*campo = corGrafico(c);
+            m_config.Gerais.*campo = corGrafico(c);
             if (reconstroi)
                 CarregaChart();
             else
                 AplicaConfiguracoes();
         });
-        m_mostra.push_back([b, campo] { pintaCor(b, cor(ConfiguracaoGraficoCubo().Gerais.*campo)); });
+        m_mostra.push_back([this, b, campo] { pintaCor(b, cor(m_config.Gerais.*campo)); });
     };
     corGeral(pn_PaletaCor, &G::CorSeries, true);
     corGeral(SpFundoCorIni, &G::CorInicial, false);
@@ -719,12 +713,12 @@ void TGraficoCubo::montaOpcoesGuardadas(QWidget *gerais, QFormLayout *fg)
         auto poe = [this, campo](int v) {
             if (m_carregando)
                 return;
-            ConfiguracaoGraficoCubo().Gerais.*campo = quint8(v);
+            m_config.Gerais.*campo = quint8(v);
             mostraBotoesImagem();
             AplicaConfiguracoes();
         };
         QObject::connect(b, &QToolButton::clicked, this,
-                         [poe, campo, proxima] { poe(proxima(ConfiguracaoGraficoCubo().Gerais.*campo)); });
+                         [this, poe, campo, proxima] { poe(proxima(m_config.Gerais.*campo)); });
         for (const TItemMenuGrafico &i : itens)
             QObject::connect(b->menu()->addAction(icone(i.Valor), QString::fromUtf8(i.Texto)), &QAction::triggered, this,
                              [poe, v = i.Valor] { poe(v); });
@@ -825,7 +819,7 @@ void TGraficoCubo::ligaControles()
     QObject::connect(ck_ExcluirZero, &QCheckBox::toggled, this, [this](bool v) {
         if (m_carregando)
             return;
-        ConfiguracaoGraficoCubo().Gerais.ExcluirNulo = v;
+        m_config.Gerais.ExcluirNulo = v;
         CarregaChart();
     });
     QObject::connect(cb_PaletaCor, &QComboBox::currentIndexChanged, this, [this] {
@@ -863,7 +857,7 @@ void TGraficoCubo::ligaControles()
     QObject::connect(CbTipoGrafico, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando)
             return;
-        TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+        TConfiguracaoGraficoCubo &c = m_config;
         c.Tipo = TTipoGrafico(CbTipoGrafico->itemData(i).toInt());
         // The pie and the donut chart one summary; bubbles are never orthogonal.
         if (GraficoSetorial(c.Tipo))
@@ -876,7 +870,7 @@ void TGraficoCubo::ligaControles()
     QObject::connect(cb_ColunaGraficoSetor, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_carregando || i < 0)
             return;
-        ConfiguracaoGraficoCubo().SerieAtual().Coluna = i;
+        m_config.SerieAtual().Coluna = i;
         CarregaChart();
     });
     QObject::connect(BtConfigPadrao, &QPushButton::clicked, this, [this] { BtConfigPadraoClick(); });
@@ -884,7 +878,7 @@ void TGraficoCubo::ligaControles()
 
 void TGraficoCubo::AtualizePanel()
 {
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    const TConfiguracaoGraficoCubo &c = m_config;
     const TGraficoOpcaoGerais &g = c.Gerais;
     const TGraficoOpcaoSerie &s = c.Serie(c.Tipo);
     const bool antes = m_carregando;
@@ -940,7 +934,7 @@ void TGraficoCubo::AtualizePanel()
 
 void TGraficoCubo::mostraBotoesImagem()
 {
-    const TGraficoOpcaoGerais &g = ConfiguracaoGraficoCubo().Gerais;
+    const TGraficoOpcaoGerais &g = m_config.Gerais;
     BtLegOr->setIcon(iconeLegenda(g.LegOrientacao));
     for (const TItemMenuGrafico &i : MenuLegendaGrafico())
         if (i.Valor == g.LegOrientacao)
@@ -961,7 +955,7 @@ void TGraficoCubo::layoutSumarios()
     bt_Sumarios->setVisible(varios);
     lb_Sumarios->setEnabled(varios);
     cb_EstiloSum->setVisible(t == TTipoGrafico::BarrasVerticais);
-    const bool charted = ConfiguracaoGraficoCubo().SumariosGrafico.contains(SumarioAtual());
+    const bool charted = m_config.SumariosGrafico.contains(SumarioAtual());
     bt_Sumarios->setText(charted ? QStringLiteral("Remover sumário") : QStringLiteral("Adicionar sumário"));
     bt_Sumarios->setToolTip(charted ? QStringLiteral("Remove da lista o sumário selecionado")
                                     : QStringLiteral("Adiciona sumário a lista de sumários"));
@@ -989,7 +983,7 @@ void TGraficoCubo::ajustaAnimacao()
 
 void TGraficoCubo::controlesDoTipo()
 {
-    const TTipoGrafico t = ConfiguracaoGraficoCubo().Tipo;
+    const TTipoGrafico t = m_config.Tipo;
     const int i = IndiceRegistroSerie(t);
     // Horizontal bars use the vertical-bar controls on their own record; the donut the
     // pie page plus its hole.
@@ -1002,18 +996,18 @@ void TGraficoCubo::controlesDoTipo()
     if (unica) {
         cb_ColunaGraficoSetor->clear();
         cb_ColunaGraficoSetor->addItems(m_dados.Series);
-        const int col = ConfiguracaoGraficoCubo().SerieAtual().Coluna;
+        const int col = m_config.SerieAtual().Coluna;
         cb_ColunaGraficoSetor->setCurrentIndex(col >= 0 && col < m_dados.Series.size() ? col : 0);
     }
 }
 
-TTipoGrafico TGraficoCubo::Tipo() const { return ConfiguracaoGraficoCubo().Tipo; }
+TTipoGrafico TGraficoCubo::Tipo() const { return m_config.Tipo; }
 
 void TGraficoCubo::SetTipo(TTipoGrafico T)
 {
     CbTipoGrafico->setCurrentIndex(CbTipoGrafico->findData(int(T)));
-    if (ConfiguracaoGraficoCubo().Tipo != T) {
-        ConfiguracaoGraficoCubo().Tipo = T;
+    if (m_config.Tipo != T) {
+        m_config.Tipo = T;
         AtualizePanel();
         CarregaChart();
     }
@@ -1024,7 +1018,7 @@ QString TGraficoCubo::SumarioAtual() const { return cb_Sumarios->currentData().t
 void TGraficoCubo::CarregaGrafico()
 {
     log(QStringLiteral("CarregaGrafico - Inicio"));
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = m_config;
     // The settings may have been replaced (an analysis opened): the controls show them.
     AtualizePanel();
     const bool antes = m_carregando;
@@ -1071,7 +1065,7 @@ void TGraficoCubo::CarregaGrafico()
 
 bool TGraficoCubo::AdicionaSumario()
 {
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = m_config;
     const QString v = SumarioAtual();
     if (v.isEmpty() || c.SumariosGrafico.contains(v))
         return false;
@@ -1097,7 +1091,7 @@ bool TGraficoCubo::AdicionaSumario()
 
 void TGraficoCubo::RemoveSumario(int Posicao)
 {
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = m_config;
     if (Posicao < 0 || Posicao >= c.SumariosGrafico.size())
         return;
     c.SumariosGrafico.removeAt(Posicao);
@@ -1119,7 +1113,7 @@ void TGraficoCubo::CarregaChart()
 
 void TGraficoCubo::carregueVetorDados()
 {
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = m_config;
     const auto dados = [&] {
         QStringList valores, textos;
         if (ch_MultiSum->isChecked() && c.SumariosGrafico.isEmpty() && !SumarioAtual().isEmpty()) {
@@ -1170,7 +1164,7 @@ void TGraficoCubo::montaGrafico()
 void TGraficoCubo::mostraAvisos()
 {
     QStringList a = m_dados.Avisos + m_avisosSeries;
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = m_config;
     if (!c.AvisosLeitura.isEmpty()) {
         a << QStringLiteral("Opções do gráfico ignoradas: ") + c.AvisosLeitura.join(QStringLiteral(", ")) + QLatin1Char('.');
         c.AvisosLeitura.clear();
@@ -1629,7 +1623,7 @@ void TGraficoCubo::carregaSeries()
     const TDadosGrafico &d = m_dados;
     if (d.Categorias.isEmpty() && d.Series.isEmpty() && d.Valores.empty())
         return;
-    TMontagemSeries m(ConfiguracaoGraficoCubo(), d, m_chart, m_avisosSeries, m_corContorno);
+    TMontagemSeries m(m_config, d, m_chart, m_avisosSeries, m_corContorno);
     if (GraficoSetorial(m.t)) {
         m.setores();
         return;
@@ -1647,7 +1641,7 @@ void TGraficoCubo::carregaSeries()
 
 void TGraficoCubo::aplicaTema()
 {
-    const TGraficoOpcaoGerais &g = ConfiguracaoGraficoCubo().Gerais;
+    const TGraficoOpcaoGerais &g = m_config.Gerais;
     const QChart::ChartTheme t = tema(g.Theme);
     if (m_chart->theme() != t) {
         // A theme change recolours every series: the palette is put back after it.
@@ -1667,7 +1661,7 @@ void TGraficoCubo::aplicaTema()
 
 void TGraficoCubo::AplicaConfiguracoes()
 {
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    const TConfiguracaoGraficoCubo &c = m_config;
     const TGraficoOpcaoGerais &g = c.Gerais;
     aplicaTema();
     // Legend.
@@ -1750,7 +1744,7 @@ void TGraficoCubo::AplicaConfiguracoes()
 
 void TGraficoCubo::BtConfigPadraoClick()
 {
-    ConfiguracaoGraficoCubo().Padrao();
+    m_config.Padrao();
     AtualizePanel();
     CarregaChart();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The cube chart (tab "Gráfico" of the cube page): the chart of the pivot with Qt Charts,
-// the kind chooser, the charted summaries and the look controls. The settings live in one
-// object for the program (ConfiguracaoGraficoCubo) and survive from one cube to the next;
-// what Qt Charts cannot draw (3-D, walls, bar depth, ...) is kept in them unchanged and
+// the kind chooser, the charted summaries and the look controls. The chart holds the
+// settings of the open analysis (Configuracao): they survive from one cube to the next,
+// the analysis' reading and "Novo" replace them; what Qt Charts cannot draw (3-D, walls, bar depth, ...) is kept in them unchanged and
 // drawn as its flat equivalent.
 #include "cube/qvugraficocubo.h"
 
@@ -35,9 +35,6 @@ namespace ombrix::cube {
 class TGridInfo;
 }
 
-// The program's cube chart settings.
-ombrix::cube::TConfiguracaoGraficoCubo &ConfiguracaoGraficoCubo();
-
 class TGraficoCubo : public QWidget
 {
 public:
@@ -56,6 +53,10 @@ public:
     void AtualizePanel();
     void SetTipo(ombrix::cube::TTipoGrafico Tipo);
     ombrix::cube::TTipoGrafico Tipo() const;
+
+    // The chart settings of the open analysis (written into its cube views on saving).
+    ombrix::cube::TConfiguracaoGraficoCubo &Configuracao() { return m_config; }
+    const ombrix::cube::TConfiguracaoGraficoCubo &Configuracao() const { return m_config; }
 
     // The current chart drawn offscreen at that size.
     QImage Imagem(const QSize &Tamanho);
@@ -149,5 +150,6 @@ private:
     std::vector<std::function<void()>> m_mostra;   // show the kept settings in their controls
     std::function<void()> m_habilita;              // enable what depends on a box
     QColor m_corContorno = Qt::black;
+    ombrix::cube::TConfiguracaoGraficoCubo m_config;
     bool m_carregando = false;
 };

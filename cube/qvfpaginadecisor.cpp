@@ -181,12 +181,18 @@ void TPaginaDecisor::avisa(const QString &Texto)
         ombrix::interaction().messageBox(this, {Texto, QStringLiteral("Ombrix"), QMessageBox::Warning});
 }
 
+void TPaginaDecisor::marcaCuboAlterado()
+{
+    if (m_alteracoes)
+        m_alteracoes->MarcaCuboAlterado(true);
+}
+
 void TPaginaDecisor::aposAtualizacao(TUpdateCode)
 {
     Areas->Atualiza();
     // A layout the user changed is a change of the cube (a build or a restore is not).
     if (!m_carregando)
-        MarcaCuboAlterado(true);
+        marcaCuboAlterado();
     if (!m_carregando && PageControl->currentWidget() == Grafico)
         Grafico->CarregaGrafico();
 }
@@ -388,7 +394,7 @@ bool TPaginaDecisor::SalvaVisao(QString Nome)
     if (Nome.isEmpty())
         return false;
     m_modelo->SavePivotState(Nome);
-    MarcaCuboAlterado(true);
+    marcaCuboAlterado();
     AtualizaMenuVisoes();
     return true;
 }
@@ -414,7 +420,7 @@ void TPaginaDecisor::ExcluiVisao()
     const QString atual = m_modelo->CurrentPivotState();
     if (!atual.isEmpty())
         m_modelo->DeletePivotState(atual);
-    MarcaCuboAlterado(true);
+    marcaCuboAlterado();
     AtualizaMenuVisoes();
 }
 

@@ -101,6 +101,9 @@ public:
     void PrepareGrafico(const TPreparaCubo &Entrada) override;
     void CanceleGrafico();
     bool Carregando() const { return m_carregando; }
+    // Where the user's changes of the cube are marked: the open analysis' change marks
+    // (null: nowhere).
+    void DefinaAlteracoes(TAlteracoes *Alteracoes) { m_alteracoes = Alteracoes; }
     QString VisaoAtual() const;
 
     QString ObtemLargurasColunas() const override;
@@ -166,4 +169,6 @@ private:
     std::unique_ptr<TProgressoCubo> m_progresso;
     QActionGroup *m_grupoVisoes = nullptr;
     bool m_carregando = false;
+    TAlteracoes *m_alteracoes = nullptr;
+    void marcaCuboAlterado();
 };

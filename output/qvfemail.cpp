@@ -28,8 +28,8 @@ QLineEdit *campo(QWidget *pai, const char *nome)
 }
 } // namespace
 
-TfrmEMail::TfrmEMail(QWidget *parent, const QString &ArquivoIni)
-    : QDialog(parent), m_ini(ArquivoIni.isEmpty() ? NomeArquivoIni() : ArquivoIni)
+TfrmEMail::TfrmEMail(TConfiguracaoSMTP &Servidor, QWidget *parent, const QString &ArquivoIni)
+    : QDialog(parent), m_servidor(Servidor), m_ini(ArquivoIni.isEmpty() ? NomeArquivoIni() : ArquivoIni)
 {
     setObjectName(QStringLiteral("frmEMail"));
     setWindowTitle(QStringLiteral("Envio de mensagem"));
@@ -131,8 +131,8 @@ void TfrmEMail::showEvent(QShowEvent *e)
 
 void TfrmEMail::FormActivate()
 {
-    if (!SenhaEMail().isEmpty()) {
-        EditPassword->setText(SenhaEMail());
+    if (!m_servidor.SenhaSMTP.isEmpty()) {
+        EditPassword->setText(m_servidor.SenhaSMTP);
         ed_ParaEmail->setFocus();
     } else if (!edHost->text().isEmpty()) {
         EditPassword->setFocus();
@@ -156,18 +156,20 @@ void TfrmEMail::btEnviaClick()
         MostraMensagem(faltas, windowTitle(), TTipoMensagem::Erro);
         return;
     }
-    TMensagemConfirmada &m = MensagemConfirmada();
+    TMensagemConfirmada &m = Confirmada;
     m.De = ed_DeMail->text().trimmed();
     m.DeNome = ed_DeNome->text();
     m.Assunto = ed_Assunto->text();
     m.Para = ed_ParaEmail->text();
     m.Texto = ed_Texto->toPlainText();
-    SenhaEMail() = EditPassword->text();
-    ConfiguraSMTP(edHost->text().trimmed(), PortaDoTexto(EditPorta->text()), EditId->text().trimmed(),
-                  EditPassword->text());
+    TConfiguracaoSMTP &s = m_servidor;
+    s.HostSMTP = edHost->text().trimmed();
+    s.PortaSMTP = PortaDoTexto(EditPorta->text());
+    s.UsuarioSMTP = EditId->text().trimmed();
+    s.SenhaSMTP = EditPassword->text();
     const TConfigEmail c = LeiaConfigEmail(m_ini);
-    ConfiguracaoSMTP().ExigeTLS = c.ExigeTLS;
-    ConfiguracaoSMTP().VerificaCertificado = c.VerificaCertificado;
+    s.ExigeTLS = c.ExigeTLS;
+    s.VerificaCertificado = c.VerificaCertificado;
     accept();
 }
 
@@ -216,11 +218,12 @@ bool TfrmEMail::eventFilter(QObject *o, QEvent *e)
     return QDialog::eventFilter(o, e);
 }
 
-bool PrepareMensagem(QWidget *Pai, const QString &SenderAddress, const QString &SenderName, const QString &Subject,
+bool PrepareMensagem(TConfiguracaoSMTP &Servidor, TMensagemConfirmada &Mensagem, QWidget *Pai,
+                     const QString &SenderAddress, const QString &SenderName, const QString &Subject,
                      const QString &Body, const QStringList &Attachments, bool FullPaths, const QString &Para,
                      const QString &ArquivoIni)
 {
-    TfrmEMail f(Pai, ArquivoIni);
+    TfrmEMail f(Servidor, Pai, ArquivoIni);
     if (!SenderAddress.isEmpty())
         f.ed_DeMail->setText(SenderAddress);
     if (!SenderName.isEmpty())
@@ -234,7 +237,9 @@ bool PrepareMensagem(QWidget *Pai, const QString &SenderAddress, const QString &
         mostrados << (FullPaths ? a : QFileInfo(QString(a).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
     f.me_Anexo->setPlainText(mostrados.join(QLatin1Char('\n')));
     const bool enviou = f.exec() == QDialog::Accepted;
-    if (enviou)
-        MensagemConfirmada().Anexos = Attachments;
+    if (enviou) {
+        Mensagem = f.Confirmada;
+        Mensagem.Anexos = Attachments;
+    }
     return enviou;
 }

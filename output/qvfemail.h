@@ -3,9 +3,12 @@
 // account, password, sender, recipients, subject, text; the attachments listed) before it
 // is sent directly over SMTP. PrepareMensagem shows it; EnvieMensagem (output/qvuemail.h)
 // sends what was confirmed.
+#include "output/qvuemail.h"
+
 #include <QDialog>
 #include <QStringList>
 
+struct TConfiguracaoSMTP;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -17,8 +20,12 @@ class TfrmEMail : public QDialog
     Q_OBJECT
 
 public:
+    // Servidor: the session's SMTP server, shown (its password) and set on "Enviar";
     // ArquivoIni: the configuration file with section "EMAIL" (empty: the program's).
-    explicit TfrmEMail(QWidget *parent = nullptr, const QString &ArquivoIni = {});
+    explicit TfrmEMail(TConfiguracaoSMTP &Servidor, QWidget *parent = nullptr, const QString &ArquivoIni = {});
+
+    // The message as the user confirmed it (filled by "Enviar").
+    TMensagemConfirmada Confirmada;
 
     QGroupBox *gbSMTP = nullptr;
     QLineEdit *edHost = nullptr, *EditPorta = nullptr, *EditId = nullptr, *EditPassword = nullptr;
@@ -42,6 +49,7 @@ protected:
     void done(int r) override;
 
 private:
+    TConfiguracaoSMTP &m_servidor;
     QString m_ini;
     bool m_ativado = false;
 };
@@ -49,7 +57,10 @@ private:
 // Shows the form prefilled and answers whether the user sent. SenderAddress and SenderName
 // fill their fields only when not empty; Subject and Body always; Para, when given, the
 // recipients (a message shown again after a failed send). The attachments are listed by
-// full path (FullPaths) or by file name, and kept with the confirmed message.
-bool PrepareMensagem(QWidget *Pai, const QString &SenderAddress, const QString &SenderName, const QString &Subject,
+// full path (FullPaths) or by file name, and kept with the confirmed message. Servidor is
+// the session's SMTP server (the form shows its password and sets it on "Enviar"); Mensagem
+// receives the confirmed message.
+bool PrepareMensagem(TConfiguracaoSMTP &Servidor, TMensagemConfirmada &Mensagem, QWidget *Pai,
+                     const QString &SenderAddress, const QString &SenderName, const QString &Subject,
                      const QString &Body, const QStringList &Attachments, bool FullPaths, const QString &Para = {},
                      const QString &ArquivoIni = {});

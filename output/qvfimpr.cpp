@@ -224,8 +224,8 @@ void TfrmImpressao::ParaRelatorio(bool Cubo)
 
 void TfrmImpressao::alterado()
 {
-    if (m_rastreia)
-        MarcaFormatoAlterado(true);
+    if (m_rastreia && Alteracoes)
+        Alteracoes->MarcaFormatoAlterado(true);
 }
 
 void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)

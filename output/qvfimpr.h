@@ -14,6 +14,8 @@ class QSpinBox;
 class QToolButton;
 class QWidget;
 
+struct TAlteracoes;
+
 class TfrmImpressao : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     enum TResultado { Cancela = 2, Visualiza = 6, Imprime = 8 };
 
     explicit TfrmImpressao(QWidget *Pai = nullptr);
+
+    // The open analysis' change marks, where an option changed while the dialog is up is
+    // marked (null: nowhere).
+    TAlteracoes *Alteracoes = nullptr;
 
     QButtonGroup *Orientacao = nullptr, *PosicaoTitulo = nullptr, *PosicaoTotal = nullptr;
     QSpinBox *UpDownColunas = nullptr, *ed_Size = nullptr;

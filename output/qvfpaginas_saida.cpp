@@ -1,4 +1,5 @@
 #include "output/qvfpaginas_saida.h"
+#include "output/qvfpropriedade.h"
 
 #include "core/oxspliter.h"
 #include "core/qvdmain.h"
@@ -235,6 +236,25 @@ TPrefixosColuna TPaginaGrid::Prefixos() const
 void TPaginaGrid::DefinaRegras(std::unique_ptr<TRegrasGrid> Regras) { m_regras = std::move(Regras); }
 void TPaginaGrid::DefinaBusca(std::unique_ptr<TBuscaFiltroGrid> Busca) { m_busca = std::move(Busca); }
 
+void TPaginaGrid::marcaFormatoAlterado()
+{
+    if (m_alteracoes)
+        m_alteracoes->MarcaFormatoAlterado(true);
+}
+
+void TPaginaGrid::LiberaListasBusca()
+{
+    if (m_busca)
+        m_busca->LiberaListas();
+}
+
+TfrmPropriedadeConsulta &TPaginaGrid::DialogoPropriedades()
+{
+    if (!m_propriedades)
+        m_propriedades = new TfrmPropriedadeConsulta(this);
+    return *m_propriedades;
+}
+
 TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
 {
     if (!m_tabelas || !m_tabelas->tb_TodosCampos || !m_tabelas->tb_TodosCampos->isActive())
@@ -368,7 +388,7 @@ void TPaginaGrid::colunaRedimensionada(int logica, int, int nova)
     const int f = m_modelo->fieldAt(logica);
     if (f >= 0)
         m_dados->field(f).displayWidth = Grid->CaracteresDePixels(nova);
-    MarcaFormatoAlterado(true);
+    marcaFormatoAlterado();
 }
 
 void TPaginaGrid::colunaMovida(int logica, int visualAntiga, int visualNova)
@@ -390,7 +410,7 @@ void TPaginaGrid::colunaMovida(int logica, int visualAntiga, int visualNova)
         calculeEstilos();
         m_modelo->reload();
     }
-    MarcaFormatoAlterado(true);
+    marcaFormatoAlterado();
 }
 
 void TPaginaGrid::gridCellChanged()
@@ -493,7 +513,7 @@ void TPaginaGrid::OrdeneGrid()
     Grid->horizontalHeader()->viewport()->update();
     if (Grid->VisaoCongelada())
         Grid->VisaoCongelada()->horizontalHeader()->viewport()->update();
-    MarcaFormatoAlterado(true);
+    marcaFormatoAlterado();
 }
 
 void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
@@ -598,7 +618,7 @@ void TPaginaGrid::bt_FiltroConsultaGridClick()
     if (!m_busca)
         return;
     m_busca->DefinaTitulo(QStringLiteral("OMBRIX BI: Filtro dinâmico da consulta"));
-    if (Alteracoes().Resultado)
+    if (!m_alteracoes || m_alteracoes->Resultado)
         m_busca->LiberaListas();
     if (!m_busca->ExecuteFiltroConsulta())
         return;

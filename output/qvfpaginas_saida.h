@@ -21,6 +21,7 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 class TGrid;
+class TfrmPropriedadeConsulta;
 class ToxSplitter;
 class TVisoresMemo;
 
@@ -143,6 +144,14 @@ public:
     // filter keeps every record); the search form and evaluator of the dynamic filter.
     void DefinaRegras(std::unique_ptr<TRegrasGrid> Regras);
     void DefinaBusca(std::unique_ptr<TBuscaFiltroGrid> Busca);
+    // The search form builds its rows anew on its next showing.
+    void LiberaListasBusca();
+    // The open analysis' change marks: a width or a move of a column changes the open
+    // format; a new result there rebuilds the search form's rows (null: no marks, rows
+    // built at every showing).
+    void DefinaAlteracoes(TAlteracoes *Alteracoes) { m_alteracoes = Alteracoes; }
+    // The column properties dialog of the page, made on its first opening and kept.
+    TfrmPropriedadeConsulta &DialogoPropriedades();
 
     // ---- the page ----------------------------------------------------------------------
     void Entra(TIdPagina De) override;
@@ -243,6 +252,9 @@ private:
     QString DescricaoFiltrosConsulta;
     std::unique_ptr<TRegrasGrid> m_regras;
     std::unique_ptr<TBuscaFiltroGrid> m_busca;
+    TfrmPropriedadeConsulta *m_propriedades = nullptr;
+    TAlteracoes *m_alteracoes = nullptr;
+    void marcaFormatoAlterado();
 
     // The search form's new filter replaces the one applied.
     void AtiveFiltroNovo();

@@ -484,8 +484,6 @@ QList<QPair<QString, QString>> itensColunas(const std::vector<TOpcaoColuna> &Opc
 // Width of n characters of the view's font.
 int larguraCaracteres(const QWidget *w, int n) { return QFontMetrics(w->font()).averageCharWidth() * n + 8; }
 
-TfrmPropriedadeConsulta *g_dialogo = nullptr;
-
 } // namespace
 
 // ---- TComboCor ---------------------------------------------------------------------------------
@@ -545,27 +543,7 @@ void TMemoLimitado::keyPressEvent(QKeyEvent *e)
 
 // ---- the dialog ----------------------------------------------------------------------------------
 
-bool ExecutePropriedadesConsulta(TListaRegras &oRegras, QWidget *bt_FiltroRegras,
-                                 const TContextoPropriedades &Contexto)
-{
-    return TfrmPropriedadeConsulta::Instancia(Contexto.Pai).Execute(oRegras, bt_FiltroRegras, Contexto);
-}
-
-TfrmPropriedadeConsulta &TfrmPropriedadeConsulta::Instancia(QWidget *Pai)
-{
-    if (!g_dialogo) {
-        g_dialogo = new TfrmPropriedadeConsulta(Pai);
-        // Kept until the program ends.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete g_dialogo; });
-    }
-    return *g_dialogo;
-}
-
-TfrmPropriedadeConsulta::~TfrmPropriedadeConsulta()
-{
-    if (g_dialogo == this)
-        g_dialogo = nullptr;
-}
+TfrmPropriedadeConsulta::~TfrmPropriedadeConsulta() = default;
 
 TfrmPropriedadeConsulta::TfrmPropriedadeConsulta(QWidget *Pai)
     : QDialog(Pai), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_ctrl(*m_mensageiro)
@@ -941,8 +919,6 @@ void TfrmPropriedadeConsulta::bt_OkClick()
     accept();
     if (m_ctx.FormatoAlterado)
         m_ctx.FormatoAlterado();
-    else
-        MarcaFormatoAlterado(true);
 }
 
 void TfrmPropriedadeConsulta::bt_LimparClick()

@@ -3,9 +3,9 @@
 // of the result columns and the colouring rules of the open query. The dialog edits a
 // TControlePropriedades (output/qvupropriedade.h) and writes it back on OK.
 //
-// Entry point for the grid page: ExecutePropriedadesConsulta(oRegras, bt_FiltroRegras,
-// context). It returns true when the dialog was closed with OK; the caller then dresses
-// the grid again.
+// The grid page keeps one (TPaginaGrid::DialogoPropriedades); Execute(oRegras,
+// bt_FiltroRegras, context) returns true when the dialog was closed with OK, and the
+// caller then dresses the grid again.
 #include "output/qvupropriedade.h"
 
 #include <QComboBox>
@@ -58,17 +58,9 @@ struct TContextoPropriedades {
     const ombrix::dataset::Dataset *OxCol = nullptr;      // work rows of OX_COL
     const ombrix::dataset::Dataset *Resultado = nullptr;  // the result (qr_SQLGrid)
     TGeralConsulta *Geral = nullptr;                       // the query display settings
-    // Called on OK; MarcaFormatoAlterado(true) when empty.
+    // Called on OK (the open format has changed).
     std::function<void()> FormatoAlterado;
-    QWidget *Pai = nullptr;
 };
-
-class TfrmPropriedadeConsulta;
-
-// Remembers the rule list and the button (enabled exactly when rules exist after OK) and
-// runs the program's one dialog.
-bool ExecutePropriedadesConsulta(TListaRegras &oRegras, QWidget *bt_FiltroRegras,
-                                 const TContextoPropriedades &Contexto);
 
 class TfrmPropriedadeConsulta : public QDialog
 {
@@ -77,11 +69,10 @@ public:
     explicit TfrmPropriedadeConsulta(QWidget *Pai = nullptr);
     ~TfrmPropriedadeConsulta() override;
 
-    // The program's one dialog, made on first use.
-    static TfrmPropriedadeConsulta &Instancia(QWidget *Pai = nullptr);
-
     // Fills the pages from the registry, the rule list and the settings and shows the
-    // dialog; true when closed with OK.
+    // dialog; true when closed with OK. Remembers the rule list and the button (enabled
+    // exactly when rules exist after OK). The page that shows the dialog keeps it, and each
+    // opening starts again from the registry and the rules.
     bool Execute(TListaRegras &Regras, QWidget *bt_FiltroRegras, const TContextoPropriedades &Contexto);
 
     TControlePropriedades &Controle() { return m_ctrl; }

@@ -991,12 +991,6 @@ QString ArquivoPagina(const QString &Caminho, int Numero)
            (sufixo.isEmpty() ? QString() : QStringLiteral(".") + sufixo);
 }
 
-QStringList *&ListaArquivosExecucao()
-{
-    static QStringList *lista = nullptr;
-    return lista;
-}
-
 QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &Caminho, TMotorDocumento Motor,
                            const TOpcoesDocumento &Opcoes, QString *Erro)
 {
@@ -1072,8 +1066,6 @@ QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &
             *Erro = d.Erro();
         return {};
     }
-    if (QStringList *lista = ListaArquivosExecucao())
-        *lista = d.Arquivos();
     return d.Arquivos();
 }
 

@@ -42,8 +42,4 @@ QStringList GraveDocumento(const TDocumentoRelatorio &Documento, const QString &
 // as the engine's page size. Default becomes A4, Env9 becomes Env10; an unknown name A4.
 QPageSize::PageSizeId TamanhoPapelDocumento(const QString &NomePapel);
 
-// The list of the files written by the document exports of one task output: while a
-// caller holds one (ListaArquivosExecucao() set), every export adds its paths to it.
-QStringList *&ListaArquivosExecucao();
-
 } // namespace ombrix::relatorio

@@ -7,20 +7,6 @@ namespace {
 const QString Secao = QStringLiteral("EMAIL");
 }
 
-TMensagemConfirmada &MensagemConfirmada()
-{
-    static TMensagemConfirmada m;
-    return m;
-}
-
-QString &SenhaEMail()
-{
-    static QString s;
-    return s;
-}
-
-void LimpeSenhaEMail() { SenhaEMail().clear(); }
-
 QString DadosValidosEmail(const QString &Host, const QString &Conta, const QString &DeMail, const QString &Para)
 {
     QString linhas;
@@ -84,9 +70,9 @@ bool ServidorPadraoEmail(QString *Host, int *Porta)
     return true;
 }
 
-void EnvieMensagem()
+void EnvieMensagem(const TConfiguracaoSMTP &Servidor, TMensagemConfirmada &Mensagem)
 {
-    TMensagemConfirmada &m = MensagemConfirmada();
-    EnviaEmail(m.De, m.DeNome, m.Assunto, m.Para, QString(), QString(), m.Texto, &m.Anexos);
+    TMensagemConfirmada &m = Mensagem;
+    EnviaEmail(Servidor, m.De, m.DeNome, m.Assunto, m.Para, QString(), QString(), m.Texto, &m.Anexos);
     m.Anexos.clear();
 }

@@ -1,21 +1,17 @@
 #pragma once
-// The message that the e-mail form confirmed, kept until it is sent; the remembered SMTP
-// password of the run; the checks and the settings of section "EMAIL".
+// The message that the e-mail form confirmed, kept by its sender until it is sent; the
+// checks and the settings of section "EMAIL".
 #include <QString>
 #include <QStringList>
 
-// The confirmed message (one at a time): filled when the user presses "Enviar", sent by
-// EnvieMensagem. A failed send keeps it, so that it can be sent again.
+struct TConfiguracaoSMTP;
+
+// The confirmed message: filled when the user presses "Enviar", sent by EnvieMensagem. A
+// failed send keeps it, so that it can be sent again.
 struct TMensagemConfirmada {
     QString De, DeNome, Assunto, Para, Texto;
     QStringList Anexos;  // full paths
 };
-TMensagemConfirmada &MensagemConfirmada();
-
-// The SMTP password typed in the run (memory only; never written anywhere).
-QString &SenhaEMail();
-// Login forgets it.
-void LimpeSenhaEMail();
 
 // One line per empty field (after trimming), each ended by a carriage return, in the order
 // server, account, sender, recipient; empty when everything is there.
@@ -40,6 +36,6 @@ bool GraveConfigEmail(const QString &ArquivoIni, const TConfigEmail &Config);
 // local sink).
 bool ServidorPadraoEmail(QString *Host, int *Porta);
 
-// Sends the confirmed message with the settings of ConfiguraSMTP; then forgets its
-// attachments. Throws TErroEmail (the message stays confirmed).
-void EnvieMensagem();
+// Sends the confirmed message through the session's server; then forgets its attachments.
+// Throws TErroEmail (the message stays confirmed).
+void EnvieMensagem(const TConfiguracaoSMTP &Servidor, TMensagemConfirmada &Mensagem);

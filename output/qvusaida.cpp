@@ -53,12 +53,8 @@ QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExpo
     const TFormatoExportacao &f = *Formatos.DoCodigo(e);
     CursorEspera espera;
     if (Pagina == kPaginaGrid) {
-        const QStringList escritos = f.EscritorGrade(Fonte, Caminho, Erro);
-        if (QStringList *lista = ListaArquivosExecucao(); lista && !escritos.isEmpty())
-            *lista = escritos;
-        return escritos;
+        return f.EscritorGrade(Fonte, Caminho, Erro);
     }
-    // The engines fill the run's list themselves.
     return GraveDocumento(*Fonte.Documento, Caminho, f.Motor, Fonte.Opcoes, Erro);
 }
 

@@ -14,8 +14,8 @@ class TMensageiro;
 bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExportacao &Fonte,
                           const TRegistroFormatos &Formatos = FormatosExportacao());
 
-// Writes the export; the files written (also put into the run's file list when one is
-// held, ListaArquivosExecucao), or none with Erro set.
+// Writes the export; the files written (the run's file list, for the task runner and the
+// e-mail of its output), or none with Erro set.
 QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro = nullptr,
                             const TRegistroFormatos &Formatos = FormatosExportacao());
 

@@ -78,19 +78,6 @@ QString TextoValorFiltro(const QVariant &Valor)
 }
 } // namespace
 
-TfrmBusca &TfrmBusca::Instancia()
-{
-    static TfrmBusca *f = nullptr;
-    if (!f) {
-        f = new TfrmBusca;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-            delete f;
-            f = nullptr;
-        });
-    }
-    return *f;
-}
-
 TfrmBusca::TfrmBusca(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBusca"));
@@ -514,7 +501,7 @@ bool TfrmBusca::RefacaFiltroConsulta()
 void TfrmBusca::PrepareFiltroConsulta()
 {
     ModoBusca = 0;
-    if (!Alteracoes().Resultado && m_linhasResultado)
+    if (Alteracoes && !Alteracoes->Resultado && m_linhasResultado)
         return;
     LiberaListas();
     bt_Pesquisa->setVisible(false);
@@ -561,7 +548,8 @@ void TfrmBusca::PrepareFiltroConsulta()
         }
     }
     m_linhasResultado = true;
-    Alteracoes().Resultado = false;
+    if (Alteracoes)
+        Alteracoes->Resultado = false;
 }
 
 bool TfrmBusca::ExecuteFiltroConsulta(QWidget *Pai)

@@ -20,6 +20,7 @@ class QTableView;
 class QToolButton;
 class QGridLayout;
 class TComboMultiplaEscolha;
+struct TAlteracoes;
 
 namespace ombrix::dataset {
 class Dataset;
@@ -31,9 +32,6 @@ class TfrmBusca : public QDialog
 public:
     explicit TfrmBusca(QWidget *parent = nullptr);
     ~TfrmBusca() override;
-    // The form of the run (made on first use).
-    static TfrmBusca &Instancia();
-
     // Records listed by one lookup at most; a larger answer is cut with a message.
     static constexpr int LimiteRegistros = 2000;
 
@@ -48,6 +46,9 @@ public:
     // The description of the query's own filters: the result filter's description starts
     // with it, as the filter memo under the grid shows both.
     QString DescricaoConsulta;
+    // The open analysis' change marks: the result filter builds its rows anew after a new
+    // result (null: at every showing).
+    TAlteracoes *Alteracoes = nullptr;
 
     // Lookup: the dictionary, the session and its connection; the key columns of the
     // table ("CODE.COLUMN", upper case).

@@ -238,11 +238,13 @@ void TfrmCamposExpr::bt_OkClick()
         if (m_colunas.DataSet && !m_colunas.DataSet->isActive())
             m_colunas.DataSet->open();
     }
-    Alteracoes().Resultado = true;
+    if (Alteracoes)
+        Alteracoes->Resultado = true;
     defina(1);
     if (m_colunas.DataSet)
         RecarregueNomesCampos(*m_colunas.DataSet);
-    MarcaFormatoAlterado(true);
+    if (Alteracoes)
+        Alteracoes->MarcaFormatoAlterado(true);
     if (AposAlterar)
         AposAlterar();
 }
@@ -259,7 +261,8 @@ void TfrmCamposExpr::bt_ExcluirClick()
         lt_Expressao->setCurrentRow(std::min(pos, lt_Expressao->count() - 1));
         m_preenchendo = false;
         lt_ExpressaoClick();
-        Alteracoes().Resultado = true;
+        if (Alteracoes)
+            Alteracoes->Resultado = true;
         if (m_colunas.DataSet)
             RecarregueNomesCampos(*m_colunas.DataSet);
         if (AposAlterar)

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <functional>
 
+struct TAlteracoes;
+
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -29,6 +31,9 @@ public:
     // Called after a column was created, changed or deleted (the grid dresses its
     // columns anew).
     std::function<void()> AposAlterar;
+    // The open analysis' change marks: a column added or removed is a new result and a
+    // change of the format (null: nowhere).
+    TAlteracoes *Alteracoes = nullptr;
 
     void FormShow();
     void lt_ExpressaoClick();

@@ -25,6 +25,8 @@ TPaginaFiltros::TPaginaFiltros(const TAmbienteConsulta &Ambiente)
     AtualizeFichas();
 }
 
+TPaginaFiltros::~TPaginaFiltros() = default;
+
 void TPaginaFiltros::AtualizeFichas()
 {
     const TModeloConsulta &m = m_ambiente.Assistente->Modelo;
@@ -69,7 +71,9 @@ std::optional<TIdPagina> TPaginaFiltros::Avanca()
 bool TPaginaFiltros::BusqueRegistros(TFonteConsulta &Fonte)
 {
     const TDicionario &dic = m_ambiente.Assistente->Dicionario;
-    TfrmBusca &b = TfrmBusca::Instancia();
+    if (!m_busca)
+        m_busca = std::make_unique<TfrmBusca>();
+    TfrmBusca &b = *m_busca;
     const TTabelaDicionario *t = dic.Tabela(Fonte.Codigo);
     b.setWindowTitle(QStringLiteral("OMBRIX BI: Busca de ") + (t ? t->NOMTAB : Fonte.Codigo));
     b.TabelaBusca = Fonte.Codigo;

@@ -3,14 +3,18 @@
 // one sheet per table.
 #include "query/qvfpaginas_assistente.h"
 
+#include <memory>
+
 class QTabWidget;
 class TFichaFiltros;
+class TfrmBusca;
 
 class TPaginaFiltros : public TPaginaWidget
 {
     Q_OBJECT
 public:
     explicit TPaginaFiltros(const TAmbienteConsulta &Ambiente);
+    ~TPaginaFiltros() override;
 
     // Builds the work table of the order, synthesis and ABC choices from the checked
     // fields (the query's FimEscolhaFiltros); stays when that refuses.
@@ -30,4 +34,6 @@ private:
     // The sheets, one per source in the order of the sources (in the tabs "PageFiltros").
     QList<TFichaFiltros *> Fichas;
     TAmbienteConsulta m_ambiente;
+    // The search form of the lookups, made on the first one and kept with its choices.
+    std::unique_ptr<TfrmBusca> m_busca;
 };

@@ -157,7 +157,8 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
     LogConsulta().RegistraExecucao(QDateTime::currentDateTime(), E.NomeConsulta, r.Milissegundos, r.Linhas,
                                    r.SqlLiteral);
     // A new result (the grid shows it unfiltered: its page clears its record filter).
-    Alteracoes().Resultado = true;
+    if (E.Alteracoes)
+        E.Alteracoes->Resultado = true;
     if (const QString ignorados = TextoCamposIgnorados(E.CamposIgnorados); !ignorados.isEmpty())
         ctx.Mensagem(TTipoMensagem::Informacao, ignorados);
     if (E.Conclui && !E.Conclui(r)) {

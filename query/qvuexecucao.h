@@ -30,6 +30,7 @@ QString AbreConsultaAguardando(ombrix::dataset::Dataset &Destino, const TPedidoC
                                const std::function<void(TExecutorConsulta &)> &AoIniciar = {});
 
 struct TResultadoExecucao;
+struct TAlteracoes;
 
 struct TExecucaoConsulta {
     // The session: dialect, date format, flags, message sink (none: messages dropped).
@@ -59,6 +60,9 @@ struct TExecucaoConsulta {
     // the result (classes, virtual columns, rules, print totals, chart). False: the run
     // counts as failed.
     std::function<bool(const TResultadoExecucao &Resultado)> Conclui;
+    // The open analysis' change marks, where a run with rows marks a new result (null:
+    // a run outside the screens).
+    TAlteracoes *Alteracoes = nullptr;
 };
 
 struct TResultadoExecucao {

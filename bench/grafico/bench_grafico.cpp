@@ -48,12 +48,12 @@ int main(int argc, char **argv)
                           {"lines 2000x5 to image", TTipoGrafico::LinhasVerticais},
                           {"points 2000 to image", TTipoGrafico::Pontos}};
     // The first drawing sets up fonts and glyph caches once for the program: not timed.
-    ConfiguracaoGraficoCubo().Tipo = TTipoGrafico::BarrasVerticais;
+    g.Configuracao().Tipo = TTipoGrafico::BarrasVerticais;
     g.CarregaGrafico();
     g.Imagem(QSize(200, 150));
     QElapsedTimer t;
     for (const Caso &c : casos) {
-        ConfiguracaoGraficoCubo().Tipo = c.tipo;
+        g.Configuracao().Tipo = c.tipo;
         t.start();
         g.CarregaGrafico();
         const QImage img = g.Imagem(QSize(1200, 800));

@@ -377,7 +377,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
         ConfigureTelaImpressao(Form, d.Impressao);
     AplicaEstadoAberto(Form, d);
     guardeAnalise(Form, Caminho, d);
-    LeiaGraficoCubo(d);
+    LeiaGraficoCubo(Form, d);
     GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
     GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
@@ -385,8 +385,8 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
     if (!edicao && !Form.Assistente.WIZARD.isEmpty())
         Form.HabilitaWizard();
-    MarcaFormatoAlterado(false);
-    MarcaCuboAlterado(false);
+    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
+    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     GravaLog(QStringLiteral("LeFormato - Fim"));
 }
 
@@ -398,10 +398,11 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     // What the analysis left in the state the screens share (its rules go with it).
     ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
     ReinicieEstadoVivo(Form);
-    ConfiguracaoGraficoCubo().Padrao();
+    if (ombrix::cube::TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form))
+        c->Padrao();
     Form.Assistente.WIZARD.clear();
-    MarcaFormatoAlterado(false);
-    MarcaCuboAlterado(false);
+    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
+    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     TAnalise &a = AnaliseDoForm(Form);
     if (a.Resultado)
         a.Resultado->Recomece();

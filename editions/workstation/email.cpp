@@ -2,6 +2,7 @@
 
 #include "core/qvfmain.h"
 #include "core/qvfsupor.h"
+#include "core/qvudadossessao.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_email.h"
 #include "output/qvfemail.h"
@@ -21,21 +22,24 @@ void RegistraEmail()
                 for (const QString &a : Pedido.Anexos)
                     QFile::remove(a);
         });
+        // The SMTP server of the main form's session (of this message alone without one).
+        TConfiguracaoSMTP avulso;
+        TConfiguracaoSMTP &servidor = frmLogoAppForm ? frmLogoAppForm->DadosSessao().ServidorEmail : avulso;
+        TMensagemConfirmada m;
         QString para;
         QString assunto = Pedido.Assunto, corpo = Pedido.Corpo;
         QStringList anexos = Pedido.Anexos;
         for (;;) {
-            if (!PrepareMensagem(Pai, QString(), QString(), assunto, corpo, anexos, false, para))
+            if (!PrepareMensagem(servidor, m, Pai, QString(), QString(), assunto, corpo, anexos, false, para))
                 return false;
             try {
-                EnvieMensagem();
+                EnvieMensagem(servidor, m);
                 MostraMensagem(QStringLiteral("Mensagem enviada."), QStringLiteral("Envio de mensagem"),
                                TTipoMensagem::Informacao);
                 return true;
             } catch (const TErroEmail &e) {
                 MostraMensagem(QStringLiteral("Não foi possível enviar a mensagem.\r\n") + e.mensagem(),
                                QStringLiteral("Envio de mensagem"), TTipoMensagem::Erro);
-                const TMensagemConfirmada &m = MensagemConfirmada();
                 para = m.Para;
                 assunto = m.Assunto;
                 corpo = m.Texto;
@@ -48,6 +52,7 @@ void RegistraEmail()
         EnvioEmail()(Pai, TPedidoEmail{Anexos, QString(), Texto});
     };
     TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-        QObject::connect(&f, &TfrmLogoAppForm::LoginConcluido, &f, [] { LimpeSenhaEMail(); });
+        QObject::connect(&f, &TfrmLogoAppForm::LoginConcluido, &f,
+                         [&f] { f.DadosSessao().ServidorEmail.SenhaSMTP.clear(); });
     });
 }

@@ -31,7 +31,7 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
 {
     AplicaEstadoAberto(Form, Doc);
     AnaliseGravada(Form, Formato, Doc);
-    LeiaGraficoCubo(Doc);
+    LeiaGraficoCubo(Form, Doc);
     puPropriedadesConsulta = r.PropriedadesConsulta;
     puPropConsulta = std::move(*r.Propriedades);
     TListaRegras &regras = AnaliseDoForm(Form).Regras;

@@ -21,8 +21,12 @@ class TBuscaDaGrade : public TBuscaFiltroGrid
 public:
     TBuscaDaGrade(TfrmLogoAppForm &Main, TPaginaGrid &Pagina) : m_main(Main), m_pagina(Pagina) {}
 
-    void DefinaTitulo(const QString &Titulo) override { TfrmBusca::Instancia().setWindowTitle(Titulo); }
-    void LiberaListas() override { TfrmBusca::Instancia().LiberaListas(); }
+    void DefinaTitulo(const QString &Titulo) override { form().setWindowTitle(Titulo); }
+    void LiberaListas() override
+    {
+        if (m_form)
+            m_form->LiberaListas();
+    }
     // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
     bool ExecuteFiltroConsulta() override { return busca().ExecuteFiltroConsulta(m_pagina.window()); }
     // After the run of a saved analysis the rows start from the saved filters; on the run
@@ -34,9 +38,9 @@ public:
         return b.ConfirmeBusca();
     }
     bool RefacaFiltro() override { return busca().RefacaFiltroConsulta(); }
-    QString ObtemFiltro() override { return TfrmBusca::Instancia().ObtemFiltro(); }
-    QString ObtemExpressaoFiltro() override { return TfrmBusca::Instancia().ObtemExpressaoFiltro(); }
-    QString DescricaoBusca() override { return TfrmBusca::Instancia().DescricaoBusca; }
+    QString ObtemFiltro() override { return form().ObtemFiltro(); }
+    QString ObtemExpressaoFiltro() override { return form().ObtemExpressaoFiltro(); }
+    QString DescricaoBusca() override { return form().DescricaoBusca; }
 
     bool CompilaFiltroVirtual(const QString &Expressao) override
     {
@@ -76,12 +80,20 @@ public:
     void LiberaFiltroVirtual() override { m_fonte.reset(); }
 
 private:
+    // The page's search form, made on first use.
+    TfrmBusca &form()
+    {
+        if (!m_form)
+            m_form = std::make_unique<TfrmBusca>();
+        return *m_form;
+    }
     TfrmBusca &busca()
     {
-        TfrmBusca &b = TfrmBusca::Instancia();
+        TfrmBusca &b = form();
         TfrmLogoAppForm *main = &m_main;
         b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = m_pagina.Dados();
+        b.Alteracoes = &m_main.Assistente.Alteracoes;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
         if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
@@ -91,6 +103,7 @@ private:
 
     TfrmLogoAppForm &m_main;
     TPaginaGrid &m_pagina;
+    std::unique_ptr<TfrmBusca> m_form;
     std::unique_ptr<TPSEvDadosResultado> m_fonte;
     TPSEvDatasetList m_lista;
     TPSEvaluator m_avaliador;
@@ -109,6 +122,7 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());
+        f.Alteracoes = &main->Assistente.Alteracoes;
         f.AposAlterar = [g] {
             g->TrataColunas();
             g->RefacaFiltroDinamico();

@@ -11,7 +11,6 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpropriedade.h"
 #include "output/qvuregras.h"
-#include "query/qvfbusca.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvumontaconsulta.h"
 
@@ -60,6 +59,7 @@ private:
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
 {
     auto *g = CriaPaginaGridComCubo(Form);
+    g->DefinaAlteracoes(&Form.Assistente.Alteracoes);
     // The analysis' rules compiled once; they recompile by themselves when the list or the
     // result changes. The page owns them.
     auto *regras = new TRegrasDaAnalise(Form);
@@ -70,9 +70,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
         c.Geral = &puPropriedadesConsulta;
-        c.Pai = g;
+        c.FormatoAlterado = [&Form] { Form.Assistente.Alteracoes.MarcaFormatoAlterado(true); };
         TAnalise &analise = AnaliseDoForm(Form);
-        if (ExecutePropriedadesConsulta(analise.Regras, nullptr, c)) {
+        if (g->DialogoPropriedades().Execute(analise.Regras, nullptr, c)) {
             // The rules filter is there to press while the analysis has rules.
             g->HabilitaFiltroRegras(!analise.Regras.isEmpty());
             regras->Aplicadas().Invalida();
@@ -89,7 +89,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     LigueExpressoesGrid(Form, g);
     QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
         RestauraGraficoABCPacote(Form, std::nullopt);
-        TfrmBusca::Instancia().LiberaListas();
+        g->LiberaListasBusca();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
     });

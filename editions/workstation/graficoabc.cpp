@@ -22,19 +22,20 @@ namespace {
 
 TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-// The chart frame in the grid page's panel, made on first use.
-TfrmGraficoABC *frame(TResultadoGrid &g, bool Cria)
+// The chart frame in the grid page's panel, made on first use when Alteracoes is given
+// (its changes mark the open format there).
+TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
 {
     QWidget *painel = g.PainelGraficoABC();
     if (!painel)
         return nullptr;
     auto *f = painel->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
-    if (!f && Cria) {
+    if (!f && Alteracoes) {
         auto *l = painel->layout() ? painel->layout() : new QVBoxLayout(painel);
         l->setContentsMargins(0, 0, 0, 0);
         f = new TfrmGraficoABC(painel);
         l->addWidget(f);
-        f->AoAlterar = [] { MarcaFormatoAlterado(true); };
+        f->AoAlterar = [Alteracoes] { Alteracoes->MarcaFormatoAlterado(true); };
     }
     return f;
 }
@@ -77,12 +78,12 @@ TGraficoOpcaoGerais geraisNovas()
 }
 
 // Shows the chart with what p names, or hides the panel when its value column is missing.
-void mostre(TResultadoGrid &g, const TPreparoABC &p)
+void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
 {
     ombrix::dataset::Dataset *ds = g.Dados();
     QWidget *painel = g.PainelGraficoABC();
     if (!ds || p.Valor.isEmpty() || ds->fieldIndex(p.Valor) < 0) {
-        if (TfrmGraficoABC *f = frame(g, false))
+        if (TfrmGraficoABC *f = frame(g, nullptr))
             f->LimpeGrafico();
         painel->hide();
         return;
@@ -90,7 +91,7 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p)
     preparo(g) = p;
     const bool estava = g.GraficoABCVisivel();
     painel->show();
-    TfrmGraficoABC *f = frame(g, true);
+    TfrmGraficoABC *f = frame(g, &Alteracoes);
     // Shown anew, the chart takes a good part of the page beside the grid, never less
     // than what its settings need.
     if (auto *div = qobject_cast<QSplitter *>(painel->parentWidget()); div && !estava) {
@@ -159,7 +160,7 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
     } else if (!p.Valor.isEmpty()) {
         GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
     }
-    mostre(*g, p);
+    mostre(*g, p, Form.Assistente.Alteracoes);
     if (!p.Valor.isEmpty() && g->GraficoABCVisivel())
         GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
@@ -167,7 +168,7 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
 std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
 {
     TResultadoGrid *g = grade(Form);
-    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
     const TPreparoABC &p = preparo(*g);
@@ -193,13 +194,13 @@ void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGrafic
     }
     if (Grafico)
         p.Valor = Grafico->CampoValor;
-    mostre(*g, p);
+    mostre(*g, p, Form.Assistente.Alteracoes);
 }
 
 void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
 {
     TResultadoGrid *g = grade(Form);
-    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
     const TPreparoABC &p = preparo(*g);
@@ -214,7 +215,7 @@ void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
 void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc)
 {
     TResultadoGrid *g = grade(Form);
-    TfrmGraficoABC *f = g ? frame(*g, false) : nullptr;
+    TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return;
     TGraficoOpcaoSerie s;

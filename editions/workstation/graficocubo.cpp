@@ -8,17 +8,21 @@
 
 using namespace ombrix::cube;
 
+TConfiguracaoGraficoCubo *ConfiguracaoGraficoCubo(TfrmLogoAppForm &Form)
+{
+    auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
+    return p && p->GraficoDoCubo() ? &p->GraficoDoCubo()->Configuracao() : nullptr;
+}
+
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
 {
     if (Form.PaginaAtual() != TIdPagina::pgDecisor)
         return;
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
-    QString atual = c.Gerais.SumarioColuna.isEmpty()
-                        ? QString()
-                        : c.Gerais.SumarioColuna + QLatin1Char(';') + QString::number(c.Gerais.SumarioFuncao);
-    if (auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); p && p->GraficoDoCubo())
-        atual = p->GraficoDoCubo()->SumarioAtual();
-    GraveGraficoCubo(Doc, atual);
+    auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
+    if (!p || !p->GraficoDoCubo())
+        return;
+    const TGraficoCubo &g = *p->GraficoDoCubo();
+    GraveGraficoCubo(g.Configuracao(), Doc, g.SumarioAtual());
 }
 
 void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico)
@@ -30,9 +34,8 @@ void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico)
         Grafico.PrefixoProporcao = p.Proporcao;
 }
 
-void GraveGraficoCubo(TDocumentoAnalise &Doc, const QString &SumarioAtual)
+void GraveGraficoCubo(const TConfiguracaoGraficoCubo &c, TDocumentoAnalise &Doc, const QString &SumarioAtual)
 {
-    const TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
     TGraficoOpcaoSerie serie;
     TGraficoOpcaoGerais gerais = c.Gerais;
     QStringList multi;
@@ -50,7 +53,13 @@ void GraveGraficoCubo(TDocumentoAnalise &Doc, const QString &SumarioAtual)
     }
 }
 
-void LeiaGraficoCubo(const TDocumentoAnalise &Doc)
+void LeiaGraficoCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+{
+    if (TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form))
+        LeiaGraficoCubo(*c, Doc);
+}
+
+void LeiaGraficoCubo(TConfiguracaoGraficoCubo &c, const TDocumentoAnalise &Doc)
 {
     if (!Doc.Cubo)
         return;
@@ -60,7 +69,6 @@ void LeiaGraficoCubo(const TDocumentoAnalise &Doc)
             visao = &v;
     if (!visao)
         return;
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
     c.Padrao();
     QStringList omitidos;
     if (visao->GraficoSerie) {

@@ -6,14 +6,24 @@
 class TfrmLogoAppForm;
 class TGraficoCubo;
 struct TDocumentoAnalise;
+namespace ombrix::cube {
+class TConfiguracaoGraficoCubo;
+}
+
+// The chart settings of the analysis open in the form: those of its cube page's chart
+// (null without a cube page).
+ombrix::cube::TConfiguracaoGraficoCubo *ConfiguracaoGraficoCubo(TfrmLogoAppForm &Form);
 
 // Writes the chart's records into every cube view of the document (a view is made when
 // the document has none) while the cube page is the current page.
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc);
-// The same for a selected single summary ("FIELD;function[;sub]", empty: none).
-void GraveGraficoCubo(TDocumentoAnalise &Doc, const QString &SumarioAtual);
+// The same from these settings, for a selected single summary ("FIELD;function[;sub]",
+// empty: none).
+void GraveGraficoCubo(const ombrix::cube::TConfiguracaoGraficoCubo &Config, TDocumentoAnalise &Doc,
+                      const QString &SumarioAtual);
 // Gives the chart the session's result-column and proportion-column prefixes.
 void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico);
 // Takes the chart options of the selected view (or the first with a chart) in; what could
 // not be taken is logged and shown under the chart the next time it is drawn.
-void LeiaGraficoCubo(const TDocumentoAnalise &Doc);
+void LeiaGraficoCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+void LeiaGraficoCubo(ombrix::cube::TConfiguracaoGraficoCubo &Config, const TDocumentoAnalise &Doc);

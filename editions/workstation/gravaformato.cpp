@@ -138,8 +138,8 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return false;
     }
-    MarcaFormatoAlterado(false);
-    MarcaCuboAlterado(false);
+    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
+    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
         AnaliseGravada(Form, Alvo, d);

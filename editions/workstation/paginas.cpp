@@ -97,7 +97,7 @@ template <typename P> void registraExecucao(TIdPagina Id)
         p->ConsultaFinal = [&f, assistente, o] {
             const auto r = ExecuteConsultaFinal(f, *assistente, *o);
             // A run leaves the open format unchanged, whatever its way out.
-            MarcaFormatoAlterado(false);
+            f.Assistente.Alteracoes.MarcaFormatoAlterado(false);
             return r;
         };
         return p;

@@ -57,6 +57,7 @@ TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
     auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
     if (!d) {
         d = new TfrmImpressao(&Form);
+        d->Alteracoes = &Form.Assistente.Alteracoes;
         TfrmLogoAppForm *f = &Form;
         QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, d, [f, d] {
             const TResultadoGrid *g = grade(*f);

@@ -34,8 +34,10 @@ TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>
 TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
 {
     auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d)
+    if (!d) {
         d = new TfrmImpressao(&Form);
+        d->Alteracoes = &Form.Assistente.Alteracoes;
+    }
     return d;
 }
 
@@ -151,6 +153,7 @@ void RegistraRelatorioCubo()
 ::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaDecisor;
+    p->DefinaAlteracoes(&Form.Assistente.Alteracoes);
     RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm *f = &Form;
     QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f] { Imprima(*f, nullptr, QString(), 0); });

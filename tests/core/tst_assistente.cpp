@@ -32,11 +32,11 @@ namespace {
 class TPaginaTeste : public TPaginaWidget
 {
 public:
-    explicit TPaginaTeste(TIdPagina Id) : TPaginaWidget(Id) {}
+    TPaginaTeste(TIdPagina Id, const TAlteracoes &Alteracoes) : TPaginaWidget(Id), m_alteracoes(Alteracoes) {}
     void Entra(TIdPagina) override { ++entradas; }
     std::optional<TIdPagina> Avanca() override
     {
-        suspensa = Alteracoes().Suspensas;
+        suspensa = m_alteracoes.Suspensas;
         return avanca ? avanca() : TPaginaWidget::Avanca();
     }
     std::optional<TIdPagina> Volta() override { return volta ? volta() : TPaginaWidget::Volta(); }
@@ -50,6 +50,9 @@ public:
     QList<TAcaoPagina> acoes;
     int entradas = 0;
     bool suspensa = false;
+
+private:
+    const TAlteracoes &m_alteracoes;  // the form's
 };
 
 TPaginaTeste *g_paginas[NumeroPaginas] = {};
@@ -85,8 +88,8 @@ private slots:
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         for (int i = 1; i < NumeroPaginas; ++i)
-            TfrmLogoAppForm::RegistraPagina(pg(i), [i](TfrmLogoAppForm &) {
-                g_paginas[i] = new TPaginaTeste(pg(i));
+            TfrmLogoAppForm::RegistraPagina(pg(i), [i](TfrmLogoAppForm &f) {
+                g_paginas[i] = new TPaginaTeste(pg(i), f.Assistente.Alteracoes);
                 return g_paginas[i];
             });
     }
@@ -94,10 +97,6 @@ private slots:
     void init()
     {
         DefineEdicao(TEdicao::OmbrixBI);
-        Alteracoes().Suspensas = false;
-        MarcaFormatoAlterado(false);
-        MarcaCuboAlterado(false);
-        Alteracoes().Resultado = false;
     }
 
     // A new query from the library walks 1 and 2, then advances through the steps to the
@@ -243,15 +242,15 @@ private slots:
         f.Assistente.NomeFormato = QStringLiteral("/formatos/a.qvf");
         if (vazio)
             f.Assistente.CaptionOrdemPai = QStringLiteral("VAZIO");
-        MarcaFormatoAlterado(formatoAlterado);
+        f.Assistente.Alteracoes.MarcaFormatoAlterado(formatoAlterado);
         if (cuboAlterado)
-            MarcaCuboAlterado(true);
+            f.Assistente.Alteracoes.MarcaCuboAlterado(true);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         // A refused step changes nothing; the grid's step marks the result as changed.
-        QCOMPARE(Alteracoes().Resultado, pagina == 8 && esperada != 8);
+        QCOMPARE(f.Assistente.Alteracoes.Resultado, pagina == 8 && esperada != 8);
         QCOMPARE(f.Assistente.NomeFormato.isEmpty(), pagina == 14);
         QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
     }
@@ -317,7 +316,7 @@ private slots:
         auto *senha = f.findChild<QLineEdit *>(QStringLiteral("ed_SenhaUsuSis"));
         QVERIFY(senha);
         senha->setText(QStringLiteral("segredo"));
-        MarcaFormatoAlterado(alterado);
+        f.Assistente.Alteracoes.MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "TbIniciar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
@@ -371,13 +370,13 @@ private slots:
         f.Assistente.WIZARD = QStringLiteral("Consulta");
         ombrix::test::componente<QToolButton>(f, "bt_Wizard")->setEnabled(true);
         ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->setVisible(false);
-        MarcaFormatoAlterado(true);
+        f.Assistente.Alteracoes.MarcaFormatoAlterado(true);
         r.messageAnswers = {QMessageBox::Yes};
         ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
-        QVERIFY(Alteracoes().Resultado);
+        QVERIFY(f.Assistente.Alteracoes.Resultado);
         QVERIFY(!dm.Cache.PacoteVisualizador);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "bt_Wizard")->isEnabled(), !pacote);
         QCOMPARE(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isVisible(), pacote);
@@ -493,13 +492,13 @@ private slots:
         p->avanca = []() -> std::optional<TIdPagina> { throw std::runtime_error("falhou"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.tbAvancarClick());
         QVERIFY(p->suspensa);
-        QVERIFY(!Alteracoes().Suspensas);
+        QVERIFY(!f.Assistente.Alteracoes.Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
 
         p->avanca = [] { return std::optional<TIdPagina>(); };
         f.Assistente.SaltoWizard = true;
         f.tbAvancarClick();
-        QVERIFY(!f.Assistente.SaltoWizard && !Alteracoes().Suspensas);
+        QVERIFY(!f.Assistente.SaltoWizard && !f.Assistente.Alteracoes.Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
     }
 
@@ -529,7 +528,7 @@ private slots:
         QVERIFY(f.windowState() & Qt::WindowMinimized);
 
         f.MudaPagina(TIdPagina::pgGrid);
-        MarcaFormatoAlterado(true);
+        f.Assistente.Alteracoes.MarcaFormatoAlterado(true);
         r.messageAnswers = {QMessageBox::No};
         f.tbVoltarClick();
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgABC);

@@ -2,7 +2,6 @@
 #include "core/qvfalha.h"
 #include "core/qvfsupor.h"
 #include "core/qvuajuda.h"
-#include "core/qvucomponentes.h"
 #include "core/qvufalha.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -185,7 +184,7 @@ private slots:
 
     void dialogoDeFalha()
     {
-        AjustaComponentesFormCreate(false); // the main form's creation sets the captions
+        // No main form: the dialog's own captions.
         TAplicacaoOmbrix::NomeConsulta = [] { return QStringLiteral("Estoque"); };
         TAplicacaoOmbrix::SemDialogo = [] { return false; };
         QStringList vistos;

@@ -146,14 +146,19 @@ class TstEmail : public QObject
 
     QTemporaryDir m_dir;
     QString m_cert, m_chave;
+    TConfiguracaoSMTP m_smtp;  // the session's server settings
 
     void configura(int Porta, const QString &Usuario = {}, const QString &Senha = {})
     {
-        ConfiguraSMTP(QStringLiteral("127.0.0.1"), Porta, Usuario, Senha);
-        ConfiguracaoSMTP().TempoConexaoMs = 5000;
-        ConfiguracaoSMTP().TempoTotalMs = 20000;
-        ConfiguracaoSMTP().ExigeTLS = false;
-        ConfiguracaoSMTP().VerificaCertificado = false;
+        m_smtp = TConfiguracaoSMTP();
+        m_smtp.HostSMTP = QStringLiteral("127.0.0.1");
+        m_smtp.PortaSMTP = Porta;
+        m_smtp.UsuarioSMTP = Usuario;
+        m_smtp.SenhaSMTP = Senha;
+        m_smtp.TempoConexaoMs = 5000;
+        m_smtp.TempoTotalMs = 20000;
+        m_smtp.ExigeTLS = false;
+        m_smtp.VerificaCertificado = false;
     }
     QString arquivo(const QString &Nome, const QByteArray &Dados)
     {
@@ -248,7 +253,7 @@ private slots:
             binario.append(char(i % 256));
         const QStringList anexos{arquivo(QStringLiteral("Relatório.csv"), "a;b\r\n1;2\r\n"),
                                  arquivo(QStringLiteral("dados.bin"), binario)};
-        EnviaEmail(QStringLiteral("ana@ombrix.test"), QStringLiteral("Ana Conceição"), QStringLiteral("Relatório: Vendas"),
+        EnviaEmail(m_smtp, QStringLiteral("ana@ombrix.test"), QStringLiteral("Ana Conceição"), QStringLiteral("Relatório: Vendas"),
                    QStringLiteral("a@x.test\r\nb@x.test\r\nc@x.test\r\n"), QString(), QStringLiteral("oculto@x.test"),
                    QStringLiteral("linha 1\nlinha 2\rlinha 3\r\nfim"), &anexos);
 
@@ -289,7 +294,7 @@ private slots:
         QVERIFY2(r.inicia({}, &erro), qPrintable(erro));
         configura(r.Porta);
         const QStringList nenhum;
-        EnviaEmail(QStringLiteral("ana@ombrix.test"), QString(), QStringLiteral("Teste"), QStringLiteral("a@x.test"),
+        EnviaEmail(m_smtp, QStringLiteral("ana@ombrix.test"), QString(), QStringLiteral("Teste"), QStringLiteral("a@x.test"),
                    QStringLiteral("copia@x.test"), QString(), QStringLiteral("um\ndois"), &nenhum);
         const QList<QJsonObject> ms = r.mensagens();
         QCOMPARE(ms.size(), 1);
@@ -351,21 +356,21 @@ private slots:
             mudo = std::make_unique<QTcpServer>();
             QVERIFY(mudo->listen(QHostAddress::LocalHost, 0));
             configura(mudo->serverPort());
-            ConfiguracaoSMTP().TempoTotalMs = 1500;
+            m_smtp.TempoTotalMs = 1500;
         } else if (caso == "cai") {
             cai = std::make_unique<ServidorQueCai>();
             configura(cai->Porta);
         } else if (caso == "senha") {
-            ConfiguraSMTP(QStringLiteral("127.0.0.1"), r.Porta, QStringLiteral("ana"), QStringLiteral("errada"));
+            configura(r.Porta, QStringLiteral("ana"), QStringLiteral("errada"));
         } else if (caso == "rcpt") {
             para = QStringLiteral("recusado@x.test");
         } else if (caso == "certificado") {
-            ConfiguracaoSMTP().VerificaCertificado = true;
+            m_smtp.VerificaCertificado = true;
         } else if (caso == "exigetls") {
-            ConfiguracaoSMTP().ExigeTLS = true;
+            m_smtp.ExigeTLS = true;
         }
         const QString m = mensagemErro([&] {
-            EnviaEmail(de, QString(), QStringLiteral("Assunto"), para, QString(), QString(), QStringLiteral("x"), &anexos);
+            EnviaEmail(m_smtp, de, QString(), QStringLiteral("Assunto"), para, QString(), QString(), QStringLiteral("x"), &anexos);
         });
         QVERIFY2(m.contains(espera, Qt::CaseInsensitive), qPrintable(m));
         QVERIFY(!m.contains(QLatin1String("certa")));

@@ -611,27 +611,23 @@ private slots:
 
     void marcasDeAlteracao()
     {
-        Alteracoes().Suspensas = false;
-        MarcaFormatoAlterado(false);
-        MarcaCuboAlterado(false);
-        MarcaCuboAlterado(true);
-        QVERIFY(CuboAlterado() && FormatoAlterado());
-        MarcaCuboAlterado(false);
-        QVERIFY(!CuboAlterado() && FormatoAlterado());
+        TAlteracoes a;
+        a.MarcaCuboAlterado(true);
+        QVERIFY(a.CuboAlterado() && a.FormatoAlterado());
+        a.MarcaCuboAlterado(false);
+        QVERIFY(!a.CuboAlterado() && a.FormatoAlterado());
 
-        Alteracoes().Suspensas = true;
-        MarcaFormatoAlterado(false);
-        QVERIFY(!FormatoAlterado());
-        MarcaFormatoAlterado(true);
-        MarcaCuboAlterado(true);
-        QVERIFY(!FormatoAlterado() && !CuboAlterado());
-        Alteracoes().Suspensas = false;
-        MarcaCuboAlterado(true);
-        Alteracoes().Suspensas = true;
-        MarcaCuboAlterado(false); // clearing is never held back
-        QVERIFY(!CuboAlterado() && FormatoAlterado());
-        Alteracoes().Suspensas = false;
-        MarcaFormatoAlterado(false);
+        a.Suspensas = true;
+        a.MarcaFormatoAlterado(false);
+        QVERIFY(!a.FormatoAlterado());
+        a.MarcaFormatoAlterado(true);
+        a.MarcaCuboAlterado(true);
+        QVERIFY(!a.FormatoAlterado() && !a.CuboAlterado());
+        a.Suspensas = false;
+        a.MarcaCuboAlterado(true);
+        a.Suspensas = true;
+        a.MarcaCuboAlterado(false); // clearing is never held back
+        QVERIFY(!a.CuboAlterado() && a.FormatoAlterado());
     }
 };
 

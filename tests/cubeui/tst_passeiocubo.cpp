@@ -153,8 +153,8 @@ private slots:
         QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
         QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
         cubo->GraficoDoCubo()->SetTipo(TTipoGrafico::Pontos);
-        LeiaGraficoCubo(doc);
-        QCOMPARE(ConfiguracaoGraficoCubo().Tipo, TTipoGrafico::Pizza);
+        LeiaGraficoCubo(form, doc);
+        QCOMPARE(cubo->GraficoDoCubo()->Tipo(), TTipoGrafico::Pizza);
 
         // Back to the result: the rows are all there.
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));

@@ -32,7 +32,7 @@ using namespace ombrix::cube::test;
 
 namespace {
 
-TGraficoOpcaoGerais &gerais() { return ConfiguracaoGraficoCubo().Gerais; }
+TGraficoOpcaoGerais &gerais(TGraficoCubo &g) { return g.Configuracao().Gerais; }
 
 QCheckBox *caixa(TGraficoCubo &g, const QString &nome) { return g.findChild<QCheckBox *>(nome); }
 
@@ -51,7 +51,7 @@ struct CasoCor {
     TTipoGrafico tipo;
     const char *caixa;
     std::function<void(TGraficoCubo &)> prepara;
-    std::function<TCorGrafico()> campo;
+    std::function<TCorGrafico(TGraficoCubo &)> campo;
     std::function<QColor(TGraficoCubo &)> noGrafico;
     bool exata;   // false: drawn in a shade of it (same hue)
 };
@@ -60,26 +60,26 @@ const std::vector<CasoCor> &casosCor()
 {
     static const std::vector<CasoCor> casos{
         {"pn_PaletaCor", TTipoGrafico::BarrasVerticais, "", [](TGraficoCubo &g) { g.cb_PaletaCor->setCurrentIndex(10); },
-         [] { return gerais().CorSeries; },
+         [](TGraficoCubo &g) { return gerais(g).CorSeries; },
          [](TGraficoCubo &g) {
              auto *b = qobject_cast<QAbstractBarSeries *>(g.Chart()->series().value(0));
              return b ? b->barSets().value(0)->color() : QColor();
          },
          false},
         {"SpFundoCorIni", TTipoGrafico::BarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
-         [] { return gerais().CorInicial; },
+         [](TGraficoCubo &g) { return gerais(g).CorInicial; },
          [](TGraficoCubo &g) { return g.Chart()->backgroundBrush().gradient()->stops().first().second; }, true},
         {"SpFundoCorFim", TTipoGrafico::BarrasVerticais, "CbFundoVis", [](TGraficoCubo &g) { g.CbFundoVis->setChecked(true); },
-         [] { return gerais().CorFinal; },
+         [](TGraficoCubo &g) { return gerais(g).CorFinal; },
          [](TGraficoCubo &g) { return g.Chart()->backgroundBrush().gradient()->stops().last().second; }, true},
         {"BtParedeEsq", TTipoGrafico::BarrasVerticais, "cb_CorParedes",
-         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeEsquerda; },
+         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [](TGraficoCubo &g) { return gerais(g).ParedeEsquerda; },
          [](TGraficoCubo &g) { return corDoEixo(*g.Chart(), Qt::AlignLeft); }, true},
         {"btParedeInferior", TTipoGrafico::BarrasHorizontais, "cb_CorParedes",
-         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeInferior; },
+         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [](TGraficoCubo &g) { return gerais(g).ParedeInferior; },
          [](TGraficoCubo &g) { return corDoEixo(*g.Chart(), Qt::AlignBottom); }, true},
         {"btParedeFundo", TTipoGrafico::LinhasVerticais, "cb_CorParedes",
-         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [] { return gerais().ParedeDeFundo; },
+         [](TGraficoCubo &g) { g.cb_CorParedes->setChecked(true); }, [](TGraficoCubo &g) { return gerais(g).ParedeDeFundo; },
          [](TGraficoCubo &g) { return g.Chart()->plotAreaBackgroundBrush().color(); }, true},
         {"pn_CorCont", TTipoGrafico::LinhasVerticais, "cb_ContLin", [](TGraficoCubo &g) { g.cb_ContLin->setChecked(true); },
          nullptr,
@@ -113,7 +113,6 @@ QImage imagemDoMenu(QToolButton *b, int Valor, const std::array<TItemMenuGrafico
 class TstControlesGrafico : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ConfiguracaoGraficoCubo() = TConfiguracaoGraficoCubo(); }
     void paineisDeCor_data();
     void paineisDeCor();
     void botoesDeImagem_data();
@@ -152,18 +151,18 @@ void TstControlesGrafico::paineisDeCor()
 
     ombrix::TestResponder r;
     const QColor antes = b->property("cor").value<QColor>();
-    const TCorGrafico campoAntes = k.campo ? k.campo() : 0;
+    const TCorGrafico campoAntes = k.campo ? k.campo(p.g()) : 0;
     b->click();   // cancelled
     QCOMPARE(r.colorRequests.size(), 1);
     QCOMPARE(r.colorRequests[0].initial, antes);
     if (k.campo)
-        QCOMPARE(k.campo(), campoAntes);
+        QCOMPARE(k.campo(p.g()), campoAntes);
     const QColor nova(0x20, 0xA0, 0x40);
     r.colorAnswers << nova;
     b->click();
     QCOMPARE(b->property("cor").value<QColor>(), nova);
     if (k.campo)
-        QCOMPARE(k.campo(), CorGraficoDeRgb(0x20A040));
+        QCOMPARE(k.campo(p.g()), CorGraficoDeRgb(0x20A040));
     const QColor desenhada = k.noGrafico(p.g());
     QVERIFY(desenhada.isValid());
     QCOMPARE(desenhada.hsvHue(), nova.hsvHue());
@@ -207,7 +206,7 @@ void TstControlesGrafico::botoesDeImagem()
     for (QAction *a : b->menu()->actions())
         if (a->text() == menu)
             a->trigger();
-    QCOMPARE(legenda ? int(gerais().LegOrientacao) : int(gerais().Direcao), valor);
+    QCOMPARE(legenda ? int(gerais(p.g()).LegOrientacao) : int(gerais(p.g()).Direcao), valor);
     // The button shows the image of its value, the one its menu entry has.
     QCOMPARE(imagem(b->icon()), imagemDoMenu(b, valor, MenuLegendaGrafico(), MenuDirecaoFundo()));
     if (legenda) {
@@ -241,10 +240,10 @@ void TstControlesGrafico::paredesAutoOcultas()
     ocultar->setChecked(true);
     QCOMPARE(p.c().property("AutoOcultarParedes").toBool(), true);
     // Not a saved setting.
-    const TGraficoOpcaoGerais g = gerais();
+    const TGraficoOpcaoGerais g = gerais(p.g());
     ocultar->setChecked(false);
     QCOMPARE(p.c().property("AutoOcultarParedes").toBool(), false);
-    QCOMPARE(gerais(), g);
+    QCOMPARE(gerais(p.g()), g);
     p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(!ocultar->isEnabled());
 
@@ -268,20 +267,20 @@ void TstControlesGrafico::animacao()
     QVERIFY(grupo->isVisibleTo(&p.g()));
     QVERIFY(!p.g().sb_Animacao->isEnabled());
     QCOMPARE(p.g().sb_Animacao->toolTip(), QStringLiteral("Velocidade"));
-    ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Rotacao = 350;
+    p.g().Configuracao().Serie(TTipoGrafico::Rosca).Rotacao = 350;
     p.g().ch_AtvAni->setChecked(true);
-    QVERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Animacao);
+    QVERIFY(p.g().Configuracao().Serie(TTipoGrafico::Pizza).Animacao);
     QVERIFY(p.g().Animando());
     QVERIFY(p.g().sb_Animacao->isEnabled());
     QVERIFY(!p.g().EdSetorRotacao->isEnabled());
     p.g().sb_Animacao->setValue(4);
     // Each tick turns both the pie and the donut by the speed, past 360.
-    QTRY_VERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Rotacao >= 12);
+    QTRY_VERIFY(p.g().Configuracao().Serie(TTipoGrafico::Pizza).Rotacao >= 12);
     p.g().ch_AtvAni->setChecked(false);
     QVERIFY(!p.g().Animando());
-    const int pizza = ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Rotacao;
+    const int pizza = p.g().Configuracao().Serie(TTipoGrafico::Pizza).Rotacao;
     QCOMPARE(pizza % 4, 0);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Rotacao, 350 + pizza);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::Rosca).Rotacao, 350 + pizza);
     auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->pieStartAngle(), qreal(pizza % 360));
@@ -311,11 +310,11 @@ void TstControlesGrafico::variosSumarios()
     QVERIFY(!p.g().bt_Sumarios->isVisibleTo(&p.g()));
     QVERIFY(!p.g().lb_Sumarios->isEnabled());
     multi->setChecked(true);
-    QVERIFY(gerais().MultSumarios);
+    QVERIFY(gerais(p.g()).MultSumarios);
     QVERIFY(p.g().bt_Sumarios->isVisibleTo(&p.g()));
     QVERIFY(p.g().lb_Sumarios->isEnabled());
     // The selected summary is the first charted one; the button removes it.
-    QCOMPARE(ConfiguracaoGraficoCubo().SumariosGrafico, QStringList{"VALOR;0"});
+    QCOMPARE(p.g().Configuracao().SumariosGrafico, QStringList{"VALOR;0"});
     QCOMPARE(p.g().bt_Sumarios->toolTip(), QStringLiteral("Remove da lista o sumário selecionado"));
     p.g().cb_Sumarios->setCurrentIndex(1);
     QCOMPARE(p.g().bt_Sumarios->toolTip(), QStringLiteral("Adiciona sumário a lista de sumários"));
@@ -323,12 +322,12 @@ void TstControlesGrafico::variosSumarios()
     QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "Contador de Valor"}));
     TGraficoOpcaoGerais saida;
     QStringList lista;
-    ConfiguracaoGraficoCubo().ObtemConfiguracoesGerais(saida, lista, p.g().SumarioAtual());
+    p.g().Configuracao().ObtemConfiguracoesGerais(saida, lista, p.g().SumarioAtual());
     QCOMPARE(lista, (QStringList{"VALOR;0;0;", "VALOR;1;0;"}));
     // Unchecked: one summary again, the first of the list.
     multi->setChecked(false);
-    QVERIFY(!gerais().MultSumarios);
-    QVERIFY(ConfiguracaoGraficoCubo().SumariosGrafico.isEmpty());
+    QVERIFY(!gerais(p.g()).MultSumarios);
+    QVERIFY(p.g().Configuracao().SumariosGrafico.isEmpty());
     QCOMPARE(p.g().lb_Sumarios->count(), 0);
     QCOMPARE(p.g().cb_Sumarios->currentIndex(), 0);
     QCOMPARE(p.g().Dados().TituloValores, QStringLiteral("Soma de Valor"));
@@ -336,10 +335,10 @@ void TstControlesGrafico::variosSumarios()
     multi->setChecked(true);
     p.g().cb_Sumarios->setCurrentIndex(1);
     p.g().bt_Sumarios->click();
-    QCOMPARE(ConfiguracaoGraficoCubo().SumariosGrafico.size(), 2);
+    QCOMPARE(p.g().Configuracao().SumariosGrafico.size(), 2);
     m.MoveDimension(m.PageDims()[0], dgCol, 0);
     QVERIFY(!multi->isChecked() && !multi->isEnabled());
-    QVERIFY(!gerais().MultSumarios);
+    QVERIFY(!gerais(p.g()).MultSumarios);
     QCOMPARE(p.g().Dados().Series, (QStringList{"01", "02"}));
     // The pie charts one summary: no box.
     p.g().SetTipo(TTipoGrafico::Pizza);
@@ -385,8 +384,8 @@ void TstControlesGrafico::logEProporcao()
         p.g().cb_Sumarios->setCurrentIndex(0);
         p.g().PrefixoColuna = k.prefixoColuna;
         p.g().PrefixoProporcao = k.prefixoProporcao;
-        gerais().SumarioColuna = k.coluna;
-        gerais().SumarioFuncao = 0;
+        gerais(p.g()).SumarioColuna = k.coluna;
+        gerais(p.g()).SumarioFuncao = 0;
         linhas.clear();
         p.g().CarregaGrafico();
         QCOMPARE(p.g().SumarioAtual(), k.esperado);
@@ -428,20 +427,20 @@ void TstControlesGrafico::salvaEReabre()
     g.ch_MultiSum->setChecked(true);
     g.cb_Sumarios->setCurrentIndex(1);
     g.bt_Sumarios->click();
-    const TConfiguracaoGraficoCubo salva = ConfiguracaoGraficoCubo();
+    const TConfiguracaoGraficoCubo salva = g.Configuracao();
 
     TDocumentoAnalise doc = NovaAnalise(TEdicaoFormato::Lumera);
-    GraveGraficoCubo(doc, g.SumarioAtual());
+    GraveGraficoCubo(g.Configuracao(), doc, g.SumarioAtual());
     TDocumentoAnalise lido;
     QString mensagem;
     QCOMPARE(LeiaAnaliseXml(EscrevaAnaliseXml(doc), {}, lido, &mensagem), ResultadoAnalise::Ok);
 
     // Another look in between, then the analysis opened again.
-    ConfiguracaoGraficoCubo() = TConfiguracaoGraficoCubo();
+    g.Configuracao() = TConfiguracaoGraficoCubo();
     g.AtualizePanel();
-    LeiaGraficoCubo(lido);
+    LeiaGraficoCubo(g.Configuracao(), lido);
     g.CarregaGrafico();
-    const TGraficoOpcaoGerais &a = gerais();
+    const TGraficoOpcaoGerais &a = gerais(g);
     const TGraficoOpcaoGerais &b = salva.Gerais;
     QCOMPARE(a.LegOrientacao, quint8(3));
     QCOMPARE(a.Direcao, quint8(5));
@@ -452,7 +451,7 @@ void TstControlesGrafico::salvaEReabre()
     QVERIFY(a.UsaCorParede && a.Fundo && a.MultSumarios);
     // The left wall is the chart's own: it is not taken from the analysis.
     QCOMPARE(a.ParedeEsquerda, CorAmarelaGrafico);
-    QCOMPARE(ConfiguracaoGraficoCubo().SumariosGrafico, salva.SumariosGrafico);
+    QCOMPARE(g.Configuracao().SumariosGrafico, salva.SumariosGrafico);
     // The controls and the chart show it again.
     QVERIFY(g.ch_MultiSum->isChecked());
     QCOMPARE(g.lb_Sumarios->count(), 2);

@@ -42,7 +42,6 @@ int categoriasDoEixo(QChart &c)
 class TstGraficoCubo : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ConfiguracaoGraficoCubo() = TConfiguracaoGraficoCubo(); }
     void tipos_data();
     void tipos();
     void disposicaoDasBarras();
@@ -122,7 +121,7 @@ void TstGraficoCubo::disposicaoDasBarras()
     Pagina p;
     p.g().SetTipo(TTipoGrafico::BarrasVerticais);
     p.g().cmbarDisposicao->setCurrentIndex(2);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::BarrasVerticais).DisposicaoBar, 2);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::BarrasVerticais).DisposicaoBar, 2);
     p.g().CarregaChart();
     QVERIFY(qobject_cast<QStackedBarSeries *>(p.c().series().value(0)));
     p.g().cmbarDisposicao->setCurrentIndex(3);
@@ -136,12 +135,12 @@ void TstGraficoCubo::colunaDaPizza()
     p.g().SetTipo(TTipoGrafico::Pizza);
     QVERIFY(p.g().cb_ColunaGraficoSetor->isVisibleTo(&p.g()));
     p.g().cb_ColunaGraficoSetor->setCurrentIndex(1);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Coluna, 1);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::Pizza).Coluna, 1);
     auto *pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QVERIFY(pie);
     QCOMPARE(pie->sum(), 9.0 + 4.0 + 8.0);   // month 02
     // A saved column beyond the series charts the first one.
-    ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Coluna = 9;
+    p.g().Configuracao().Serie(TTipoGrafico::Pizza).Coluna = 9;
     p.g().CarregaChart();
     pie = qobject_cast<QPieSeries *>(p.c().series().value(0));
     QCOMPARE(pie->sum(), 19.0);
@@ -169,7 +168,7 @@ void TstGraficoCubo::variosSumarios()
         QVERIFY(p.g().AdicionaSumario());
     }
     QCOMPARE(p.g().lb_Sumarios->count(), 3);
-    QVERIFY(ConfiguracaoGraficoCubo().Gerais.MultSumarios);
+    QVERIFY(p.g().Configuracao().Gerais.MultSumarios);
     QCOMPARE(p.c().series().size(), 3);
     QCOMPARE(p.g().Dados().Series, (QStringList{"Soma de Valor", "% de Valor", "Contador de Valor"}));
     // Norte has 4 sales over both months.
@@ -197,8 +196,8 @@ void TstGraficoCubo::variosSumarios()
     // The sixth summary is refused with the warning.
     QStringList avisos;
     p.g().Avisa = [&](const QString &t, const QString &m) { avisos << t + QLatin1Char('|') + m; };
-    ConfiguracaoGraficoCubo().SumariosGrafico.removeAt(0);
-    ConfiguracaoGraficoCubo().SumariosGrafico << "A;0" << "B;0" << "C;0";
+    p.g().Configuracao().SumariosGrafico.removeAt(0);
+    p.g().Configuracao().SumariosGrafico << "A;0" << "B;0" << "C;0";
     p.g().cb_Sumarios->setCurrentIndex(0);
     QVERIFY(!p.g().AdicionaSumario());
     QCOMPARE(avisos, QStringList{"Aviso|Limite máximo de 5 sumários"});
@@ -230,7 +229,7 @@ void TstGraficoCubo::aparencia()
     g.ExcluirGrade = true;
     g.Theme = 6;
     g.View3D = true;   // kept, drawn flat
-    ConfiguracaoGraficoCubo().CarregaConfiguracoesGerais(g, {});
+    p.g().Configuracao().CarregaConfiguracoesGerais(g, {});
     p.g().AtualizePanel();
     p.g().CarregaChart();
     QCOMPARE(p.c().title(), QStringLiteral("Vendas &lt;b&gt;"));
@@ -244,14 +243,14 @@ void TstGraficoCubo::aparencia()
     // background sets the direction 2.
     p.g().SetTipo(TTipoGrafico::Rosca);
     p.g().ed_RoscaPer->setValue(150);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Percentual, 99);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::Rosca).Percentual, 99);
     p.g().ed_RoscaPer->setValue(-5);
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Rosca).Percentual, 1);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::Rosca).Percentual, 1);
     p.g().CbFundoVis->setChecked(true);
     p.g().CbFundoOrientacao->menu()->actions().at(5)->trigger();
-    QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 6);
+    QCOMPARE(p.g().Configuracao().Gerais.Direcao, 6);
     p.g().CbFundoVis->setChecked(false);
-    QCOMPARE(ConfiguracaoGraficoCubo().Gerais.Direcao, 2);
+    QCOMPARE(p.g().Configuracao().Gerais.Direcao, 2);
     // On the pie page a gradient clears the common background, and the reverse.
     p.g().SetTipo(TTipoGrafico::Pizza);
     auto *fundo = p.g().findChild<QCheckBox *>(QStringLiteral("CbSetorCorFundo"));
@@ -260,14 +259,14 @@ void TstGraficoCubo::aparencia()
     fundo->setChecked(true);
     grad->setChecked(true);
     QVERIFY(!fundo->isChecked());
-    QVERIFY(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Gradiente);
-    QVERIFY(!ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).FundoComum);
+    QVERIFY(p.g().Configuracao().Serie(TTipoGrafico::Pizza).Gradiente);
+    QVERIFY(!p.g().Configuracao().Serie(TTipoGrafico::Pizza).FundoComum);
     fundo->setChecked(true);
-    QVERIFY(!ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pizza).Gradiente);
+    QVERIFY(!p.g().Configuracao().Serie(TTipoGrafico::Pizza).Gradiente);
     // "Asterisco" is style 6 and shows again as "Asterisco".
     p.g().SetTipo(TTipoGrafico::Pontos);
     p.g().cb_EstPonto->setCurrentText(QStringLiteral("Asterisco"));
-    QCOMPARE(ConfiguracaoGraficoCubo().Serie(TTipoGrafico::Pontos).EstiloPonto, 6);
+    QCOMPARE(p.g().Configuracao().Serie(TTipoGrafico::Pontos).EstiloPonto, 6);
     p.g().SetTipo(TTipoGrafico::Pizza);
     p.g().SetTipo(TTipoGrafico::Pontos);
     QCOMPARE(p.g().cb_EstPonto->currentText(), QStringLiteral("Asterisco"));
@@ -311,7 +310,7 @@ void TstGraficoCubo::zerosComoNulos()
     auto pontos = [&] { return int(qobject_cast<QLineSeries *>(p.c().series().value(0))->count()); };
     QCOMPARE(pontos(), 4);
     p.g().ck_ExcluirZero->setChecked(true);
-    QVERIFY(ConfiguracaoGraficoCubo().Gerais.ExcluirNulo);
+    QVERIFY(p.g().Configuracao().Gerais.ExcluirNulo);
     // A gap in the line, not a missing category.
     QCOMPARE(pontos(), 3);
     QCOMPARE(categoriasDoEixo(p.c()), 4);
@@ -336,7 +335,7 @@ void TstGraficoCubo::muitasCategorias()
 
 void TstGraficoCubo::aparenciaSalvaRuim()
 {
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo c;
     TGraficoOpcaoSerie s;
     const QStringList lidos = s.LeiaValores({{"TIPO", "42"}, {"LARGURA", "x"}, {"BRILHO", "3"}});
     QCOMPARE(lidos, (QStringList{"LARGURA=x", "BRILHO=3"}));
@@ -372,7 +371,7 @@ void TstGraficoCubo::aparenciaSalvaRuim()
 
     // On the page: an unknown theme number still draws.
     Pagina p;
-    c.Gerais.Theme = 99;
+    p.g().Configuracao().Gerais.Theme = 99;
     p.g().AtualizePanel();
     p.g().CarregaChart();
     QCOMPARE(p.c().series().size(), 1);
@@ -381,7 +380,7 @@ void TstGraficoCubo::aparenciaSalvaRuim()
 void TstGraficoCubo::padraoMantemTemaETitulos()
 {
     Pagina p;
-    TConfiguracaoGraficoCubo &c = ConfiguracaoGraficoCubo();
+    TConfiguracaoGraficoCubo &c = p.g().Configuracao();
     c.Gerais.Theme = 4;
     c.Gerais.PaletaCores = 3;
     c.Gerais.Titulo = QStringLiteral("T");
@@ -459,7 +458,7 @@ void TstGraficoCubo::rotulosComAMascara()
     for (auto &f : s->Functions)
         for (auto &sub : f.Sub)
             sub.FormatString = QStringLiteral("###,###,##0.00");
-    ConfiguracaoGraficoCubo().Gerais.UsaMarca = true;
+    p.g().Configuracao().Gerais.UsaMarca = true;
     p.g().SetTipo(tipo);
     p.g().CarregaGrafico();
     const TRotulosGrafico *r = p.g().Rotulos();

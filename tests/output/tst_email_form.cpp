@@ -47,6 +47,9 @@ class TstEmailForm : public QObject
 
     QTemporaryDir m_dir;
     QString m_ini;
+    // The session's SMTP server and the message the form confirmed.
+    TConfiguracaoSMTP m_servidor;
+    TMensagemConfirmada m_mensagem;
 
     void iniCom(const QString &Host)
     {
@@ -64,8 +67,8 @@ private slots:
     {
         m_ini = m_dir.filePath(QStringLiteral("OmbrixBI.Ini"));
         QFile::remove(m_ini);
-        LimpeSenhaEMail();
-        MensagemConfirmada() = {};
+        m_servidor = TConfiguracaoSMTP();
+        m_mensagem = {};
         qunsetenv("OMBRIX_SMTP_PADRAO");
     }
 
@@ -85,11 +88,11 @@ private slots:
             f.ed_ParaEmail->setText(QStringLiteral("bia@x.test"));
             f.btEnvia->click();
         });
-        QVERIFY(PrepareMensagem(nullptr, {}, {}, QStringLiteral("Assunto"), QStringLiteral("Texto"), {}, false, {}, m_ini));
+        QVERIFY(PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, QStringLiteral("Assunto"), QStringLiteral("Texto"), {}, false, {}, m_ini));
         QVERIFY(foco);
-        QCOMPARE(ConfiguracaoSMTP().PortaSMTP, 25);
-        QCOMPARE(ConfiguracaoSMTP().SenhaSMTP, QStringLiteral("segredo"));
-        QCOMPARE(MensagemConfirmada().Para, QStringLiteral("bia@x.test"));
+        QCOMPARE(m_servidor.PortaSMTP, 25);
+        QCOMPARE(m_servidor.SenhaSMTP, QStringLiteral("segredo"));
+        QCOMPARE(m_mensagem.Para, QStringLiteral("bia@x.test"));
         // The password and the port are never written.
         QFile f(m_ini);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -103,16 +106,16 @@ private slots:
             QCOMPARE(f.EditPorta->text(), QStringLiteral("25"));
             f.btSair->click();
         });
-        QVERIFY(!PrepareMensagem(nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
+        QVERIFY(!PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
         QVERIFY(preenchida);
 
-        LimpeSenhaEMail();
+        m_servidor.SenhaSMTP.clear();  // a login
         bool vazia = false;
         quandoAberto([&](TfrmEMail &f) {
             vazia = f.EditPassword->text().isEmpty();
             f.reject();
         });
-        PrepareMensagem(nullptr, {}, {}, {}, {}, {}, false, {}, m_ini);
+        PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini);
         QVERIFY(vazia);
     }
 
@@ -128,7 +131,7 @@ private slots:
             abertoDepois = f.isVisible();
             QTest::keyClick(&f, Qt::Key_Escape);
         });
-        QVERIFY(!PrepareMensagem(nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
+        QVERIFY(!PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
         QVERIFY(abertoDepois);
         QCOMPARE(respostas.messages.size(), 1);
         QCOMPARE(respostas.messages.first().text,
@@ -153,7 +156,7 @@ private slots:
             f.ed_ParaEmail->setText(QStringLiteral("bia@x.test"));
             QTest::keyClick(f.ed_ParaEmail, Qt::Key_F12);
         });
-        QVERIFY(PrepareMensagem(nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
+        QVERIFY(PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
         QVERIFY(aindaAberto);
         QVERIFY(enterAvanca);
     }
@@ -196,11 +199,11 @@ private slots:
             f.ed_Texto->setPlainText(QStringLiteral("Segue.\nAté mais"));
             f.btEnvia->click();
         });
-        QVERIFY(PrepareMensagem(nullptr, {}, {}, QStringLiteral("Relatório: Vendas"), {}, {anexo}, false, {}, m_ini));
+        QVERIFY(PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, QStringLiteral("Relatório: Vendas"), {}, {anexo}, false, {}, m_ini));
         QCOMPARE(lista, QStringLiteral("Vendas.csv"));
-        QCOMPARE(MensagemConfirmada().Anexos, QStringList{anexo});
-        EnvieMensagem();
-        QVERIFY(MensagemConfirmada().Anexos.isEmpty());
+        QCOMPARE(m_mensagem.Anexos, QStringList{anexo});
+        EnvieMensagem(m_servidor, m_mensagem);
+        QVERIFY(m_mensagem.Anexos.isEmpty());
         receptor.closeWriteChannel();
         receptor.waitForFinished(5000);
 

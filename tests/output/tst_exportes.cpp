@@ -242,13 +242,9 @@ void TestExportes::documento()
     QFETCH(int, arquivos);
     QTemporaryDir dir;
     const QString caminho = dir.filePath(QStringLiteral("rel.") + extensao.toLower());
-    QStringList lista;
-    ListaArquivosExecucao() = &lista;
     QString erro;
     const QStringList escritos = GraveDocumento(relatorio(), caminho, MotorDocumento(extensao), {}, &erro);
-    ListaArquivosExecucao() = nullptr;
     QVERIFY2(escritos.size() == arquivos, qPrintable(erro + escritos.join(u',')));
-    QCOMPARE(lista, escritos);  // the run's file list gets the paths
     QCOMPARE(sobras(dir.path()).size(), arquivos);
     if (arquivos > 1)
         QCOMPARE(escritos.at(2), dir.filePath(QStringLiteral("rel0003.") + extensao.toLower()));
@@ -412,7 +408,7 @@ void TestExportes::discoCheio()
 void TestExportes::despacho()
 {
     // The same entry for the menus and the task runner: the page and the extension choose
-    // the writer; the run's list gets what was written.
+    // the writer and answers the files written.
     QTemporaryDir dir;
     MemoryRows m;
     preencha(m);
@@ -420,14 +416,9 @@ void TestExportes::despacho()
     TFonteExportacao f;
     f.Resultado = const_cast<Dataset *>(&m.dataset());
     f.Documento = &doc;
-    QStringList lista;
-    ListaArquivosExecucao() = &lista;
     QString erro;
     QCOMPARE(ExporteArquivos(8, dir.filePath(QStringLiteral("r.DBF")), f, &erro).size(), 2);
-    QCOMPARE(lista.size(), 2);
     QCOMPARE(ExporteArquivos(10, dir.filePath(QStringLiteral("r.JPEG")), f, &erro).size(), 3);
-    QCOMPARE(lista.size(), 3);
-    ListaArquivosExecucao() = nullptr;
     QVERIFY(ExporteArquivos(8, dir.filePath(QStringLiteral("r.PDF")), f, &erro).isEmpty());  // not a grid kind
     QVERIFY(!erro.isEmpty());
     QVERIFY(!ExportacaoDisponivel(10, QStringLiteral("DBF"), f));

@@ -85,7 +85,8 @@ private:
     TGeralConsulta m_geral;
     QToolButton m_botao;
     int m_alteracoes = 0;
-    TfrmPropriedadeConsulta *m_dlg = nullptr;
+    // One dialog for every case, as the grid page keeps its own.
+    std::unique_ptr<TfrmPropriedadeConsulta> m_dlg;
 };
 
 void TestFPropriedade::init()
@@ -113,8 +114,9 @@ void TestFPropriedade::cleanup() { puPropConsulta.Clear(); }
 
 bool TestFPropriedade::execute(const std::function<void(TfrmPropriedadeConsulta &)> &passo)
 {
-    m_dlg = &TfrmPropriedadeConsulta::Instancia();
-    QTimer::singleShot(0, m_dlg, [this, passo] {
+    if (!m_dlg)
+        m_dlg = std::make_unique<TfrmPropriedadeConsulta>();
+    QTimer::singleShot(0, m_dlg.get(), [this, passo] {
         QVERIFY(m_dlg->isVisible());
         passo(*m_dlg);
         if (m_dlg->isVisible())
@@ -125,7 +127,7 @@ bool TestFPropriedade::execute(const std::function<void(TfrmPropriedadeConsulta 
     ctx.Resultado = &m_resultado;
     ctx.Geral = &m_geral;
     ctx.FormatoAlterado = [this] { ++m_alteracoes; };
-    return ExecutePropriedadesConsulta(m_lista, &m_botao, ctx);
+    return m_dlg->Execute(m_lista, &m_botao, ctx);
 }
 
 void TestFPropriedade::okAplica()

@@ -73,7 +73,7 @@ class TestGridPagina : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { puPropConsulta.Clear(); Alteracoes() = TAlteracoes(); puPropriedadesConsulta = TPropriedadesConsulta(); }
+    void cleanup() { puPropConsulta.Clear(); puPropriedadesConsulta = TPropriedadesConsulta(); }
     void vestimenta();
     void larguraPeloConteudo();
     void ordemPeloMenu();

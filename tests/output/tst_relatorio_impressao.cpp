@@ -283,10 +283,12 @@ private slots:
     void opcoesMarcamAlteracao()
     {
         TfrmImpressao d;
+        TAlteracoes alteracoes;
+        d.Alteracoes = &alteracoes;
         d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
-        MarcaFormatoAlterado(false);
+        alteracoes.MarcaFormatoAlterado(false);
         d.Orientacao->button(1)->click();
-        QVERIFY(!FormatoAlterado());
+        QVERIFY(!alteracoes.FormatoAlterado());
         const std::vector<std::function<void()>> cliques{
             [&] { d.Orientacao->button(0)->click(); },
             [&] { d.PosicaoTitulo->button(2)->click(); },
@@ -294,7 +296,7 @@ private slots:
             [&] {
                 d.cb_TotalizarAte->setCurrentIndex(0);
                 d.cb_TotalizarAteCloseUp();
-                MarcaFormatoAlterado(false);
+                alteracoes.MarcaFormatoAlterado(false);
                 d.ck_MostrePercentual->click();
             },
             [&] { d.ed_Size->setValue(11); },
@@ -303,18 +305,18 @@ private slots:
         for (size_t i = 0; i < cliques.size(); ++i) {
             bool marcou = false;
             QTimer::singleShot(0, &d, [&] {
-                MarcaFormatoAlterado(false);
+                alteracoes.MarcaFormatoAlterado(false);
                 cliques[i]();
-                marcou = FormatoAlterado();
+                marcou = alteracoes.FormatoAlterado();
                 d.findChild<QPushButton *>(QStringLiteral("BtnCancela"))->click();
             });
             d.TipoImpressao = 3;
             d.Execute();
             QVERIFY2(marcou, qPrintable(QString::number(i)));
         }
-        MarcaFormatoAlterado(false);
+        alteracoes.MarcaFormatoAlterado(false);
         d.ed_Size->setValue(13);
-        QVERIFY(!FormatoAlterado());
+        QVERIFY(!alteracoes.FormatoAlterado());
 
         d.ParaRelatorio(true);
         for (QAbstractButton *b : d.PosicaoTitulo->buttons() + d.PosicaoTotal->buttons())

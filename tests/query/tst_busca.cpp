@@ -407,10 +407,12 @@ private slots:
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
         b.Dicionario = &c.a.Dicionario;
         b.Prefixos = c.t.contexto.Prefixos;
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 3);
         const int i = linhaDe(b, rotulo);
@@ -476,7 +478,7 @@ private slots:
         // Rebuilt (a saved analysis run, a new dynamic filter): the same choice.
         const QString filtro = b.ObtemFiltro();
         b.LiberaListas();
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas[linhaDe(b, rotulo)].Operador->currentText(), operador);
         QVERIFY(b.ConfirmeBusca());
@@ -505,10 +507,12 @@ private slots:
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
         b.DescricaoConsulta = QStringLiteral(" Cidade: Vazio");
         QVERIFY(!b.RefacaFiltroConsulta());  // no filter made yet
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 3);
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Só se Contém"), QStringLiteral("cliente"));
@@ -521,7 +525,7 @@ private slots:
 
         cv.ExcluaColuna(0);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES2")), -1);
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         QVERIFY(b.RefacaFiltroConsulta());
         QCOMPARE(b.Linhas.size(), 2);
         QCOMPARE(b.ObtemFiltro(), filtro);
@@ -532,7 +536,7 @@ private slots:
         // The only condition on a calculated column: nothing is left of the filter.
         cv.CrieColunaVirtual(v);
         filtraCalculadas(QStringLiteral("EXPRES"));
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         escolha(b, QStringLiteral("Nome"), QStringLiteral("Todos"), QString());
         escolha(b, QStringLiteral("Dobro"), QStringLiteral("Maior que"), QStringLiteral("50"));
@@ -602,9 +606,11 @@ private slots:
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
         b.Dicionario = &dic;
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 1);
         QComboBox *op = b.Linhas[0].Operador;
@@ -665,12 +671,14 @@ private slots:
 
         ombrix::TestResponder respostas;
         TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
         b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 4);
-        QVERIFY(!Alteracoes().Resultado);
+        QVERIFY(!alteracoes.Resultado);
         escolha(b, QStringLiteral("COLUNA0"), QStringLiteral("Não Contém"), QStringLiteral("te 3"));
         escolha(b, QStringLiteral("COLUNA2"), QStringLiteral("Somente"), QStringLiteral("01/02/2024"),
                 QStringLiteral("04/02/2024"));
@@ -702,7 +710,7 @@ private slots:
         // saved filters and confirmed without the form being shown.
         const QString filtro = b.ObtemFiltro(), expressao = b.ObtemExpressaoFiltro();
         b.LiberaListas();
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PaginaExecucao = [] { return true; };
         QVERIFY(!b.ExecuteFiltroConsulta());
         QVERIFY(!b.isVisible());

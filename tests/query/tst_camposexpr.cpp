@@ -39,6 +39,8 @@ private slots:
         cv.SetValores(&ds);
         ombrix::TestResponder respostas;
         TfrmCamposExpr dlg(cv);
+        TAlteracoes alteracoes;
+        dlg.Alteracoes = &alteracoes;
         dlg.show();
         QCOMPARE(dlg.Estado(), 1);
         QVERIFY(!dlg.bt_Ok->isEnabled());
@@ -59,7 +61,7 @@ private slots:
         dlg.bt_Ok->click();
         QCOMPARE(cv.Quantidade(), 1);
         QCOMPARE(dlg.Estado(), 1);
-        QVERIFY(Alteracoes().Resultado);
+        QVERIFY(alteracoes.Resultado && alteracoes.Formato);
         QCOMPARE(dlg.lt_Expressao->count(), 1);
         QCOMPARE(ds.value(1, QStringLiteral("EXPRES1")).toDouble(), 8.0);
 

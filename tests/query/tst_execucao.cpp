@@ -122,7 +122,8 @@ private slots:
         int gravou = 0;
         e.GravaLogConsulta = [&] { ++gravou; };
 
-        Alteracoes().Resultado = false;
+        TAlteracoes alteracoes;
+        e.Alteracoes = &alteracoes;
         const TResultadoExecucao r = ExecuteConsulta(e);
         QVERIFY2(r.Ok, qPrintable(r.Erro));
         QCOMPARE(r.Linhas, 3);
@@ -140,7 +141,7 @@ private slots:
         QVERIFY(log.DataHora.secsTo(QDateTime::currentDateTime()) < 60);
         QVERIFY(log.Mensagens.isEmpty() && log.Observacoes.isEmpty());
         QCOMPARE(gravou, 1);
-        QVERIFY(Alteracoes().Resultado);  // a new result
+        QVERIFY(alteracoes.Resultado);  // a new result
         QVERIFY(!s.ds.filtered() && s.ds.filterText().isEmpty());
         QCOMPARE(s.mensagens.Textos(TTipoMensagem::Informacao), QStringList{TextoCamposIgnorados({QStringLiteral("Cliente")})});
         QCOMPARE(s.mensagens.Registros.size(), 1);

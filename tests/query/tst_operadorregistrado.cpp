@@ -194,6 +194,8 @@ private slots:
         const TDicionario dic = dicionario();
         ombrix::TestResponder respostas;
         TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
         b.Dicionario = &dic;
         b.TabelaBusca = QStringLiteral("CLI");
         b.PrepareBuscaTabela();
@@ -220,7 +222,7 @@ private slots:
             p->PP_NOMUSU = titulos.at(k);
         }
         b.DataSet = &ds;
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 2);
         const int i = linhaDe(b, QStringLiteral("Nome"));
@@ -241,7 +243,7 @@ private slots:
 
         // Rebuilt from the column's kept filter: the same operator and value.
         b.LiberaListas();
-        Alteracoes().Resultado = true;
+        alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].Operador->currentText(), QStringLiteral("Termina com"));
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].De->text(), QStringLiteral("1"));

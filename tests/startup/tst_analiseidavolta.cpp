@@ -198,7 +198,7 @@ class TstAnaliseIdaVolta : public QObject
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbSalvar")));
         QCOMPARE(ombrix::test::ultimaMensagem(Resposta), QStringLiteral("Arquivo Gerado: ") + Caminho);
         Resposta.messages.clear();
-        QVERIFY(!FormatoAlterado());
+        QVERIFY(!Form.Assistente.Alteracoes.FormatoAlterado());
     }
     // A crafted analysis written to the test's folder; its path.
     QString grave(const QString &Nome, const QByteArray &Conteudo)
@@ -429,7 +429,7 @@ private slots:
         QVERIFY2(p, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(p->Modelo().RowDims().size(), size_t(1));
         QVERIFY(p->SalvaVisao(QStringLiteral("Por UF")));
-        QVERIFY(CuboAlterado());
+        QVERIFY(form.Assistente.Alteracoes.CuboAlterado());
         resposta.messageAnswers = {QMessageBox::Yes};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         resposta.messageAnswers.clear();

@@ -314,18 +314,16 @@ void TstFormPrincipal::componentesDeOutrosFormularios()
     for (const TEdicao edicao : {TEdicao::Dravik, TEdicao::OmbrixBI}) {
         DefineEdicao(edicao);
         ombrix::TestResponder r;
-        ComponentesPrincipais() = TComponentesPrincipais{};
-        ComponentesPrincipais().ProgressoCompactacao = edicao == TEdicao::Dravik;
         TfrmLogoAppForm f;
-        const TTextosRelatorioFalha &t = ComponentesPrincipais().RelatorioFalha;
+        const TTextosRelatorioFalha &t = f.Componentes.RelatorioFalha;
         QCOMPARE(t.Continuar, QStringLiteral("Continuar"));
         QCOMPARE(t.Reiniciar, QStringLiteral("Reiniciar"));
         QCOMPARE(t.Fechar, QStringLiteral("Fechar"));
-        QCOMPARE(ComponentesPrincipais().ProgressoCompactacao, edicao != TEdicao::Dravik);
+        QCOMPARE(f.Componentes.ProgressoCompactacao, edicao != TEdicao::Dravik);
 
         // A login on a server kind without a driver here: one confirmation of the login
         // page is one refusal box, with no server asked.
-        ComponentesPrincipais().PapelImpressao = QStringLiteral("Letter");
+        f.Componentes.PapelImpressao = QStringLiteral("Letter");
         f.show();
         QApplication::setActiveWindow(&f);
         f.MostreCamposBanco(true);
@@ -340,7 +338,7 @@ void TstFormPrincipal::componentesDeOutrosFormularios()
         const qsizetype antes = r.messages.size();
         QTest::keyClick(senha, Qt::Key_Return);
         QCOMPARE(r.messages.size() - antes, qsizetype(1));
-        QCOMPARE(ComponentesPrincipais().PapelImpressao, QStringLiteral("A4"));
+        QCOMPARE(f.Componentes.PapelImpressao, QStringLiteral("A4"));
     }
 }
 
