@@ -213,12 +213,12 @@ void TColunasVirtuais::ExcluaColuna(int Indice)
     m_itens.erase(m_itens.begin() + Indice);
     if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome)) {
         const QString nomCpo = OxCol->fieldValue(QStringLiteral("NOMCPO")).toString();
-        const int i = puPropConsulta.IndexOf(nomCpo);
+        const int i = Registro ? Registro->IndexOf(nomCpo) : -1;
         if (i >= 0)
-            puPropConsulta.Delete(i);
+            Registro->Delete(i);
         OxCol->deleteRecord();
-    } else if (const int i = puPropConsulta.IndexOf(nome); i >= 0) {
-        puPropConsulta.Delete(i);
+    } else if (const int i = Registro ? Registro->IndexOf(nome) : -1; i >= 0) {
+        Registro->Delete(i);
     }
 }
 
@@ -278,7 +278,9 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         poe("VIRTUAL", QStringLiteral("T"));
         OxCol->post();
     }
-    TPropriedadesColuna *p = ObtemPropColuna(nome);
+    if (!Registro)
+        return;
+    TPropriedadesColuna *p = ObtemPropColuna(*Registro, nome);
     const bool novo = !p;
     std::unique_ptr<TPropriedadesColuna> proprio;
     if (novo) {
@@ -299,7 +301,7 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         p->ID = OxCol->fieldValue(QStringLiteral("ID")).toInt();
     p->FIELDNAME = nome;
     if (novo)
-        puPropConsulta.AddObject(nome, std::move(proprio));
+        Registro->AddObject(nome, std::move(proprio));
 }
 
 } // namespace ombrix::query

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class TRegistroPropColuna;
+
 namespace ombrix::dataset {
 class LocalTable;
 }
@@ -56,6 +58,8 @@ public:
     // none) and the expression prefix of the session ("EXPRES" or "expres").
     dataset::Dataset *DataSet = nullptr;
     dataset::LocalTable *OxCol = nullptr;
+    // The column registry of the query the columns belong to (none: not registered).
+    TRegistroPropColuna *Registro = nullptr;
     QString PrefixoExpressao = QStringLiteral("EXPRES");
 
     const std::vector<TItem> &Itens() const { return m_itens; }

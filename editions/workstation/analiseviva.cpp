@@ -3,6 +3,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
@@ -52,7 +53,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     QList<TColunaVirtualAnalise> lista;
     QStringList escritas;
     TFieldVirtual r;
@@ -64,9 +65,10 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
         v.Expressao = ExpressaoVirtualParaGravar(r.Expressao, campos, escritas);
         v.Alinhamento = letraAlinhamento(r.Alinhamento);
         v.Decimal = QString::number(r.Decimais);
-        const TPropriedadesColuna *p = puPropConsulta.Find(r.Nome);
+        const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+        const TPropriedadesColuna *p = colunas.Find(r.Nome);
         if (!p)
-            p = ObtemPropColuna(r.Nome);
+            p = ObtemPropColuna(colunas, r.Nome);
         if (p) {
             if (!p->PP_ALINHA.isEmpty())
                 v.Alinhamento = p->PP_ALINHA;
@@ -132,7 +134,7 @@ void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina 
             p->SelecionaVisao(layout.Nome);
         ombrix::cube::TCamposCubo campos;
         campos.Visoes.resize(1);
-        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, puPropriedadesConsulta.MEMBROSSELECIONADOS);
+        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, Form.Resultado().Propriedades.Consulta.MEMBROSSELECIONADOS);
         p->ObtemSumariosVisiveis(layout.SumariosVisiveis, layout.Formulas);
         layout.Larguras = p->ObtemLargurasColunas();
         layout.ColunasAbertas = p->ObtemColunasAbertas();
@@ -239,11 +241,12 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     TColunasVirtuais &cv = ColunasVirtuais();
     cv.LimpeColunasVirtuais();
     cv.OxCol = Form.TabelasCache().tb_TodosCampos;
+    cv.Registro = &Form.Resultado().Propriedades.Colunas;
     cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
             GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao"));

@@ -82,6 +82,7 @@ private:
         TfrmLogoAppForm *main = &m_main;
         b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = m_pagina.Dados();
+        b.Colunas = &m_pagina.Propriedades().Colunas;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
         if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
@@ -106,6 +107,7 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
             return;
         TColunasVirtuais &cv = ColunasVirtuais();
         cv.OxCol = main->TabelasCache().tb_TodosCampos;
+        cv.Registro = &g->Propriedades().Colunas;
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());

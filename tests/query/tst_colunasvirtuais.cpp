@@ -8,6 +8,12 @@
 
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using namespace ombrix::query;
 using namespace ombrix::dataset;
 
@@ -57,7 +63,7 @@ private slots:
     void init()
     {
         ColunasVirtuais().LimpeColunasVirtuais();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 
     void tipoDoCampo_data()
@@ -199,6 +205,7 @@ private slots:
         Dataset ds;
         monteResultado(ds);
         TColunasVirtuais &cv = ColunasVirtuais();
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Errada");
@@ -214,16 +221,16 @@ private slots:
         QVERIFY(!b->Erro());
         QCOMPARE(b->GetTipo(), QStringLiteral("F"));
         QCOMPARE(b->GetMascara(), MontaMascaraNumericaPadrao());
-        const TPropriedadesColuna *p = puPropConsulta.Find(QStringLiteral("EXPRES6"));
+        const TPropriedadesColuna *p = registroColunas.Find(QStringLiteral("EXPRES6"));
         QVERIFY(p);
         QCOMPARE(p->PP_NOMUSU, QStringLiteral("Valor x 2"));
         QCOMPARE(p->EXPRES, QStringLiteral(" COLUNA1  * 2"));
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES5")));
+        QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES5")));
 
         cv.ExcluaColuna(1);
         QCOMPARE(cv.Quantidade(), 1);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES6")), -1);
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES6")));
+        QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES6")));
     }
 
     void valoresSimplesIdaEVolta()
@@ -233,6 +240,7 @@ private slots:
             Dataset ds;
             monteResultado(ds);
             TColunasVirtuais cv;
+            cv.Registro = &registroColunas;
             cv.SetValores(&ds);
             TFieldVirtual r;
             r.Descricao = QStringLiteral("Valor x 2");
@@ -274,6 +282,7 @@ private slots:
         monteResultado(ds);
         ds.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Integer));
         TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         TExpressionField *a = cv.AddExpressao(comoArquivo(salvo1));
         TExpressionField *b = cv.AddExpressao(comoArquivo(salvo2));
@@ -290,6 +299,7 @@ private slots:
         Dataset ds;
         monteResultado(ds);
         TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         for (int i = 1; i <= 12; ++i) {
             TFieldVirtual r;
@@ -337,3 +347,4 @@ private:
 
 QTEST_GUILESS_MAIN(TestColunasVirtuais)
 #include "tst_colunasvirtuais.moc"
+

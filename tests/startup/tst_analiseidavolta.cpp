@@ -376,7 +376,7 @@ private slots:
         resposta.messageAnswers.clear();
         const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
-        const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *p = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
         QVERIFY(p);
         const int campo = linhas.fieldIndex(p->FIELDNAME);
         QVERIFY(campo >= 0);
