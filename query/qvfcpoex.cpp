@@ -241,7 +241,7 @@ void TfrmCamposExpr::bt_OkClick()
     Alteracoes().Resultado = true;
     defina(1);
     if (m_colunas.DataSet)
-        RecarregueNomesCampos(*m_colunas.DataSet);
+        RecarregueNomesCampos(*m_colunas.DataSet, m_colunas.Nomes);
     MarcaFormatoAlterado(true);
     if (AposAlterar)
         AposAlterar();
@@ -261,7 +261,7 @@ void TfrmCamposExpr::bt_ExcluirClick()
         lt_ExpressaoClick();
         Alteracoes().Resultado = true;
         if (m_colunas.DataSet)
-            RecarregueNomesCampos(*m_colunas.DataSet);
+            RecarregueNomesCampos(*m_colunas.DataSet, m_colunas.Nomes);
         if (AposAlterar)
             AposAlterar();
     }

@@ -40,12 +40,6 @@ QString ValideColunaVirtual(const QString &Expressao, const QString &Descricao, 
     return {};
 }
 
-TColunasVirtuais &ColunasVirtuais()
-{
-    static TColunasVirtuais colunas;
-    return colunas;
-}
-
 TColunasVirtuais::TColunasVirtuais() = default;
 
 TColunasVirtuais::~TColunasVirtuais()
@@ -71,7 +65,7 @@ void TColunasVirtuais::SetValores(Dataset *Dados)
         LimpeColunasVirtuais();
     DataSet = Dados;
     if (Dados)
-        RecarregueNomesCampos(*Dados);
+        RecarregueNomesCampos(*Dados, Nomes);
     GravaLog(QStringLiteral("SetValores - Se houver mudança de nome (display) das colunas, atualiza-las"));
     for (TItem &i : m_itens) {
         i.Campo->TraduzaParaDisplay();
@@ -165,6 +159,7 @@ void TColunasVirtuais::aplicaMascara(TExpressionField &E) const
 TExpressionField *TColunasVirtuais::CrieColunaVirtual(const TFieldVirtual &R)
 {
     auto e = std::make_unique<TExpressionField>(DataSet);
+    e->Nomes = &Nomes;
     e->FieldName = ProximoNome();
     e->DisplayLabel = R.Descricao;
     e->Decimais = R.Decimais;

@@ -397,9 +397,9 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
 {
+    // What the analysis left in the state the screens share (its rules and virtual columns
+    // go with it).
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
-    // What the analysis left in the state the screens share (its rules go with it).
-    ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
     ReinicieEstadoVivo(Form);
     ConfiguracaoGraficoCubo().Padrao();
     Form.Assistente.WIZARD.clear();
@@ -460,7 +460,8 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
                 p->PP_INDCOL = i;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
-    op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
+    const ombrix::query::TColunasVirtuais *virtuais = &AnaliseDoForm(Form).ColunasVirtuais;
+    op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
     // Oracle with break levels: the percent columns sit after their base columns.
     const auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
     op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
@@ -477,7 +478,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
         g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
-        AtualizeColunasVirtuais();
+        AtualizeColunasVirtuais(Form);
         g->RedesenheGrid();
         // A column saved with a result filter: the filter is applied to the new result.
         if (op.FiltroDinamico)

@@ -46,7 +46,7 @@ const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, 
 void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
     TResultadoGrid *g = grade(Form);
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     if (!g || !g->Dados())
         return;
     if (!AnaliseDoForm(Form).VirtuaisAplicadas && cv.DataSet != g->Dados()) {
@@ -177,7 +177,7 @@ void aplicaCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 // take the names of the columns of this result.
 void traduzaCuboSalvo(TfrmLogoAppForm &Form)
 {
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     TPreparaCubo &salvo = CuboSalvo(Form);
     auto traduza = [&cv](QStringList &l) {
         for (QString &s : l)
@@ -238,7 +238,7 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     TResultadoGrid *g = grade(Form);
     if (!g || !g->Dados())
         return;
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     cv.LimpeColunasVirtuais();
     cv.OxCol = Form.TabelasCache().tb_TodosCampos;
     cv.Registro = &Form.Resultado().Propriedades.Colunas;
@@ -264,9 +264,9 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }
 
-void AtualizeColunasVirtuais()
+void AtualizeColunasVirtuais(TfrmLogoAppForm &Form)
 {
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     for (int i = 0; i < cv.Quantidade(); ++i)
         cv.Coluna(i)->Atualize();
 }

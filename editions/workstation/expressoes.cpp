@@ -1,4 +1,5 @@
 #include "editions/workstation/expressoes.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -105,7 +106,7 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
     QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main] {
         if (!g->Dados())
             return;
-        TColunasVirtuais &cv = ColunasVirtuais();
+        TColunasVirtuais &cv = AnaliseDoForm(*main).ColunasVirtuais;
         cv.OxCol = main->TabelasCache().tb_TodosCampos;
         cv.Registro = &g->Propriedades().Colunas;
         cv.PrefixoExpressao = g->Prefixos().Expressao;

@@ -62,7 +62,6 @@ class TestColunasVirtuais : public QObject
 private slots:
     void init()
     {
-        ColunasVirtuais().LimpeColunasVirtuais();
         registroColunas.Clear();
     }
 
@@ -186,15 +185,17 @@ private slots:
     {
         Dataset ds;
         monteResultado(ds);
-        RecarregueNomesCampos(ds);
+        TNomesCampos nomes;
+        RecarregueNomesCampos(ds, nomes);
         TExpressionField e(&ds);
+        e.Nomes = &nomes;
         e.FieldName = QStringLiteral("EXPRES5");
         e.SetExpressaoDisplay(QStringLiteral("\"Valor Total\" * 2"));
         QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
         QCOMPARE(valores(ds, QStringLiteral("EXPRES5")).first(), QVariant(21.0));
         // A caption renamed: the display form follows, the internal form stays.
         ds.field(1).displayLabel = QStringLiteral("Bruto");
-        RecarregueNomesCampos(ds);
+        RecarregueNomesCampos(ds, nomes);
         e.TraduzaParaDisplay();
         QCOMPARE(e.ExpressaoDisplay(), QStringLiteral("\"Bruto\" * 2"));
         QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
@@ -204,7 +205,7 @@ private slots:
     {
         Dataset ds;
         monteResultado(ds);
-        TColunasVirtuais &cv = ColunasVirtuais();
+        TColunasVirtuais cv;
         cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         TFieldVirtual r;

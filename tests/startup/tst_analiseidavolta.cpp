@@ -504,7 +504,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 1);
+        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 1);
         QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(AnaliseDoForm(form).Documento.has_value());
 
@@ -540,7 +540,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(AnaliseDoForm(form).Regras.Count(), 0);
-        QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 0);
+        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 0);
         QVERIFY(CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(!AnaliseDoForm(form).Documento.has_value());
         QVERIFY(AnaliseDoForm(form).Caminho.isEmpty());
