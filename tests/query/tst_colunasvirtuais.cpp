@@ -234,6 +234,43 @@ private slots:
         QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES6")));
     }
 
+    // Two queries' virtual columns side by side (the open analysis and a headless run): each
+    // set names fields by its own result's captions and registers into its own registry.
+    void duasConsultasSeparadas()
+    {
+        Dataset a, b;
+        monteResultado(a);
+        monteResultado(b);
+        b.field(1).displayLabel = QStringLiteral("Bruto");
+        TRegistroPropColuna registroA, registroB;
+        TColunasVirtuais cvA, cvB;
+        cvA.Registro = &registroA;
+        cvB.Registro = &registroB;
+        TFieldVirtual r;
+        r.Estado = 3;
+        cvA.SetValores(&a);
+        r.Descricao = QStringLiteral("Dobro");
+        r.Expressao = QStringLiteral("\"Valor Total\" * 2");
+        TExpressionField *x = cvA.CrieColunaVirtual(r);
+        cvB.SetValores(&b);
+        r.Descricao = QStringLiteral("Triplo");
+        r.Expressao = QStringLiteral("\"Bruto\" * 3");
+        TExpressionField *y = cvB.CrieColunaVirtual(r);
+        QVERIFY(!x->Erro() && !y->Erro());
+        x->TraduzaParaDisplay();
+        QCOMPARE(x->ExpressaoDisplay(), QStringLiteral("\"Valor Total\" * 2"));
+        QCOMPARE(y->ExpressaoInterna(), QStringLiteral(" COLUNA1  * 3"));
+        QCOMPARE(valores(a, QStringLiteral("EXPRES5")).first(), QVariant(21.0));
+        QCOMPARE(valores(b, QStringLiteral("EXPRES5")).first(), QVariant(31.5));
+        QCOMPARE(registroA.Count(), 1);
+        QCOMPARE(registroB.Count(), 1);
+        QCOMPARE(registroA.Find(QStringLiteral("EXPRES5"))->PP_NOMUSU, QStringLiteral("Dobro"));
+        QCOMPARE(registroB.Find(QStringLiteral("EXPRES5"))->PP_NOMUSU, QStringLiteral("Triplo"));
+        cvA.ExcluaColuna(0);
+        QVERIFY(!registroA.Find(QStringLiteral("EXPRES5")));
+        QVERIFY(registroB.Find(QStringLiteral("EXPRES5")));
+    }
+
     void valoresSimplesIdaEVolta()
     {
         TFieldVirtual salvo1, salvo2;
