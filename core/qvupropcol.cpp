@@ -4,8 +4,6 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 
-TRegistroPropColuna puPropConsulta;
-TPropriedadesConsulta puPropriedadesConsulta;
 
 namespace {
 int comparaChave(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive); }
@@ -138,18 +136,18 @@ void TRegistroPropColuna::Clear()
 
 // ---- lookups
 
-TPropriedadesColuna *ObtemPropColuna(const QString &Nome)
+TPropriedadesColuna *ObtemPropColuna(const TRegistroPropColuna &Registro, const QString &Nome)
 {
-    if (TPropriedadesColuna *p = puPropConsulta.Find(Nome))
+    if (TPropriedadesColuna *p = Registro.Find(Nome))
         return p;
     const int pos = Nome.indexOf(QLatin1String("PROPOR"), 0, Qt::CaseInsensitive);
     if (pos >= 0) {
         QString base = Nome;
         base.replace(pos, 6, QStringLiteral("COLUNA"));
-        if (TPropriedadesColuna *p = puPropConsulta.Find(base))
+        if (TPropriedadesColuna *p = Registro.Find(base))
             return p;
     }
-    for (const auto &e : puPropConsulta) {
+    for (const auto &e : Registro) {
         if (e.Objeto->CODTAB + QLatin1Char('.') + e.Objeto->NOMCPO == Nome)
             return e.Objeto.get();
     }
@@ -166,19 +164,19 @@ QString faltou(const QString &nome, const char *rotina)
 }
 } // namespace
 
-QString ObtemMASCARA_PropColuna(const QString &Nome)
+QString ObtemMASCARA_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome)
 {
-    const TPropriedadesColuna *p = ObtemPropColuna(Nome);
+    const TPropriedadesColuna *p = ObtemPropColuna(Registro, Nome);
     return p ? p->MASCARA : faltou(Nome, "ObtemMASCARA_PropColuna");
 }
 
-QString ObtemFieldName_PropColuna(const QString &Nome)
+QString ObtemFieldName_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome)
 {
-    const TPropriedadesColuna *p = ObtemPropColuna(Nome);
+    const TPropriedadesColuna *p = ObtemPropColuna(Registro, Nome);
     return p ? p->FIELDNAME : faltou(Nome, "ObtemFieldName_PropColuna");
 }
 
-QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &Nome)
+QString ObtemNOMCPO_PropColuna(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos, const QString &Nome)
 {
     QString nome = Nome;
     QString sufixo;
@@ -191,7 +189,7 @@ QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &N
             ++fim;
         nome = Prefixos.Coluna + Nome.mid(7, fim - 7);
     }
-    const TPropriedadesColuna *p = ObtemPropColuna(nome);
+    const TPropriedadesColuna *p = ObtemPropColuna(Registro, nome);
     if (!p)
         return faltou(nome + sufixo, "ObtemNOMCPO_PropColuna");
     if (ComparaInicio(p->FIELDNAME, Prefixos.Expressao, 6) && !Prefixos.Expressao.isEmpty())
@@ -199,21 +197,21 @@ QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &N
     return p->CODTAB + QLatin1Char('.') + p->NOMCPO + sufixo;
 }
 
-QString ObtemEXPRES_PropColuna(const QString &Nome)
+QString ObtemEXPRES_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome)
 {
-    const TPropriedadesColuna *p = ObtemPropColuna(Nome);
+    const TPropriedadesColuna *p = ObtemPropColuna(Registro, Nome);
     return p ? p->CODTAB + QLatin1Char('.') + p->EXPRES : faltou(Nome, "ObtemEXPRES_PropColuna");
 }
 
-QString ObtemNOMUSU_PropColuna(const QString &Nome)
+QString ObtemNOMUSU_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome)
 {
-    const TPropriedadesColuna *p = ObtemPropColuna(Nome);
+    const TPropriedadesColuna *p = ObtemPropColuna(Registro, Nome);
     return p ? p->GetNOMUSU() : faltou(Nome, "ObtemNOMUSU_PropColuna");
 }
 
-bool IsTotalizavel(const QString &Nome, QString *Mascara)
+bool IsTotalizavel(const TRegistroPropColuna &Registro, const QString &Nome, QString *Mascara)
 {
-    const TPropriedadesColuna *p = puPropConsulta.Find(Nome);
+    const TPropriedadesColuna *p = Registro.Find(Nome);
     if (!p) {
         GravaLog(QStringLiteral("Funcao IsTotalizavel. Coluna ") + Nome + QStringLiteral(" nao encontrada."));
         return false;
@@ -223,23 +221,23 @@ bool IsTotalizavel(const QString &Nome, QString *Mascara)
     return p->PP_TOTAL == QLatin1String("S");
 }
 
-int ContaColunasSomaveis()
+int ContaColunasSomaveis(const TRegistroPropColuna &Registro)
 {
     int n = 0;
-    for (const auto &e : puPropConsulta) {
-        if (e.Objeto->PP_VISIVEL != QLatin1String("N") && IsTotalizavel(e.Chave))
+    for (const auto &e : Registro) {
+        if (e.Objeto->PP_VISIVEL != QLatin1String("N") && IsTotalizavel(Registro, e.Chave))
             ++n;
     }
     return n;
 }
 
-int ContaColunasNaoSomaveis(const TPrefixosColuna &Prefixos)
+int ContaColunasNaoSomaveis(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos)
 {
     int n = 0;
-    for (const auto &e : puPropConsulta) {
+    for (const auto &e : Registro) {
         const bool prefixo = (!Prefixos.Coluna.isEmpty() && ComparaInicio(e.Chave, Prefixos.Coluna, 6))
                              || (!Prefixos.Expressao.isEmpty() && ComparaInicio(e.Chave, Prefixos.Expressao, 6));
-        if (prefixo && e.Objeto->PP_VISIVEL != QLatin1String("N") && !IsTotalizavel(e.Chave))
+        if (prefixo && e.Objeto->PP_VISIVEL != QLatin1String("N") && !IsTotalizavel(Registro, e.Chave))
             ++n;
     }
     return n;

@@ -1,6 +1,7 @@
 #pragma once
-// The display properties of the result columns of the open query, in one registry,
-// puPropConsulta, keyed by result field name (COLUNA3, EXPRES1, PROPOR2, COLUNAPER4);
+// The display properties of the result columns of a query, in one registry keyed by result
+// field name (COLUNA3, EXPRES1, PROPOR2, COLUNAPER4), held with the query's display
+// settings by whoever runs the query (TPropriedadesResultado);
 // the saved properties of a percent column; and the cube's field lists per saved view.
 #include "core/qvufnger_dialeto.h"
 
@@ -129,9 +130,6 @@ private:
     std::vector<std::unique_ptr<TPropriedadesColuna>> m_recusados;
 };
 
-// The column registry of the open query.
-extern TRegistroPropColuna puPropConsulta;
-
 // The display settings of the open query (element PROPCONSULTA of a saved format).
 struct TPropriedadesConsulta {
     QString TITULO;                   // shown above the grid
@@ -144,27 +142,33 @@ struct TPropriedadesConsulta {
     bool operator==(const TPropriedadesConsulta &) const = default;
 };
 
-extern TPropriedadesConsulta puPropriedadesConsulta;
+// What a query's result is shown with: its column registry and its display settings. The
+// open analysis keeps one with its result (TResultadoAnalise); a headless run and the
+// command-line query hold their own.
+struct TPropriedadesResultado {
+    TRegistroPropColuna Colunas;
+    TPropriedadesConsulta Consulta;
+};
 
-// Lookups; a miss is logged (ordinary line) and gives nullptr or an empty text.
+// Lookups in a registry; a miss is logged (ordinary line) and gives nullptr or an empty text.
 // ObtemPropColuna: the key; then the name with its first "PROPOR" (any case) turned into
 // "COLUNA"; then the first entry, in key order, whose CODTAB + "." + NOMCPO is the name.
-TPropriedadesColuna *ObtemPropColuna(const QString &Nome);
-QString ObtemMASCARA_PropColuna(const QString &Nome);
-QString ObtemFieldName_PropColuna(const QString &Nome);
+TPropriedadesColuna *ObtemPropColuna(const TRegistroPropColuna &Registro, const QString &Nome);
+QString ObtemMASCARA_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome);
+QString ObtemFieldName_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome);
 // CODTAB + "." + NOMCPO (the FIELDNAME itself for an expression column). A date-part name
 // such as DIA_COL12 is looked up as the column prefix + 12 and gets the suffix "(DIA)".
-QString ObtemNOMCPO_PropColuna(const TPrefixosColuna &Prefixos, const QString &Nome);
-QString ObtemEXPRES_PropColuna(const QString &Nome);
-QString ObtemNOMUSU_PropColuna(const QString &Nome);
+QString ObtemNOMCPO_PropColuna(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos, const QString &Nome);
+QString ObtemEXPRES_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome);
+QString ObtemNOMUSU_PropColuna(const TRegistroPropColuna &Registro, const QString &Nome);
 // PP_TOTAL is "S"; also gives MASCARA. Looks the name up as a key only; on a miss the
 // mask is left as it was.
-bool IsTotalizavel(const QString &Nome, QString *Mascara = nullptr);
+bool IsTotalizavel(const TRegistroPropColuna &Registro, const QString &Nome, QString *Mascara = nullptr);
 
 // Entries shown and totalled; entries of the column or expression prefix shown and not
 // totalled.
-int ContaColunasSomaveis();
-int ContaColunasNaoSomaveis(const TPrefixosColuna &Prefixos);
+int ContaColunasSomaveis(const TRegistroPropColuna &Registro);
+int ContaColunasNaoSomaveis(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos);
 
 // The cube layout of the open analysis, per saved view. The nine per-view lists always
 // have the same length: change it through CrieListasVisao and DescarteListasVisao.

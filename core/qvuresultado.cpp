@@ -53,7 +53,7 @@ void TResultadoAnalise::qr_SQLGridAfterOpen(Dataset &DataSet)
         const Field &f = DataSet.field(i);
         bool memo = f.kind == FieldKind::Memo;
         if (!memo) {
-            if (TPropriedadesColuna *p = ObtemPropColuna(f.name))
+            if (TPropriedadesColuna *p = ObtemPropColuna(Propriedades.Colunas, f.name))
                 memo = p->TIPCPO == QLatin1String("M") || p->TIPCPO == QLatin1String("4");
         }
         if (!memo)

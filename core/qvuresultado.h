@@ -11,6 +11,7 @@
 #include "platform/dataset/datasetmodel.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvuprefixos.h"
+#include "core/qvupropcol.h"
 
 #include <QList>
 #include <QObject>
@@ -41,6 +42,10 @@ public:
     TQueryServidor *qr_SqlEXP;  // the final statement
     ombrix::dataset::Dataset *qr_SQLGrid;
     ombrix::dataset::DatasetModel *ds_SQLGrid;
+
+    // The display properties of the result's columns and the query's display settings:
+    // what the grid, the report, the cube and the exports show the result with.
+    TPropriedadesResultado Propriedades;
 
     QList<TColunaMemo> ColunasMemo;  // memo columns of the open result
     QStringList EditoresCelula;      // cell editors of the result set

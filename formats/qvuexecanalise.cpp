@@ -66,36 +66,6 @@ namespace {
 
 void log(const QString &Passo) { GravaLog(QStringLiteral("ExecuteAnalise - ") + Passo); }
 
-// The column registry and the query's display settings of the process, put aside for the
-// run and given back when it ends; the run's own are taken out before.
-class TEstadoGuardado
-{
-public:
-    TEstadoGuardado() : m_registro(std::move(puPropConsulta)), m_consulta(puPropriedadesConsulta)
-    {
-        puPropConsulta = TRegistroPropColuna();
-        puPropriedadesConsulta = TPropriedadesConsulta();
-    }
-    ~TEstadoGuardado()
-    {
-        puPropConsulta = std::move(m_registro);
-        puPropriedadesConsulta = m_consulta;
-    }
-    TEstadoGuardado(const TEstadoGuardado &) = delete;
-    TEstadoGuardado &operator=(const TEstadoGuardado &) = delete;
-
-    std::shared_ptr<TRegistroPropColuna> RegistroDaExecucao()
-    {
-        auto r = std::make_shared<TRegistroPropColuna>(std::move(puPropConsulta));
-        puPropConsulta = TRegistroPropColuna();
-        return r;
-    }
-
-private:
-    TRegistroPropColuna m_registro;
-    TPropriedadesConsulta m_consulta;
-};
-
 QString chave(const QString &CodTab, const QString &NomCpo)
 {
     return (CodTab.trimmed() + QLatin1Char('.') + NomCpo.trimmed()).toUpper();
@@ -221,7 +191,8 @@ ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &v, c
     return r;
 }
 
-QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &pre, const Dataset &Ds)
+QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Registro, const TPrefixosColuna &pre,
+                                                const Dataset &Ds)
 {
     QList<TCampoExpressao> r;
     for (int i = 0; i < Ds.fieldCount(); ++i) {
@@ -230,7 +201,7 @@ QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &pre, cons
             r << TCampoExpressao{campo, campo, {}};
         } else if (comeca(campo, pre.Coluna)) {
             const QString prop = pre.Proporcao + campo.mid(pre.Coluna.size());
-            r << TCampoExpressao{campo, ObtemNOMCPO_PropColuna(pre, campo), Ds.fieldIndex(prop) >= 0 ? prop : QString()};
+            r << TCampoExpressao{campo, ObtemNOMCPO_PropColuna(Registro, pre, campo), Ds.fieldIndex(prop) >= 0 ? prop : QString()};
         }
     }
     return r;
@@ -240,17 +211,18 @@ namespace {
 
 // The saved virtual columns on the rows.
 std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, const TContextoSessao &Ctx,
-                                                  Dataset &Dados, LocalTable *OxCol)
+                                                  Dataset &Dados, LocalTable *OxCol, TRegistroPropColuna &Registro)
 {
     const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
     if (!t || t->Virtuais.isEmpty())
         return nullptr;
     auto cv = std::make_shared<TColunasVirtuais>();
     cv->OxCol = OxCol;
+    cv->Registro = &Registro;
     cv->PrefixoExpressao = Ctx.Prefixos.Expressao;
     cv->ExcluaLinhasVirtuais();
     cv->SetValores(&Dados);
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Ctx.Prefixos, Dados);
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Registro, Ctx.Prefixos, Dados);
     for (const TColunaVirtualAnalise &v : t->Virtuais) {
         const ombrix::query::TExpressionField *e = cv->AddExpressao(CampoVirtualSalvo(v, campos));
         if (e && e->Erro())
@@ -287,11 +259,11 @@ private:
     std::function<void(TFonteConsulta &)> m_lista, m_campos, m_filtros;
 };
 
-// Builds the query of the document and runs it; the registry is the process's until the
-// guard takes it.
-void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAnaliseExecutada &r,
-             TEstadoGuardado &Guarda)
+// Builds the query of the document and runs it, into a column registry of its own that
+// the result takes once the run succeeds.
+void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAnaliseExecutada &r)
 {
+    auto registro = std::make_shared<TRegistroPropColuna>();
     static const TContextoSessao semSessao;
     const TContextoSessao &ctx = E.Contexto ? *E.Contexto : semSessao;
     if (!E.Dicionario)
@@ -380,7 +352,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     r.Consulta = MontaConsultaFinal(a, ordem, ctx, abc);
     if (!r.Consulta)
         return; // a question answered no
-    AplicaConsultaMontada(*r.Consulta, a, ordem);
+    AplicaConsultaMontada(*r.Consulta, a, ordem, *registro);
     TConsultaMontada &montada = *r.Consulta;
     r.Montada = true;
     r.SqlLiteral = montada.Sql.Literal(ctx);
@@ -423,7 +395,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     }
     r.Selecionados = res.Selecionados;
     if (abc) {
-        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC()),
+        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC(*registro)),
                                                        r.ArquivosTemporarios);
         if (!classes.Erro.isEmpty())
             throw Erro(classes.Erro);
@@ -433,20 +405,20 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
 
     // What the saved analysis says of the result.
     if (E.ColunasVirtuais)
-        r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos);
+        r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
     if (r.Virtuais) {
         TColunasVirtuais *cv = r.Virtuais.get();
         op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
     }
-    AplicaPropriedadesAnalise(Doc, puPropConsulta, op);
+    AplicaPropriedadesAnalise(Doc, *registro, op);
     r.FiltroDinamico = op.FiltroDinamico;
-    r.Regras = RegrasAplicaveis(Doc, puPropConsulta, op.log);
+    r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
 
     // The dressing of the rows, as the grid dresses them.
     TEntradaPlano plano;
-    plano.Registro = &puPropConsulta;
+    plano.Registro = registro.get();
     plano.Prefixos = prefixos;
     plano.GroupBy = montada.cGroupBy;
     plano.Consulta = r.PropriedadesConsulta;
@@ -455,10 +427,10 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     plano.BuscaLinha = BuscaLinhaDaTabela(todos);
     r.Plano = CalculePlanoColunas(*dados, plano);
     AplicaPlanoColunas(*dados, r.Plano);
-    OrdeneDados(*dados, puPropConsulta);
-    r.Totais = CalculeTotais(*dados, prefixos, false);
+    OrdeneDados(*dados, *registro);
+    r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
     QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
+    for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     const auto linhasOrdem = ordem.LinhasOrdem();
@@ -469,9 +441,12 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     r.Colunas = std::make_shared<Dataset>();
     r.Colunas->copyFrom(todos);
     r.Dados = dados;
-    r.Propriedades = Guarda.RegistroDaExecucao();
-    if (r.Virtuais && colunas)
-        r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
+    r.Propriedades = registro;
+    if (r.Virtuais) {
+        r.Virtuais->Registro = nullptr; // the registry goes with the result
+        if (colunas)
+            r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
+    }
     r.Ok = true;
     log(QStringLiteral("Fim"));
 }
@@ -481,9 +456,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)
 {
     TAnaliseExecutada r;
-    TEstadoGuardado guarda;
     try {
-        execute(Doc, Entrada, r, guarda);
+        execute(Doc, Entrada, r);
     } catch (const Erro &e) {
         r.Ok = false;
         r.Erro = e.mensagem();

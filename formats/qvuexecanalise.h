@@ -128,8 +128,10 @@ struct TAnaliseExecutada {
 // run with its message in Erro.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
-// The result's columns and virtual columns as expressions name them.
-QList<TCampoExpressao> CamposExpressaoResultado(const TPrefixosColuna &Prefixos, const ombrix::dataset::Dataset &Dados);
+// The result's columns and virtual columns as expressions name them (the columns by their
+// qualified names in the query's registry).
+QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos,
+                                                const ombrix::dataset::Dataset &Dados);
 
 // A saved virtual column as the column editor adds it, its expression naming the result's
 // columns (Campos).

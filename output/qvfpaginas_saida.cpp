@@ -10,6 +10,7 @@
 #include "core/qvufnger_alteracoes.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "core/qvuresultado.h"
 #include "output/qvfgrid.h"
 
 #include <QAction>
@@ -44,11 +45,11 @@ QColor corDe(qint32 Cor)
     return QColor(Cor & 0xff, (Cor >> 8) & 0xff, (Cor >> 16) & 0xff);
 }
 
-TPropriedadesColuna *entradaDe(const QString &Campo)
+TPropriedadesColuna *entradaDe(const TRegistroPropColuna &Registro, const QString &Campo)
 {
-    if (TPropriedadesColuna *p = puPropConsulta.Find(Campo))
+    if (TPropriedadesColuna *p = Registro.Find(Campo))
         return p;
-    return puPropConsulta.Find(TrocaPrefixo(Campo, QStringLiteral("PROPOR"), QStringLiteral("COLUNA")));
+    return Registro.Find(TrocaPrefixo(Campo, QStringLiteral("PROPOR"), QStringLiteral("COLUNA")));
 }
 
 QToolButton *botao(QWidget *Dono, const char *Nome, const QString &Dica, const QString &Texto, bool Marcavel)
@@ -85,7 +86,8 @@ TPaginaGrid::TPaginaGrid(TResultadoAnalise *Resultado, const TTabelasCache *Tabe
     }
 }
 
-TPaginaGrid::TPaginaGrid(Dataset *Dados) : TPaginaWidget(TIdPagina::pgGrid), m_dados(Dados)
+TPaginaGrid::TPaginaGrid(Dataset *Dados, TPropriedadesResultado *Propriedades)
+    : TPaginaWidget(TIdPagina::pgGrid), m_dados(Dados), m_propriedadesDadas(Propriedades)
 {
     monte();
 }
@@ -182,7 +184,7 @@ void TPaginaGrid::monte()
         if (!m_modelo)
             return {};
         const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
-        const TPropriedadesColuna *p = entradaDe(nome);
+        const TPropriedadesColuna *p = entradaDe(Propriedades().Colunas, nome);
         const int imagem = p ? ImagemTituloOrdem(p->PP_ORDERBY) : -1;
         const QList<QIcon> &imagens = TfrmImage::Instancia().il_TituloGrid;
         return imagem >= 0 && imagem < imagens.size() ? imagens[imagem] : QIcon();
@@ -191,7 +193,7 @@ void TPaginaGrid::monte()
         if (!m_modelo)
             return false;
         const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
-        const TPropriedadesColuna *p = puPropConsulta.Find(nome);
+        const TPropriedadesColuna *p = Propriedades().Colunas.Find(nome);
         if (!p || !p->TemPropriedades())
             return false;
         fonte.setItalic(p->PP_ITALICO == QLatin1String("T"));
@@ -203,7 +205,7 @@ void TPaginaGrid::monte()
         if (!m_modelo)
             return QColor();
         const QString nome = m_modelo->headerData(secao, Qt::Horizontal, DatasetModel::FieldNameRole).toString();
-        const TPropriedadesColuna *p = puPropConsulta.Find(nome);
+        const TPropriedadesColuna *p = Propriedades().Colunas.Find(nome);
         return p && p->TemPropriedades() && !p->PP_CORFONNULL ? corDe(p->PP_CORFON) : QColor();
     };
     connect(Grid, &TGrid::TituloClicado, this, [this](int coluna) { GridTitleButtonClick(coluna); });
@@ -224,6 +226,13 @@ void TPaginaGrid::monte()
     connect(bt_FiltroRegras, &QToolButton::clicked, this, [this] { bt_FiltroRegrasClick(); });
     connect(bt_FiltroConsultaGrid, &QToolButton::clicked, this, [this] { bt_FiltroConsultaGridClick(); });
     connect(bt_AplicarFiltro, &QToolButton::clicked, this, [this] { bt_AplicarFiltroClick(); });
+}
+
+TPropriedadesResultado &TPaginaGrid::Propriedades() const
+{
+    if (m_resultado)
+        return m_resultado->Propriedades;
+    return m_propriedadesDadas ? *m_propriedadesDadas : *m_propriedades;
 }
 
 TPrefixosColuna TPaginaGrid::Prefixos() const
@@ -250,9 +259,9 @@ void TPaginaGrid::LiberaListasBusca()
 
 TfrmPropriedadeConsulta &TPaginaGrid::DialogoPropriedades()
 {
-    if (!m_propriedades)
-        m_propriedades = new TfrmPropriedadeConsulta(this);
-    return *m_propriedades;
+    if (!m_dialogoPropriedades)
+        m_dialogoPropriedades = new TfrmPropriedadeConsulta(this);
+    return *m_dialogoPropriedades;
 }
 
 TBuscaLinhaColuna TPaginaGrid::buscaLinha() const
@@ -281,7 +290,8 @@ void TPaginaGrid::TrataColunas()
     TEntradaPlano e;
     e.Prefixos = Prefixos();
     e.GroupBy = cGroupBy;
-    e.Consulta = puPropriedadesConsulta;
+    e.Registro = &Propriedades().Colunas;
+    e.Consulta = Propriedades().Consulta;
     e.BuscaLinha = buscaLinha();
     m_plano = CalculePlanoColunas(*m_dados, e);
     AplicaPlanoColunas(*m_dados, m_plano);
@@ -300,8 +310,8 @@ void TPaginaGrid::calculeEstilos()
 {
     const TPrefixosColuna px = Prefixos();
     const bool agrupada = cGroupBy > QLatin1String(" ");
-    m_zebrado = puPropriedadesConsulta.ZEBRADO;
-    m_zebra = corDe(puPropriedadesConsulta.CORZEBRADO);
+    m_zebrado = Propriedades().Consulta.ZEBRADO;
+    m_zebra = corDe(Propriedades().Consulta.CORZEBRADO);
     m_estilos.assign(size_t(m_dados->fieldCount()), {});
     for (int i = 0; i < m_dados->fieldCount(); ++i) {
         const QString &nome = m_dados->field(i).name;
@@ -310,7 +320,7 @@ void TPaginaGrid::calculeEstilos()
             e.Botao = true;
             continue;
         }
-        const TPropriedadesColuna *p = puPropConsulta.Find(TrocaPrefixo(nome, px.Proporcao, px.Coluna));
+        const TPropriedadesColuna *p = Propriedades().Colunas.Find(TrocaPrefixo(nome, px.Proporcao, px.Coluna));
         if (!p || !p->TemPropriedades())
             continue;
         e.Propriedades = true;
@@ -372,7 +382,7 @@ void TPaginaGrid::apliqueLargurasGrid()
         int pixels = Grid->PixelsDeCaracteres(largura);
         // A width the user or the analysis gave stays; a default one grows to show the
         // title and the values in full (up to a limit, for long texts).
-        const TPropriedadesColuna *p = puPropConsulta.Find(m_dados->field(f).name);
+        const TPropriedadesColuna *p = Propriedades().Colunas.Find(m_dados->field(f).name);
         if (!p || !p->TemLargura())
             pixels = std::max(pixels, std::min(Grid->LarguraConteudo(c), Grid->PixelsDeCaracteres(60)));
         Grid->setColumnWidth(c, pixels);
@@ -431,7 +441,7 @@ void TPaginaGrid::MostreTotais()
 {
     if (!m_dados || !m_modelo)
         return;
-    const TTotaisGrid t = CalculeTotais(*m_dados, Prefixos(), m_totaisVirtuais);
+    const TTotaisGrid t = CalculeTotais(*m_dados, Propriedades().Colunas, Prefixos(), m_totaisVirtuais);
     QHash<int, QString> textos;
     for (auto it = t.Rodape.cbegin(); it != t.Rodape.cend(); ++it) {
         const int c = m_modelo->columnOfField(m_dados->fieldIndex(it.key()));
@@ -446,7 +456,7 @@ bool TPaginaGrid::CalculeTotaisVirtuais()
     if (!m_dados)
         return false;
     MostreTotais();
-    return CalculeTotais(*m_dados, Prefixos(), false).TotaisVirtuais;
+    return CalculeTotais(*m_dados, Propriedades().Colunas, Prefixos(), false).TotaisVirtuais;
 }
 
 void TPaginaGrid::MnTotaisColVirtualClick(bool Marcado)
@@ -459,7 +469,7 @@ void TPaginaGrid::MnTotaisColVirtualClick(bool Marcado)
 
 void TPaginaGrid::LimpePropriedadesColuna()
 {
-    puPropConsulta.Clear();
+    Propriedades().Colunas.Clear();
     bt_FiltroRegras->setEnabled(false);
 }
 
@@ -476,7 +486,7 @@ void TPaginaGrid::AtualizarPropriedadeConsultaMemoria()
         const Field &f = m_dados->field(i);
         if (!ComecaComPrefixo(f.name, px.Expressao) && !ComecaComPrefixo(f.name, px.Coluna))
             continue;
-        TPropriedadesColuna *p = puPropConsulta.Find(f.name);
+        TPropriedadesColuna *p = Propriedades().Colunas.Find(f.name);
         if (!p)
             continue;
         const int coluna = m_modelo ? m_modelo->columnOfField(i) : -1;
@@ -509,7 +519,7 @@ void TPaginaGrid::OrdeneGrid()
 {
     if (!m_dados)
         return;
-    OrdeneDados(*m_dados, puPropConsulta);
+    OrdeneDados(*m_dados, Propriedades().Colunas);
     Grid->horizontalHeader()->viewport()->update();
     if (Grid->VisaoCongelada())
         Grid->VisaoCongelada()->horizontalHeader()->viewport()->update();
@@ -531,7 +541,7 @@ void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
         return;
     }
     pm_Ordem->clear();
-    for (const TItemMenuOrdem &item : ItensMenuOrdem(puPropConsulta, campo)) {
+    for (const TItemMenuOrdem &item : ItensMenuOrdem(Propriedades().Colunas, campo)) {
         if (item.Texto == QLatin1String("-")) {
             pm_Ordem->addSeparator();
             continue;
@@ -551,12 +561,12 @@ void TPaginaGrid::GridTitleButtonClick(int Coluna, bool Exibe)
 void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
 {
     const QString campo = CampoDoItemMenu(NomeItem);
-    TPropriedadesColuna *p = entradaDe(campo);
+    TPropriedadesColuna *p = entradaDe(Propriedades().Colunas, campo);
     const QString acao = NomeItem.mid(campo.size());
     if (acao == QLatin1String("_LimparOrdGrid")) {
-        LimpeOrdenacao(puPropConsulta);
+        LimpeOrdenacao(Propriedades().Colunas);
     } else if (p && (acao == QLatin1String("_CrescGrid") || acao == QLatin1String("_DescrGrid"))) {
-        if (!IncluaOrdenacao(puPropConsulta, *p, acao == QLatin1String("_CrescGrid") ? QLatin1Char('C') : QLatin1Char('D'))) {
+        if (!IncluaOrdenacao(Propriedades().Colunas, *p, acao == QLatin1String("_CrescGrid") ? QLatin1Char('C') : QLatin1Char('D'))) {
             const QString texto = QStringLiteral("A consulta já está ordenada por nove colunas.");
             TMensageiro *m = m_resultado ? m_resultado->Contexto().Mensagens : nullptr;
             if (m)
@@ -567,7 +577,7 @@ void TPaginaGrid::ExecuteItemOrdem(const QString &NomeItem)
     } else if (p && acao == QLatin1String("_AlternarOrdGrid")) {
         AlterneOrdenacao(*p);
     } else if (p && acao == QLatin1String("_RemoverOrdGrid")) {
-        RemovaOrdenacao(puPropConsulta, *p);
+        RemovaOrdenacao(Propriedades().Colunas, *p);
     }
     OrdeneGrid();
 }

@@ -3,6 +3,7 @@
 // layout, the preview and the report.
 #include "core/qvfpagina.h"
 #include "core/qvufnger_dialeto.h"
+#include "core/qvupropcol.h"
 #include "output/qvfpreview.h"
 #include "output/qvugrid.h"
 #include "platform/dataset/datasetmodel.h"
@@ -77,6 +78,8 @@ public:
     virtual ombrix::dataset::Dataset *Dados() const = 0;
     virtual ombrix::dataset::DatasetModel *Modelo() const = 0;
     virtual TPrefixosColuna Prefixos() const = 0;
+    // What the result is shown with: its column registry and the query's display settings.
+    virtual TPropriedadesResultado &Propriedades() const = 0;
     virtual const TPlanoColunas &PlanoAtual() const = 0;
     virtual bool TotaisColVirtual() const = 0;
     // A new result: the grouping list of its statement (" " when not grouped), its filter
@@ -124,12 +127,16 @@ public:
     // results; its columns' rows are looked up in the column work table of Tabelas. Without
     // a result the page shows nothing.
     explicit TPaginaGrid(TResultadoAnalise *Resultado = nullptr, const TTabelasCache *Tabelas = nullptr);
-    // Over a result of one's own (a model is made for it).
-    explicit TPaginaGrid(ombrix::dataset::Dataset *Dados);
+    // Over a result of one's own (a model is made for it), shown with the properties given
+    // (none: the page's own).
+    explicit TPaginaGrid(ombrix::dataset::Dataset *Dados, TPropriedadesResultado *Propriedades = nullptr);
     ~TPaginaGrid() override;
 
     ombrix::dataset::Dataset *Dados() const override { return m_dados; }
     ombrix::dataset::DatasetModel *Modelo() const override { return m_modelo; }
+    // What the result is shown with (column registry and display settings): the analysis
+    // result's; over a result of its own, those given or the page's own.
+    TPropriedadesResultado &Propriedades() const override;
 
     // ---- inputs -----------------------------------------------------------------------
     // A new result's filter description: kept (shown while no dynamic filter is on), and
@@ -252,7 +259,7 @@ private:
     QString DescricaoFiltrosConsulta;
     std::unique_ptr<TRegrasGrid> m_regras;
     std::unique_ptr<TBuscaFiltroGrid> m_busca;
-    TfrmPropriedadeConsulta *m_propriedades = nullptr;
+    TfrmPropriedadeConsulta *m_dialogoPropriedades = nullptr;
     TAlteracoes *m_alteracoes = nullptr;
     void marcaFormatoAlterado();
 
@@ -278,6 +285,8 @@ private:
     TBuscaLinhaColuna buscaLinha() const;
 
     TResultadoAnalise *m_resultado = nullptr;
+    std::unique_ptr<TPropriedadesResultado> m_propriedades = std::make_unique<TPropriedadesResultado>();
+    TPropriedadesResultado *m_propriedadesDadas = nullptr;
     const TTabelasCache *m_tabelas = nullptr;
     ombrix::dataset::Dataset *m_dados = nullptr;
     ombrix::dataset::DatasetModel *m_modelo = nullptr;

@@ -733,8 +733,8 @@ bool TfrmPropriedadeConsulta::Execute(TListaRegras &Regras, QWidget *bt_FiltroRe
     m_ctx = Contexto;
     m_emEdicao = -1;
 
-    if (m_ctx.OxCol)
-        m_ctrl.PreenchaAtributos(*m_ctx.OxCol);
+    if (m_ctx.OxCol && m_ctx.Colunas)
+        m_ctrl.PreenchaAtributos(*m_ctx.Colunas, *m_ctx.OxCol);
     else
         m_ctrl.Atributos.clear();
     static_cast<ModeloAtributos *>(m_atributos)->recarregue();
@@ -908,7 +908,8 @@ void TfrmPropriedadeConsulta::bt_OkClick()
     m_ctrl.Geral.MOSTRARORIGEM = ck_VerOrigem->isChecked();
     m_ctrl.Geral.MEMBROSSELECIONADOS = ck_MembrosSelecionados->isChecked();
 
-    m_ctrl.GraveAtributos();
+    if (m_ctx.Colunas)
+        m_ctrl.GraveAtributos(*m_ctx.Colunas);
     if (m_lista) {
         m_ctrl.GraveRegras(*m_lista);
         if (m_botao)

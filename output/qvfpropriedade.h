@@ -58,6 +58,7 @@ struct TContextoPropriedades {
     const ombrix::dataset::Dataset *OxCol = nullptr;      // work rows of OX_COL
     const ombrix::dataset::Dataset *Resultado = nullptr;  // the result (qr_SQLGrid)
     TGeralConsulta *Geral = nullptr;                       // the query display settings
+    TRegistroPropColuna *Colunas = nullptr;                // the query's column registry
     // Called on OK (the open format has changed).
     std::function<void()> FormatoAlterado;
 };

@@ -35,11 +35,12 @@ void avisa(TPlanoColunas &Plano, const QString &Texto)
 }
 
 // The work-table key of a result field: (table code, column name).
-std::pair<QString, QString> chaveColuna(const QString &Campo, const TPrefixosColuna &Prefixos)
+std::pair<QString, QString> chaveColuna(const TRegistroPropColuna &Registro, const QString &Campo,
+                                        const TPrefixosColuna &Prefixos)
 {
     if (ComecaComPrefixo(Campo, Prefixos.Expressao))
         return {QString(), Campo};
-    const QString qualificado = ObtemNOMCPO_PropColuna(Prefixos, Campo);
+    const QString qualificado = ObtemNOMCPO_PropColuna(Registro, Prefixos, Campo);
     const qsizetype p = qualificado.indexOf(QLatin1Char('.'));
     if (p < 0)
         return {qualificado, QString()};
@@ -80,13 +81,16 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
         return -1;
     };
 
+    static const TRegistroPropColuna semColunas;
+    const TRegistroPropColuna &registro = Entrada.Registro ? *Entrada.Registro : semColunas;
+
     // Defaults from the work table.
     GravaLog(QStringLiteral("TrataColunas - Largura e alinhamento padrao das colunas"));
     std::vector<std::optional<TLinhaPlano>> linhas(size_t(cols.size()));
     for (int i = 0; i < cols.size(); ++i) {
         if (!Entrada.BuscaLinha)
             break;
-        const auto [codTab, nomCpo] = chaveColuna(cols[i].Campo, px);
+        const auto [codTab, nomCpo] = chaveColuna(registro, cols[i].Campo, px);
         linhas[size_t(i)] = Entrada.BuscaLinha(codTab, nomCpo);
         if (!linhas[size_t(i)])
             continue;
@@ -97,7 +101,6 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
 
     // The registry.
     GravaLog(QStringLiteral("TrataColunas - Carregando propriedades da consulta"));
-    const TRegistroPropColuna &registro = *Entrada.Registro;
     QStringList vagas(std::max(registro.Count(), int(cols.size())));
     for (const auto &e : registro) {
         const TPropriedadesColuna &p = *e.Objeto;
@@ -210,7 +213,8 @@ void AplicaPlanoColunas(Dataset &Dados, const TPlanoColunas &Plano)
     }
 }
 
-TTotaisGrid CalculeTotais(const Dataset &Dados, const TPrefixosColuna &Prefixos, bool SomaVirtuais)
+TTotaisGrid CalculeTotais(const Dataset &Dados, const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos,
+                          bool SomaVirtuais)
 {
     GravaLog(QStringLiteral("MostreTotais - Inicio"));
     TTotaisGrid t;
@@ -221,7 +225,7 @@ TTotaisGrid CalculeTotais(const Dataset &Dados, const TPrefixosColuna &Prefixos,
             continue;
         const QString nome = TrocaPrefixo(f.name, Prefixos.Proporcao, Prefixos.Coluna);
         QString mascara;
-        if (ComecaComPrefixo(nome, Prefixos.Expressao) || !IsTotalizavel(nome, &mascara))
+        if (ComecaComPrefixo(nome, Prefixos.Expressao) || !IsTotalizavel(Registro, nome, &mascara))
             continue;
         const QString agregado = QStringLiteral("Agg_") + nome;
         if (Dados.hasAggregate(agregado)) {
@@ -243,7 +247,7 @@ TTotaisGrid CalculeTotais(const Dataset &Dados, const TPrefixosColuna &Prefixos,
         if (!ComecaComPrefixo(f.name, Prefixos.Expressao))
             continue;
         QString mascara;
-        const bool totaliza = IsTotalizavel(f.name, &mascara);
+        const bool totaliza = IsTotalizavel(Registro, f.name, &mascara);
         if (totaliza) {
             t.TotaisVirtuais = true;
             if (SomaVirtuais)

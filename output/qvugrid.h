@@ -59,7 +59,7 @@ struct TPlanoColunas {
 
 // The inputs of the dressing besides the result itself.
 struct TEntradaPlano {
-    const TRegistroPropColuna *Registro = &puPropConsulta;
+    const TRegistroPropColuna *Registro = nullptr;  // the query's column registry (none: empty)
     TPrefixosColuna Prefixos;
     QString GroupBy = QStringLiteral(" ");  // " ": the query is not grouped
     TPropriedadesConsulta Consulta;
@@ -79,9 +79,10 @@ struct TTotaisGrid {
     bool TotaisVirtuais = false;   // some virtual column is totalized
 };
 // The totals of data columns from the dataset's aggregates "Agg_" + name; virtual columns
-// show "Não Calculado", or with SomaVirtuais their sums over the records of the view.
-TTotaisGrid CalculeTotais(const ombrix::dataset::Dataset &Dados, const TPrefixosColuna &Prefixos,
-                          bool SomaVirtuais);
+// show "Não Calculado", or with SomaVirtuais their sums over the records of the view. The
+// columns totalled are those the registry marks so.
+TTotaisGrid CalculeTotais(const ombrix::dataset::Dataset &Dados, const TRegistroPropColuna &Registro,
+                          const TPrefixosColuna &Prefixos, bool SomaVirtuais);
 
 // ---- sort levels ---------------------------------------------------------------------------
 

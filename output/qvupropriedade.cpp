@@ -57,15 +57,15 @@ bool TControlePropriedades::erro(const QString &Texto)
 
 // ---- filling ---------------------------------------------------------------------------
 
-void TControlePropriedades::PreenchaAtributos(const Dataset &OxCol)
+void TControlePropriedades::PreenchaAtributos(const TRegistroPropColuna &Registro, const Dataset &OxCol)
 {
     Atributos.clear();
     for (int row = 0; row < OxCol.rowCount(); ++row) {
         TLinhaAtributo l;
         l.CODTAB = texto(OxCol, row, "CODTAB");
         l.NOMCPO = texto(OxCol, row, "NOMCPO");
-        const QString nome = ObtemFieldName_PropColuna(l.CODTAB + QLatin1Char('.') + l.NOMCPO);
-        const TPropriedadesColuna *p = nome.isEmpty() ? nullptr : puPropConsulta.Find(nome);
+        const QString nome = ObtemFieldName_PropColuna(Registro, l.CODTAB + QLatin1Char('.') + l.NOMCPO);
+        const TPropriedadesColuna *p = nome.isEmpty() ? nullptr : Registro.Find(nome);
         if (!p || nome.compare(QLatin1String("QV_CONTADOR"), Qt::CaseInsensitive) == 0 || p->FIELDNAME.isEmpty())
             continue;
         l.NOMTAB = texto(OxCol, row, "NOMTAB");
@@ -304,10 +304,10 @@ QString TControlePropriedades::LegendaColuna(const QString &Campo) const
 
 // ---- writing back ---------------------------------------------------------------------------
 
-void TControlePropriedades::GraveAtributos() const
+void TControlePropriedades::GraveAtributos(TRegistroPropColuna &Registro) const
 {
     for (const TLinhaAtributo &l : Atributos) {
-        TPropriedadesColuna *p = puPropConsulta.Find(l.PP_FIELDNAME);
+        TPropriedadesColuna *p = Registro.Find(l.PP_FIELDNAME);
         if (!p)
             continue;
         // The mask is made anew only when the decimals change: an untouched column keeps

@@ -1,7 +1,7 @@
 #pragma once
 // The logic of the query properties dialog: the general display settings, the display
 // properties of the result columns and the colouring rules, copied in from the column
-// registry (puPropConsulta), the rule list and the settings when the dialog opens, edited
+// registry of the query, the rule list and the settings when the dialog opens, edited
 // here, validated, and copied back on OK. Cancel simply drops this object's copies.
 #include "core/qvumensageiro.h"
 #include "core/qvupropcol.h"
@@ -69,9 +69,9 @@ public:
 
     // ---- filling -------------------------------------------------------------------
     // The columns: every work row of OX_COL whose field name (ObtemFieldName_PropColuna of
-    // CODTAB "." NOMCPO) is in puPropConsulta with a FIELDNAME, except the counter column,
+    // CODTAB "." NOMCPO) is in the registry with a FIELDNAME, except the counter column,
     // in PP_INDCOL order. Other rows are not shown (and not written back).
-    void PreenchaAtributos(const ombrix::dataset::Dataset &OxCol);
+    void PreenchaAtributos(const TRegistroPropColuna &Registro, const ombrix::dataset::Dataset &OxCol);
     // The rules, numbered 10, 20, 30...; the column combos from the result's fields whose
     // names begin with "EXPRES" or "COLUNA".
     void PreenchaRegras(const TListaRegras &Lista, const ombrix::dataset::Dataset &Resultado);
@@ -117,7 +117,7 @@ public:
     QString LegendaColuna(const QString &Campo) const;
 
     // ---- writing back (OK) -----------------------------------------------------------
-    void GraveAtributos() const;
+    void GraveAtributos(TRegistroPropColuna &Registro) const;
     void GraveRegras(TListaRegras &Lista) const;
     void GraveGeral(TGeralConsulta &Destino) const { Destino = Geral; }
 

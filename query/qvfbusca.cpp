@@ -457,13 +457,15 @@ bool TfrmBusca::monteFiltroResultado(bool Avisa)
         linhas.append({{l.Campo, l.Calculada, l.Texto}, l.Filtro});
     }
     // Every column's properties lose their filter; the rows chosen set it again.
-    for (const auto &e : puPropConsulta) {
-        e.Objeto->FILTROIDX = 0;
-        e.Objeto->FILTRODE.clear();
-        e.Objeto->FILTROATE.clear();
+    if (Colunas) {
+        for (const auto &e : *Colunas) {
+            e.Objeto->FILTROIDX = 0;
+            e.Objeto->FILTRODE.clear();
+            e.Objeto->FILTROATE.clear();
+        }
     }
     for (const TLinha &l : std::as_const(Linhas))
-        if (TPropriedadesColuna *p = puPropConsulta.Find(l.Campo); p && l.Operador->currentIndex() > 0) {
+        if (TPropriedadesColuna *p = Colunas ? Colunas->Find(l.Campo) : nullptr; p && l.Operador->currentIndex() > 0) {
             p->FILTROIDX = l.Operador->currentIndex();
             p->FILTRODE = l.Lista ? ValorEscolhaResultado(l.Filtro) : l.De->text();
             p->FILTROATE = l.Lista ? QString() : l.Ate->text();
@@ -512,7 +514,7 @@ void TfrmBusca::PrepareFiltroConsulta()
             const ombrix::dataset::Field &f = DataSet->field(i);
             if (!f.visible)
                 continue;
-            const TPropriedadesColuna *p = puPropConsulta.Find(f.name);
+            const TPropriedadesColuna *p = Colunas ? Colunas->Find(f.name) : nullptr;
             const std::optional<TColunaDicionario> coluna =
                 ColunaFiltroResultado(f.name, tipoDado(f.kind), Prefixos, p, Dicionario);
             if (!coluna)

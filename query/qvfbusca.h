@@ -21,6 +21,7 @@ class QToolButton;
 class QGridLayout;
 class TComboMultiplaEscolha;
 struct TAlteracoes;
+class TRegistroPropColuna;
 
 namespace ombrix::dataset {
 class Dataset;
@@ -59,6 +60,9 @@ public:
     // Result filter: the result and its prefixes; the dictionary (when set) gives the
     // columns of domains and value lists their pick lists, as in the wizard.
     ombrix::dataset::Dataset *DataSet = nullptr;
+    // The result's column registry: the captions of its columns, and where the filter
+    // chosen for each column is kept (none: no column is offered).
+    TRegistroPropColuna *Colunas = nullptr;
     TPrefixosColuna Prefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
     // True while the wizard shows the run page of a saved format: the result filter then
     // builds its rows from the columns' saved filters without showing the form.

@@ -242,7 +242,7 @@ void TfrmCamposExpr::bt_OkClick()
         Alteracoes->Resultado = true;
     defina(1);
     if (m_colunas.DataSet)
-        RecarregueNomesCampos(*m_colunas.DataSet);
+        RecarregueNomesCampos(*m_colunas.DataSet, m_colunas.Nomes);
     if (Alteracoes)
         Alteracoes->MarcaFormatoAlterado(true);
     if (AposAlterar)
@@ -264,7 +264,7 @@ void TfrmCamposExpr::bt_ExcluirClick()
         if (Alteracoes)
             Alteracoes->Resultado = true;
         if (m_colunas.DataSet)
-            RecarregueNomesCampos(*m_colunas.DataSet);
+            RecarregueNomesCampos(*m_colunas.DataSet, m_colunas.Nomes);
         if (AposAlterar)
             AposAlterar();
     }

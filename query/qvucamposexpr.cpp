@@ -40,12 +40,6 @@ QString ValideColunaVirtual(const QString &Expressao, const QString &Descricao, 
     return {};
 }
 
-TColunasVirtuais &ColunasVirtuais()
-{
-    static TColunasVirtuais colunas;
-    return colunas;
-}
-
 TColunasVirtuais::TColunasVirtuais() = default;
 
 TColunasVirtuais::~TColunasVirtuais()
@@ -71,7 +65,7 @@ void TColunasVirtuais::SetValores(Dataset *Dados)
         LimpeColunasVirtuais();
     DataSet = Dados;
     if (Dados)
-        RecarregueNomesCampos(*Dados);
+        RecarregueNomesCampos(*Dados, Nomes);
     GravaLog(QStringLiteral("SetValores - Se houver mudança de nome (display) das colunas, atualiza-las"));
     for (TItem &i : m_itens) {
         i.Campo->TraduzaParaDisplay();
@@ -165,6 +159,7 @@ void TColunasVirtuais::aplicaMascara(TExpressionField &E) const
 TExpressionField *TColunasVirtuais::CrieColunaVirtual(const TFieldVirtual &R)
 {
     auto e = std::make_unique<TExpressionField>(DataSet);
+    e->Nomes = &Nomes;
     e->FieldName = ProximoNome();
     e->DisplayLabel = R.Descricao;
     e->Decimais = R.Decimais;
@@ -213,12 +208,12 @@ void TColunasVirtuais::ExcluaColuna(int Indice)
     m_itens.erase(m_itens.begin() + Indice);
     if (OxCol && OxCol->isActive() && OxCol->locate(QStringLiteral("CAMPO"), nome)) {
         const QString nomCpo = OxCol->fieldValue(QStringLiteral("NOMCPO")).toString();
-        const int i = puPropConsulta.IndexOf(nomCpo);
+        const int i = Registro ? Registro->IndexOf(nomCpo) : -1;
         if (i >= 0)
-            puPropConsulta.Delete(i);
+            Registro->Delete(i);
         OxCol->deleteRecord();
-    } else if (const int i = puPropConsulta.IndexOf(nome); i >= 0) {
-        puPropConsulta.Delete(i);
+    } else if (const int i = Registro ? Registro->IndexOf(nome) : -1; i >= 0) {
+        Registro->Delete(i);
     }
 }
 
@@ -278,7 +273,9 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         poe("VIRTUAL", QStringLiteral("T"));
         OxCol->post();
     }
-    TPropriedadesColuna *p = ObtemPropColuna(nome);
+    if (!Registro)
+        return;
+    TPropriedadesColuna *p = ObtemPropColuna(*Registro, nome);
     const bool novo = !p;
     std::unique_ptr<TPropriedadesColuna> proprio;
     if (novo) {
@@ -299,7 +296,7 @@ void TColunasVirtuais::RegistreColunaVirtual(TExpressionField &E)
         p->ID = OxCol->fieldValue(QStringLiteral("ID")).toInt();
     p->FIELDNAME = nome;
     if (novo)
-        puPropConsulta.AddObject(nome, std::move(proprio));
+        Registro->AddObject(nome, std::move(proprio));
 }
 
 } // namespace ombrix::query

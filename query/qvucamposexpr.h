@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class TRegistroPropColuna;
+
 namespace ombrix::dataset {
 class LocalTable;
 }
@@ -56,6 +58,11 @@ public:
     // none) and the expression prefix of the session ("EXPRES" or "expres").
     dataset::Dataset *DataSet = nullptr;
     dataset::LocalTable *OxCol = nullptr;
+    // The column registry of the query the columns belong to (none: not registered).
+    TRegistroPropColuna *Registro = nullptr;
+    // The result's field names and captions the columns' display forms are written with
+    // (refilled by SetValores; the editor refills them after a change).
+    TNomesCampos Nomes;
     QString PrefixoExpressao = QStringLiteral("EXPRES");
 
     const std::vector<TItem> &Itens() const { return m_itens; }
@@ -102,8 +109,5 @@ private:
     QStringList m_antigos, m_novos;
     int m_posicao = 0;
 };
-
-// The process-wide virtual columns of the open query.
-TColunasVirtuais &ColunasVirtuais();
 
 } // namespace ombrix::query

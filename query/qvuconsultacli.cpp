@@ -377,13 +377,7 @@ QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
     const auto l = Legendas.constFind(Campo.toUpper());
     if (l != Legendas.cend())
         return l.value();
-    const TPropriedadesColuna *p = puPropConsulta.Find(Campo);
-    if (!p)
-        p = puPropConsulta.Find(Campo.toUpper());
-    if (!p || p->PP_NOMUSU.isEmpty())
-        return Campo;
-    QString t = p->PP_NOMUSU;
-    return t.replace(QLatin1Char('~'), QLatin1Char(' '));
+    return Campo;
 }
 
 // The caption of a column for messages: its caption and its name.
@@ -653,7 +647,8 @@ bool TMensageiroTexto::Mensagem(TTipoMensagem Tipo, const QString &Texto, const 
 }
 
 std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
-                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem)
+                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem,
+                                                 TRegistroPropColuna &Registro)
 {
     for (const QString &f : Opcoes.Fontes)
         if (!Dicionario.Tabela(f))
@@ -748,7 +743,7 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
         incluaNaLista(Ordem, TListaColuna::Sintese, c, QStringLiteral("agrupamento"));
     std::optional<TConsultaMontada> r = MontaConsultaFinal(a, Ordem, Contexto, false);
     if (r)
-        AplicaConsultaMontada(*r, a, Ordem);
+        AplicaConsultaMontada(*r, a, Ordem, Registro);
     return r;
 }
 
@@ -764,19 +759,33 @@ QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta)
     return r;
 }
 
-QSet<QString> SomadosResultado()
+QHash<QString, QString> LegendasColunas(const TRegistroPropColuna &Registro, QHash<QString, QString> Legendas)
+{
+    for (const auto &e : Registro) {
+        if (!e.Objeto || e.Objeto->PP_NOMUSU.isEmpty())
+            continue;
+        const QString chave = e.Chave.toUpper();
+        if (Legendas.contains(chave))
+            continue;
+        QString t = e.Objeto->PP_NOMUSU;
+        Legendas.insert(chave, t.replace(QLatin1Char('~'), QLatin1Char(' ')));
+    }
+    return Legendas;
+}
+
+QSet<QString> SomadosResultado(const TRegistroPropColuna &Registro)
 {
     QSet<QString> r;
-    for (const auto &e : puPropConsulta)
+    for (const auto &e : Registro)
         if (const TPropriedadesColuna *p = e.Objeto.get(); p && p->PP_TOTAL == u"S")
             r.insert((p->FIELDNAME.isEmpty() ? e.Chave : p->FIELDNAME).toUpper());
     return r;
 }
 
-QHash<QString, int> EscalasResultado(const TDicionario &Dicionario)
+QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const TDicionario &Dicionario)
 {
     QHash<QString, int> r;
-    for (const auto &e : puPropConsulta) {
+    for (const auto &e : Registro) {
         const TPropriedadesColuna *p = e.Objeto.get();
         if (!p)
             continue;

@@ -99,14 +99,15 @@ private:
 
 // Builds the query of the options over the dictionary, in the context's dialect, with the
 // work table of Ordem: the sources, the chosen fields and filter rows, the order and the
-// grouping, then the final statement. Throws ombrix::Erro naming an unknown table or
-// field, or the builder's reason; none when a question of the builder was answered no.
+// grouping, then the final statement, whose columns fill Registro. Throws ombrix::Erro
+// naming an unknown table or field, or the builder's reason; none when a question of the
+// builder was answered no.
 std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
-                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem);
+                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem,
+                                                 TRegistroPropColuna &Registro);
 
 // The rows as text: a header line of captions (the caption in Legendas, keyed by the
-// upper-case field name; else the display caption of the result column in puPropConsulta;
-// else the field name), then one line per row, the values separated by tabs. The same
+// upper-case field name; else the field name), then one line per row, the values separated by tabs. The same
 // text on every server: numbers with "." decimals and no grouping, at the scale in
 // Escalas (keyed by the upper-case field name; as read when absent), dates as
 // yyyy-MM-dd, times as HH:mm:ss, date-times as "yyyy-MM-dd HH:mm:ss", the day and month
@@ -120,11 +121,14 @@ QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QStrin
 void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
                       const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
                       const QSet<QString> &Somados = {});
-// The summed result columns of the built query (puPropConsulta, PP_TOTAL "S").
-QSet<QString> SomadosResultado();
-// The scale of each numeric result column of the built query (puPropConsulta) whose
+// The captions of Legendas, and for the columns it lacks the display captions of the
+// built query's columns (Registro; "~" read as a blank), keyed by upper-case field name.
+QHash<QString, QString> LegendasColunas(const TRegistroPropColuna &Registro, QHash<QString, QString> Legendas = {});
+// The summed result columns of the built query (its registry, PP_TOTAL "S").
+QSet<QString> SomadosResultado(const TRegistroPropColuna &Registro);
+// The scale of each numeric result column of the built query (its registry) whose
 // dictionary column is a number: its NUMDEC, keyed by the upper-case field name.
-QHash<QString, int> EscalasResultado(const TDicionario &Dicionario);
+QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const TDicionario &Dicionario);
 // The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);
 

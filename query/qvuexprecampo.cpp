@@ -12,12 +12,6 @@ using dataset::FieldKind;
 
 // ---- the name lists ----------------------------------------------------------
 
-TNomesCampos &NomesCampos()
-{
-    static TNomesCampos nomes;
-    return nomes;
-}
-
 void RecarregueNomesCampos(const Dataset &DataSet, TNomesCampos &Nomes)
 {
     Nomes.NomesInternos.clear();
@@ -282,7 +276,7 @@ void TExpressionField::SetExpressao(const QString &Texto)
 {
     const TPSEvKind k0 = m_avaliador.Compiled() ? tipoNoRegistroAtual() : ekString;
     m_interna = Texto;
-    m_display = query::TraduzaParaDisplay(Texto);
+    m_display = query::TraduzaParaDisplay(Texto, nomes());
     m_versao = ~quint64(0);
     try {
         m_avaliador.SetExpression(Texto);
@@ -320,7 +314,7 @@ void TExpressionField::SetExpressao(const QString &Texto)
 void TExpressionField::SetExpressaoDisplay(const QString &Texto)
 {
     m_display = Texto;
-    const QString interna = query::TraduzaParaInterno(Texto);
+    const QString interna = query::TraduzaParaInterno(Texto, nomes());
     if (interna != m_interna || !m_avaliador.Compiled())
         SetExpressao(interna);
     m_display = Texto;
@@ -333,7 +327,13 @@ void TExpressionField::Atualize()
         Decimais = 0;
 }
 
-void TExpressionField::TraduzaParaDisplay() { m_display = query::TraduzaParaDisplay(m_interna); }
+void TExpressionField::TraduzaParaDisplay() { m_display = query::TraduzaParaDisplay(m_interna, nomes()); }
+
+const TNomesCampos &TExpressionField::nomes() const
+{
+    static const TNomesCampos semNomes;
+    return Nomes ? *Nomes : semNomes;
+}
 
 QString TExpressionField::GetTipo() const
 {

@@ -31,14 +31,12 @@ struct TNomesCampos {
     QStringList NomesDisplay;
 };
 
-// The lists the calculated columns and their editor share.
-TNomesCampos &NomesCampos();
 // Refills the lists from the fields of a dataset, in field order.
-void RecarregueNomesCampos(const dataset::Dataset &DataSet, TNomesCampos &Nomes = NomesCampos());
+void RecarregueNomesCampos(const dataset::Dataset &DataSet, TNomesCampos &Nomes);
 // Internal form to display form: each " FIELD " (any case) becomes the caption in
 // double quotes; the reverse for TraduzaParaInterno.
-QString TraduzaParaDisplay(const QString &Interna, const TNomesCampos &Nomes = NomesCampos());
-QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes = NomesCampos());
+QString TraduzaParaDisplay(const QString &Interna, const TNomesCampos &Nomes);
+QString TraduzaParaInterno(const QString &Display, const TNomesCampos &Nomes);
 
 // ---- the result set as the evaluator reads it --------------------------------
 
@@ -100,6 +98,9 @@ public:
 
     QString FieldName;
     QString DisplayLabel;
+    // The name lists the display form is written with (those of the virtual columns the
+    // field belongs to); none: no field is named by its caption.
+    const TNomesCampos *Nomes = nullptr;
     quint8 Alinhamento = 0;  // 0 left, 1 right, 2 centred
     int Decimais = 0;
     QString NomeSalvo;
@@ -142,6 +143,7 @@ public:
     bool CalculeColuna();
 
 private:
+    const TNomesCampos &nomes() const;
     TPSEvKind tipoNoRegistroAtual();
     void monteCampo(TPSEvKind Tipo);
     QVariant valorDe(const TPSEvResult &r) const;

@@ -763,12 +763,13 @@ std::optional<TConsultaMontada> MontaConsultaFinal(const TAssistenteConsulta &As
     return TMontagem(Assistente, Ordem, Contexto, ABC).monta();
 }
 
-void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem)
+void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem,
+                           TRegistroPropColuna &Registro)
 {
     if (Consulta.FromDoAssistente)
         Assistente.From = *Consulta.FromDoAssistente;
     Ordem.Opcoes.MostraProporcao = Consulta.MostraProporcao;
-    preenchaRegistro(puPropConsulta, Consulta.Colunas);
+    preenchaRegistro(Registro, Consulta.Colunas);
 
     Ordem.LimpeColunasPercentuais();
     LocalTable *t = Ordem.Tabelas.Todos;

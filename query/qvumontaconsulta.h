@@ -72,8 +72,8 @@ struct TConsultaMontada {
     // The proportional columns' captions and the Oracle break columns.
     QString cColunasProporcionais;
     QList<int> ColunasQuebra;
-    // The display properties of the result columns in the order built: the column
-    // registry puPropConsulta once applied (the first of a name counts).
+    // The display properties of the result columns in the order built: the query's column
+    // registry once applied (the first of a name counts).
     QList<TPropriedadesColuna> Colunas;
     TEdicoesColunas Edicoes;
     // The FROM side built for the wizard, which had none yet.
@@ -92,6 +92,8 @@ void DefineTotalABC(TConsultaMontada &Consulta, double Total);
 std::optional<TConsultaMontada> MontaConsultaFinal(const TAssistenteConsulta &Assistente, const TOrdemConsulta &Ordem,
                                                    const TContextoSessao &Contexto, bool ABC);
 
-// Makes a confirmed build the open query's: the column registry replaced by its columns,
-// the edits of the work table made, the proportion option and the wizard's FROM side set.
-void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem);
+// Makes a confirmed build the open query's: the query's column registry (Registro) replaced
+// by its columns, the edits of the work table made, the proportion option and the wizard's
+// FROM side set.
+void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem,
+                           TRegistroPropColuna &Registro);

@@ -535,8 +535,6 @@ void TOrdemConsulta::RestaureOpcoesPadrao()
     ColunaABCSalva.clear();
     ContadoresSalvos.clear();
     Opcoes = TOpcoesABC{};
-    // The display settings of the query start over with the options.
-    puPropriedadesConsulta = TPropriedadesConsulta{};
     RankingEscolhido(Opcoes.Ranking);
     emit ListasMudaram();
 }
@@ -581,15 +579,15 @@ void TOrdemConsulta::DefineDirecao(int Posicao, const QString &Direcao)
     emit ListasMudaram();
 }
 
-QString TOrdemConsulta::OrdemColunasABC() const
+QString TOrdemConsulta::OrdemColunasABC(const TRegistroPropColuna &Registro) const
 {
     QStringList itens;
     for (const TLinhaColuna &l : porPosicao(Lista(TListaColuna::Ordem, true), TListaColuna::Ordem)) {
         const QString coluna = l.CODTAB + QLatin1Char('.') + l.NOMCPO;
-        QString campo = ObtemFieldName_PropColuna(coluna);
+        QString campo = ObtemFieldName_PropColuna(Registro, coluna);
         // the registry names a column by its field (CAMPO), which may differ from NOMCPO
         if (campo.isEmpty())
-            campo = ObtemFieldName_PropColuna(l.CODTAB + QLatin1Char('.') + l.CAMPO.section(QLatin1Char(';'), 0, 0));
+            campo = ObtemFieldName_PropColuna(Registro, l.CODTAB + QLatin1Char('.') + l.CAMPO.section(QLatin1Char(';'), 0, 0));
         if (campo.isEmpty()) {
             GravaLog(QStringLiteral("FimGroups - A coluna ") + coluna
                      + QStringLiteral(" não foi encontrada no select, por isso não foi incluida na ordenacao."));

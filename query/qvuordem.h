@@ -30,6 +30,7 @@
 
 class TTabelasCache;
 class TDicionario;
+class TRegistroPropColuna;
 
 // The all-rows table of OX_COL.
 struct TTabelasColunas {
@@ -170,7 +171,7 @@ public:
     // The ORDER BY of an ABC result not ordered by ABC: for each row of the order list, in
     // its order, the result's field name (from the column registry) + " " + its direction,
     // joined by ", ". A column the registry lacks is left out with a log line.
-    QString OrdemColunasABC() const;
+    QString OrdemColunasABC(const TRegistroPropColuna &Registro) const;
 
 signals:
     // The rows or the combos changed.

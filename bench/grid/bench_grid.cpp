@@ -46,11 +46,12 @@ int main(int argc, char **argv)
     const int linhas = argc > 1 ? std::atoi(argv[1]) : 1000000;
 
     Dataset dados;
+    TPropriedadesResultado propriedades;
     for (int c = 1; c <= 10; ++c) {
         const QString nome = QStringLiteral("COLUNA%1").arg(c);
         const FieldKind k = c <= 4 ? FieldKind::Integer : c <= 8 ? FieldKind::Float : FieldKind::String;
         dados.addField(Field(nome, k, k == FieldKind::String ? 20 : 0));
-        TPropriedadesColuna *p = puPropConsulta.Novo(nome);
+        TPropriedadesColuna *p = propriedades.Colunas.Novo(nome);
         p->PP_NOMUSU = QStringLiteral("Coluna~%1").arg(c);
         p->PP_VISIVEL = QStringLiteral("S");
         p->PP_NEGRITO = c % 2 ? QStringLiteral("T") : QStringLiteral("F");
@@ -76,9 +77,9 @@ int main(int argc, char **argv)
     }
     dados.commitAppendedRows();
     dados.open();
-    puPropriedadesConsulta.ZEBRADO = true;
-    puPropriedadesConsulta.CORZEBRADO = 0xe0e0e0;
-    puPropriedadesConsulta.QTDCOLUNASCONGELADAS = 1;
+    propriedades.Consulta.ZEBRADO = true;
+    propriedades.Consulta.CORZEBRADO = 0xe0e0e0;
+    propriedades.Consulta.QTDCOLUNASCONGELADAS = 1;
     std::printf("%-28s = %10d\n", "rows", linhas);
 
     // The program builds its pictures (the titles' sort images among them) as it starts.
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     const double cpu0 = cpuMs();
-    TPaginaGrid pagina(&dados);
+    TPaginaGrid pagina(&dados, &propriedades);
     struct Regras : TRegrasGrid {
         void EstiloCelula(const Dataset &ds, int linha, int campo, CellStyle &s) override
         {
@@ -118,8 +119,8 @@ int main(int argc, char **argv)
     cpuLinha("show page", cpuPagina - cpu0);
 
     t.restart();
-    puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
-    puPropConsulta.Find(QStringLiteral("COLUNA5"))->PP_ORDERBY = QStringLiteral("D2");
+    propriedades.Colunas.Find(QStringLiteral("COLUNA1"))->PP_ORDERBY = QStringLiteral("C1");
+    propriedades.Colunas.Find(QStringLiteral("COLUNA5"))->PP_ORDERBY = QStringLiteral("D2");
     pagina.OrdeneGrid();
     grade->viewport()->repaint();
     linha("two-level sort", t.nsecsElapsed() / 1e6, 1000);

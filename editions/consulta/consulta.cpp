@@ -151,7 +151,8 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         TTabelaColunasExecucao colunas;
         TOrdemConsulta ordem;
         ordem.Tabelas = colunas.Tabelas();
-        const std::optional<TConsultaMontada> consulta = MontaConsultaCli(o, dicionario, contexto, ordem);
+        TRegistroPropColuna registro;
+        const std::optional<TConsultaMontada> consulta = MontaConsultaCli(o, dicionario, contexto, ordem, registro);
         if (!consulta)
             throw Erro(QStringLiteral("A consulta não foi montada."));
         Saida << consulta->Sql.Literal(contexto) << "\n\n";
@@ -162,7 +163,8 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         const TComandoSQL comando = consulta->Sql.Comando();
         Dataset dados;
         ombrix::dataset::openQuery(dados, sessao.Sessao().Conexao(), comando.Texto, comando.Parametros);
-        EscrevaResultado(dados, Saida, LegendasDiaMesAno(*consulta), EscalasResultado(dicionario), SomadosResultado());
+        EscrevaResultado(dados, Saida, LegendasColunas(registro, LegendasDiaMesAno(*consulta)),
+                         EscalasResultado(registro, dicionario), SomadosResultado(registro));
         Saida.flush();
         return 0;
     } catch (const Erro &e) {

@@ -10,6 +10,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -118,7 +119,8 @@ TFiltroAnalise filtroSalvo(const TLinhaFiltro &l, const QString &Nome = {})
 
 // The counter column of a table of the query ("_CON" the general one), when the result
 // gave it properties.
-std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdemConsulta *O, bool FiltroLigado)
+std::optional<TColunaAnalise> colunaContador(const TRegistroPropColuna &Colunas, const QString &Tabela,
+                                             const TOrdemConsulta *O, bool FiltroLigado)
 {
     QString legenda = QStringLiteral("Contador");
     if (Tabela != QLatin1String("_CON")) {
@@ -131,7 +133,7 @@ std::optional<TColunaAnalise> colunaContador(const QString &Tabela, const TOrdem
         if (!contado)
             return std::nullopt;
     }
-    const TPropriedadesColuna *p = ObtemPropColuna(Tabela + QStringLiteral(".BI_CONTADOR"));
+    const TPropriedadesColuna *p = ObtemPropColuna(Colunas, Tabela + QStringLiteral(".BI_CONTADOR"));
     if (!p || p->CODTAB != Tabela)
         return std::nullopt;
     TColunaAnalise col;
@@ -163,7 +165,8 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     GraveGraficoABC(Form, d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
-    const auto &pc = puPropriedadesConsulta;
+    const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+    const auto &pc = Form.Resultado().Propriedades.Consulta;
     d.Consulta.Titulo = pc.TITULO;
     d.Consulta.Comentario = pc.COMENTARIO;
     d.Consulta.Zebrado = pc.ZEBRADO;
@@ -211,8 +214,8 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             }
             const bool filtrada = !col.Filtros.isEmpty() || col.Parametros || (filtrosDoArquivo && salva);
             if (c.Checked) {
-                if (const TPropriedadesColuna *p = puPropConsulta.Find(f.Codigo + QLatin1Char('.') + col.Nome);
-                    p || (p = ObtemPropColuna(f.Codigo + QLatin1Char('.') + col.Nome))) {
+                if (const TPropriedadesColuna *p = colunas.Find(f.Codigo + QLatin1Char('.') + col.Nome);
+                    p || (p = ObtemPropColuna(colunas, f.Codigo + QLatin1Char('.') + col.Nome))) {
                     col.Propriedades = propriedades(*p, c.CaptionFmt.isEmpty() ? c.Caption : c.CaptionFmt, filtroLigado);
                 } else if (salva && salva->Propriedades) {
                     GravaLog(QStringLiteral("LeFormato - Coluna: ") + f.Codigo + QLatin1Char('.') + col.Nome
@@ -227,16 +230,16 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             }
             t.Colunas << col;
         }
-        if (const auto contador = colunaContador(f.Codigo, ordem, filtroLigado))
+        if (const auto contador = colunaContador(colunas, f.Codigo, ordem, filtroLigado))
             t.Colunas << *contador;
     }
-    if (const auto contador = colunaContador(QStringLiteral("_CON"), ordem, filtroLigado))
+    if (const auto contador = colunaContador(colunas, QStringLiteral("_CON"), ordem, filtroLigado))
         d.TabelaOuNova(QStringLiteral("_CON")).Colunas << *contador;
     const TPrefixosColuna prefixos = Form.Contexto().Prefixos;
     auto qualificado = [&](const QString &Campo) {
         if (Campo.isEmpty() || Campo == QLatin1String("Todos"))
             return Campo;
-        const QString n = ObtemNOMCPO_PropColuna(prefixos, Campo);
+        const QString n = ObtemNOMCPO_PropColuna(colunas, prefixos, Campo);
         return n.isEmpty() ? Campo : n;
     };
     for (const auto &item : AnaliseDoForm(Form).Regras.Itens()) {
@@ -355,7 +358,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     A.Modelo.BLOQUEARCARTESIANO = d.Consulta.BloquearCartesiano;
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
-    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    AplicaPropriedadesConsultaAnalise(d, Form.Resultado().Propriedades.Consulta);
     PrepareSecoesAnalise(Form, d);
     emit A.FontesMudaram();
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
@@ -394,9 +397,9 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
 {
+    // What the analysis left in the state the screens share (its rules and virtual columns
+    // go with it).
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
-    // What the analysis left in the state the screens share (its rules go with it).
-    ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
     ReinicieEstadoVivo(Form);
     if (ombrix::cube::TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form))
         c->Padrao();
@@ -449,32 +452,34 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     if (!d)
         return;
     TrateColunasVirtuais(Form, *d);
+    TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
     // A column the file gives no position (an ABC or counter column of the run) keeps its
     // place in the result among the positions the file gives.
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados())
         for (int i = 0; i < g->Dados()->fieldCount(); ++i)
-            if (TPropriedadesColuna *p = puPropConsulta.Find(g->Dados()->field(i).name))
+            if (TPropriedadesColuna *p = colunas.Find(g->Dados()->field(i).name))
                 p->PP_INDCOL = i;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
-    op.TraduzaNomeVirtual = [](const QString &n) { return ombrix::query::ColunasVirtuais().TraduzaNomesVirtuais(n, false); };
+    const ombrix::query::TColunasVirtuais *virtuais = &AnaliseDoForm(Form).ColunasVirtuais;
+    op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
     // Oracle with break levels: the percent columns sit after their base columns.
     const auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
     op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
     op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
     op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
-    AplicaPropriedadesAnalise(*d, puPropConsulta, op);
+    AplicaPropriedadesAnalise(*d, colunas, op);
     AplicaGraficoABCSalvo(Form, d->Abc);
     TListaRegras &regras = AnaliseDoForm(Form).Regras;
     regras.Clear();
-    for (const TRegraAnalise &g : RegrasAplicaveis(*d, puPropConsulta, op.log)) {
+    for (const TRegraAnalise &g : RegrasAplicaveis(*d, colunas, op.log)) {
         const TRegras r = RegraDaAnalise(g);
         regras.Add(r.ACAO_COLUNA, r);
     }
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
         g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
-        AtualizeColunasVirtuais();
+        AtualizeColunasVirtuais(Form);
         g->RedesenheGrid();
         // A column saved with a result filter: the filter is applied to the new result.
         if (op.FiltroDinamico)

@@ -3,6 +3,7 @@
 // from the routines that open, save and run it (editions/workstation/analise.h).
 #include "formats/qvuanalise.h"
 #include "output/qvuregras.h"
+#include "query/qvucamposexpr.h"
 
 #include <QObject>
 #include <QString>
@@ -32,6 +33,8 @@ public:
     // ask it here.
     TListaRegras Regras;
     TAplicaRegras RegrasAplicadas{Regras};
+    // The virtual columns of the open query (calculated columns of its result).
+    ombrix::query::TColunasVirtuais ColunasVirtuais;
     // The virtual columns were rebuilt on a result of this analysis: its writer then takes
     // them from the editor, else from the file.
     bool VirtuaisAplicadas = false;

@@ -3,6 +3,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
@@ -45,14 +46,14 @@ const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, 
 void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
     TResultadoGrid *g = grade(Form);
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     if (!g || !g->Dados())
         return;
     if (!AnaliseDoForm(Form).VirtuaisAplicadas && cv.DataSet != g->Dados()) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     QList<TColunaVirtualAnalise> lista;
     QStringList escritas;
     TFieldVirtual r;
@@ -64,9 +65,10 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
         v.Expressao = ExpressaoVirtualParaGravar(r.Expressao, campos, escritas);
         v.Alinhamento = letraAlinhamento(r.Alinhamento);
         v.Decimal = QString::number(r.Decimais);
-        const TPropriedadesColuna *p = puPropConsulta.Find(r.Nome);
+        const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+        const TPropriedadesColuna *p = colunas.Find(r.Nome);
         if (!p)
-            p = ObtemPropColuna(r.Nome);
+            p = ObtemPropColuna(colunas, r.Nome);
         if (p) {
             if (!p->PP_ALINHA.isEmpty())
                 v.Alinhamento = p->PP_ALINHA;
@@ -132,7 +134,7 @@ void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina 
             p->SelecionaVisao(layout.Nome);
         ombrix::cube::TCamposCubo campos;
         campos.Visoes.resize(1);
-        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, puPropriedadesConsulta.MEMBROSSELECIONADOS);
+        p->SalvaDimensao(campos.Visoes[0], campos.DimensoesComTotal, Form.Resultado().Propriedades.Consulta.MEMBROSSELECIONADOS);
         p->ObtemSumariosVisiveis(layout.SumariosVisiveis, layout.Formulas);
         layout.Larguras = p->ObtemLargurasColunas();
         layout.ColunasAbertas = p->ObtemColunasAbertas();
@@ -175,7 +177,7 @@ void aplicaCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 // take the names of the columns of this result.
 void traduzaCuboSalvo(TfrmLogoAppForm &Form)
 {
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     TPreparaCubo &salvo = CuboSalvo(Form);
     auto traduza = [&cv](QStringList &l) {
         for (QString &s : l)
@@ -236,14 +238,15 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     TResultadoGrid *g = grade(Form);
     if (!g || !g->Dados())
         return;
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     cv.LimpeColunasVirtuais();
     cv.OxCol = Form.TabelasCache().tb_TodosCampos;
+    cv.Registro = &Form.Resultado().Propriedades.Colunas;
     cv.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     cv.ExcluaLinhasVirtuais();
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
-    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Contexto().Prefixos, *g->Dados());
+    const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
     if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
         for (const TColunaVirtualAnalise &v : t->Virtuais) {
             GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao"));
@@ -261,9 +264,9 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }
 
-void AtualizeColunasVirtuais()
+void AtualizeColunasVirtuais(TfrmLogoAppForm &Form)
 {
-    TColunasVirtuais &cv = ColunasVirtuais();
+    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     for (int i = 0; i < cv.Quantidade(); ++i)
         cv.Coluna(i)->Atualize();
 }

@@ -21,4 +21,4 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
 // computed on the grid's result; names in the cube views follow the new field names.
 void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
 // Once the grid is dressed: the virtual columns compute their values from the rows anew.
-void AtualizeColunasVirtuais();
+void AtualizeColunasVirtuais(TfrmLogoAppForm &Form);

@@ -5,6 +5,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvfthred.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -134,7 +135,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         return std::nullopt;
     if (!montada)
         return std::nullopt;
-    AplicaConsultaMontada(*montada, Assistente, Ordem);
+    AplicaConsultaMontada(*montada, Assistente, Ordem, Form.Resultado().Propriedades.Colunas);
     if (abc && !totalABC(Form, *montada))
         return std::nullopt;
     TExecucaoConsulta e = ExecucaoDaEstacao(Form);
@@ -159,7 +160,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
             // The participation rows are in the result set: the classification replaces
             // them by the chosen classes.
             TResultadoABC classes;
-            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC()), Form.ListaArquivosExtraidos); }))
+            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC(Form.Resultado().Propriedades.Colunas)), Form.ListaArquivosExtraidos); }))
                 return false;
             if (!classes.Erro.isEmpty()) {
                 Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);

@@ -4,6 +4,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -91,16 +92,17 @@ TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
 {
     TNomesCubo n;
     TfrmLogoAppForm *f = &Form;
-    n.Qualificado = [f](const QString &Campo) { return ObtemNOMCPO_PropColuna(f->Contexto().Prefixos, Campo); };
-    n.Campo = [f](const QString &Qualificado) {
-        for (const auto &e : puPropConsulta) {
+    const TRegistroPropColuna *colunas = &Form.Resultado().Propriedades.Colunas;
+    n.Qualificado = [f, colunas](const QString &Campo) { return ObtemNOMCPO_PropColuna(*colunas, f->Contexto().Prefixos, Campo); };
+    n.Campo = [f, colunas](const QString &Qualificado) {
+        for (const auto &e : *colunas) {
             const TPropriedadesColuna *p = e.Objeto.get();
-            if (ObtemNOMCPO_PropColuna(f->Contexto().Prefixos, p->FIELDNAME).compare(Qualificado, Qt::CaseInsensitive) == 0)
+            if (ObtemNOMCPO_PropColuna(*colunas, f->Contexto().Prefixos, p->FIELDNAME).compare(Qualificado, Qt::CaseInsensitive) == 0)
                 return p->FIELDNAME;
         }
         return QString();
     };
-    n.Mascara = [](const QString &Campo) { return ObtemMASCARA_PropColuna(Campo); };
+    n.Mascara = [colunas](const QString &Campo) { return ObtemMASCARA_PropColuna(*colunas, Campo); };
     n.Log = log;
     return n;
 }
@@ -136,12 +138,13 @@ bool FimOrder(TfrmLogoAppForm &Form)
     PreparePaginaCubo(Form);
     TEstadoCubo &e = estado(Form);
     const TPrefixosColuna pre = Form.Contexto().Prefixos;
-    if (ContaColunasSomaveis() == 0) {
+    const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
+    if (ContaColunasSomaveis(colunas) == 0) {
         Form.MensagemLocal(QStringLiteral("Não há valores totalizáveis nesta consulta. Não foi possível apresentar o decisor."),
                            TTipoMensagem::Erro);
         return false;
     }
-    if (ContaColunasNaoSomaveis(pre) - contaMemosVisiveis(ds) <= 0) {
+    if (ContaColunasNaoSomaveis(colunas, pre) - contaMemosVisiveis(ds) <= 0) {
         Form.MensagemLocal(QStringLiteral("Não há campos agrupáveis nesta consulta. Não é possível apresentar o decisor."),
                            TTipoMensagem::Erro);
         return false;
@@ -161,7 +164,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
         t.Dimensoes.push_back(l);
         t.Qualificados << Qualificado;
     };
-    for (const auto &entrada : puPropConsulta) {
+    for (const auto &entrada : colunas) {
         const TPropriedadesColuna *p = entrada.Objeto.get();
         if (!(comeca(p->FIELDNAME, pre.Coluna) || comeca(p->FIELDNAME, pre.Expressao)) || p->PP_VISIVEL == QLatin1String("N"))
             continue;
@@ -183,7 +186,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
         novaDimensao(campo, ponto < 0 ? campo : linha.mid(ponto + 1).trimmed(), nomes.qualificado(campo));
     }
     log(QStringLiteral("Cubo - Carregando colunas totalizaveis na lista de campos"));
-    for (const auto &entrada : puPropConsulta) {
+    for (const auto &entrada : colunas) {
         const TPropriedadesColuna *p = entrada.Objeto.get();
         if (p->PP_VISIVEL == QLatin1String("N") || p->PP_TOTAL != QLatin1String("S"))
             continue;

@@ -10,6 +10,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
@@ -32,8 +33,8 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
     AplicaEstadoAberto(Form, Doc);
     AnaliseGravada(Form, Formato, Doc);
     LeiaGraficoCubo(Form, Doc);
-    puPropriedadesConsulta = r.PropriedadesConsulta;
-    puPropConsulta = std::move(*r.Propriedades);
+    Form.Resultado().Propriedades.Consulta = r.PropriedadesConsulta;
+    Form.Resultado().Propriedades.Colunas = std::move(*r.Propriedades);
     TListaRegras &regras = AnaliseDoForm(Form).Regras;
     regras.Clear();
     for (const TRegraAnalise &g : r.Regras) {

@@ -1,4 +1,5 @@
 #include "editions/workstation/expressoes.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -94,6 +95,7 @@ private:
         b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = m_pagina.Dados();
         b.Alteracoes = &m_main.Assistente.Alteracoes;
+        b.Colunas = &m_pagina.Propriedades().Colunas;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
         if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
@@ -117,8 +119,9 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
     QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main] {
         if (!g->Dados())
             return;
-        TColunasVirtuais &cv = ColunasVirtuais();
+        TColunasVirtuais &cv = AnaliseDoForm(*main).ColunasVirtuais;
         cv.OxCol = main->TabelasCache().tb_TodosCampos;
+        cv.Registro = &g->Propriedades().Colunas;
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());

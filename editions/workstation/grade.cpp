@@ -8,6 +8,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvupropcol.h"
+#include "core/qvuresultado.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpropriedade.h"
 #include "output/qvuregras.h"
@@ -69,7 +70,8 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
         TContextoPropriedades c;
         c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
-        c.Geral = &puPropriedadesConsulta;
+        c.Geral = &Form.Resultado().Propriedades.Consulta;
+        c.Colunas = &Form.Resultado().Propriedades.Colunas;
         c.FormatoAlterado = [&Form] { Form.Assistente.Alteracoes.MarcaFormatoAlterado(true); };
         TAnalise &analise = AnaliseDoForm(Form);
         if (g->DialogoPropriedades().Execute(analise.Regras, nullptr, c)) {

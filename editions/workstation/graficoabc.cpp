@@ -106,7 +106,7 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
 // analysis item names the column by its table and field, which are no caption).
 QString legendaValor(TResultadoGrid &g, const QString &Valor, const QString &Analisado)
 {
-    QString legenda = ObtemNOMUSU_PropColuna(Valor);
+    QString legenda = ObtemNOMUSU_PropColuna(g.Propriedades().Colunas, Valor);
     if (legenda.isEmpty())
         if (const ombrix::dataset::Dataset *ds = g.Dados(); ds && ds->fieldIndex(Valor) >= 0)
             legenda = ds->field(ds->fieldIndex(Valor)).label();
@@ -125,7 +125,7 @@ TPreparoABC preparoAbc(TResultadoGrid &g, const QString &Legenda)
         p.Valor = c.CampoValor;
     }
     // An untitled query's chart is titled "Curva ABC" alone.
-    const QString titulo = puPropriedadesConsulta.TITULO.trimmed();
+    const QString titulo = g.Propriedades().Consulta.TITULO.trimmed();
     p.Titulo = titulo.isEmpty() ? QStringLiteral("Curva ABC") : titulo + QStringLiteral(" - Curva ABC");
     p.Legenda = legendaValor(g, p.Valor, Legenda);
     return p;
@@ -150,7 +150,7 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
         if (visiveis.size() == 2 && ombrix::dataset::isNumericKind(ds->field(ds->fieldIndex(visiveis[1])).kind)) {
             p.Rotulo = visiveis[0];
             p.Valor = visiveis[1];
-            p.Titulo = puPropriedadesConsulta.TITULO;
+            p.Titulo = g->Propriedades().Consulta.TITULO;
             p.Legenda = ds->field(ds->fieldIndex(visiveis[1])).label();
         }
     }
@@ -189,7 +189,7 @@ void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGrafic
         for (int i = 0; i < ds.fieldCount() && p.Rotulo.isEmpty(); ++i)
             if (ds.field(i).visible && ds.field(i).name != Grafico->CampoValor)
                 p.Rotulo = ds.field(i).name;
-        p.Titulo = puPropriedadesConsulta.TITULO;
+        p.Titulo = g->Propriedades().Consulta.TITULO;
         p.Legenda = Grafico->Analisado;
     }
     if (Grafico)

@@ -8,6 +8,7 @@
 #include "core/qvdmain.h"
 #include "core/qvuconfig.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -143,7 +144,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
         return false;
     }
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em PROPCONSULTA"));
-    for (const auto &e : puPropConsulta)
+    for (const auto &e : Form.Resultado().Propriedades.Colunas)
         c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
     for (const auto &item : AnaliseDoForm(Form).Regras.Itens())
@@ -162,7 +163,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     c.Vetores << pk::TVetorPacote{QStringLiteral("CMEMOFILTRO"),
                                   g ? g->TextoFiltros().split(QLatin1Char('\n')) : QStringList()};
     c.Vetores << pk::TVetorPacote{QStringLiteral("LABELGRID"),
-                                  {g ? g->Titulo() : puPropriedadesConsulta.TITULO}};
+                                  {g ? g->Titulo() : Form.Resultado().Propriedades.Consulta.TITULO}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
@@ -237,18 +238,19 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
     }
-    puPropConsulta.Clear();
+    TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
+    propriedades.Colunas.Clear();
     for (const QStringList &l : c.Propriedades) {
         auto p = std::make_unique<TPropriedadesColuna>(pk::PropriedadeDaLinha(l));
         const QString chave = p->FIELDNAME;
-        puPropConsulta.AddObject(chave, std::move(p));
+        propriedades.Colunas.AddObject(chave, std::move(p));
     }
-    AplicaPropriedadesConsultaAnalise(d, puPropriedadesConsulta);
+    AplicaPropriedadesConsultaAnalise(d, propriedades.Consulta);
     // The text-export options, the key columns and the print options the package carries.
     OpcoesExportacaoTexto() = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
     AnaliseDoForm(Form).ChavesSAC = d.TextoChavesSac();
     ConfigureTelaImpressao(Form, d.Impressao);
-    const auto &pc = puPropriedadesConsulta;
+    const auto &pc = propriedades.Consulta;
     GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));

@@ -11,6 +11,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_geral.h"
+#include "core/qvuresultado.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "output/qvfpaginas_saida.h"
@@ -71,8 +72,11 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
         a->FimEscolhaFiltros = [o, a] {
             return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
         };
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, o, [o] {
+        TfrmLogoAppForm *f = &Form;
+        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, o, [o, f] {
             o->RestaureOpcoesPadrao();
+            // The display settings of the query start over with the options.
+            f->Resultado().Propriedades.Consulta = TPropriedadesConsulta{};
             if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
                 o->LimpeGridOrder();
         });

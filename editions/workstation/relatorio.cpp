@@ -5,6 +5,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
@@ -78,7 +79,7 @@ QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(puPropConsulta))
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Form.Resultado().Propriedades.Colunas))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
@@ -92,10 +93,10 @@ QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
     return niveis;
 }
 
-TPropriedadesColuna *porId(int Id)
+TPropriedadesColuna *porId(const TRegistroPropColuna &Colunas, int Id)
 {
-    for (int i = 0; i < puPropConsulta.Count(); ++i)
-        if (TPropriedadesColuna *p = puPropConsulta.Objects(i); p && p->ID == Id)
+    for (int i = 0; i < Colunas.Count(); ++i)
+        if (TPropriedadesColuna *p = Colunas.Objects(i); p && p->ID == Id)
             return p;
     return nullptr;
 }
@@ -129,7 +130,8 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     DatasetRows linhas(ds);
     const TPrefixosColuna pre = g.Prefixos();
     e.Opcoes = d.Opcoes(g.FonteGrid());
-    const TTotaisGrid totais = CalculeTotais(ds, pre, g.TotaisColVirtual());
+    const TRegistroPropColuna &colunas = g.Propriedades().Colunas;
+    const TTotaisGrid totais = CalculeTotais(ds, colunas, pre, g.TotaisColVirtual());
 
     bool textoAntes = false;
     QString primeiroTexto;
@@ -151,9 +153,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
         col.Proporcao = comecaCom(c.Campo, pre.Proporcao);
         col.Memo = campo.kind == FieldKind::Memo || (campo.kind == FieldKind::String && campo.size >= 256);
         col.Rico = campo.kind == FieldKind::Memo;
-        if (TPropriedadesColuna *p = ObtemPropColuna(c.Campo)) {
+        if (TPropriedadesColuna *p = ObtemPropColuna(colunas, c.Campo)) {
             col.CodTab = p->CODTAB;
-            col.Qualificado = ObtemNOMCPO_PropColuna(pre, c.Campo);
+            col.Qualificado = ObtemNOMCPO_PropColuna(colunas, pre, c.Campo);
             col.TemPropriedades = p->TemPropriedades();
             if (col.TemPropriedades) {
                 if (!p->PP_CORFONNULL)
@@ -197,7 +199,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     // Break levels from the chosen total levels.
     std::vector<TColunaNivel> cols;
     for (int id : d.NiveisEscolhidos())
-        if (TPropriedadesColuna *p = porId(id))
+        if (TPropriedadesColuna *p = porId(colunas, id))
             cols.push_back({p->CODTAB, p->NOMCPO});
         else if (const auto c = colunaTrabalho(Form.TabelasCache(), id))
             cols.push_back(*c);
@@ -242,7 +244,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     }
 
     // Header, filters, comment, legend, zebra and rules.
-    const TPropriedadesConsulta &q = puPropriedadesConsulta;
+    const TPropriedadesConsulta &q = g.Propriedades().Consulta;
     e.Titulo = q.TITULO;
     e.Comentario = q.COMENTARIO;
     e.Empresa = Form.Sessao().NomeEmpresa();
@@ -255,7 +257,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     e.Zebrado = q.ZEBRADO;
     e.CorZebra = corRef(q.CORZEBRADO);
     const TListaRegras &lista = AnaliseDoForm(Form).Regras;
-    e.Legenda = LegendaRegras(lista, [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
+    e.Legenda = LegendaRegras(lista, [&colunas](const QString &Campo) { return ObtemNOMUSU_PropColuna(colunas, Campo); });
     auto regras = std::make_shared<TAplicaRegras>(lista);
     const Dataset *fonte = &ds;
     std::vector<int> camposColuna;
@@ -337,7 +339,7 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     TfrmImpressao *d = opcoes(Form);
     d->ParaRelatorio(false);
     d->ck_MostreLegenda->setEnabled(!LegendaRegras(AnaliseDoForm(Form).Regras, [](const QString &c) { return c; }).isEmpty());
-    d->ck_MostreComentario->setEnabled(!puPropriedadesConsulta.COMENTARIO.isEmpty());
+    d->ck_MostreComentario->setEnabled(!g->Propriedades().Consulta.COMENTARIO.isEmpty());
     d->DefinaNiveis(niveisTotal(Form));
     d->TipoImpressao = Form.TipoImpressao();
     const int resultado = d->Execute();

@@ -4,6 +4,7 @@
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvfmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
@@ -65,7 +66,8 @@ TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, con
     o.EscondeCabecalhoFuncoes = d.ck_HideFuncoesCab && d.ck_HideFuncoesCab->isChecked();
     o.FonteCelula = TFonteRelatorio::De(d.pn_FonteDec ? d.pn_FonteDec->font() : QApplication::font(), d.ColorDialogFont);
     o.Versao = Form.CaptionSemArquivo() + kVersao;
-    o.Titulo = puPropriedadesConsulta.TITULO;
+    const TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
+    o.Titulo = propriedades.Consulta.TITULO;
     o.DataHora = ombrix::fmt::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), ombrix::machine().now());
     QStringList filtros;
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid))
@@ -76,7 +78,7 @@ TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, con
     o.LarguraColuna = [p = &c](int Coluna) { return p->LarguraColuna(Coluna); };
     if (EhCliente()) {
         o.Filtro = AdicioneExcecoesFiltro(c.Modelo(), o.Filtro,
-                                          [](const QString &Campo) { return ObtemNOMUSU_PropColuna(Campo); });
+                                          [&propriedades](const QString &Campo) { return ObtemNOMUSU_PropColuna(propriedades.Colunas, Campo); });
         o.Modo = Form.ModoImpressaoCubo(Sender);
         o.Grafico = [p = &c](QSize Tamanho) { return p->ImagemDoGrafico(Tamanho); };
     }

@@ -34,9 +34,9 @@ void pmSACClick(TfrmLogoAppForm &Form)
     }
     QStringList chaves;
     for (const QString &qualificado : AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (const TPropriedadesColuna *p = ObtemPropColuna(qualificado); p && campos.contains(p->FIELDNAME))
+        if (const TPropriedadesColuna *p = ObtemPropColuna(g->Propriedades().Colunas, qualificado); p && campos.contains(p->FIELDNAME))
             chaves << p->FIELDNAME;
-    QString assunto = puPropriedadesConsulta.TITULO;
+    QString assunto = g->Propriedades().Consulta.TITULO;
 
     // 2. The dialog (not in the server edition, which takes the result as "Aplica").
     int resultado = TfrmHalvet::Aplica;
@@ -74,10 +74,10 @@ void pmSACClick(TfrmLogoAppForm &Form)
     //    belong to the analysis (the server edition keeps the query title).
     g->DefinaTextoFiltros(g->DescricaoDosFiltrosDaConsulta());
     if (!EhServidor())
-        puPropriedadesConsulta.TITULO = assunto;
+        g->Propriedades().Consulta.TITULO = assunto;
     QStringList qualificados;
     for (const QString &c : chaves)
-        qualificados << ObtemNOMCPO_PropColuna(g->Prefixos(), c);
+        qualificados << ObtemNOMCPO_PropColuna(g->Propriedades().Colunas, g->Prefixos(), c);
     AnaliseDoForm(Form).ChavesSAC = qualificados.join(QLatin1Char(';'));
 }
 

@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registro;
+} // namespace
+
+
 using ombrix::test::Server;
 
 namespace {
@@ -144,7 +150,7 @@ private slots:
         colunas::TabelaColunas c{TCodigoDialeto(dialeto)};
         const TContextoSessao &contexto = c.contexto;
         DefinePrefixosColuna(c.contexto);
-        const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.o);
+        const auto consulta = MontaConsultaCli(LeOpcoesConsultaCli(kConsulta), dicionario(), contexto, c.o, registro);
         QVERIFY(consulta);
         const QString sql = consulta->Sql.Literal(contexto).simplified();
         for (const char *t : {"CLIENTES", "PEDIDOS", "SUM(", "GROUP BY", "ORDER BY", "DESC", "100", "5000"})
@@ -166,7 +172,7 @@ private slots:
         colunas::TabelaColunas c;
         const auto consulta = MontaConsultaCli(
             LeOpcoesConsultaCli({"--fonte", "CLI", "--campo", "CLI.UF", "--filtro", "CLI.UF", "2", "a;b"}), dicionario(),
-            c.contexto, c.o);
+            c.contexto, c.o, registro);
         QVERIFY(consulta);
         const TComandoSQL comando = consulta->Sql.Comando();
         QVERIFY2(comando.Parametros.contains(QVariant(QStringLiteral("%A;B%"))), qPrintable(consulta->Sql.Literal(c.contexto)));
@@ -190,7 +196,7 @@ private slots:
         QFETCH(QString, mensagem);
         colunas::TabelaColunas c;
         try {
-            MontaConsultaCli(LeOpcoesConsultaCli(args), dicionario(), c.contexto, c.o);
+            MontaConsultaCli(LeOpcoesConsultaCli(args), dicionario(), c.contexto, c.o, registro);
             QFAIL("montou");
         } catch (const ombrix::Erro &e) {
             QVERIFY2(e.mensagem().startsWith(mensagem) && !e.mensagem().isEmpty(), qPrintable(e.mensagem()));
@@ -214,11 +220,11 @@ private slots:
         d.appendRow({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant()});
         d.open();
         // the registry of the open query names a column; "~" stands for a blank
-        puPropConsulta.Clear();
-        puPropConsulta.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Valor~Total");
+        registro.Clear();
+        registro.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Valor~Total");
         TConsultaMontada c;
         c.cSQLDiaMesAno = QStringLiteral("DIA_COL3;Data do Pedido (dia)\r\n");
-        QCOMPARE(TextoResultado(d, LegendasDiaMesAno(c)),
+        QCOMPARE(TextoResultado(d, LegendasColunas(registro, LegendasDiaMesAno(c))),
                  QStringLiteral("COLUNA0\tValor Total\tCOLUNA2\tCOLUNA3\tCOLUNA4\tCOLUNA5\tData do Pedido (dia)\n"
                                 "a b c\t1234.50\t0.1\t2025-03-07\t2025-03-07 08:05:09\tT\t07\n"
                                 "\t\t\t\t\tF\t\n"));
@@ -242,7 +248,7 @@ private slots:
         // already at the scale: kept, except a negative zero
         d.appendRow({QStringLiteral("-0.00"), 2.5, 3, 1, QStringLiteral("1"), QStringLiteral("-12.30")});
         d.open();
-        puPropConsulta.Clear();
+        registro.Clear();
         const QHash<QString, int> escalas{{"COLUNA0", 2}, {"COLUNA1", 3}, {"COLUNA2", 1}, {"COLUNA4", 2}};
         QCOMPARE(TextoResultado(d, {}, escalas, {QStringLiteral("COLUNA4")}),
                  QStringLiteral("COLUNA0\tCOLUNA1\tCOLUNA2\tDIA_COL3\tmes_col3\tCOLUNA4\n"
@@ -338,7 +344,7 @@ private slots:
         d.addField(Field(QStringLiteral("COLUNA9"), FieldKind::String, 1));
         d.appendRow({valor, QStringLiteral("z")});
         d.open();
-        puPropConsulta.Clear();
+        registro.Clear();
         QHash<QString, int> escalas;
         if (escala >= 0)
             escalas.insert(campo.toUpper(), escala);
@@ -373,7 +379,7 @@ private slots:
             texto += QString::number(i) + u'\t' + nome + u'\n';
         }
         d.open();
-        puPropConsulta.Clear();
+        registro.Clear();
         QBuffer escritos;
         escritos.open(QIODevice::WriteOnly);
         {

@@ -10,10 +10,10 @@
 #include <QTest>
 
 namespace {
-TPropriedadesColuna *add(const QString &key, const QString &codtab, const QString &nomcpo, const QString &total = "N",
+TPropriedadesColuna *add(TRegistroPropColuna &registro, const QString &key, const QString &codtab, const QString &nomcpo, const QString &total = "N",
                          const QString &visivel = "S")
 {
-    TPropriedadesColuna *p = puPropConsulta.Novo(key);
+    TPropriedadesColuna *p = registro.Novo(key);
     p->CODTAB = codtab;
     p->NOMCPO = nomcpo;
     p->PP_TOTAL = total;
@@ -40,6 +40,7 @@ class TstPropCol : public QObject
     Q_OBJECT
     QTemporaryDir m_home;
     TPrefixosColuna m_prefixos;
+    TRegistroPropColuna m_registro;
 
 private slots:
     void initTestCase()
@@ -50,37 +51,37 @@ private slots:
     }
     void init()
     {
-        puPropConsulta.Clear();
+        m_registro.Clear();
         m_prefixos = PrefixosColuna(DialetoSQL(TCodigoDialeto::Oracle));
-        add("COLUNA3", "CLI", "NOME");
-        add("COLUNA12", "VEN", "DATA");
-        add("COLUNA10", "VEN", "VALOR", "S");
-        add("EXPRES1", "VEN", "LUCRO", "S", "N");
-        add("EXPRES2", "VEN", "MARGEM", "N");
-        add("PROPOR10", "VEN", "VALOR", "S");
-        add("COLUNAPER4", "_PER", "COLUNAPER4", "N", "N");
+        add(m_registro, "COLUNA3", "CLI", "NOME");
+        add(m_registro, "COLUNA12", "VEN", "DATA");
+        add(m_registro, "COLUNA10", "VEN", "VALOR", "S");
+        add(m_registro, "EXPRES1", "VEN", "LUCRO", "S", "N");
+        add(m_registro, "EXPRES2", "VEN", "MARGEM", "N");
+        add(m_registro, "PROPOR10", "VEN", "VALOR", "S");
+        add(m_registro, "COLUNAPER4", "_PER", "COLUNAPER4", "N", "N");
     }
 
     void keysAreSortedUniqueAndCaseFree()
     {
         QStringList keys;
-        for (const auto &e : puPropConsulta)
+        for (const auto &e : m_registro)
             keys << e.Chave;
         QCOMPARE(keys, QStringList({"COLUNA10", "COLUNA12", "COLUNA3", "COLUNAPER4", "EXPRES1", "EXPRES2", "PROPOR10"}));
 
-        TPropriedadesColuna *first = puPropConsulta.Find("coluna3");
+        TPropriedadesColuna *first = m_registro.Find("coluna3");
         QVERIFY(first);
         // A second add under the same key keeps the first entry; the refused object stays
         // usable by whoever made it.
-        TPropriedadesColuna *second = puPropConsulta.Novo("coluna3");
+        TPropriedadesColuna *second = m_registro.Novo("coluna3");
         QVERIFY(second && second != first);
         second->PP_NOMUSU = "outro";
-        QCOMPARE(puPropConsulta.Count(), 7);
-        QCOMPARE(puPropConsulta.Find("COLUNA3"), first);
+        QCOMPARE(m_registro.Count(), 7);
+        QCOMPARE(m_registro.Find("COLUNA3"), first);
 
-        puPropConsulta.Delete(puPropConsulta.IndexOf("Coluna12"));
-        QCOMPARE(puPropConsulta.IndexOf("COLUNA12"), -1);
-        QCOMPARE(puPropConsulta.Count(), 6);
+        m_registro.Delete(m_registro.IndexOf("Coluna12"));
+        QCOMPARE(m_registro.IndexOf("COLUNA12"), -1);
+        QCOMPARE(m_registro.Count(), 6);
     }
 
     void obtemPropColuna_data()
@@ -102,21 +103,21 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, found);
         const qint64 at = logSize();
-        TPropriedadesColuna *p = ObtemPropColuna(name);
+        TPropriedadesColuna *p = ObtemPropColuna(m_registro, name);
         QCOMPARE(p ? p->FIELDNAME : QString(), found);
         QCOMPARE(logSince(at).contains(("ObtemPropColuna - " + name + " nao encontrado!").toUtf8()), found.isEmpty());
     }
 
     void companions()
     {
-        QCOMPARE(ObtemMASCARA_PropColuna("PROPOR3"), QString("mask-COLUNA3"));
-        QCOMPARE(ObtemFieldName_PropColuna("CLI.NOME"), QString("COLUNA3"));
-        QCOMPARE(ObtemEXPRES_PropColuna("COLUNA12"), QString("VEN.expr-COLUNA12"));
-        QCOMPARE(ObtemNOMUSU_PropColuna("COLUNA3"), QString("Valor Total COLUNA3"));
+        QCOMPARE(ObtemMASCARA_PropColuna(m_registro, "PROPOR3"), QString("mask-COLUNA3"));
+        QCOMPARE(ObtemFieldName_PropColuna(m_registro, "CLI.NOME"), QString("COLUNA3"));
+        QCOMPARE(ObtemEXPRES_PropColuna(m_registro, "COLUNA12"), QString("VEN.expr-COLUNA12"));
+        QCOMPARE(ObtemNOMUSU_PropColuna(m_registro, "COLUNA3"), QString("Valor Total COLUNA3"));
 
         // A miss logs the lookup's line and the companion's line.
         const qint64 at = logSize();
-        QCOMPARE(ObtemMASCARA_PropColuna("X9"), QString());
+        QCOMPARE(ObtemMASCARA_PropColuna(m_registro, "X9"), QString());
         const QByteArray log = logSince(at);
         QVERIFY(log.contains("ObtemPropColuna - X9 nao encontrado!"));
         QVERIFY(log.contains("Coluna: X9 nao encontrada em ObtemMASCARA_PropColuna."));
@@ -139,7 +140,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         const qint64 at = logSize();
-        QCOMPARE(ObtemNOMCPO_PropColuna(m_prefixos, name), expected);
+        QCOMPARE(ObtemNOMCPO_PropColuna(m_registro, m_prefixos, name), expected);
         if (name == "ANO_COL77")
             QVERIFY(logSince(at).contains("Coluna: COLUNA77(ANO) nao encontrada em ObtemNOMCPO_PropColuna."));
     }
@@ -147,26 +148,26 @@ private slots:
     void totalsAndCounters()
     {
         QString mask = "unchanged";
-        QVERIFY(IsTotalizavel("coluna10", &mask));
+        QVERIFY(IsTotalizavel(m_registro, "coluna10", &mask));
         QCOMPARE(mask, QString("mask-COLUNA10"));
-        QVERIFY(!IsTotalizavel("COLUNA3", &mask));
+        QVERIFY(!IsTotalizavel(m_registro, "COLUNA3", &mask));
         mask = "unchanged";
         const qint64 at = logSize();
-        QVERIFY(!IsTotalizavel("PROPOR3", &mask)); // a key only: no PROPOR -> COLUNA step
+        QVERIFY(!IsTotalizavel(m_registro, "PROPOR3", &mask)); // a key only: no PROPOR -> COLUNA step
         QCOMPARE(mask, QString("unchanged"));
         QVERIFY(logSince(at).contains("Funcao IsTotalizavel. Coluna PROPOR3 nao encontrada."));
 
         // Summable and shown: COLUNA10, PROPOR10 (EXPRES1 is hidden).
-        QCOMPARE(ContaColunasSomaveis(), 2);
+        QCOMPARE(ContaColunasSomaveis(m_registro), 2);
         // Column/expression prefix, shown, not summable: COLUNA12, COLUNA3, EXPRES2
         // (COLUNAPER4 is hidden, PROPOR10 has another prefix).
-        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 3);
-        puPropConsulta.Find("COLUNA3")->PP_VISIVEL = "N";
-        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 2);
+        QCOMPARE(ContaColunasNaoSomaveis(m_registro, m_prefixos), 3);
+        m_registro.Find("COLUNA3")->PP_VISIVEL = "N";
+        QCOMPARE(ContaColunasNaoSomaveis(m_registro, m_prefixos), 2);
 
         // With the lower-case prefixes of PostgreSQL the keys still count.
         m_prefixos = PrefixosColuna(DialetoSQL(TCodigoDialeto::PostgreSQL));
-        QCOMPARE(ContaColunasNaoSomaveis(m_prefixos), 2);
+        QCOMPARE(ContaColunasNaoSomaveis(m_registro, m_prefixos), 2);
     }
 
     void propertyMethodsAndMask()

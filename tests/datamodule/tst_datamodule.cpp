@@ -170,8 +170,8 @@ private slots:
         TVisoresMemo visores(dm.Resultado, &dono);
         int limpezas = 0;
         QObject::connect(&dm.Resultado, &TResultadoAnalise::NovoResultado, [&] { ++limpezas; });
-        puPropConsulta.Clear();
-        puPropConsulta.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
+        dm.Resultado.Propriedades.Colunas.Clear();
+        dm.Resultado.Propriedades.Colunas.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
         Dataset &g = *dm.Resultado.qr_SQLGrid;
         Field memo("COLUNA3", FieldKind::Memo);
         memo.displayLabel = QStringLiteral("Observação~do~pedido");
@@ -180,7 +180,7 @@ private slots:
                   Field("COLUNA6", FieldKind::String, 40)},
               2);
         g.open();
-        puPropConsulta.Clear();
+        dm.Resultado.Propriedades.Colunas.Clear();
         QCOMPARE(limpezas, 1);
         QCOMPARE(visores.ListaRich.size(), 2);
         QCOMPARE(visores.ListaRich[0]->objectName(), QStringLiteral("RichParaGrid2"));

@@ -17,6 +17,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
 using ombrix::dataset::FieldKind;
@@ -35,7 +41,7 @@ void montaOxCol(Dataset &ds)
 
 void registra(const QString &chave, const QString &nomcpo, int indcol)
 {
-    TPropriedadesColuna *p = puPropConsulta.Novo(chave);
+    TPropriedadesColuna *p = registroColunas.Novo(chave);
     p->CODTAB = QStringLiteral("VEN");
     p->NOMCPO = nomcpo;
     p->PP_NOMUSU = nomcpo;
@@ -110,7 +116,7 @@ void TestFPropriedade::init()
     m_alteracoes = 0;
 }
 
-void TestFPropriedade::cleanup() { puPropConsulta.Clear(); }
+void TestFPropriedade::cleanup() { registroColunas.Clear(); }
 
 bool TestFPropriedade::execute(const std::function<void(TfrmPropriedadeConsulta &)> &passo)
 {
@@ -124,6 +130,7 @@ bool TestFPropriedade::execute(const std::function<void(TfrmPropriedadeConsulta 
     });
     TContextoPropriedades ctx;
     ctx.OxCol = &m_oxcol;
+    ctx.Colunas = &registroColunas;
     ctx.Resultado = &m_resultado;
     ctx.Geral = &m_geral;
     ctx.FormatoAlterado = [this] { ++m_alteracoes; };
@@ -164,11 +171,11 @@ void TestFPropriedade::okAplica()
     });
     QVERIFY(ok);
     QCOMPARE(m_geral.TITULO, QStringLiteral("Vendas do mês"));
-    const TPropriedadesColuna *c1 = puPropConsulta.Find(QStringLiteral("COLUNA1"));
+    const TPropriedadesColuna *c1 = registroColunas.Find(QStringLiteral("COLUNA1"));
     QCOMPARE(c1->PP_NOMUSU, QStringLiteral("Faturado"));
     QVERIFY(!c1->PP_CORFONNULL);
     QCOMPARE(c1->PP_CORFON, 0x0000FF);
-    QVERIFY(puPropConsulta.Find(QStringLiteral("COLUNA2"))->PP_CORFUNNULL);
+    QVERIFY(registroColunas.Find(QStringLiteral("COLUNA2"))->PP_CORFUNNULL);
     QCOMPARE(m_lista.Count(), 4);
     QCOMPARE(m_lista.Objects(3), porColuna);
     QVERIFY(m_botao.isEnabled());
@@ -187,7 +194,7 @@ void TestFPropriedade::cancelaRestaura()
     });
     QVERIFY(!ok);
     QCOMPARE(m_geral.TITULO, QStringLiteral("Vendas"));
-    QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA1"))->PP_NOMUSU, QStringLiteral("VALOR"));
+    QCOMPARE(registroColunas.Find(QStringLiteral("COLUNA1"))->PP_NOMUSU, QStringLiteral("VALOR"));
     QCOMPARE(m_lista.Count(), 3);
     QCOMPARE(m_alteracoes, 0);
     QVERIFY(!m_botao.isEnabled());
@@ -269,3 +276,4 @@ void TestFPropriedade::renumera()
 
 QTEST_MAIN(TestFPropriedade)
 #include "tst_fpropriedade.moc"
+

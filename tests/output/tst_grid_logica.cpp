@@ -13,10 +13,12 @@ using namespace ombrix::dataset;
 namespace {
 
 const TPrefixosColuna kPrefixos{QStringLiteral("COLUNA"), QStringLiteral("EXPRES"), QStringLiteral("PROPOR")};
+// The column registry the cases fill and read.
+TRegistroPropColuna registroColunas;
 
 TPropriedadesColuna *entrada(const QString &Nome, const QString &Rotulo = {}, int Largura = 0, int Indice = 0)
 {
-    TPropriedadesColuna *p = puPropConsulta.Novo(Nome);
+    TPropriedadesColuna *p = registroColunas.Novo(Nome);
     p->PP_NOMUSU = Rotulo;
     p->PP_LARGURA = Largura;
     p->PP_INDCOL = Indice;
@@ -65,7 +67,7 @@ class TestGridLogica : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { puPropConsulta.Clear(); }
+    void init() { registroColunas.Clear(); }
     void padroes_data();
     void padroes();
     void plano();
@@ -121,6 +123,7 @@ void TestGridLogica::plano()
     c3->PP_VISIVEL = QStringLiteral("N");
 
     TEntradaPlano e;
+    e.Registro = &registroColunas;
     e.Prefixos = kPrefixos;
     e.Consulta.QTDCOLUNASCONGELADAS = 2;
     e.Consulta.TITULO = QStringLiteral("Vendas");
@@ -163,6 +166,7 @@ void TestGridLogica::proporcaoAgrupada()
     c2->PP_TOTAL = QStringLiteral("S");
     c2->MASCARA = QStringLiteral("#0.00");
     TEntradaPlano e;
+    e.Registro = &registroColunas;
     e.Prefixos = kPrefixos;
     e.GroupBy = QStringLiteral("T1.REGIAO");
     const TPlanoColunas p = CalculePlanoColunas(d, e);
@@ -173,7 +177,7 @@ void TestGridLogica::proporcaoAgrupada()
 
     // The footer of PROPOR2 is the sum of COLUNA2.
     AplicaPlanoColunas(d, p);
-    const TTotaisGrid t = CalculeTotais(d, kPrefixos, false);
+    const TTotaisGrid t = CalculeTotais(d, registroColunas, kPrefixos, false);
     QCOMPARE(t.Rodape.value(QStringLiteral("PROPOR2")), QStringLiteral("3000,50"));
     QVERIFY(!t.Rodape.contains(QStringLiteral("COLUNA2")));
     QVERIFY(t.MostraRodape);
@@ -189,6 +193,7 @@ void TestGridLogica::entradasRuins()
     auto *longe = entrada(QStringLiteral("COLUNA3"), QStringLiteral("Qtd"), 8, 40);
     longe->PP_VISIVEL = QStringLiteral("S");
     TEntradaPlano e;
+    e.Registro = &registroColunas;
     e.Prefixos = kPrefixos;
     const TPlanoColunas p = CalculePlanoColunas(d, e);
     QCOMPARE(p.Avisos.size(), 3);
@@ -216,13 +221,13 @@ void TestGridLogica::totais()
     e1->MASCARA = QStringLiteral("#0.0");
     entrada(QStringLiteral("COLUNA1"))->PP_TOTAL = QStringLiteral("N");
 
-    TTotaisGrid t = CalculeTotais(d, kPrefixos, false);
+    TTotaisGrid t = CalculeTotais(d, registroColunas, kPrefixos, false);
     QCOMPARE(t.Rodape.value(QStringLiteral("COLUNA3")), QStringLiteral("5"));
     QCOMPARE(t.Rodape.value(QStringLiteral("EXPRES1")), QStringLiteral("Não Calculado"));
     QVERIFY(!t.Rodape.contains(QStringLiteral("COLUNA1")));
     QVERIFY(t.TotaisVirtuais);
     // Summed over the shown records (rows 0 and 2; the null counts as 0).
-    t = CalculeTotais(d, kPrefixos, true);
+    t = CalculeTotais(d, registroColunas, kPrefixos, true);
     QCOMPARE(t.Rodape.value(QStringLiteral("EXPRES1")), QStringLiteral("2001,0"));
 
     // A null aggregate shows 0 with the mask.
@@ -230,7 +235,7 @@ void TestGridLogica::totais()
     auto *c2 = entrada(QStringLiteral("COLUNA2"));
     c2->PP_TOTAL = QStringLiteral("S");
     c2->MASCARA = QStringLiteral("#,##0.00");
-    t = CalculeTotais(d, kPrefixos, false);
+    t = CalculeTotais(d, registroColunas, kPrefixos, false);
     QCOMPARE(t.Rodape.value(QStringLiteral("COLUNA2")), QStringLiteral("0,00"));
 }
 
@@ -241,16 +246,16 @@ void TestGridLogica::niveisOrdem()
     auto *c1 = entrada(QStringLiteral("COLUNA1"));
     auto *c2 = entrada(QStringLiteral("COLUNA2"));
     auto *c3 = entrada(QStringLiteral("COLUNA3"));
-    QVERIFY(IncluaOrdenacao(puPropConsulta, *c3, QLatin1Char('D')));
-    QVERIFY(IncluaOrdenacao(puPropConsulta, *c1, QLatin1Char('C')));
-    QVERIFY(IncluaOrdenacao(puPropConsulta, *c2, QLatin1Char('C')));
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("D3C1C2"));
+    QVERIFY(IncluaOrdenacao(registroColunas, *c3, QLatin1Char('D')));
+    QVERIFY(IncluaOrdenacao(registroColunas, *c1, QLatin1Char('C')));
+    QVERIFY(IncluaOrdenacao(registroColunas, *c2, QLatin1Char('C')));
+    QCOMPARE(OrdeneDados(d, registroColunas), QStringLiteral("D3C1C2"));
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));  // COLUNA3 = 3 first
 
-    RemovaOrdenacao(puPropConsulta, *c1);
+    RemovaOrdenacao(registroColunas, *c1);
     QCOMPARE(c3->PP_ORDERBY, QStringLiteral("D1"));
     QCOMPARE(c2->PP_ORDERBY, QStringLiteral("C2"));
-    const IndexDef def = IndiceOrdenacao(puPropConsulta, &d);
+    const IndexDef def = IndiceOrdenacao(registroColunas, &d);
     QCOMPARE(def.name, QStringLiteral("D3C2"));
     QCOMPARE(def.fields, (QStringList{"COLUNA3", "COLUNA2"}));
     QCOMPARE(def.descFields, QStringList{"COLUNA3"});
@@ -261,33 +266,33 @@ void TestGridLogica::niveisOrdem()
     AlterneOrdenacao(*c3);
     QCOMPARE(c3->PP_ORDERBY, QStringLiteral("C1"));
     QCOMPARE(ImagemTituloOrdem(c3->PP_ORDERBY), 0);
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3C2"));
+    QCOMPARE(OrdeneDados(d, registroColunas), QStringLiteral("C3C2"));
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Sul"));
 
     // The order the records already have reads nothing again; a new one resets the views.
     QSignalSpy reinicios(&d, &Dataset::viewReset);
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3C2"));
+    QCOMPARE(OrdeneDados(d, registroColunas), QStringLiteral("C3C2"));
     QCOMPARE(reinicios.count(), 0);
-    LimpeOrdenacao(puPropConsulta);
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QString());
+    LimpeOrdenacao(registroColunas);
+    QCOMPARE(OrdeneDados(d, registroColunas), QString());
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));
     QCOMPARE(reinicios.count(), 1);
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QString());
+    QCOMPARE(OrdeneDados(d, registroColunas), QString());
     QCOMPARE(reinicios.count(), 1);
     // Another direction, another order.
-    QVERIFY(IncluaOrdenacao(puPropConsulta, *c3, QLatin1Char('C')));
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("C3"));
+    QVERIFY(IncluaOrdenacao(registroColunas, *c3, QLatin1Char('C')));
+    QCOMPARE(OrdeneDados(d, registroColunas), QStringLiteral("C3"));
     const QString primeiro = d.text(d.rowAt(0), 0);
     AlterneOrdenacao(*c3);
-    QCOMPARE(OrdeneDados(d, puPropConsulta), QStringLiteral("D3"));
+    QCOMPARE(OrdeneDados(d, registroColunas), QStringLiteral("D3"));
     QCOMPARE(d.text(d.rowAt(0), 0), QStringLiteral("Norte"));
     QVERIFY(primeiro != d.text(d.rowAt(0), 0));
-    LimpeOrdenacao(puPropConsulta);
+    LimpeOrdenacao(registroColunas);
 
     // Nine levels at most: a tenth is refused and changes nothing.
     for (int i = 1; i <= 9; ++i)
-        QVERIFY(IncluaOrdenacao(puPropConsulta, *entrada(QStringLiteral("COLUNA1%1").arg(i)), QLatin1Char('C')));
-    QVERIFY(!IncluaOrdenacao(puPropConsulta, *c1, QLatin1Char('C')));
+        QVERIFY(IncluaOrdenacao(registroColunas, *entrada(QStringLiteral("COLUNA1%1").arg(i)), QLatin1Char('C')));
+    QVERIFY(!IncluaOrdenacao(registroColunas, *c1, QLatin1Char('C')));
     QVERIFY(c1->PP_ORDERBY.isEmpty());
 }
 
@@ -302,17 +307,17 @@ void TestGridLogica::menuOrdem()
             l << i.Texto + (i.Habilitado ? QString() : QStringLiteral("(x)")) + QLatin1Char('|') + i.Nome;
         return l;
     };
-    QCOMPARE(textos(ItensMenuOrdem(puPropConsulta, "COLUNA3")),
+    QCOMPARE(textos(ItensMenuOrdem(registroColunas, "COLUNA3")),
              (QStringList{"         Ordenação(x)|", "-|", "Incluir como Crescente|COLUNA3_CrescGrid",
                           "Incluir como Decrescente|COLUNA3_DescrGrid"}));
     c1->PP_ORDERBY = QStringLiteral("D2");
     c2->PP_ORDERBY = QStringLiteral("C1");
-    QCOMPARE(textos(ItensMenuOrdem(puPropConsulta, "COLUNA1")),
+    QCOMPARE(textos(ItensMenuOrdem(registroColunas, "COLUNA1")),
              (QStringList{"         Ordenação(x)|", "-|", "Alternar para Crescente|COLUNA1_AlternarOrdGrid",
                           "Remover \"Região Venda\"|COLUNA1_RemoverOrdGrid", "Limpar Ordenação|COLUNA1_LimparOrdGrid",
                           "-|", "Valor - Cresc.(x)|", "Região Venda - Descr.(x)|"}));
     // A proportion title speaks for its data column.
-    QCOMPARE(ItensMenuOrdem(puPropConsulta, "PROPOR2").at(2).Texto, QStringLiteral("Alternar para Descrescente"));
+    QCOMPARE(ItensMenuOrdem(registroColunas, "PROPOR2").at(2).Texto, QStringLiteral("Alternar para Descrescente"));
     QCOMPARE(CampoDoItemMenu(QStringLiteral("COLUNA12_RemoverOrdGrid")), QStringLiteral("COLUNA12"));
 }
 

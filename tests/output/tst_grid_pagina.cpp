@@ -73,7 +73,7 @@ class TestGridPagina : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { puPropConsulta.Clear(); puPropriedadesConsulta = TPropriedadesConsulta(); }
+    void cleanup() { m_propriedades.Colunas.Clear(); m_propriedades.Consulta = TPropriedadesConsulta(); }
     void vestimenta();
     void larguraPeloConteudo();
     void ordemPeloMenu();
@@ -83,6 +83,7 @@ private slots:
 
 private:
     std::unique_ptr<Dataset> m_d;
+    TPropriedadesResultado m_propriedades;
 };
 
 void TestGridPagina::init()
@@ -98,30 +99,30 @@ void TestGridPagina::init()
     m_dados.addAggregate(QStringLiteral("Agg_COLUNA2"), QStringLiteral("SUM(COLUNA2)"));
     m_dados.open();
 
-    auto *c1 = puPropConsulta.Novo(QStringLiteral("COLUNA1"));
+    auto *c1 = m_propriedades.Colunas.Novo(QStringLiteral("COLUNA1"));
     c1->PP_NOMUSU = QStringLiteral("Região~Venda");
     c1->PP_VISIVEL = QStringLiteral("S");
     c1->PP_NEGRITO = QStringLiteral("T");
     c1->PP_CORFON = 0x0000ff;  // red
     c1->PP_CORFUNNULL = true;
-    auto *c2 = puPropConsulta.Novo(QStringLiteral("COLUNA2"));
+    auto *c2 = m_propriedades.Colunas.Novo(QStringLiteral("COLUNA2"));
     c2->PP_NOMUSU = QStringLiteral("Valor");
     c2->PP_TOTAL = QStringLiteral("S");
     c2->MASCARA = QStringLiteral("#,##0.00");
-    auto *e1 = puPropConsulta.Novo(QStringLiteral("EXPRES1"));
+    auto *e1 = m_propriedades.Colunas.Novo(QStringLiteral("EXPRES1"));
     e1->PP_NOMUSU = QStringLiteral("Meta");
     e1->PP_TOTAL = QStringLiteral("S");
     e1->MASCARA = QStringLiteral("#0");
-    puPropriedadesConsulta.QTDCOLUNASCONGELADAS = 1;
-    puPropriedadesConsulta.ZEBRADO = true;
-    puPropriedadesConsulta.CORZEBRADO = 0x00ff00;
-    puPropriedadesConsulta.TITULO = QStringLiteral("Vendas por região");
+    m_propriedades.Consulta.QTDCOLUNASCONGELADAS = 1;
+    m_propriedades.Consulta.ZEBRADO = true;
+    m_propriedades.Consulta.CORZEBRADO = 0x00ff00;
+    m_propriedades.Consulta.TITULO = QStringLiteral("Vendas por região");
 }
 
 void TestGridPagina::vestimenta()
 {
     Dataset &m_dados = *m_d;
-    TPaginaGrid pagina(&m_dados);
+    TPaginaGrid pagina(&m_dados, &m_propriedades);
     QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pagina.resize(700, 400);
     pagina.show();
@@ -190,13 +191,13 @@ void TestGridPagina::larguraPeloConteudo()
     ds.addField(limite);
     ds.appendRow({QStringLiteral("12/05/2024 10:30"), QStringLiteral("x")});
     ds.open();
-    puPropConsulta.Clear();
-    puPropConsulta.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Data do Pedido~(Entrega)");
-    TPropriedadesColuna *l = puPropConsulta.Novo(QStringLiteral("COLUNA2"));
+    m_propriedades.Colunas.Clear();
+    m_propriedades.Colunas.Novo(QStringLiteral("COLUNA1"))->PP_NOMUSU = QStringLiteral("Data do Pedido~(Entrega)");
+    TPropriedadesColuna *l = m_propriedades.Colunas.Novo(QStringLiteral("COLUNA2"));
     l->PP_NOMUSU = QStringLiteral("Limite de Crédito");
     l->PP_LARGURA = 4;
     l->PP_INDCOL = 1;
-    TPaginaGrid pagina(&ds);
+    TPaginaGrid pagina(&ds, &m_propriedades);
     pagina.resize(700, 400);
     pagina.show();
     pagina.TrataColunas();
@@ -210,7 +211,7 @@ void TestGridPagina::larguraPeloConteudo()
 void TestGridPagina::ordemPeloMenu()
 {
     Dataset &m_dados = *m_d;
-    TPaginaGrid pagina(&m_dados);
+    TPaginaGrid pagina(&m_dados, &m_propriedades);
     QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pagina.TrataColunas();
     QMenu *menu = componente<QMenu>(pagina, "pm_Ordem");
@@ -235,7 +236,7 @@ void TestGridPagina::ordemPeloMenu()
     QCOMPARE(nomes(), (QStringList{"         Ordenação", "Alternar para Descrescente", "Remover \"Região Venda\"",
                                    "Limpar Ordenação", "Valor - Descr.", "Região Venda - Cresc."}));
     pagina.ExecuteItemOrdem(QStringLiteral("COLUNA2_RemoverOrdGrid"));
-    QCOMPARE(puPropConsulta.Find("COLUNA1")->PP_ORDERBY, QStringLiteral("C1"));
+    QCOMPARE(m_propriedades.Colunas.Find("COLUNA1")->PP_ORDERBY, QStringLiteral("C1"));
     QCOMPARE(primeira(), QStringLiteral("Centro"));
     QVERIFY(!grade->Cabecalho()->ImagemSecao(0).isNull());
     QVERIFY(grade->Cabecalho()->ImagemSecao(1).isNull());
@@ -253,7 +254,7 @@ void TestGridPagina::ordemPeloMenu()
 void TestGridPagina::filtros()
 {
     Dataset &m_dados = *m_d;
-    TPaginaGrid pagina(&m_dados);
+    TPaginaGrid pagina(&m_dados, &m_propriedades);
     QAbstractItemModelTester tester(pagina.Modelo(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pagina.TrataColunas();
     pagina.DefinaDescricaoFiltros(QStringLiteral("Filtros da consulta"));
@@ -320,12 +321,12 @@ void TestGridPagina::filtros()
 void TestGridPagina::registroDeVolta()
 {
     Dataset &m_dados = *m_d;
-    TPaginaGrid pagina(&m_dados);
+    TPaginaGrid pagina(&m_dados, &m_propriedades);
     pagina.TrataColunas();
     TGrid *grade = componente<TGrid>(pagina, "Grid");
     grade->setColumnWidth(1, grade->PixelsDeCaracteres(17));
     pagina.AtualizarPropriedadeConsultaMemoria();
-    const TPropriedadesColuna *c2 = puPropConsulta.Find("COLUNA2");
+    const TPropriedadesColuna *c2 = m_propriedades.Colunas.Find("COLUNA2");
     QCOMPARE(c2->PP_LARGURA, 17);
     QCOMPARE(c2->PP_INDCOL, 1);
     // Defaults for an entry without loaded properties.
@@ -335,10 +336,10 @@ void TestGridPagina::registroDeVolta()
     QVERIFY(c2->PP_CORFONNULL && c2->PP_CORFUNNULL);
     QCOMPARE(c2->PP_ITALICO, QStringLiteral("F"));
     // An entry with properties keeps them.
-    QCOMPARE(puPropConsulta.Find("COLUNA1")->PP_NEGRITO, QStringLiteral("T"));
+    QCOMPARE(m_propriedades.Colunas.Find("COLUNA1")->PP_NEGRITO, QStringLiteral("T"));
 
     pagina.LimpePropriedadesColuna();
-    QCOMPARE(puPropConsulta.Count(), 0);
+    QCOMPARE(m_propriedades.Colunas.Count(), 0);
     QVERIFY(!componente<QToolButton>(pagina, "bt_FiltroRegras")->isEnabled());
     // The grid keeps working without a registry.
     pagina.TrataColunas();
@@ -350,7 +351,7 @@ void TestGridPagina::registroDeVolta()
 void TestGridPagina::avisosDaPagina()
 {
     Dataset &m_dados = *m_d;
-    TPaginaGrid pagina(&m_dados);
+    TPaginaGrid pagina(&m_dados, &m_propriedades);
     pagina.TrataColunas();
     QSignalSpy propriedades(&pagina, &TPaginaGrid::PropriedadesPedidas);
     QSignalSpy virtuais(&pagina, &TPaginaGrid::ColunasVirtuaisPedidas);
@@ -358,7 +359,7 @@ void TestGridPagina::avisosDaPagina()
     componente<QToolButton>(pagina, "bt_PropriedadeColuna")->click();
     QCOMPARE(propriedades.size(), 1);
     // the grid's widths reached the registry before the editor opens
-    QCOMPARE(puPropConsulta.Find("COLUNA2")->PP_INDCOL, 1);
+    QCOMPARE(m_propriedades.Colunas.Find("COLUNA2")->PP_INDCOL, 1);
     componente<QToolButton>(pagina, "bt_ColunaVirtual")->click();
     QCOMPARE(virtuais.size(), 1);
 

@@ -8,6 +8,12 @@
 
 #include <QTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
 using ombrix::dataset::FieldKind;
@@ -40,7 +46,7 @@ void montaOxCol(Dataset &ds)
 
 void registra(const QString &chave, const QString &codtab, const QString &nomcpo, int indcol)
 {
-    TPropriedadesColuna *p = puPropConsulta.Novo(chave);
+    TPropriedadesColuna *p = registroColunas.Novo(chave);
     p->CODTAB = codtab;
     p->NOMCPO = nomcpo;
     p->PP_NOMUSU = nomcpo + QStringLiteral("~X");
@@ -90,7 +96,7 @@ class TestPropriedade : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { puPropConsulta.Clear(); }
+    void cleanup() { registroColunas.Clear(); }
     void preenchaEGrave();
     void okSemMudanca();
     void padrao_data();
@@ -121,7 +127,7 @@ void TestPropriedade::preenchaEGrave()
 {
     TMensageiroGravador msg;
     TControlePropriedades p(msg);
-    p.PreenchaAtributos(m_oxcol);
+    p.PreenchaAtributos(registroColunas, m_oxcol);
     // In grid order; the row without an entry is not shown.
     QCOMPARE(int(p.Atributos.size()), 3);
     QCOMPARE(p.Atributos[0].PP_FIELDNAME, QStringLiteral("COLUNA2"));
@@ -139,14 +145,14 @@ void TestPropriedade::preenchaEGrave()
     p.Atributos[1].PP_CORFUN = 0x00FFFF;
     p.Atributos[1].PP_NUMDEC = 0;
     p.Atributos[2].PP_NUMDEC = 1;
-    p.GraveAtributos();
-    const TPropriedadesColuna *c1 = puPropConsulta.Find(QStringLiteral("COLUNA1"));
+    p.GraveAtributos(registroColunas);
+    const TPropriedadesColuna *c1 = registroColunas.Find(QStringLiteral("COLUNA1"));
     QCOMPARE(c1->PP_NOMUSU, QStringLiteral("Faturado"));
     QVERIFY(c1->PP_CORFONNULL);
     QVERIFY(!c1->PP_CORFUNNULL);
     QCOMPARE(c1->PP_CORFUN, 0x00FFFF);
     QVERIFY(c1->MASCARA.isEmpty());
-    QCOMPARE(puPropConsulta.Find(QStringLiteral("EXPRES1"))->MASCARA,
+    QCOMPARE(registroColunas.Find(QStringLiteral("EXPRES1"))->MASCARA,
              MontaMascaraNumerica(false, 1, QStringLiteral("F")) + QLatin1Char('%'));
 }
 
@@ -154,24 +160,24 @@ void TestPropriedade::preenchaEGrave()
 // separator included) and its decimals.
 void TestPropriedade::okSemMudanca()
 {
-    puPropConsulta.Clear();
-    TPropriedadesColuna *c = puPropConsulta.Novo(QStringLiteral("COLUNA1"));
+    registroColunas.Clear();
+    TPropriedadesColuna *c = registroColunas.Novo(QStringLiteral("COLUNA1"));
     c->CODTAB = QStringLiteral("VEN");
     c->NOMCPO = QStringLiteral("VALOR");
     c->NUMDEC = 2;
     c->MASCARA = QStringLiteral("#,##0.00");
     TMensageiroGravador msg;
     TControlePropriedades p(msg);
-    p.PreenchaAtributos(m_oxcol);
+    p.PreenchaAtributos(registroColunas, m_oxcol);
     QCOMPARE(int(p.Atributos.size()), 1);
     QCOMPARE(p.Atributos[0].PP_NUMDEC, 2);
-    p.GraveAtributos();
+    p.GraveAtributos(registroColunas);
     QCOMPARE(c->MASCARA, QStringLiteral("#,##0.00"));
     QCOMPARE(c->PP_NUMDEC, 2);
     // Changing the decimals makes the mask anew.
-    p.PreenchaAtributos(m_oxcol);
+    p.PreenchaAtributos(registroColunas, m_oxcol);
     p.Atributos[0].PP_NUMDEC = 1;
-    p.GraveAtributos();
+    p.GraveAtributos(registroColunas);
     QCOMPARE(c->MASCARA, MontaMascaraNumerica(false, 1, QStringLiteral("F")));
 }
 
@@ -210,7 +216,7 @@ void TestPropriedade::restaurePadrao()
 {
     TMensageiroGravador msg;
     TControlePropriedades p(msg);
-    p.PreenchaAtributos(m_oxcol);
+    p.PreenchaAtributos(registroColunas, m_oxcol);
     p.RestaureAtributosPadrao();
     const TLinhaAtributo &cliente = p.Atributos[0];
     QCOMPARE(cliente.PP_NOMUSU, QStringLiteral("Cliente"));
@@ -231,7 +237,7 @@ void TestPropriedade::edicoesRecusadas()
 {
     TMensageiroGravador msg;
     TControlePropriedades p(msg);
-    p.PreenchaAtributos(m_oxcol);
+    p.PreenchaAtributos(registroColunas, m_oxcol);
     QVERIFY(!p.DefinaTotal(0, true));
     QCOMPARE(p.Atributos[0].PP_TOTAL, QStringLiteral("N"));
     QCOMPARE(msg.Registros.size(), 1);
@@ -382,3 +388,4 @@ void TestPropriedade::regrasIdaEVolta()
 
 QTEST_GUILESS_MAIN(TestPropriedade)
 #include "tst_propriedade.moc"
+

@@ -129,12 +129,15 @@ void escolha(TfrmBusca &b, const QString &Rotulo, const QString &Operador, const
     b.Linhas[i].Ate->setText(Ate);
 }
 
+// The column registry of the query whose result the cases filter.
+TRegistroPropColuna registroColunas;
+
 // Registry entries of result columns of table CLI, with their captions and filter kinds
 // (a column without filter kind gets no row).
 void registraColunas(const QStringList &Nomes, const QStringList &Titulos, const QStringList &TiposFiltro)
 {
     for (int i = 0; i < Nomes.size(); ++i) {
-        TPropriedadesColuna *p = puPropConsulta.Novo(Nomes[i]);
+        TPropriedadesColuna *p = registroColunas.Novo(Nomes[i]);
         p->FIELDNAME = Nomes[i];
         p->CODTAB = QStringLiteral("CLI");
         p->PP_NOMUSU = Titulos.value(i);
@@ -164,7 +167,7 @@ TDicionario dicionarioCli(const QList<std::array<const char *, 3>> &Colunas)
 // The calculated columns get a filter kind, as the properties page sets it.
 void filtraCalculadas(const QString &PrefixoExpressao)
 {
-    for (const auto &e : puPropConsulta)
+    for (const auto &e : registroColunas)
         if (e.Chave.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
             e.Objeto->PP_TIPFIL = QStringLiteral("I");
 }
@@ -174,6 +177,7 @@ ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, om
                                          const QString &PrefixoExpressao)
 {
     Cv.PrefixoExpressao = PrefixoExpressao;
+    Cv.Registro = &registroColunas;
     Cv.SetValores(&Ds);
     ombrix::query::TFieldVirtual r;
     r.Descricao = QStringLiteral("Dobro");
@@ -224,7 +228,7 @@ void resultadoPedidos(montagem::Consulta &c, const QSqlDatabase &Db, ombrix::dat
         return;
     const std::optional<TConsultaMontada> r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
     QVERIFY(r);
-    AplicaConsultaMontada(*r, c.a, c.t.o);
+    AplicaConsultaMontada(*r, c.a, c.t.o, registroColunas);
     QSqlQuery s(Db);
     try {
         ExecutaFragmento(s, r->Sql);
@@ -410,6 +414,7 @@ private slots:
         TAlteracoes alteracoes;
         b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
+        b.Colunas = &registroColunas;
         b.Dicionario = &c.a.Dicionario;
         b.Prefixos = c.t.contexto.Prefixos;
         alteracoes.Resultado = true;
@@ -423,7 +428,7 @@ private slots:
         QVERIFY(!b.Linhas[linhaDe(b, QStringLiteral("Número do Pedido"))].Lista);
 
         // The wizard's row of the column: the same operators and items.
-        const TPropriedadesColuna *p = puPropConsulta.Find(b.Linhas[i].Campo);
+        const TPropriedadesColuna *p = registroColunas.Find(b.Linhas[i].Campo);
         QVERIFY(p);
         const TColunaDicionario *col = c.a.Dicionario.Coluna(p->CODTAB, p->NOMCPO);
         QVERIFY(col);
@@ -483,7 +488,7 @@ private slots:
         QCOMPARE(b.Linhas[linhaDe(b, rotulo)].Operador->currentText(), operador);
         QVERIFY(b.ConfirmeBusca());
         QCOMPARE(b.ObtemFiltro(), filtro);
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 
     // A calculated column removed from the result takes its condition and its line of the
@@ -498,7 +503,7 @@ private slots:
         for (int i = 1; i <= 4; ++i)
             ds.appendRow({QStringLiteral("Cliente %1").arg(i), i * 10});
         ds.open();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
                         {QStringLiteral("Nome"), QStringLiteral("Valor")}, {QStringLiteral("A"), QStringLiteral("I")});
         ombrix::query::TColunasVirtuais cv;
@@ -510,6 +515,7 @@ private slots:
         TAlteracoes alteracoes;
         b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
+        b.Colunas = &registroColunas;
         b.DescricaoConsulta = QStringLiteral(" Cidade: Vazio");
         QVERIFY(!b.RefacaFiltroConsulta());  // no filter made yet
         alteracoes.Resultado = true;
@@ -547,7 +553,7 @@ private slots:
         QCOMPARE(b.DescricaoBusca, QStringLiteral(" Cidade: Vazio"));
         QVERIFY(respostas.messages.isEmpty());
         cv.LimpeColunasVirtuais();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 
     // Which result fields get a row, and of which filter kind.
@@ -597,11 +603,11 @@ private slots:
         for (int i = 1; i <= 10; ++i)
             ds.appendRow({QDate(2024, 1, i), QStringLiteral("Pedido %1").arg(i)});
         ds.open();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
         registraColunas({QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")},
                         {QStringLiteral("Data"), QStringLiteral("Obs")}, {});
-        puPropConsulta.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
-        puPropConsulta.Find(QStringLiteral("COLUNA1"))->NOMCPO = QStringLiteral("OBS");
+        registroColunas.Find(QStringLiteral("COLUNA0"))->NOMCPO = QStringLiteral("DATA");
+        registroColunas.Find(QStringLiteral("COLUNA1"))->NOMCPO = QStringLiteral("OBS");
         const TDicionario dic = dicionarioCli({{"DATA", "I", "D"}, {"OBS", "", "A"}});
 
         ombrix::TestResponder respostas;
@@ -609,6 +615,7 @@ private slots:
         TAlteracoes alteracoes;
         b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
+        b.Colunas = &registroColunas;
         b.Dicionario = &dic;
         alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
@@ -633,7 +640,7 @@ private slots:
         QVERIFY(b.Linhas[0].Ate->isHidden());
         QVERIFY(b.ConfirmeBusca());
         QCOMPARE(filtrados(), 4);
-        QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA0"))->FILTROIDX, 37);
+        QCOMPARE(registroColunas.Find(QStringLiteral("COLUNA0"))->FILTROIDX, 37);
 
         // "Somente" takes the two dates.
         escolha(b, QStringLiteral("Data"), QStringLiteral("Somente"), QStringLiteral("03/01/2024"),
@@ -649,7 +656,7 @@ private slots:
         QVERIFY(b.ConfirmeBusca());
         QVERIFY(b.ObtemFiltro().contains(QStringLiteral("COLUNA0 >= '")));
         QVERIFY(respostas.messages.isEmpty());
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 
     void filtroDoResultado()
@@ -661,7 +668,7 @@ private slots:
                                    QStringLiteral("SELECT 'Cliente ' || g AS coluna0, g * 10 AS coluna1, "
                                                   "DATE '2024-01-30' + g AS coluna2 FROM generate_series(1, 6) g"));
         QCOMPARE(ds.rowCount(), 6);
-        puPropConsulta.Clear();
+        registroColunas.Clear();
         const QStringList nomes{QStringLiteral("coluna0"), QStringLiteral("coluna1"), QStringLiteral("coluna2")};
         registraColunas(nomes, QStringList(nomes).replaceInStrings(QStringLiteral("coluna"), QStringLiteral("COLUNA")),
                         {QStringLiteral("A"), QStringLiteral("I"), QStringLiteral("I")});
@@ -674,6 +681,7 @@ private slots:
         TAlteracoes alteracoes;
         b.Alteracoes = &alteracoes;
         b.DataSet = &ds;
+        b.Colunas = &registroColunas;
         b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
         alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
@@ -704,7 +712,7 @@ private slots:
         }
         QCOMPARE(aceitos, (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
         QVERIFY(b.DescricaoBusca.contains(QStringLiteral(" Dobro: Maior que 50")));
-        QCOMPARE(puPropConsulta.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
+        QCOMPARE(registroColunas.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
 
         // On the run page of a saved format the rows are built anew from the columns'
         // saved filters and confirmed without the form being shown.

@@ -16,6 +16,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using namespace ombrix::query;
 using namespace ombrix::dataset;
 
@@ -34,8 +40,9 @@ private slots:
         ds.appendRow({1.5});
         ds.appendRow({4.0});
         ds.open();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
         TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         ombrix::TestResponder respostas;
         TfrmCamposExpr dlg(cv);
@@ -86,9 +93,10 @@ private slots:
         QCOMPARE(ds.fieldCount(), 1);
         QVERIFY(dlg.ed_DisplayLabel->text().isEmpty());
         QCOMPARE(dlg.ed_QtdDecimal->text(), QStringLiteral("0"));
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES1")));
+        QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES1")));
     }
 };
 
 QTEST_MAIN(TestCamposExpr)
 #include "tst_camposexpr.moc"
+

@@ -9,6 +9,12 @@
 
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using namespace ombrix::query;
 using namespace ombrix::dataset;
 
@@ -57,8 +63,7 @@ class TestColunasVirtuais : public QObject
 private slots:
     void init()
     {
-        ColunasVirtuais().LimpeColunasVirtuais();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 
     void tipoDoCampo_data()
@@ -219,15 +224,17 @@ private slots:
     {
         Dataset ds;
         monteResultado(ds);
-        RecarregueNomesCampos(ds);
+        TNomesCampos nomes;
+        RecarregueNomesCampos(ds, nomes);
         TExpressionField e(&ds);
+        e.Nomes = &nomes;
         e.FieldName = QStringLiteral("EXPRES5");
         e.SetExpressaoDisplay(QStringLiteral("\"Valor Total\" * 2"));
         QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
         QCOMPARE(valores(ds, QStringLiteral("EXPRES5")).first(), QVariant(21.0));
         // A caption renamed: the display form follows, the internal form stays.
         ds.field(1).displayLabel = QStringLiteral("Bruto");
-        RecarregueNomesCampos(ds);
+        RecarregueNomesCampos(ds, nomes);
         e.TraduzaParaDisplay();
         QCOMPARE(e.ExpressaoDisplay(), QStringLiteral("\"Bruto\" * 2"));
         QCOMPARE(e.ExpressaoInterna(), QStringLiteral(" COLUNA1  * 2"));
@@ -237,7 +244,8 @@ private slots:
     {
         Dataset ds;
         monteResultado(ds);
-        TColunasVirtuais &cv = ColunasVirtuais();
+        TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Errada");
@@ -253,16 +261,53 @@ private slots:
         QVERIFY(!b->Erro());
         QCOMPARE(b->GetTipo(), QStringLiteral("F"));
         QCOMPARE(b->GetMascara(), MontaMascaraNumericaPadrao());
-        const TPropriedadesColuna *p = puPropConsulta.Find(QStringLiteral("EXPRES6"));
+        const TPropriedadesColuna *p = registroColunas.Find(QStringLiteral("EXPRES6"));
         QVERIFY(p);
         QCOMPARE(p->PP_NOMUSU, QStringLiteral("Valor x 2"));
         QCOMPARE(p->EXPRES, QStringLiteral(" COLUNA1  * 2"));
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES5")));
+        QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES5")));
 
         cv.ExcluaColuna(1);
         QCOMPARE(cv.Quantidade(), 1);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXPRES6")), -1);
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("EXPRES6")));
+        QVERIFY(!registroColunas.Find(QStringLiteral("EXPRES6")));
+    }
+
+    // Two queries' virtual columns side by side (the open analysis and a headless run): each
+    // set names fields by its own result's captions and registers into its own registry.
+    void duasConsultasSeparadas()
+    {
+        Dataset a, b;
+        monteResultado(a);
+        monteResultado(b);
+        b.field(1).displayLabel = QStringLiteral("Bruto");
+        TRegistroPropColuna registroA, registroB;
+        TColunasVirtuais cvA, cvB;
+        cvA.Registro = &registroA;
+        cvB.Registro = &registroB;
+        TFieldVirtual r;
+        r.Estado = 3;
+        cvA.SetValores(&a);
+        r.Descricao = QStringLiteral("Dobro");
+        r.Expressao = QStringLiteral("\"Valor Total\" * 2");
+        TExpressionField *x = cvA.CrieColunaVirtual(r);
+        cvB.SetValores(&b);
+        r.Descricao = QStringLiteral("Triplo");
+        r.Expressao = QStringLiteral("\"Bruto\" * 3");
+        TExpressionField *y = cvB.CrieColunaVirtual(r);
+        QVERIFY(!x->Erro() && !y->Erro());
+        x->TraduzaParaDisplay();
+        QCOMPARE(x->ExpressaoDisplay(), QStringLiteral("\"Valor Total\" * 2"));
+        QCOMPARE(y->ExpressaoInterna(), QStringLiteral(" COLUNA1  * 3"));
+        QCOMPARE(valores(a, QStringLiteral("EXPRES5")).first(), QVariant(21.0));
+        QCOMPARE(valores(b, QStringLiteral("EXPRES5")).first(), QVariant(31.5));
+        QCOMPARE(registroA.Count(), 1);
+        QCOMPARE(registroB.Count(), 1);
+        QCOMPARE(registroA.Find(QStringLiteral("EXPRES5"))->PP_NOMUSU, QStringLiteral("Dobro"));
+        QCOMPARE(registroB.Find(QStringLiteral("EXPRES5"))->PP_NOMUSU, QStringLiteral("Triplo"));
+        cvA.ExcluaColuna(0);
+        QVERIFY(!registroA.Find(QStringLiteral("EXPRES5")));
+        QVERIFY(registroB.Find(QStringLiteral("EXPRES5")));
     }
 
     void valoresSimplesIdaEVolta()
@@ -272,6 +317,7 @@ private slots:
             Dataset ds;
             monteResultado(ds);
             TColunasVirtuais cv;
+            cv.Registro = &registroColunas;
             cv.SetValores(&ds);
             TFieldVirtual r;
             r.Descricao = QStringLiteral("Valor x 2");
@@ -313,6 +359,7 @@ private slots:
         monteResultado(ds);
         ds.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Integer));
         TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         TExpressionField *a = cv.AddExpressao(comoArquivo(salvo1));
         TExpressionField *b = cv.AddExpressao(comoArquivo(salvo2));
@@ -329,6 +376,7 @@ private slots:
         Dataset ds;
         monteResultado(ds);
         TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
         cv.SetValores(&ds);
         for (int i = 1; i <= 12; ++i) {
             TFieldVirtual r;
@@ -376,3 +424,4 @@ private:
 
 QTEST_GUILESS_MAIN(TestColunasVirtuais)
 #include "tst_colunasvirtuais.moc"
+

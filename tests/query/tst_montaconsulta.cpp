@@ -15,6 +15,12 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using montagem::Consulta;
 using ombrix::test::Server;
 
@@ -183,7 +189,7 @@ QStringList tabela(const ombrix::dataset::Dataset &t)
 QStringList registro()
 {
     QStringList r;
-    for (const auto &e : puPropConsulta)
+    for (const auto &e : registroColunas)
         r << e.Chave + QLatin1Char('=') + e.Objeto->PP_NOMUSU;
     return r;
 }
@@ -309,9 +315,9 @@ private slots:
             QVERIFY(r);
             QVERIFY(r->Sql.Texto.contains(QStringLiteral("(CLI.NOMCLI)::varchar(60) as COLUNA0")));
             QVERIFY(coluna(*r, QStringLiteral("coluna0")));
-            AplicaConsultaMontada(*r, c.a, c.t.o);
-            QVERIFY(puPropConsulta.Find(QStringLiteral("COLUNA0")));
-            QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNA0"))->FIELDNAME, QStringLiteral("coluna0"));
+            AplicaConsultaMontada(*r, c.a, c.t.o, registroColunas);
+            QVERIFY(registroColunas.Find(QStringLiteral("COLUNA0")));
+            QCOMPARE(registroColunas.Find(QStringLiteral("COLUNA0"))->FIELDNAME, QStringLiteral("coluna0"));
         }
         {   // A domain column grouped: GROUP BY its description, SELECT the MIN of it.
             Consulta c(TCodigoDialeto::MySQL);
@@ -527,9 +533,9 @@ private slots:
             }
             QVERIFY(r->Sql.Texto.contains(QStringLiteral("OVER(PARTITION BY COLUNA0)")));
             QCOMPARE(linhasPercentuais(t), vez * 2);
-            AplicaConsultaMontada(*r, c.a, c.t.o);
+            AplicaConsultaMontada(*r, c.a, c.t.o, registroColunas);
             QCOMPARE(linhasPercentuais(t), 2);
-            QCOMPARE(puPropConsulta.Find(QStringLiteral("COLUNAPER2"))->PP_NOMUSU, QStringLiteral("(%) Quantidade"));
+            QCOMPARE(registroColunas.Find(QStringLiteral("COLUNAPER2"))->PP_NOMUSU, QStringLiteral("(%) Quantidade"));
         }
     }
 
@@ -556,8 +562,8 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const bool comABC = caso == 1;
-        puPropConsulta.Clear();
-        puPropConsulta.Novo(QStringLiteral("ANTERIOR"))->PP_NOMUSU = QStringLiteral("Resultado anterior");
+        registroColunas.Clear();
+        registroColunas.Novo(QStringLiteral("ANTERIOR"))->PP_NOMUSU = QStringLiteral("Resultado anterior");
         const auto &t = *c.t.o.Tabelas.Todos;
         const QStringList trabalho = tabela(t), antes = registro();
         const TResultadoFrom from = c.a.From;
@@ -573,15 +579,15 @@ private slots:
         QVERIFY(c.a.From == from);
         QCOMPARE(c.t.o.Opcoes.MostraProporcao, proporcao);
 
-        AplicaConsultaMontada(*r1, c.a, c.t.o);
+        AplicaConsultaMontada(*r1, c.a, c.t.o, registroColunas);
         QStringList nomes;
         for (const TPropriedadesColuna &p : r1->Colunas)
             if (!nomes.contains(p.FIELDNAME, Qt::CaseInsensitive))
                 nomes << p.FIELDNAME;
-        QCOMPARE(puPropConsulta.Count(), nomes.size());
+        QCOMPARE(registroColunas.Count(), nomes.size());
         for (const QString &n : nomes)
-            QVERIFY2(puPropConsulta.Find(n), qPrintable(n));
-        QVERIFY(!puPropConsulta.Find(QStringLiteral("ANTERIOR")));
+            QVERIFY2(registroColunas.Find(n), qPrintable(n));
+        QVERIFY(!registroColunas.Find(QStringLiteral("ANTERIOR")));
         switch (caso) {
         case 0:
             QCOMPARE(r1->Edicoes.Percentuais.size(), 2);
@@ -681,3 +687,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TstMontaConsulta)
 #include "tst_montaconsulta.moc"
+

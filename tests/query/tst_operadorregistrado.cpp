@@ -23,6 +23,12 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using namespace ombrix::test;
 
 namespace {
@@ -210,18 +216,19 @@ private slots:
         for (int i = 1; i <= 30; ++i)
             ds.appendRow({i, QStringLiteral("Cliente %1").arg(i)});
         ds.open();
-        puPropConsulta.Clear();
+        registroColunas.Clear();
         const QStringList nomes{QStringLiteral("CODIGO"), QStringLiteral("NOME")},
             titulos{QStringLiteral("Codigo"), QStringLiteral("Nome")};
         for (int k = 0; k < nomes.size(); ++k) {
             const QString campo = QStringLiteral("COLUNA%1").arg(k);
-            TPropriedadesColuna *p = puPropConsulta.Novo(campo);
+            TPropriedadesColuna *p = registroColunas.Novo(campo);
             p->FIELDNAME = campo;
             p->CODTAB = QStringLiteral("CLI");
             p->NOMCPO = nomes.at(k);
             p->PP_NOMUSU = titulos.at(k);
         }
         b.DataSet = &ds;
+        b.Colunas = &registroColunas;
         alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 2);
@@ -238,7 +245,7 @@ private slots:
         ds.setFiltered(true);
         QCOMPARE(ds.recordCount(), 3);
         QVERIFY2(b.DescricaoBusca.contains(QStringLiteral(" Nome: Termina com \"1\"")), qPrintable(b.DescricaoBusca));
-        const TPropriedadesColuna *p = puPropConsulta.Find(QStringLiteral("COLUNA1"));
+        const TPropriedadesColuna *p = registroColunas.Find(QStringLiteral("COLUNA1"));
         QCOMPARE(p->FILTROIDX, combo->count() - 1);
 
         // Rebuilt from the column's kept filter: the same operator and value.
@@ -247,9 +254,10 @@ private slots:
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].Operador->currentText(), QStringLiteral("Termina com"));
         QCOMPARE(b.Linhas[linhaDe(b, QStringLiteral("Nome"))].De->text(), QStringLiteral("1"));
-        puPropConsulta.Clear();
+        registroColunas.Clear();
     }
 };
 
 QTEST_MAIN(TestOperadorRegistrado)
 #include "tst_operadorregistrado.moc"
+

@@ -12,6 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace {
+// The column registry of the query the cases build.
+TRegistroPropColuna registroColunas;
+} // namespace
+
+
 using ombrix::dataset::LocalTable;
 
 namespace {
@@ -398,16 +404,17 @@ private slots:
         for (const char *c : {"B", "C", "A"})
             a.o.MovaLinhas(TListaColuna::Ordem, true, {a.origem(TListaColuna::Ordem, c)});
         a.o.DefineDirecao(a.destino(TListaColuna::Ordem, "B"), "DESC");
-        puPropConsulta.Clear();
-        const auto limpa = qScopeGuard([] { puPropConsulta.Clear(); });
+        registroColunas.Clear();
+        const auto limpa = qScopeGuard([] { registroColunas.Clear(); });
         for (const auto &[campo, nome] : {std::pair{"A", "COLUNA0"}, std::pair{"B", "COLUNA1"}}) {
-            TPropriedadesColuna *p = puPropConsulta.Novo(QString::fromLatin1(nome));
+            TPropriedadesColuna *p = registroColunas.Novo(QString::fromLatin1(nome));
             p->CODTAB = QStringLiteral("CLI");
             p->NOMCPO = QString::fromLatin1(campo);
         }
-        QCOMPARE(a.o.OrdemColunasABC(), QStringLiteral("COLUNA1 DESC, COLUNA0 ASC"));
+        QCOMPARE(a.o.OrdemColunasABC(registroColunas), QStringLiteral("COLUNA1 DESC, COLUNA0 ASC"));
     }
 };
 
 QTEST_MAIN(TstOrdem)
 #include "tst_ordem.moc"
+

@@ -376,7 +376,7 @@ private slots:
         resposta.messageAnswers.clear();
         const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
-        const TPropriedadesColuna *p = ObtemPropColuna(QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *p = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
         QVERIFY(p);
         const int campo = linhas.fieldIndex(p->FIELDNAME);
         QVERIFY(campo >= 0);
@@ -504,7 +504,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 1);
+        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 1);
         QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(AnaliseDoForm(form).Documento.has_value());
 
@@ -540,7 +540,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(AnaliseDoForm(form).Regras.Count(), 0);
-        QCOMPARE(ombrix::query::ColunasVirtuais().Quantidade(), 0);
+        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 0);
         QVERIFY(CuboSalvo(form).Campos.Visoes.empty());
         QVERIFY(!AnaliseDoForm(form).Documento.has_value());
         QVERIFY(AnaliseDoForm(form).Caminho.isEmpty());

@@ -161,10 +161,11 @@ private slots:
             return;
 
         // A calculated column over the credit limit, the key columns, the text options.
-        TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
+        TPropriedadesColuna *limite = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
-        TColunasVirtuais &cv = ColunasVirtuais();
+        TColunasVirtuais &cv = AnaliseDoForm(form).ColunasVirtuais;
         cv.OxCol = dm.Cache.tb_TodosCampos;
+        cv.Registro = &dm.Resultado.Propriedades.Colunas;
         cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
         cv.SetValores(dm.Resultado.qr_SQLGrid);
         TFieldVirtual r;

@@ -119,7 +119,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QStringList janela = linhas(*dm.Resultado.qr_SQLGrid);
-        const QStringList registroJanela = registro(puPropConsulta);
+        const QStringList registroJanela = registro(dm.Resultado.Propriedades.Colunas);
         QList<TRegras> regrasJanela;
         for (const auto &i : AnaliseDoForm(form).Regras.Itens())
             regrasJanela << i.Regra;
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(regras(regrasSemJanela), regras(regrasJanela));
         QCOMPARE(r.Titulo, analise);
         // The open query of the window keeps its own registry.
-        QCOMPARE(registro(puPropConsulta), registroJanela);
+        QCOMPARE(registro(dm.Resultado.Propriedades.Colunas), registroJanela);
     }
 
     // The package the packer writes from the run holds what the workstation's package of
@@ -198,9 +198,9 @@ private slots:
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        puPropConsulta.Clear();
-        puPropConsulta.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
-        const QStringList aberta = registro(puPropConsulta);
+        dm.Resultado.Propriedades.Colunas.Clear();
+        dm.Resultado.Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");
+        const QStringList aberta = registro(dm.Resultado.Propriedades.Colunas);
 
         const TAnaliseExecutada clientes = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Clientes por UF")));
         const TAnaliseExecutada pedidos = executeSemJanela(form, ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda")));
@@ -214,7 +214,7 @@ private slots:
         for (const TAnaliseExecutada *x : {&clientes, &pedidos})
             for (const TRegraAnalise &g : x->Regras)
                 QVERIFY2(x->Dados->fieldIndex(g.Coluna) >= 0, qPrintable(g.Coluna));
-        QCOMPARE(registro(puPropConsulta), aberta);
+        QCOMPARE(registro(dm.Resultado.Propriedades.Colunas), aberta);
         QCOMPARE(clientes.Titulo, QStringLiteral("Clientes por UF"));
         QCOMPARE(pedidos.Titulo, QStringLiteral("Pedidos de venda"));
     }

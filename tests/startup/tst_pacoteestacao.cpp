@@ -125,7 +125,7 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm);
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
-        puPropConsulta.Clear();
+        dm.Resultado.Propriedades.Colunas.Clear();
         AnaliseDoForm(form).Regras.Clear();
         OpcoesExportacaoTexto() = {};
         form.Assistente.Situacao = 2;
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), registros);
         QCOMPARE(tela(form), antes);
         QCOMPARE(soma(*dm.Resultado.qr_SQLGrid, 3), somaAntes);
-        const TPropriedadesColuna *limite = ObtemPropColuna(QStringLiteral("CLI.LIMCRE"));
+        const TPropriedadesColuna *limite = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
         QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);

@@ -103,7 +103,7 @@ private slots:
 
         QSqlDatabase db = form.Sessao().Conexao();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC")));
-        puPropriedadesConsulta.TITULO = QStringLiteral("Clientes por cidade");
+        dm.Resultado.Propriedades.Consulta.TITULO = QStringLiteral("Clientes por cidade");
         AnaliseDoForm(form).ChavesSAC.clear();
 
         // OK with two keys: kept, nothing written.
@@ -119,7 +119,7 @@ private slots:
         sac->click();
         QCOMPARE(titulos.size(), 3);
         QVERIFY(linhasSAC(db).isEmpty());
-        QCOMPARE(puPropriedadesConsulta.TITULO, QStringLiteral("Atendimento"));
+        QCOMPARE(dm.Resultado.Propriedades.Consulta.TITULO, QStringLiteral("Atendimento"));
         QCOMPARE(AnaliseDoForm(form).ChavesSAC.split(QLatin1Char(';')).size(), 2);
 
         // The kept keys come back in their order; "Aplica" writes one message per row.
