@@ -21,12 +21,6 @@
 
 using namespace ombrix::dataset;
 
-TOpcoesExportacaoTexto &OpcoesExportacaoTexto()
-{
-    static TOpcoesExportacaoTexto opcoes;
-    return opcoes;
-}
-
 QList<int> CamposVisiveis(const Rows &Linhas)
 {
     QList<int> campos;

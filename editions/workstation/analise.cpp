@@ -394,6 +394,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
 {
+    const TOpcoesExportacaoTexto opcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
     // What the analysis left in the state the screens share (its rules go with it).
     ombrix::query::ColunasVirtuais().LimpeColunasVirtuais();
@@ -403,6 +404,7 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     MarcaFormatoAlterado(false);
     MarcaCuboAlterado(false);
     TAnalise &a = AnaliseDoForm(Form);
+    a.OpcoesTexto = opcoesTexto;
     if (a.Resultado)
         a.Resultado->Recomece();
     return a;

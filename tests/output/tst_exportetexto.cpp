@@ -3,6 +3,8 @@
 // Rows interface. Both must write the same bytes: the same rows are written once from a
 // dataset and once through a view that hides its columns, and the files compared.
 #include "output/qvuexportagrade.h"
+#include "output/qvuformatosexportacao.h"
+#include "output/qvusaida.h"
 #include "platform/dataset/dataset.h"
 
 #include <QDate>
@@ -96,7 +98,44 @@ private slots:
     void dbfIgualPorCelula();
     void textoEmUtf8_data();
     void textoEmUtf8();
+    void opcoesDaFonte_data();
+    void opcoesDaFonte();
 };
+
+// The text kind of the save-as dispatch writes by the options its source carries (those
+// of the analysis the rows come from).
+void TestExporteTexto::opcoesDaFonte_data()
+{
+    QTest::addColumn<bool>("cabecalho");
+    QTest::addColumn<bool>("numero");
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("nenhuma") << false << false << QByteArray("\"a\";7\r\n\"b\";\r\n");
+    QTest::newRow("cabecalho") << true << false << QByteArray("\"NOME\";\"QTD\"\r\n\"a\";7\r\n\"b\";\r\n");
+    QTest::newRow("numero") << false << true << QByteArray("1;\"a\";7\r\n2;\"b\";\r\n");
+    QTest::newRow("ambas") << true << true << QByteArray("\"#\";\"NOME\";\"QTD\"\r\n1;\"a\";7\r\n2;\"b\";\r\n");
+}
+
+void TestExporteTexto::opcoesDaFonte()
+{
+    QFETCH(bool, cabecalho);
+    QFETCH(bool, numero);
+    QFETCH(QByteArray, esperado);
+    MemoryRows m;
+    m.addField(Field(QStringLiteral("NOME"), FieldKind::String, 10));
+    m.addField(Field(QStringLiteral("QTD"), FieldKind::Integer));
+    m.appendRow({QStringLiteral("a"), 7});
+    m.appendRow({QStringLiteral("b"), QVariant()});
+    TFonteExportacao fonte;
+    fonte.OpcoesTexto = {cabecalho, numero};
+    fonte.Resultado = const_cast<Dataset *>(&m.dataset());
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("r.TXT"));
+    QString erro;
+    QCOMPARE(ExporteArquivos(8, alvo, fonte, &erro), QStringList{alvo});
+    QFile f(alvo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), esperado);
+}
 
 // The texts go to the file as Qt's codec writes them, quotes doubled: two- and
 // three-byte characters, a pair of surrogates and a lone one.
@@ -106,7 +145,7 @@ void TestExporteTexto::textoEmUtf8_data()
     QTest::newRow("ascii") << QStringLiteral("plain \"q\"");
     QTest::newRow("acentos") << QStringLiteral("São Paulo – Ação “já” € ç \"");
     QTest::newRow("par") << QString::fromUtf16(u"a\U0001F600b\"");
-    QTest::newRow("solto") << QString::fromUtf16(u"a\xD800b\"c\xDC00");
+    QTest::newRow("solto") << QString::fromUtf16(u"a\xD800" u"b\"c\xDC00");
 }
 
 void TestExporteTexto::textoEmUtf8()
