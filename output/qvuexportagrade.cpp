@@ -397,9 +397,31 @@ char *utf8(char *d, QStringView s, bool aspas)
     return d;
 }
 
-// How a column's cells are written: straight from the typed column that holds the field
-// for every row (by its store), or cell by cell through the row interface.
+// How a column's cells are written: straight from the typed column that holds them (by its
+// store), or cell by cell through the row interface.
 enum class TEscritaColuna { PorCelula, Texto, Inteiro, Numero, Logico, Data };
+
+// The writing of a store for a field, as the dataset's display text: a text field's texts
+// quoted, an integer field without a mask as its digits; the stores and fields that are
+// not written from the store go cell by cell.
+TEscritaColuna escritaDaColuna(Column::Store Store, bool Inteiro, bool ComMascara)
+{
+    switch (Store) {
+    case Column::Store::Text:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Texto;
+    case Column::Store::Int32:
+    case Column::Store::Int64:
+        return ComMascara ? TEscritaColuna::Numero : TEscritaColuna::Inteiro;
+    case Column::Store::Float:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Numero;
+    case Column::Store::Bool:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Logico;
+    case Column::Store::Date:
+        return TEscritaColuna::Data;
+    default:
+        return TEscritaColuna::PorCelula;
+    }
+}
 
 } // namespace
 
@@ -464,26 +486,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             c.Coluna = Linhas.column(f);
             if (!c.Coluna)
                 continue;
-            switch (c.Coluna->store()) {
-            case Column::Store::Text:
-                c.Escrita = c.Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Texto;
-                break;
-            case Column::Store::Int32:
-            case Column::Store::Int64:
-                c.Escrita = c.Mascara.isEmpty() ? TEscritaColuna::Inteiro : TEscritaColuna::Numero;
-                break;
-            case Column::Store::Float:
-                c.Escrita = c.Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Numero;
-                break;
-            case Column::Store::Bool:
-                c.Escrita = c.Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Logico;
-                break;
-            case Column::Store::Date:
-                c.Escrita = TEscritaColuna::Data;
-                break;
-            default:
-                break;
-            }
+            c.Escrita = escritaDaColuna(c.Coluna->store(), c.Inteiro, !c.Mascara.isEmpty());
             porColuna = porColuna || c.Escrita != TEscritaColuna::PorCelula;
         }
         auto memorizado = [&](TColunaTexto &c, quint64 chave, auto &&formate) {
@@ -552,27 +555,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
         auto celula = [&](TColunaTexto &c, qint64 r, int f) {
             int cr = 0;
             if (const Column *col = Linhas.cell(r, f, &cr)) {
-                TEscritaColuna e = TEscritaColuna::PorCelula;
-                switch (col->store()) {
-                case Column::Store::Text:
-                    e = c.Inteiro ? e : TEscritaColuna::Texto;
-                    break;
-                case Column::Store::Int32:
-                case Column::Store::Int64:
-                    e = c.Mascara.isEmpty() ? TEscritaColuna::Inteiro : TEscritaColuna::Numero;
-                    break;
-                case Column::Store::Float:
-                    e = c.Inteiro ? e : TEscritaColuna::Numero;
-                    break;
-                case Column::Store::Bool:
-                    e = c.Inteiro ? e : TEscritaColuna::Logico;
-                    break;
-                case Column::Store::Date:
-                    e = TEscritaColuna::Data;
-                    break;
-                default:
-                    break;
-                }
+                const TEscritaColuna e = escritaDaColuna(col->store(), c.Inteiro, !c.Mascara.isEmpty());
                 if (e != TEscritaColuna::PorCelula) {
                     celulaTipada(c, col, cr, e);
                     return;
@@ -612,9 +595,12 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 primeiro = false;
             }
             for (int f : campos) {
-                if (!primeiro)
+                if (primeiro)
+                    primeiro = false;
+                else if (sep.size() == 1)
+                    b.Acrescente(sep[0]);
+                else
                     b.Acrescente(sep.constData(), sep.size());
-                primeiro = false;
                 TColunaTexto &c = colunas[size_t(f)];
                 if (c.Escrita != TEscritaColuna::PorCelula)
                     celulaTipada(c, c.Coluna, cr, c.Escrita);
