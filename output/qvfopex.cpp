@@ -50,8 +50,8 @@ void TfrmOpcoesExportacaoTexto::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-bool PergunteOpcoesExportacaoTexto(QWidget *Pai)
+bool PergunteOpcoesExportacaoTexto(QWidget *Pai, TOpcoesExportacaoTexto &Opcoes)
 {
-    TfrmOpcoesExportacaoTexto f(OpcoesExportacaoTexto(), Pai);
+    TfrmOpcoesExportacaoTexto f(Opcoes, Pai);
     return f.exec() == QDialog::Accepted;
 }

@@ -28,5 +28,5 @@ private:
     TOpcoesExportacaoTexto &m_opcoes;
 };
 
-// Shows the dialog over the program's options; true when confirmed.
-bool PergunteOpcoesExportacaoTexto(QWidget *Pai);
+// Shows the dialog over the given options; true when confirmed (they are then changed).
+bool PergunteOpcoesExportacaoTexto(QWidget *Pai, TOpcoesExportacaoTexto &Opcoes);

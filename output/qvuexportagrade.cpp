@@ -5,6 +5,7 @@
 #include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/displayformat.h"
+#include "platform/fmt/formatfloat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,14 +19,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace ombrix::dataset;
-
-TOpcoesExportacaoTexto &OpcoesExportacaoTexto()
-{
-    static TOpcoesExportacaoTexto opcoes;
-    return opcoes;
-}
 
 QList<int> CamposVisiveis(const Rows &Linhas)
 {
@@ -312,6 +309,122 @@ void inteiroDbf(char *d, int largura, qint64 v)
 
 } // namespace
 
+namespace {
+
+// The bytes of a text export on their way to the device: written straight into a block
+// that goes out whenever the next piece would not fit.
+class TBlocoTexto
+{
+public:
+    explicit TBlocoTexto(QIODevice &Dispositivo) : m_dev(Dispositivo) { cresca(kBloco + 4096); }
+
+    // Room for n more bytes at the returned place (the block goes out first when they
+    // would not fit); Avance then says where the writing ended.
+    char *Reserve(qsizetype n)
+    {
+        if (m_fim - m_p < n)
+            esvazie(n);
+        return m_p;
+    }
+    void Avance(char *Fim) { m_p = Fim; }
+    void Acrescente(const char *Bytes, qsizetype n)
+    {
+        char *p = Reserve(n);
+        std::memcpy(p, Bytes, size_t(n));
+        m_p = p + n;
+    }
+    void Acrescente(char c) { *Reserve(1) = c; ++m_p; }
+    // Sends what is still held; false once any write failed.
+    bool Conclua()
+    {
+        esvazie(0);
+        return m_ok;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    void esvazie(qsizetype n)
+    {
+        const qsizetype usados = m_p - m_buf.get();
+        if (usados > 0 && m_ok)
+            m_ok = m_dev.write(m_buf.get(), usados) == usados;
+        m_p = m_buf.get();
+        if (m_fim - m_p < n)
+            cresca(n);
+    }
+    void cresca(qsizetype n)
+    {
+        m_buf = std::make_unique<char[]>(size_t(n));
+        m_p = m_buf.get();
+        m_fim = m_p + n;
+    }
+
+    QIODevice &m_dev;
+    std::unique_ptr<char[]> m_buf;
+    char *m_p = nullptr, *m_fim = nullptr;
+    bool m_ok = true;
+};
+
+// UTF-8 of s at d (at most three bytes a UTF-16 unit, two for a doubled quote); the end
+// of what was written, or null at a lone surrogate (left to the codec).
+char *utf8(char *d, QStringView s, bool aspas)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(s.data());
+    const char16_t *const fim = u + s.size();
+    while (u < fim) {
+        const char16_t c = *u++;
+        if (c < 0x80) {
+            *d++ = char(c);
+            if (aspas && c == u'"')
+                *d++ = '"';
+        } else if (c < 0x800) {
+            *d++ = char(0xC0 | (c >> 6));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *d++ = char(0xE0 | (c >> 12));
+            *d++ = char(0x80 | ((c >> 6) & 0x3F));
+            *d++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && u < fim && QChar::isLowSurrogate(*u)) {
+            const char32_t q = QChar::surrogateToUcs4(c, *u++);
+            *d++ = char(0xF0 | (q >> 18));
+            *d++ = char(0x80 | ((q >> 12) & 0x3F));
+            *d++ = char(0x80 | ((q >> 6) & 0x3F));
+            *d++ = char(0x80 | (q & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return d;
+}
+
+// How a column's cells are written: straight from the typed column that holds them (by its
+// store), or cell by cell through the row interface.
+enum class TEscritaColuna { PorCelula, Texto, Inteiro, Numero, Logico, Data };
+
+// The writing of a store for a field, as the dataset's display text: a text field's texts
+// quoted, an integer field without a mask as its digits; the stores and fields that are
+// not written from the store go cell by cell.
+TEscritaColuna escritaDaColuna(Column::Store Store, bool Inteiro, bool ComMascara)
+{
+    switch (Store) {
+    case Column::Store::Text:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Texto;
+    case Column::Store::Int32:
+    case Column::Store::Int64:
+        return ComMascara ? TEscritaColuna::Numero : TEscritaColuna::Inteiro;
+    case Column::Store::Float:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Numero;
+    case Column::Store::Bool:
+        return Inteiro ? TEscritaColuna::PorCelula : TEscritaColuna::Logico;
+    case Column::Store::Date:
+        return TEscritaColuna::Data;
+    default:
+        return TEscritaColuna::PorCelula;
+    }
+}
+
+} // namespace
+
 QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpcoesExportacaoTexto &Opcoes, QString *Erro,
                          const QString &Separador)
 {
@@ -319,87 +432,73 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
     const QList<int> campos = CamposVisiveis(Linhas);
     const QByteArray sep = Separador.toUtf8();
     d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
-        QByteArray b;
-        b.reserve(kBloco + 4096);
-        // UTF-8 straight into the buffer (at most three bytes a UTF-16 unit, two for a
-        // doubled quote); a lone surrogate goes through the codec, as before.
-        auto utf8 = [&](QStringView s, bool aspas) {
-            const qsizetype ini = b.size();
-            b.resize(ini + s.size() * 3);
-            char *d = b.data() + ini;
-            for (qsizetype i = 0; i < s.size(); ++i) {
-                const char16_t u = s[i].unicode();
-                if (u < 0x80) {
-                    *d++ = char(u);
-                    if (aspas && u == u'"')
-                        *d++ = '"';
-                } else if (u < 0x800) {
-                    *d++ = char(0xC0 | (u >> 6));
-                    *d++ = char(0x80 | (u & 0x3F));
-                } else if (!QChar::isSurrogate(u)) {
-                    *d++ = char(0xE0 | (u >> 12));
-                    *d++ = char(0x80 | ((u >> 6) & 0x3F));
-                    *d++ = char(0x80 | (u & 0x3F));
-                } else if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-                    const char32_t c = QChar::surrogateToUcs4(u, s[++i].unicode());
-                    *d++ = char(0xF0 | (c >> 18));
-                    *d++ = char(0x80 | ((c >> 12) & 0x3F));
-                    *d++ = char(0x80 | ((c >> 6) & 0x3F));
-                    *d++ = char(0x80 | (c & 0x3F));
-                } else {
-                    b.resize(ini);
-                    QString t = s.toString();
-                    if (aspas)
-                        t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                    b += t.toUtf8();
-                    return;
-                }
+        TBlocoTexto b(dev);
+        // A text in UTF-8, in double quotes (a quote inside doubled) when asked; a lone
+        // surrogate goes through the codec, as before. Where its bytes begin.
+        auto texto = [&](QStringView s, bool aspas) {
+            char *ini = b.Reserve(s.size() * 3 + 2), *p = ini;
+            if (aspas)
+                *p++ = '"';
+            p = utf8(p, s, aspas);
+            if (p) {
+                if (aspas)
+                    *p++ = '"';
+                b.Avance(p);
+                return ini;
             }
-            b.resize(d - b.data());
+            QString t = s.toString();
+            if (aspas)
+                t = u'"' + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + u'"';
+            const QByteArray u = t.toUtf8();
+            ini = b.Reserve(u.size());
+            b.Acrescente(u.constData(), u.size());
+            return ini;
         };
         // An integer written without an intermediate array.
         auto inteiro = [&](qint64 v) {
-            char t[24];
-            const auto fim = std::to_chars(t, t + sizeof t, v).ptr;
-            b.append(t, fim - t);
+            char *p = b.Reserve(24);
+            b.Avance(std::to_chars(p, p + 24, v).ptr);
         };
-        auto texto = [&](const QString &s, bool aspas) {
-            if (!aspas) {
-                utf8(s, false);
-                return;
-            }
-            b += '"';
-            utf8(s, true);
-            b += '"';
-        };
-        // Per column: its kind, mask and a cache of the texts of the values met so far
-        // (dates and prices repeat in a grid: each distinct one is formatted once). A
-        // column whose values hardly repeat stops caching after a first sample.
+        // Per column: how its cells are written, its mask and a cache of the texts of the
+        // values met so far (dates and prices repeat in a grid: each distinct one is
+        // formatted once). A column whose values hardly repeat stops caching after a
+        // first sample.
         struct TColunaTexto {
+            TEscritaColuna Escrita = TEscritaColuna::PorCelula;
+            const Column *Coluna = nullptr;
             bool Texto = false, Inteiro = false;
             QString Mascara;
+            std::optional<ombrix::fmt::NumberMask> Numero;
             QHash<quint64, QByteArray> Vistos;
             bool Memoriza = true;
             qint64 Consultas = 0, Acertos = 0;
         };
         std::vector<TColunaTexto> colunas(size_t(Linhas.fieldCount()));
+        bool porColuna = false;
         for (int f : campos) {
             const Field &campo = Linhas.field(f);
             TColunaTexto &c = colunas[size_t(f)];
             c.Texto = isTextKind(campo.kind);
             c.Inteiro = isIntegerKind(campo.kind) && campo.displayFormat.isEmpty();
             c.Mascara = campo.displayFormat;
+            if (!c.Mascara.isEmpty())
+                c.Numero.emplace(c.Mascara);
+            c.Coluna = Linhas.column(f);
+            if (!c.Coluna)
+                continue;
+            c.Escrita = escritaDaColuna(c.Coluna->store(), c.Inteiro, !c.Mascara.isEmpty());
+            porColuna = porColuna || c.Escrita != TEscritaColuna::PorCelula;
         }
         auto memorizado = [&](TColunaTexto &c, quint64 chave, auto &&formate) {
             if (!c.Memoriza) {
-                utf8(formate(), false);
+                texto(formate(), false);
                 return;
             }
             ++c.Consultas;
             auto i = c.Vistos.constFind(chave);
             if (i != c.Vistos.constEnd()) {
                 ++c.Acertos;
-                b += *i;
+                b.Acrescente(i->constData(), i->size());
                 return;
             }
             if (c.Consultas >= 4096 && c.Acertos * 2 < c.Consultas) {
@@ -408,15 +507,14 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             } else if (c.Vistos.size() >= 65536) {
                 c.Vistos.clear();
             }
-            const qsizetype ini = b.size();
-            utf8(formate(), false);
+            const char *ini = texto(formate(), false);
             if (c.Memoriza)
-                c.Vistos.insert(chave, b.mid(ini));
+                c.Vistos.insert(chave, QByteArray(ini, b.Reserve(0) - ini));
         };
         auto numero = [&](TColunaTexto &c, double v) {
             quint64 chave;
             std::memcpy(&chave, &v, sizeof chave);
-            memorizado(c, chave, [&] { return c.Mascara.isEmpty() ? plainNumber(v) : formatNumber(c.Mascara, v); });
+            memorizado(c, chave, [&] { return c.Numero ? c.Numero->format(v) : plainNumber(v); });
         };
         auto data = [&](TColunaTexto &c, qint64 jd) {
             memorizado(c, quint64(jd), [&] {
@@ -424,97 +522,94 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 return c.Mascara.isEmpty() ? plainDate(dt) : formatDateTime(c.Mascara, dt, QTime(0, 0));
             });
         };
-        // A cell read straight from the typed column that holds it, written as the
-        // dataset's display text; false when the rows keep no typed columns or the
-        // store is one the per-cell path below handles.
-        auto celulaTipada = [&](TColunaTexto &c, qint64 r, int f) {
-            int cr = 0;
-            const Column *col = Linhas.cell(r, f, &cr);
-            if (!col)
-                return false;
+        // A cell of a typed column, written as the dataset's display text.
+        auto celulaTipada = [&](TColunaTexto &c, const Column *col, int cr, TEscritaColuna e) {
             if (col->isNull(cr))
-                return true;
-            switch (col->store()) {
-            case Column::Store::Text:
-                if (c.Inteiro)
-                    return false;
-                if (c.Texto)
-                    b += '"';
-                utf8(col->textAt(cr), c.Texto);
-                if (c.Texto)
-                    b += '"';
-                return true;
-            case Column::Store::Int32:
-            case Column::Store::Int64:
-                if (!c.Mascara.isEmpty())
-                    numero(c, col->floatAt(cr));
-                else
-                    inteiro(col->intAt(cr));
-                return true;
-            case Column::Store::Float:
-                if (c.Inteiro)
-                    return false;
+                return;
+            switch (e) {
+            case TEscritaColuna::Texto:
+                texto(col->textAt(cr), c.Texto);
+                break;
+            case TEscritaColuna::Inteiro:
+                inteiro(col->intAt(cr));
+                break;
+            case TEscritaColuna::Numero:
                 numero(c, col->floatAt(cr));
-                return true;
-            case Column::Store::Bool:
-                if (c.Inteiro)
-                    return false;
-                b += col->intAt(cr) ? "True" : "False";
-                return true;
-            case Column::Store::Date:
+                break;
+            case TEscritaColuna::Logico:
+                if (col->intAt(cr))
+                    b.Acrescente("True", 4);
+                else
+                    b.Acrescente("False", 5);
+                break;
+            case TEscritaColuna::Data:
                 data(c, col->intAt(cr));
-                return true;
-            default:
-                return false;
+                break;
+            case TEscritaColuna::PorCelula:
+                break;
+            }
+        };
+        // A cell of a field without a typed column for every row: the typed column of the
+        // cell when the rows hand one out (computed fields) and its store is one of those
+        // above, else the cell's display text.
+        auto celula = [&](TColunaTexto &c, qint64 r, int f) {
+            int cr = 0;
+            if (const Column *col = Linhas.cell(r, f, &cr)) {
+                const TEscritaColuna e = escritaDaColuna(col->store(), c.Inteiro, !c.Mascara.isEmpty());
+                if (e != TEscritaColuna::PorCelula) {
+                    celulaTipada(c, col, cr, e);
+                    return;
+                }
+            }
+            // A null cell leaves its place empty; an empty text is written "".
+            if (c.Texto) {
+                if (!Linhas.isNull(r, f))
+                    texto(Linhas.displayText(r, f), true);
+            } else if (c.Inteiro) {
+                if (!Linhas.isNull(r, f))
+                    inteiro(Linhas.asInteger(r, f));
+            } else {
+                texto(Linhas.displayText(r, f), false);
             }
         };
         if (Opcoes.ExportaCabecalho) {
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
-                b += "\"#\"";
+                b.Acrescente("\"#\"", 3);
                 primeiro = false;
             }
             for (int f : campos) {
                 if (!primeiro)
-                    b += sep;
+                    b.Acrescente(sep.constData(), sep.size());
                 primeiro = false;
                 texto(Linhas.field(f).label().replace(QLatin1Char('~'), QLatin1Char(' ')), true);
             }
-            b += "\r\n";
+            b.Acrescente("\r\n", 2);
         }
         const qint64 n = Linhas.rowCount();
-        for (qint64 r = 0; r < n; ++r) {
+        for (qint64 r = 0; r < n && b.Ok(); ++r) {
+            const int cr = porColuna ? Linhas.columnRow(r) : 0;
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
                 inteiro(r + 1);
                 primeiro = false;
             }
             for (int f : campos) {
-                if (!primeiro)
-                    b += sep;
-                primeiro = false;
-                // A null cell leaves its place empty; an empty text is written "".
-                const Field &campo = Linhas.field(f);
-                if (celulaTipada(colunas[size_t(f)], r, f))
-                    continue;
-                if (isTextKind(campo.kind)) {
-                    if (!Linhas.isNull(r, f))
-                        texto(Linhas.displayText(r, f), true);
-                } else if (isIntegerKind(campo.kind) && campo.displayFormat.isEmpty()) {
-                    if (!Linhas.isNull(r, f))
-                        inteiro(Linhas.asInteger(r, f));
-                } else {
-                    texto(Linhas.displayText(r, f), false);
-                }
+                if (primeiro)
+                    primeiro = false;
+                else if (sep.size() == 1)
+                    b.Acrescente(sep[0]);
+                else
+                    b.Acrescente(sep.constData(), sep.size());
+                TColunaTexto &c = colunas[size_t(f)];
+                if (c.Escrita != TEscritaColuna::PorCelula)
+                    celulaTipada(c, c.Coluna, cr, c.Escrita);
+                else
+                    celula(c, r, f);
             }
-            b += "\r\n";
-            if (b.size() >= kBloco) {
-                if (dev.write(b) != b.size())
-                    return false;
-                b.resize(0);  // keeps the buffer's capacity, unlike clear()
-            }
+            b.Acrescente("\r\n", 2);
         }
-        return dev.write(b) == b.size();
+        return b.Conclua();
     });
     return conclua(d, Erro);
 }

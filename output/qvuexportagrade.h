@@ -12,13 +12,12 @@ namespace ombrix::dataset {
 class Dataset;
 }
 
-// The text-export options of the client edition, kept for the life of the program (both
-// false at start); saved formats keep them (EXPORTA_CAB, EXPORTA_NRO).
+// The text-export options of the client edition (both false at start): the open analysis
+// holds them and saved formats keep them (EXPORTA_CAB, EXPORTA_NRO).
 struct TOpcoesExportacaoTexto {
     bool ExportaCabecalho = false;    // a header row with the column titles
     bool ExportaNumeroLinha = false;  // the line number in front of each row
 };
-TOpcoesExportacaoTexto &OpcoesExportacaoTexto();
 
 // Text: one line per row (CR LF), the visible fields' display texts separated by
 // Separador; texts in double quotes (a quote inside doubled); UTF-8.

@@ -121,8 +121,8 @@ std::vector<TFormatoExportacao> linhas()
     f = &linha("TXT");
     f->Filtro = {{8, QStringLiteral("Texto")}};
     f->Itens = {salvar("pmTXT", QStringLiteral("Texto"), 8, 6), email("pmEmailTXT", QStringLiteral("Texto"), 8, 4)};
-    f->EscritorGrade = porLinhas([](R Linhas, const QString &Caminho, const TFonteExportacao &, QString *Erro) {
-        return ExporteTexto(Linhas, Caminho, OpcoesExportacaoTexto(), Erro);
+    f->EscritorGrade = porLinhas([](R Linhas, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro) {
+        return ExporteTexto(Linhas, Caminho, Fonte.OpcoesTexto, Erro);
     });
     f->OpcoesTexto = true;
     tarefa(*f, 'T', "Texto (*.TXT)", 9);

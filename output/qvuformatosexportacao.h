@@ -4,6 +4,7 @@
 // menus, the dialog's filter, the task combos and the writers are all read from the rows:
 // a new kind is one row and its writer.
 #include "output/qvudocumento.h"
+#include "output/qvuexportagrade.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ struct TFonteExportacao {
     const ombrix::relatorio::TDocumentoRelatorio *Documento = nullptr;  // the report in front
     QString Titulo;
     ombrix::relatorio::TOpcoesDocumento Opcoes;
+    TOpcoesExportacaoTexto OpcoesTexto;  // of the analysis the rows come from
 };
 
 enum class TMenuExportacao { Salvar, Email };

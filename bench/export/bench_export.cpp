@@ -2,6 +2,10 @@
 // the grid's spreadsheet (SYLK under the ".XLS" name). The rows are held in memory as a grid's dataset holds them (filled
 // before the clock starts), so the figures are the writers' own. Every figure has its
 // limit; the last line says whether all were met and the exit code is 1 when one was not.
+// The text figure writes 110 MB, which a busy disk slows down now and then: it is the
+// median of kRodadas runs, printed with their spread and the writer's own CPU time.
+//   bench_export          every figure
+//   bench_export texto    the text figure alone (for perf and side-by-side runs)
 #include "output/qvuexportadados.h"
 #include "output/qvuexportagrade.h"
 
@@ -9,10 +13,15 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 using namespace ombrix::dataset;
 
@@ -79,11 +88,46 @@ void preencha(MemoryRows &m, const Rows &origem)
 
 int excedidos = 0;
 
+constexpr int kRodadas = 5;
+
+double segundosCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+struct TRodadas {
+    std::vector<double> Parede, Cpu;  // seconds, in order
+    static double mediana(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+};
+
+// Runs the export kRodadas times, each one onto a fresh file.
+template <class F>
+TRodadas rodadas(const QString &arquivo, F &&exporte)
+{
+    TRodadas r;
+    QElapsedTimer t;
+    for (int i = 0; i < kRodadas; ++i) {
+        QFile::remove(arquivo);
+        const double cpu = segundosCpu();
+        t.start();
+        exporte();
+        r.Parede.push_back(t.nsecsElapsed() / 1e9);
+        r.Cpu.push_back(segundosCpu() - cpu);
+    }
+    return r;
+}
+
 void figura(const char *nome, double segundos, double limite, const QString &arquivo)
 {
     const bool ok = segundos < limite;
     excedidos += ok ? 0 : 1;
-    std::printf("%-38s %7.3f s  (limite %.0f s)  %8.1f MB  %s\n", nome, segundos, limite,
+    std::printf("%-38s %7.3f s  (limite %.1f s)  %8.1f MB  %s\n", nome, segundos, limite,
                 QFileInfo(arquivo).size() / 1048576.0, ok ? "ok" : "LENTO");
     std::fflush(stdout);
 }
@@ -93,39 +137,47 @@ void figura(const char *nome, double segundos, double limite, const QString &arq
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool soTexto = argc > 1 && std::strcmp(argv[1], "texto") == 0;
     QTemporaryDir dir;
     QString erro;
     QElapsedTimer t;
 
     MemoryRows milhao;
     preencha(milhao, LinhasSinteticas(1000000));
-    t.start();
     const QString txt = dir.filePath(QStringLiteral("b.txt"));
-    if (ExporteTexto(milhao, txt, {true, false}, &erro).isEmpty())
-        std::printf("texto: %s\n", qPrintable(erro));
-    const double texto = t.nsecsElapsed() / 1e9;
+    const TRodadas rt = rodadas(txt, [&] {
+        if (ExporteTexto(milhao, txt, {true, false}, &erro).isEmpty())
+            std::printf("texto: %s\n", qPrintable(erro));
+    });
+    const double texto = TRodadas::mediana(rt.Parede);
     figura("texto 1.000.000 x 10", texto, 1.5, txt);
+    std::printf("  mediana de %d rodadas: %.3f s (de %.3f a %.3f s); CPU %.3f s (de %.3f a %.3f s)\n", kRodadas,
+                texto, *std::min_element(rt.Parede.begin(), rt.Parede.end()),
+                *std::max_element(rt.Parede.begin(), rt.Parede.end()), TRodadas::mediana(rt.Cpu),
+                *std::min_element(rt.Cpu.begin(), rt.Cpu.end()), *std::max_element(rt.Cpu.begin(), rt.Cpu.end()));
 
-    t.restart();
-    const QString dbf = dir.filePath(QStringLiteral("b.dbf"));
-    if (ExporteDBF(milhao, dbf, &erro).isEmpty())
-        std::printf("dbf: %s\n", qPrintable(erro));
-    figura("dBase IV 1.000.000 x 10", t.elapsed() / 1000.0, 3, dbf);
+    if (!soTexto) {
+        t.start();
+        const QString dbf = dir.filePath(QStringLiteral("b.dbf"));
+        if (ExporteDBF(milhao, dbf, &erro).isEmpty())
+            std::printf("dbf: %s\n", qPrintable(erro));
+        figura("dBase IV 1.000.000 x 10", t.elapsed() / 1000.0, 3, dbf);
 
-    MemoryRows cemMil;
-    preencha(cemMil, LinhasSinteticas(100000));
-    t.restart();
-    const QString xls = dir.filePath(QStringLiteral("b.xls"));
-    if (ExporteSylkGrade(cemMil, xls, &erro).isEmpty())
-        std::printf("xls: %s\n", qPrintable(erro));
-    figura("planilha 100.000 x 10", t.elapsed() / 1000.0, 3, xls);
+        MemoryRows cemMil;
+        preencha(cemMil, LinhasSinteticas(100000));
+        t.restart();
+        const QString xls = dir.filePath(QStringLiteral("b.xls"));
+        if (ExporteSylkGrade(cemMil, xls, &erro).isEmpty())
+            std::printf("xls: %s\n", qPrintable(erro));
+        figura("planilha 100.000 x 10", t.elapsed() / 1000.0, 3, xls);
 
-    // The per-cell path, for rows that keep no typed columns (no limit of its own).
-    const LinhasSinteticas semColunas(1000000);
-    t.restart();
-    if (ExporteTexto(semColunas, txt, {true, false}, &erro).isEmpty())
-        std::printf("texto: %s\n", qPrintable(erro));
-    std::printf("%-38s %7.3f s\n", "texto sem colunas tipadas", t.elapsed() / 1000.0);
+        // The per-cell path, for rows that keep no typed columns (no limit of its own).
+        const LinhasSinteticas semColunas(1000000);
+        t.restart();
+        if (ExporteTexto(semColunas, txt, {true, false}, &erro).isEmpty())
+            std::printf("texto: %s\n", qPrintable(erro));
+        std::printf("%-38s %7.3f s\n", "texto sem colunas tipadas", t.elapsed() / 1000.0);
+    }
 
     ombrix::bench::cabecalhoComparacao();
     ombrix::bench::comparacao("exportação texto 1.000.000 × 10", texto, 1.5, "s", 1, "≤ 1.5 s");

@@ -397,6 +397,7 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
 {
+    const TOpcoesExportacaoTexto opcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
     // What the analysis left in the state the screens share (its rules and virtual columns
     // go with it).
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
@@ -407,6 +408,7 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     TAnalise &a = AnaliseDoForm(Form);
+    a.OpcoesTexto = opcoesTexto;
     if (a.Resultado)
         a.Resultado->Recomece();
     return a;

@@ -2,6 +2,7 @@
 // The analysis open in a main form: what the screens of the workstation read of it, apart
 // from the routines that open, save and run it (editions/workstation/analise.h).
 #include "formats/qvuanalise.h"
+#include "output/qvuexportagrade.h"
 #include "output/qvuregras.h"
 #include "query/qvucamposexpr.h"
 
@@ -16,9 +17,10 @@ class TResultadoAnalise;
 // "Analise"): the file it came from or was last saved to, and its document as read or
 // written then. "Novo" and every opening replace it by a fresh one, and with it clear
 // what the previous analysis left in the screens' shared state (column properties,
-// rules, virtual columns, cube lists and chart settings, key columns, text-export
-// options, change flags), so that nothing carries over, and the result of the last
-// analysis is shown unfiltered.
+// rules, virtual columns, cube lists and chart settings, key columns, change flags), so
+// that nothing carries over, and the result of the last analysis is shown unfiltered. The
+// text-export options alone pass on to the fresh analysis: they last for the program's
+// life unless an opened analysis brings its own.
 class TAnalise : public QObject
 {
 public:
@@ -41,6 +43,9 @@ public:
     // The key columns of the e-mail export (SAC): qualified names joined by ";" (empty:
     // none).
     QString ChavesSAC;
+    // Header row and line numbers of the text exports, as the options dialog or the
+    // opened analysis left them; the exports of the form write by them.
+    TOpcoesExportacaoTexto OpcoesTexto;
 };
 // The analysis open in the form (made when none is).
 TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form);

@@ -207,7 +207,7 @@ void GuardeCuboVivo(TfrmLogoAppForm &Form)
 
 void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
-    const TOpcoesExportacaoTexto &op = OpcoesExportacaoTexto();
+    const TOpcoesExportacaoTexto &op = AnaliseDoForm(Form).OpcoesTexto;
     Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
     Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
     Doc.ChavesSac = AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -228,7 +228,7 @@ void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     TAnalise &a = AnaliseDoForm(Form);
     a.VirtuaisAplicadas = false;
     a.ChavesSAC = Doc.TextoChavesSac();
-    OpcoesExportacaoTexto() = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
+    a.OpcoesTexto = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
     aplicaCubo(Form, Doc);
 }
 

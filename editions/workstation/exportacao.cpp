@@ -6,6 +6,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "editions/workstation/analiseaberta.h"
 #include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
@@ -43,6 +44,7 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
         r.Documento = (*it)(f);
     if (r.Titulo.isEmpty() && r.Documento)
         r.Titulo = r.Documento->Titulo;
+    r.OpcoesTexto = AnaliseDoForm(f).OpcoesTexto;
     return r;
 }
 
@@ -131,15 +133,18 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     const bool email = Item->parent() == Form.MenuExportacao(true) || Form.MenuExportacao(true)->actions().contains(Item);
     const QString legenda = QString(Item->text()).remove(QLatin1Char('&'));
     const int pagina = int(Form.PaginaAtual());
-    const TFonteExportacao f = fonte(Form, pagina);
+    TFonteExportacao f = fonte(Form, pagina);
     GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
     if (GravaFormatoMenus() || !ExportacaoDisponivel(pagina, codigo, f)) {
         if (GravaFormatoMenus())
             GravaFormatoMenus()(Form, legenda, codigo, email);
         return;
     }
-    if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
-        return;
+    if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor()) {
+        if (!PergunteOpcoesExportacaoTexto(&Form, AnaliseDoForm(Form).OpcoesTexto))
+            return;
+        f.OpcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
+    }
 
     const QString ext = codigo.toLower();
     QString caminho;

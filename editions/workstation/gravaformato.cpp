@@ -205,13 +205,15 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         }
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds->recordCount()))
             return false;
-        if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form))
+        TAnalise &analise = AnaliseDoForm(Form);
+        if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form, analise.OpcoesTexto))
             return false;
         if (!AcessoDadosLiberado(Form, Alvo))
             return false;
         TFonteExportacao f;
         f.Resultado = ds;
         f.Titulo = g->Titulo();
+        f.OpcoesTexto = analise.OpcoesTexto;
         escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
         break;
     }

@@ -247,7 +247,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     AplicaPropriedadesConsultaAnalise(d, propriedades.Consulta);
     // The text-export options, the key columns and the print options the package carries.
-    OpcoesExportacaoTexto() = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
+    AnaliseDoForm(Form).OpcoesTexto = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
     AnaliseDoForm(Form).ChavesSAC = d.TextoChavesSac();
     ConfigureTelaImpressao(Form, d.Impressao);
     const auto &pc = propriedades.Consulta;

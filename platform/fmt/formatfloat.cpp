@@ -1,11 +1,10 @@
 #include "platform/fmt/formatfloat.h"
 
-#include <QByteArray>
-#include <QList>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace ombrix::fmt {
 
@@ -15,11 +14,13 @@ constexpr int MaxOutput = 65536;  // bound for pathological masks
 constexpr int MaxPrecision = 18;
 
 // A value as decimal digits: 0.d1d2d3... x 10^exponent. `digits` has no
-// trailing zeros; an empty `digits` is zero.
+// trailing zeros; no digits is zero.
 struct Decimal {
     bool negative = false;
     int exponent = 0;
-    QByteArray digits;
+    int count = 0;                       // digits in use
+    char digits[MaxPrecision + 4] = {};  // at most 18, one more after a carry
+    bool empty() const { return count == 0; }
 };
 
 // Rounds |value| to `precision` significant digits and to at most `decimals`
@@ -31,48 +32,59 @@ Decimal toDecimal(double value, int precision, long long decimals)
     r.negative = std::signbit(value);
     if (value == 0.0 || !std::isfinite(value))
         return r;
+    // "d.ddddddddddddddddde+xx": the exact expansion rounded to 18 digits, as "%.17e" prints it
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
-    QByteArray digs;
-    digs.append(buf[0]);
-    int i = 2;
-    while (buf[i] >= '0' && buf[i] <= '9')
-        digs.append(buf[i++]);
-    // buf[i] is 'e'
-    r.exponent = std::atoi(buf + i + 1) + 1;
+    const char *fim = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17).ptr;
+    char *digs = r.digits;
+    int n = 0;
+    digs[n++] = buf[0];
+    const char *p = buf + 2;
+    while (p < fim && *p >= '0' && *p <= '9')
+        digs[n++] = *p++;
+    // *p is 'e'
+    ++p;
+    const bool expNegativo = p < fim && *p == '-';
+    if (p < fim && (*p == '-' || *p == '+'))
+        ++p;
+    int e = 0;
+    for (; p < fim; ++p)
+        e = e * 10 + (*p - '0');
+    r.exponent = (expNegativo ? -e : e) + 1;
 
     if (precision < 1)
         precision = 1;
     if (precision > MaxPrecision)
         precision = MaxPrecision;
-    long long n = r.exponent + decimals;
-    if (n > precision)
-        n = precision;
-    if (n < 0) {
+    long long corte = r.exponent + decimals;
+    if (corte > precision)
+        corte = precision;
+    if (corte < 0) {
         r.exponent = 0;
         return r;
     }
-    if (n < digs.size()) {
-        const bool up = digs[int(n)] >= '5';
-        digs.truncate(int(n));
+    if (corte < n) {
+        const bool up = digs[corte] >= '5';
+        n = int(corte);
         if (up) {
-            int k = int(n) - 1;
+            int k = n - 1;
             while (k >= 0 && digs[k] == '9') {
                 digs[k] = '0';
                 --k;
             }
             if (k < 0) {
-                digs.prepend('1');
+                std::memmove(digs + 1, digs, size_t(n));
+                digs[0] = '1';
+                ++n;
                 ++r.exponent;
             } else {
                 digs[k] = char(digs[k] + 1);
             }
         }
     }
-    while (!digs.isEmpty() && digs.back() == '0')
-        digs.chop(1);
-    r.digits = digs;
-    if (r.digits.isEmpty())
+    while (n > 0 && digs[n - 1] == '0')
+        --n;
+    r.count = n;
+    if (n == 0)
         r.exponent = 0;
     return r;
 }
@@ -84,17 +96,22 @@ QString specialText(double value)
     return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
-struct Range {
-    int begin;
-    int end;
-    bool empty() const { return begin >= end; }
-};
+using Section = NumberMask::Section;
 
-QList<Range> splitSections(const QString &mask)
+// The sections of a mask split at ";" outside quotes: the first three in `out`, and
+// how many there are (counted up to three).
+int splitSections(const QString &mask, Section out[3])
 {
-    QList<Range> out;
+    int count = 0;
     int start = 0;
     const int n = int(mask.size());
+    auto add = [&](int end) {
+        if (count < 3) {
+            out[count].begin = start;
+            out[count].end = end;
+            ++count;
+        }
+    };
     for (int i = 0; i < n; ++i) {
         const QChar c = mask[i];
         if (c == u'\'' || c == u'"') {
@@ -103,27 +120,17 @@ QList<Range> splitSections(const QString &mask)
                 ++j;
             i = j;  // on the closing quote, or past the end
         } else if (c == u';') {
-            out.append({start, i});
+            add(i);
             start = i + 1;
         }
     }
-    out.append({start, n});
-    return out;
+    add(n);
+    return count;
 }
 
-struct Layout {
-    int digitCount = 0;
-    int decimalIndex = -1;
-    int firstDigit = 32767;
-    int lastDigit = 0;
-    bool thousands = false;
-    bool scientific = false;
-};
-
-Layout scanSection(const QString &mask, Range s)
+void scanSection(const QString &mask, Section &l)
 {
-    Layout l;
-    for (int i = s.begin; i < s.end; ++i) {
+    for (int i = l.begin; i < l.end; ++i) {
         const QChar c = mask[i];
         switch (c.unicode()) {
         case u'#':
@@ -144,10 +151,10 @@ Layout scanSection(const QString &mask, Range s)
             break;
         case u'e':
         case u'E':
-            if (i + 1 < s.end && (mask[i + 1] == u'+' || mask[i + 1] == u'-')) {
+            if (i + 1 < l.end && (mask[i + 1] == u'+' || mask[i + 1] == u'-')) {
                 l.scientific = true;
                 i += 2;
-                while (i < s.end && mask[i] == u'0')
+                while (i < l.end && mask[i] == u'0')
                     ++i;
                 --i;
             }
@@ -155,7 +162,7 @@ Layout scanSection(const QString &mask, Range s)
         case u'\'':
         case u'"': {
             int j = i + 1;
-            while (j < s.end && mask[j] != c)
+            while (j < l.end && mask[j] != c)
                 ++j;
             i = j;
             break;
@@ -172,22 +179,21 @@ Layout scanSection(const QString &mask, Range s)
     l.firstDigit = l.decimalIndex - l.firstDigit;
     if (l.firstDigit < 0)
         l.firstDigit = 0;
-    return l;
 }
 
 // Lays the digits of `d` into the section, placeholder by placeholder.
 class Writer
 {
 public:
-    Writer(const QString &mask, Range s, const Layout &l, const Decimal &d, bool writeSign)
-        : m_mask(mask), m_s(s), m_l(l), m_d(d), m_writeSign(writeSign)
+    Writer(const QString &mask, const Section &l, const Decimal &d, bool writeSign)
+        : m_mask(mask), m_l(l), m_d(d), m_writeSign(writeSign)
     {
     }
 
     QString run()
     {
         if (m_writeSign)
-            m_out += u'-';
+            put(u'-');
         if (m_l.scientific) {
             m_digitPlace = m_l.decimalIndex;
             m_digitDelta = 0;
@@ -195,7 +201,7 @@ public:
             m_digitDelta = m_d.exponent - m_l.decimalIndex;
             m_digitPlace = m_digitDelta > 0 ? m_d.exponent : m_l.decimalIndex;
         }
-        for (int i = m_s.begin; i < m_s.end && m_out.size() < MaxOutput; ++i) {
+        for (int i = m_l.begin; i < m_l.end && m_out.size() < MaxOutput; ++i) {
             const QChar c = m_mask[i];
             switch (c.unicode()) {
             case u'#':
@@ -208,54 +214,56 @@ public:
             case u'\'':
             case u'"': {
                 int j = i + 1;
-                while (j < m_s.end && m_mask[j] != c)
+                while (j < m_l.end && m_mask[j] != c)
                     ++j;
-                m_out += QStringView(m_mask).mid(i + 1, j - i - 1);
+                m_out.append(reinterpret_cast<const char16_t *>(m_mask.constData()) + i + 1, j - i - 1);
                 i = j;
                 break;
             }
             case u'e':
             case u'E':
-                if (i + 1 < m_s.end && (m_mask[i + 1] == u'+' || m_mask[i + 1] == u'-')) {
+                if (i + 1 < m_l.end && (m_mask[i + 1] == u'+' || m_mask[i + 1] == u'-')) {
                     const QChar sign = m_mask[i + 1];
                     i += 2;
                     int zeros = 0;
-                    while (i < m_s.end && m_mask[i] == u'0') {
+                    while (i < m_l.end && m_mask[i] == u'0') {
                         ++zeros;
                         ++i;
                     }
                     --i;
                     putExponent(c, sign, zeros);
                 } else {
-                    m_out += c;
+                    put(c.unicode());
                 }
                 break;
             default:
-                m_out += c;
+                put(c.unicode());
                 break;
             }
         }
-        return m_out;
+        return QString(reinterpret_cast<const QChar *>(m_out.constData()), m_out.size());
     }
 
 private:
+    void put(char16_t c) { m_out.append(c); }
+
     void writeDigit(char digit)
     {
         if (m_digitPlace == 0) {
-            m_out += DecimalSeparator;
-            m_out += QLatin1Char(digit);
+            put(DecimalSeparator.unicode());
+            put(char16_t(digit));
             --m_digitPlace;
         } else {
-            m_out += QLatin1Char(digit);
+            put(char16_t(digit));
             --m_digitPlace;
             if (m_l.thousands && m_digitPlace > 1 && m_digitPlace % 3 == 0)
-                m_out += ThousandSeparator;
+                put(ThousandSeparator.unicode());
         }
     }
 
     void addDigit()
     {
-        if (m_digitIndex < m_d.digits.size()) {
+        if (m_digitIndex < m_d.count) {
             writeDigit(m_d.digits[m_digitIndex++]);
         } else if (m_digitPlace <= m_l.lastDigit) {
             --m_digitPlace;
@@ -283,25 +291,29 @@ private:
 
     void putExponent(QChar e, QChar sign, int zeros)
     {
-        int exponent = m_d.digits.isEmpty() ? 0 : m_d.exponent - m_l.decimalIndex;
-        m_out += e;
+        int exponent = m_d.empty() ? 0 : m_d.exponent - m_l.decimalIndex;
+        put(e.unicode());
         if (exponent < 0) {
-            m_out += u'-';
+            put(u'-');
             exponent = -exponent;
         } else if (sign == u'+') {
-            m_out += u'+';
+            put(u'+');
         }
         if (zeros > 4)
             zeros = 4;
-        m_out += QString::number(exponent).rightJustified(zeros, u'0');
+        char t[16];
+        const int n = int(std::to_chars(t, t + sizeof t, exponent).ptr - t);
+        for (int k = n; k < zeros; ++k)
+            put(u'0');
+        for (int k = 0; k < n; ++k)
+            put(char16_t(t[k]));
     }
 
     const QString &m_mask;
-    Range m_s;
-    const Layout &m_l;
+    const Section &m_l;
     const Decimal &m_d;
     bool m_writeSign;
-    QString m_out;
+    QVarLengthArray<char16_t, 64> m_out;
     int m_digitPlace = 0;
     int m_digitDelta = 0;
     int m_digitIndex = 0;
@@ -318,75 +330,97 @@ QString FloatToStrGeneral(double value, int precision)
     if (precision > MaxPrecision)
         precision = MaxPrecision;
     const Decimal d = toDecimal(value, precision, 9999);
-    if (d.digits.isEmpty())
+    if (d.empty())
         return QStringLiteral("0");
-    QString out;
+    // at most a sign, "0," and three zeros before 18 digits, or 18 digits and zeros up
+    // to the precision, or one digit, "," 17 digits, "E-" and three
+    char out[64];
+    int n = 0;
     if (d.negative)
-        out += u'-';
-    const QString digits = QString::fromLatin1(d.digits);
+        out[n++] = '-';
+    const char *digits = d.digits;
+    const int count = d.count;
     const int e = d.exponent;
     if (e <= precision && e >= -3) {
         if (e <= 0) {
-            out += u'0';
-            out += DecimalSeparator;
-            out += QString(-e, u'0');
-            out += digits;
-        } else if (digits.size() <= e) {
-            out += digits;
-            out += QString(e - int(digits.size()), u'0');
+            out[n++] = '0';
+            out[n++] = char(DecimalSeparator.unicode());
+            for (int k = 0; k < -e; ++k)
+                out[n++] = '0';
+            std::memcpy(out + n, digits, size_t(count));
+            n += count;
+        } else if (count <= e) {
+            std::memcpy(out + n, digits, size_t(count));
+            n += count;
+            for (int k = count; k < e; ++k)
+                out[n++] = '0';
         } else {
-            out += digits.left(e);
-            out += DecimalSeparator;
-            out += digits.mid(e);
+            std::memcpy(out + n, digits, size_t(e));
+            n += e;
+            out[n++] = char(DecimalSeparator.unicode());
+            std::memcpy(out + n, digits + e, size_t(count - e));
+            n += count - e;
         }
     } else {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += DecimalSeparator;
-            out += digits.mid(1);
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = char(DecimalSeparator.unicode());
+            std::memcpy(out + n, digits + 1, size_t(count - 1));
+            n += count - 1;
         }
-        out += u'E';
+        out[n++] = 'E';
         int x = e - 1;
         if (x < 0) {
-            out += u'-';
+            out[n++] = '-';
             x = -x;
         }
-        out += QString::number(x);
+        n = int(std::to_chars(out + n, out + sizeof out, x).ptr - out);
     }
-    return out;
+    return QString::fromLatin1(out, n);
+}
+
+NumberMask::NumberMask(const QString &mask) : m_mask(mask)
+{
+    m_count = splitSections(m_mask, m_sections);
+    for (int i = 0; i < m_count; ++i)
+        scanSection(m_mask, m_sections[i]);
+}
+
+QString NumberMask::format(double value) const
+{
+    if (!std::isfinite(value))
+        return specialText(value);
+    if (m_sections[0].empty())
+        return FloatToStrGeneral(value, 15);
+
+    int index = value == 0.0 ? 2 : (value < 0 ? 1 : 0);
+    if (index >= m_count || m_sections[index].empty())
+        index = 0;
+
+    Decimal d;
+    const Section *layout = &m_sections[index];
+    if (layout->scientific) {
+        d = toDecimal(value, layout->digitCount, 9999);
+    } else {
+        d = toDecimal(value, MaxPrecision, layout->digitCount - layout->decimalIndex);
+        if (d.exponent > MaxPrecision)
+            return FloatToStrGeneral(value, 15);
+    }
+    if (d.empty()) {
+        // Rounded (or exactly) zero: no minus sign, and the zero section when there is one.
+        d.negative = false;
+        if (index != 2 && m_count > 2 && !m_sections[2].empty()) {
+            index = 2;
+            layout = &m_sections[index];
+        }
+    }
+    Writer w(m_mask, *layout, d, d.negative && index == 0);
+    return w.run();
 }
 
 QString FormatFloat(const QString &mask, double value)
 {
-    if (!std::isfinite(value))
-        return specialText(value);
-    const QList<Range> sections = splitSections(mask);
-    if (sections.isEmpty() || sections[0].empty())
-        return FloatToStrGeneral(value, 15);
-
-    int index = value == 0.0 ? 2 : (value < 0 ? 1 : 0);
-    if (index >= sections.size() || sections[index].empty())
-        index = 0;
-
-    Layout layout = scanSection(mask, sections[index]);
-    Decimal d;
-    if (layout.scientific) {
-        d = toDecimal(value, layout.digitCount, 9999);
-    } else {
-        d = toDecimal(value, MaxPrecision, layout.digitCount - layout.decimalIndex);
-        if (d.exponent > MaxPrecision)
-            return FloatToStrGeneral(value, 15);
-    }
-    if (d.digits.isEmpty()) {
-        // Rounded (or exactly) zero: no minus sign, and the zero section when there is one.
-        d.negative = false;
-        if (index != 2 && sections.size() > 2 && !sections[2].empty()) {
-            index = 2;
-            layout = scanSection(mask, sections[index]);
-        }
-    }
-    Writer w(mask, sections[index], layout, d, d.negative && index == 0);
-    return w.run();
+    return NumberMask(mask).format(value);
 }
 
 } // namespace ombrix::fmt

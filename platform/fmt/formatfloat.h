@@ -33,6 +33,32 @@ inline constexpr const char *LongTimeFormat = "hh:nn:ss";
 // section) gives the general format of FloatToStrGeneral.
 QString FormatFloat(const QString &mask, double value);
 
+// A numeric display mask read once, for the many values of a column: format()
+// gives the texts of FormatFloat(mask, value).
+class NumberMask
+{
+public:
+    explicit NumberMask(const QString &mask);
+    QString format(double value) const;
+
+    // The shape of one section of the mask: where its digits and point are.
+    struct Section {
+        int begin = 0, end = 0;  // the section's characters in the mask
+        int digitCount = 0;
+        int decimalIndex = -1;
+        int firstDigit = 32767;
+        int lastDigit = 0;
+        bool thousands = false;
+        bool scientific = false;
+        bool empty() const { return begin >= end; }
+    };
+
+private:
+    QString m_mask;
+    Section m_sections[3];  // positive, negative, zero; only these are ever used
+    int m_count = 0;        // sections of the mask, at most 3 counted
+};
+
 // The general number format: up to `precision` significant digits, trailing
 // zeros dropped, "," as decimal mark, scientific notation ("1,5E-6", "1E20")
 // when the integer part has more than `precision` digits or the value is

@@ -3,6 +3,8 @@
 // Rows interface. Both must write the same bytes: the same rows are written once from a
 // dataset and once through a view that hides its columns, and the files compared.
 #include "output/qvuexportagrade.h"
+#include "output/qvuformatosexportacao.h"
+#include "output/qvusaida.h"
 #include "platform/dataset/dataset.h"
 
 #include <QDate>
@@ -96,7 +98,44 @@ private slots:
     void dbfIgualPorCelula();
     void textoEmUtf8_data();
     void textoEmUtf8();
+    void opcoesDaFonte_data();
+    void opcoesDaFonte();
 };
+
+// The text kind of the save-as dispatch writes by the options its source carries (those
+// of the analysis the rows come from).
+void TestExporteTexto::opcoesDaFonte_data()
+{
+    QTest::addColumn<bool>("cabecalho");
+    QTest::addColumn<bool>("numero");
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("nenhuma") << false << false << QByteArray("\"a\";7\r\n\"b\";\r\n");
+    QTest::newRow("cabecalho") << true << false << QByteArray("\"NOME\";\"QTD\"\r\n\"a\";7\r\n\"b\";\r\n");
+    QTest::newRow("numero") << false << true << QByteArray("1;\"a\";7\r\n2;\"b\";\r\n");
+    QTest::newRow("ambas") << true << true << QByteArray("\"#\";\"NOME\";\"QTD\"\r\n1;\"a\";7\r\n2;\"b\";\r\n");
+}
+
+void TestExporteTexto::opcoesDaFonte()
+{
+    QFETCH(bool, cabecalho);
+    QFETCH(bool, numero);
+    QFETCH(QByteArray, esperado);
+    MemoryRows m;
+    m.addField(Field(QStringLiteral("NOME"), FieldKind::String, 10));
+    m.addField(Field(QStringLiteral("QTD"), FieldKind::Integer));
+    m.appendRow({QStringLiteral("a"), 7});
+    m.appendRow({QStringLiteral("b"), QVariant()});
+    TFonteExportacao fonte;
+    fonte.OpcoesTexto = {cabecalho, numero};
+    fonte.Resultado = const_cast<Dataset *>(&m.dataset());
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("r.TXT"));
+    QString erro;
+    QCOMPARE(ExporteArquivos(8, alvo, fonte, &erro), QStringList{alvo});
+    QFile f(alvo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), esperado);
+}
 
 // The texts go to the file as Qt's codec writes them, quotes doubled: two- and
 // three-byte characters, a pair of surrogates and a lone one.
@@ -106,7 +145,7 @@ void TestExporteTexto::textoEmUtf8_data()
     QTest::newRow("ascii") << QStringLiteral("plain \"q\"");
     QTest::newRow("acentos") << QStringLiteral("São Paulo – Ação “já” € ç \"");
     QTest::newRow("par") << QString::fromUtf16(u"a\U0001F600b\"");
-    QTest::newRow("solto") << QString::fromUtf16(u"a\xD800b\"c\xDC00");
+    QTest::newRow("solto") << QString::fromUtf16(u"a\xD800" u"b\"c\xDC00");
 }
 
 void TestExporteTexto::textoEmUtf8()
@@ -129,11 +168,14 @@ void TestExporteTexto::igualPorCelula_data()
     QTest::addColumn<bool>("cabecalho");
     QTest::addColumn<bool>("numero");
     QTest::addColumn<QString>("sep");
-    QTest::newRow("vazia") << 0 << true << true << QStringLiteral(";");
-    QTest::newRow("poucas") << 40 << false << false << QStringLiteral(";");
-    QTest::newRow("poucas, cabecalho, numero, tab") << 40 << true << true << QStringLiteral("\t");
+    QTest::addColumn<bool>("vista");
+    QTest::newRow("vazia") << 0 << true << true << QStringLiteral(";") << false;
+    QTest::newRow("poucas") << 40 << false << false << QStringLiteral(";") << false;
+    QTest::newRow("poucas, cabecalho, numero, tab") << 40 << true << true << QStringLiteral("\t") << false;
     // enough rows for the caches to fill, give up on non-repeating columns and start over
-    QTest::newRow("muitas") << 70000 << true << false << QStringLiteral("|");
+    QTest::newRow("muitas") << 70000 << true << false << QStringLiteral("|") << false;
+    // the rows of a view in another order than the columns hold them, a computed field
+    QTest::newRow("vista") << 3000 << true << true << QStringLiteral(";") << true;
 }
 
 void TestExporteTexto::igualPorCelula()
@@ -142,15 +184,39 @@ void TestExporteTexto::igualPorCelula()
     QFETCH(bool, cabecalho);
     QFETCH(bool, numero);
     QFETCH(QString, sep);
+    QFETCH(bool, vista);
     MemoryRows m;
     preencha(m, linhas);
+    if (vista) {
+        // Ordered by QTD_MASC descending, a row in four hidden, and the double of QTD
+        // computed per row with a mask.
+        Dataset &ds = const_cast<Dataset &>(m.dataset());
+        Field dobro(QStringLiteral("DOBRO"), FieldKind::Float);
+        dobro.calculated = true;
+        dobro.displayFormat = QStringLiteral("#,##0.0");
+        const int campoDobro = m.addField(dobro);
+        ds.onCalcFields = [campoDobro](Dataset &d, int r) {
+            if (!d.isNull(r, 1))
+                d.setCalcValue(campoDobro, double(d.asInteger(r, 1)) * 2.5);
+        };
+        ds.onFilterRecord = [](const Dataset &, int r) { return r % 4 != 1; };
+        ds.setFiltered(true);
+        IndexDef ordem;
+        ordem.name = QStringLiteral("ORDEM");
+        ordem.fields = {QStringLiteral("QTD_MASC")};
+        ordem.descending = true;
+        ds.addIndex(ordem);
+        ds.setIndexName(ordem.name);
+        QCOMPARE(m.rowCount(), qint64(linhas - linhas / 4));
+        QVERIFY(m.physicalRow(0) != 0);
+    }
     QTemporaryDir dir;
     const TOpcoesExportacaoTexto opcoes{cabecalho, numero};
     const QByteArray tipado = escreva(m, opcoes, sep, dir.filePath(QStringLiteral("a.txt")));
     const QByteArray porCelula = escreva(SemColunas(m), opcoes, sep, dir.filePath(QStringLiteral("b.txt")));
     QVERIFY(!porCelula.isEmpty() || (linhas == 0 && !cabecalho));
     // one line per row and the header, and the line break inside each memo
-    QCOMPARE(tipado.count("\r\n"), qsizetype(2 * linhas + (cabecalho ? 1 : 0)));
+    QCOMPARE(tipado.count("\r\n"), qsizetype(2 * m.rowCount() + (cabecalho ? 1 : 0)));
     if (tipado != porCelula) {
         const QList<QByteArray> a = tipado.split('\n'), b = porCelula.split('\n');
         for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)

@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(valores.size(), 5);
         QVERIFY(!valores[0].isEmpty());
         AnaliseDoForm(form).ChavesSAC = QStringLiteral("CLI.NOMCLI;CLI.UF");
-        OpcoesExportacaoTexto() = {true, false};
+        AnaliseDoForm(form).OpcoesTexto = {true, false};
 
         // The cube with the state on rows, kept as a named view; saved from the cube page.
         TPaginaDecisor *cubo = abraCubo(true);
@@ -212,15 +212,15 @@ private slots:
 
         // Forgotten, then reopened from the library and run: the same values and view.
         AnaliseDoForm(form).ChavesSAC.clear();
-        OpcoesExportacaoTexto() = {};
+        AnaliseDoForm(form).OpcoesTexto = {};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
         abraEExecute(saida);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(AnaliseDoForm(form).ChavesSAC, QStringLiteral("CLI.NOMCLI;CLI.UF"));
-        QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
-        QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
+        QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
+        QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
         QCOMPARE(cv.Quantidade(), 1);
         const QString reaberta = cv.Coluna(0)->FieldName;
         QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));

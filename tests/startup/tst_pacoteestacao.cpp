@@ -105,7 +105,7 @@ private slots:
             RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
-            OpcoesExportacaoTexto() = {true, false};
+            AnaliseDoForm(form).OpcoesTexto = {true, false};
             resposta.fileAnswers << pacote;
             auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
             QVERIFY(salvar);
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(biblioteca);
         dm.Resultado.Propriedades.Colunas.Clear();
         AnaliseDoForm(form).Regras.Clear();
-        OpcoesExportacaoTexto() = {};
+        AnaliseDoForm(form).OpcoesTexto = {};
         form.Assistente.Situacao = 2;
         biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
@@ -144,8 +144,8 @@ private slots:
         // The rule names the grid's columns as the grid spells them.
         QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA));
         QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA)).name);
-        QVERIFY(OpcoesExportacaoTexto().ExportaCabecalho);
-        QVERIFY(!OpcoesExportacaoTexto().ExportaNumeroLinha);
+        QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
+        QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
         auto *impressao = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
         QVERIFY(impressao);

@@ -89,9 +89,12 @@ private slots:
         filtre();
         QCOMPARE(linhas(), (QList<qint64>{1, 6}));
 
-        // A fresh analysis with its own rule: the grid takes it, not the previous list.
+        // A fresh analysis with its own rule: the grid takes it, not the previous list. The
+        // text-export options last for the program's life: the fresh analysis keeps them.
+        AnaliseDoForm(form).OpcoesTexto = {true, false};
         TAnalise &nova = RecomeceAnalise(form);
         QVERIFY(nova.Regras.isEmpty());
+        QVERIFY(nova.OpcoesTexto.ExportaCabecalho && !nova.OpcoesTexto.ExportaNumeroLinha);
         nova.Regras.Add(QStringLiteral("COLUNA1"), regra(operador, valor));
         filtre();
         QCOMPARE(linhas(), filtradas);
