@@ -3,7 +3,6 @@
 // parts of the workstation add to the extensions, the default-printer check and the error
 // box of a start-up step.
 #include <QString>
-#include <functional>
 
 class QWidget;
 struct TExtensoesForm;

@@ -1,6 +1,5 @@
 #include "editions/workstation/relatoriocubo.h"
 
-#include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvfmain.h"
