@@ -29,14 +29,15 @@ public:
     TAplicacaoOmbrix(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The name of the open analysis for the report (empty when none).
-    static inline std::function<QString()> NomeConsulta;
+    // The name of the open analysis for the report (empty when none): set by the
+    // program's main once its main form exists.
+    std::function<QString()> NomeConsulta;
     // True when no dialog may be shown (the unattended server edition after login): the
     // report is only logged.
-    static inline std::function<bool()> SemDialogo;
+    std::function<bool()> SemDialogo;
 
     // Logs the report and, unless SemDialogo, asks what to do. Returns the choice
     // (Continuar when no dialog was shown). Reiniciar starts the program anew and quits,
     // Fechar quits.
-    static TfrmRelatorioFalha::TEscolha TrataFalha(const QString &Mensagem);
+    TfrmRelatorioFalha::TEscolha TrataFalha(const QString &Mensagem);
 };

@@ -3,7 +3,6 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain_inicio.h"
-#include "core/qvfmain_visualizador.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
 #include "core/qvucomponentes.h"
@@ -32,27 +31,19 @@ TfrmLogoAppForm *frmLogoAppForm = nullptr;
 
 namespace {
 void logInicio(const QString &t) { GravaLog(t, true, true); }
-
-QList<std::function<void(TfrmLogoAppForm &)>> &extensoes()
-{
-    static QList<std::function<void(TfrmLogoAppForm &)>> l;
-    return l;
-}
 } // namespace
 
-void ExecutaExtensoesFormCreate(TfrmLogoAppForm &Form)
+void TfrmLogoAppForm::ExecutaExtensoesFormCreate()
 {
-    for (const auto &extensao : extensoes())
-        extensao(Form);
+    for (const auto &extensao : std::as_const(m_extensoes.Criacao))
+        if (extensao)
+            extensao(*this);
 }
 
-void TfrmLogoAppForm::RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao)
-{
-    extensoes().append(std::move(Extensao));
-}
+QStringList TfrmLogoAppForm::ArgumentosPrograma() const { return ::ArgumentosPrograma(m_extensoes.Argumentos); }
 
-TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent, TdmLogoAppForm *Modulo)
-    : QMainWindow(parent), m_modulo(Modulo), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_sessao(std::make_unique<TSessaoBanco>()),
+TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent, TdmLogoAppForm *Modulo, TExtensoesForm Extensoes)
+    : QMainWindow(parent), m_extensoes(std::move(Extensoes)), m_modulo(Modulo), m_mensageiro(std::make_unique<TMensageiroCaixa>()), m_sessao(std::make_unique<TSessaoBanco>()),
       m_plugin(std::make_unique<TPluginCliente>())
 {
     setObjectName(QStringLiteral("frmLogoAppForm"));
@@ -137,7 +128,7 @@ void TfrmLogoAppForm::FormCreate()
     InicieQuorvia();
     cb_BancoDadosChange();
     m_paginaSenha->MostraArquivoLog(QDir::toNativeSeparators(m_pastaTemporaria));
-    ExecutaExtensoesFormCreate(*this);
+    ExecutaExtensoesFormCreate();
     logInicio(QStringLiteral("FormCreate - Fim"));
 }
 

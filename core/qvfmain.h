@@ -5,6 +5,7 @@
 // classes of their subsystems behind TPagina (core/qvfpagina.h); the login page is
 // core/qvfpaginasenha.h, and the form forwards the login routines to it. Every component
 // carries its name as objectName.
+#include "core/qvfmain_extensoes.h"
 #include "core/qvfmain_fecha.h"
 #include "core/qvfpagina.h"
 #include "core/qvuautenticacaodb.h"
@@ -44,8 +45,10 @@ class TfrmLogoAppForm : public QMainWindow
     Q_OBJECT
 public:
     // Modulo: the data module made at start-up, which must outlive the form; without one
-    // the form makes its own.
-    explicit TfrmLogoAppForm(QWidget *parent = nullptr, TdmLogoAppForm *Modulo = nullptr);
+    // the form makes its own. Extensoes: what the edition adds (pages, creation steps,
+    // the workstation's hooks), kept for the form's life.
+    explicit TfrmLogoAppForm(QWidget *parent = nullptr, TdmLogoAppForm *Modulo = nullptr,
+                             TExtensoesForm Extensoes = {});
     ~TfrmLogoAppForm() override;
 
     // Start-up (the constructor runs FormCreate).
@@ -54,13 +57,14 @@ public:
     void FichaSenhaResize();
     static void AjusteFormatosRegionais();
 
-    // Pages. Each page of the stack is made by the factory its subsystem registered (before
-    // the form is created); a page without one is an empty page with its name. The login
-    // page is the shell's own.
-    static void RegistraPagina(TIdPagina Pagina, TFabricaPagina Fabrica);
-    // The panel of the server edition's tasks (scheduled and executed), shown instead of
-    // the wizard area; without one the panel holds the run tree alone.
-    static void RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica);
+    // What the edition added to the form (its pages, the workstation's hooks).
+    const TExtensoesForm &Extensoes() const { return m_extensoes; }
+    // The program's arguments after its name: the extensions' when given, else the
+    // command line's.
+    QStringList ArgumentosPrograma() const;
+
+    // Pages. Each page of the stack is made by the factory of the extensions; a page
+    // without one is an empty page with its name. The login page is the shell's own.
     TPagina *Pagina(TIdPagina Pagina) const;
     // The capability C of a page (TPagina::Capacidade), or null.
     template <class C> C *Capacidade(TIdPagina Id) const
@@ -156,10 +160,6 @@ public:
 
     // The schema prefix of the dictionary tables ("X." or empty): the configuration's.
     QString PrefixoSchema() const;
-    // Steps that other parts of the workstation add to the main form's creation (their
-    // components, such as the archive packer, the cube or the task editor's check-box
-    // menu). They run in registration order at the end of FormCreate.
-    static void RegistraExtensaoFormCreate(std::function<void(TfrmLogoAppForm &)> Extensao);
 
     // The session context of the running program: filled by the login, handed to the
     // statement builders, the cache, the query runner and the pages.
@@ -286,7 +286,7 @@ private:
 
     // --- Components -----------------------------------------------------------------
     QStackedWidget *Fundo = nullptr; // holds pn_QVServer and PanelFundo, one in front
-    QWidget *pn_QVServer = nullptr;   // the tasks panel (RegistraPainelTarefas)
+    QWidget *pn_QVServer = nullptr;   // the tasks panel (the extensions' PainelTarefas)
     QTreeWidget *TreeViewServer = nullptr; // the run tree
     QWidget *PanelFundo = nullptr;
     QWidget *PanelWizard = nullptr;
@@ -351,6 +351,10 @@ private:
     void FormCreateVisualizador();
     void InicieQuorviaVisualizador();
 
+    // The creation steps of the extensions, at the end of FormCreate.
+    void ExecutaExtensoesFormCreate();
+
+    TExtensoesForm m_extensoes;
     TdmLogoAppForm *m_modulo = nullptr;
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};

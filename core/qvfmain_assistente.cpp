@@ -132,7 +132,7 @@ void TfrmLogoAppForm::AposLoginServidor()
         IconeBandeja->setToolTip(QStringLiteral("OMBRIX Dravik"));
         IconeBandeja->show();
     }
-    RecolheJanela(*this);
+    RecolheJanela(*this, m_extensoes.AreaNotificacao);
     emit TarefasLiberadas();
 }
 

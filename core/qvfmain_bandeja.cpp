@@ -8,28 +8,18 @@
 #include <QWindow>
 #include <QWidget>
 
-namespace {
-std::function<bool()> &consulta()
+bool HaAreaNotificacao(const std::function<bool()> &Consulta)
 {
-    static std::function<bool()> c;
-    return c;
-}
-} // namespace
-
-bool HaAreaNotificacao()
-{
-    const auto &c = consulta();
-    return c ? c() : QSystemTrayIcon::isSystemTrayAvailable();
+    return Consulta ? Consulta() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void DefineConsultaAreaNotificacao(std::function<bool()> Consulta) { consulta() = std::move(Consulta); }
-
-void RecolheJanela(QWidget &Janela)
+void RecolheJanela(QWidget &Janela, const std::function<bool()> &AreaNotificacao)
 {
     bool iconeVisivel = false;
     for (const QSystemTrayIcon *i : Janela.findChildren<QSystemTrayIcon *>())
         iconeVisivel = iconeVisivel || i->isVisible();
-    if (iconeVisivel && HaAreaNotificacao()) {
+    const bool area = HaAreaNotificacao(AreaNotificacao);
+    if (iconeVisivel && area) {
         Janela.hide();
         return;
     }
@@ -41,7 +31,7 @@ void RecolheJanela(QWidget &Janela)
         MostraJanelaServidor(Janela);
         return;
     }
-    GravaLog(HaAreaNotificacao() ? QStringLiteral("Ícone da área de notificação ausente: janela minimizada")
+    GravaLog(area ? QStringLiteral("Ícone da área de notificação ausente: janela minimizada")
                                  : QStringLiteral("Área de notificação indisponível: janela minimizada"),
              true, true);
     Janela.showMinimized();

@@ -7,17 +7,16 @@
 
 class QWidget;
 
-// True when the desktop offers a notification area (QSystemTrayIcon's answer unless
-// replaced). Tests replace the question; an empty function restores the default.
-bool HaAreaNotificacao();
-void DefineConsultaAreaNotificacao(std::function<bool()> Consulta);
+// True when the desktop offers a notification area: Consulta's answer (the main form's
+// extensions may carry one), else QSystemTrayIcon's.
+bool HaAreaNotificacao(const std::function<bool()> &Consulta = {});
 
 // Hides `Janela` when the notification area holds a visible icon owned by it; otherwise
 // minimises it and logs why ("Área de notificação indisponível: janela minimizada", or
 // "Ícone da área de notificação ausente: janela minimizada"). An X11 window that no window
 // manager framed stays on the screen, shown normally ("Gerenciador de janelas ausente:
-// janela mantida na tela").
-void RecolheJanela(QWidget &Janela);
+// janela mantida na tela"). AreaNotificacao: as for HaAreaNotificacao.
+void RecolheJanela(QWidget &Janela, const std::function<bool()> &AreaNotificacao = {});
 
 // Shows the server's window normally, at least 800×600 and as large as its contents need,
 // within the screen (a task starting, or no window manager to minimise it).

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::function<void(ombrix::dataset::Dataset &, const QString &)> &exporteLinhaALinha()
-{
-    static std::function<void(ombrix::dataset::Dataset &, const QString &)> f;
-    return f;
-}
-
 // One cache per main form, kept as a child object of the form.
 class GuardaCache : public QObject
 {
@@ -38,11 +32,6 @@ TCacheMetadados &cacheDoForm(TfrmLogoAppForm &Form)
 }
 
 } // namespace
-
-void DefineExporteLinhaALinha(std::function<void(ombrix::dataset::Dataset &, const QString &)> Exporte)
-{
-    exporteLinhaALinha() = std::move(Exporte);
-}
 
 TCacheMetadados *CacheMetadados(TfrmLogoAppForm &Form)
 {
@@ -67,7 +56,7 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form)
         c.Digesto = s.EsquemaDigesto();
         c.UsaBatchMove = puConfiguracoes.UsaBTM;
         c.Endereco = s.Endereco();
-        c.ExporteTabelaLocal = exporteLinhaALinha();
+        c.ExporteTabelaLocal = f->Extensoes().ExporteLinhaALinha;
         c.Status = [f](int Tag, const QString &Texto) { f->MostraEstadoCache(Tag, Texto); };
         const bool ok = c.TrataCache();
         if (ok)
@@ -103,15 +92,10 @@ void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
     });
 }
 
-void RegistraCacheMetadados()
+void AcrescenteCacheMetadados(TExtensoesForm &Extensoes)
 {
-    // Once per process.
-    static const bool registrado = [] {
-        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-            LigaCacheAoFormPrincipal(f);
-            LigaModuloDadosAoFechamento(f);
-        });
-        return true;
-    }();
-    Q_UNUSED(registrado);
+    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
+        LigaCacheAoFormPrincipal(f);
+        LigaModuloDadosAoFechamento(f);
+    });
 }

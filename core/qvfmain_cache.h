@@ -9,6 +9,7 @@
 
 class TfrmLogoAppForm;
 class TCacheMetadados;
+struct TExtensoesForm;
 
 // Fills the login hooks AtualizaCache and PreparaTabelaColunas of the form's session.
 // The cache works over the parts of the form's data module (the session's server
@@ -20,12 +21,10 @@ void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form);
 // of the module (a step set before is kept and runs first).
 void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form);
 
-// Registers both as a creation step of the main form (once).
-void RegistraCacheMetadados();
-
-// The row-by-row copy that the cache uses when batch move is off (the program installs
+// Adds both as a creation step of the main form. The row-by-row copy that the cache uses
+// when batch move is off is the extensions' ExporteLinhaALinha (the program gives
 // ExecuteExporteParaTabelaLocal of output/qvuexporte.h); without one, batch move is used.
-void DefineExporteLinhaALinha(std::function<void(ombrix::dataset::Dataset &, const QString &)> Exporte);
+void AcrescenteCacheMetadados(TExtensoesForm &Extensoes);
 
 // The cache of the last login of the form (null before the first), for the routines that
 // reopen its tables (AbraTabelasLocais) and read the company name.

@@ -89,21 +89,9 @@ QString NomeArquivoPorUsuario(const QString &NomeBase, const QString &Usuario)
     return fi.completeBaseName() + QLatin1Char('_') + UsuarioParaArquivo(Usuario) + QLatin1Char('.') + fi.suffix();
 }
 
-namespace {
-std::optional<QStringList> &argumentosDefinidos()
+QStringList ArgumentosPrograma(const std::optional<QStringList> &Dados)
 {
-    static std::optional<QStringList> a;
-    return a;
+    return Dados ? *Dados : QCoreApplication::arguments().mid(1);
 }
-} // namespace
-
-QStringList ArgumentosPrograma()
-{
-    if (argumentosDefinidos())
-        return *argumentosDefinidos();
-    return QCoreApplication::arguments().mid(1);
-}
-
-void DefineArgumentosPrograma(const QStringList &Argumentos) { argumentosDefinidos() = Argumentos; }
 
 bool EhPacoteVisualizador(const QString &Caminho) { return QFileInfo(Caminho).suffix() == QLatin1String("QVD"); }

@@ -10,6 +10,7 @@
 // its value, and start-up goes on.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Splits one argument: Nome "NOME" gives the text before the first "=" in upper case,
 // any other Nome the text after it (case kept); empty when the argument has no "=".
@@ -56,11 +57,9 @@ QString UsuarioParaArquivo(const QString &Usuario);
 // "<base>_<USER><ext>" beside "<base><ext>" (e.g. "OmbrixBI_ANA.Ini").
 QString NomeArquivoPorUsuario(const QString &NomeBase, const QString &Usuario);
 
-// The command-line arguments after the program's name: the application's, unless set
-// with DefineArgumentosPrograma (a test's, or the part of its own that a program hands
-// on to the start-up).
-QStringList ArgumentosPrograma();
-void DefineArgumentosPrograma(const QStringList &Argumentos);
+// The command-line arguments after the program's name: Dados when given (a test's, or the
+// part of its own that a program hands on to the start-up), else the application's.
+QStringList ArgumentosPrograma(const std::optional<QStringList> &Dados);
 
 // A file chosen in the viewer edition's open dialog is a package only when its extension
 // is "QVD" in upper case (letter case significant).

@@ -34,7 +34,7 @@ void TfrmLogoAppForm::bt_OkClick()
     if (PaginaAtual() == TIdPagina::pgSenha)
         tbAvancarClick(bt_Ok);
     else
-        RecolheJanela(*this);
+        RecolheJanela(*this, m_extensoes.AreaNotificacao);
 }
 
 void TfrmLogoAppForm::AposLoginPadrao()
@@ -59,6 +59,6 @@ void TfrmLogoAppForm::ConectaEventosLogin()
 
 void TfrmLogoAppForm::bt_AboutClick() { MostraSobre(m_sessao->VersaoServidor(), m_sessao->NomeEmpresa(), this); }
 
-void TfrmLogoAppForm::Suporte1Click() { MostraSuporte(this); }
+void TfrmLogoAppForm::Suporte1Click() { MostraSuporte(this, m_extensoes.EnvioEmail); }
 
 void TfrmLogoAppForm::imAjudaClick() { IniciaAjuda(); }

@@ -34,36 +34,6 @@ QAction *acao(QMenu *menu, const char *nome, const QString &texto)
 }
 } // namespace
 
-namespace {
-QList<std::pair<TIdPagina, TFabricaPagina>> &fabricasPaginas()
-{
-    static QList<std::pair<TIdPagina, TFabricaPagina>> l;
-    return l;
-}
-
-std::function<QWidget *(TfrmLogoAppForm &)> &fabricaPainelTarefas()
-{
-    static std::function<QWidget *(TfrmLogoAppForm &)> f;
-    return f;
-}
-} // namespace
-
-void TfrmLogoAppForm::RegistraPagina(TIdPagina Pagina, TFabricaPagina Fabrica)
-{
-    auto &l = fabricasPaginas();
-    for (auto &p : l)
-        if (p.first == Pagina) {
-            p.second = std::move(Fabrica);
-            return;
-        }
-    l.append({Pagina, std::move(Fabrica)});
-}
-
-void TfrmLogoAppForm::RegistraPainelTarefas(std::function<QWidget *(TfrmLogoAppForm &)> Fabrica)
-{
-    fabricaPainelTarefas() = std::move(Fabrica);
-}
-
 void TfrmLogoAppForm::CriaComponentes()
 {
     Fundo = nomeado(new QStackedWidget(this), "Fundo");
@@ -146,16 +116,15 @@ void TfrmLogoAppForm::CriaPaginas()
             m_paginaSenha = new TPaginaSenha(*this);
             pagina = m_paginaSenha;
         } else {
-            for (const auto &f : std::as_const(fabricasPaginas()))
-                if (f.first == id && f.second)
-                    pagina = f.second(*this);
+            if (const auto f = m_extensoes.Paginas.find(id); f != m_extensoes.Paginas.end() && f->second)
+                pagina = f->second(*this);
             if (!pagina)
                 pagina = new TPaginaWidget(id);
         }
         m_paginas[i] = pagina;
         PagPassos->addWidget(pagina->Widget());
     }
-    if (const auto &painel = fabricaPainelTarefas())
+    if (const auto &painel = m_extensoes.PainelTarefas)
         if (QWidget *w = painel(*this))
             pn_QVServer->layout()->addWidget(w);
 }

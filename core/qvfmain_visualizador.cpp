@@ -4,7 +4,6 @@
 #include "core/qvfmain.h"
 
 #include "core/qvfmain_inicio.h"
-#include "core/qvfmain_visualizador.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
 #include "core/qvucomponentes.h"
@@ -25,12 +24,6 @@
 namespace {
 void logInicio(const QString &t) { GravaLog(t, true, true); }
 } // namespace
-
-TAbridorPacote &AbridorPacote()
-{
-    static TAbridorPacote abridor;
-    return abridor;
-}
 
 void TfrmLogoAppForm::FormCreateVisualizador()
 {
@@ -72,7 +65,7 @@ void TfrmLogoAppForm::FormCreateVisualizador()
     QCoreApplication::processEvents();
 
     m_paginaSenha->MostraArquivoLog(QDir::toNativeSeparators(::PastaTemporaria()));
-    ExecutaExtensoesFormCreate(*this);
+    ExecutaExtensoesFormCreate();
     logInicio(QStringLiteral("FormCreate - Fim"));
 }
 
@@ -120,8 +113,8 @@ void TfrmLogoAppForm::InicieQuorviaVisualizador()
 
     logInicio(QStringLiteral("InicieQuorvia - Execute LeFormato"));
     QString erro = QStringLiteral("Não foi possível abrir o arquivo \"") + CaminhoPacote + QStringLiteral("\".");
-    if (!AbridorPacote() ||
-        !AbridorPacote()(*this, CaminhoPacote, QFileInfo(CaminhoPacote).completeBaseName(), &erro)) {
+    if (!m_extensoes.AbridorPacote ||
+        !m_extensoes.AbridorPacote(*this, CaminhoPacote, QFileInfo(CaminhoPacote).completeBaseName(), &erro)) {
         if (!erro.isEmpty())
             MensagemLocal(erro, TTipoMensagem::Erro);
         logInicio(QStringLiteral("InicieQuorvia - Erro"));

@@ -1,5 +1,6 @@
 #include "core/qvfmensageiro.h"
 
+#include "core/qvfimage.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"
 #include "core/qvufnger_tipos.h"
@@ -9,13 +10,11 @@
 
 namespace {
 
-std::function<QIcon(int)> g_provedorImagens;
-
 void marcaImagem(QTreeWidgetItem *item, int imagem)
 {
     item->setData(0, RoleImagemArvore, imagem);
-    if (imagem >= 0 && g_provedorImagens)
-        item->setIcon(0, g_provedorImagens(imagem));
+    if (imagem >= 0)
+        item->setIcon(0, TfrmImage::Instancia().il_ImagensAtivas.value(imagem));
 }
 
 int imagemDoTipo(TTipoMensagem tipo)
@@ -32,8 +31,6 @@ int imagemDoTipo(TTipoMensagem tipo)
 }
 
 } // namespace
-
-void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor) { g_provedorImagens = std::move(provedor); }
 
 QString TextoMensagemCurto(const QString &Texto)
 {

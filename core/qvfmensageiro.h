@@ -26,11 +26,10 @@ bool MostraMensagem(const QString &Mensagem, const QString &Titulo, TTipoMensage
 // current root and group (TMensageiroArvore). Returns the group node for Grupo, else null.
 QTreeWidgetItem *IncluiMsgLog(TTipoMensagem Tipo, const QString &Mensagem, QTreeWidget *Arvore, bool Raiz);
 
-// Run-tree images: 25 error/warning/information... as the image holder numbers them.
-// The item keeps its image index under RoleImagemArvore; a program that has the image
-// holder installs a provider that turns the index into an icon.
+// Run-tree images: 25 error/warning/information... as the image holder (core/qvfimage.h)
+// numbers them. The item keeps its image index under RoleImagemArvore and shows the
+// holder's icon of that index.
 constexpr int RoleImagemArvore = Qt::UserRole + 25;
-void DefineProvedorImagensArvore(std::function<QIcon(int)> provedor);
 
 // Messages as lines of a run tree. The sink keeps the tree's current root (a task's line)
 // and group (a heading under it); a message goes under the current group, or at the top

@@ -4,8 +4,8 @@
 // asks the leaving page, enters the new one and sets the tool bar from its table of
 // pages; the wizard moves ask the page's advance and back steps, and the other tool-bar
 // and menu commands go to the page in front. Each subsystem keeps its
-// pages in its own folder and the workstation registers them with the shell
-// (TfrmLogoAppForm::RegistraPagina), so the shell never depends on the subsystems.
+// pages in its own folder and the workstation hands their factories to the shell among
+// its extensions (TExtensoesForm::Paginas), so the shell never depends on the subsystems.
 #include "core/qvufnger_alteracoes.h"
 
 #include <QList>

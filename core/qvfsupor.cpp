@@ -18,7 +18,7 @@ namespace {
 enum { itUltimaSQL = 0, itHistorico = 1 };
 }
 
-TfrmSuporte::TfrmSuporte(QWidget *parent) : QDialog(parent)
+TfrmSuporte::TfrmSuporte(QWidget *parent, TEnvioEmail Envio) : QDialog(parent), m_envio(std::move(Envio))
 {
     setObjectName(QStringLiteral("frmSuporte"));
     setWindowTitle(QStringLiteral("Suporte"));
@@ -86,21 +86,15 @@ void TfrmSuporte::ComboBoxChange()
     }
 }
 
-std::function<void(QWidget *, const QStringList &, const QString &)> &TfrmSuporte::EnvioEmail()
-{
-    static std::function<void(QWidget *, const QStringList &, const QString &)> envio;
-    return envio;
-}
-
 void TfrmSuporte::bt_EnviarEmailClick()
 {
-    if (EnvioEmail()) {
+    if (m_envio) {
         const QString crlf = QStringLiteral("\r\n");
         const QString log = ArquivoLog();
         const QString texto = crlf + crlf + QStringLiteral("Segue arquivo ") + QFileInfo(log).fileName() +
                               QStringLiteral(" em anexo: ") + crlf + crlf + QStringLiteral("Última SQL") + crlf + crlf +
                               UltimaSQL::Texto();
-        EnvioEmail()(this, QFile::exists(log) ? QStringList{log} : QStringList{}, texto);
+        m_envio(this, TPedidoEmail{QFile::exists(log) ? QStringList{log} : QStringList{}, QString(), texto});
         return;
     }
     ombrix::MessageBoxRequest r;
@@ -110,9 +104,9 @@ void TfrmSuporte::bt_EnviarEmailClick()
     ombrix::interaction().messageBox(this, r);
 }
 
-void MostraSuporte(QWidget *parent)
+void MostraSuporte(QWidget *parent, TEnvioEmail Envio)
 {
-    auto *f = new TfrmSuporte(parent);
+    auto *f = new TfrmSuporte(parent, std::move(Envio));
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->exec();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The support form: shows the last statement's text or this run's diagnostic log,
 // switches logging on and off, and prepares the log for mailing.
+#include "core/qvuenvioemail.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -14,7 +16,9 @@ class TfrmSuporte : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmSuporte(QWidget *parent = nullptr);
+    // Envio: how the log is mailed (the e-mail form of the program that has one); without
+    // it the button says that mailing is not available.
+    explicit TfrmSuporte(QWidget *parent = nullptr, TEnvioEmail Envio = {});
 
     QComboBox *ComboBox = nullptr;
     QPlainTextEdit *Memo = nullptr;
@@ -25,16 +29,14 @@ public:
     // Fills the memo from the combo's choice.
     void ComboBoxChange();
     void bt_EnviarEmailClick();
-    // How the log is mailed (attachments, text), installed by the program that has the
-    // e-mail form; without it the button says that mailing is not available.
-    static std::function<void(QWidget *Pai, const QStringList &Anexos, const QString &Texto)> &EnvioEmail();
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     void FormShow();
+    TEnvioEmail m_envio;
 };
 
 // Creates a support form and shows it modally; it is freed on closing.
-void MostraSuporte(QWidget *parent = nullptr);
+void MostraSuporte(QWidget *parent = nullptr, TEnvioEmail Envio = {});

@@ -712,3 +712,9 @@ int TPaginaDecisor::LarguraColuna(int Coluna) const { return CubeGrid->LarguraCo
 void TPaginaDecisor::RefacaGrade() { CubeGrid->layoutChanged(6); }
 
 QWidget *TPaginaDecisor::AbaGrafico() const { return PageControl ? PageControl->widget(1) : nullptr; }
+
+void TPaginaDecisor::MostreProximaAba()
+{
+    if (PageControl && PageControl->currentIndex() + 1 < PageControl->count())
+        PageControl->setCurrentIndex(PageControl->currentIndex() + 1);
+}

@@ -54,6 +54,8 @@ public:
     // The chart of the chart tab (null: none), and the tab's widget as shown.
     virtual TGraficoCubo *GraficoDoCubo() = 0;
     virtual QWidget *AbaGrafico() const = 0;
+    // Moves the page control to its next tab (the chart), as the Wizard target "Gráfico".
+    virtual void MostreProximaAba() = 0;
     // The texts above the pivot: the result's title, its identification and its filters.
     virtual void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) = 0;
     virtual void PrepareGrafico(const TPreparaCubo &Entrada) = 0;
@@ -90,6 +92,7 @@ public:
     void PrepareConsulta(const ombrix::cube::TNomesCubo &NomesCubo) override;
     TGraficoCubo *GraficoDoCubo() override { return Grafico; }
     QWidget *AbaGrafico() const override;
+    void MostreProximaAba() override;
     void DefinaTextos(const QString &Titulo, const QString &Identificacao, const QString &Filtros) override;
     int LarguraColuna(int Coluna) const override;
     void RefacaGrade() override;

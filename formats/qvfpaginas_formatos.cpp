@@ -210,6 +210,7 @@ void TPaginaAbreFormato::AbreFormatoChange(QTreeWidgetItem *No)
         // No task is listed here yet: the frame has nothing to edit.
         ed_Titulo->setEnabled(false);
         pc_Principal->setEnabled(false);
+        emit m_avisos.TarefasMostradas();
         return;
     }
     PageArvore->setCurrentIndex(0);
@@ -256,16 +257,6 @@ void TPaginaAbreFormato::MostraErro(const QString &Mensagem)
         m_form->MensagemLocal(Mensagem, TTipoMensagem::Erro);
     else
         MostraMensagem(Mensagem, QString(), TTipoMensagem::Erro);
-}
-
-void TPaginaAbreFormato::AoMostrarTarefas(std::function<void()> Mostra)
-{
-    if (!AbreFormato)
-        return;
-    connect(AbreFormato, &QTreeWidget::currentItemChanged, this, [Mostra](QTreeWidgetItem *No, QTreeWidgetItem *) {
-        if (No && No->data(0, RoleNoTarefas).toBool())
-            Mostra();
-    });
 }
 
 void TPaginaAbreFormato::HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas)

@@ -3,8 +3,8 @@
 // editor fill). A format opened to run goes to the query wizard's run page.
 #include "core/qvfpagina.h"
 
+#include <QObject>
 #include <optional>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -26,15 +26,23 @@ public:
     virtual void RelejaSelecionada() = 0;
 };
 
+// What a task frame tells: TarefasMostradas each time the scheduled-tasks node becomes
+// current, after the page's own handling (which shows the frame).
+class TAvisosMolduraTarefas : public QObject
+{
+    Q_OBJECT
+signals:
+    void TarefasMostradas();
+};
+
 class TMolduraTarefas
 {
 public:
     virtual ~TMolduraTarefas() = default;
     // The frame (null: the page has none).
     virtual QWidget *Moldura() = 0;
-    // Mostra runs each time the scheduled-tasks node becomes current, after the page's own
-    // handler (which shows the frame).
-    virtual void AoMostrarTarefas(std::function<void()> Mostra) = 0;
+    // The frame's signals.
+    virtual TAvisosMolduraTarefas &Avisos() = 0;
     // The editor goes into the frame; its title field and tabs take the place of the
     // frame's, which the library enables and disables.
     virtual void HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas) = 0;
@@ -84,7 +92,7 @@ public:
     std::optional<TIdPagina> Avanca() override;
 
     QWidget *Moldura() override { return frmTarefas1; }
-    void AoMostrarTarefas(std::function<void()> Mostra) override;
+    TAvisosMolduraTarefas &Avisos() override { return m_avisos; }
     void HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabWidget *Paginas) override;
 
 signals:
@@ -102,6 +110,7 @@ protected:
     void RelejaSelecionada() override;
 
 private:
+    TAvisosMolduraTarefas m_avisos;
     QString raiz() const;
     bool podeAgendar() const;
     void MostraErro(const QString &Mensagem);

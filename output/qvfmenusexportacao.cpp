@@ -1,6 +1,5 @@
 #include "output/qvfmenusexportacao.h"
 
-#include "output/qvuenvioemail.h"
 #include "output/qvumenusexportacao.h"
 
 #include <QAction>
@@ -79,12 +78,13 @@ void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Fo
         monte(Email, ItensMenuExportacao(TMenuExportacao::Email, Formatos));
 }
 
-void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto, const TRegistroFormatos &Formatos)
+void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto, bool EmailDisponivel,
+                           const TRegistroFormatos &Formatos)
 {
     const bool algum = Salva && ajuste(Salva, Pagina);
     if (Email) {
         ajuste(Email, Pagina);
-        if (!EnvioEmail())
+        if (!EmailDisponivel)
             for (QAction *a : Email->actions())
                 a->setVisible(false);
     }

@@ -16,8 +16,9 @@ void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Fo
 
 // Shows the items that the page offers. With a viewer package open the format and
 // package items are hidden; otherwise, when no save item is offered, "Ombrix BI Formato"
-// is. The e-mail items are offered only when an e-mail sender is installed.
-void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto,
+// is. The e-mail items are offered only when EmailDisponivel (the program has an e-mail
+// sender).
+void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto, bool EmailDisponivel,
                            const TRegistroFormatos &Formatos = FormatosExportacao());
 
 // The code of the format an item exports; empty for the items that export none.

@@ -20,10 +20,9 @@ QString textoFaixa(double Valor) { return QString::number(Valor, 'f', 1).replace
 double valorFaixa(const QString &Texto) { return QString(Texto).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
 } // namespace
 
-TPaginaABC::TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem)
-    : TPaginaWidget(TIdPagina::pgABC), m_ambiente(Ambiente), m_ordem(Ordem)
+TPaginaABC::TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem, TExecucaoFinal *Execucao)
+    : TPaginaWidget(TIdPagina::pgABC), m_ambiente(Ambiente), m_ordem(Ordem), m_execucao(Execucao)
 {
-    ConsultaFinal = [this] { return ExecucaoIndisponivel(m_ambiente); };
     PanelABCPai = PainelEmPai(this, QStringLiteral("PanelABCPai"), QStringLiteral("PanelABC"), &PanelABC);
     auto *l = new QVBoxLayout(PanelABC);
     Listas = new TPainelListas(Ordem, TListaColuna::ABC, QStringLiteral("ABC"), false, PanelABC);
@@ -134,5 +133,5 @@ std::optional<TIdPagina> TPaginaABC::Avanca()
 {
     if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
         return std::nullopt;
-    return ConsultaFinal ? ConsultaFinal() : std::nullopt;
+    return m_execucao ? m_execucao->ConsultaFinal() : ExecucaoIndisponivel(m_ambiente);
 }

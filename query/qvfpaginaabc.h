@@ -19,11 +19,9 @@ class TPaginaABC : public TPaginaWidget
 {
     Q_OBJECT
 public:
-    TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
-
-    // The statement of the query once the checks passed: the page to show next, or none to
-    // stay. By default running is not available in this version, which is said.
-    std::function<std::optional<TIdPagina>()> ConsultaFinal;
+    // Execucao: the run of the query once the checks passed (its answer is the step's);
+    // without one running is not available in this version, which is said.
+    TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem, TExecucaoFinal *Execucao = nullptr);
 
     void Entra(TIdPagina De) override;
     // The filter and parameter checks, then the final statement.
@@ -42,4 +40,5 @@ private:
     QSpinBox *ed_Ranking = nullptr;
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
+    TExecucaoFinal *m_execucao = nullptr;
 };

@@ -89,8 +89,9 @@ std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente)
     return std::nullopt;
 }
 
-TPaginaExecutaFormato::TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem)
-    : TPaginaWidget(TIdPagina::pgExecutaFormato), m_ambiente(Ambiente), m_ordem(Ordem)
+TPaginaExecutaFormato::TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem,
+                                             TExecucaoFinal *Execucao)
+    : TPaginaWidget(TIdPagina::pgExecutaFormato), m_ambiente(Ambiente), m_ordem(Ordem), m_execucao(Execucao)
 {
     auto *v = new QVBoxLayout(this);
     PageFormato = new QTabWidget(this);
@@ -106,7 +107,6 @@ TPaginaExecutaFormato::TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, 
     ScrollFiltros->setWidgetResizable(true);
     ScrollFiltros->setFrameShape(QFrame::NoFrame);
     TabFiltros->layout()->addWidget(ScrollFiltros);
-    ConsultaFinal = [this] { return ExecucaoIndisponivel(m_ambiente); };
     MostreFiltros();
 }
 
@@ -156,7 +156,7 @@ std::optional<TIdPagina> TPaginaExecutaFormato::Avanca()
             return std::nullopt;
         if (!VerifiqueLinhasExecucao(m_ambiente.Assistente->Modelo, m_ordem.Contexto))
             return std::nullopt;
-        return ConsultaFinal ? ConsultaFinal() : std::nullopt;
+        return m_execucao ? m_execucao->ConsultaFinal() : ExecucaoIndisponivel(m_ambiente);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("Avançar - Executa Formato - ") + e.mensagem(), true, true);
     } catch (const std::exception &e) {

@@ -20,11 +20,10 @@ class TPaginaExecutaFormato : public TPaginaWidget
 {
     Q_OBJECT
 public:
-    TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
-
-    // The statement of the query once every check passed; none: the step stays. By
-    // default running is not available in this version, which is said.
-    std::function<std::optional<TIdPagina>()> ConsultaFinal;
+    // Execucao: the run of the query once every check passed (its answer is the step's);
+    // without one running is not available in this version, which is said.
+    TPaginaExecutaFormato(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem,
+                          TExecucaoFinal *Execucao = nullptr);
 
     // Rebuilds the run rows from the sources of the query.
     void MostreFiltros();
@@ -44,6 +43,7 @@ private:
     QLabel *LabelSeparador = nullptr;
     TAmbienteConsulta m_ambiente;
     TOrdemConsulta &m_ordem;
+    TExecucaoFinal *m_execucao = nullptr;
 };
 
 // The final statement of the query, not available in this version: says so; none.

@@ -8,6 +8,7 @@
 #include "query/qvuassistente.h"
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -30,6 +31,16 @@ struct TAmbienteConsulta {
     std::function<void(const QString &Mensagem, TTipoMensagem Tipo)> Mensagem;
     // The server side of the session: the connection the lookups run on.
     const TDadosSessao *Sessao = nullptr;
+};
+
+// The run of the query the wizard built, as the workstation offers it to the pages that
+// end the wizard (the run page of a format, the ABC page): the page to show next, or none
+// to stay.
+class TExecucaoFinal
+{
+public:
+    virtual ~TExecucaoFinal() = default;
+    virtual std::optional<TIdPagina> ConsultaFinal() = 0;
 };
 
 // The start page of a new query, with its options: block cartesian products (and the

@@ -440,12 +440,6 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
         salva->insertAction(salva->actions().value(0), acao);
         QObject::connect(acao, &QAction::triggered, &Form, [&Form, &A] { grave(Form, A); });
     }
-    // The save menu's own "Ombrix BI Formato" item (made by the export menus when they came
-    // first) saves the analysis too.
-    const TAssistenteConsulta *assistente = &A;
-    GravaFormatoMenus() = [assistente](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
-        GravaFormato(F, *assistente, Legenda, Codigo, Email);
-    };
 }
 
 void AplicaAnaliseAberta(TfrmLogoAppForm &Form)

@@ -1,20 +1,10 @@
 #include "editions/workstation/criacao.h"
 
-#include "core/qvdmain.h"
+#include "core/qvfmain_extensoes.h"
 #include "core/qvufnger_geral.h"
 #include "platform/interaction.h"
 
-#include <QCoreApplication>
-#include <QHash>
 #include <QMessageBox>
-
-namespace {
-QHash<QString, std::function<void(QWidget *)>> &criacoes()
-{
-    static QHash<QString, std::function<void(QWidget *)>> h;
-    return h;
-}
-} // namespace
 
 void CaixaErroInicio(const QString &Texto, const QString &Titulo)
 {
@@ -26,15 +16,16 @@ void CaixaErroInicio(const QString &Texto, const QString &Titulo)
     ombrix::interaction().messageBox(nullptr, req);
 }
 
-void RegistraCriacao(const QString &Classe, std::function<void(QWidget *)> Cria) { criacoes().insert(Classe, std::move(Cria)); }
-
-void CriaRegistrado(const QString &Classe, QWidget *FormPrincipal)
+void CriaRegistrado(const TExtensoesForm &Extensoes, const QString &Classe, QWidget *FormPrincipal)
 {
-    if (const auto cria = criacoes().value(Classe))
+    if (const auto cria = Extensoes.Criacoes.value(Classe))
         cria(FormPrincipal);
 }
 
-bool CriacaoRegistrada(const QString &Classe) { return bool(criacoes().value(Classe)); }
+bool CriacaoRegistrada(const TExtensoesForm &Extensoes, const QString &Classe)
+{
+    return bool(Extensoes.Criacoes.value(Classe));
+}
 
 bool ExisteImpressoraOuAvisa()
 {
@@ -44,11 +35,4 @@ bool ExisteImpressoraOuAvisa()
                                    "novamente. \r\n\r\nA aplicação será encerrada."),
                     QStringLiteral("Erro"));
     return false;
-}
-
-TdmLogoAppForm *ModuloDoInicio()
-{
-    return QCoreApplication::instance()
-               ? QCoreApplication::instance()->findChild<TdmLogoAppForm *>(QString(), Qt::FindDirectChildrenOnly)
-               : nullptr;
 }

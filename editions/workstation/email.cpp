@@ -1,22 +1,22 @@
 #include "editions/workstation/email.h"
 
 #include "core/qvfmain.h"
-#include "core/qvfsupor.h"
 #include "core/qvudadossessao.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_email.h"
 #include "output/qvfemail.h"
 #include "output/qvuemail.h"
-#include "output/qvuenvioemail.h"
+#include "core/qvuenvioemail.h"
 
 #include <QFile>
 #include <QScopeGuard>
 
-void RegistraEmail()
+void AcrescenteEmail(TExtensoesForm &Extensoes)
 {
     // The form asks, then sends; a failed send says why and shows the same message again
-    // (recipients and text kept) until it goes or the user gives up.
-    EnvioEmail() = [](QWidget *Pai, const TPedidoEmail &Pedido) {
+    // (recipients and text kept) until it goes or the user gives up. The support form
+    // mails the diagnostic log through the same form.
+    Extensoes.EnvioEmail = [](QWidget *Pai, const TPedidoEmail &Pedido) {
         const auto apagaCopias = qScopeGuard([&Pedido] {
             if (Pedido.AnexosTemporarios)
                 for (const QString &a : Pedido.Anexos)
@@ -47,11 +47,7 @@ void RegistraEmail()
             }
         }
     };
-    // The support form mails the diagnostic log through the same form.
-    TfrmSuporte::EnvioEmail() = [](QWidget *Pai, const QStringList &Anexos, const QString &Texto) {
-        EnvioEmail()(Pai, TPedidoEmail{Anexos, QString(), Texto});
-    };
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
         QObject::connect(&f, &TfrmLogoAppForm::LoginConcluido, &f,
                          [&f] { f.DadosSessao().ServidorEmail.SenhaSMTP.clear(); });
     });

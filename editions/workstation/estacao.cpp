@@ -36,16 +36,6 @@
 
 namespace {
 void logProjeto(const QString &t) { GravaLog(t, true, true); }
-
-// The image holder is made in its turn of the creation order; the run tree and the main
-// form's tool bar take their pictures from it (it is built on first use, whoever asks).
-void registraImagens()
-{
-    RegistraCriacao(QStringLiteral("TfrmImage"), [](QWidget *) { TfrmImage::Instancia(); });
-    DefineProvedorImagensArvore([](int imagem) { return TfrmImage::Instancia().il_ImagensAtivas.value(imagem); });
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ColocaImagensBarra(&f); });
-}
-
 } // namespace
 
 TNomesEdicao NomesEdicao()
@@ -93,11 +83,11 @@ const TConfiguracaoInicial &ConfiguracaoInicial()
     return c;
 }
 
-std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida)
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, const TExtensoesForm &Extensoes,
+                                              int *CodigoSaida)
 {
     const TNomesEdicao nomes = NomesEdicao();
     *CodigoSaida = 0;
-    RegistraPaginasEstacao();
 
     // 1. Default printer
     if (!ExisteImpressoraOuAvisa()) {
@@ -114,7 +104,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
         // A command-line run of the server edition (EXT) has nobody to show a window to:
         // it says why it ran nothing and ends with a status of its own. It writes no log
         // line either, since the log belongs to the instance that runs.
-        if (EhServidor() && TrataParametros(ArgumentosPrograma(), true).Exit) {
+        if (EhServidor() && TrataParametros(ArgumentosPrograma(Extensoes.Argumentos), true).Exit) {
             QTextStream(stderr) << MensagemOutraInstanciaServidor() << '\n';
             *CodigoSaida = CodigoSaidaOutraInstancia;
             return nullptr;
@@ -128,20 +118,25 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     Instancia.listen();
 
     // 5. Forms and data modules, in the edition's order
+    // The data module comes before the main form, which it is handed to.
     std::unique_ptr<TfrmLogoAppForm> principal;
+    TdmLogoAppForm *modulo = nullptr;
     for (const QString &classe : nomes.Ordem) {
         const bool ehPrincipal = classe == QLatin1String("TfrmLogoAppForm");
-        if (!ehPrincipal && !CriacaoRegistrada(classe))
+        const bool ehModulo = classe == QLatin1String("TdmLogoAppForm");
+        if (ehModulo ? !Extensoes.Modulo : !ehPrincipal && !CriacaoRegistrada(Extensoes, classe))
             continue; // not part of this build yet
         const QString linha = LinhaLogCriacao(classe);
         if (!linha.isEmpty())
             logProjeto(linha);
-        if (ehPrincipal) {
-            principal = std::make_unique<TfrmLogoAppForm>(nullptr, ModuloDoInicio());
+        if (ehModulo) {
+            modulo = Extensoes.Modulo();
+        } else if (ehPrincipal) {
+            principal = std::make_unique<TfrmLogoAppForm>(nullptr, modulo, Extensoes);
             QObject::connect(&Instancia, &ombrix::SingleInstance::activationRequested, principal.get(),
                              &TfrmLogoAppForm::RestaureJanela);
         } else {
-            CriaRegistrado(classe, principal.get());
+            CriaRegistrado(Extensoes, classe, principal.get());
         }
     }
 
@@ -187,30 +182,43 @@ void PreparaEstacao()
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
     DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
-    RegistraCriacao(QStringLiteral("TdmLogoAppForm"), [](QWidget *) { new TdmLogoAppForm(qApp); });
-    RegistraCacheMetadados();
-    registraImagens();
-    RegistraEmail();
-    RegistraExportacaoSAC();
-    DefineExporteLinhaALinha([](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); });
+}
+
+TExtensoesForm ExtensoesPrograma()
+{
+    TExtensoesForm e;
+    // The data module, a child of the application: it outlives the main form.
+    e.Modulo = [] { return new TdmLogoAppForm(qApp); };
+    AcrescenteCacheMetadados(e);
+    // The image holder is made in its turn of the creation order; the run tree and the main
+    // form's tool bar take their pictures from it (it is built on first use, whoever asks).
+    e.Criacoes.insert(QStringLiteral("TfrmImage"), [](QWidget *) { TfrmImage::Instancia(); });
+    e.Criacao.append([](TfrmLogoAppForm &f) { ColocaImagensBarra(&f); });
+    AcrescenteEmail(e);
+    AcrescenteExportacaoSAC(e);
+    e.ExporteLinhaALinha = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
+    AcrescentePaginasEstacao(e);
+    AcrescenteAbridorPacote(e);
+    return e;
 }
 
 int ExecutaEstacao(int argc, char *argv[])
 {
     TAplicacaoOmbrix app(argc, argv);
     PreparaEstacao();
+    const TExtensoesForm extensoes = ExtensoesPrograma();
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = 0;
     // The viewer edition has no single instance: each run shows its own package.
     std::unique_ptr<TfrmLogoAppForm> principal =
-        EhVisualizador() ? IniciaVisualizador(&codigo) : IniciaEstacao(instancia, &codigo);
+        EhVisualizador() ? IniciaVisualizador(extensoes, &codigo) : IniciaEstacao(instancia, extensoes, &codigo);
     if (!principal)
         return codigo;
     // The unattended server edition only logs a crash once logged in.
-    TAplicacaoOmbrix::SemDialogo = [p = principal.get()] { return EhServidor() && p->Sessao().Conectado(); };
+    app.SemDialogo = [p = principal.get()] { return EhServidor() && p->Sessao().Conectado(); };
     // 9. Message loop
     const int saida = app.exec();
-    TAplicacaoOmbrix::SemDialogo = nullptr;
+    app.SemDialogo = nullptr;
     // The server edition's command-line run ends with what its tasks did.
     return saida != 0 ? saida : CodigoSaidaTarefas(*principal);
 }

@@ -3,6 +3,7 @@
 // check, single instance per user, creation of the forms in the edition's order, the
 // window handles in the per-user key, the configuration check, the automatic login and
 // the message loop.
+#include "core/qvfmain_extensoes.h"
 #include "editions/workstation/criacao.h"
 
 #include <QString>
@@ -16,17 +17,22 @@ namespace ombrix {
 class SingleInstance;
 }
 
-// What every edition's program sets up once its application exists: crash hooks, the log
-// of the lower layers and the creations of the forms and data modules.
+// What every edition's program sets up once its application exists: crash hooks and the
+// log of the lower layers.
 void PreparaEstacao();
+
+// The main form's extensions of the program: the data module, the forms of the creation
+// order, the workstation's pages and glue, e-mail, the image holder, the package reader.
+TExtensoesForm ExtensoesPrograma();
 
 // Runs the edition set by DefineEdicao. Returns the process's exit code.
 int ExecutaEstacao(int argc, char *argv[]);
 
 // The start-up steps before the message loop, in a running application: the main form
-// when the program goes on, else null with the exit code in *CodigoSaida. The instance
-// guard stays with the caller for the program's life.
-std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, int *CodigoSaida);
+// (given Extensoes) when the program goes on, else null with the exit code in
+// *CodigoSaida. The instance guard stays with the caller for the program's life.
+std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia, const TExtensoesForm &Extensoes,
+                                              int *CodigoSaida);
 
 // The fixed names of one edition's program block.
 struct TNomesEdicao {

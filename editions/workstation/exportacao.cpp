@@ -10,7 +10,7 @@
 #include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
-#include "output/qvuenvioemail.h"
+#include "core/qvuenvioemail.h"
 #include "output/qvuformatosexportacao.h"
 #include "output/qvugravacao.h"
 #include "output/qvusaida.h"
@@ -20,18 +20,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 
 namespace {
-
-QHash<int, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> &documentos()
-{
-    static QHash<int, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> d;
-    return d;
-}
 
 TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
 {
@@ -40,8 +33,9 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
         r.Resultado = g->Dados();
         r.Titulo = g->Titulo();
     }
-    if (auto it = documentos().find(pagina); it != documentos().end() && *it)
-        r.Documento = (*it)(f);
+    const auto &documentos = f.Extensoes().Documentos;
+    if (auto it = documentos.find(TIdPagina(pagina)); it != documentos.end() && it->second)
+        r.Documento = it->second(f);
     if (r.Titulo.isEmpty() && r.Documento)
         r.Titulo = r.Documento->Titulo;
     r.OpcoesTexto = AnaliseDoForm(f).OpcoesTexto;
@@ -58,8 +52,8 @@ void ligue(TfrmLogoAppForm &f)
     // The items follow the page in front each time a menu opens.
     for (QMenu *m : {salva, email}) {
         QObject::connect(m, &QMenu::aboutToShow, &f, [&f, salva, email] {
-            AjusteMenusExportacao(salva, email, int(f.PaginaAtual()),
-                                  f.TabelasCache().PacoteVisualizador);
+            AjusteMenusExportacao(salva, email, int(f.PaginaAtual()), f.TabelasCache().PacoteVisualizador,
+                                  bool(f.Extensoes().EnvioEmail));
         });
         for (QAction *a : m->actions()) {
             // An item that already saves (the analysis item made before the menus) keeps
@@ -105,27 +99,7 @@ bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho)
     return false;
 }
 
-void RegistraExportacoes()
-{
-    // Once per process.
-    static const bool registrado = [] {
-        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) { ligue(f); });
-        return true;
-    }();
-    Q_UNUSED(registrado);
-}
-
-void RegistraDocumentoExportacao(TIdPagina Pagina,
-                                 std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)> Documento)
-{
-    documentos().insert(int(Pagina), std::move(Documento));
-}
-
-std::function<void(TfrmLogoAppForm &, const QString &, const QString &, bool)> &GravaFormatoMenus()
-{
-    static std::function<void(TfrmLogoAppForm &, const QString &, const QString &, bool)> grava;
-    return grava;
-}
+void AcrescenteExportacoes(TExtensoesForm &Extensoes) { Extensoes.Criacao.append([](TfrmLogoAppForm &f) { ligue(f); }); }
 
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
 {
@@ -135,9 +109,9 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     const int pagina = int(Form.PaginaAtual());
     TFonteExportacao f = fonte(Form, pagina);
     GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
-    if (GravaFormatoMenus() || !ExportacaoDisponivel(pagina, codigo, f)) {
-        if (GravaFormatoMenus())
-            GravaFormatoMenus()(Form, legenda, codigo, email);
+    if (const auto &grava = Form.Extensoes().GravaFormato; grava || !ExportacaoDisponivel(pagina, codigo, f)) {
+        if (grava)
+            grava(Form, legenda, codigo, email);
         return;
     }
     if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor()) {
@@ -173,12 +147,12 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         return;
     }
     GravaLog(QStringLiteral("pmGeralClick - Arquivos gerados: ") + escritos.join(QStringLiteral(", ")));
-    if (email && EnvioEmail()) {
+    if (email && Form.Extensoes().EnvioEmail) {
         TPedidoEmail pedido;
         pedido.Anexos = escritos;
         pedido.AnexosTemporarios = true;
         pedido.Assunto = QStringLiteral("Relatório: ") + f.Titulo;
-        EnvioEmail()(&Form, pedido);
+        Form.Extensoes().EnvioEmail(&Form, pedido);
     }
 }
 

@@ -11,17 +11,12 @@
 
 class QAction;
 class TfrmLogoAppForm;
+struct TExtensoesForm;
 
-// Registers the menus' set-up as a step of the main form's creation.
-void RegistraExportacoes();
-
-// The report of a page (preview, cube) that the report kinds export; null when none.
-void RegistraDocumentoExportacao(TIdPagina Pagina,
-                                 std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)> Documento);
-
-// The save routine the items call (caption, format code and e-mail mode); while none is
-// installed the items export what the page writes directly.
-std::function<void(TfrmLogoAppForm &, const QString &Legenda, const QString &Codigo, bool Email)> &GravaFormatoMenus();
+// Adds the menus' set-up as a step of the main form's creation. The report of a page that
+// the report kinds export is the extensions' Documentos; the save routine the items call,
+// their GravaFormato (without one the items export what the page writes directly).
+void AcrescenteExportacoes(TExtensoesForm &Extensoes);
 
 // The handler of the export items.
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);

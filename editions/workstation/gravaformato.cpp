@@ -16,7 +16,7 @@
 #include "formats/qvusalvarcomo.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
-#include "output/qvuenvioemail.h"
+#include "core/qvuenvioemail.h"
 #include "output/qvugravacao.h"
 #include "output/qvumenusexportacao.h"
 #include "output/qvusaida.h"
@@ -246,12 +246,12 @@ void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
     if (acao != TAcaoSalvar::Formato)
         log(QStringLiteral("GravaFormato - Exportacao concluida"));
     if (ParaEmail) {
-        if (EnvioEmail()) {
+        if (const TEnvioEmail &envio = Form.Extensoes().EnvioEmail) {
             TPedidoEmail pedido;
             pedido.Anexos = {alvo};
             pedido.AnexosTemporarios = true;
             pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form);
-            EnvioEmail()(&Form, pedido);
+            envio(&Form, pedido);
         }
     } else {
         Form.MensagemLocal(acao == TAcaoSalvar::Formato ? QStringLiteral("Arquivo Gerado: ") + alvo

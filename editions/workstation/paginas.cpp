@@ -4,12 +4,14 @@
 #include "editions/workstation/consultafinal.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/grade.h"
+#include "editions/workstation/gravaformato.h"
 #include "editions/workstation/tarefas.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvfmain_cache.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvuresultado.h"
 #include "cube/qvfpaginadecisor.h"
@@ -28,9 +30,9 @@
 #include "tasks/qvfpainel_tarefas.h"
 
 namespace {
-template <typename P> void registra(TIdPagina Id)
+template <typename P> void registra(TExtensoesForm &E, TIdPagina Id)
 {
-    TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &) { return new P; });
+    E.Paginas[Id] = [](TfrmLogoAppForm &) { return new P; };
 }
 
 // The query being built, one per main form (a child of the form), shared by the query
@@ -84,33 +86,50 @@ TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
     return o;
 }
 
-template <typename P> void registraOrdem(TIdPagina Id)
+template <typename P> void registraOrdem(TExtensoesForm &E, TIdPagina Id)
 {
-    TfrmLogoAppForm::RegistraPagina(Id,
-                                    [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f), *ordemConsulta(f)); });
+    E.Paginas[Id] = [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f), *ordemConsulta(f)); };
 }
+
+// The workstation's run of the wizard's query, for a page that ends the wizard (a child
+// of that page).
+class TExecucaoEstacao : public QObject, public TExecucaoFinal
+{
+public:
+    TExecucaoEstacao(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem)
+        : m_form(Form), m_assistente(Assistente), m_ordem(Ordem)
+    {
+    }
+    std::optional<TIdPagina> ConsultaFinal() override
+    {
+        const auto r = ExecuteConsultaFinal(m_form, m_assistente, m_ordem);
+        // A run leaves the open format unchanged, whatever its way out.
+        m_form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
+        return r;
+    }
+
+private:
+    TfrmLogoAppForm &m_form;
+    TAssistenteConsulta &m_assistente;
+    TOrdemConsulta &m_ordem;
+};
 
 // The run page and the ABC page complete the query by running it.
-template <typename P> void registraExecucao(TIdPagina Id)
+template <typename P> void registraExecucao(TExtensoesForm &E, TIdPagina Id)
 {
-    TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) {
+    E.Paginas[Id] = [](TfrmLogoAppForm &f) {
         TAmbienteConsulta a = ambienteConsulta(f);
         TOrdemConsulta *o = ordemConsulta(f);
-        auto *p = new P(a, *o);
-        TAssistenteConsulta *assistente = a.Assistente;
-        p->ConsultaFinal = [&f, assistente, o] {
-            const auto r = ExecuteConsultaFinal(f, *assistente, *o);
-            // A run leaves the open format unchanged, whatever its way out.
-            f.Assistente.Alteracoes.MarcaFormatoAlterado(false);
-            return r;
-        };
+        auto *execucao = new TExecucaoEstacao(f, *a.Assistente, *o);
+        auto *p = new P(a, *o, execucao);
+        execucao->setParent(p);
         return p;
-    });
+    };
 }
 
-template <typename P> void registraConsulta(TIdPagina Id)
+template <typename P> void registraConsulta(TExtensoesForm &E, TIdPagina Id)
 {
-    TfrmLogoAppForm::RegistraPagina(Id, [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); });
+    E.Paginas[Id] = [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); };
 }
 } // namespace
 
@@ -118,35 +137,49 @@ TAssistenteConsulta &AssistenteEstacao(TfrmLogoAppForm &Form) { return *ambiente
 
 TOrdemConsulta &OrdemEstacao(TfrmLogoAppForm &Form) { return *ordemConsulta(Form); }
 
-void RegistraPaginasEstacao()
+void AcrescentePaginasEstacao(TExtensoesForm &E)
 {
-    registra<TPaginaNovaOuExistente>(TIdPagina::pgNovaOuExistente);
-    registraConsulta<TPaginaExistente>(TIdPagina::pgExistente);
-    registraConsulta<TPaginaNova>(TIdPagina::pgNova);
-    registraConsulta<TPaginaEscolheCampos>(TIdPagina::pgEscolheCampos);
-    registraConsulta<TPaginaFiltros>(TIdPagina::pgFiltros);
-    registraOrdem<TPaginaOrdem>(TIdPagina::pgOrder);
-    registraOrdem<TPaginaSintese>(TIdPagina::pgGroup);
-    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgGrid, [](TfrmLogoAppForm &f) { return CriaPaginaGrid(f); });
-    registra<TPaginaMontaRelatorio>(TIdPagina::pgMontaReport);
-    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgPreview, [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); });
-    registra<TPaginaRelatorio>(TIdPagina::pgReport);
-    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f); });
-    TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [](TfrmLogoAppForm &f) {
+    registra<TPaginaNovaOuExistente>(E, TIdPagina::pgNovaOuExistente);
+    registraConsulta<TPaginaExistente>(E, TIdPagina::pgExistente);
+    registraConsulta<TPaginaNova>(E, TIdPagina::pgNova);
+    registraConsulta<TPaginaEscolheCampos>(E, TIdPagina::pgEscolheCampos);
+    registraConsulta<TPaginaFiltros>(E, TIdPagina::pgFiltros);
+    registraOrdem<TPaginaOrdem>(E, TIdPagina::pgOrder);
+    registraOrdem<TPaginaSintese>(E, TIdPagina::pgGroup);
+    E.Paginas[TIdPagina::pgGrid] = [](TfrmLogoAppForm &f) { return CriaPaginaGrid(f); };
+    registra<TPaginaMontaRelatorio>(E, TIdPagina::pgMontaReport);
+    E.Paginas[TIdPagina::pgPreview] = [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); };
+    registra<TPaginaRelatorio>(E, TIdPagina::pgReport);
+    E.Paginas[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f); };
+    E.Paginas[TIdPagina::pgAbreFormato] = [](TfrmLogoAppForm &f) {
         auto *p = new TPaginaAbreFormato(&f);
         InstalaAnalisesSalvas(f, *ambienteConsulta(f).Assistente, *p);
         return p;
+    };
+    registraExecucao<TPaginaExecutaFormato>(E, TIdPagina::pgExecutaFormato);
+    registraExecucao<TPaginaABC>(E, TIdPagina::pgABC);
+    E.PainelTarefas = [](TfrmLogoAppForm &f) { return new TPainelTarefas(f); };
+    E.Criacao.append([](TfrmLogoAppForm &f) {
+        QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, &f, [&f](int Destino) { SalteParaPagina(f, Destino); });
     });
-    registraExecucao<TPaginaExecutaFormato>(TIdPagina::pgExecutaFormato);
-    registraExecucao<TPaginaABC>(TIdPagina::pgABC);
-    TfrmLogoAppForm::RegistraPainelTarefas([](TfrmLogoAppForm &f) { return new TPainelTarefas(f); });
-    RegistraExecutorTarefas();
-    RegistraExportacoes();
-    RegistraRelatorioCubo();
+    AcrescenteExecutorTarefas(E);
+    AcrescenteExportacoes(E);
+    AcrescenteRelatorioCubo(E);
     // The report kinds of the save menus write the listing the preview page shows.
-    RegistraDocumentoExportacao(TIdPagina::pgPreview,
-                                [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
-                                    auto *p = f.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
-                                    return p && p->Documento() ? p->Documento().get() : nullptr;
-                                });
+    E.Documentos[TIdPagina::pgPreview] = [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
+        auto *p = f.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
+        return p && p->Documento() ? p->Documento().get() : nullptr;
+    };
+    // The export items save the analysis of the form's query (the save-as dispatch).
+    E.GravaFormato = [](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
+        GravaFormato(F, *ambienteConsulta(F).Assistente, Legenda, Codigo, Email);
+    };
+}
+
+TExtensoesForm ExtensoesEstacao()
+{
+    TExtensoesForm e;
+    AcrescenteCacheMetadados(e);
+    AcrescentePaginasEstacao(e);
+    return e;
 }

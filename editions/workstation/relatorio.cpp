@@ -41,12 +41,6 @@ using ombrix::dataset::FieldKind;
 namespace {
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
 
-QHash<int, TImpressaoPagina> &impressoesPaginas()
-{
-    static QHash<int, TImpressaoPagina> h;
-    return h;
-}
-
 QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
 TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
@@ -310,11 +304,6 @@ void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, TfrmImpressao &d)
 }
 } // namespace
 
-void RegistraImpressaoPagina(TIdPagina Pagina, TImpressaoPagina Imprime)
-{
-    impressoesPaginas().insert(int(Pagina), std::move(Imprime));
-}
-
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
@@ -331,8 +320,9 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
         return;
     }
-    if (const TImpressaoPagina propria = impressoesPaginas().value(int(Form.PaginaAtual())))
-        return propria(Form, Sender, Impressora, Copias);
+    const auto &impressoes = Form.Extensoes().Impressoes;
+    if (const auto propria = impressoes.find(Form.PaginaAtual()); propria != impressoes.end() && propria->second)
+        return propria->second(Form, Sender, Impressora, Copias);
     TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;

@@ -17,10 +17,8 @@ enum class TIdPagina : int;
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
 void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
 
-// A page that prints a report of its own (the cube page): Imprima hands the command over
-// while that page is in front.
-using TImpressaoPagina = std::function<void(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)>;
-void RegistraImpressaoPagina(TIdPagina Pagina, TImpressaoPagina Imprime);
+// A page that prints a report of its own (the cube page, the extensions' Impressoes):
+// Imprima hands the command over while that page is in front.
 
 // The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
 // and the levels a package carried put back into the dialog's list (levels of the result

@@ -1,6 +1,5 @@
 #include "editions/workstation/relatoriocubo.h"
 
-#include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvfmain.h"
@@ -123,40 +122,34 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
         Imprima(Form, Sender, Impressora, Copias);
 }
 
-void RegistraRelatorioCubo()
+void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)
 {
-    // Once per process.
-    static const bool registrado = [] {
-        RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
-        TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
-            TfrmLogoAppForm *form = &f;
-            QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
-                if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                    ImprimaCubo(*form, Item, QString(), 0);
-            });
+    Extensoes.Impressoes[TIdPagina::pgDecisor] = ImprimaCubo;
+    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
+        TfrmLogoAppForm *form = &f;
+        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+            if (form->PaginaAtual() == TIdPagina::pgDecisor)
+                ImprimaCubo(*form, Item, QString(), 0);
         });
-        RegistraDocumentoExportacao(TIdPagina::pgDecisor, [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
-            TCuboDecisor *c = cubo(f);
-            if (!c || !temDimensoes(*c))
-                return nullptr;
-            auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
-            if (!salvo)
-                salvo = new TRelatorioCuboSalvo(&f);
-            TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
-            o.Modo = 0;
-            salvo->Documento = *monte(*c, o);
-            return &salvo->Documento;
-        });
-        return true;
-    }();
-    Q_UNUSED(registrado);
+    });
+    Extensoes.Documentos[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+        TCuboDecisor *c = cubo(f);
+        if (!c || !temDimensoes(*c))
+            return nullptr;
+        auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
+        if (!salvo)
+            salvo = new TRelatorioCuboSalvo(&f);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
+        o.Modo = 0;
+        salvo->Documento = *monte(*c, o);
+        return &salvo->Documento;
+    };
 }
 
 ::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
 {
     auto *p = new TPaginaDecisor;
     p->DefinaAlteracoes(&Form.Assistente.Alteracoes);
-    RegistraImpressaoPagina(TIdPagina::pgDecisor, ImprimaCubo);
     TfrmLogoAppForm *f = &Form;
     QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f] { Imprima(*f, nullptr, QString(), 0); });
     // The page's messages (moves, formulas, export) go to the main form's message line.

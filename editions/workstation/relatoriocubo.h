@@ -7,14 +7,15 @@
 class QObject;
 class TfrmLogoAppForm;
 class TPagina;
+struct TExtensoesForm;
 
 // The cube branch of the print command: the options dialog (OmbrixBI) or its show step
 // (Dravik), then the report into the preview page, printed at once after "&Imprime".
 // Nothing happens without a dimension on rows or columns.
 void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
 
-// The print menu's cube items and the cube page's save menu (a step of the main form's
-// creation).
-void RegistraRelatorioCubo();
+// The print menu's cube items (a step of the main form's creation), the cube page's
+// print routine and the report its save menu writes.
+void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes);
 // The cube page, its "Imprimir" printing the cube report.
 TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form);

@@ -81,9 +81,9 @@ void pmSACClick(TfrmLogoAppForm &Form)
     AnaliseDoForm(Form).ChavesSAC = qualificados.join(QLatin1Char(';'));
 }
 
-void RegistraExportacaoSAC()
+void AcrescenteExportacaoSAC(TExtensoesForm &Extensoes)
 {
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
         QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
         auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         if (!g || EdicaoAtual() == TEdicao::Selvane)

@@ -2,6 +2,7 @@
 #include "editions/workstation/execucaoanalise.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
+#include "editions/workstation/relatoriocubo.h"
 #include "editions/workstation/sac.h"
 #include "editions/workstation/tarefascubo.h"
 #include "editions/workstation/tarefasbiblioteca.h"
@@ -25,6 +26,7 @@
 #include "tasks/qvuexecutortarefas.h"
 #include "tasks/qvuconexaotarefas.h"
 #include "core/qvuexecconsulta.h"
+#include "cube/qvfpaginadecisor.h"
 #include "formats/qvusalvarcomo.h"
 
 #include <QApplication>
@@ -138,11 +140,11 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
         // The kinds that the page does not export are the analysis itself (the save-as
         // dispatch): a viewer package for "QVD", the analysis format under any other name.
         if (AcaoSalvarComo(int(f.PaginaAtual()), QLatin1Char('.') + Extensao.toUpper()) == TAcaoSalvar::Formato) {
-            if (!GravaFormatoMenus()) {
+            if (!f.Extensoes().GravaFormato) {
                 *Erro = QStringLiteral("A gravação da análise não está disponível.");
                 return false;
             }
-            if (!SemErroRegistrado([&] { GravaFormatoMenus()(f, Arquivo, Extensao, false); }, Erro))
+            if (!SemErroRegistrado([&] { f.Extensoes().GravaFormato(f, Arquivo, Extensao, false); }, Erro))
                 return false;
             if (!QFileInfo(caminho).isFile()) {
                 *Erro = QStringLiteral("O arquivo ") + caminho + QStringLiteral(" não foi gerado.");
@@ -324,9 +326,27 @@ QString MensagemOutraInstanciaServidor()
 
 int CodigoSaidaTarefas(const TfrmLogoAppForm &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
 
-void RegistraExecutorTarefas()
+void SalteParaPagina(TfrmLogoAppForm &Form, int Destino)
 {
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+    static const TTipoPaginaTarefa tipos[] = {TTipoPaginaTarefa::Grade, TTipoPaginaTarefa::Relatorio,
+                                              TTipoPaginaTarefa::Cubo, TTipoPaginaTarefa::Cubo,
+                                              TTipoPaginaTarefa::RelatorioCubo};
+    if (Destino < 0 || Destino >= int(std::size(tipos)))
+        return;
+    QString erro;
+    if (!IrParaPagina(Form, tipos[Destino], &erro))
+        return;
+    if (Destino == 3) {
+        if (auto *cubo = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor))
+            cubo->MostreProximaAba();
+    } else if (Destino == 4) {
+        ImprimaCubo(Form, nullptr, QString(), 0);
+    }
+}
+
+void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes)
+{
+    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
         if (!EhServidor()) {
             if (EhCliente())
                 LigaEditorTarefasBiblioteca(f);

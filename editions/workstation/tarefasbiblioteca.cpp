@@ -27,7 +27,7 @@ void LigaEditorTarefasBiblioteca(TfrmLogoAppForm &Form)
     if (!pagina || !pagina->Moldura())
         return;
     TfrmLogoAppForm *f = &Form;
-    pagina->AoMostrarTarefas([f, pagina] {
+    QObject::connect(&pagina->Avisos(), &TAvisosMolduraTarefas::TarefasMostradas, &Form, [f, pagina] {
         TfrmTarefas *editor = EditorTarefasBiblioteca(*pagina);
         if (!editor) {
             editor = new TfrmTarefas(f->Sessao().Conexao(), f->Contexto(), f->Sessao().FILUSU(), f->Sessao().CODUSU(),

@@ -5,30 +5,23 @@
 #include "editions/workstation/paginas.h"
 
 #include "core/qvfmain.h"
-#include "core/qvfmain_visualizador.h"
 #include "query/qvuassistente.h"
 
 #include <QScreen>
 
-void RegistraAbridorPacote()
+void AcrescenteAbridorPacote(TExtensoesForm &Extensoes)
 {
-    if (AbridorPacote())
+    if (Extensoes.AbridorPacote)
         return;
-    AbridorPacote() = [](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
-        auto *a = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly);
-        if (!a) {
-            *Erro = QStringLiteral("O assistente de consultas não está disponível.");
-            return false;
-        }
-        return AbraPacoteAnalise(Form, *a, Caminho, Titulo, Erro);
+    Extensoes.AbridorPacote = [](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
+        return AbraPacoteAnalise(Form, AssistenteEstacao(Form), Caminho, Titulo, Erro);
     };
 }
 
-std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(int *CodigoSaida)
+std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, int *CodigoSaida)
 {
     *CodigoSaida = 0;
-    RegistraPaginasEstacao();
-    RegistraAbridorPacote();
+    AcrescenteAbridorPacote(Extensoes);
 
     // 1. Default printer
     if (!ExisteImpressoraOuAvisa()) {
@@ -37,8 +30,8 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(int *CodigoSaida)
     }
 
     // 2. Data module and main form; a cancelled or refused open dialog ends the program.
-    CriaRegistrado(QStringLiteral("TdmLogoAppForm"), nullptr);
-    auto principal = std::make_unique<TfrmLogoAppForm>(nullptr, ModuloDoInicio());
+    TdmLogoAppForm *modulo = Extensoes.Modulo ? Extensoes.Modulo() : nullptr;
+    auto principal = std::make_unique<TfrmLogoAppForm>(nullptr, modulo, Extensoes);
     if (principal->Fechando())
         return nullptr;
 
@@ -46,7 +39,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(int *CodigoSaida)
     principal->hide();
     for (const char *classe : {"TfrmImage", "TfrmCamposExpr", "TfrmImpressao", "TfrmBusca", "TfrmDimensoesCUBO",
                                "TfrmRelatorioOLAP"})
-        CriaRegistrado(QString::fromLatin1(classe), principal.get());
+        CriaRegistrado(Extensoes, QString::fromLatin1(classe), principal.get());
     principal->InicieQuorvia();
     if (principal->Fechando()) {
         *CodigoSaida = 1;

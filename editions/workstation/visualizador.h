@@ -6,12 +6,14 @@
 #include <memory>
 
 class TfrmLogoAppForm;
+struct TExtensoesForm;
 
 // The start-up steps before the message loop: the main form when the program goes on,
 // else null with the exit code in *CodigoSaida (0: the dialog was cancelled or refused
 // its file; 1: no default printer, or the package could not be opened).
-std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(int *CodigoSaida);
+// Extensoes: the main form's (the workstation's pages; the data module's maker).
+std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, int *CodigoSaida);
 
-// Makes the main form open packages through the workstation's package reader (unless a
-// test set another opener).
-void RegistraAbridorPacote();
+// Makes the main form open packages through the workstation's package reader (unless the
+// extensions carry another opener).
+void AcrescenteAbridorPacote(TExtensoesForm &Extensoes);

@@ -25,7 +25,6 @@ private slots:
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         DefineEdicao(TEdicao::OmbrixBI);
-        RegistraCacheMetadados();
     }
 
     void loginPreencheEReusa_data()
@@ -47,7 +46,9 @@ private slots:
         const QString tipo = ombrix::test::loginKind(s);
         const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TExtensoesForm extensoes;
+        AcrescenteCacheMetadados(extensoes);
+        TfrmLogoAppForm form(nullptr, &dm, extensoes);
         form.Sessao().Ganchos.GravaConexao = [] { return true; };
         const TEntradaLogin e{QStringLiteral("ANA"), QStringLiteral("Ana#2026"), tipo, endereco, p.user, p.password, true};
 

@@ -37,13 +37,12 @@ inline QString analiseExemplo(const QString &Nome = QStringLiteral("Clientes por
 }
 
 // The program's start as the workstation makes it, in a home of the test's own: the
-// edition, the metadata cache and the pages of the main form.
+// edition. The main form is given the workstation's extensions (ExtensoesEstacao: the
+// metadata cache, the pages and their glue).
 inline void iniciaEstacao(const QTemporaryDir &Home, TEdicao Edicao = TEdicao::OmbrixBI)
 {
     qputenv("OMBRIX_HOME", Home.path().toUtf8());
     DefineEdicao(Edicao);
-    RegistraCacheMetadados();
-    RegistraPaginasEstacao();
 }
 
 // For a _data slot: the column "servidor" (a Server as int) and one row per test server.

@@ -82,16 +82,18 @@ class TstAssistente : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
+    // The forms' pages: test pages that say where they lead.
+    TExtensoesForm m_extensoes;
 
 private slots:
     void initTestCase()
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         for (int i = 1; i < NumeroPaginas; ++i)
-            TfrmLogoAppForm::RegistraPagina(pg(i), [i](TfrmLogoAppForm &f) {
+            m_extensoes.Paginas[pg(i)] = [i](TfrmLogoAppForm &f) {
                 g_paginas[i] = new TPaginaTeste(pg(i), f.Assistente.Alteracoes);
                 return g_paginas[i];
-            });
+            };
     }
 
     void init()
@@ -104,7 +106,7 @@ private slots:
     void caminhadaNovaConsulta()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.Sessao().DefinePermissoes(true, false);
         f.MudaPagina(TIdPagina::pgAbreFormato);
         ombrix::test::componente<QToolButton>(f, "tbNovo")->click();
@@ -150,7 +152,7 @@ private slots:
         QFETCH(int, tag);
         QFETCH(int, ficha);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         // A navigation button of the preview page follows the table.
         auto *zoom = new QToolButton(f.Pagina(TIdPagina::pgPreview)->Widget());
         zoom->setObjectName(QStringLiteral("ZoomMais"));
@@ -190,7 +192,7 @@ private slots:
     void fichasDeAjuda()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         QStringList nomes;
         for (int i = 0; i < ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->count(); ++i)
             nomes << ombrix::test::componente<QStackedWidget>(f, "NotebookWizard")->widget(i)->objectName();
@@ -237,7 +239,7 @@ private slots:
         QFETCH(int, esperada);
         QFETCH(QStringList, perguntas);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.MudaPagina(pg(pagina));
         f.Assistente.NomeFormato = QStringLiteral("/formatos/a.qvf");
         if (vazio)
@@ -260,7 +262,7 @@ private slots:
     void voltaPaginas()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         int fontes = 3;
         int marcaDurante = -1;
         pagina(TIdPagina::pgNova)->volta = [&]() -> std::optional<TIdPagina> {
@@ -311,7 +313,7 @@ private slots:
         QFETCH(int, esperada);
         QFETCH(int, perguntas);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.MudaPagina(pg(pagina));
         auto *senha = f.findChild<QLineEdit *>(QStringLiteral("ed_SenhaUsuSis"));
         QVERIFY(senha);
@@ -331,7 +333,7 @@ private slots:
     void novoSemPermissao()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         int passos = 0;
         QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, [&passos] { ++passos; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
@@ -362,7 +364,7 @@ private slots:
         QFETCH(QList<bool>, deixou);
         ombrix::TestResponder r;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm f(nullptr, &dm);
+        TfrmLogoAppForm f(nullptr, &dm, m_extensoes);
         QList<bool> chamadas;
         QObject::connect(&f, &TfrmLogoAppForm::ResultadoDeixado, [&chamadas](bool Pacote) { chamadas << Pacote; });
         f.MudaPagina(TIdPagina::pgGrid);
@@ -403,7 +405,7 @@ private slots:
         puConfiguracoes.CheckNT = checkNT;
         const QString texto = QStringLiteral("Este recurso está disponível somente para as plataformas Windows NT/2000");
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.DefineFamiliaNT(familiaNT);
         f.Sessao().DefinePermissoes(true, false);
         int passos = 0;
@@ -426,7 +428,7 @@ private slots:
     void buscaDaPagina()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         int buscas = 0;
         auto *propria = new QAction(pagina(TIdPagina::pgGrid));
         propria->setObjectName(QStringLiteral("ac_Busca"));
@@ -461,7 +463,7 @@ private slots:
         QFETCH(bool, shift);
         QFETCH(QString, prefixo);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.Sessao().DefinePermissoes(true, false);
         f.Contexto().Dialeto = &DialetoSQL(static_cast<TCodigoDialeto>(dialeto));
         QList<int> paginasNosPassos;
@@ -486,7 +488,7 @@ private slots:
     void avancoSuspendeAlteracoes()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         TPaginaTeste *p = pagina(TIdPagina::pgOrder);
         f.MudaPagina(TIdPagina::pgOrder);
         p->avanca = []() -> std::optional<TIdPagina> { throw std::runtime_error("falhou"); };
@@ -508,10 +510,10 @@ private slots:
     void servidor()
     {
         DefineEdicao(TEdicao::Dravik);
-        DefineConsultaAreaNotificacao([] { return false; });
-        const auto restaura = qScopeGuard([] { DefineConsultaAreaNotificacao({}); });
+        TExtensoesForm semArea = m_extensoes;
+        semArea.AreaNotificacao = [] { return false; };
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, semArea);
         int execucoes = 0;
         QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, [&execucoes] { ++execucoes; });
         pagina(TIdPagina::pgNovaOuExistente)->avanca = [] { return TIdPagina::pgAbreFormato; };
@@ -558,7 +560,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(bool, aberto);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.Sessao().DefinePermissoes(permissao, false);
         auto *lista = new QTreeWidget(pagina(TIdPagina::pgAbreFormato));
         lista->setObjectName(QStringLiteral("lt_Arquivos"));
@@ -588,7 +590,7 @@ private slots:
         QFETCH(bool, executou);
         QFETCH(QList<int>, saltos);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         QList<int> destinos;
         QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, [&destinos](int d) { destinos << d; });
         pagina(TIdPagina::pgExecutaFormato)->avanca = [executou]() -> std::optional<TIdPagina> {
@@ -625,7 +627,7 @@ private slots:
         QFETCH(QString, depois);
         QFETCH(int, perguntas);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.MudaPagina(TIdPagina::pgGrid);
         f.Assistente.WIZARD = antes;
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
@@ -651,7 +653,7 @@ private slots:
         QFETCH(int, aba);
         QFETCH(QString, alvo);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         auto *abas = new QTabWidget(pagina(TIdPagina::pgDecisor));
         abas->addTab(new QWidget, QStringLiteral("Planilha"));
         auto *grafico = new QWidget;
@@ -669,7 +671,7 @@ private slots:
     void dicas()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbVoltar")->toolTip(), QStringLiteral("Retorna para a página anterior"));
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbSalvar")->popupMode(), QToolButton::MenuButtonPopup);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbSalvar")->menu(), ombrix::test::componente<QMenu>(f, "pm_SalvaFormato"));

@@ -141,16 +141,15 @@ private slots:
     {
         QStringList anexos;
         QString texto;
-        TfrmSuporte::EnvioEmail() = [&](QWidget *, const QStringList &a, const QString &t) {
-            anexos = a;
-            texto = t;
-        };
         UltimaSQL::Define(QStringLiteral("SELECT 1"));
         GravaLog(QStringLiteral("linha do teste"), true, true);
         QVERIFY(QFile::exists(ArquivoLog()));
-        TfrmSuporte f;
+        TfrmSuporte f(nullptr, [&](QWidget *, const TPedidoEmail &p) {
+            anexos = p.Anexos;
+            texto = p.Corpo;
+            return true;
+        });
         f.bt_EnviarEmailClick();
-        TfrmSuporte::EnvioEmail() = nullptr;
         QCOMPARE(anexos, QStringList{ArquivoLog()});
         QCOMPARE(texto, QStringLiteral("\r\n\r\nSegue arquivo ") + QFileInfo(ArquivoLog()).fileName() +
                             QStringLiteral(" em anexo: \r\n\r\nÚltima SQL\r\n\r\nSELECT 1"));
@@ -185,8 +184,9 @@ private slots:
     void dialogoDeFalha()
     {
         // No main form: the dialog's own captions.
-        TAplicacaoOmbrix::NomeConsulta = [] { return QStringLiteral("Estoque"); };
-        TAplicacaoOmbrix::SemDialogo = [] { return false; };
+        auto &app = *qobject_cast<TAplicacaoOmbrix *>(QCoreApplication::instance());
+        app.NomeConsulta = [] { return QStringLiteral("Estoque"); };
+        app.SemDialogo = [] { return false; };
         QStringList vistos;
         QTimer::singleShot(0, [&] {
             auto *f = qobject_cast<TfrmRelatorioFalha *>(QApplication::activeModalWidget());
@@ -195,7 +195,7 @@ private slots:
             vistos << f->lb_Erro->text() << f->bt_Continuar->text() << f->bt_Reiniciar->text() << f->bt_Fechar->text();
             f->bt_Continuar->click();
         });
-        QCOMPARE(TAplicacaoOmbrix::TrataFalha(QStringLiteral("índice fora do intervalo")), TfrmRelatorioFalha::Continuar);
+        QCOMPARE(app.TrataFalha(QStringLiteral("índice fora do intervalo")), TfrmRelatorioFalha::Continuar);
         QCOMPARE(vistos, (QStringList{QStringLiteral("Erro: índice fora do intervalo"), QStringLiteral("Continuar"),
                                       QStringLiteral("Reiniciar"), QStringLiteral("Fechar")}));
         QFile log(ArquivoLog());
@@ -203,20 +203,21 @@ private slots:
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" : NomeConsulta: Estoque\r\n")));
 
         // Without a dialog (unattended server after login) the report is only logged.
-        TAplicacaoOmbrix::SemDialogo = [] { return true; };
-        QCOMPARE(TAplicacaoOmbrix::TrataFalha(QStringLiteral("outra")), TfrmRelatorioFalha::Continuar);
+        app.SemDialogo = [] { return true; };
+        QCOMPARE(app.TrataFalha(QStringLiteral("outra")), TfrmRelatorioFalha::Continuar);
         QVERIFY(!QApplication::activeModalWidget());
-        TAplicacaoOmbrix::NomeConsulta = nullptr;
-        TAplicacaoOmbrix::SemDialogo = nullptr;
+        app.NomeConsulta = nullptr;
+        app.SemDialogo = nullptr;
     }
 
     void excecaoNoTratadorNaoDerrubaOPrograma()
     {
-        TAplicacaoOmbrix::SemDialogo = [] { return true; };
+        auto &app = *qobject_cast<TAplicacaoOmbrix *>(QCoreApplication::instance());
+        app.SemDialogo = [] { return true; };
         Lancador l;
         QEvent e(QEvent::User);
         QVERIFY(!QCoreApplication::sendEvent(&l, &e)); // caught by the application object
-        TAplicacaoOmbrix::SemDialogo = nullptr;
+        app.SemDialogo = nullptr;
         QFile log(ArquivoLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral(" : Erro: falha no tratador\r\n")));

@@ -41,22 +41,23 @@ class TstPaginas : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_home;
+    TExtensoesForm m_extensoes;
 
 private slots:
     void initTestCase()
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         DefineEdicao(TEdicao::OmbrixBI);
-        TfrmLogoAppForm::RegistraPagina(TIdPagina::pgNova, [](TfrmLogoAppForm &) {
+        m_extensoes.Paginas[TIdPagina::pgNova] = [](TfrmLogoAppForm &) {
             g_pagina = new TPaginaTeste;
             return g_pagina;
-        });
+        };
     }
 
     void trocaDePagina()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         auto *tbNovo = f.findChild<QToolButton *>(QStringLiteral("tbNovo"));
         auto *tbSalvar = f.findChild<QToolButton *>(QStringLiteral("tbSalvar"));
         auto *tbAvancar = f.findChild<QToolButton *>(QStringLiteral("tbAvancar"));
@@ -101,7 +102,7 @@ private slots:
     void paginaSemFabrica()
     {
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         TPagina *p = f.Pagina(TIdPagina::pgFiltros);
         QVERIFY(p);
         QCOMPARE(p->Widget()->objectName(), QStringLiteral("FichaFiltros"));

@@ -29,6 +29,7 @@ class TstAbreFormato : public QObject
     Q_OBJECT
     QTemporaryDir m_home, m_dados;
     TPaginaAbreFormato *m_pagina = nullptr;
+    TExtensoesForm m_extensoes;
     QString m_pasta, m_formato;
 
     // The form on the library page, listing the folder of the one format; the formats
@@ -46,10 +47,10 @@ private slots:
     void initTestCase()
     {
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
-        TfrmLogoAppForm::RegistraPagina(TIdPagina::pgAbreFormato, [this](TfrmLogoAppForm &f) {
+        m_extensoes.Paginas[TIdPagina::pgAbreFormato] = [this](TfrmLogoAppForm &f) {
             m_pagina = new TPaginaAbreFormato(&f);
             return m_pagina;
-        });
+        };
         m_pasta = m_dados.filePath(QStringLiteral("Consultas"));
         QVERIFY(QDir().mkpath(m_pasta + QStringLiteral("/Venda")));
         m_formato = m_pasta + QStringLiteral("/Venda/Mensal.QVF");
@@ -87,7 +88,7 @@ private slots:
         QFETCH(QString, erro);
         DefineEdicao(servidor ? TEdicao::Dravik : TEdicao::OmbrixBI);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         QStringList abertos;
         naBiblioteca(f, abertos);
         QCOMPARE(ombrix::test::componente<QTreeWidget>(*m_pagina, "lt_Arquivos")->topLevelItemCount(), 1);
@@ -125,7 +126,7 @@ private slots:
     {
         DefineEdicao(TEdicao::OmbrixBI);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         QStringList abertos;
         naBiblioteca(f, abertos);
         f.show();
@@ -154,7 +155,7 @@ private slots:
         DefineEdicao(TEdicao::OmbrixBI);
         ombrix::TestResponder r;
         r.messageAnswers = {QMessageBox::Yes};
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.Sessao().DefinePermissoes(true, false);
         f.DefinePastaFormatos(m_pasta);
         f.MudaPagina(TIdPagina::pgAbreFormato);

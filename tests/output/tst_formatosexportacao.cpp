@@ -2,7 +2,6 @@
 // task letter, its menu items are named after it and offered only where a writer writes
 // it; and a kind added to a registry shows in the menus and is written by its own writer.
 #include "output/qvfmenusexportacao.h"
-#include "output/qvuenvioemail.h"
 #include "output/qvuformatosexportacao.h"
 #include "output/qvumenusexportacao.h"
 #include "output/qvusaida.h"
@@ -137,19 +136,17 @@ void TestFormatosExportacao::formatoFalso()
     registro.Acrescente(falso);
 
     // The menus: offered on its page in both menus, under the code of its row.
-    EnvioEmail() = TEnvioEmail([](QWidget *, const TPedidoEmail &) { return true; });
     QMenu s, e;
     CrieMenusExportacao(&s, &e, registro);
     QAction *a = item(s, QStringLiteral("pmFAK"));
     QVERIFY(a && item(e, QStringLiteral("pmEmailFAK")));
     QCOMPARE(CodigoFormatoAcao(a), QStringLiteral("FAK"));
-    AjusteMenusExportacao(&s, &e, 8, false, registro);
+    AjusteMenusExportacao(&s, &e, 8, false, true, registro);
     QVERIFY(visiveis(s).contains(QStringLiteral("Formato falso")));
     QVERIFY(visiveis(e).contains(QStringLiteral("Falso por e-mail")));
-    AjusteMenusExportacao(&s, &e, 10, false, registro);
+    AjusteMenusExportacao(&s, &e, 10, false, true, registro);
     QVERIFY(!visiveis(s).contains(QStringLiteral("Formato falso")));
     QVERIFY(!visiveis(e).contains(QStringLiteral("Falso por e-mail")));
-    EnvioEmail() = {};
     // The suite's own menus do not have it.
     QMenu s2, e2;
     CrieMenusExportacao(&s2, &e2);

@@ -3,7 +3,6 @@
 #include "core/qvumensageiro.h"
 #include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
-#include "output/qvuenvioemail.h"
 #include "output/qvumenusexportacao.h"
 
 #include <QAction>
@@ -81,9 +80,7 @@ void TestMenusExportacao::paginas()
     CrieMenusExportacao(&s, &e);
     QCOMPARE(s.actions().size(), 19);
     QCOMPARE(e.actions().size(), 9);
-    EnvioEmail() = comEmail ? TEnvioEmail([](QWidget *, const TPedidoEmail &) { return true; }) : TEnvioEmail();
-    AjusteMenusExportacao(&s, &e, pagina, pacote);
-    EnvioEmail() = {};
+    AjusteMenusExportacao(&s, &e, pagina, pacote, comEmail);
     // pmSAC, made here without the login's tag, stays hidden on every page, and so does the
     // separator in front of it, which has nothing to separate.
     QCOMPARE(visiveis(s), salva);
@@ -107,10 +104,10 @@ void TestMenusExportacao::itensExistentes()
     QCOMPARE(s.actions().size(), 19);
     QCOMPARE(s.actions().at(1), wizard);
     QCOMPARE(s.actions().last(), sac);
-    AjusteMenusExportacao(&s, &e, 8, false);
+    AjusteMenusExportacao(&s, &e, 8, false, false);
     QVERIFY(sac->isVisible());
     QVERIFY(s.actions().at(17)->isSeparator() && s.actions().at(17)->isVisible());  // between the items and SAC
-    AjusteMenusExportacao(&s, &e, 10, false);
+    AjusteMenusExportacao(&s, &e, 10, false, false);
     QVERIFY(!sac->isVisible());
     wizard->trigger();
     QVERIFY(chamado);

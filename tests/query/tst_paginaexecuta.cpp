@@ -35,15 +35,16 @@ struct Ambiente : colunas::TabelaColunas {
     TPaginaABC *abc = nullptr;
     TPaginaExecutaFormato *executa = nullptr;
 
-    explicit Ambiente(const TDicionario &Dicionario)
+    // Execucao: the run the last two pages end with (none: not available).
+    explicit Ambiente(const TDicionario &Dicionario, TExecucaoFinal *Execucao = nullptr)
     {
         a.DefineDicionario(Dicionario);
         const TAmbienteConsulta amb{&a, &estado, [this](const QString &m, TTipoMensagem) { avisos << m; }};
         filtros = new TPaginaFiltros(amb);
         ordem = new TPaginaOrdem(amb, o);
         sintese = new TPaginaSintese(amb, o);
-        abc = new TPaginaABC(amb, o);
-        executa = new TPaginaExecutaFormato(amb, o);
+        abc = new TPaginaABC(amb, o, Execucao);
+        executa = new TPaginaExecutaFormato(amb, o, Execucao);
         for (QWidget *p : QList<QWidget *>{filtros, ordem, sintese, abc, executa})
             p->setParent(&raiz);
     }
@@ -199,10 +200,10 @@ private slots:
     // An error on the way is logged as a forced line and the page stays.
     void erroRegistrado()
     {
-        Ambiente e(fixture::dicionario(QStringLiteral("CLI=Clientes")));
-        e.executa->ConsultaFinal = []() -> std::optional<TIdPagina> {
-            throw ombrix::Erro(QStringLiteral("conexão perdida"));
-        };
+        struct Falha : TExecucaoFinal {
+            std::optional<TIdPagina> ConsultaFinal() override { throw ombrix::Erro(QStringLiteral("conexão perdida")); }
+        } falha;
+        Ambiente e(fixture::dicionario(QStringLiteral("CLI=Clientes")), &falha);
         const qint64 inicio = QFile(ArquivoLog()).size();
         QCOMPARE(e.executa->Avanca(), std::nullopt);
         QVERIFY(QString::fromUtf8(logDesde(inicio)).contains(u"Avançar - Executa Formato - conexão perdida"));

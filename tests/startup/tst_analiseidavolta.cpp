@@ -293,7 +293,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString nome = QString::fromLatin1(QTest::currentDataTag()).replace(u',', u' ');
         if (arquivo.isEmpty())
@@ -341,7 +341,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
                         + tabela(QStringLiteral("PED"),
@@ -401,7 +401,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
@@ -448,7 +448,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
@@ -479,7 +479,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")

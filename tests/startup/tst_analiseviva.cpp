@@ -17,7 +17,7 @@
 #include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
-#include "output/qvuenvioemail.h"
+#include "core/qvuenvioemail.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvuexpsac.h"
 #include "platform/dataset/dataset.h"
@@ -153,7 +153,11 @@ private slots:
         ombrix::TestResponder resposta;
         m_resposta = &resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        // The e-mail sender of the moment (none at first).
+        TEnvioEmail envio;
+        TExtensoesForm extensoes = ExtensoesEstacao();
+        extensoes.EnvioEmail = [&envio](QWidget *Pai, const TPedidoEmail &Pedido) { return envio && envio(Pai, Pedido); };
+        TfrmLogoAppForm form(nullptr, &dm, extensoes);
         m_form = &form;
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         abraEExecute(ombrix::test::analiseExemplo());
@@ -265,12 +269,12 @@ private slots:
 
         // E-mail mode: a file named after the open analysis in the temporary folder.
         TPedidoEmail enviado;
-        EnvioEmail() = [&](QWidget *, const TPedidoEmail &pedido) {
+        envio = [&](QWidget *, const TPedidoEmail &pedido) {
             enviado = pedido;
             return true;
         };
         form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
-        EnvioEmail() = {};
+        envio = {};
         QCOMPARE(enviado.Anexos.size(), 1);
         QCOMPARE(QFileInfo(enviado.Anexos[0]).fileName(), QStringLiteral("Viva.XLS"));
         QCOMPARE(enviado.Assunto, QStringLiteral("Relatório: Viva"));
@@ -278,15 +282,16 @@ private slots:
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
         QVERIFY(enviado.AnexosTemporarios);
         // The e-mail form given up: the copy made for the message is gone.
-        RegistraEmail();
-        const TEnvioEmail real = EnvioEmail();
-        EnvioEmail() = [&](QWidget *Pai, const TPedidoEmail &pedido) {
+        TExtensoesForm comEmail;
+        AcrescenteEmail(comEmail);
+        const TEnvioEmail real = comEmail.EnvioEmail;
+        envio = [&](QWidget *Pai, const TPedidoEmail &pedido) {
             enviado = pedido;
             fecheFormEmail();
             return real(Pai, pedido);
         };
         form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
-        EnvioEmail() = {};
+        envio = {};
         QCOMPARE(enviado.Anexos.size(), 1);
         QVERIFY(!QFile::exists(enviado.Anexos[0]));
 

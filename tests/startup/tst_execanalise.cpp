@@ -112,7 +112,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString caminho = ombrix::test::analiseExemplo(analise);
         ombrix::test::abreEExecuta(form, resposta, caminho);
@@ -149,7 +149,7 @@ private slots:
         const QString caminho = ombrix::test::analiseExemplo(QStringLiteral("Pedidos de venda"));
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         ombrix::test::abreEExecuta(form, resposta, caminho);
         if (QTest::currentTestFailed())
@@ -196,7 +196,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         dm.Resultado.Propriedades.Colunas.Clear();
         dm.Resultado.Propriedades.Colunas.Novo(QStringLiteral("ABERTA"))->PP_NOMUSU = QStringLiteral("da janela");

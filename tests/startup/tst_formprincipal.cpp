@@ -61,7 +61,6 @@ void TstFormPrincipal::init()
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OMBRIX_HOME", m_home->path().toUtf8());
     QDir().mkpath(m_home->filePath(QStringLiteral("config")));
-    RegistraPaginasEstacao();
 }
 
 void TstFormPrincipal::gravaIni(const QMap<QString, QString> &valores)
@@ -92,16 +91,14 @@ void TstFormPrincipal::componentes()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
-    // The extension stays registered for the later forms of this program: it counts in a
-    // static, never in a local of this function.
-    static int extensoes;
-    extensoes = 0;
-    TfrmLogoAppForm::RegistraExtensaoFormCreate([](TfrmLogoAppForm &f) {
+    int extensoes = 0;
+    TExtensoesForm e = ExtensoesEstacao();
+    e.Criacao.append([&extensoes](TfrmLogoAppForm &f) {
         // Runs after the start-up routine: the login page is already set.
         if (ombrix::test::componente<QStackedWidget>(f, "PagPassos")->currentIndex() == int(TIdPagina::pgSenha))
             ++extensoes;
     });
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, e);
     QCOMPARE(extensoes, 1);
     const QStringList paginas{"FichaSenha", "FichaNovaOuExistente", "FichaExistente", "FichaNova", "FichaEscolheCampos",
                               "FichaFiltros", "FichaOrder", "FichaGroup", "FichaGrid", "FichaMontaReport", "FichaPreview",
@@ -145,7 +142,7 @@ void TstFormPrincipal::layoutServidor()
 {
     DefineEdicao(TEdicao::Dravik);
     ombrix::TestResponder r;
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     f.show();
     QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Dravik"));
     QCOMPARE(f.TituloMensagem(), QStringLiteral("OMBRIX Dravik"));
@@ -169,7 +166,7 @@ void TstFormPrincipal::layoutCliente()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     f.resize(1000, 700);
     f.show();
     QCOMPARE(f.windowTitle(), QStringLiteral("OMBRIX Lumera"));
@@ -188,7 +185,7 @@ void TstFormPrincipal::rotuloEndereco()
 {
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     const QList<QPair<QString, QString>> casos{{"Oracle", "Servidor:"},
                                                {"MySQL", "Servidor:Database:"},
                                                {"PostgreSQL", "Servidor/Database:"},
@@ -208,7 +205,7 @@ void TstFormPrincipal::loginLembradoEAutomatico()
               {"PASSWORD", Criptograr(QStringLiteral("Ana#2026"))},
               {"LOGAR_AUTOMATICAMENTE", "0"}});
     {
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
         QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->text(), QStringLiteral("ANA"));
         QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->text(), QStringLiteral("Ana#2026"));
         QVERIFY(!f.LoginAutomatico()); // filled fields alone never start it
@@ -224,7 +221,7 @@ void TstFormPrincipal::loginLembradoEAutomatico()
     // their rows stay as the other tests read them.
     const ombrix::test::TarefasEmEspera espera(ombrix::test::Server::PostgreSQL);
     QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     QVERIFY(f.LoginAutomatico());
     QVERIFY(!f.CamposBancoVisiveis());
     f.show();
@@ -251,7 +248,7 @@ void TstFormPrincipal::loginAutomaticoCliente()
     ombrix::TestResponder r;
     gravaIni({{"USER NAME", "ANA"}, {"LEMBRAR_SENHA", "1"}, {"PASSWORD", Criptograr(QStringLiteral("Ana#2026"))}});
     gravaChave(ombrix::test::serverParams(ombrix::test::Server::PostgreSQL).password);
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     // Both users filled: the login page is passed; without the system password (never
     // remembered in this edition) it stays, silently, with the focus on the password.
     QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->text(), QString());
@@ -292,7 +289,7 @@ void TstFormPrincipal::bancoRecusa()
     DefineEdicao(TEdicao::OmbrixBI);
     ombrix::TestResponder r;
     gravaChave(QStringLiteral("senha errada"));
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     f.show();
     QApplication::setActiveWindow(&f);
     ombrix::test::componente<QLineEdit>(f, "ed_NomeUsuSis")->setText(QStringLiteral("ANA"));
@@ -314,7 +311,7 @@ void TstFormPrincipal::componentesDeOutrosFormularios()
     for (const TEdicao edicao : {TEdicao::Dravik, TEdicao::OmbrixBI}) {
         DefineEdicao(edicao);
         ombrix::TestResponder r;
-        TfrmLogoAppForm f;
+        TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
         const TTextosRelatorioFalha &t = f.Componentes.RelatorioFalha;
         QCOMPARE(t.Continuar, QStringLiteral("Continuar"));
         QCOMPARE(t.Reiniciar, QStringLiteral("Reiniciar"));
@@ -364,8 +361,9 @@ void TstFormPrincipal::okSemAreaNotificacao()
     DefineEdicao(TEdicao::Dravik);
     ombrix::TestResponder r;
     ombrix::log::reiniciaParaTeste();
-    DefineConsultaAreaNotificacao([area] { return area; });
-    TfrmLogoAppForm f;
+    TExtensoesForm e = ExtensoesEstacao();
+    e.AreaNotificacao = [area] { return area; };
+    TfrmLogoAppForm f(nullptr, nullptr, e);
     if (icone) {
         QPixmap p(16, 16);
         p.fill(Qt::blue);
@@ -376,7 +374,6 @@ void TstFormPrincipal::okSemAreaNotificacao()
     ombrix::test::componente<QStackedWidget>(f, "PagPassos")->setCurrentIndex(static_cast<int>(TIdPagina::pgAbreFormato));
     GravaLog(QStringLiteral("okSemAreaNotificacao - inicio"), true, true);
     ombrix::test::componente<QPushButton>(f, "bt_Ok")->click();
-    DefineConsultaAreaNotificacao({});
     QCOMPARE(f.isHidden(), escondida);
     if (!escondida)
         QVERIFY(f.windowState() & Qt::WindowMinimized);

@@ -65,7 +65,7 @@ private slots:
         // The machine's printers: the CUPS server's queues.
         resposta.printers = QPrinterInfo::availablePrinterNames();
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(fontes && assistente && ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));

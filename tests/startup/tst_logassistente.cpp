@@ -56,7 +56,7 @@ private slots:
         GravaLog(QStringLiteral("inicio do teste"));
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A synthesis of one table, so that the run groups and charts.
         qint64 desde = tamanhoDoLog();

@@ -85,7 +85,7 @@ private slots:
         {
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form(nullptr, &dm);
+            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
             ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
             if (QTest::currentTestFailed())
@@ -122,7 +122,7 @@ private slots:
         // Opened later, without a login.
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         dm.Resultado.Propriedades.Colunas.Clear();

@@ -48,7 +48,7 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
@@ -70,7 +70,7 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         {
-            TfrmLogoAppForm form(nullptr, &dm);
+            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
             QCOMPARE(&form.DadosSessao(), &dm.Sessao);
             QCOMPARE(&form.TabelasCache(), &dm.Cache);
             QCOMPARE(&form.Resultado(), &dm.Resultado);
@@ -82,7 +82,7 @@ private slots:
 
         QPointer<QObject> proprio;
         {
-            TfrmLogoAppForm form;
+            TfrmLogoAppForm form(nullptr, nullptr, ExtensoesEstacao());
             QVERIFY(&form.Resultado() != &dm.Resultado);
             auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
             QVERIFY(g);
@@ -97,7 +97,7 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *opcoes = dynamic_cast<TPaginaExistente *>(form.Pagina(TIdPagina::pgExistente));
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(opcoes && fontes);
@@ -168,7 +168,7 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;

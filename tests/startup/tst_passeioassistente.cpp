@@ -66,7 +66,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(fontes);
 
@@ -129,7 +129,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *campos = dynamic_cast<TPaginaEscolheCampos *>(form.Pagina(TIdPagina::pgEscolheCampos));
         QVERIFY(fontes && campos);
@@ -172,7 +172,7 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
         QVERIFY(fontes && assistente);
@@ -293,7 +293,7 @@ private slots:
         ombrix::TestResponder resposta;
         resposta.clock = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         auto *filtros = dynamic_cast<TPaginaFiltros *>(form.Pagina(TIdPagina::pgFiltros));
         QVERIFY(fontes && filtros);

@@ -7,6 +7,7 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/estacao.h"
+#include "editions/workstation/paginas.h"
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -21,7 +22,6 @@ class TstPrograma : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup();
     void semImpressora();
     void instanciaSemResposta();
     void ordemECabos_data();
@@ -39,12 +39,6 @@ void TstPrograma::init()
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("OMBRIX_HOME", m_home->path().toUtf8());
     ombrix::log::reiniciaParaTeste();
-}
-
-void TstPrograma::cleanup()
-{
-    for (const QString &c : QStringList{"TdmLogoAppForm", "TfrmImage", "TdmTarefas", "TfrmBusca", "TfrmSuporte"})
-        RegistraCriacao(c, nullptr);
 }
 
 void TstPrograma::gravaConfiguracaoCompleta()
@@ -69,7 +63,7 @@ void TstPrograma::semImpressora()
     r.printer.clear();
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = -1;
-    QVERIFY(!IniciaEstacao(instancia, &codigo));
+    QVERIFY(!IniciaEstacao(instancia, ExtensoesEstacao(), &codigo));
     QCOMPARE(codigo, 1);
     QCOMPARE(r.messages.size(), 1);
     QVERIFY(r.messages.first().text.startsWith(QStringLiteral("Nenhuma impressora padrão foi detectada.")));
@@ -85,7 +79,7 @@ void TstPrograma::instanciaSemResposta()
     QVERIFY(primeira.tryLock()); // held, but nobody answers and no handle is stored
     ombrix::SingleInstance segunda(NomesEdicao().Trava);
     int codigo = -1;
-    QVERIFY(!IniciaEstacao(segunda, &codigo));
+    QVERIFY(!IniciaEstacao(segunda, ExtensoesEstacao(), &codigo));
     QCOMPARE(codigo, 0);
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.first().text,
@@ -120,19 +114,21 @@ void TstPrograma::ordemECabos()
     // The data module is made as the workstation makes it (a child of the application);
     // it outlives the form that it is handed to.
     std::unique_ptr<TdmLogoAppForm> modulo;
-    for (const QString &c : QStringList{"TdmLogoAppForm", "TfrmImage", "TdmTarefas", "TfrmBusca", "TfrmSuporte"})
-        RegistraCriacao(c, [&criados, &principalAntesDoModulo, &modulo, c](QWidget *principal) {
-            if (c == QLatin1String("TdmLogoAppForm")) {
-                principalAntesDoModulo = principal != nullptr;
-                modulo.reset(new TdmLogoAppForm(qApp));
-            } else {
-                QVERIFY(principal);
-            }
+    TExtensoesForm extensoes = ExtensoesEstacao();
+    extensoes.Modulo = [&criados, &principalAntesDoModulo, &modulo] {
+        principalAntesDoModulo = frmLogoAppForm != nullptr;
+        modulo.reset(new TdmLogoAppForm(qApp));
+        criados << QStringLiteral("TdmLogoAppForm");
+        return modulo.get();
+    };
+    for (const QString &c : QStringList{"TfrmImage", "TdmTarefas", "TfrmBusca", "TfrmSuporte"})
+        extensoes.Criacoes.insert(c, [&criados, c](QWidget *principal) {
+            QVERIFY(principal);
             criados << c;
         });
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = -1;
-    auto principal = IniciaEstacao(instancia, &codigo);
+    auto principal = IniciaEstacao(instancia, extensoes, &codigo);
     QVERIFY(principal);
     QCOMPARE(criados, ordem);
     QVERIFY(!principalAntesDoModulo);
@@ -174,7 +170,7 @@ void TstPrograma::configuracaoCancelada()
     espera.start(20);
     ombrix::SingleInstance instancia(NomesEdicao().Trava);
     int codigo = -1;
-    QVERIFY(!IniciaEstacao(instancia, &codigo));
+    QVERIFY(!IniciaEstacao(instancia, ExtensoesEstacao(), &codigo));
     QVERIFY(mostrado);
     QCOMPARE(codigo, 0);
     QVERIFY(log().contains(QLatin1String("Project - Cancelar configuracoes INI e fechar Ombrix BI")));

@@ -55,7 +55,7 @@ private slots:
 
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         QVERIFY(grade);
         ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;

@@ -76,7 +76,6 @@ private slots:
     void initTestCase()
     {
         ombrix::test::iniciaEstacao(m_home);
-        RegistraExportacaoSAC();
     }
 
     void exportaDaGrade_data() { ombrix::test::umaLinhaPorServidor(); }
@@ -87,7 +86,9 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm);
+        TExtensoesForm extensoes = ExtensoesEstacao();
+        AcrescenteExportacaoSAC(extensoes);
+        TfrmLogoAppForm form(nullptr, &dm, extensoes);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
         auto *sac = grade->findChild<QToolButton *>(QStringLiteral("pmSAC"));

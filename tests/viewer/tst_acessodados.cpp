@@ -179,9 +179,8 @@ void TstAcessoDados::exportacaoDbf()
     QFETCH(QString, erro);
     DefineEdicao(TEdicao(edicao));
     ombrix::log::reiniciaParaTeste();
-    RegistraPaginasEstacao();
     ombrix::TestResponder r;
-    TfrmLogoAppForm f;
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
     defineDrivers({QStringLiteral("QPSQL")}, QString());
     fecheAjudaQuandoVier();
     const QString destino = m_home.filePath(QStringLiteral("saida.DBF"));

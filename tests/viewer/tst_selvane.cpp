@@ -3,9 +3,9 @@
 // there is no package to show. The package reader is replaced by a recorder.
 #include "core/qvfmain.h"
 #include "core/qvfmain_inicio.h"
-#include "core/qvfmain_visualizador.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "editions/workstation/paginas.h"
 #include "editions/workstation/visualizador.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -33,6 +33,7 @@ private:
     QTemporaryDir m_home;
     QStringList m_abertos; // path and title of each package opened
     bool m_abre = true;
+    TExtensoesForm m_extensoes;
     QString m_erro;
 };
 
@@ -49,7 +50,8 @@ void TstSelvane::init()
     m_abertos.clear();
     m_abre = true;
     m_erro.clear();
-    AbridorPacote() = [this](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
+    m_extensoes = ExtensoesEstacao();
+    m_extensoes.AbridorPacote = [this](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
         m_abertos << Caminho << Titulo;
         *Erro = m_erro;
         // As the package reader does, an opened package leaves the result grid in front.
@@ -63,10 +65,10 @@ void TstSelvane::pacoteNaLinhaDeComando()
 {
     // No extension test for the command line: the reader decides.
     const QString pacote = m_home.filePath(QStringLiteral("Vendas do mês.qvd"));
-    DefineArgumentosPrograma({pacote});
+    m_extensoes.Argumentos = QStringList{pacote};
     ombrix::TestResponder r;
     int codigo = -1;
-    const std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(&codigo);
+    const std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(m_extensoes, &codigo);
     QVERIFY(f);
     QCOMPARE(codigo, 0);
     QVERIFY(r.fileRequests.isEmpty());
@@ -110,11 +112,11 @@ void TstSelvane::dialogo()
     QFETCH(QString, escolhido);
     QFETCH(bool, abre);
     QFETCH(QString, mensagem);
-    DefineArgumentosPrograma({});
+    m_extensoes.Argumentos = QStringList();
     ombrix::TestResponder r;
     r.fileAnswers << escolhido;
     int codigo = -1;
-    const std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(&codigo);
+    const std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(m_extensoes, &codigo);
     QCOMPARE(bool(f), abre);
     QCOMPARE(codigo, 0);
     QCOMPARE(r.fileRequests.size(), 1);
@@ -134,12 +136,12 @@ void TstSelvane::dialogo()
 
 void TstSelvane::pacoteRecusado()
 {
-    DefineArgumentosPrograma({QStringLiteral("/dados/quebrado.QVD")});
+    m_extensoes.Argumentos = QStringList{QStringLiteral("/dados/quebrado.QVD")};
     m_abre = false;
     m_erro = QStringLiteral("O arquivo não é um pacote.");
     ombrix::TestResponder r;
     int codigo = -1;
-    QVERIFY(!IniciaVisualizador(&codigo));
+    QVERIFY(!IniciaVisualizador(m_extensoes, &codigo));
     QCOMPARE(codigo, 1);
     QCOMPARE(r.messages.size(), 1);
     QCOMPARE(r.messages.first().text, m_erro);
@@ -151,16 +153,16 @@ void TstSelvane::pacoteRecusado()
 // The workstation's own reader refuses a file that is no package, with its message.
 void TstSelvane::arquivoQueNaoEPacote()
 {
-    AbridorPacote() = nullptr;
+    m_extensoes.AbridorPacote = nullptr;
     const QString falso = m_home.filePath(QStringLiteral("falso.QVD"));
     QFile f(falso);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("isto não é um pacote");
     f.close();
-    DefineArgumentosPrograma({falso});
+    m_extensoes.Argumentos = QStringList{falso};
     ombrix::TestResponder r;
     int codigo = -1;
-    QVERIFY(!IniciaVisualizador(&codigo));
+    QVERIFY(!IniciaVisualizador(m_extensoes, &codigo));
     QCOMPARE(codigo, 1);
     QCOMPARE(r.messages.size(), 1);
     QVERIFY(!r.messages.first().text.isEmpty());

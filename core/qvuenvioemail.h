@@ -1,6 +1,7 @@
 #pragma once
-// How the save menus hand files to the e-mail form: the form's module installs the sender
-// at start-up; without it the e-mail items are not offered.
+// How the save menus and the support form hand files to the e-mail form: the program's
+// start-up puts the sender among the main form's extensions; without one the e-mail items
+// are not offered.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,9 +20,3 @@ struct TPedidoEmail {
 // True when the message was sent (or queued); false when cancelled or refused (the form
 // has told the user why).
 using TEnvioEmail = std::function<bool(QWidget *Pai, const TPedidoEmail &Pedido)>;
-
-inline TEnvioEmail &EnvioEmail()
-{
-    static TEnvioEmail envio;
-    return envio;
-}
