@@ -225,9 +225,11 @@ private slots:
         QCOMPARE(AnaliseDoForm(form).ChavesSAC, QStringLiteral("CLI.NOMCLI;CLI.UF"));
         QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
         QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
-        QCOMPARE(cv.Quantidade(), 1);
-        const QString reaberta = cv.Coluna(0)->FieldName;
-        QCOMPARE(cv.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
+        // The reopened analysis is a new one, with its own virtual columns.
+        const TColunasVirtuais &cvReaberta = AnaliseDoForm(form).ColunasVirtuais;
+        QCOMPARE(cvReaberta.Quantidade(), 1);
+        const QString reaberta = cvReaberta.Coluna(0)->FieldName;
+        QCOMPARE(cvReaberta.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
         QCOMPARE(valoresVirtuais(dm, reaberta), valores);
         QCOMPARE(virtuaisNaTabela(dm), QStringList{reaberta});
         cubo = abraCubo(false);
@@ -303,8 +305,8 @@ private slots:
             if (vez == 1) {
                 auto *t = dm.Cache.tb_TodosCampos;
                 t->append();
-                t->setFieldValue(QStringLiteral("CAMPO"), cv.PrefixoExpressao + QStringLiteral("99"));
-                t->setFieldValue(QStringLiteral("NOMCPO"), cv.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("CAMPO"), cvReaberta.PrefixoExpressao + QStringLiteral("99"));
+                t->setFieldValue(QStringLiteral("NOMCPO"), cvReaberta.PrefixoExpressao + QStringLiteral("99"));
                 t->setFieldValue(QStringLiteral("NOMUSU"), QStringLiteral("Dobro limite"));
                 t->setFieldValue(QStringLiteral("VIRTUAL"), QStringLiteral("T"));
                 t->setFieldValue(QStringLiteral("ID"), t->rowCount() + 100);
@@ -317,9 +319,9 @@ private slots:
             QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
             resposta.messageAnswers.clear();
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
-            QCOMPARE(cv.Quantidade(), 1);
-            QCOMPARE(valoresVirtuais(dm, cv.Coluna(0)->FieldName), valores);
-            QCOMPARE(virtuaisNaTabela(dm), QStringList{cv.Coluna(0)->FieldName});
+            QCOMPARE(cvReaberta.Quantidade(), 1);
+            QCOMPARE(valoresVirtuais(dm, cvReaberta.Coluna(0)->FieldName), valores);
+            QCOMPARE(virtuaisNaTabela(dm), QStringList{cvReaberta.Coluna(0)->FieldName});
             auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
             QVERIFY(g);
             int mostradas = 0;
