@@ -4,7 +4,9 @@
 // mariadb: batch mode), both written to /dev/null. The rows are generated once into a
 // scratch table of the sample database (a table the client's own session can see) and
 // dropped at the end. The same rows are also read through a statement with a bind (as an
-// analysis with filters runs). Medians of 3 rounds; prints one "figure | ours | reference | ratio |
+// analysis with filters runs). Five rounds, each the client, then the dataset without and
+// with the bind, one after the other, so that a busy machine weighs on both sides alike;
+// medians of the rounds; prints one "figure | ours | reference | ratio |
 // goal" row per server (goals: PostgreSQL 1.3x psql, MariaDB 1.8x mariadb), how the rows
 // were read (the server's client library or the Qt driver), the memory the dataset of
 // those rows takes and the process peak, and exits 1 when a goal is missed.
@@ -21,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <functional>
 
@@ -72,11 +75,12 @@ bool createMy(QSqlDatabase &db, int rows)
                    .arg(kTable).arg(rows));
 }
 
-double median3(const std::function<double()> &round)
+constexpr int kRounds = 5;
+
+double median(std::vector<double> t)
 {
-    double t[3] = {round(), round(), round()};
-    std::sort(t, t + 3);
-    return t[1];
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
 }
 
 // Seconds that an external client takes, its output thrown away; negative on failure.
@@ -127,11 +131,6 @@ bool meca(Server server, int rows)
                 kSelect, p.database};
     }
     bool failed = false;
-    const double tClient = median3([&] {
-        const double s = client(program, args, env);
-        failed |= s < 0;
-        return s;
-    });
     int loaded = 0;
     double memoria = 0, colunas = 0;
     dataset::FetchPath caminho = dataset::FetchPath::Driver;
@@ -154,10 +153,16 @@ bool meca(Server server, int rows)
         memoria = std::max(memoria, ombrix::bench::picoMemoriaMb() - antes);
         return s;
     };
-    const double tFill = median3([&] { return fill(kSelect, {}); });
-    // the same rows through a statement with a bind (the filters of an analysis)
+    std::vector<double> client_, semValores, comValores;
     dataset::FetchPath caminhoSemValores = caminho;
-    const double tBinds = median3([&] { return fill(kSelect + QStringLiteral(" WHERE id > ?"), {0}); });
+    for (int r = 0; r < kRounds && !failed; ++r) {
+        client_.push_back(client(program, args, env));
+        failed |= client_.back() < 0;
+        semValores.push_back(fill(kSelect, {}));
+        caminhoSemValores = caminho;
+        // the same rows through a statement with a bind (the filters of an analysis)
+        comValores.push_back(fill(kSelect + QStringLiteral(" WHERE id > ?"), {0}));
+    }
     run(db, QStringLiteral("DROP TABLE %1").arg(kTable));
     db.close();
     db = QSqlDatabase();
@@ -166,6 +171,7 @@ bool meca(Server server, int rows)
         std::printf("%s: falhou (%d linhas lidas)\n", qPrintable(name), loaded);
         return false;
     }
+    const double tClient = median(client_), tFill = median(semValores), tBinds = median(comValores);
     const bool pg = server == Server::PostgreSQL;
     const QByteArray figura = QStringLiteral("fetch %1 linhas, %2, vs %3").arg(rows).arg(name)
                                   .arg(pg ? QStringLiteral("psql COPY") : QStringLiteral("mariadb -B")).toUtf8();

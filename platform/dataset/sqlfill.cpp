@@ -493,7 +493,8 @@ struct PgColumn {
 
 // The columns of the statement as the Qt driver reports them; false when the statement
 // is not one that this path reads (or the connection is not free for it).
-bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires)
+bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires,
+                std::vector<Oid> *params)
 {
     if (PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
     const char *enc = pg_encoding_to_char(PQclientEncoding(c));
@@ -504,6 +505,7 @@ bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std:
     if (!PQsendDescribePrepared(c, "")) return false;
     PgResult d(lastResult(c));
     if (PQresultStatus(d.r) != PGRES_COMMAND_OK || PQnfields(d.r) == 0) return false;
+    for (int i = 0; i < PQnparams(d.r); ++i) params->push_back(PQparamtype(d.r, i));
     for (int i = 0; i < PQnfields(d.r); ++i) {
         const Oid oid = PQftype(d.r, i);
         QMetaType type;
@@ -587,13 +589,15 @@ int pgUnescape(char *v, int len)
     return o;
 }
 
-// The statement with its "?" placeholders numbered as PostgreSQL wants them ($1, $2...);
-// the marks inside texts, quoted names, comments and dollar-quoted bodies stay. False
-// when the count differs from the binds'.
-bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *out)
+// The statement, into `out`, with each "?" placeholder replaced by what `mark` gives for
+// its index (0, 1...); the marks inside texts, quoted names, comments and dollar-quoted
+// bodies stay. False when the count differs from the binds'.
+template <class Mark>
+bool pgReplaceMarks(const QByteArray &sql, qsizetype binds, QByteArray *out, Mark mark)
 {
     const qsizetype n = sql.size();
     int count = 0;
+    out->clear();
     out->reserve(n + binds * 2);
     for (qsizetype k = 0; k < n;) {
         const char ch = sql[k];
@@ -629,7 +633,8 @@ bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *ou
                 copyUntil(t);
             }
         } else if (ch == '?') {
-            out->append('$').append(QByteArray::number(++count));
+            if (count >= binds) return false;
+            out->append(mark(count++));
             ++k;
         } else {
             out->append(ch);
@@ -637,6 +642,59 @@ bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *ou
         }
     }
     return count == binds;
+}
+
+// The placeholders numbered as PostgreSQL wants them ($1, $2...).
+bool pgNumberPlaceholders(const QByteArray &sql, qsizetype binds, QByteArray *out)
+{
+    return pgReplaceMarks(sql, binds, out, [](int i) { return '$' + QByteArray::number(i + 1); });
+}
+
+// The name of a parameter type that a bound value may be written as a constant of; empty
+// for the others.
+QByteArray pgTypeName(Oid oid)
+{
+    switch (oid) {
+    case 16: return "pg_catalog.bool";
+    case 20: return "pg_catalog.int8";
+    case 21: return "pg_catalog.int2";
+    case 23: return "pg_catalog.int4";
+    case 25: return "pg_catalog.text";
+    case 700: return "pg_catalog.float4";
+    case 701: return "pg_catalog.float8";
+    case 1042: return "pg_catalog.bpchar";
+    case 1043: return "pg_catalog.varchar";
+    case 1082: return "pg_catalog.date";
+    case 1083: return "pg_catalog.time";
+    case 1114: return "pg_catalog.timestamp";
+    case 1184: return "pg_catalog.timestamptz";
+    case 1700: return "pg_catalog.numeric";
+    default: return {};
+    }
+}
+
+// COPY takes no parameters, so for COPY the statement gets each bound value as a constant
+// of the type that the server inferred for its parameter: the text escaped by libpq for
+// this connection, then cast ('...'::pg_catalog.int4, NULL::pg_catalog.date), which the
+// server reads as it would the parameter. False when a type or a text cannot be written so.
+bool pgInlineValues(PGconn *c, const QByteArray &sql, const std::vector<QByteArray> &texts,
+                    const std::vector<const char *> &values, const std::vector<Oid> &types, QByteArray *out)
+{
+    if (types.size() != texts.size()) return false;
+    std::vector<QByteArray> constants(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QByteArray type = pgTypeName(types[i]);
+        if (type.isEmpty()) return false;
+        if (!values[i]) {
+            constants[i] = "(NULL::" + type + ')';
+            continue;
+        }
+        char *quoted = PQescapeLiteral(c, texts[i].constData(), size_t(texts[i].size()));
+        if (!quoted) return false;
+        constants[i] = '(' + QByteArray(quoted) + "::" + type + ')';
+        PQfreemem(quoted);
+    }
+    return pgReplaceMarks(sql, qsizetype(texts.size()), out, [&](int i) { return constants[size_t(i)]; });
 }
 
 // A bound value as a text parameter (what the Qt driver's statement would take); false
@@ -752,12 +810,14 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
 {
     PGconn *c = driverHandle<PGconn>(db, "PGconn*", "pg_conn*");
     if (!c) return false;
-    QByteArray stmt = sql.toUtf8();
+    QByteArray source = sql.toUtf8();
+    while (!source.isEmpty() && (source.back() == ';' || std::isspace(uchar(source.back())))) source.chop(1);
+    QByteArray stmt = source;
     std::vector<QByteArray> texts(size_t(binds.size()));
     std::vector<const char *> values(size_t(binds.size()), nullptr);
     if (!binds.isEmpty()) {
         QByteArray numbered;
-        if (!pgNumberPlaceholders(stmt, binds.size(), &numbered)) return false;
+        if (!pgNumberPlaceholders(source, binds.size(), &numbered)) return false;
         stmt = numbered;
         for (qsizetype i = 0; i < binds.size(); ++i) {
             bool isNull = false;
@@ -765,13 +825,15 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
             if (!isNull) values[size_t(i)] = texts[size_t(i)].constData();
         }
     }
-    while (!stmt.isEmpty() && (stmt.back() == ';' || std::isspace(uchar(stmt.back())))) stmt.chop(1);
     QList<QSqlField> fields;
     std::vector<Wire> wires;
-    if (!pgDescribe(c, stmt, &fields, &wires)) return false;
-    if (binds.isEmpty()) {
+    std::vector<Oid> types;
+    if (!pgDescribe(c, stmt, &fields, &wires, &types)) return false;
+    QByteArray copied = stmt;
+    const bool copy = binds.isEmpty() || pgInlineValues(c, source, texts, values, types, &copied);
+    if (copy) {
         // The line break ends a comment at the statement's end.
-        if (!PQsendQuery(c, "COPY (" + stmt + "\n) TO STDOUT")) return false;
+        if (!PQsendQuery(c, "COPY (" + copied + "\n) TO STDOUT")) return false;
         PgResult start(lastResult(c));
         if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
             const char *state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
@@ -781,14 +843,15 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
             throw DatasetError(pgError(c, start.r));
         }
     } else {
-        if (!PQsendQueryPrepared(c, "", int(binds.size()), values.data(), nullptr, nullptr, 0)) return false;
+        if (!PQsendQueryParams(c, stmt.constData(), int(binds.size()), nullptr, values.data(), nullptr, nullptr, 0))
+            return false;
         PQsetSingleRowMode(c);
     }
     const QString driverName = QStringLiteral("QPSQL");
     std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
     {
         ControlsGuard quiet(ds);
-        if (binds.isEmpty()) pgCopyRows(ds, c, cols, wires);
+        if (copy) pgCopyRows(ds, c, cols, wires);
         else pgSingleRows(ds, c, cols, wires);
         ds.commitAppendedRows();
     }

@@ -1,12 +1,12 @@
 #pragma once
 // Filling a dataset from a server query (QSqlQuery over any driver).
 //
-// PostgreSQL and MariaDB/MySQL statements without binds are read through the server's
-// own client library on the connection that the Qt driver holds (libpq: COPY ... TO
-// STDOUT after a describe of the statement; the MariaDB connector: a streamed result),
-// row by row straight into the columns, so the result is never held twice. The fields
-// and values are the ones the Qt driver would give; a statement with binds, another
-// server, or a result with a column type outside the common ones goes through the driver.
+// PostgreSQL and MariaDB/MySQL statements are read through the server's own client
+// library on the connection that the Qt driver holds (libpq: COPY ... TO STDOUT after a
+// describe of the statement; the MariaDB connector: a streamed result), row by row
+// straight into the columns, so the result is never held twice. The fields and values
+// are the ones the Qt driver would give; a bind of an uncommon kind, another server, or a
+// result with a column type outside the common ones goes through the driver.
 //
 // Numeric precision: the query must run with QSql::HighPrecision (openQuery() sets
 // it), so that NUMERIC/DECIMAL values arrive as exact texts. Those fields become
