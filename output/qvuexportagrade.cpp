@@ -2,6 +2,7 @@
 
 #include "output/qvuexporte.h"
 #include "output/qvugravacao.h"
+#include "platform/blockwriter.h"
 #include "platform/dataset/column.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/displayformat.h"
@@ -118,9 +119,6 @@ TFormatoNumerico FormatoNumerico(const Rows &Linhas, int Campo, int LarguraMaxim
 }
 
 namespace {
-
-// Big outputs go to the device in blocks of this size.
-constexpr qsizetype kBloco = 1 << 20;
 
 QStringList conclua(TArquivosDestino &d, QString *Erro)
 {
@@ -311,92 +309,6 @@ void inteiroDbf(char *d, int largura, qint64 v)
 
 namespace {
 
-// The bytes of a text export on their way to the device: written straight into a block
-// that goes out whenever the next piece would not fit.
-class TBlocoTexto
-{
-public:
-    explicit TBlocoTexto(QIODevice &Dispositivo) : m_dev(Dispositivo) { cresca(kBloco + 4096); }
-
-    // Room for n more bytes at the returned place (the block goes out first when they
-    // would not fit); Avance then says where the writing ended.
-    char *Reserve(qsizetype n)
-    {
-        if (m_fim - m_p < n)
-            esvazie(n);
-        return m_p;
-    }
-    void Avance(char *Fim) { m_p = Fim; }
-    void Acrescente(const char *Bytes, qsizetype n)
-    {
-        char *p = Reserve(n);
-        std::memcpy(p, Bytes, size_t(n));
-        m_p = p + n;
-    }
-    void Acrescente(char c) { *Reserve(1) = c; ++m_p; }
-    // Sends what is still held; false once any write failed.
-    bool Conclua()
-    {
-        esvazie(0);
-        return m_ok;
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    void esvazie(qsizetype n)
-    {
-        const qsizetype usados = m_p - m_buf.get();
-        if (usados > 0 && m_ok)
-            m_ok = m_dev.write(m_buf.get(), usados) == usados;
-        m_p = m_buf.get();
-        if (m_fim - m_p < n)
-            cresca(n);
-    }
-    void cresca(qsizetype n)
-    {
-        m_buf = std::make_unique<char[]>(size_t(n));
-        m_p = m_buf.get();
-        m_fim = m_p + n;
-    }
-
-    QIODevice &m_dev;
-    std::unique_ptr<char[]> m_buf;
-    char *m_p = nullptr, *m_fim = nullptr;
-    bool m_ok = true;
-};
-
-// UTF-8 of s at d (at most three bytes a UTF-16 unit, two for a doubled quote); the end
-// of what was written, or null at a lone surrogate (left to the codec).
-char *utf8(char *d, QStringView s, bool aspas)
-{
-    const char16_t *u = reinterpret_cast<const char16_t *>(s.data());
-    const char16_t *const fim = u + s.size();
-    while (u < fim) {
-        const char16_t c = *u++;
-        if (c < 0x80) {
-            *d++ = char(c);
-            if (aspas && c == u'"')
-                *d++ = '"';
-        } else if (c < 0x800) {
-            *d++ = char(0xC0 | (c >> 6));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else if (!QChar::isSurrogate(c)) {
-            *d++ = char(0xE0 | (c >> 12));
-            *d++ = char(0x80 | ((c >> 6) & 0x3F));
-            *d++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && u < fim && QChar::isLowSurrogate(*u)) {
-            const char32_t q = QChar::surrogateToUcs4(c, *u++);
-            *d++ = char(0xF0 | (q >> 18));
-            *d++ = char(0x80 | ((q >> 12) & 0x3F));
-            *d++ = char(0x80 | ((q >> 6) & 0x3F));
-            *d++ = char(0x80 | (q & 0x3F));
-        } else {
-            return nullptr;
-        }
-    }
-    return d;
-}
-
 // How a column's cells are written: straight from the typed column that holds them (by its
 // store), or cell by cell through the row interface.
 enum class TEscritaColuna { PorCelula, Texto, Inteiro, Numero, Logico, Data };
@@ -432,32 +344,27 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
     const QList<int> campos = CamposVisiveis(Linhas);
     const QByteArray sep = Separador.toUtf8();
     d.GraveDispositivo(d.Caminho(Caminho), [&](QIODevice &dev) {
-        TBlocoTexto b(dev);
+        ombrix::BlockWriter b(dev);
         // A text in UTF-8, in double quotes (a quote inside doubled) when asked; a lone
-        // surrogate goes through the codec, as before. Where its bytes begin.
+        // surrogate as "?". Where its bytes begin.
+        constexpr auto solto = ombrix::BlockWriter::LoneSurrogate::QuestionMark;
         auto texto = [&](QStringView s, bool aspas) {
-            char *ini = b.Reserve(s.size() * 3 + 2), *p = ini;
-            if (aspas)
-                *p++ = '"';
-            p = utf8(p, s, aspas);
-            if (p) {
-                if (aspas)
-                    *p++ = '"';
-                b.Avance(p);
-                return ini;
+            if (!aspas)
+                return b.appendUtf8(s, solto);
+            char *ini = b.reserve(s.size() * 3 + 2); // room for all of it: no write in between
+            b.append('"');
+            for (qsizetype q; (q = s.indexOf(u'"')) >= 0; s = s.sliced(q + 1)) {
+                b.appendUtf8(s.first(q), solto);
+                b.append("\"\"", 2);
             }
-            QString t = s.toString();
-            if (aspas)
-                t = u'"' + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + u'"';
-            const QByteArray u = t.toUtf8();
-            ini = b.Reserve(u.size());
-            b.Acrescente(u.constData(), u.size());
+            b.appendUtf8(s, solto);
+            b.append('"');
             return ini;
         };
         // An integer written without an intermediate array.
         auto inteiro = [&](qint64 v) {
-            char *p = b.Reserve(24);
-            b.Avance(std::to_chars(p, p + 24, v).ptr);
+            char *p = b.reserve(24);
+            b.advance(std::to_chars(p, p + 24, v).ptr);
         };
         // Per column: how its cells are written, its mask and a cache of the texts of the
         // values met so far (dates and prices repeat in a grid: each distinct one is
@@ -498,7 +405,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             auto i = c.Vistos.constFind(chave);
             if (i != c.Vistos.constEnd()) {
                 ++c.Acertos;
-                b.Acrescente(i->constData(), i->size());
+                b.append(i->constData(), i->size());
                 return;
             }
             if (c.Consultas >= 4096 && c.Acertos * 2 < c.Consultas) {
@@ -509,7 +416,7 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
             }
             const char *ini = texto(formate(), false);
             if (c.Memoriza)
-                c.Vistos.insert(chave, QByteArray(ini, b.Reserve(0) - ini));
+                c.Vistos.insert(chave, QByteArray(ini, b.position() - ini));
         };
         auto numero = [&](TColunaTexto &c, double v) {
             quint64 chave;
@@ -538,9 +445,9 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 break;
             case TEscritaColuna::Logico:
                 if (col->intAt(cr))
-                    b.Acrescente("True", 4);
+                    b.append("True", 4);
                 else
-                    b.Acrescente("False", 5);
+                    b.append("False", 5);
                 break;
             case TEscritaColuna::Data:
                 data(c, col->intAt(cr));
@@ -575,19 +482,19 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
         if (Opcoes.ExportaCabecalho) {
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
-                b.Acrescente("\"#\"", 3);
+                b.append("\"#\"", 3);
                 primeiro = false;
             }
             for (int f : campos) {
                 if (!primeiro)
-                    b.Acrescente(sep.constData(), sep.size());
+                    b.append(sep.constData(), sep.size());
                 primeiro = false;
                 texto(Linhas.field(f).label().replace(QLatin1Char('~'), QLatin1Char(' ')), true);
             }
-            b.Acrescente("\r\n", 2);
+            b.append("\r\n", 2);
         }
         const qint64 n = Linhas.rowCount();
-        for (qint64 r = 0; r < n && b.Ok(); ++r) {
+        for (qint64 r = 0; r < n && b.ok(); ++r) {
             const int cr = porColuna ? Linhas.columnRow(r) : 0;
             bool primeiro = true;
             if (Opcoes.ExportaNumeroLinha) {
@@ -598,18 +505,18 @@ QStringList ExporteTexto(const Rows &Linhas, const QString &Caminho, const TOpco
                 if (primeiro)
                     primeiro = false;
                 else if (sep.size() == 1)
-                    b.Acrescente(sep[0]);
+                    b.append(sep[0]);
                 else
-                    b.Acrescente(sep.constData(), sep.size());
+                    b.append(sep.constData(), sep.size());
                 TColunaTexto &c = colunas[size_t(f)];
                 if (c.Escrita != TEscritaColuna::PorCelula)
                     celulaTipada(c, c.Coluna, cr, c.Escrita);
                 else
                     celula(c, r, f);
             }
-            b.Acrescente("\r\n", 2);
+            b.append("\r\n", 2);
         }
-        return b.Conclua();
+        return b.flush();
     });
     return conclua(d, Erro);
 }
@@ -647,14 +554,11 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
             cab += fd;
         }
         cab += '\x0D';
-        if (dev.write(cab) != cab.size())
-            return false;
-        QByteArray b;
-        b.reserve(kBloco + tamRegistro);
-        for (qint64 r = 0; r < n; ++r) {
-            const qsizetype ini = b.size();
-            b.resize(ini + tamRegistro);
-            char *p = b.data() + ini;
+        ombrix::BlockWriter b(dev);
+        b.append(cab);
+        for (qint64 r = 0; r < n && b.ok(); ++r) {
+            char *const registro = b.reserve(tamRegistro);
+            char *p = registro;
             std::memset(p, ' ', size_t(tamRegistro));
             ++p;
             for (const TCampoDbf &c : campos) {
@@ -720,14 +624,10 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
                 }
                 p += c.Tamanho;
             }
-            if (b.size() >= kBloco) {
-                if (dev.write(b) != b.size())
-                    return false;
-                b.resize(0);
-            }
+            b.advance(registro + tamRegistro);
         }
-        b += '\x1A';
-        return dev.write(b) == b.size();
+        b.append('\x1A');
+        return b.flush();
     });
     if (temMemo && d.Valido()) {
         const QFileInfo fi(Caminho);
@@ -754,9 +654,10 @@ QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const Q
             h += QStringLiteral("<th>") + Linhas.field(f).label().replace(QLatin1Char('~'), QLatin1Char(' ')).toHtmlEscaped() +
                  QStringLiteral("</th>");
         h += QStringLiteral("</tr></thead>\n<tbody>\n");
-        QByteArray b = h.toUtf8();
+        ombrix::BlockWriter b(dev);
+        b.appendUtf8(h, ombrix::BlockWriter::LoneSurrogate::QuestionMark);
         const qint64 n = Linhas.rowCount();
-        for (qint64 r = 0; r < n; ++r) {
+        for (qint64 r = 0; r < n && b.ok(); ++r) {
             QString l = QStringLiteral("<tr>");
             for (int f : campos) {
                 const Qt::Alignment a = Linhas.field(f).effectiveAlignment();
@@ -764,15 +665,10 @@ QStringList ExporteHtmlGrade(const Rows &Linhas, const QString &Caminho, const Q
                 l += Linhas.displayText(r, f).toHtmlEscaped() + QStringLiteral("</td>");
             }
             l += QStringLiteral("</tr>\n");
-            b += l.toUtf8();
-            if (b.size() >= kBloco) {
-                if (dev.write(b) != b.size())
-                    return false;
-                b.clear();
-            }
+            b.appendUtf8(l, ombrix::BlockWriter::LoneSurrogate::QuestionMark);
         }
-        b += "</tbody>\n</table>\n</body>\n</html>\n";
-        return dev.write(b) == b.size();
+        b.append(QByteArrayView("</tbody>\n</table>\n</body>\n</html>\n"));
+        return b.flush();
     });
     return conclua(d, Erro);
 }

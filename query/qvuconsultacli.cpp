@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
+#include "platform/blockwriter.h"
 #include "platform/erro.h"
 #include "platform/paths.h"
 #include "platform/xml/valores.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
@@ -122,90 +122,53 @@ struct TColunaTexto {
     bool ParteDeData = false;
 };
 
-// The rows are written as UTF-8 bytes straight from the typed columns: whole lines are
-// gathered in a buffer that goes to the stream's device (or, for a stream over a string,
-// into its string) every megabyte, so that no cell becomes a QString on the way.
+// The rows are written as UTF-8 bytes straight from the typed columns, in blocks that go
+// to the stream's device (or, for a stream over a string, into its string), so that no
+// cell becomes a QString on the way.
 class TSaidaBytes
 {
 public:
     explicit TSaidaBytes(QTextStream &Saida)
-        : m_saida(Saida),
-          m_dispositivo(Saida.device() && Saida.encoding() == QStringConverter::Utf8 ? Saida.device() : nullptr)
+        : m_bloco([&Saida, dispositivo = Saida.device() && Saida.encoding() == QStringConverter::Utf8 ? Saida.device()
+                                                                                                    : nullptr](
+                      QByteArrayView Bytes) {
+              if (!dispositivo) {
+                  Saida << QString::fromUtf8(Bytes);
+                  return true;
+              }
+              Saida.flush(); // what the stream still holds goes first
+              if (dispositivo->write(Bytes.data(), Bytes.size()) == Bytes.size())
+                  return true;
+              Saida.setStatus(QTextStream::WriteFailed);
+              return false;
+          })
     {
-        m_buffer.resize(kBloco + 4096);
     }
-    ~TSaidaBytes() { Esvazie(); }
 
-    // Room for N more bytes; Avance() then takes what was written.
-    char *Espaco(qsizetype N)
-    {
-        if (m_usado + N > m_buffer.size())
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_usado + N));
-        return m_buffer.data() + m_usado;
-    }
-    void Avance(const char *Fim) { m_usado = Fim - m_buffer.constData(); }
-    void Byte(char C) { *Espaco(1) = C, ++m_usado; }
-    void Bytes(const char *B, qsizetype N)
-    {
-        std::memcpy(Espaco(N), B, size_t(N));
-        m_usado += N;
-    }
+    void Byte(char C) { m_bloco.append(C); }
+    void Bytes(const char *B, qsizetype N) { m_bloco.append(B, N); }
     // A text in UTF-8, tabs and line breaks as blanks.
     void Texto(QStringView T)
     {
-        char *p = Espaco(T.size() * 3);
-        const char16_t *s = T.utf16();
-        const char16_t *const fim = s + T.size();
-        for (; s < fim && *s < 0x80; ++s)
-            *p++ = *s == u'\t' || *s == u'\n' || *s == u'\r' ? ' ' : char(*s);
-        if (s < fim) { // the rest as the stream itself encodes it
-            char *q = m_utf8.appendToBuffer(p, QStringView(s, fim));
-            std::replace_if(p, q, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-            p = q;
-        }
-        Avance(p);
+        char *ini = m_bloco.appendUtf8(T);
+        std::replace_if(ini, m_bloco.position(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     }
     // Appends N as Largura digits (zeros on the left).
     void Digitos(int N, int Largura)
     {
-        char *p = Espaco(Largura);
+        char *p = m_bloco.reserve(Largura);
         for (int i = Largura - 1; i >= 0; --i, N /= 10)
             p[i] = char('0' + N % 10);
-        m_usado += Largura;
+        m_bloco.advance(p + Largura);
     }
     void Inteiro(qint64 N)
     {
-        char *p = Espaco(24);
-        Avance(std::to_chars(p, p + 24, N).ptr);
-    }
-    // At the end of a line: hands the lines on once the buffer is full.
-    void FimDeLinha()
-    {
-        Byte('\n');
-        if (m_usado >= kBloco)
-            Esvazie();
-    }
-    void Esvazie()
-    {
-        if (m_usado == 0)
-            return;
-        if (m_dispositivo) {
-            m_saida.flush();
-            if (m_dispositivo->write(m_buffer.constData(), m_usado) != m_usado)
-                m_saida.setStatus(QTextStream::WriteFailed);
-        } else {
-            m_saida << QString::fromUtf8(m_buffer.constData(), m_usado);
-        }
-        m_usado = 0;
+        char *p = m_bloco.reserve(24);
+        m_bloco.advance(std::to_chars(p, p + 24, N).ptr);
     }
 
 private:
-    static constexpr qsizetype kBloco = 1 << 20;
-    QTextStream &m_saida;
-    QIODevice *m_dispositivo;
-    QByteArray m_buffer;
-    qsizetype m_usado = 0;
-    QStringEncoder m_utf8{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
+    ombrix::BlockWriter m_bloco;
 };
 
 // Julian day to year, month and day of the Gregorian calendar (years 1 to 9999 only).
@@ -817,7 +780,7 @@ void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QStr
                 b.Byte('\t');
             escrevaValor(b, Dados, r, c, colunas.at(c));
         }
-        b.FimDeLinha();
+        b.Byte('\n');
     }
 }
 

@@ -402,8 +402,14 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     // go with it).
     delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
     ReinicieEstadoVivo(Form);
-    if (ombrix::cube::TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form))
+    // The cube chart's look back to its defaults; the summaries charted and the notices of
+    // the last reading were the previous analysis'.
+    if (ombrix::cube::TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form)) {
         c->Padrao();
+        c->SumariosGrafico.clear();
+        c->EstilosSumario.clear();
+        c->AvisosLeitura.clear();
+    }
     Form.Assistente.WIZARD.clear();
     Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);

@@ -47,8 +47,8 @@ void AcrescenteEmail(TExtensoesForm &Extensoes)
             }
         }
     };
+    // Every login forgets the mail password typed in the session, also one that fails.
     Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
-        QObject::connect(&f, &TfrmLogoAppForm::LoginConcluido, &f,
-                         [&f] { f.DadosSessao().ServidorEmail.SenhaSMTP.clear(); });
+        f.Sessao().Ganchos.EsqueceSenhaEmail = [&f] { f.DadosSessao().ServidorEmail.SenhaSMTP.clear(); };
     });
 }

@@ -28,6 +28,7 @@
 #include "platform/singleinstance/singleinstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
 #include <QScreen>
@@ -202,6 +203,14 @@ TExtensoesForm ExtensoesPrograma()
     return e;
 }
 
+void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal)
+{
+    // The report names the open analysis by its file name (empty when none is open).
+    App.NomeConsulta = [p = &Principal] { return QFileInfo(p->Assistente.NomeFormato).fileName(); };
+    // The unattended server edition only logs a crash once logged in.
+    App.SemDialogo = [p = &Principal] { return EhServidor() && p->Sessao().Conectado(); };
+}
+
 int ExecutaEstacao(int argc, char *argv[])
 {
     TAplicacaoOmbrix app(argc, argv);
@@ -214,10 +223,10 @@ int ExecutaEstacao(int argc, char *argv[])
         EhVisualizador() ? IniciaVisualizador(extensoes, &codigo) : IniciaEstacao(instancia, extensoes, &codigo);
     if (!principal)
         return codigo;
-    // The unattended server edition only logs a crash once logged in.
-    app.SemDialogo = [p = principal.get()] { return EhServidor() && p->Sessao().Conectado(); };
+    LigueGanchosFalha(app, *principal);
     // 9. Message loop
     const int saida = app.exec();
+    app.NomeConsulta = nullptr;
     app.SemDialogo = nullptr;
     // The server edition's command-line run ends with what its tasks did.
     return saida != 0 ? saida : CodigoSaidaTarefas(*principal);

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class TAplicacaoOmbrix;
 class TfrmLogoAppForm;
 namespace ombrix {
 class SingleInstance;
@@ -24,6 +25,10 @@ void PreparaEstacao();
 // The main form's extensions of the program: the data module, the forms of the creation
 // order, the workstation's pages and glue, e-mail, the image holder, the package reader.
 TExtensoesForm ExtensoesPrograma();
+
+// The application's crash hooks that read the main form: the open analysis' file name
+// for the report, and whether a dialog may be shown. Set until the message loop ends.
+void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal);
 
 // Runs the edition set by DefineEdicao. Returns the process's exit code.
 int ExecutaEstacao(int argc, char *argv[]);
