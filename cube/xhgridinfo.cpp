@@ -1621,19 +1621,24 @@ void TGridInfo::buildValueMatrices()
                         value.Has[size_t(c) * size_t(rows) + size_t(r)] = 1;
                     }
                 }
+            std::vector<int> subs;
             for (int sub = 0; sub < SubFunctionCount; ++sub) {
                 if (!item->Functions[size_t(f)].Sub[size_t(sub)].Visible)
                     continue;
-                GridMatrix m;
-                if (sub == 0)
-                    m = value;
-                else
-                    deriveSubFunction(sub, value, m, gs, f);
-                m.Sub = sub;
-                gf.Matrices.push_back(std::move(m));
-                m_entries.push_back({item->SettingsIndex, f, sub});
+                subs.push_back(sub);
                 if (m_depth != ltSubFunction)
                     break;
+            }
+            // The derived matrices first: the values themselves then move into sub-function 0.
+            gf.Matrices.resize(subs.size());
+            for (size_t k = 0; k < subs.size(); ++k)
+                if (subs[k] != 0)
+                    deriveSubFunction(subs[k], value, gf.Matrices[k], gs, f);
+            if (!subs.empty() && subs.front() == 0)
+                gf.Matrices.front() = std::move(value);
+            for (size_t k = 0; k < subs.size(); ++k) {
+                gf.Matrices[k].Sub = subs[k];
+                m_entries.push_back({item->SettingsIndex, f, subs[k]});
             }
             gs.Functions.push_back(std::move(gf));
             if (m_depth == ltSummary)
