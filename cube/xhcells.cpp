@@ -101,32 +101,34 @@ void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
 TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
 {
     const size_t n = m_counts.size();
-    // The slots in ascending key order: a dense range is read in index order (its keys are
-    // base + index), hashed slots are sorted by their keys.
+    // The slots in ascending key order: hashed slots sorted by their keys; in a dense range
+    // the index order, read off the range itself (a slot's key is base + its index).
     std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>> order;
     if (m_dense.empty()) {
         order.resize(n);
         sortSlotsByKey(m_keys, order);
     }
-    auto inKeyOrder = [&](auto &&visit) {   // visit(position, slot, key)
+    auto slotAt = [&](auto &&visit) {   // visit(position, slot, index in the dense range)
         if (m_dense.empty()) {
             for (size_t p = 0; p < n; ++p)
-                visit(p, size_t(order[p]), m_keys[size_t(order[p])]);
+                visit(p, size_t(order[p]), size_t(0));
             return;
         }
         size_t p = 0;
         for (size_t i = 0; i < m_dense.size(); ++i)
             if (m_dense[i] >= 0)
-                visit(p++, size_t(m_dense[i]), m_base + std::int64_t(i));
+                visit(p++, size_t(m_dense[i]), i);
     };
     TCellSet cells;
     reserveLarge(*cells.Keys, n);
+    cells.Keys->resize(n);
     reserveLarge(cells.Counts, n);
     if (rank)
         rank->assign(n, 0);
     // Written once, in order (no clearing pass first).
-    inKeyOrder([&](size_t p, size_t slot, std::int64_t key) {
-        cells.Keys->push_back(key);
+    std::int64_t *keys = cells.Keys->data();
+    slotAt([&](size_t p, size_t slot, size_t i) {
+        keys[p] = m_dense.empty() ? m_keys[slot] : m_base + std::int64_t(i);
         cells.Counts.push_back(m_counts[slot]);
         if (rank)
             (*rank)[slot] = std::int32_t(p);
@@ -135,7 +137,7 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     cells.Sums.resize(size_t(m_ns));
     for (auto &to : cells.Sums)
         reserveLarge(to, n);
-    inKeyOrder([&](size_t, size_t slot, std::int64_t) {
+    slotAt([&](size_t, size_t slot, size_t) {
         const double *from = m_sums.data() + slot * size_t(m_ns);
         for (int s = 0; s < m_ns; ++s)
             cells.Sums[size_t(s)].push_back(from[s]);

@@ -607,8 +607,8 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
 
 bool TGridInfo::finestIsBase()
 {
-    // Without roll-ups and hidden members the cells of no total are the base cells
-    // themselves, in the same order with the same sums: they are not copied.
+    // Without roll-ups and hidden members the cells that total no dimension are the base
+    // cells themselves (same keys, order, sums and counts): they are not copied.
     if (!m_finestIsBase.has_value()) {
         bool same = m_rollup.Count() == 0;
         for (size_t i = 0; i < m_active.size() && same; ++i) {
