@@ -73,15 +73,17 @@ TCellAccumulator::TCellAccumulator(int summaries, size_t expected, std::int64_t 
         m_dense.assign(size_t(span), -1);
     // Reserved room that is never written costs address space only.
     const size_t room = span ? size_t(std::min<std::uint64_t>(span, expected)) : expected;
-    m_keys.reserve(room);
+    if (m_dense.empty())   // a dense slot's key is its index in the range
+        m_keys.reserve(room);
     m_counts.reserve(room);
     m_sums.reserve(room * size_t(summaries));
 }
 
 std::int32_t TCellAccumulator::newSlot(std::int64_t key)
 {
-    const auto slot = std::int32_t(m_keys.size());
-    m_keys.push_back(key);
+    const auto slot = std::int32_t(m_counts.size());
+    if (m_dense.empty())
+        m_keys.push_back(key);
     m_counts.push_back(0);
     for (int s = 0; s < m_ns; ++s)
         m_sums.push_back(0.0);
@@ -98,18 +100,25 @@ void TCellAccumulator::AddCell(std::int32_t slot, const TCellSet &from, int c)
 
 TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
 {
-    const size_t n = m_keys.size();
+    const size_t n = m_counts.size();
+    // The slots in ascending key order: hashed slots sorted by their keys; in a dense range
+    // the index order, read off the range itself (a slot's key is base + its index).
     std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>> order;
-    order.reserve(n);
-    if (!m_dense.empty()) {
-        // Index order is key order.
-        for (const std::int32_t slot : m_dense)
-            if (slot >= 0)
-                order.push_back(slot);
-    } else {
+    if (m_dense.empty()) {
         order.resize(n);
         sortSlotsByKey(m_keys, order);
     }
+    auto slotAt = [&](auto &&visit) {   // visit(position, slot, index in the dense range)
+        if (m_dense.empty()) {
+            for (size_t p = 0; p < n; ++p)
+                visit(p, size_t(order[p]), size_t(0));
+            return;
+        }
+        size_t p = 0;
+        for (size_t i = 0; i < m_dense.size(); ++i)
+            if (m_dense[i] >= 0)
+                visit(p++, size_t(m_dense[i]), i);
+    };
     TCellSet cells;
     reserveLarge(*cells.Keys, n);
     cells.Keys->resize(n);
@@ -117,22 +126,22 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     if (rank)
         rank->assign(n, 0);
     // Written once, in order (no clearing pass first).
-    for (size_t p = 0; p < n; ++p) {
-        const size_t slot = size_t(order[p]);
-        (*cells.Keys)[p] = m_keys[slot];
+    std::int64_t *keys = cells.Keys->data();
+    slotAt([&](size_t p, size_t slot, size_t i) {
+        keys[p] = m_dense.empty() ? m_keys[slot] : m_base + std::int64_t(i);
         cells.Counts.push_back(m_counts[slot]);
         if (rank)
             (*rank)[slot] = std::int32_t(p);
-    }
+    });
     // The sums of a slot are read together, once: one stretch of memory per cell.
     cells.Sums.resize(size_t(m_ns));
     for (auto &to : cells.Sums)
         reserveLarge(to, n);
-    for (size_t p = 0; p < n; ++p) {
-        const double *from = m_sums.data() + size_t(order[p]) * size_t(m_ns);
+    slotAt([&](size_t, size_t slot, size_t) {
+        const double *from = m_sums.data() + slot * size_t(m_ns);
         for (int s = 0; s < m_ns; ++s)
             cells.Sums[size_t(s)].push_back(from[s]);
-    }
+    });
     return cells;
 }
 

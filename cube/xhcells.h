@@ -69,7 +69,7 @@ private:
     using Large = std::vector<T, TLargeBlockAllocator<T>>;
     Large<std::int32_t> m_dense;   // key - base -> slot, -1 = empty
     TKeyIndex m_index;
-    Large<std::int64_t> m_keys;
+    Large<std::int64_t> m_keys;    // hashed slots only
     Large<double> m_sums;   // [slot * summaries + summary]
     Large<std::int32_t> m_counts;
 };

@@ -18,9 +18,36 @@ void TDimensionState::InitFromDimension(int dimIndex, TDimension *dim)
     m_displayName = dim->DisplayName;
     m_attributeName = dim->DefaultAttribute();
     m_sortType = dim->SortType();
-    BuildMemberTree();
-    ResetGroups();
-    ReindexNodes(false);
+    m_members.clear();
+    m_groups.clear();
+    m_flat.clear();
+    m_treePending = true;
+}
+
+void TDimensionState::buildPending()
+{
+    m_treePending = false;
+    buildMemberTree();
+    resetGroups();
+    reindexNodes(false);
+}
+
+void TDimensionState::BuildMemberTree()
+{
+    built();
+    buildMemberTree();
+}
+
+void TDimensionState::ResetGroups()
+{
+    built();
+    resetGroups();
+}
+
+void TDimensionState::ReindexNodes(bool byCreationOrder)
+{
+    built();
+    reindexNodes(byCreationOrder);
 }
 
 QString TDimensionState::captionOf(int position) const
@@ -28,7 +55,7 @@ QString TDimensionState::captionOf(int position) const
     return m_dim ? m_dim->MemberCaption(position, m_attributeName) : QString();
 }
 
-void TDimensionState::BuildMemberTree()
+void TDimensionState::buildMemberTree()
 {
     m_members.clear();
     if (!m_dim)
@@ -95,7 +122,7 @@ void TDimensionState::BuildMemberTree()
     }
 }
 
-void TDimensionState::ResetGroups()
+void TDimensionState::resetGroups()
 {
     m_groups.clear();
     auto g = std::make_unique<TDimMember>();
@@ -113,7 +140,7 @@ void TDimensionState::collectFlat(TDimMembers &tree)
     }
 }
 
-void TDimensionState::ReindexNodes(bool byCreationOrder)
+void TDimensionState::reindexNodes(bool byCreationOrder)
 {
     m_flat.clear();
     collectFlat(m_members);
@@ -174,6 +201,7 @@ void TDimensionState::ReindexNodes(bool byCreationOrder)
 
 void TDimensionState::SortDisplayOrder()
 {
+    built();
     const int n = int(m_displayOrder.size());
     if (n > 1) {
         std::function<int(int, int)> cmp;
@@ -211,6 +239,7 @@ void TDimensionState::SetSortType(TDimSortType t)
 {
     if (t == m_sortType)
         return;
+    built();
     m_sortType = t;
     if (t == dsDatabase) {
         for (size_t i = 0; i < m_displayOrder.size(); ++i)
@@ -232,6 +261,7 @@ void TDimensionState::SetTotalAppearance(TTotalAppearance t)
 
 void TDimensionState::SetAttribute(const QString &name, bool rebuildCaptions)
 {
+    built();   // captions not rebuilt keep the attribute they were made with
     m_attributeName = name;
     if (!rebuildCaptions)
         return;
@@ -242,6 +272,7 @@ void TDimensionState::SetAttribute(const QString &name, bool rebuildCaptions)
 
 int TDimensionState::NodeOfPosition(int position) const
 {
+    built();
     return position >= 0 && size_t(position) < m_nodeOfPosition.size() ? m_nodeOfPosition[size_t(position)] : -1;
 }
 
@@ -271,6 +302,10 @@ void TDimensionState::HideSubtree(int index)
 
 void TDimensionState::UpdateHiddenFlag()
 {
+    if (m_treePending) {   // every member of a tree not made yet is visible
+        m_hidden = false;
+        return;
+    }
     m_hidden = std::any_of(m_flat.begin(), m_flat.end(), [](const TDimMember *m) { return !m->Visible; });
 }
 
@@ -342,6 +377,7 @@ bool TDimensionState::MoveToGroup(TDimMember *node, int group)
 {
     if (!node || group < 0 || group >= GroupCount())
         return false;
+    built();
     // Only nodes of the member tree move.
     TDimMember *top = node;
     while (top->Parent)
@@ -378,6 +414,7 @@ void TDimensionState::ApplyMemberChange(bool asPage)
 
 TStreamedDimState TDimensionState::CaptureStreamed() const
 {
+    built();
     TStreamedDimState s;
     s.Multiplier = m_multiplier;
     s.AttributeName = m_attributeName;
@@ -452,8 +489,9 @@ void TDimensionState::ApplyStreamed(const TStreamedDimState &saved)
     m_area = saved.Area;
     m_sortType = saved.SortType;
     m_totalAppearance = saved.TotalAppearance;
-    BuildMemberTree();
-    ResetGroups();
+    m_treePending = false;
+    buildMemberTree();
+    resetGroups();
     for (const TSaveMember &r : saved.Members) {
         if (r.Group) {
             if (r.GroupIndex == 0) {
@@ -475,7 +513,7 @@ void TDimensionState::ApplyStreamed(const TStreamedDimState &saved)
         if (r.InGroup)
             MoveToGroup(node, r.GroupIndex);
     }
-    ReindexNodes(true);
+    reindexNodes(true);
 }
 
 TDimensionState *TDimensionStates::FindByName(const QString &fieldName) const

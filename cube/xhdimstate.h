@@ -75,6 +75,8 @@ public:
 
     TDimensionState(IDimStateOwner *owner = nullptr) : m_owner(owner) {}
 
+    // Takes the dimension's settings; its member tree is made when first read (a page
+    // dimension of many members that nobody opens costs nothing).
     void InitFromDimension(int dimIndex, TDimension *dim);
     void BuildMemberTree();
     void ResetGroups();
@@ -99,23 +101,23 @@ public:
     bool Hidden() const { return m_hidden; }
 
     // Nodes (index = cell digit).
-    int NodeCount() const { return int(m_flat.size()); }
-    TDimMember *Node(int index) const { return m_flat.at(size_t(index)); }
-    int NodeLevel(int index) const { return m_level.at(size_t(index)); }
-    int DescendantCount(int index) const { return m_descendants.at(size_t(index)); }
-    int ParentNode(int index) const { return m_parent.at(size_t(index)); }
-    qint64 MemberKey(int index) const { return m_memberKey.at(size_t(index)); }
-    const std::vector<int> &NodeChildren(int index) const { return m_children.at(size_t(index)); }
-    const std::vector<int> &TopLevelNodes() const { return m_topLevel; }
-    int DeepestLevel() const { return m_deepest; }
+    int NodeCount() const { return int(built().m_flat.size()); }
+    TDimMember *Node(int index) const { return built().m_flat.at(size_t(index)); }
+    int NodeLevel(int index) const { return built().m_level.at(size_t(index)); }
+    int DescendantCount(int index) const { return built().m_descendants.at(size_t(index)); }
+    int ParentNode(int index) const { return built().m_parent.at(size_t(index)); }
+    qint64 MemberKey(int index) const { return built().m_memberKey.at(size_t(index)); }
+    const std::vector<int> &NodeChildren(int index) const { return built().m_children.at(size_t(index)); }
+    const std::vector<int> &TopLevelNodes() const { return built().m_topLevel; }
+    int DeepestLevel() const { return built().m_deepest; }
     int NodeOfPosition(int position) const;
-    const std::vector<int> &DisplayOrder() const { return m_displayOrder; }
-    int DisplayRank(int index) const { return m_displayRank.at(size_t(index)); }
-    const std::vector<int> &NodeOfPositionMap() const { return m_nodeOfPosition; }
+    const std::vector<int> &DisplayOrder() const { return built().m_displayOrder; }
+    int DisplayRank(int index) const { return built().m_displayRank.at(size_t(index)); }
+    const std::vector<int> &NodeOfPositionMap() const { return built().m_nodeOfPosition; }
 
-    TDimMembers &MemberTree() { return m_members; }
-    TDimMembers &GroupTree() { return m_groups; }
-    int GroupCount() const { return int(m_groups.size()); }
+    TDimMembers &MemberTree() { return built().m_members; }
+    TDimMembers &GroupTree() { return built().m_groups; }
+    int GroupCount() const { return int(built().m_groups.size()); }
 
     QString NodeCaption(int index) const;
     bool NodeVisible(int index) const;
@@ -143,6 +145,18 @@ public:
     void SortDisplayOrder();
 
 private:
+    // The state with its member tree made (InitFromDimension leaves it to the first reader).
+    TDimensionState &built() const
+    {
+        auto *self = const_cast<TDimensionState *>(this);
+        if (m_treePending)
+            self->buildPending();
+        return *self;
+    }
+    void buildPending();
+    void buildMemberTree();
+    void resetGroups();
+    void reindexNodes(bool byCreationOrder);
     void collectFlat(TDimMembers &tree);
     TDimMember *findByKey(TDimMembers &tree, const TSaveMember &m, bool textKeys);
     void moveLeafToGroup(TDimMember *leaf, int group);
@@ -165,6 +179,7 @@ private:
     TDimMembers m_members, m_groups;
     std::vector<TDimMember *> m_flat;
     bool m_hidden = false;
+    bool m_treePending = false;
     QString m_displayName, m_attributeName;
     TDimSortType m_sortType = dsDatabase;
 };

@@ -226,11 +226,15 @@ void TGridInfo::dropValueCaches(bool base)
     if (base) {
         m_baseValid = false;
         m_base = TCellSet();
+        m_baseDims.clear();
         m_digitMaps.clear();
+        m_recordCellValid = false;
+        TRecordCells().swap(m_recordCell);
     }
     m_rollupValid = false;
     m_rollup = TCellSet();
     m_masks.clear();
+    m_finestIsBase.reset();
     m_stats.clear();
     m_corr.clear();
 }
@@ -437,9 +441,21 @@ void TGridInfo::computeBaseCells()
     }
     for (size_t i = 0; i < m_pageMaps.size(); ++i)
         dims.push_back({m_pageDimsFiltered[i], 0, &m_pageMaps[i]});
-    m_base = AggregateFacts(*m_cube->FactTable(), dims, 0, &m_recordCell);
+    m_base = AggregateFacts(*m_cube->FactTable(), dims);
+    m_baseDims = std::move(dims);
     m_valueOrder.clear();
     m_baseValid = true;
+}
+
+const TRecordCells &TGridInfo::recordCells()
+{
+    // Only the statistics read the cell of every fact: it is found when they first ask,
+    // by the same aggregation that made the base cells.
+    if (!m_recordCellValid) {
+        AggregateFacts(*m_cube->FactTable(), m_baseDims, 0, &m_recordCell);
+        m_recordCellValid = true;
+    }
+    return m_recordCell;
 }
 
 void TGridInfo::forEachAncestorKey(std::uint64_t key, const std::vector<int> &digits, const std::vector<int> &dims,
@@ -522,6 +538,8 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
     if (found != m_masks.end())
         return found->second;
     computeRollups();
+    if (mask == 0 && finestIsBase())
+        return m_base;
     const int ns = m_cube->SummaryCount();
     const size_t na = m_active.size();
     // The smallest computed strict subset of the mask is the source.
@@ -532,7 +550,15 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
             source = &cells;
             sourceMask = m;
         }
-    TCellAccumulator acc(ns, size_t(source ? source->Count() : m_rollup.Count() + m_base.Count()), 0, m_capacity);
+    // At most one cell per combination of the digits the mask keeps: a mask that totals
+    // the finer dimensions reserves room for its few cells, not for its source's.
+    std::uint64_t expected = std::uint64_t(source ? source->Count() : m_rollup.Count() + m_base.Count());
+    std::uint64_t combinations = 1;
+    for (size_t i = 0; i < na && combinations < expected; ++i)
+        if (!((mask >> i) & 1u))
+            combinations *= std::uint64_t(m_states[m_active[i]]->NodeCount() + 1);
+    expected = std::min(expected, combinations);
+    TCellAccumulator acc(ns, size_t(expected), 0, m_capacity);
     std::vector<int> digits(na);
     auto decode = [&](std::uint64_t key) { decodeKey(key, digits); };
     auto add = [&](const TCellSet &from, int c) {
@@ -579,6 +605,22 @@ const TCellSet &TGridInfo::totals(std::uint32_t mask)
     return m_masks.emplace(mask, std::move(out)).first->second;
 }
 
+bool TGridInfo::finestIsBase()
+{
+    // Without roll-ups and hidden members the cells that total no dimension are the base
+    // cells themselves (same keys, order, sums and counts): they are not copied.
+    if (!m_finestIsBase.has_value()) {
+        bool same = m_rollup.Count() == 0;
+        for (size_t i = 0; i < m_active.size() && same; ++i) {
+            const TDimensionState *st = m_states[m_active[i]];
+            for (int n = 0; n < st->NodeCount() && same; ++n)
+                same = st->NodeVisible(n);
+        }
+        m_finestIsBase = same;
+    }
+    return *m_finestIsBase;
+}
+
 const TGridInfo::ValueOrder &TGridInfo::valueOrder(int summary)
 {
     auto it = m_valueOrder.find(summary);
@@ -587,11 +629,12 @@ const TGridInfo::ValueOrder &TGridInfo::valueOrder(int summary)
     // Ascending values, equal values in fact order (the order of the value tree).
     const TFactTable &f = *m_cube->FactTable();
     const double *v = f.ValueColumn(summary);
+    const TRecordCells &cells = recordCells();
     ValueOrder o;
     o.reserve(size_t(f.Count()));
     for (qint64 r = 0; r < f.Count(); ++r)
-        if (m_recordCell[size_t(r)] >= 0)
-            o.push_back({v[r], std::int32_t(r), m_recordCell[size_t(r)]});
+        if (cells[size_t(r)] >= 0)
+            o.push_back({v[r], std::int32_t(r), cells[size_t(r)]});
     std::sort(o.begin(), o.end(), [](const ValueEntry &a, const ValueEntry &b) {
         if (valueLess(a.value, b.value) || valueLess(b.value, a.value))
             return valueLess(a.value, b.value);
@@ -659,9 +702,10 @@ const TGridInfo::Stats &TGridInfo::stats(int summary, std::uint32_t mask, bool m
             feed(e.row, e.cell, e.value);
     } else {
         const double *vals = m_cube->FactTable()->ValueColumn(summary);
-        for (size_t r = 0; r < m_recordCell.size(); ++r)
-            if (m_recordCell[r] >= 0)
-                feed(std::int32_t(r), m_recordCell[r], vals[r]);
+        const TRecordCells &cells = recordCells();
+        for (size_t r = 0; r < cells.size(); ++r)
+            if (cells[r] >= 0)
+                feed(std::int32_t(r), cells[r], vals[r]);
     }
     st.results.resize(size_t(t.Count()));
     for (int c = 0; c < t.Count(); ++c)
@@ -1577,19 +1621,24 @@ void TGridInfo::buildValueMatrices()
                         value.Has[size_t(c) * size_t(rows) + size_t(r)] = 1;
                     }
                 }
+            std::vector<int> subs;
             for (int sub = 0; sub < SubFunctionCount; ++sub) {
                 if (!item->Functions[size_t(f)].Sub[size_t(sub)].Visible)
                     continue;
-                GridMatrix m;
-                if (sub == 0)
-                    m = value;
-                else
-                    deriveSubFunction(sub, value, m, gs, f);
-                m.Sub = sub;
-                gf.Matrices.push_back(std::move(m));
-                m_entries.push_back({item->SettingsIndex, f, sub});
+                subs.push_back(sub);
                 if (m_depth != ltSubFunction)
                     break;
+            }
+            // The derived matrices first: the values themselves then move into sub-function 0.
+            gf.Matrices.resize(subs.size());
+            for (size_t k = 0; k < subs.size(); ++k)
+                if (subs[k] != 0)
+                    deriveSubFunction(subs[k], value, gf.Matrices[k], gs, f);
+            if (!subs.empty() && subs.front() == 0)
+                gf.Matrices.front() = std::move(value);
+            for (size_t k = 0; k < subs.size(); ++k) {
+                gf.Matrices[k].Sub = subs[k];
+                m_entries.push_back({item->SettingsIndex, f, subs[k]});
             }
             gs.Functions.push_back(std::move(gf));
             if (m_depth == ltSummary)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ombrix::cube {
@@ -328,8 +329,10 @@ private:
     void forEachAncestorKey(std::uint64_t key, const std::vector<int> &digits, const std::vector<int> &dims,
                             bool skipSelf, const std::function<void(std::uint64_t)> &f) const;
     const TCellSet &totals(std::uint32_t mask);
+    bool finestIsBase();
     const Stats &stats(int summary, std::uint32_t mask, bool median);
     const ValueOrder &valueOrder(int summary);
+    const TRecordCells &recordCells();
     std::uint64_t keyOf(const std::vector<int> &digits, std::uint32_t &mask) const;
     bool hiddenDigit(const std::vector<int> &digits) const;
     bool multiLevel(int digitIndex) const;
@@ -380,9 +383,12 @@ private:
     std::vector<std::vector<int>> m_pageMaps;    // page dimensions with hidden members
     std::vector<int> m_pageDimsFiltered;
     std::map<std::uint32_t, TCellSet> m_masks;
+    std::optional<bool> m_finestIsBase;       // totals(0) is m_base itself
     std::map<std::pair<int, std::uint32_t>, Stats> m_stats;
     std::map<int, ValueOrder> m_valueOrder;
+    std::vector<TCellDimension> m_baseDims;   // the dimensions the base cells were aggregated by
     TRecordCells m_recordCell;                // base cell of every fact, -1 when dropped
+    bool m_recordCellValid = false;           // m_recordCell is made when first read
     std::map<std::tuple<std::uint32_t, int, int>, std::map<std::int64_t, double>> m_corr;
     std::map<const TSummaryInfo *, std::unique_ptr<TFormulaParser>> m_parsers;
     std::map<const TSummaryInfo *, bool> m_badFormula;

@@ -83,6 +83,8 @@ if [ "$big" -gt 0 ]; then
     done
     rm -f "$work/big.csv"
 fi
+# Information beside B2 (a first, cold run): the pivot repeated in one process.
+"$cubebench" --rows "$rows" --repeat 5 --no-dataset --pivot-only >"$work/warm" 2>&1
 [ "${OMBRIX_BENCH_RAW:-0}" = 1 ] && cat "$work/figures"
 echo "cube vs DuckDB (1 thread), $rows rows, median of $rounds rounds; ratio = ours / DuckDB"
 printf '| %-10s | %-56s | %12s | %12s | %6s | %5s |\n' id what ours DuckDB ratio goal
@@ -112,3 +114,10 @@ for id in G3 G3-big B2 B2x B4 B7 CLI-time CLI-memory; do
             printf "| %-10s | %-56s | %12.1f | %12.1f | %6.2f | <=%s |\n", id, what, x, y, ratio, goal
         }' "$work/figures"
 done
+awk -F'|' '{ gsub(/ /, "", $2) } $2 == "B2" { gsub(/ /, "", $5); ms[n++] = $5 + 0 }
+    END {
+        if (n < 2) exit
+        for (i = 1; i < n; i++) for (j = i + 1; j < n; j++) if (ms[j] < ms[i]) { t = ms[i]; ms[i] = ms[j]; ms[j] = t }
+        printf "B2 in one process: first run %.1f ms, the %d runs after it %.1f ms (median)\n", first, n - 1, ms[1 + int((n - 1) / 2)]
+    }
+    $2 == "B2" && n == 1 { first = $5 + 0 }' "$work/warm"

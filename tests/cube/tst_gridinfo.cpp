@@ -109,6 +109,8 @@ private slots:
     void correlation();
     void memberCommands();
     void parentMemberFactsAndMedianAfterVariance();
+    void pageStatesAndFactCellsFollowChanges_data();
+    void pageStatesAndFactCellsFollowChanges();
     void namedViews();
     void cubeGoesFirst();
     void updateGuard_data();
@@ -683,6 +685,50 @@ void TstGridInfo::parentMemberFactsAndMedianAfterVariance()
     QCOMPARE(median, 2.5);
     QVERIFY(grid.GetDataCellValue(0, 3, median));
     QCOMPARE(median, 2.0);
+}
+
+void TstGridInfo::pageStatesAndFactCellsFollowChanges_data()
+{
+    // The page dimension P is first read by the step; the median needs the cell of every fact.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("sums");
+    QTest::addColumn<QStringList>("medians");
+    QTest::newRow("untouched") << "" << QStringList{"a", "b", "Total"} << QStringList{"14", "62", "76"}
+                               << QStringList{"3", "20", "6.5"};
+    QTest::newRow("page member hidden") << "hide" << QStringList{"a", "b", "Total"} << QStringList{"4", "2", "6"}
+                                        << QStringList{"2", "2", "2"};
+    QTest::newRow("page to rows") << "rows" << QStringList{"a/x", "a/y", "a/Total", "b/x", "b/y", "b/Total", "Total"}
+                                  << QStringList{"4", "10", "14", "2", "60", "62", "76"}
+                                  << QStringList{"2", "10", "3", "2", "30", "20", "6.5"};
+    QTest::newRow("hidden, then to rows") << "hide rows" << QStringList{"a/x", "a/Total", "b/x", "b/Total", "Total"}
+                                          << QStringList{"4", "4", "2", "2", "6"} << QStringList{"2", "2", "2", "2", "2"};
+}
+
+void TstGridInfo::pageStatesAndFactCellsFollowChanges()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, sums);
+    QFETCH(QStringList, medians);
+    Small s({"R", "P"}, {{"a", "x", 1}, {"a", "x", 3}, {"a", "y", 10}, {"b", "x", 2}, {"b", "y", 20}, {"b", "y", 40}},
+            {dgRow, dgPage});
+    s.v()->Functions[stMedian].SetVisible(true);
+    s.grid.SummariesChanged(false);
+    // Medians before the change: the facts' cells of the layout before it must not linger.
+    QCOMPARE(s.column(1), (QStringList{"3", "20", "6.5"}));
+    TDimensionState *p = s.grid.DimState(1);
+    if (step.contains("hide")) {
+        p->SetNodeVisible(p->NodeOfPosition(1), false);   // y
+        p->ApplyMemberChange(false);
+    }
+    if (step.contains("rows")) {
+        s.grid.MoveDimension(1, dgRow, 1);
+        s.grid.ExpandAll(s.grid.DimState(0));
+    }
+    QCOMPARE(s.rowCaptions(), rows);
+    QCOMPARE(s.column(0), sums);
+    QCOMPARE(s.column(1), medians);
 }
 
 void TstGridInfo::namedViews()
