@@ -4,6 +4,7 @@
 #include "cube/xhformula.h"
 #include "cube/xhgridinfo.h"
 #include "cube/xhpivotcube.h"
+#include "platform/dataset/column.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -194,10 +195,10 @@ std::unique_ptr<MemoryRowSource> loadCsv(const QString &path, QString &error)
     struct Column {
         TFieldType type = ftInteger;
         qint64 textFrom = 0;   // rows before it still to be read as text
-        std::vector<qint64> ints;
-        std::vector<double> numbers;
-        std::vector<std::int32_t> codes;
-        std::vector<std::uint8_t> null;
+        ombrix::dataset::cellmemory::Vector<qint64> ints;
+        ombrix::dataset::cellmemory::Vector<double> numbers;
+        ombrix::dataset::cellmemory::Vector<std::int32_t> codes;
+        ombrix::dataset::cellmemory::Vector<std::uint8_t> null;
         QHash<QByteArray, std::int32_t> codeOfText;
         std::vector<QString> texts;   // by code
     };
