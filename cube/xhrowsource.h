@@ -3,7 +3,6 @@
 // result store's dataset is adapted to it (DatasetRowSource, which also opens
 // and closes the dataset); tests and benchmarks use MemoryRowSource.
 #include "cube/xhsrcflds.h"
-#include "platform/dataset/column.h"
 #include "platform/dataset/rows.h"
 
 #include <QDate>
@@ -102,13 +101,12 @@ private:
         dataset::Field field;
         TFieldType type = ftUnknown;
         Store store = Store::Text;
-        // (the per-row vectors in the datasets' cell memory: a million rows in huge pages)
-        dataset::cellmemory::Vector<double> d;          // Number, DateTime (msecs since epoch as double)
-        dataset::cellmemory::Vector<qint64> i;          // Integer, DateTime (Julian day for dates)
-        dataset::cellmemory::Vector<std::int32_t> code; // Text: index into `texts`
+        std::vector<double> d;          // Number, DateTime (msecs since epoch as double)
+        std::vector<qint64> i;          // Integer, DateTime (Julian day for dates)
+        std::vector<std::int32_t> code; // Text: index into `texts`
         std::vector<QString> texts;
         QHash<QString, std::int32_t> textIndex;
-        dataset::cellmemory::Vector<std::uint8_t> null;
+        std::vector<std::uint8_t> null;
     };
     void ensureRow(Col &c, qint64 row);
     std::vector<Col> m_cols;
