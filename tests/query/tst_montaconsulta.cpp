@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(texto, QString::fromUtf8(g.readAll()));
     }
 
-    // The parts that the Parts' edge cases name, read from the result and the registry.
+    // The edge cases of the statement's columns, read from the result and the registry.
     void colunas()
     {
         {   // No grouping: bare items, ORDER BY positions from 1.

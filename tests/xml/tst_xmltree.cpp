@@ -179,6 +179,7 @@ void TstXmlTree::sementesDoFuzzIdaEVolta()
     const QDir sementes(QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../fuzz/seeds/xml")));
     const QStringList arquivos = sementes.entryList(QDir::Files);
     QVERIFY(arquivos.size() >= 2);
+    int idaEVolta = 0;
     for (const QString &nome : arquivos) {
         QFile f(sementes.filePath(nome));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -190,7 +191,10 @@ void TstXmlTree::sementesDoFuzzIdaEVolta()
         XDocument relido;
         QVERIFY2(relido.carregue(escrito, &erro), qPrintable(nome + ": " + erro));
         QCOMPARE(relido.salve(), escrito);
+        ++idaEVolta;
     }
+    // A corpus whose seeds no longer read would check nothing at all.
+    QVERIFY2(idaEVolta >= 2, qPrintable(QString::number(idaEVolta)));
 }
 
 void TstXmlTree::malformadoNaoMudaODocumento_data()
