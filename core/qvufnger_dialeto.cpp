@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -41,6 +42,11 @@ namespace {
 //    domain description or a date literal is never an empty "()".
 //  - No dialect doubles backslashes: values go as bound parameters, and literals that are
 //    written out need no escaping with the session settings above.
+//  - Exact decimals (NumeroExato) are bound as text and cast on the server: a bound double
+//    is rounded (PostgreSQL reads 4344.2 as 4344.1999999999998), MariaDB compares a text
+//    with a DECIMAL as doubles, and the Firebird driver turns any value for a NUMERIC
+//    parameter into a double, so there the text goes through a VARCHAR first. Oracle reads
+//    the text with "." as the decimal point whatever the session's language.
 constexpr std::array<TDialetoSQL, 6> Dialetos{{
     TDialetoSQL{
         .Codigo = TCodigoDialeto::Oracle,
@@ -68,6 +74,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "mm/dd/yyyy hh:nn:ss",
         .DataFiltro = "TO_DATE(%1, 'MM/DD/YYYY HH24:MI:SS')",
         .DataFiltroFormatado = "TO_DATE(%1, '%2 HH24:MI:SS')",
+        .NumeroExato = "TO_NUMBER(%1, '%4', 'NLS_NUMERIC_CHARACTERS=''.,''')",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -100,6 +107,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "mm/dd/yyyy hh:nn:ss",
         .DataFiltro = "cast(%1 as timestamp)",
         .DataFiltroFormatado = "cast(%1 as timestamp)",
+        .NumeroExato = "CAST(CAST(%1 AS VARCHAR(%5)) AS NUMERIC(18,%3))",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -132,6 +140,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "yyyy-mm-dd\"T\"hh:nn:ss",
         .DataFiltro = "cast(%1 as datetime)",
         .DataFiltroFormatado = "cast(%1 as datetime)",
+        .NumeroExato = "CAST(%1 AS DECIMAL(%2,%3))",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "[",
@@ -164,6 +173,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "yyyy-mm-dd hh:nn:ss",
         .DataFiltro = "%1",
         .DataFiltroFormatado = "%1",
+        .NumeroExato = "CAST(%1 AS NUMERIC)",
         .DobraBarras = false,
         .NomesMinusculos = true,
         .AspaAbre = "\"",
@@ -196,6 +206,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "yyyy/mm/dd hh:nn:ss",
         .DataFiltro = "%1",
         .DataFiltroFormatado = "%1",
+        .NumeroExato = "CAST(%1 AS DECIMAL(%2,%3))",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "`",
@@ -228,6 +239,7 @@ constexpr std::array<TDialetoSQL, 6> Dialetos{{
         .PadraoDataFiltro = "dd/mm/yyyy hh:nn:ss",
         .DataFiltro = "%1",
         .DataFiltroFormatado = "",
+        .NumeroExato = "CAST(%1 AS DECIMAL(%2,%3))",
         .DobraBarras = false,
         .NomesMinusculos = false,
         .AspaAbre = "\"",
@@ -443,6 +455,76 @@ QString FormataDataHoraSQL(const QDateTime &Valor, const QString &Padrao)
     return ombrix::fmt::FormatDateTime(Padrao, Valor);
 }
 
+int TNumeroSQL::DigitosInteiros() const
+{
+    const qsizetype ponto = Texto.indexOf(QLatin1Char('.'));
+    const QStringView inteiros = QStringView(Texto).left(ponto < 0 ? Texto.size() : ponto);
+    const int n = int(inteiros.size()) - (inteiros.startsWith(QLatin1Char('-')) ? 1 : 0);
+    return n == 1 && inteiros.endsWith(QLatin1Char('0')) ? 0 : n;
+}
+
+int TNumeroSQL::Decimais() const
+{
+    const qsizetype ponto = Texto.indexOf(QLatin1Char('.'));
+    return ponto < 0 ? 0 : int(Texto.size() - ponto - 1);
+}
+
+std::optional<TNumeroSQL> NumeroSQL(const QString &Texto)
+{
+    static const QRegularExpression plano(QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+    const auto m = plano.match(Texto.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    QString inteiros = m.captured(2), decimais = m.captured(3);
+    while (inteiros.size() > 1 && inteiros.startsWith(QLatin1Char('0')))
+        inteiros.remove(0, 1);
+    if (inteiros.isEmpty())
+        inteiros = QStringLiteral("0");
+    while (decimais.endsWith(QLatin1Char('0')))
+        decimais.chop(1);
+    const bool zero = inteiros == QLatin1String("0") && decimais.isEmpty();
+    QString t = m.captured(1) == QLatin1String("-") && !zero ? QStringLiteral("-") : QString();
+    t += inteiros;
+    if (!decimais.isEmpty())
+        t += QLatin1Char('.') + decimais;
+    return TNumeroSQL{t};
+}
+
+int ComparaNumerosSQL(const TNumeroSQL &A, const TNumeroSQL &B)
+{
+    const bool negA = A.Texto.startsWith(QLatin1Char('-')), negB = B.Texto.startsWith(QLatin1Char('-'));
+    if (negA != negB)
+        return negA ? -1 : 1;
+    // The magnitudes: more integer digits is larger; else digit by digit, the decimals
+    // padded with zeros.
+    int r = 0;
+    if (A.DigitosInteiros() != B.DigitosInteiros()) {
+        r = A.DigitosInteiros() < B.DigitosInteiros() ? -1 : 1;
+    } else {
+        const int casas = std::max(A.Decimais(), B.Decimais());
+        auto digitos = [casas](const TNumeroSQL &N) {
+            QString t = N.Texto;
+            t.remove(QLatin1Char('-'));
+            if (!t.contains(QLatin1Char('.')))
+                t += QLatin1Char('.');
+            return t + QString(casas - N.Decimais(), QLatin1Char('0'));
+        };
+        r = QString::compare(digitos(A), digitos(B));
+        r = r < 0 ? -1 : r > 0 ? 1 : 0;
+    }
+    return negA ? -r : r;
+}
+
+QString NumeroExatoSQL(const TDialetoSQL &D, const TNumeroSQL &Numero)
+{
+    const int inteiros = Numero.DigitosInteiros(), decimais = Numero.Decimais();
+    QString mascara = QString(std::max(inteiros, 1), QLatin1Char('9'));
+    if (decimais > 0)
+        mascara += QLatin1Char('D') + QString(decimais, QLatin1Char('9'));
+    return preenche(D.NumeroExato, {QStringLiteral("%1"), QString::number(std::max(inteiros + decimais, 1)),
+                                    QString::number(decimais), mascara, QString::number(Numero.Texto.size())});
+}
+
 QString LiteralTextoSQL(const QString &Texto)
 {
     QString t = Texto;
@@ -459,6 +541,8 @@ QString literal(const TDialetoSQL &d, const QVariant &Valor, const QString &Form
 {
     if (!Valor.isValid() || Valor.isNull())
         return QStringLiteral("NULL");
+    if (Valor.metaType() == QMetaType::fromType<TNumeroSQL>())
+        return LiteralTextoSQL(Valor.value<TNumeroSQL>().Texto); // as it is bound: its text
     switch (Valor.metaType().id()) {
     case QMetaType::Bool:
         return Valor.toBool() ? QStringLiteral("1") : QStringLiteral("0");

@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 struct TContextoSessao;
 
 // The numbers are stored (settings, saved tasks) and keep their values.
@@ -84,6 +86,9 @@ struct TDialetoSQL {
     const char *DataFiltro;          // %1 the value in quotes
     const char *DataFiltroFormatado; // %1 the value in quotes, %2 the configured format;
                                      // empty: the configured format is not used
+    // How a bound exact decimal (TNumeroSQL) reaches the server: %1 the value (bound as its
+    // text), %2 its digits, %3 its decimals, %4 an Oracle number mask, %5 its text's length.
+    const char *NumeroExato;
 
     bool DobraBarras;        // backslashes doubled inside literals
     bool NomesMinusculos;    // unquoted names come back in lower case
@@ -158,11 +163,34 @@ bool FormatoDataValido(const QString &Formato);
 // as they are; "/" and ":" are written as they stand, whatever the regional settings.
 QString FormataDataHoraSQL(const QDateTime &Valor, const QString &Padrao);
 
+// An exact decimal number, as typed by a user, in plain notation: an optional "-", digits,
+// and "." with the decimals ("-1234.5"; no "+", no leading zeros, no trailing decimal
+// zeros). It is kept as its text so that it never passes through a double: a statement
+// binds its text inside the dialect's NumeroExato form (NumeroExatoSQL), which the server
+// reads as an exact number; LiteralSQL writes that text as a text literal, as it is bound.
+struct TNumeroSQL {
+    QString Texto;
+    bool operator==(const TNumeroSQL &) const = default;
+    // The digits before and after the point ("0.5": 0 and 1).
+    int DigitosInteiros() const;
+    int Decimais() const;
+};
+Q_DECLARE_METATYPE(TNumeroSQL)
+
+// The number of a text in plain notation (optional sign, digits, optional "." and digits;
+// blanks around it allowed), in the form of TNumeroSQL; nothing for anything else.
+std::optional<TNumeroSQL> NumeroSQL(const QString &Texto);
+// Exact order of two numbers: below 0, 0 or above 0.
+int ComparaNumerosSQL(const TNumeroSQL &A, const TNumeroSQL &B);
+// The dialect's form of a bound exact number, "%1" standing for the bound value
+// (EnvolveValores fills it): "CAST(%1 AS DECIMAL(5,1))" for 4344.2 on MySQL.
+QString NumeroExatoSQL(const TDialetoSQL &D, const TNumeroSQL &Numero);
+
 // Literals and identifiers for statement texts.
 // A text literal: single quotes, inner quotes doubled, nothing else changed.
 QString LiteralTextoSQL(const QString &Texto);
 // Any value: NULL, numbers in C notation, booleans 1/0, dates and date-times through
-// GetFuncaoTO_DATE, everything else as a text literal.
+// GetFuncaoTO_DATE, everything else (an exact TNumeroSQL too) as a text literal.
 QString LiteralValorSQL(const TContextoSessao &Contexto, const QVariant &Valor);
 QString LiteralValorSQL(const TDialetoSQL &D, const QVariant &Valor, const QString &FormatoData = {});
 // A date-time literal as filter conditions write it: Oracle

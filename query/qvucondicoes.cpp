@@ -30,25 +30,34 @@ bool Numerico(const QString &TipoCampo)
 QString Rotulo(const TLinhaFiltro &Linha) { return Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label; }
 
 // A typed number: with a "," the decimal comma ("." groups thousands), else "." is the
-// decimal point. Whole numbers stay whole.
+// decimal point. Whole numbers stay whole (qlonglong); others are exact (TNumeroSQL), never
+// a double. A number the column cannot hold is refused like one that is no number.
 QVariant LeNumero(const TLinhaFiltro &Linha, const QString &Texto)
 {
-    QString t = Texto.trimmed();
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    if (!t.contains(QLatin1Char('.'))) {
-        const qlonglong n = t.toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    const double d = t.toDouble(&ok);
-    if (!ok || t.contains(QRegularExpression(QStringLiteral("[^0-9.+-]"))))
+    const std::optional<TNumeroSQL> n = NumeroDigitado(Texto);
+    if (!n)
         throw ombrix::Erro(QStringLiteral("Número inválido em ") + Rotulo(Linha) + QStringLiteral(": ") + Texto,
                            ombrix::TipoErro::Conversao);
-    return d;
+    const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
+    if (!fora.isEmpty())
+        throw ombrix::Erro(fora, ombrix::TipoErro::Conversao);
+    if (n->Decimais() == 0) {
+        bool ok = false;
+        const qlonglong inteiro = n->Texto.toLongLong(&ok);
+        if (ok)
+            return inteiro;
+    }
+    return QVariant::fromValue(*n);
+}
+
+// The exact order of two numbers that LeNumero gave.
+bool Menor(const QVariant &A, const QVariant &B)
+{
+    auto numero = [](const QVariant &v) {
+        return v.metaType() == QMetaType::fromType<TNumeroSQL>() ? v.value<TNumeroSQL>()
+                                                                 : TNumeroSQL{QString::number(v.toLongLong())};
+    };
+    return ComparaNumerosSQL(numero(A), numero(B)) < 0;
 }
 
 // The flag and the operator of an interval's operator: "S" compares the from value alone.
@@ -122,6 +131,12 @@ QString Preenche(const QString &Texto, const QString &Filtro, int Tamanho)
     return Texto;
 }
 
+// The like-patterns of text rows name their escape character on every server, the same
+// one everywhere: without it PostgreSQL and MariaDB would read a typed backslash as their
+// default escape, Firebird and the others as a plain character.
+constexpr QChar CaractereEscape = u'!';
+const QString EscapeLike = QStringLiteral(" escape '!'");
+
 // Text rows: a like-pattern built here, bound.
 F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &Ctx, const TOpcoesCondicao &Opcoes,
                 bool &ComValor)
@@ -146,21 +161,24 @@ F CondicaoTexto(const TLinhaFiltro &L, const QString &X, const TContextoSessao &
     }
     if (op != O::SoIniciaCom && op != O::SoContem && op != O::NaoIniciaCom && op != O::NaoContem)
         return {};
-    QString v = t + QLatin1Char('%');
+    // The pattern: the typed text with the escape character doubled, so that every other
+    // character (a backslash too) stands for itself; "%" and "_" stay wildcards.
+    const QString e = QString(t).replace(CaractereEscape, QString(2, CaractereEscape));
+    QString v = e + QLatin1Char('%');
     if (op == O::SoContem || op == O::NaoContem)
         v = L.TipoCampo == QStringLiteral("4")
-                ? QLatin1Char('%') + t.trimmed().replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%')
+                ? QLatin1Char('%') + e.trimmed().replace(QLatin1Char(' '), QLatin1Char('%')) + QLatin1Char('%')
                 : QLatin1Char('%') + v;
     if (!Opcoes.Diferenciar)
         v = v.toUpper();
     const QString cx = Opcoes.Diferenciar ? X : QStringLiteral("upper(") + X + QLatin1Char(')');
     if (op == O::SoIniciaCom || op == O::SoContem)
-        return F(cx + QStringLiteral(" like ")) + M(v);
+        return F(cx + QStringLiteral(" like ")) + M(v) + F(EscapeLike);
     if (Opcoes.Descreve)
         return F(QStringLiteral("(") + X + QStringLiteral(" is null or not(") + cx + QStringLiteral(" like ")) + M(v) +
-               F(QStringLiteral(")) "));
+               F(EscapeLike + QStringLiteral(")) "));
     return F(QStringLiteral("(") + X + QStringLiteral(" is null or ") + cx + QStringLiteral(" not like ")) + M(v) +
-           F(QStringLiteral(") "));
+           F(EscapeLike + QStringLiteral(") "));
 }
 
 // Interval edits: numbers parsed, texts padded as the column stores them.
@@ -183,8 +201,9 @@ F CondicaoIntervalo(const TLinhaFiltro &L, const QString &X, bool &ComValor)
     if (c.Unico)
         b = a;
     if (a.isValid() && b.isValid()) {
-        const bool troca = texto && !digitos ? b.toString() < a.toString()
-                                             : b.toString().trimmed().toDouble() < a.toString().trimmed().toDouble();
+        const bool troca = !texto             ? Menor(b, a)
+                           : !digitos         ? b.toString() < a.toString()
+                                              : b.toString().trimmed().toDouble() < a.toString().trimmed().toDouble();
         if (troca)
             std::swap(a, b);
     }
@@ -516,6 +535,16 @@ QString Legenda(const TLinhaFiltro &L)
     return QLatin1Char(' ') + hint + QStringLiteral(": ") + PrimeiroPontoVirgula(de);
 }
 
+// Exact numbers in the dialect's exact form (NumeroExatoSQL): bound as their text, read
+// by the server as decimals.
+F NumerosExatos(const F &Condicao, const TContextoSessao &Ctx)
+{
+    return EnvolveValores(Condicao, [&Ctx](const QVariant &v) {
+        return v.metaType() == QMetaType::fromType<TNumeroSQL>() ? NumeroExatoSQL(Ctx.dialeto(), v.value<TNumeroSQL>())
+                                                                 : QString();
+    });
+}
+
 // Firebird gives a bound parameter the type of what it meets: in "CLI.UF like ?" a
 // VARCHAR(2), to which a longer text is cut, so "SP%" would look for "SP". Each text value
 // is cast to a VARCHAR as wide as itself (at least 1; at most what a UTF-8 VARCHAR holds).
@@ -556,7 +585,7 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
         const bool semValor = de.isNull() || de.toString().trimmed().isEmpty();
         if (d->Uso != TUsoValor::Nenhum && semValor)
             return r;
-        r.Condicao = TextosComLargura(d->CondicaoSql({X, de, ate, false}), Contexto);
+        r.Condicao = TextosComLargura(NumerosExatos(d->CondicaoSql({X, de, ate, false}), Contexto), Contexto);
         r.ComValor = !r.Condicao.isEmpty() && !semValor;
         if (!r.Condicao.isEmpty() && Opcoes.Descreve)
             r.Descricao = Legenda(Linha);
@@ -589,7 +618,7 @@ TCondicaoFiltro MontaCondicaoFiltro(const TLinhaFiltro &Linha, const TContextoSe
         r.Condicao = CondicaoIntervalo(Linha, X, r.ComValor);
     else if (tipoFiltro == QLatin1Char('A') || tipoFiltro == QLatin1Char('L'))
         r.Condicao = CondicaoTexto(Linha, X, Contexto, Opcoes, r.ComValor);
-    r.Condicao = TextosComLargura(r.Condicao, Contexto);
+    r.Condicao = TextosComLargura(NumerosExatos(r.Condicao, Contexto), Contexto);
     if (r.Condicao.isEmpty())
         r.ComValor = false;
     else if (Opcoes.Descreve)

@@ -1,5 +1,7 @@
 #include "query/qvufiltros.h"
 
+#include <algorithm>
+
 #include "core/qvucontexto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -532,6 +534,25 @@ QString LinhaFiltroSalva(const TLinhaFiltro &Linha, const QString &Padrao)
            + de + u';' + ate;
 }
 
+std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto)
+{
+    QString t = Texto.trimmed();
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    return NumeroSQL(t);
+}
+
+QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto)
+{
+    const int inteiros = Linha.TamCpo - std::max(Linha.NumDec, 0);
+    if (!Contem(QStringLiteral("SNGF"), Linha.TipoCampo) || Linha.TamCpo <= 0 || inteiros <= 0 || Numero.DigitosInteiros() <= inteiros)
+        return {};
+    return QStringLiteral("Número grande demais para ") + (Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label)
+           + QStringLiteral(" (até %1 dígitos antes da vírgula): ").arg(inteiros) + Texto;
+}
+
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
 {
     QVariant &alvo = Ate ? Linha.ValorAte : Linha.ValorDe;
@@ -564,6 +585,11 @@ QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
             const bool numero = LeDecimal(t).has_value();
             if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
                 return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
+            if (const auto n = NumeroDigitado(t)) {
+                const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
+                if (!fora.isEmpty())
+                    return fora;
+            }
             if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
                 const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
                 const std::optional<double> de = LeDecimal(Ate ? outro : t), ate = LeDecimal(Ate ? t : outro);

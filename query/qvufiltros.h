@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Where a row is built and for what.
 struct TContextoFiltro {
@@ -86,6 +87,14 @@ void HabiliteGrupoFiltro(TFonteConsulta &Fonte, int IndiceCampo);
 void ValorFiltro(const TLinhaFiltro &Linha, const QString &Padrao, QString &De, QString &Ate);
 // The saved line of the row.
 QString LinhaFiltroSalva(const TLinhaFiltro &Linha, const QString &Padrao = {});
+
+// A typed number as the filter conditions read it: with a "," the decimal comma ("."
+// groups thousands), else "." is the decimal point. Nothing when the text is no number.
+std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto);
+// The message for a typed number that the row's numeric column cannot hold: more digits
+// before the point than its size (TamCpo) leaves beside its decimals (NumDec). Empty when
+// it fits, the column is no number or it has no size.
+QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto);
 
 // Writes an editor's text into the row (the first editor, or the second of an interval
 // when Ate): checked as the row's kind wants. On a fault the value is kept and the

@@ -154,7 +154,10 @@ TComandoSQL TFragmentoSQL::Comando() const
             if (aspas[posicao])
                 recusa(QStringLiteral("Comando SQL com um valor entre aspas."));
             c.Texto += QLatin1Char('?');
-            c.Parametros.append(Valores[i]);
+            // An exact number goes as its text (the statement casts it, NumeroExatoSQL).
+            const QVariant &v = Valores[i];
+            c.Parametros.append(v.metaType() == QMetaType::fromType<TNumeroSQL>() ? QVariant(v.value<TNumeroSQL>().Texto)
+                                                                                  : v);
         });
     for (qsizetype i = 0; i < Texto.size(); ++i)
         if (Texto[i] == QLatin1Char('?') && !aspas[i])

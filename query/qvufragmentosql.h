@@ -13,7 +13,7 @@
 // Two passes end a fragment:
 //  - Comando(): the text for QSqlQuery::prepare(), markers turned into "?" in text order,
 //    and the values bound to them in that order (a marker used twice binds its value
-//    twice). ExecutaFragmento / PreparaFragmento run it; DefineConsulta hands it to the
+//    twice; an exact number, TNumeroSQL, binds its text). ExecutaFragmento / PreparaFragmento run it; DefineConsulta hands it to the
 //    query runner.
 //  - Literal(): the text with the values written as literals of the session's dialect
 //    (LiteralSQL: quotes doubled, backslashes as they are, dates as the filter

@@ -53,7 +53,7 @@ public:
         const int ultimo = int(m_fontes.size()) - 1;
         for (int i = 0; i < m_fontes.size(); ++i) {
             QString resultado;
-            MontaFrom(m_fontes[i], {}, resultado, {}, {}, {}, ultimo, {});
+            MontaFrom(m_fontes[i], {}, resultado, {}, {}, {}, ultimo, {}, false);
             if (resultado.isEmpty())
                 continue;
             if (m_r.cFrom.isEmpty())
@@ -94,6 +94,12 @@ private:
                QStringLiteral("\" ");
     }
 
+    void marcaOpcional(const QString &Tabela)
+    {
+        if (!m_r.Opcional(Tabela))
+            m_r.cOpcionais += Tabela + QLatin1Char('-');
+    }
+
     void acrescentaFiltro(const QString &Filtro)
     {
         if (Filtro.isEmpty())
@@ -105,11 +111,13 @@ private:
 
     void MontaFrom(const QString &Tabela, QString OnEntrada, QString &Resultado, const QString &Pai,
                    const QString &MarcaPai, const QString &FiltroRelacao, int UltimoIndice,
-                   const QString &Intermediaria)
+                   const QString &Intermediaria, bool Opcional)
     {
         GravaLog(QStringLiteral("MontaFrom - Incluindo a tabela intermediária no relaciomamento NxN"));
         if (!Intermediaria.isEmpty() && !processada(Intermediaria)) {
             m_r.cProcessadas += Intermediaria + QLatin1Char('-');
+            if (Opcional)
+                marcaOpcional(Intermediaria);
             const TTabelaDicionario &x = tabelaOuErro(m_dic, Intermediaria);
             if (m_oracle)
                 Resultado += entrada(x) + Intermediaria + QLatin1Char(',') + CRLF + Recuo;
@@ -138,8 +146,14 @@ private:
             return;
         GravaLog(QStringLiteral("MontaFrom - Adciona a nova tabela a lista das ja processadas"));
         m_r.cProcessadas += Tabela + QLatin1Char('-');
+        if (Opcional)
+            marcaOpcional(Tabela);
         const TTabelaDicionario &t = tabelaOuErro(m_dic, Tabela);
+        // The filters of a table joined by its own outer join belong to that join: in the
+        // WHERE clause they would drop the rows that it keeps without a partner.
+        const bool filtrosNaJuncao = Opcional && !m_oracle && Intermediaria.isEmpty() && !OnEntrada.isEmpty();
 
+        const QString entradaSemOn = OnEntrada.startsWith(QLatin1String(" ON ")) ? OnEntrada.mid(4) : OnEntrada;
         QString apelido;
         if (m_oracle) {
             apelido = Tabela;
@@ -158,9 +172,21 @@ private:
         } else {
             if (!m_oracle && !Intermediaria.isEmpty())
                 Resultado += QStringLiteral(" inner join ");
+            if (filtrosNaJuncao) {
+                QString filtros;
+                for (const QString &f : {t.FILBAS, FiltroRelacao})
+                    if (!f.trimmed().isEmpty())
+                        filtros += QStringLiteral(" AND (") + emUmaLinha(f) + QLatin1Char(')');
+                // " ON (condition) AND (filter)": the condition may hold an "or".
+                if (!filtros.isEmpty())
+                    apelido = Tabela.leftJustified(4) + QStringLiteral(" ON (") + entradaSemOn + QLatin1Char(')')
+                              + filtros;
+            }
             Resultado += entrada(t) + apelido;
-            acrescentaFiltro(t.FILBAS);
-            acrescentaFiltro(FiltroRelacao);
+            if (!filtrosNaJuncao) {
+                acrescentaFiltro(t.FILBAS);
+                acrescentaFiltro(FiltroRelacao);
+            }
         }
 
         if (m_oracle && !OnEntrada.isEmpty()) {
@@ -208,6 +234,13 @@ private:
                 else if (temMarca(marcaAtual, QLatin1Char('0')))
                     palavra = QStringLiteral(" right ");
             }
+            // Below an optional table everything may be missing; a right join makes the
+            // tables written before it optional.
+            const bool filhoOpcional = segue && (Opcional || palavra == QLatin1String(" left "));
+            if (segue && palavra == QLatin1String(" right ")) {
+                for (const QString &p : m_r.cProcessadas.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+                    marcaOpcional(p);
+            }
 
             QString condicao2 = r->RELON_DES;
             if (!m_dic.TemRelonDes()) {
@@ -233,13 +266,14 @@ private:
                 // The outer join of an optional end: Oracle marks that table's columns.
                 if (!on.contains(QStringLiteral("(+)")) && palavra != QLatin1String(" inner "))
                     on = MarcaJuncaoExterna(on, palavra == QLatin1String(" left ") ? s : Tabela);
-                MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice, intermediaria);
+                MontaFrom(s, emUmaLinha(on), filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice, intermediaria,
+                          filhoOpcional);
                 Resultado += QLatin1Char(',') + CRLF + Recuo + filho;
             } else {
                 QString on = r->REL_ON;
                 on.remove(QStringLiteral("(+)"));
                 MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice,
-                          intermediaria);
+                          intermediaria, filhoOpcional);
                 Resultado += CRLF + Recuo + palavra + QStringLiteral("join ") + filho;
             }
         }

@@ -9,6 +9,9 @@
 //    WHERE clause) with their "(+)" marks, each condition on one line.
 // The walk also collects the base filters of the joined tables and the filters of the
 // followed relations, and the identification caption (the tables' names joined by " X ").
+// In the ANSI form the filters of a table joined through its optional end (" left ") go
+// into its ON condition, so that they keep the rows without a partner; the others go to
+// the WHERE clause (cFiltroBase).
 //
 // Pure text over the dictionary snapshot: no cursor moves, no dataset is touched.
 #include "core/qvufnger_dialeto.h"
@@ -27,6 +30,14 @@ struct TResultadoFrom {
     QString cFiltroBase;    // base filters and relation filters, joined by " AND "
     QString Identificacao;  // the identification caption: "Vendas X Recebimentos"
     QString cProcessadas;   // the tables written: "-" then each code followed by "-"
+    // The tables that an outer join may leave without a row (reached through an optional
+    // end, or written before a " right " join), in the form of cProcessadas: a lookup
+    // hanging off one of them must be an outer join too.
+    QString cOpcionais = QStringLiteral("-");
+    bool Opcional(const QString &Tabela) const
+    {
+        return cOpcionais.contains(QLatin1Char('-') + Tabela + QLatin1Char('-'));
+    }
     bool operator==(const TResultadoFrom &) const = default;
 };
 

@@ -269,17 +269,19 @@ QString decodificaDominio(TPartesSelecao &P, const TAmbienteSelecao &Amb, const 
     }
     const TDialetoSQL &D = Amb.dialeto();
     const QString schema = Amb.Contexto->Schema;
+    // A column of a table that an outer join may leave empty has no code to decode there.
+    const bool externa = Amb.DominioOuterJoin || Amb.Opcional(L.CODTAB);
     const QString codTab = LiteralTextoSQL(L.CODTAB);
     const QString campo = LiteralTextoSQL(L.CAMPO);
     if (Amb.codigo() != TCodigoDialeto::Oracle) {
         if (!P.cFrom.contains(A)) {
-            P.cFrom += CRLF + (Amb.DominioOuterJoin ? QStringLiteral("     left join ") : QStringLiteral("     inner join "))
+            P.cFrom += CRLF + (externa ? QStringLiteral("     left join ") : QStringLiteral("     inner join "))
                        + schema + QStringLiteral("OX_DOM ") + A + QStringLiteral(" ON (") + A + QStringLiteral(".CODARQ = ")
                        + codTab + QStringLiteral(" and ") + A + QStringLiteral(".NOMCPO = ") + campo + QStringLiteral(" and ")
                        + A + QLatin1Char('.') + coluna + QStringLiteral(" = ") + X + QStringLiteral(") ");
         }
     } else {
-        const QString m = Amb.DominioOuterJoin ? QStringLiteral("(+)") : QString();
+        const QString m = externa ? QStringLiteral("(+)") : QString();
         QString a2 = A;
         a2.replace(QLatin1Char('"'), QLatin1Char('^'));
         if (!P.cFrom.contains(A))
@@ -303,8 +305,10 @@ QString juntaLista(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaC
     const QStringList partes = L.CAMPO.split(QLatin1Char(';'));
     const QString F = partes.value(0), Lst = partes.value(1), J0 = partes.value(2), S = partes.value(3);
     const TColunaDicionario *c = Amb.Dicionario->Coluna(L.CODTAB, F);
-    const QString juncao = c && c->OUJOIN.trimmed() == QLatin1String("T") ? QStringLiteral("left join ")
-                                                                           : QStringLiteral("join ");
+    // An outer join when the dictionary says so, or when the column's table may itself be
+    // missing from a row (an inner join would drop the row that its outer join keeps).
+    const bool externa = (c && c->OUJOIN.trimmed() == QLatin1String("T")) || Amb.Opcional(L.CODTAB);
+    const QString juncao = externa ? QStringLiteral("left join ") : QStringLiteral("join ");
     QString J = J0;
     const TTabelaDicionario *t = Amb.Dicionario->Tabela(Lst);
     if (!t)
@@ -325,7 +329,10 @@ QString juntaLista(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaC
             const QString caminho = t ? ObtemCaminhoTabela(*Amb.Dicionario, Lst, false) + t->PATH : Lst;
             P.cJuncoesExtras += CRLF + QStringLiteral("      \"") + caminho + QStringLiteral("\" ") + A + QLatin1Char(',');
         }
-        anexaFiltro(P, TFragmentoSQL(trocaQualificador(J, Lst, a2)), true);
+        QString cond = trocaQualificador(J, Lst, a2);
+        if (Amb.Opcional(L.CODTAB) && !cond.contains(QStringLiteral("(+)")))
+            cond = MarcaJuncaoExterna(cond, a2);
+        anexaFiltro(P, TFragmentoSQL(cond), true);
     }
     QString X = trocaQualificador(S, Lst, A);
     if (!X.contains(QLatin1Char('.')))

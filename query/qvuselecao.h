@@ -93,6 +93,13 @@ struct TAmbienteSelecao {
     const TContextoSessao *Contexto = nullptr;
     QStringList Fontes;           // source codes, in source order
     bool DominioOuterJoin = true; // DOMINIOOUTERJOIN
+    // The tables that an outer join of the FROM list may leave without a row
+    // (TResultadoFrom::cOpcionais): their decoding joins are outer joins too.
+    QString TabelasOpcionais = QStringLiteral("-");
+    bool Opcional(const QString &Tabela) const
+    {
+        return TabelasOpcionais.contains(QLatin1Char('-') + Tabela + QLatin1Char('-'));
+    }
     QList<TLinhaColuna> Grupo;    // the grouping rows (the synthesis list, by position)
     // Saved properties of percent columns (from an opened format).
     QList<TPropriedadesColunaQuebra> PropriedadesQuebra;

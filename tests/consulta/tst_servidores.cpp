@@ -2,9 +2,12 @@
 // the three print the same rows, and the rows a statement written by hand gives on each
 // server. The same queries written for Oracle, SQL Server and "other" pass a real SQL
 // parser. A table of bad filter values: each is an error naming the field and the value,
-// and nothing runs.
+// and nothing runs. Every order total found by its exact value on every server.
+#include "core/qvucontexto.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
+#include "query/qvucondicoes.h"
+#include "query/qvuoperadores.h"
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
@@ -57,11 +60,27 @@ QList<Caso> casos()
          "SELECT CODCLI, NOMCLI FROM CLIENTES", false},
         {"aspas na observação", ped + QStringList{"--filtro", "PED.OBSERV", "2", "'urgência'"},
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE OBSERV LIKE '%''urgência''%'", false},
+        // a backslash is a plain character on every server (no name holds one); "%" and
+        // "_" typed are wildcards; the escape character of the patterns is a plain one too
+        {"barra e aspa", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "\\'"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE 1 = 0", false},
+        {"barra no início", cli + QStringList{"--filtro", "CLI.NOMCLI", "1", "\\"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE 1 = 0", false},
+        {"só a aspa", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "'"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE NOMCLI LIKE '%''%'", false},
+        {"curinga %", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "a%v"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE UPPER(NOMCLI) LIKE '%A%V%'", false},
+        {"curinga _", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "d_á"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE NOMCLI LIKE '%D_Á%'", false},
+        {"ponto de exclamação", cli + QStringList{"--filtro", "CLI.NOMCLI", "2", "!"},
+         "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE 1 = 0", false},
         // numbers
         {"intervalo", ped + QStringList{"--filtro", "PED.VALTOT", "3", "100", "5000"},
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT BETWEEN 100 AND 5000", false},
         {"menor que", ped + QStringList{"--filtro", "PED.VALTOT", "5", "1000,5"},
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT < 1000.5", false},
+        {"somente decimal", ped + QStringList{"--filtro", "PED.VALTOT", "1", "4344.2"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE VALTOT = 4344.2", false},
         // periods, typed as the filter rows show them or as the program prints them
         {"período", ped + QStringList{"--campo", "PED.DATPED", "--filtro", "PED.DATPED", "1", "01/03/2025", "31/03/2025"},
          "SELECT NUMPED, DATPED, VALTOT FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-03-01' AND DATE '2025-03-31'", false},
@@ -122,6 +141,19 @@ QList<Caso> casos()
          "SELECT C.CODCLI, COALESCE(SUM(P.VALTOT), 0) FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
          "GROUP BY C.CODCLI ORDER BY C.CODCLI",
          true},
+        // the lookup of a table that an outer join may leave empty keeps the row without a
+        // partner; so does the filter of the relation that reaches the optional table
+        {"cliente sem pedido, com a filial do pedido",
+         {"--fonte", "CLI", "--fonte", "PED", "--campo", "CLI.CODCLI", "--campo", "CLI.NOMCLI", "--campo", "PED.NUMPED",
+          "--campo", "PED.CODFIL", "--filtro", "CLI.CODCLI", "3", "40", "45"},
+         "SELECT C.CODCLI, C.NOMCLI, P.NUMPED, F.NOMFIL FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
+         "LEFT JOIN FILIAIS F ON F.CODFIL = P.CODFIL WHERE C.CODCLI BETWEEN 40 AND 45",
+         false},
+        {"filial sem pedido aberto",
+         {"--fonte", "FIL", "--fonte", "PED", "--campo", "FIL.CODFIL", "--campo", "PED.NUMPED", "--campo", "PED.CODCLI"},
+         "SELECT F.CODFIL, P.NUMPED, C.NOMCLI FROM FILIAIS F LEFT JOIN PEDIDOS P ON F.CODFIL = P.CODFIL "
+         "AND P.STATUS <> 'C' LEFT JOIN CLIENTES C ON C.CODCLI = P.CODCLI",
+         false},
     };
 }
 
@@ -351,6 +383,70 @@ private slots:
         }
     }
 
+    // Every order total of the sample, typed as the server writes it, through the filter
+    // conditions and the fetch that the window, Dravik and the packer share: "Somente" finds
+    // the orders of that total, and an interval that ends on it (either end) the orders that
+    // a statement written by hand finds, on every server.
+    void totaisDePedidos()
+    {
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("totais_") + QString::number(int(s)));
+            for (const QString &c : ComandosSessao(ombrix::test::dialectCode(s))) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(c), qPrintable(q.lastError().text()));
+            }
+            TContextoSessao ctx;
+            ctx.DefineConexao(ombrix::test::dialectCode(s), false, {});
+            auto pedidos = [&](const QString &Sql, const QVariantList &Valores = {}) {
+                ombrix::dataset::Dataset ds;
+                ombrix::dataset::openQuery(ds, db, Sql, Valores);
+                QStringList r;
+                for (int i = 0; i < ds.rowCount(); ++i)
+                    r << ds.value(i, 0).toString();
+                r.sort();
+                return r;
+            };
+            // The filter row of PED.VALTOT (a NUMERIC(12,2)), as the dictionary gives it.
+            auto condicao = [&](int Operador, const QString &De, const QString &Ate) {
+                TLinhaFiltro l;
+                l.TipoFiltro = QStringLiteral("I");
+                l.Filtro = QStringLiteral("N");
+                l.TipoCampo = QStringLiteral("F");
+                l.Arquivo = QStringLiteral("PED");
+                l.Campo = l.NomCpo = QStringLiteral("VALTOT");
+                l.TamCpo = 12;
+                l.NumDec = 2;
+                l.Operadores = OperadoresDaLinha({l.TipoFiltro, l.Filtro});
+                l.Operador = Operador;
+                l.ValorDe = De;
+                l.ValorAte = Ate;
+                const TComandoSQL c = (TFragmentoSQL("select NUMPED from PEDIDOS PED where ")
+                                       + MontaCondicaoFiltro(l, ctx).Condicao)
+                                          .Comando();
+                return pedidos(c.Texto, c.Parametros);
+            };
+            QSqlQuery totais(db);
+            QVERIFY(totais.exec(QStringLiteral("SELECT DISTINCT CAST(VALTOT AS %1) FROM PEDIDOS")
+                                    .arg(s == Server::MariaDB ? "CHAR(20)" : "VARCHAR(20)")));
+            int quantos = 0;
+            while (totais.next()) {
+                const QString v = totais.value(0).toString().trimmed();
+                const QString virgula = QString(v).replace(QLatin1Char('.'), QLatin1Char(','));
+                const QString onde = nome + QStringLiteral(", total ") + v;
+                const QStringList iguais = pedidos(QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT = ") + v);
+                QVERIFY2(!iguais.isEmpty(), qPrintable(onde));
+                QCOMPARE(condicao(1, v, {}), iguais);
+                QCOMPARE(condicao(3, virgula, QStringLiteral("99999")),
+                         pedidos(QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN %1 AND 99999").arg(v)));
+                QCOMPARE(condicao(3, QStringLiteral("0"), v),
+                         pedidos(QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN 0 AND %1").arg(v)));
+                ++quantos;
+            }
+            QVERIFY2(quantos > 100, qPrintable(nome));
+        }
+    }
+
     // Values the column cannot hold: an error naming the field and the value, exit status
     // 1, no statement and no rows.
     void valoresRuins_data()
@@ -377,6 +473,9 @@ private slots:
                                             << "PED.DATPED" << "3";
         QTest::newRow("número") << ped + QStringList{"--filtro", "PED.VALTOT", "3", "dez", "20"} << "Valor Total"
                                 << "dez";
+        QTest::newRow("número além da coluna")
+            << ped + QStringList{"--filtro", "PED.VALTOT", "6", "99999999999999999999999"} << "Valor Total"
+            << "99999999999999999999999";
     }
     void valoresRuins()
     {

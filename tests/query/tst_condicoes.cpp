@@ -97,17 +97,25 @@ private slots:
 
         const QString nome = QStringLiteral("A|A|A|NOMCLI");
         QTest::newRow("starts") << nome << "1" << QVariant("ab") << QVariant() << QStringList() << 3 << ""
-                                << "upper(CLI.NOMCLI) like 'AB%'" << QVariantList{"AB%"};
+                                << "upper(CLI.NOMCLI) like 'AB%' escape '!'" << QVariantList{"AB%"};
         QTest::newRow("contains, case-sensitive") << nome << "2" << QVariant("aB") << QVariant() << QStringList() << 3 << "C"
-                                                  << "CLI.NOMCLI like '%aB%'" << QVariantList{"%aB%"};
+                                                  << "CLI.NOMCLI like '%aB%' escape '!'" << QVariantList{"%aB%"};
         QTest::newRow("not contains, final") << nome << "4" << QVariant("ab") << QVariant() << QStringList() << 0 << ""
-                                             << "(CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like '%AB%')) "
+                                             << "(CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like '%AB%' escape '!')) "
                                              << QVariantList{"%AB%"};
         QTest::newRow("not starts, lookup") << nome << "3" << QVariant("ab") << QVariant() << QStringList() << 4 << "L"
-                                            << "(CLI.NOMCLI is null or upper(CLI.NOMCLI) not like 'AB%') "
+                                            << "(CLI.NOMCLI is null or upper(CLI.NOMCLI) not like 'AB%' escape '!') "
                                             << QVariantList{"AB%"};
         QTest::newRow("memo contains") << "A|A|4|OBS" << "2" << QVariant(" a b ") << QVariant() << QStringList() << 3 << ""
-                                       << "upper(CLI.OBS) like '%A%B%'" << QVariantList{"%A%B%"};
+                                       << "upper(CLI.OBS) like '%A%B%' escape '!'" << QVariantList{"%A%B%"};
+        // A backslash stands for itself on every server, the escape character is doubled,
+        // "%" and "_" typed stay wildcards.
+        QTest::newRow("backslash and escape") << nome << "2" << QVariant("a\\'!b") << QVariant() << QStringList() << 4 << ""
+                                              << "upper(CLI.NOMCLI) like '%A\\''!!B%' escape '!'"
+                                              << QVariantList{"%A\\'!!B%"};
+        QTest::newRow("wildcards typed") << nome << "1" << QVariant("a%b_") << QVariant() << QStringList() << 1 << ""
+                                         << "upper(CLI.NOMCLI) like CAST('A%B_%' AS VARCHAR(5)) escape '!'"
+                                         << QVariantList{"A%B_%"};
         QTest::newRow("blank text") << nome << "1" << QVariant("  ") << QVariant() << QStringList() << 3 << ""
                                     << "" << QVariantList{};
         QTest::newRow("number as text, pg") << "A|N|N|SITUAC" << "2" << QVariant("5") << QVariant() << QStringList() << 3 << ""
@@ -120,7 +128,8 @@ private slots:
         QTest::newRow("range, bounds ordered") << lim << "3" << QVariant("10") << QVariant("5") << QStringList() << 3 << ""
                                                << "CLI.LIMCRE between 5 and 10" << QVariantList{5LL, 10LL};
         QTest::newRow("range, decimal comma") << lim << "3" << QVariant("1.234,5") << QVariant("2000") << QStringList() << 1 << ""
-                                              << "CLI.LIMCRE between 1234.5 and 2000" << QVariantList{1234.5, 2000LL};
+                                              << "CLI.LIMCRE between CAST(CAST('1234.5' AS VARCHAR(6)) AS NUMERIC(18,1)) and 2000"
+                                              << QVariantList{QVariant::fromValue(TNumeroSQL{"1234.5"}), 2000LL};
         QTest::newRow("range, equal bounds") << lim << "3" << QVariant("7") << QVariant("7") << QStringList() << 3 << ""
                                              << "CLI.LIMCRE = 7" << QVariantList{7LL};
         QTest::newRow("outside range") << lim << "4" << QVariant("1") << QVariant("9") << QStringList() << 3 << ""
@@ -128,7 +137,26 @@ private slots:
         QTest::newRow("except") << lim << "2" << QVariant("7") << QVariant("9") << QStringList() << 3 << ""
                                 << "CLI.LIMCRE <> 7" << QVariantList{7LL};
         QTest::newRow("less than, point") << lim << "5" << QVariant("3.5") << QVariant() << QStringList() << 3 << ""
-                                          << "CLI.LIMCRE < 3.5" << QVariantList{3.5};
+                                          << "CLI.LIMCRE < CAST('3.5' AS NUMERIC)"
+                                          << QVariantList{QVariant::fromValue(TNumeroSQL{"3.5"})};
+        // Decimals are exact (bound as text, cast on the server), whole numbers stay whole.
+        QTest::newRow("decimal, mysql") << lim << "1" << QVariant("4.344,20") << QVariant() << QStringList() << 4 << ""
+                                        << "CLI.LIMCRE = CAST('4344.2' AS DECIMAL(5,1))"
+                                        << QVariantList{QVariant::fromValue(TNumeroSQL{"4344.2"})};
+        QTest::newRow("decimal, oracle") << lim << "5" << QVariant("0.50") << QVariant() << QStringList() << 0 << ""
+                                         << "CLI.LIMCRE < TO_NUMBER('0.5', '9D9', 'NLS_NUMERIC_CHARACTERS=''.,''')"
+                                         << QVariantList{QVariant::fromValue(TNumeroSQL{"0.5"})};
+        QTest::newRow("decimal, sql server") << lim << "6" << QVariant("-1.25") << QVariant() << QStringList() << 2 << ""
+                                             << "CLI.LIMCRE > CAST('-1.25' AS DECIMAL(3,2))"
+                                             << QVariantList{QVariant::fromValue(TNumeroSQL{"-1.25"})};
+        QTest::newRow("decimal bounds ordered exactly") << lim << "3" << QVariant("10.000000000000000002") << QVariant("10.000000000000000001")
+                                                        << QStringList() << 3 << ""
+                                                        << "CLI.LIMCRE between CAST('10.000000000000000001' AS NUMERIC) and "
+                                                           "CAST('10.000000000000000002' AS NUMERIC)"
+                                                        << QVariantList{QVariant::fromValue(TNumeroSQL{"10.000000000000000001"}),
+                                                                        QVariant::fromValue(TNumeroSQL{"10.000000000000000002"})};
+        QTest::newRow("whole decimal") << lim << "1" << QVariant("7,00") << QVariant() << QStringList() << 3 << ""
+                                       << "CLI.LIMCRE = 7" << QVariantList{7LL};
         QTest::newRow("greater than") << lim << "6" << QVariant("3") << QVariant() << QStringList() << 3 << ""
                                       << "CLI.LIMCRE > 3" << QVariantList{3LL};
         QTest::newRow("range, only from") << lim << "3" << QVariant("3") << QVariant("") << QStringList() << 3 << ""
@@ -333,18 +361,36 @@ private slots:
         QCOMPARE(ValorParametro(v).Literal(sessao(3)), QStringLiteral("5"));
     }
 
-    void notANumberIsRefused()
+    // A typed number that is none, or that the column cannot hold, is refused by name.
+    void badNumberIsRefused_data()
     {
-        TLinhaFiltro l = linha("I", "N", "N", "LIMCRE");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("not a number") << "1 or 1=1" << "Número inválido em Coluna: 1 or 1=1";
+        QTest::newRow("beyond the column") << "99999999999999999999999"
+                                           << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
+                                              "99999999999999999999999";
+        QTest::newRow("eleven digits") << "-12345678901,5"
+                                       << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
+                                          "-12345678901,5";
+        QTest::newRow("fits") << "0009999999999,99" << "";
+    }
+    void badNumberIsRefused()
+    {
+        QFETCH(QString, valor);
+        QFETCH(QString, mensagem);
+        TLinhaFiltro l = linha("I", "N", "F", "LIMCRE");
+        l.TamCpo = 12;
+        l.NumDec = 2;
         l.Operador = 3;
         l.ValorDe = QStringLiteral("1");
-        l.ValorAte = QStringLiteral("1 or 1=1");
+        l.ValorAte = valor;
         try {
-            MontaCondicaoFiltro(l, sessao(3));
-            QFAIL("no refusal");
+            MontaCondicaoFiltro(l, sessao(1));
+            QVERIFY2(mensagem.isEmpty(), "no refusal");
         } catch (const ombrix::Erro &e) {
             QCOMPARE(e.tipo(), ombrix::TipoErro::Conversao);
-            QCOMPARE(e.mensagem(), QStringLiteral("Número inválido em Coluna: 1 or 1=1"));
+            QCOMPARE(e.mensagem(), mensagem);
         }
     }
 
@@ -364,10 +410,10 @@ private slots:
         const TContextoSessao ctx = sessao(3);
         bool escolheu = false;
         QCOMPARE(CondicaoFiltros(m, ctx, {}, {}, &escolheu).Literal(ctx),
-                 QStringLiteral("upper(CLI.NOMCLI) like 'X%'\r\nand CLI.LIMCRE < 9"));
+                 QStringLiteral("upper(CLI.NOMCLI) like 'X%' escape '!'\r\nand CLI.LIMCRE < 9"));
         QVERIFY(escolheu);
         QCOMPARE(CondicaoFiltros(m, ctx, {}, QStringLiteral("A = B")).Literal(ctx),
-                 QStringLiteral("\r\nand upper(CLI.NOMCLI) like 'X%'\r\nand CLI.LIMCRE < 9"));
+                 QStringLiteral("\r\nand upper(CLI.NOMCLI) like 'X%' escape '!'\r\nand CLI.LIMCRE < 9"));
     }
 
     // Hostile typed texts are bound: the count is that of the names holding the text.

@@ -241,6 +241,43 @@ private slots:
         QCOMPARE(r.cFiltroBase, QStringLiteral("A.ATIVO = 'T' AND C.X <> 'C'"));
     }
 
+    // The filters of a table joined through its optional end go into its ON condition (the
+    // condition in parentheses), so that the outer join keeps the rows without a partner;
+    // that table and what hangs below it are optional, as are the tables before a right
+    // join.
+    void tabelaOpcional()
+    {
+        TDicionario d = dicionario(QStringLiteral("A=Alfa C=Gama"),
+                                   QStringLiteral("A 1 B 0N|A.ID = B.ID or A.K = B.K|||B.S <> 'C';B 1 C N"));
+        TTabelaDicionario b;
+        b.CODTAB = QStringLiteral("B");
+        b.NOMTAB = QStringLiteral("Beta");
+        b.PATH = QStringLiteral("BETA");
+        b.FILBAS = QStringLiteral("B.ATIVO = 'T'");
+        d.Inclui(b);
+        QVERIFY(d.Conclui().isEmpty());
+        const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+
+        const TResultadoFrom ansi = MontaFrom(d, abc, TCodigoDialeto::MySQL, true);
+        QCOMPARE(ansi.cFrom, QStringLiteral("ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID or A.K = B.K) AND "
+                                            "(B.ATIVO = 'T') AND (B.S <> 'C')\r\n      inner join GAMA C    ON B.ID = C.ID"));
+        QCOMPARE(ansi.cFiltroBase, QString());
+        QCOMPARE(ansi.cOpcionais, QStringLiteral("-B-C-"));
+        QVERIFY(ansi.Opcional(QStringLiteral("C")) && !ansi.Opcional(QStringLiteral("A")));
+
+        // Oracle keeps them in the WHERE clause.
+        const TResultadoFrom oracle = MontaFrom(d, abc, TCodigoDialeto::Oracle, true);
+        QCOMPARE(oracle.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C'"));
+        QCOMPARE(oracle.cOpcionais, QStringLiteral("-B-C-"));
+
+        // From B, A joins by a right join: B (written before) may be missing, A not; B's
+        // own filter stays in the WHERE clause.
+        const TResultadoFrom direita = MontaFrom(d, {QStringLiteral("B"), QStringLiteral("A")}, TCodigoDialeto::MySQL, true);
+        QVERIFY(direita.cFrom.contains(QStringLiteral("right join ALFA A")));
+        QCOMPARE(direita.cOpcionais, QStringLiteral("-B-"));
+        QCOMPARE(direita.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C'"));
+    }
+
     // An older dictionary without RELON_DES: the placeholder reaches the Oracle conditions.
     void semRelonDes()
     {
