@@ -1,5 +1,7 @@
 #include "tools/qvccomuns.h"
 
+#include <QLineEdit>
+
 #include "platform/interaction.h"
 
 #include <QPushButton>
@@ -22,4 +24,12 @@ QMessageBox::StandardButton PerguntaSimNao(QWidget *Pai, const QString &Texto, Q
     r.buttons = QMessageBox::Yes | QMessageBox::No;
     r.defaultButton = Padrao;
     return ombrix::interaction().messageBox(Pai, r);
+}
+
+void MostraTextoInteiro(QLineEdit *Campo, const QString &Texto, int Maximo)
+{
+    Campo->setText(Texto);
+    Campo->setCursorPosition(0);
+    const int largura = Campo->fontMetrics().horizontalAdvance(Texto) + 24;
+    Campo->setMinimumWidth(qMin(Maximo, qMax(Campo->minimumWidth(), largura)));
 }

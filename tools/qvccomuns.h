@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -13,3 +14,7 @@ QPushButton *BotaoPlano(QWidget *Pai, const char *Nome, const QString &Texto, co
 // Asks a question with Yes and No; the answer.
 QMessageBox::StandardButton PerguntaSimNao(QWidget *Pai, const QString &Texto,
                                            QMessageBox::StandardButton Padrao = QMessageBox::Yes);
+
+// Puts a text into a field so that it reads whole: from its start, and the field at least
+// as wide as the text (up to Maximo pixels).
+void MostraTextoInteiro(QLineEdit *Campo, const QString &Texto, int Maximo = 640);

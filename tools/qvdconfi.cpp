@@ -231,10 +231,12 @@ QList<TdmQVConfig::Comando> TdmQVConfig::ComandosDuplicacao(const QString &P, TC
     };
     r << Comando{QStringLiteral("INSERT INTO ") + P + QStringLiteral("OX_ARQ") + NL +
                      QStringLiteral("(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,") + NL +
-                     QStringLiteral(" DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,ID_UNI,PARAME,OBSERV)") + NL + abre +
+                     QStringLiteral(" DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,ID_UNI,PARAME,OBSERV,") + NL +
+                     QStringLiteral(" EXPQUO,SUBSQL,PERSON)") + NL + abre +
                      QStringLiteral("SELECT ") + novo + QStringLiteral(",UNICO,") + novo + QStringLiteral(",") + NL +
                      QStringLiteral(" NOMTAB,PATH,GERAL,FILBAS,APELID,") + NL +
-                     QStringLiteral(" DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,ID_UNI,PARAME,OBSERV") + NL +
+                     QStringLiteral(" DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,ID_UNI,PARAME,OBSERV,") + NL +
+                     QStringLiteral(" EXPQUO,SUBSQL,PERSON") + NL +
                      QStringLiteral("FROM ") + P + QStringLiteral("OX_ARQ") + NL + QStringLiteral("WHERE CODTAB=?") + fecha,
                  {Destino, Destino, Origem}};
     troca(QStringLiteral("OX_ARQ"), QStringLiteral("ID_UNI"), QStringLiteral("CODTAB"));
@@ -251,22 +253,29 @@ QList<TdmQVConfig::Comando> TdmQVConfig::ComandosDuplicacao(const QString &P, TC
                      NL + abre + QStringLiteral("SELECT ") + novo + QStringLiteral(",CODGRU,DESGRU") + NL +
                      QStringLiteral("FROM ") + P + QStringLiteral("OX_GRU") + NL + QStringLiteral("WHERE CODTAB=?") + fecha,
                  {Destino, Origem}};
-    // Every column of the definition, its personal-data class and outer-join flag too.
+    // Every column of the definition, its personal-data class, outer-join flag and use too.
     r << Comando{QStringLiteral("INSERT INTO ") + P + QStringLiteral("OX_LAY") + NL +
                      QStringLiteral("(CODTAB,SEQUEN,CODGRU,NOMUSU,OLDSEQ,NOMCPO,TIPDAD,TIPFIL,CLAFIL,") + NL +
                      QStringLiteral(" TIPCPO,TAMCPO,NUMDEC,DESCPO,ORIGEM,TOTALIZADO,CODIGO,NUMDOM,") + NL +
-                     QStringLiteral(" ARQLIS,CODLIS,DESLIS,VELHO,QUORVI,EXPRES,OUJOIN,TIP_LGPD)") + NL + abre +
+                     QStringLiteral(" ARQLIS,CODLIS,DESLIS,VELHO,QUORVI,EXPRES,OUJOIN,TIP_LGPD,USOCPO)") + NL + abre +
                      QStringLiteral(" SELECT ") + novo + QStringLiteral(",SEQUEN,CODGRU,NOMUSU,OLDSEQ,NOMCPO,TIPDAD,TIPFIL,CLAFIL,") +
                      NL + QStringLiteral(" TIPCPO,TAMCPO,NUMDEC,DESCPO,ORIGEM,TOTALIZADO,CODIGO,NUMDOM,") + NL +
-                     QStringLiteral(" ARQLIS,CODLIS,DESLIS,VELHO,QUORVI,EXPRES,OUJOIN,TIP_LGPD FROM ") + P +
+                     QStringLiteral(" ARQLIS,CODLIS,DESLIS,VELHO,QUORVI,EXPRES,OUJOIN,TIP_LGPD,USOCPO FROM ") + P +
                      QStringLiteral("OX_LAY") + NL + QStringLiteral(" WHERE CODTAB=?") + fecha,
                  {Destino, Origem}};
     troca(QStringLiteral("OX_LAY"), QStringLiteral("EXPRES"), QStringLiteral("CODTAB"));
     troca(QStringLiteral("OX_LAY"), QStringLiteral("CODLIS"), QStringLiteral("CODTAB"));
     r << Comando{QStringLiteral("INSERT INTO ") + P + QStringLiteral("OX_DOM") + NL +
-                     QStringLiteral("(CODARQ,NOMCPO,CODINT,CODCHR,CODSTR,DESDOM,SEQUEN)") + NL + abre +
-                     QStringLiteral("SELECT ") + novo + QStringLiteral(",NOMCPO,CODINT,CODCHR,CODSTR,DESDOM,SEQUEN") + NL +
+                     QStringLiteral("(CODARQ,NOMCPO,CODINT,CODCHR,CODSTR,DESDOM,SEQUEN,ESTREL)") + NL + abre +
+                     QStringLiteral("SELECT ") + novo + QStringLiteral(",NOMCPO,CODINT,CODCHR,CODSTR,DESDOM,SEQUEN,ESTREL") + NL +
                      QStringLiteral("FROM ") + P + QStringLiteral("OX_DOM") + NL + QStringLiteral("WHERE CODARQ = ?") + fecha,
+                 {Destino, Origem}};
+    // The installation's own columns of the table, so the copy reads as its source does.
+    r << Comando{QStringLiteral("INSERT INTO ") + P + QStringLiteral("TP_LAY") + NL +
+                     QStringLiteral("(CODTAB,CODGRU,SEQUEN,NOMUSU,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,OMBRIX,TIPDAD,PODNUL,DESCPO)") +
+                     NL + abre + QStringLiteral("SELECT ") + novo +
+                     QStringLiteral(",CODGRU,SEQUEN,NOMUSU,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,OMBRIX,TIPDAD,PODNUL,DESCPO") + NL +
+                     QStringLiteral("FROM ") + P + QStringLiteral("TP_LAY") + NL + QStringLiteral("WHERE CODTAB = ?") + fecha,
                  {Destino, Origem}};
     return r;
 }
@@ -459,12 +468,13 @@ bool TdmQVConfig::Modificado() const
 
 QString TdmQVConfig::CodigoAberto() const { return qrArq.text(0, QStringLiteral("CODTAB")).trimmed(); }
 
-void TdmQVConfig::executa(const QString &sql, const QVariantList &valores)
+int TdmQVConfig::executa(const QString &sql, const QVariantList &valores)
 {
     GravaLog(sql, false);
     QSqlQuery q(Conexao());
     if (!ombrix::dataset::execBound(q, sql, valores))
         throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
+    return q.numRowsAffected();
 }
 
 void TdmQVConfig::AjustaNumDom(int Pos)
@@ -591,14 +601,39 @@ void TdmQVConfig::ExcluiTabela(const QString &Codigo)
     const QString c = Codigo.trimmed();
     const QString p = Prefixo();
     QSqlDatabase db = Conexao();
+    // The columns of other tables whose variable list is this table would name a missing
+    // table: they are named and nothing is deleted.
+    {
+        QSqlQuery q(db);
+        const QString sql = QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + p +
+                            QStringLiteral("OX_LAY WHERE ARQLIS = ? AND CODTAB <> ? ORDER BY CODTAB, NOMCPO");
+        GravaLog(sql, false);
+        if (!ombrix::dataset::execBound(q, sql, {c, c}))
+            throw ombrix::Erro(q.lastError().text(), ombrix::TipoErro::Banco);
+        QStringList colunas;
+        while (q.next())
+            colunas << q.value(0).toString().trimmed() + QLatin1Char('.') + q.value(1).toString().trimmed();
+        if (!colunas.isEmpty())
+            throw ombrix::Erro(QStringLiteral("\r\nA tabela %1 é a lista variável das colunas abaixo; mude essas colunas "
+                                              "antes de excluí-la:\r\n")
+                                   .arg(c) +
+                               colunas.join(QStringLiteral("\r\n")));
+    }
     if (!db.transaction())
         throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);
     try {
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_DOM WHERE CODARQ = ?"), {c});
-        executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_SQL WHERE CODORI = ? OR CODDES = ?"), {c, c});
+        // Every relation that needs the table: from it, to it and through it (N x N).
+        executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_SQL WHERE CODORI = ? OR CODDES = ? OR RELNXN = ?"),
+                {c, c, c});
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_LAY WHERE CODTAB = ?"), {c});
+        executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("TP_LAY WHERE CODTAB = ?"), {c});
         executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_GRU WHERE CODTAB = ?"), {c});
-        executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_ARQ WHERE CODTAB = ?"), {c});
+        if (executa(QStringLiteral("DELETE FROM ") + p + QStringLiteral("OX_ARQ WHERE CODTAB = ?"), {c}) != 1)
+            throw ombrix::Erro(QStringLiteral("\r\nA tabela %1 não foi encontrada: ela pode ter sido excluída por outra "
+                                              "pessoa. Nada foi excluído.")
+                                   .arg(c),
+                               ombrix::TipoErro::Banco);
         executa(SqlSobeVersao(p));
         if (!db.commit())
             throw ombrix::Erro(db.lastError().text(), ombrix::TipoErro::Banco);

@@ -80,10 +80,13 @@ public:
     void Salva();
     // Drops every pending change.
     void Desfaz();
-    // Deletes the whole definition: its domain values, the relations from and to it, its
-    // columns, groups and table row. Throws after rolling back.
+    // Deletes the whole definition: its domain values, the relations from, to and through it
+    // (N x N), its columns (TP_LAY's too), groups and table row. A table that is the variable
+    // list of another table's column is refused, naming those columns; a table no longer there
+    // is refused too. Throws after rolling back.
     void ExcluiTabela(const QString &Codigo);
-    // Copies a whole definition under a new code. Throws after rolling back.
+    // Copies a whole definition under a new code, every column of its rows (TP_LAY's too).
+    // Throws after rolling back.
     void Duplica(const QString &Origem, const QString &Destino);
 
     // Shows only the domain values of one column (new rows get its NOMCPO).
@@ -98,7 +101,8 @@ public:
 
 private:
     void abre(Rows &r, const QString &sql, const QVariantList &valores = {});
-    void executa(const QString &sql, const QVariantList &valores = {});
+    // Runs one statement; the count of rows it touched.
+    int executa(const QString &sql, const QVariantList &valores = {});
     void defaults();
     // Moves the relation numbering past the stored numbers (rows written with their
     // numbers by a script or an import), before a new relation is inserted.

@@ -13,6 +13,8 @@
 #include "tools/qvcregistro.h"
 #include "tools/qvuconsistencias.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -79,8 +81,12 @@ void mostraCampos(QTableView *v, TdmQVConfig::Rows &rows, const QStringList &cam
             if (i < titulos.size())
                 rows.setFieldLabel(campos[i], titulos[i]);
             h->moveSection(h->visualIndex(c), i);
+            // Wide enough for the field's size and for its whole title.
+            const int titulo = h->fontMetrics().horizontalAdvance(rows.headerData(c, Qt::Horizontal).toString()) + 24;
             if (i < larguras.size())
-                v->setColumnWidth(c, qMax(30, larguras[i] * 8));
+                v->setColumnWidth(c, std::max({30, larguras[i] * 8, titulo}));
+            else
+                v->setColumnWidth(c, qMax(v->columnWidth(c), titulo));
         }
     };
     QObject::connect(&rows, &QAbstractItemModel::modelReset, v, arruma);
@@ -242,6 +248,9 @@ void TfrmQuorviaConfig::montaTela()
     gridSql->setObjectName(QStringLiteral("gridSql"));
     mostraCampos(gridSql, m_dados.qrSQL, {"RELORI", "RELDES", "CODDES", "RELNXN", "PROPOR"},
                  {"De", "Para", "Destino", "N x N", "Proporcionalidade"}, {4, 4, 8, 6, 16});
+    // Room for five relations at least.
+    gridSql->setMinimumHeight(gridSql->horizontalHeader()->sizeHint().height() +
+                              5 * gridSql->verticalHeader()->defaultSectionSize() + 2 * gridSql->frameWidth());
     auto *card = new TDelegadoCodigo(ListaCardinalidade(), gridSql);
     connect(&m_dados.qrSQL, &QAbstractItemModel::modelReset, gridSql, [this, card] {
         for (const char *c : {"RELORI", "RELDES", "PROPOR"}) {
@@ -543,6 +552,16 @@ int TfrmQuorviaConfig::LinhaLay() const
 
 void TfrmQuorviaConfig::estadoOcioso()
 {
+    // No definition open: nothing of the last one stays on screen.
+    m_mostrando = true;
+    for (QLineEdit *e : {edNOMTAB, edCODFIS, edPATH, edARQLIS, edCODLIS, edDESLIS})
+        e->clear();
+    for (QCheckBox *c : {ckGERAL, ckEXPQUO, ckOUJOIN})
+        c->setChecked(false);
+    for (QPlainTextEdit *m : {mmFILBAS, mmID_UNI, mmREL_ON, mmRELON_DES, mmFILTRO, mmCLAFIL})
+        m->clear();
+    m_mostrando = false;
+    pcDominios->setCurrentWidget(tsVazio);
     PanelGeral->setEnabled(false);
     for (QWidget *w : {btDesfaz, btOK, btExcluir, btAtualizar, btFiltro})
         w->setEnabled(false);

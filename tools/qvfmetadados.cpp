@@ -1,5 +1,7 @@
 #include "tools/qvfmetadados.h"
 
+#include "tools/qvccomuns.h"
+
 #include "core/qvufnger_log.h"
 #include "core/qvfmdac.h"
 #include "core/qvfmensageiro.h"
@@ -43,7 +45,8 @@ TfrmPastaTroca::TfrmPastaTroca(TSessaoFerramenta &Sessao, QWidget *parent) : QDi
     auto *v = new QVBoxLayout(this);
     auto *h = new QHBoxLayout;
     h->addWidget(new QLabel(QStringLiteral("Localização: "), this));
-    ComboDir = new QLineEdit(PastaTrocaPadrao(), this);
+    ComboDir = new QLineEdit(this);
+    MostraTextoInteiro(ComboDir, QDir::toNativeSeparators(PastaTrocaPadrao()));
     ComboDir->setObjectName(QStringLiteral("ComboDir"));
     ComboDir->setToolTip(QStringLiteral("Localização dos arquivos (*.DB) para atualização"));
     h->addWidget(ComboDir, 1);
@@ -61,7 +64,7 @@ void TfrmPastaTroca::ComboDirCustomDlg()
 {
     const QString d = ombrix::askExistingDirectory(this, QStringLiteral("Diretório"), ComboDir->text().trimmed());
     if (!d.isEmpty())
-        ComboDir->setText(QDir::toNativeSeparators(d));
+        MostraTextoInteiro(ComboDir, QDir::toNativeSeparators(d));
 }
 
 void TfrmPastaTroca::passo()
@@ -118,7 +121,9 @@ TfrmImportacao::TfrmImportacao(TSessaoFerramenta &Sessao, QWidget *parent) : Tfr
 {
     setObjectName(QStringLiteral("frmImportacao"));
     setWindowTitle(QStringLiteral("Importação Metadados 3.3a - R3"));
-    ck_AtivarLog = new QCheckBox(QStringLiteral("Ativar arquivo de log (%temp%\\tarnel.lbi)"), this);
+    // The file the log goes to, as it is on this machine.
+    ck_AtivarLog = new QCheckBox(
+        QStringLiteral("Ativar arquivo de log (") + QDir::toNativeSeparators(ArquivoLogPrevisto()) + QLatin1Char(')'), this);
     ck_AtivarLog->setObjectName(QStringLiteral("ck_AtivarLog"));
     ck_AtivarLog->setChecked(LogAtivo());
     auto *h = new QHBoxLayout;

@@ -1,5 +1,7 @@
 #include "tools/qvfsenha.h"
 
+#include "tools/qvccomuns.h"
+
 #include "core/qvfmensageiro.h"
 
 #include <QComboBox>
@@ -56,7 +58,7 @@ TfrmSenha::TfrmSenha(TSessaoFerramenta &Sessao, const TConfigFerramenta &Config,
     v->addLayout(form);
     v->addLayout(botoes);
 
-    ed_Servidor->setText(Config.Servidor);
+    MostraTextoInteiro(ed_Servidor, Config.Servidor);
     ed_Usuario->setText(Config.Usuario);
     cb_FonteDados->setCurrentIndex(IndiceFonteDados(Config.FonteDados));
     lb_Endereco->setText(RotuloEndereco(cb_FonteDados->currentText()));

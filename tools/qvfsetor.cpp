@@ -126,6 +126,7 @@ void TfrmSetor::keyPressEvent(QKeyEvent *e)
 void TfrmSetor::bt_NovoClick()
 {
     modoEdicao(true);
+    bt_Excluir->setEnabled(false);  // nothing stored to delete yet
     m_atual = TSetor{};
     ed_Codigo->clear();
     ed_Setor->clear();

@@ -151,12 +151,14 @@ void TfrmUsuario::CarregaUsuarios()
     const QSignalBlocker b(cb_Usuario);
     cb_Usuario->clear();
     QSqlQuery q(m_sessao.Conexao());
-    q.prepare(QStringLiteral("SELECT CODUSU, APEUSU, NOMUSU FROM OX_USU WHERE FILUSU = ? ORDER BY APEUSU"));
-    q.addBindValue(m_filial);
-    q.exec();
+    const QString sql = QStringLiteral("SELECT FILUSU, CODUSU, APEUSU, NOMUSU FROM OX_USU ORDER BY APEUSU, FILUSU, CODUSU");
+    GravaLog(QStringLiteral("Abrindo qr_Usuario: ") + sql, false, true);
+    q.exec(sql);
+    // Every user of every branch; each item carries its key "FILUSU|CODUSU".
     while (q.next()) {
-        cb_Usuario->addItem(q.value(1).toString().trimmed(), q.value(0).toString().trimmed());
-        cb_Usuario->setItemData(cb_Usuario->count() - 1, q.value(2).toString().trimmed(), Qt::ToolTipRole);
+        cb_Usuario->addItem(q.value(2).toString().trimmed(),
+                            q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed());
+        cb_Usuario->setItemData(cb_Usuario->count() - 1, q.value(3).toString().trimmed(), Qt::ToolTipRole);
     }
     cb_Usuario->setCurrentIndex(-1);
 }
@@ -169,6 +171,13 @@ void TfrmUsuario::limpa()
     for (QCheckBox *c : {cb_SenhaBanco, cb_UsaQVConfig, cb_AgendaTarefas, cb_EditaFormatos, cb_UsaQVBrowser})
         c->setChecked(false);
     ed_Filial->setText(m_filial);
+    m_chaveFilial.clear();
+    m_chaveCodigo.clear();
+    m_chaveApelido.clear();
+    m_chaveNome.clear();
+    // No superior and no sector: the blank first item of each.
+    cb_Superior->setCurrentIndex(cb_Superior->count() > 0 ? 0 : -1);
+    cb_Setor->setCurrentIndex(cb_Setor->count() > 0 ? 0 : -1);
     m_carregando = false;
 }
 
@@ -185,7 +194,12 @@ void TfrmUsuario::modoEdicao(bool Editando)
         w->setEnabled(Editando);
     if (Editando) {
         ed_Confirma->clear();
-        ed_Codigo->setFocus();
+        // The code is the key of a stored user: typed only for a new one.
+        ed_Codigo->setEnabled(m_novo);
+        if (m_novo)
+            ed_Codigo->setFocus();
+        else
+            ed_Apelido->setFocus();
         return;
     }
     const QSignalBlocker b(cb_Usuario);
@@ -237,16 +251,29 @@ void TfrmUsuario::cb_UsuarioChange()
 {
     if (cb_Usuario->currentIndex() < 0)
         return;
+    const QStringList chave = cb_Usuario->currentData().toString().split(QLatin1Char('|'));
+    if (chave.size() != 2)
+        return;
     QSqlQuery q(m_sessao.Conexao());
     q.prepare(QStringLiteral("SELECT * FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
-    q.addBindValue(m_filial);
-    q.addBindValue(cb_Usuario->currentData());
-    if (!q.exec() || !q.next())
+    q.addBindValue(chave.at(0));
+    q.addBindValue(chave.at(1));
+    if (!q.exec() || !q.next()) {
+        MostraMensagem(QStringLiteral("O usuário %1 não foi encontrado: ele pode ter sido excluído por outra pessoa.")
+                           .arg(cb_Usuario->currentText()),
+                       QString(), TTipoMensagem::Aviso);
+        CarregaUsuarios();
         return;
+    }
     const auto texto = [&q](const char *c) { return q.value(QLatin1String(c)).toString().trimmed(); };
     limpa();
     m_carregando = true;
     m_novo = false;
+    m_chaveFilial = texto("FILUSU");
+    m_chaveCodigo = texto("CODUSU");
+    m_chaveApelido = texto("APEUSU");
+    m_chaveNome = texto("NOMUSU");
+    ed_Filial->setText(m_chaveFilial);
     ed_Codigo->setText(texto("CODUSU"));
     ed_Apelido->setText(texto("APEUSU"));
     ed_Nome->setText(texto("NOMUSU"));
@@ -300,6 +327,8 @@ bool TfrmUsuario::GraveUsuario()
     e.Senha = ed_Senha->text();
     e.Confirmacao = ed_Confirma->text();
     e.NovoUsuario = m_novo;
+    e.FilialChave = m_chaveFilial;
+    e.CodigoChave = m_chaveCodigo;
     e.UsaSenhaBanco = cb_SenhaBanco->isChecked();
     e.UsaQVB = cb_UsaQVBrowser->isChecked();
     e.EdiQVB = cb_EditaFormatos->isChecked();
@@ -346,19 +375,16 @@ void TfrmUsuario::bt_DesfazerClick()
 
 void TfrmUsuario::bt_ExcluirClick()
 {
-    if (m_novo || !m_editando)
+    if (m_novo || !m_editando || m_chaveCodigo.isEmpty())
         return;
-    if (PerguntaSimNao(this, QStringLiteral("Deseja excluir o registro?"), QMessageBox::No) != QMessageBox::Yes)
+    if (PerguntaSimNao(this, PerguntaExclusaoUsuario(m_chaveApelido, m_chaveNome, m_chaveCodigo), QMessageBox::No) !=
+        QMessageBox::Yes)
         return;
     TEntradaUsuario e;
-    e.Codigo = ed_Codigo->text();
-    e.Apelido = ed_Apelido->text();
-    e.UsaSenhaBanco = cb_SenhaBanco->isChecked();
-    e.UsaQVB = cb_UsaQVBrowser->isChecked();
-    e.AgeQVB = cb_AgendaTarefas->isChecked();
-    e.UsaQVC = cb_UsaQVConfig->isChecked();
+    e.FilialChave = m_chaveFilial;
+    e.CodigoChave = m_chaveCodigo;
     QString erro;
-    const bool ok = ExcluiUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), m_filial, e, &erro);
+    const bool ok = ExcluiUsuario(m_sessao.Conexao(), m_sessao.Dialeto(), e, &erro);
     if (!erro.isEmpty())
         MostraMensagem(erro, QString(), TTipoMensagem::Aviso);
     if (!ok)

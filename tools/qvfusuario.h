@@ -3,7 +3,8 @@
 // drops the edit. The window is browsing (only the user list and Novo) or editing one user;
 // F10 Novo, F12 OK, Esc Desfaz (outside an edit it asks to leave), Enter the next field.
 // Passwords are never read back into the form: empty password fields on an existing user
-// mean "unchanged".
+// mean "unchanged". The code of a chosen user cannot be edited: saves and deletes touch the
+// row that was chosen, whatever the fields show.
 #include <QDialog>
 
 class QCheckBox;
@@ -60,7 +61,9 @@ private:
     void modoEdicao(bool Editando);
     void limpa();
     TSessaoFerramenta &m_sessao;
-    QString m_filial;
+    QString m_filial;  // the branch of a new user (OX_IDF)
+    // The key and names of the chosen user as stored: what a save or a delete touches.
+    QString m_chaveFilial, m_chaveCodigo, m_chaveApelido, m_chaveNome;
     bool m_novo = true;
     bool m_editando = false;
     bool m_alterado = false;

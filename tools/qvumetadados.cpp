@@ -96,8 +96,10 @@ QString condicao(const QString &tabela, const QString &schema)
     const QString arq = QStringLiteral("(SELECT CODTAB FROM %1OX_ARQ WHERE EXPQUO = 'T')").arg(schema);
     if (tabela == QLatin1String("OX_ARQ"))
         return QStringLiteral("EXPQUO = 'T'");
+    // A relation goes with both its ends and, N x N, with its link table.
     if (tabela == QLatin1String("OX_SQL"))
-        return QStringLiteral("CODORI IN %1 AND CODDES IN %1").arg(arq);
+        return QStringLiteral("CODORI IN %1 AND CODDES IN %1 AND (RELNXN IS NULL OR TRIM(RELNXN) = '' OR RELNXN IN %1)")
+            .arg(arq);
     if (tabela == QLatin1String("OX_LAY") || tabela == QLatin1String("OX_GRU"))
         return QStringLiteral("CODTAB IN %1").arg(arq);
     if (tabela == QLatin1String("OX_DOM"))
@@ -316,10 +318,13 @@ TPlanoImportacao planeja(QSqlDatabase db, const QString &p, QHash<QString, TTabe
     };
     QSet<QString> colunas = colunasProprias;
     filtra(QStringLiteral("OX_LAY"), [&](const TTabela &t, const QVariantList &l) {
-        const QString cod = t.valor(l, "CODTAB"), cpo = t.valor(l, "NOMCPO");
+        const QString cod = t.valor(l, "CODTAB"), cpo = t.valor(l, "NOMCPO"), lista = t.valor(l, "ARQLIS");
         if (!tabelas.contains(cod))
             return QStringLiteral("Coluna ") + cod + QLatin1Char('.') + cpo + QStringLiteral(": a tabela ") + cod +
                    QStringLiteral(" não está na pasta");
+        if (!lista.isEmpty() && !tabelas.contains(lista))
+            return QStringLiteral("Coluna ") + cod + QLatin1Char('.') + cpo + QStringLiteral(": a tabela da lista variável ") +
+                   lista + QStringLiteral(" não está na pasta");
         if (!tabelasProprias.contains(cod))
             colunas.insert(cod + QLatin1Char('.') + cpo);
         return QString();
@@ -352,6 +357,10 @@ TPlanoImportacao planeja(QSqlDatabase db, const QString &p, QHash<QString, TTabe
                                                        QStringLiteral("OX_ARQ ORDER BY CODTAB"), 2))
         if (!tabelas.contains(l.at(0)))
             plano.Exclusoes << QStringLiteral("Tabela ") + l.at(0) + QStringLiteral(" - ") + l.at(1);
+    // The installation's own columns of the tables that go, with them.
+    for (const QStringList &l : proprias)
+        if (!tabelas.contains(l.at(0)))
+            plano.Exclusoes << QStringLiteral("Coluna própria (TP_LAY) ") + l.at(0) + QLatin1Char('.') + l.at(1);
     for (const QStringList &l : linhasServidor(db, QStringLiteral("SELECT CODTAB, NOMCPO FROM ") + p +
                                                        QStringLiteral("OX_LAY ORDER BY CODTAB, NOMCPO"), 2))
         if (tabelas.contains(l.at(0)) && !colunas.contains(l.at(0) + QLatin1Char('.') + l.at(1)))
@@ -384,6 +393,13 @@ QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema)
          QStringLiteral("SELECT CODARQ, NOMCPO FROM %1OX_DOM X WHERE NOT EXISTS (SELECT 1 FROM %1OX_LAY L WHERE "
                         "L.CODTAB = X.CODARQ AND L.NOMCPO = X.NOMCPO)")
              .arg(p)},
+        {"TP_LAY: coluna própria %1.%2 de uma tabela ausente",
+         QStringLiteral("SELECT CODTAB, NOMCPO FROM %1TP_LAY X WHERE NOT ").arg(p) + existe.arg(p, QStringLiteral("X.CODTAB"))},
+        {"OX_LAY: coluna %1.%2 com a lista variável %3 de uma tabela ausente",
+         QStringLiteral("SELECT CODTAB, NOMCPO, ARQLIS FROM %1OX_LAY X WHERE X.ARQLIS IS NOT NULL AND TRIM(X.ARQLIS) <> '' "
+                        "AND NOT ")
+                 .arg(p) +
+             existe.arg(p, QStringLiteral("X.ARQLIS"))},
         {"OX_SQL: relação %1 - %2 (N x N: %3) com uma tabela ausente",
          QStringLiteral("SELECT CODORI, CODDES, RELNXN FROM %1OX_SQL X WHERE NOT ").arg(p) +
              existe.arg(p, QStringLiteral("X.CODORI")) + QStringLiteral(" OR NOT ") + existe.arg(p, QStringLiteral("X.CODDES")) +
@@ -663,7 +679,10 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         }
         // The custom layouts come back with their order, and the custom tables' columns are
         // rebuilt from them.
-        executa(Conexao, QStringLiteral("INSERT INTO %1TP_LAY (%2) SELECT %2 FROM %1OY_PLAY").arg(p, colunasPlay));
+        // (only those of tables the dictionary keeps: the rest went with their tables, as listed)
+        executa(Conexao, QStringLiteral("INSERT INTO %1TP_LAY (%2) SELECT %2 FROM %1OY_PLAY WHERE CODTAB IN (SELECT CODTAB "
+                                        "FROM %1OX_ARQ)")
+                             .arg(p, colunasPlay));
         executa(Conexao, QStringLiteral("DELETE FROM %1OX_LAY WHERE CODTAB IN (SELECT CODTAB FROM %1OX_ARQ WHERE PATH LIKE 'TP____' "
                                         "AND EXISTS(SELECT CODTAB FROM %1TP_LAY)) AND CODTAB <> 'PLAY'")
                              .arg(p));

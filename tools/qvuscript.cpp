@@ -25,19 +25,23 @@ const QList<Secao> &secoes()
     static const QList<Secao> s{
         {"OX_ARQ", "CODTAB", "CODTAB",
          "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,"
-         "PARAME,EXPQUO)",
+         "PARAME,EXPQUO,SUBSQL,PERSON)",
          {QStringLiteral("UNICO")}, true},
         {"OX_GRU", "CODTAB", "CODGRU", "(CODTAB, CODGRU, DESGRU)", {}, false},
         {"OX_SQL", "CODORI", "NUMSEQ", "(NUMSEQ,CODDES,CODORI,RELDES,RELORI,RELNXN,FILTRO,REL_ON,PROPOR,RELON_DES)",
          {QStringLiteral("NUMSEQ")}, true},
         {"OX_LAY", "CODTAB", "SEQUEN, NOMCPO",
          "(CODTAB,CODGRU,SEQUEN,TAMCPO,NOMCPO,TIPCPO,ARQLIS,NUMDEC,CODIGO,ORIGEM,OLDSEQ,NUMDOM,CLAFIL,DESLIS,TIPFIL,"
-         "VELHO,TOTALIZADO,TIPDAD,QUORVI,NOMUSU,DESCPO,CODLIS,EXPRES,OUJOIN,TIP_LGPD)",
+         "VELHO,TOTALIZADO,TIPDAD,QUORVI,NOMUSU,DESCPO,CODLIS,EXPRES,OUJOIN,TIP_LGPD,USOCPO)",
          {QStringLiteral("SEQUEN"), QStringLiteral("TAMCPO"), QStringLiteral("NUMDEC"), QStringLiteral("CODIGO"),
           QStringLiteral("OLDSEQ"), QStringLiteral("NUMDOM")},
          true},
         {"OX_DOM", "CODARQ", "NOMCPO, CODINT, CODCHR, CODSTR", "(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)",
          {QStringLiteral("CODINT"), QStringLiteral("SEQUEN")}, true},
+        // The installation's own columns of the table.
+        {"TP_LAY", "CODTAB", "CODGRU, SEQUEN, NOMCPO",
+         "(CODTAB,CODGRU,SEQUEN,NOMUSU,TAMCPO,NOMCPO,TIPCPO,NUMDEC,TIPFIL,OMBRIX,TIPDAD,PODNUL,DESCPO)",
+         {QStringLiteral("SEQUEN"), QStringLiteral("TAMCPO"), QStringLiteral("NUMDEC")}, true},
     };
     return s;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The SQL script of the dictionary rows of one table: one INSERT ... SELECT ... UNION ALL
 // statement per dictionary table (OX_ARQ, OX_GRU, OX_SQL from the origin side, OX_LAY,
-// OX_DOM), each SELECT one row of literals closed by " FROM DUAL". The database writes the
+// OX_DOM, and the installation's own columns in TP_LAY), every column of each, each SELECT one row of literals closed by " FROM DUAL". The database writes the
 // rows' text: one statement per section reads the rows with every value passed through
 // TRATACARACTER and quoted by the statement (its quotes doubled), so a quote, a backslash
 // or an accent in a value stays what it is (backslashes are not doubled: on MySQL the

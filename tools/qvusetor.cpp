@@ -5,13 +5,29 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 
-// Runs one statement in its own transaction; the server's error text on failure.
-bool emTransacao(QSqlDatabase db, QSqlQuery &q, QString *erro)
+// Runs one statement in its own transaction; the server's error text on failure. With
+// Existe, a statement keyed on a stored sector first checks that the sector is still there
+// (a count of changed rows does not tell it on MariaDB).
+bool emTransacao(QSqlDatabase db, QSqlQuery &q, QString *erro, const QVariant &Existe = {})
 {
     db.transaction();
+    if (Existe.isValid()) {
+        QSqlQuery c(db);
+        c.prepare(QStringLiteral("SELECT COUNT(*) FROM TD_SET WHERE CODTAB = ?"));
+        c.addBindValue(Existe);
+        if (!c.exec() || !c.next() || c.value(0).toInt() != 1) {
+            *erro = c.lastError().isValid() ? c.lastError().text()
+                                            : QStringLiteral("O setor de código %1 não foi encontrado: ele pode ter sido "
+                                                             "excluído por outra pessoa. Nada foi gravado.")
+                                                  .arg(Existe.toString());
+            db.rollback();
+            return false;
+        }
+    }
     if (q.exec() && db.commit())
         return true;
     *erro = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
@@ -52,7 +68,7 @@ bool GraveSetor(QSqlDatabase Db, const TSetor &Setor, QString *Erro, QVariant *C
         q.addBindValue(Setor.Nome.trimmed());
         if (!novo)
             q.addBindValue(Setor.Codigo);
-        ok = emTransacao(Db, q, &erro);
+        ok = emTransacao(Db, q, &erro, novo ? QVariant() : Setor.Codigo);
         if (!ok) {
             erro = QStringLiteral("Problemas inclusão do setor. \r\n") + erro;
         } else if (Codigo) {
@@ -75,11 +91,22 @@ bool GraveSetor(QSqlDatabase Db, const TSetor &Setor, QString *Erro, QVariant *C
 
 bool ExcluiSetor(QSqlDatabase Db, const QVariant &Codigo, QString *Erro)
 {
+    QString erro;
+    // The users of the sector would name a missing one: they are named and nothing goes.
+    QSqlQuery u(Db);
+    u.prepare(QStringLiteral("SELECT APEUSU FROM OX_USU WHERE CODSET = ? ORDER BY APEUSU"));
+    u.addBindValue(Codigo);
+    QStringList usuarios;
+    if (!u.exec())
+        erro = u.lastError().text();
+    while (u.next())
+        usuarios << u.value(0).toString().trimmed();
+    if (!usuarios.isEmpty())
+        erro = QStringLiteral("O setor é o dos usuários abaixo e não foi excluído:\r\n") + usuarios.join(QStringLiteral(", "));
     QSqlQuery q(Db);
     q.prepare(QStringLiteral("DELETE FROM TD_SET WHERE CODTAB = ?"));
     q.addBindValue(Codigo);
-    QString erro;
-    if (emTransacao(Db, q, &erro))
+    if (erro.isEmpty() && emTransacao(Db, q, &erro, Codigo))
         return true;
     if (Erro)
         *Erro = QStringLiteral("Problemas na exclusão do setor.\r\n") + erro;

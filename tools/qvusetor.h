@@ -19,12 +19,13 @@ QList<TSetor> LeSetores(QSqlDatabase Db);
 QString ValidaSetor(const TSetor &Setor);
 
 // Saves a sector in one transaction (insert of DESSET alone for a new one, update keyed on
-// its code otherwise). False with *Erro: the check's text, or "Problemas inclusão do setor.
+// its code otherwise; a sector no longer there is refused). False with *Erro: the check's text, or "Problemas inclusão do setor.
 // \r\n" + the server's error (rolled back). On success *Codigo gets the sector's code.
 bool GraveSetor(QSqlDatabase Db, const TSetor &Setor, QString *Erro, QVariant *Codigo = nullptr);
 
-// Deletes a sector in one transaction. False with *Erro ("Problemas na exclusão do
-// setor.\r\n" + the server's error).
+// Deletes a sector in one transaction. A sector that users belong to is refused, naming
+// them; a sector no longer there is refused too. False with *Erro ("Problemas na exclusão do
+// setor.\r\n" + the reason or the server's error).
 bool ExcluiSetor(QSqlDatabase Db, const QVariant &Codigo, QString *Erro);
 
 // A candidate superior of a user.

@@ -136,18 +136,89 @@ bool SuperiorEmCiclo(QSqlDatabase db, const QString &Filial, const QString &Codi
     return false;
 }
 
+namespace {
+
+// Reads the stored user (Filial, Codigo) into q (APEUSU, NOMUSU, SENHA and the role flags);
+// false when there is none or the read failed (q's error tells).
+bool leUsuario(QSqlDatabase db, const QString &Filial, const QString &Codigo, QSqlQuery &q)
+{
+    q.prepare(QStringLiteral("SELECT APEUSU, NOMUSU, SENHA, USAQVB, AGEQVB, USAQVC FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
+    q.addBindValue(Filial);
+    q.addBindValue(Codigo);
+    return q.exec() && q.next();
+}
+
+QString naoEncontrado(const QString &Codigo)
+{
+    return QStringLiteral("O usuário de código %1 não foi encontrado: ele pode ter sido excluído por outra pessoa. "
+                          "Nada foi gravado.")
+        .arg(Codigo);
+}
+
+// The texts "label" + names of the rows that name a user, one line per kind; empty when none.
+QStringList citacoesUsuario(QSqlDatabase db, const QString &Filial, const QString &Codigo, QString *Erro)
+{
+    QStringList r;
+    const struct {
+        const char *rotulo, *sql;
+    } buscas[] = {
+        {"Superior de: ", "SELECT APEUSU FROM OX_USU WHERE FILSUP = ? AND CODSUP = ? ORDER BY APEUSU"},
+        {"Dono das tarefas: ", "SELECT TITTAR FROM OX_TAR WHERE FILUSU = ? AND CODUSU = ? ORDER BY TITTAR"},
+    };
+    for (const auto &b : buscas) {
+        QSqlQuery q(db);
+        q.prepare(QLatin1String(b.sql));
+        q.addBindValue(Filial);
+        q.addBindValue(Codigo);
+        if (!q.exec()) {
+            if (Erro)
+                *Erro = q.lastError().text();
+            return {};
+        }
+        QStringList nomes;
+        while (q.next())
+            nomes << q.value(0).toString().trimmed();
+        if (!nomes.isEmpty())
+            r << QString::fromUtf8(b.rotulo) + nomes.join(QStringLiteral(", "));
+    }
+    return r;
+}
+
+} // namespace
+
+QString PerguntaExclusaoUsuario(const QString &Apelido, const QString &Nome, const QString &Codigo)
+{
+    return QStringLiteral("Deseja excluir o registro?\r\nUsuário ") + Apelido.trimmed() +
+           (Nome.trimmed().isEmpty() ? QString() : QStringLiteral(" - ") + Nome.trimmed()) + QStringLiteral(" (código ") +
+           Codigo.trimmed() + QLatin1Char(')');
+}
+
 bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const TEntradaUsuario &e, QString *Erro)
 {
+    const QString titulo = QStringLiteral("Problemas inclusão do usuário. \r\n");
+    const auto falha = [&](const QString &texto) {
+        if (Erro)
+            *Erro = titulo + texto;
+        return false;
+    };
     TEntradaUsuario g = e;
     g.Apelido = d == TCodigoDialeto::MySQL ? e.Apelido.trimmed() : e.Apelido.trimmed().toUpper();
     const QString codigo = CodigoUsuario(e.Codigo);
+    // The row a save touches: the typed code for a new user, the stored key otherwise.
+    const QString filial = e.NovoUsuario ? Filial.trimmed() : e.FilialChave.trimmed();
+    const QString chave = e.NovoUsuario ? codigo : e.CodigoChave.trimmed();
+    if (!e.NovoUsuario && chave.isEmpty())
+        return falha(QStringLiteral("Nenhum usuário gravado foi escolhido. Nada foi gravado."));
+    if (!e.NovoUsuario && codigo != chave)
+        return falha(QStringLiteral("O código de um usuário já gravado não pode ser alterado (%1 para %2). Nada foi gravado.")
+                         .arg(chave, codigo));
     const bool trocaSenha = !e.UsaSenhaBanco && !e.Senha.isEmpty();
     QSqlQuery q(db);
     QVariantList v;
     if (e.NovoUsuario) {
         q.prepare(QStringLiteral("INSERT INTO OX_USU (FILUSU, CODUSU, APEUSU, NOMUSU, SENHA, USAQVB, EDIQVB, AGEQVB, USAQVC, "
                                  "PATQVB, E_MAIL, FILSUP, CODSUP, CODSET) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        v << Filial << codigo << g.Apelido << ouNulo(e.Nome)
+        v << filial << codigo << g.Apelido << ouNulo(e.Nome)
           << (trocaSenha ? QVariant(SenhaArmazenada(e.Senha)) : QVariant(QMetaType::fromType<QString>()));
     } else {
         // The database's password: no stored one is left behind.
@@ -164,36 +235,91 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
     v << tf(e.UsaQVB) << tf(e.EdiQVB) << tf(e.AgeQVB) << tf(e.UsaQVC) << ouNulo(e.Pasta) << e.Email.trimmed()
       << ouNulo(e.FilialSuperior) << ouNulo(e.CodigoSuperior) << (e.Setor.isValid() ? e.Setor : QVariant(QMetaType::fromType<int>()));
     if (!e.NovoUsuario)
-        v << Filial << codigo;
+        v << filial << chave;
     for (const QVariant &x : v)
         q.addBindValue(x);
-    db.transaction();
-    if (!e.NovoUsuario && SuperiorEmCiclo(db, Filial, codigo, e.FilialSuperior, e.CodigoSuperior)) {
+    if (!db.transaction())
+        return falha(db.lastError().text());
+    const auto desiste = [&](const QString &texto) {
         db.rollback();
-        if (Erro)
-            *Erro = QStringLiteral("Problemas inclusão do usuário. \r\n") + MensagemCicloSuperior();
-        return false;
+        return falha(texto);
+    };
+    {
+        QSqlQuery existe(db);
+        const bool achou = leUsuario(db, filial, chave, existe);
+        if (existe.lastError().isValid())
+            return desiste(existe.lastError().text());
+        if (e.NovoUsuario && achou)
+            return desiste(QStringLiteral("Já existe o usuário %1 com o código %2. Nada foi gravado.")
+                               .arg(existe.value(0).toString().trimmed(), codigo));
+        if (!e.NovoUsuario && !achou)
+            return desiste(naoEncontrado(chave));
     }
-    if (!q.exec() || !db.commit()) {
-        const QString erro = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
-        db.rollback();
-        if (Erro)
-            *Erro = QStringLiteral("Problemas inclusão do usuário. \r\n") + erro;
-        return false;
-    }
+    if (!e.NovoUsuario && SuperiorEmCiclo(db, filial, chave, e.FilialSuperior, e.CodigoSuperior))
+        return desiste(MensagemCicloSuperior());
+    if (!q.exec())
+        return desiste(q.lastError().text());
+    // The row read above is the one written; a count of 0 on MariaDB only means nothing changed.
+    if (q.numRowsAffected() > 1)
+        return desiste(QStringLiteral("Mais de um usuário com o código %1. Nada foi gravado.").arg(chave));
+    if (!db.commit())
+        return desiste(db.lastError().text());
     return rodaPapeis(db, d, g, true, QStringLiteral("Problemas na atribuição dos papéis. \r\n"), Erro);
 }
 
-bool ExcluiUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const TEntradaUsuario &e, QString *Erro)
+bool ExcluiUsuario(QSqlDatabase db, TCodigoDialeto d, const TEntradaUsuario &e, QString *Erro)
 {
+    const QString titulo = QStringLiteral("Problemas na exclusão do usuário.\r\n");
+    const auto falha = [&](const QString &texto) {
+        if (Erro)
+            *Erro = titulo + texto;
+        return false;
+    };
+    const QString filial = e.FilialChave.trimmed(), chave = e.CodigoChave.trimmed();
+    if (chave.isEmpty())
+        return falha(QStringLiteral("Nenhum usuário gravado foi escolhido. Nada foi excluído."));
+    // What is withdrawn and deleted is what is stored, whatever the form shows.
+    TEntradaUsuario gravado;
+    {
+        QSqlQuery q(db);
+        if (!leUsuario(db, filial, chave, q)) {
+            if (q.lastError().isValid())
+                return falha(q.lastError().text());
+            return falha(QStringLiteral("O usuário de código %1 não foi encontrado: ele pode ter sido excluído por outra "
+                                        "pessoa. Nada foi excluído.")
+                             .arg(chave));
+        }
+        gravado.Apelido = q.value(0).toString().trimmed();
+        gravado.UsaSenhaBanco = q.value(2).toString().trimmed().isEmpty();
+        gravado.UsaQVB = q.value(3).toString().trimmed() == QLatin1String("T");
+        gravado.AgeQVB = q.value(4).toString().trimmed() == QLatin1String("T");
+        gravado.UsaQVC = q.value(5).toString().trimmed() == QLatin1String("T");
+    }
+    QString erro;
+    const QStringList citacoes = citacoesUsuario(db, filial, chave, &erro);
+    if (!erro.isEmpty())
+        return falha(erro);
+    if (!citacoes.isEmpty())
+        return falha(QStringLiteral("O usuário %1 é citado por outros registros e não foi excluído:\r\n").arg(gravado.Apelido) +
+                     citacoes.join(QStringLiteral("\r\n")));
+    // The roles go first: a failure keeps the user, so no role stays on a login without one.
+    if (!rodaPapeis(db, d, gravado, false, QStringLiteral("Problemas na remoção dos papéis.\r\n"), Erro))
+        return false;
+    if (!db.transaction())
+        return falha(db.lastError().text());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?"));
-    q.addBindValue(Filial);
-    q.addBindValue(CodigoUsuario(e.Codigo));
-    if (!q.exec()) {
-        if (Erro)
-            *Erro = QStringLiteral("Problemas na exclusão do usuário.\r\n") + q.lastError().text();
-        return false;
+    q.addBindValue(filial);
+    q.addBindValue(chave);
+    if (!q.exec() || q.numRowsAffected() != 1 || !db.commit()) {
+        const QString texto = q.lastError().isValid() ? q.lastError().text()
+                              : q.numRowsAffected() != 1
+                                  ? QStringLiteral("A exclusão do usuário de código %1 atingiria %2 linha(s). Nada foi excluído.")
+                                        .arg(chave)
+                                        .arg(q.numRowsAffected())
+                                  : db.lastError().text();
+        db.rollback();
+        return falha(texto);
     }
-    return rodaPapeis(db, d, e, false, QStringLiteral("Problemas na remoção dos papéis.\r\n"), Erro);
+    return true;
 }

@@ -18,6 +18,9 @@ struct TEntradaUsuario {
     QString Pasta;                  // PATQVB
     QString FilialSuperior, CodigoSuperior; // empty: no superior
     QVariant Setor;                 // CODSET, null for none
+    // The stored key of an existing user, as it was read from OX_USU when the user was chosen
+    // (never taken from the form's fields): the row a save or a delete touches.
+    QString FilialChave, CodigoChave;
 };
 
 // The failed checks, one message each, in the form's order. A password is required only for
@@ -47,8 +50,11 @@ bool SuperiorEmCiclo(QSqlDatabase Conexao, const QString &Filial, const QString 
                      const QString &CodigoSuperior);
 QString MensagemCicloSuperior();
 
-// Saves the user of branch Filial into OX_USU in one transaction (insert for a new user,
-// update keyed on the code otherwise; an empty password on an existing user keeps the
+// Saves the user into OX_USU in one transaction: a new user is inserted in branch Filial (a
+// code already in use there is refused, naming its user); an existing user is updated where
+// FILUSU and CODUSU equal FilialChave and CodigoChave, so its key never changes (a different
+// code in Codigo is refused) and a save that finds no such row (deleted meanwhile) is refused
+// with nothing written. An empty password on an existing user keeps the
 // stored one, "Usar senha do banco" empties it; the name NOMUSU and the folder PATQVB are
 // written as typed) and only then gives the roles. The nickname is stored upper-case except on
 // MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
@@ -56,6 +62,11 @@ QString MensagemCicloSuperior();
 // whose chosen superior is below him is refused (MensagemCicloSuperior). Never logs the password.
 bool GravaUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
                   QString *Erro);
-// Deletes the user and, after the delete succeeded, withdraws the roles.
-bool ExcluiUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
-                   QString *Erro);
+// Deletes the user keyed FilialChave/CodigoChave (the rest of Entrada is not read: the
+// roles withdrawn and the rights come from the stored row). A user that others name (as
+// their superior, or as the owner of scheduled tasks) is refused, naming them. The roles
+// are withdrawn first and a failure stops before the delete, so no role outlives its user;
+// a delete that finds no row is refused.
+bool ExcluiUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const TEntradaUsuario &Entrada, QString *Erro);
+// The question before a delete, naming the stored user.
+QString PerguntaExclusaoUsuario(const QString &Apelido, const QString &Nome, const QString &Codigo);

@@ -63,6 +63,33 @@ inline QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const Q
     return l;
 }
 
+// Runs a dictionary script as the script window writes it: its statements end with a line
+// ");" (";" where the SELECT stands bare). False with *Erro at the first that fails.
+inline bool RodaScript(QSqlDatabase db, const QStringList &script, QString *Erro)
+{
+    QStringList comando;
+    for (const QString &l : script) {
+        if (l == QLatin1String(");") || l == QLatin1String(";")) {
+            if (l.size() == 2)
+                comando << QStringLiteral(")");
+            QSqlQuery q(db);
+            const QString sql = comando.join(QLatin1Char('\n'));
+            if (!q.exec(sql)) {
+                *Erro = sql + QStringLiteral(": ") + q.lastError().text();
+                return false;
+            }
+            comando.clear();
+        } else {
+            comando << l;
+        }
+    }
+    if (!comando.isEmpty()) {
+        *Erro = QStringLiteral("comando sem fim: ") + comando.join(QLatin1Char('\n'));
+        return false;
+    }
+    return true;
+}
+
 // The sample database of one password generation (A: OX_USU with SENHA).
 inline QString bancoFerramenta(Server s, bool geracaoA = false)
 {

@@ -292,7 +292,7 @@ private slots:
         QVERIFY(TdmQVConfig::SqlArq({}, false).contains(QStringLiteral("\nID_UNI AS ID_UNI,")));
         // On Oracle each INSERT's SELECT stands between "(" and ")" lines.
         const auto dup = TdmQVConfig::ComandosDuplicacao(QStringLiteral("dic."), TCodigoDialeto::Oracle, "A", "B");
-        QVERIFY(dup.first().Sql.contains(QStringLiteral("OBSERV)\n(\nSELECT ")));
+        QVERIFY(dup.first().Sql.contains(QStringLiteral("PERSON)\n(\nSELECT ")));
         QVERIFY(dup.first().Sql.endsWith(QStringLiteral("WHERE CODTAB=?\n)")));
         QVERIFY(!TdmQVConfig::ComandosDuplicacao({}, TCodigoDialeto::PostgreSQL, "A", "B").first().Sql.contains(QStringLiteral("\n(\n")));
     }

@@ -39,6 +39,12 @@ class TstJanelaUsuario : public QObject
         w.cb_UsuarioChange();
     }
 
+    static void escolheAna(TfrmUsuario &w)
+    {
+        w.cb_Usuario->setCurrentIndex(w.cb_Usuario->findText(QStringLiteral("ANA")));
+        w.cb_UsuarioChange();
+    }
+
 private slots:
     void edicao()
     {
@@ -82,6 +88,7 @@ private slots:
         escolhe(w);
         QVERIFY(w.Editando() && w.bt_Excluir->isEnabled());
         QCOMPARE(w.ed_Codigo->text(), QStringLiteral("007"));
+        QVERIFY(!w.ed_Codigo->isEnabled());  // the key of a stored user
         QCOMPARE(w.ed_Nome->text(), QStringLiteral("Teste da Janela"));
         QCOMPARE(w.cb_Caminho->text(), QStringLiteral("/formatos/tz"));
         QVERIFY(!w.cb_SenhaBanco->isChecked() && w.ed_Senha->isEnabled() && w.ed_Senha->text().isEmpty());
@@ -117,16 +124,32 @@ private slots:
         QCOMPARE(resp.messages.last().text, QStringLiteral("Deseja gravar as alterações pendentes?"));
         QVERIFY(w.isVisible() && w.Editando());
 
-        // Deleting asks first: No keeps the user, Yes deletes it.
+        // Deleting asks first, naming the stored user whatever the code field shows: No
+        // keeps the user, Yes deletes it and no other.
+        const QStringList outros = ombrix::test::todasAsLinhas(db, QStringLiteral("OX_USU"),
+                                                               QStringLiteral(" WHERE APEUSU <> 'TZJANELA'"));
+        w.ed_Codigo->setText(QStringLiteral("002"));
         resp.messageAnswers << QMessageBox::No;
         w.bt_Excluir->click();
-        QCOMPARE(resp.messages.last().text, QStringLiteral("Deseja excluir o registro?"));
+        QCOMPARE(resp.messages.last().text,
+                 QStringLiteral("Deseja excluir o registro?\r\nUsuário TZJANELA - Teste da Janela (código 007)"));
         QVERIFY(linha(db) != QStringLiteral("<nenhum>"));
         resp.messageAnswers << QMessageBox::Yes;
         w.bt_Excluir->click();
         QCOMPARE(linha(db), QStringLiteral("<nenhum>"));
         QVERIFY(!w.Editando());
         QCOMPARE(w.cb_Usuario->findText(QStringLiteral("TZJANELA")), -1);
+        QCOMPARE(ombrix::test::todasAsLinhas(db, QStringLiteral("OX_USU"), QStringLiteral(" WHERE APEUSU <> 'TZJANELA'")),
+                 outros);
+        // A new user starts with no superior and no sector, whatever was chosen before.
+        escolheAna(w);
+        QVERIFY(w.cb_Setor->currentIndex() > 0);
+        w.bt_Desfazer->click();
+        w.bt_Novo->click();
+        QCOMPARE(w.cb_Setor->currentIndex(), 0);
+        QCOMPARE(w.cb_Superior->currentIndex(), 0);
+        QVERIFY(w.ed_Codigo->isEnabled());
+        w.bt_Desfazer->click();
         QVERIFY(w.close());
     }
 };

@@ -238,7 +238,7 @@ private slots:
         auto r = ImportaMetadados(my.Db, TCodigoDialeto::MySQL, my.Prefixo, parcial.path());
         QCOMPARE(r.Situacao, TResultadoImportacao::Estado::Recusada);
         for (const char *item : {"Tabela EST - Estoque", "Tabela MET - Metas de Venda", "Relação FIL - PRO (N x N por EST)",
-                                 "Relação FIL - MET"})
+                                 "Relação FIL - MET", "Coluna própria (TP_LAY) MET.VALMET"})
             QVERIFY2(r.Mensagem.contains(QString::fromUtf8(item)), qPrintable(r.Mensagem));
         QCOMPARE(dicionarioDe(my), antes);
         QString perguntado;
@@ -254,8 +254,25 @@ private slots:
         QVERIFY2(PendenciasDicionario(my.Db, my.Prefixo).isEmpty(), qPrintable(PendenciasDicionario(my.Db, my.Prefixo).join(u'\n')));
         QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("OX_ARQ"), QStringLiteral(" WHERE CODTAB IN ('EST', 'MET')")),
                  QStringList());
-        // The installation's own columns stay in TP_LAY for a later import.
-        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")), antes.value(QStringLiteral("TP_LAY")));
+        // The installation's own columns of the tables that went (as listed) went with them;
+        // those of the tables that stay are kept.
+        QCOMPARE(ombrix::test::todasAsLinhas(my.Db, my.Prefixo + QStringLiteral("TP_LAY")),
+                 ombrix::test::todasAsLinhas(pg.Db, pg.Prefixo + QStringLiteral("TP_LAY"), QStringLiteral(" WHERE CODTAB <> 'MET'")));
+        // The installation describes its own table again, for the whole import below.
+        {
+            QSqlQuery le(pg.Db), grava(my.Db);
+            QVERIFY(le.exec(QStringLiteral("SELECT CODTAB, CODGRU, SEQUEN, NOMUSU, TAMCPO, NOMCPO, TIPCPO, NUMDEC, TIPFIL, OMBRIX, "
+                                           "TIPDAD, PODNUL, DESCPO FROM ") +
+                            pg.Prefixo + QStringLiteral("TP_LAY WHERE CODTAB = 'MET'")));
+            QVERIFY(grava.prepare(QStringLiteral("INSERT INTO ") + my.Prefixo +
+                                  QStringLiteral("TP_LAY (CODTAB, CODGRU, SEQUEN, NOMUSU, TAMCPO, NOMCPO, TIPCPO, NUMDEC, TIPFIL, "
+                                                 "OMBRIX, TIPDAD, PODNUL, DESCPO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")));
+            while (le.next()) {
+                for (int i = 0; i < 13; ++i)
+                    grava.bindValue(i, le.value(i));
+                QVERIFY2(grava.exec(), qPrintable(grava.lastError().text()));
+            }
+        }
 
         // Every table marked for export: the dictionary arrives whole.
         QSqlQuery marca(pg.Db);

@@ -53,6 +53,8 @@ private slots:
         // An existing user saved with empty password fields keeps the stored password.
         TEntradaUsuario mesmo = e;
         mesmo.NovoUsuario = false;
+        mesmo.FilialChave = QStringLiteral("001");
+        mesmo.CodigoChave = CodigoUsuario(e.Codigo);
         mesmo.Senha.clear();
         mesmo.Confirmacao.clear();
         QVERIFY(ValidaUsuario(mesmo).isEmpty());
@@ -87,9 +89,10 @@ private slots:
             QVERIFY(q.value(0).toString().trimmed().isEmpty());
         }
         TEntradaUsuario subExistente = sub;
-        subExistente.NovoUsuario = false;
-        QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), subExistente, &erro), qPrintable(erro));
-        QVERIFY2(ExcluiUsuario(admin, d, QStringLiteral("001"), e, &erro), qPrintable(erro));
+        subExistente.FilialChave = QStringLiteral("001");
+        subExistente.CodigoChave = CodigoUsuario(sub.Codigo);
+        QVERIFY2(ExcluiUsuario(admin, d, subExistente, &erro), qPrintable(erro));
+        QVERIFY2(ExcluiUsuario(admin, d, mesmo, &erro), qPrintable(erro));
     }
     void semPapeisNoCatalogo_data() { entraNaEstacao_data(); }
     void semPapeisNoCatalogo()
@@ -159,7 +162,9 @@ private slots:
         roda(QStringLiteral("REVOKE QUORVIA_BASICO FROM ") + para);
 
         QString erroExclusao;
-        const bool excluiu = ExcluiUsuario(admin, ombrix::test::dialectCode(s), QStringLiteral("001"), e, &erroExclusao);
+        e.FilialChave = QStringLiteral("001");
+        e.CodigoChave = CodigoUsuario(e.Codigo);
+        const bool excluiu = ExcluiUsuario(admin, ombrix::test::dialectCode(s), e, &erroExclusao);
         if (s == Server::PostgreSQL)
             roda(QStringLiteral("DROP ROLE ") + login);
         else if (s == Server::MariaDB)

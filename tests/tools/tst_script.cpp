@@ -45,10 +45,11 @@ void semeia(QSqlDatabase db, const QString &p)
     executa(db,
             QStringLiteral("INSERT INTO ") + p +
                 QStringLiteral("OX_ARQ (CODTAB, UNICO, CODFIS, NOMTAB, PATH, GERAL, FILBAS, APELID, DESCRI, ID_UNI, "
-                               "FORMUL, EXPQUO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "FORMUL, EXPQUO, SUBSQL, PERSON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {COD, 1, COD, QStringLiteral("Ação d'Água"), QStringLiteral("C:\\dados\\x"), QStringLiteral("T"),
              QStringLiteral("STATUS = 'A'\nAND TIPO <> '\\'"), QStringLiteral("it's"),
-             QStringLiteral("São Paulo – ç\\n"), QStringLiteral("TZS.C1"), QStringLiteral("F"), QStringLiteral("T")});
+             QStringLiteral("São Paulo – ç\\n"), QStringLiteral("TZS.C1"), QStringLiteral("F"), QStringLiteral("T"),
+             QStringLiteral("SELECT 'x' FROM DUAL"), QStringLiteral("P")});
     for (const auto &g : QList<QPair<QString, QString>>{{"--", "Sem grupo"}, {"01", "Identificação 'um'"}})
         executa(db, QStringLiteral("INSERT INTO ") + p + QStringLiteral("OX_GRU (CODTAB, CODGRU, DESGRU) VALUES (?, ?, ?)"),
                 {COD, g.first, g.second});
@@ -59,14 +60,21 @@ void semeia(QSqlDatabase db, const QString &p)
              QStringLiteral("TZS.C1 = CLI.CODCLI AND CLI.NOME <> 'O''Neil'")});
     const QString lay = QStringLiteral("INSERT INTO ") + p +
                         QStringLiteral("OX_LAY (CODTAB, CODGRU, SEQUEN, TAMCPO, NOMCPO, TIPCPO, NUMDEC, NOMUSU, EXPRES, "
-                                       "DESCPO, CODLIS, TIP_LGPD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                       "DESCPO, CODLIS, TIP_LGPD, USOCPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     executa(db, lay,
             {COD, QStringLiteral("01"), 10, 9, QStringLiteral("C1"), QStringLiteral("N"), 2, QStringLiteral("Código"),
-             QStringLiteral("TZS.C1"), QStringLiteral("linha 1\nlinha 2 \\ fim"), QStringLiteral("X"), QStringLiteral("D")});
+             QStringLiteral("TZS.C1"), QStringLiteral("linha 1\nlinha 2 \\ fim"), QStringLiteral("X"), QStringLiteral("D"),
+             QStringLiteral("uso")});
     executa(db, lay,
             {COD, QStringLiteral("01"), 20.5, 30, QStringLiteral("C2"), QStringLiteral("A"), QVariant(),
              QStringLiteral("Descrição"), QStringLiteral("UPPER(TZS.C2) || '\\''"), QVariant(), QVariant(),
-             QStringLiteral("P")});
+             QStringLiteral("P"), QVariant()});
+    executa(db,
+            QStringLiteral("INSERT INTO ") + p +
+                QStringLiteral("TP_LAY (CODTAB, CODGRU, SEQUEN, NOMUSU, TAMCPO, NOMCPO, TIPCPO, NUMDEC, TIPFIL, OMBRIX, "
+                               "TIPDAD, PODNUL, DESCPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {COD, QStringLiteral("01"), 40, QStringLiteral("Próprio 'x'"), 12, QStringLiteral("C9"), QStringLiteral("F"), 2,
+             QStringLiteral("I"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("F"), QVariant()});
     const QString dom = QStringLiteral("INSERT INTO ") + p +
                         QStringLiteral("OX_DOM (CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN, ESTREL) "
                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -74,21 +82,10 @@ void semeia(QSqlDatabase db, const QString &p)
     executa(db, dom, {COD, QStringLiteral("C2"), 0, QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("Ébano"), 2, QStringLiteral("T")});
 }
 
-// Runs a script: its statements end with a line ");" (";" where the SELECT stands bare).
 void roda(QSqlDatabase db, const QStringList &script)
 {
-    QStringList comando;
-    for (const QString &l : script) {
-        if (l == QLatin1String(");") || l == QLatin1String(";")) {
-            if (l.size() == 2)
-                comando << QStringLiteral(")");
-            executa(db, comando.join(QLatin1Char('\n')));
-            comando.clear();
-        } else {
-            comando << l;
-        }
-    }
-    QVERIFY(comando.isEmpty());
+    QString erro;
+    QVERIFY2(ombrix::test::RodaScript(db, script, &erro), qPrintable(erro));
 }
 } // namespace
 
@@ -127,12 +124,12 @@ private slots:
         } catch (const ombrix::Erro &e) {
             QFAIL(qPrintable(e.mensagem()));
         }
-        // Five sections; "UNION ALL" only between rows (the table row's section has none).
-        QCOMPARE(script.count(QStringLiteral("/*-- SEQ 0001 --*/")), 5);
+        // Six sections; "UNION ALL" only between rows (the table row's section has none).
+        QCOMPARE(script.count(QStringLiteral("/*-- SEQ 0001 --*/")), 6);
         QCOMPARE(script.count(QStringLiteral("UNION ALL")), 3);
         QCOMPARE(script.mid(0, 3), (QStringList{"/*-- SEQ 0001 --*/", "INSERT INTO OX_ARQ",
                                                "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,"
-                                               "SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,PARAME,EXPQUO)"}));
+                                               "SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,PARAME,EXPQUO,SUBSQL,PERSON)"}));
         QVERIFY(script.contains(QStringLiteral("(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)")));
         if (dialeto != TCodigoDialeto::InterBase)
             QCOMPARE(script.at(3), QStringLiteral("("));
@@ -142,7 +139,7 @@ private slots:
             QVERIFY(script.contains(QStringLiteral("SELECT 'TZS','01','Identificação ''um''' FROM DUAL")));
 
         // "Generate all": one file per table; run into the empty dictionary they give the
-        // source's rows back, numbers, export flags and star marks included.
+        // source's rows back, every column, the installation's own columns included.
         QTemporaryDir pasta;
         QStringList arquivos;
         try {
@@ -156,7 +153,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             roda(destino.Db, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         }
-        for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM"})
+        for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM", "TP_LAY"})
             QCOMPARE(ombrix::test::todasAsLinhas(destino.Db, destino.Prefixo + QLatin1String(t)),
                      ombrix::test::todasAsLinhas(origem.Db, origem.Prefixo + QLatin1String(t)));
 

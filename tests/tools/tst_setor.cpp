@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Cadastro de Setores - 3.3"));
         QVERIFY(!w.Editando() && !w.bt_Ok->isEnabled() && w.bt_Novo->isEnabled());
         w.bt_Novo->click();
-        QVERIFY(w.Editando() && !w.cb_Setor->isEnabled());
+        QVERIFY(w.Editando() && !w.cb_Setor->isEnabled() && !w.bt_Excluir->isEnabled());
         w.bt_Ok->click();
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].text, QStringLiteral("\r\nDigite o setor."));
@@ -160,10 +160,11 @@ private slots:
             QVERIFY(!w.cb_Superior->itemData(i).toString().endsWith(QLatin1Char('|') + codigo));
 
         TEntradaUsuario e;
-        e.Codigo = codigo;
+        e.CodigoChave = codigo;
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("SELECT CODLOJ FROM OX_IDF")) && q.next());
-        QVERIFY2(ExcluiUsuario(db, TCodigoDialeto::PostgreSQL, q.value(0).toString().trimmed(), e, &erro), qPrintable(erro));
+        e.FilialChave = q.value(0).toString().trimmed();
+        QVERIFY2(ExcluiUsuario(db, TCodigoDialeto::PostgreSQL, e, &erro), qPrintable(erro));
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_USU WHERE CODUSU = ?"));
         q.addBindValue(codigo);
         QVERIFY(q.exec() && q.next());
