@@ -275,6 +275,10 @@ void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
     ComecaNovaConsulta();
     MudaPagina(PaginaAtual(), TIdPagina::pgNovaOuExistente, Sender);
     MudaPagina(TIdPagina::pgNovaOuExistente, TIdPagina::pgExistente, Sender);
+    // The query options of the start page take the focus.
+    if (auto *ck = findChild<QWidget *>(QStringLiteral("ck_DominioOuterJoin"));
+        ck && ck->isVisible() && ck->isEnabled() && ck->focusPolicy() != Qt::NoFocus)
+        ck->setFocus();
 }
 
 void TfrmLogoAppForm::tbEditarClick(QObject *)

@@ -7,8 +7,7 @@
 // run's temporary files. The main form hands it a snapshot of its state (TEstadoFechamento)
 // and one callback per clean-up step it owns; the glue in qvfmain_fecha.cpp does that.
 //
-// Preferences live in the configuration file, section "PREFERENCIAS(" + logged user + ")"
-// ("PREFERENCIAS" in the viewer), keys named after the menu items. At close, after a login,
+// Preferences (core/qvupreferencias.h) live in the configuration file. At close, after a login,
 // the three keys and "USER NAME" (section "GERAL") are written; in the server edition
 // "PASSWORD" holds the scrambled system password while "LEMBRAR_SENHA" is on and is deleted
 // while it is off (the file is then created readable by its owner only). The client
@@ -18,6 +17,8 @@
 // own spool folder (PastaSpoolRelatorios), so a second program of the suite running for the
 // same user keeps its own; the files of ListaArquivosExtraidos go through
 // ApagaArquivosExtraidos ("base.*" and "base_*", inside the private temporary folder only).
+#include "core/qvupreferencias.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,17 +28,6 @@ namespace ombrix {
 class IniFile;
 }
 
-struct TPreferenciasUsuario {
-    bool MnCancelarConsultas = true;  // "Permitir cancelamento de consultas"
-    bool MnTotaisColVirtual = false;  // "Ver totais em tela  (Colunas Virtuais)"
-    bool MnDiferenciar = true;        // "Diferenciar maiúscula de minúscula"
-};
-
-// "PREFERENCIAS(" + user + ")"; "PREFERENCIAS" in the viewer edition.
-QString SecaoPreferencias(const QString &Usuario);
-// Reads the preferences of a user (the defaults for missing keys).
-TPreferenciasUsuario LePreferenciasUsuario(const ombrix::IniFile &Ini, const QString &Usuario);
-void GravaPreferenciasUsuario(ombrix::IniFile &Ini, const QString &Usuario, const TPreferenciasUsuario &P);
 
 // The folder of this process's report spool files, inside the private temporary folder
 // (empty when there is none). The report layer writes its "QRP*.TMP" files there.

@@ -211,6 +211,9 @@ void TfrmLogoAppForm::CriaMenus()
     MnCancelarConsultas = acao(mnPreferencias, "MnCancelarConsultas", QStringLiteral("Permitir cancelamento de consultas"));
     for (QAction *a : {MnTotaisColVirtual, MnDiferenciar, MnCancelarConsultas})
         a->setCheckable(true);
+    // The session's text filters follow the check mark.
+    connect(MnDiferenciar, &QAction::toggled, this, [this](bool Marcado) { m_contexto.DiferenciarMaiusculas = Marcado; });
+    m_contexto.DiferenciarMaiusculas = MnDiferenciar->isChecked();
     mnConfiguracao = acao(mnPreferencias, "mnConfiguracao", QStringLiteral("Configurações..."));
     MnUsuarioBanco = acao(mnPreferencias, "MnUsuarioBanco", QStringLiteral("Usuário no banco..."));
     MnUsuarioBanco->setVisible(false);

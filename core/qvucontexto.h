@@ -22,6 +22,11 @@ struct TContextoSessao {
     TEdicao Edicao = TEdicao::OmbrixBI;
     // Switches of the running program (its owner's, shared, not copied).
     TFlags *Flags = nullptr;
+    // The user's preference "Diferenciar maiúscula de minúscula" (MnDiferenciar): on, text
+    // filters compare the column and the typed text as they are; off, both upper-cased.
+    // A login sets it from the preferences (on unless the user turned it off); a context
+    // outside any session compares upper-cased.
+    bool DiferenciarMaiusculas = false;
     // Where logic reports (never null once a program runs; tests install their own).
     TMensageiro *Mensagens = nullptr;
 

@@ -3,9 +3,12 @@
 #include "core/qvdmain.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvucache.h"
+#include "core/qvuconfig.h"
+#include "core/qvupreferencias.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "platform/erro.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 
 using ombrix::Erro;
@@ -80,6 +83,9 @@ void TSessaoSemJanela::Entra(const TLoginSemJanela &Login)
     const TResultadoLogin r = Sessao.Autentica(e);
     if (r == TResultadoLogin::Ok) {
         DefinePrefixosColuna(m_contexto);
+        // Text filters as in the user's workstation.
+        m_contexto.DiferenciarMaiusculas =
+            LePreferenciasUsuario(ombrix::IniFile(ArquivoConfiguracao()), Sessao.UsuarioLogado()).MnDiferenciar;
         return;
     }
     QString motivo = Sessao.Mensagem();

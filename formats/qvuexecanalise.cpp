@@ -168,7 +168,7 @@ void opcoesDoDocumento(const TDocumentoAnalise &Doc, TOpcoesABC &o)
     o.CorQuebra = Doc.Impressao.CorQuebra;
     o.ChaveSAC = Doc.ChavesSac;
     o.Regra = Doc.Configuracao.PlanoPorRegra;
-    o.MostraProporcao = Doc.Configuracao.MostrarProporcao == 1;
+    o.MostraProporcao = MostraProporcaoDoItem(Doc.Configuracao.MostrarProporcao);
     o.InicioBusca = Doc.Configuracao.Cone.value_or(QString());
 }
 
@@ -376,13 +376,17 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     auto dados = std::make_shared<Dataset>();
     const TPrefixosColuna prefixos = ctx.Prefixos;
     dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
-    dados->afterOpen = [prefixos](Dataset &d) { MostraColunasResultado(d, prefixos, false); };
+    // The proportion columns show only with "Apresentar Proporção" (the proportion question
+    // may have switched it on).
+    const bool ocultaProporcoes = !montada.MostraProporcao;
+    dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) { MostraColunasResultado(d, prefixos, ocultaProporcoes); };
     TExecucaoConsulta x = E.Execucao;
     x.Contexto = &ctx;
     x.Resultado = dados.get();
     x.Sql = montada.Sql;
     if (x.NomeConsulta.isEmpty())
         x.NomeConsulta = montada.From.Identificacao;
+    x.ABC = abc;
     x.CamposIgnorados = abc ? QStringList() : montada.CamposIgnorados;
     const TResultadoExecucao res = ExecuteConsulta(x);
     r.SqlLiteral = res.SqlLiteral.isEmpty() ? r.SqlLiteral : res.SqlLiteral;

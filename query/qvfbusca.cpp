@@ -315,6 +315,7 @@ bool TfrmBusca::Pesquise()
     try {
         TOpcoesCondicao opcoes;
         opcoes.Descreve = false;
+        opcoes.Diferenciar = Contexto.DiferenciarMaiusculas;
         for (TLinha &l : Linhas) {
             leiaEditores(l);
             const QString erro = l.Lista ? QString() : DefinaValorFiltro(l.Filtro, false, l.De->text());
@@ -470,7 +471,7 @@ bool TfrmBusca::monteFiltroResultado(bool Avisa)
             p->FILTRODE = l.Lista ? ValorEscolhaResultado(l.Filtro) : l.De->text();
             p->FILTROATE = l.Lista ? QString() : l.Ate->text();
         }
-    const TFiltroResultado f = MonteFiltroResultado(linhas);
+    const TFiltroResultado f = MonteFiltroResultado(linhas, Contexto.DiferenciarMaiusculas);
     if (!f.Escolheu) {
         if (Avisa)
             mensagem(QStringLiteral("Escolha algum filtro."));

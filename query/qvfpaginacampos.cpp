@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -53,6 +54,23 @@ void TPaginaEscolheCampos::sincronize()
         if (fontes[i].CriaFichas && !std::any_of(m_fichas.begin(), m_fichas.end(),
                                                  [&](const TFicha &f) { return f.Codigo == fontes[i].Codigo; }))
             crieFicha(i);
+    // The boxes show the fields as the query holds them now (an analysis opened to edit
+    // ticks its fields once its sources are in).
+    for (const TFicha &ficha : std::as_const(m_fichas))
+        for (const TFonteConsulta &f : fontes) {
+            if (f.Codigo != ficha.Codigo)
+                continue;
+            for (int j = 0; j < ficha.Caixas.size() && j < f.Campos.size(); ++j) {
+                const QSignalBlocker b(ficha.Caixas[j]);
+                ficha.Caixas[j]->setChecked(f.Campos[j].Checked);
+                ficha.Caixas[j]->setEnabled(f.Campos[j].Enabled);
+            }
+        }
+}
+
+void TPaginaEscolheCampos::Entra(TIdPagina)
+{
+    sincronize();
 }
 
 void TPaginaEscolheCampos::crieFicha(int Indice)

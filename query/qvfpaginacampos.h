@@ -26,6 +26,8 @@ public:
     };
     const QList<TFicha> &Fichas() const { return m_fichas; }
 
+    // The boxes as the query's fields are.
+    void Entra(TIdPagina De) override;
     // Needs at least one field checked.
     std::optional<TIdPagina> Avanca() override;
 

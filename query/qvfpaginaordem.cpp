@@ -274,6 +274,8 @@ TPaginaOrdem::TPaginaOrdem(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Or
     Listas = new TPainelListas(Ordem, TListaColuna::Ordem, QStringLiteral("Ord"), true, PanelOrdem);
     l->addWidget(Listas, 1);
     cb_InicioBusca = ComboComRotulo(PanelOrdem, l, QStringLiteral("cb_InicioBusca"), QStringLiteral("Iniciar busca por:"));
+    connect(cb_InicioBusca, &QComboBox::activated, this,
+            [this](int i) { m_ordem.Opcoes.InicioBusca = cb_InicioBusca->itemData(i).toString(); });
     ck_Regra = new QCheckBox(QStringLiteral("Busca por Regra"), PanelOrdem);
     ck_Regra->setObjectName(QStringLiteral("ck_Regra"));
     l->addWidget(ck_Regra);
@@ -290,8 +292,27 @@ TPaginaOrdem::TPaginaOrdem(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Or
     atualiza();
 }
 
+// "Automática" and the sources of the query (their entries' texts, their codes as the
+// values); the start table of the options chosen, "Automática" when it is no source.
+void TPaginaOrdem::preenchaInicioBusca()
+{
+    const QSignalBlocker b(cb_InicioBusca);
+    cb_InicioBusca->clear();
+    cb_InicioBusca->addItem(QStringLiteral("Automática"), QString());
+    if (const TAssistenteConsulta *a = m_ambiente.Assistente) {
+        const QStringList textos = a->Modelo.TextosFontes(), codigos = a->Modelo.CodigosFontes();
+        for (int i = 0; i < textos.size() && i < codigos.size(); ++i)
+            cb_InicioBusca->addItem(textos.at(i), codigos.at(i));
+    }
+    const int i = m_ordem.Opcoes.InicioBusca.isEmpty() ? 0 : cb_InicioBusca->findData(m_ordem.Opcoes.InicioBusca);
+    if (i < 0)
+        m_ordem.Opcoes.InicioBusca.clear();
+    cb_InicioBusca->setCurrentIndex(std::max(0, i));
+}
+
 void TPaginaOrdem::atualiza()
 {
+    preenchaInicioBusca();
     {
         const QSignalBlocker b(cb_ApresentarQuebra);
         cb_ApresentarQuebra->clear();
@@ -307,11 +328,6 @@ void TPaginaOrdem::Entra(TIdPagina)
     const TContextoSessao *c = m_ambiente.Assistente ? m_ambiente.Assistente->Contexto : nullptr;
     const bool oracle = c && c->codigo() == TCodigoDialeto::Oracle;
     pnRodapeOrdem->setVisible(EhServidor() || oracle);
-    const QString atual = cb_InicioBusca->currentText();
-    cb_InicioBusca->clear();
-    if (m_ambiente.Assistente)
-        cb_InicioBusca->addItems(m_ambiente.Assistente->Modelo.TextosFontes());
-    cb_InicioBusca->setCurrentIndex(std::max(0, cb_InicioBusca->findText(atual)));
     Listas->Atualiza();
     atualiza();
 }
@@ -330,6 +346,8 @@ TPaginaSintese::TPaginaSintese(const TAmbienteConsulta &Ambiente, TOrdemConsulta
     cb_MostraProporcao =
         ComboComRotulo(PanelSintese, l, QStringLiteral("cb_MostraProporcao"), QStringLiteral("Proporcionalidade:"));
     cb_MostraProporcao->addItems({QStringLiteral("Apresentar Proporção"), QStringLiteral("Não Apresentar")});
+    connect(cb_MostraProporcao, &QComboBox::activated, this,
+            [this](int i) { m_ordem.Opcoes.MostraProporcao = MostraProporcaoDoItem(i); });
 
     auto *linha = new QHBoxLayout;
     auto *rotulo = new QLabel(QStringLiteral("Contadores:"), PanelSintese);
@@ -353,6 +371,10 @@ TPaginaSintese::TPaginaSintese(const TAmbienteConsulta &Ambiente, TOrdemConsulta
 
 void TPaginaSintese::atualiza()
 {
+    {
+        const QSignalBlocker p(cb_MostraProporcao);
+        cb_MostraProporcao->setCurrentIndex(ItemMostraProporcao(m_ordem.Opcoes.MostraProporcao));
+    }
     const QSignalBlocker b(cb_Contadores);
     cb_Contadores->clear();
     cb_Contadores->addItems(m_ordem.ItensContadores);

@@ -115,6 +115,7 @@ public:
 
 private:
     void atualiza();
+    void preenchaInicioBusca();
     QWidget *PanelOrdemPai = nullptr, *PanelOrdem = nullptr, *pnRodapeOrdem = nullptr;
     TPainelListas *Listas = nullptr;
     QComboBox *cb_InicioBusca = nullptr;

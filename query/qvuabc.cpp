@@ -1,5 +1,6 @@
 #include "query/qvuabc.h"
 
+#include "core/qvufnger_conversao.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "platform/dataset/batchmove.h"
@@ -149,6 +150,7 @@ void classifiqueRanking(LocalTable &tb, const TCamposABC &f, const TParametrosAB
     for (const Bookmark b : marcadoresNaOrdem(tb)) {
         tb.gotoBookmark(b);
         const double v = tb.asFloat(tb.currentRow(), analisador);
+        GravaLog(QStringLiteral("1) tb_temp.FieldByName(") + f.Analisador + QStringLiteral(") - ") + NumeroParaTexto(v));
         Soma += v;
         if (k < p.QtdRanking) {
             tb.edit();
@@ -169,7 +171,9 @@ void classifiqueRanking(LocalTable &tb, const TCamposABC &f, const TParametrosAB
         }
     }
     tb.setFieldValue(f.Sequencia, p.QtdRanking);
+    GravaLog(QStringLiteral("4) tb_temp.FieldByName(") + f.Analisador + QLatin1Char(')'));
     tb.setFieldValue(f.Analisador, Resto);
+    GravaLog(QStringLiteral("5) tb_temp.FieldByName(") + f.Participacao + QLatin1Char(')'));
     tb.setFieldValue(f.Participacao, Resto * 100.0 / Soma);
     tb.post();
 }
@@ -182,19 +186,25 @@ void classifiqueClasses(LocalTable &tb, const TCamposABC &f, const TParametrosAB
     GravaLog(QStringLiteral("Loop para o valor informado."));
     tb.setIndexName(NomeSemExtensao(tb.fileName()) + QStringLiteral("_PartDesc"));
     const int participacao = tb.fieldIndexOrThrow(f.Participacao);
+    const int analisador = tb.fieldIndexOrThrow(f.Analisador);
     const double LimiteA = p.FaixaA;
     const double LimiteB = LimiteA + p.FaixaB;
     double Acumulado = 0;
     QChar Letra = u'A';
     for (const Bookmark b : marcadoresNaOrdem(tb)) {
         tb.gotoBookmark(b);
+        GravaLog(QStringLiteral("7) tb_temp.FieldByName(") + f.Analisador + QStringLiteral(") - ")
+                 + NumeroParaTexto(tb.asFloat(tb.currentRow(), analisador)));
+        GravaLog(QStringLiteral("8) tb_temp.FieldByName(") + f.Participacao + QLatin1Char(')'));
         Acumulado += tb.asFloat(tb.currentRow(), participacao);
         tb.edit();
+        GravaLog(QStringLiteral("9) tb_temp.FieldByName(") + f.Classe + QLatin1Char(')'));
         tb.setFieldValue(f.Classe, QString(Letra));
         if (Letra == u'A' && Acumulado >= LimiteA - kTolerancia)
             Letra = u'B';
         else if (Letra == u'B' && Acumulado >= LimiteB - kTolerancia)
             Letra = u'C';
+        GravaLog(QStringLiteral("10) tb_temp.FieldByName(") + QLatin1String(kCampoParticipacaoRelativa) + QLatin1Char(')'));
         tb.setFieldValue(f.ParticipacaoRelativa, Acumulado);
         tb.post();
     }

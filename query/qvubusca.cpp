@@ -166,11 +166,11 @@ std::optional<TColunaDicionario> ColunaFiltroResultado(const QString &Campo, con
     return c;
 }
 
-TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas)
+TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas, bool Diferenciar)
 {
     TFiltroResultado f;
     for (const TLinhaFiltroResultado &l : Linhas) {
-        const QString c = CondicaoResultado(l.Filtro, l.Coluna);
+        const QString c = CondicaoResultado(l.Filtro, l.Coluna, Diferenciar);
         if (c.isEmpty())
             continue;
         if (l.Coluna.Calculada) {

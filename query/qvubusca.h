@@ -79,4 +79,5 @@ struct TFiltroResultado {
 };
 
 // The conditions of the rows (those with operator "Todos" or without a value add nothing).
-TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas);
+// Diferenciar: "Diferenciar maiúscula de minúscula" (text rows compare as typed).
+TFiltroResultado MonteFiltroResultado(const QList<TLinhaFiltroResultado> &Linhas, bool Diferenciar = false);

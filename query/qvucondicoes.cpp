@@ -729,7 +729,7 @@ QString ValorExpressao(const QString &Valor, bool Texto)
 
 } // namespace
 
-QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna)
+QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna, bool Diferenciar)
 {
     const O op = Linha.OperadorEscolhido();
     if (Linha.Operador <= 0 || op == O::Todos || op == O::Separador)
@@ -786,8 +786,8 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
     const bool texto = Coluna.Texto;
     if (calc) {
         const QString a = ValorExpressao(de, texto), b = ValorExpressao(ate, texto);
-        const QString ux = QStringLiteral("UPPER(") + x + QLatin1Char(')');
-        const QString ua = ValorExpressao(de.toUpper(), true).chopped(1);
+        const QString ux = Diferenciar ? x : QStringLiteral("UPPER(") + x + QLatin1Char(')');
+        const QString ua = ValorExpressao(Diferenciar ? de : de.toUpper(), true).chopped(1);
         switch (op) {
         case O::SoIniciaCom: return QLatin1Char('(') + ux + QStringLiteral(" ~ ") + ua + QStringLiteral("%')");
         case O::SoContem: return QLatin1Char('(') + ux + QStringLiteral(" ~ '%") + ua.mid(1) + QStringLiteral("%')");
@@ -807,8 +807,8 @@ QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Col
         }
     }
     const QString a = ValorResultado(de, texto), b = ValorResultado(ate, texto);
-    const QString ux = QStringLiteral("upper(") + x + QLatin1Char(')');
-    const QString ua = ValorResultado(de.toUpper(), true).chopped(1);
+    const QString ux = Diferenciar ? x : QStringLiteral("upper(") + x + QLatin1Char(')');
+    const QString ua = ValorResultado(Diferenciar ? de : de.toUpper(), true).chopped(1);
     switch (op) {
     case O::SoIniciaCom: return ux + QStringLiteral(" like ") + ua + QStringLiteral("%'");
     case O::SoContem: return ux + QStringLiteral(" like '%") + ua.mid(1) + QStringLiteral("%'");

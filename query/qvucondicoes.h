@@ -59,13 +59,14 @@ struct TColunaResultado {
 
 // The condition of a row over a result column, in the filter language of the result
 // dataset, or for a calculated column in the evaluator's; empty when the row does not
-// filter. Texts are tested upper-cased with like-patterns, intervals and the one-sided
+// filter. Texts are tested with like-patterns (both sides upper-cased unless Diferenciar,
+// "Diferenciar maiúscula de minúscula"), intervals and the one-sided
 // comparisons on the typed values, dates on the days of the row or of its period (from
 // its first to its last second). The result holds what the final statement decoded: the
 // domain's description, the value list's caption; so the items of a domain or value-list
 // row are matched by their captions, not by their codes. "Múltipla Inclusão" keeps a
 // record holding any of the dialog's items, "Múltipla Exclusão" one holding none of them.
-QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna);
+QString CondicaoResultado(const TLinhaFiltro &Linha, const TColunaResultado &Coluna, bool Diferenciar = false);
 // What the result column keeps as its filter value for the row: the drop-down item's
 // caption, or "," + value + "," for each value chosen in the dialog.
 QString ValorEscolhaResultado(const TLinhaFiltro &Linha);

@@ -101,7 +101,7 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
         r.SqlLiteral = E.Sql.Literal(ctx);
         UltimaSQL::Define(r.SqlLiteral);
         GravaLog(QStringLiteral("FimGroups - Limpando ListaRich"));
-        GravaLog(QStringLiteral("FimGroups - Abrindo query principal"));
+        GravaLog(E.ABC ? QStringLiteral("FimGroups - Abrindo query ABC") : QStringLiteral("FimGroups - Abrindo query principal"));
         GravaLog(r.SqlLiteral, false);
 
         pedido.Conexao = E.Conexao;
@@ -116,7 +116,8 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
             pedido.SenhaKill = E.SenhaKill;
         }
         if (!E.PermiteCancelar || !servidorMata)
-            GravaLog(QStringLiteral("FimGroups - Criando objeto de campos da query principal"));
+            GravaLog(QStringLiteral("FimGroups - Criando objeto de campos da query principal")
+                     + (E.ABC ? QStringLiteral(" - ABC") : QString()));
         pedido.ModoCancelamento = E.PermiteCancelar ? TModoCancelamento::Padrao : TModoCancelamento::Nenhum;
         pedido.PreparaSessao = E.PreparaSessao;
         pedido.Destino = &ds;

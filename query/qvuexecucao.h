@@ -44,6 +44,8 @@ struct TExecucaoConsulta {
     QString NomeConsulta;
     // Captions of chosen columns left out of a grouped query.
     QStringList CamposIgnorados;
+    // The statement is an ABC participation statement (its log lines say so).
+    bool ABC = false;
     // The database user of the session, and the kill-session account (Oracle and SQL
     // Server only; in clear, never logged).
     QString UsuarioBanco, UsuarioKill, SenhaKill;

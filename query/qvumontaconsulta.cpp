@@ -378,7 +378,7 @@ void TMontagem::analisadorABC()
 void TMontagem::filtros()
 {
     log(QStringLiteral("Busca os filtros"));
-    const TOpcoesCondicao opcoes{true, false};
+    const TOpcoesCondicao opcoes{true, Contexto.DiferenciarMaiusculas};
     for (const TFonteConsulta &f : Modelo.Fontes()) {
         const TBuscaUnica &u = f.BuscaUnica;
         if (u.Checked && !u.Fragmento.trimmed().isEmpty()) {
@@ -418,8 +418,9 @@ void TMontagem::filtros()
                 continue;
             if (!c.Descricao.isEmpty())
                 r.DescricaoFiltros << c.Descricao;
-            if (l.Enabled)
-                ++r.QtdeFiltros;
+            // Every row that gave a condition counts, also one a saved analysis run shows
+            // locked: the question of running without a filter is for queries without any.
+            ++r.QtdeFiltros;
             if (TipoExpressao(l.Campo) == 1 && l.Campo.contains(QLatin1Char(':'))) {
                 filtrosDeFuncao.append({l.Campo, c.Condicao});
                 continue;
@@ -778,6 +779,8 @@ void AplicaConsultaMontada(const TConsultaMontada &Consulta, TAssistenteConsulta
         return;
     if (!t->isActive())
         t->open();
+    if (!Consulta.Edicoes.Sinteses.isEmpty())
+        Ordem.GuardeSinteseDoUsuario();
     for (const TLinhaColuna &l : Consulta.Edicoes.Sinteses)
         if (localize(*t, l)) {
             t->edit();

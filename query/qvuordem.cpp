@@ -338,8 +338,44 @@ void TOrdemConsulta::MovaLinhas(TListaColuna Lista, bool Incluir, const QList<in
                 IndiceQuebra = 0;
         }
     }
+    if (Lista == TListaColuna::Sintese)
+        m_sinteseDoUsuario.reset();  // the user's own choice from now on
+    else if (Lista == TListaColuna::ABC && !Incluir && m_sinteseDoUsuario && TamanhoLista(TListaColuna::ABC) == 0)
+        devolvaSinteseDoUsuario();
     AjusteContadores();
     emit ListasMudaram();
+}
+
+void TOrdemConsulta::GuardeSinteseDoUsuario()
+{
+    if (m_sinteseDoUsuario)
+        return;
+    QList<QPair<QString, QString>> chaves;
+    for (const TLinhaColuna &l : Lista(TListaColuna::Sintese, true))
+        chaves.append({l.CODTAB, l.CAMPO});
+    m_sinteseDoUsuario = chaves;
+}
+
+void TOrdemConsulta::devolvaSinteseDoUsuario()
+{
+    const QList<QPair<QString, QString>> chaves = *m_sinteseDoUsuario;
+    m_sinteseDoUsuario.reset();
+    LocalTable &t = *Tabelas.Todos;
+    for (const TLinhaColuna &l : Lista(TListaColuna::Sintese, true))
+        if (localize(l.CODTAB, l.CAMPO)) {
+            t.edit();
+            t.setFieldValue(QStringLiteral("SINTEZE"), 0);
+            t.setFieldValue(QStringLiteral("IS_SINTEZE"), QStringLiteral("F"));
+            t.post();
+        }
+    ProximaSintese = 1;
+    for (const auto &c : chaves)
+        if (localize(c.first, c.second)) {
+            t.edit();
+            t.setFieldValue(QStringLiteral("SINTEZE"), ProximaSintese++);
+            t.setFieldValue(QStringLiteral("IS_SINTEZE"), QStringLiteral("T"));
+            t.post();
+        }
 }
 
 void TOrdemConsulta::MovaTodas(TListaColuna Lista, bool Incluir)
@@ -521,6 +557,8 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
 
     log(QStringLiteral("Abra Tabelas OX_COL"));
     AbraVisoesColunas();
+    if (m_sinteseDoUsuario && TamanhoLista(TListaColuna::ABC) == 0)
+        devolvaSinteseDoUsuario();
     AjusteContadores();
     log(QStringLiteral("Fim"));
     emit ListasMudaram();
@@ -531,6 +569,7 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
 
 void TOrdemConsulta::RestaureOpcoesPadrao()
 {
+    m_sinteseDoUsuario.reset();
     IndiceAnalisarABC = -1;
     ColunaABCSalva.clear();
     ContadoresSalvos.clear();

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TTabelasCache;
 class TDicionario;
@@ -58,6 +59,12 @@ struct TOpcoesABC {
     // The start table of the search (Oracle); empty: "Automática".
     QString InicioBusca;
 };
+
+// The proportion combo ("Proporcionalidade:") by its item, as a saved analysis keeps it
+// (CONFIGURACAO|MOSTRARPROPORCAO): item 0 "Apresentar Proporção", item 1 "Não Apresentar".
+// Every reader and writer of that choice goes through these two.
+inline bool MostraProporcaoDoItem(int Item) { return Item == 0; }
+inline int ItemMostraProporcao(bool MostraProporcao) { return MostraProporcao ? 0 : 1; }
 
 class TOrdemConsulta : public QObject
 {
@@ -151,6 +158,11 @@ public:
     // The direction of a row of the order's selected side ("ASC" or "DESC").
     void DefineDirecao(int Posicao, const QString &Direcao);
 
+    // An ABC run groups by the ABC columns and puts them in the synthesis list in place of
+    // the user's: the user's synthesis is kept (once) before that, and given back when the
+    // ABC list is emptied. A move in the synthesis list makes the list the user's own again.
+    void GuardeSinteseDoUsuario();
+
     // Oracle: the percent-of-break rows of the last run ("_PER", NOMCPO holding "PER")
     // deleted, so that a run makes them anew.
     void LimpeColunasPercentuais();
@@ -185,4 +197,7 @@ private:
     bool localize(const QString &CodTab, const QString &Campo);
     bool localizeNomCpo(const QString &CodTab, const QString &NomCpo);
     void coloqueNaLista(TListaColuna Lista, const QString &Direcao);
+    void devolvaSinteseDoUsuario();
+    // The synthesis chosen before an ABC run replaced it (table code and CAMPO, in order).
+    std::optional<QList<QPair<QString, QString>>> m_sinteseDoUsuario;
 };

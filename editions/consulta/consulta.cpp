@@ -2,6 +2,8 @@
 
 #include "core/qvdmain.h"
 #include "core/qvucache.h"
+#include "core/qvuconfig.h"
+#include "core/qvupreferencias.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
 #include "core/qvusessaosemjanela.h"
@@ -9,6 +11,7 @@
 #include "formats/qvuexecanalise.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "query/qvuconsultacli.h"
 #include "query/qvudicionario.h"
@@ -127,6 +130,10 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             contexto = ContextoDoDialeto(TCodigoDialeto(o.Dialeto));
             contexto.Schema = puConfiguracoes.Schema;
             contexto.Mensagens = &mensagens;
+            // Text filters as in the user's workstation (the login names MySQL users as typed).
+            const QString usuario = TCodigoDialeto(o.Dialeto) == TCodigoDialeto::MySQL ? o.Usuario : o.Usuario.toUpper();
+            contexto.DiferenciarMaiusculas =
+                LePreferenciasUsuario(ombrix::IniFile(ArquivoConfiguracao()), usuario).MnDiferenciar;
             abraCacheLocal(sessao.Modulo(), pastaDoCache(o));
         } else {
             TLoginSemJanela l;

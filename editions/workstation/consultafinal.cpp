@@ -136,6 +136,8 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     if (!montada)
         return std::nullopt;
     AplicaConsultaMontada(*montada, Assistente, Ordem, Form.Resultado().Propriedades.Colunas);
+    // The proportion columns show only with "Apresentar Proporção".
+    Form.Resultado().OcultaProporcoes = !montada->MostraProporcao;
     if (abc && !totalABC(Form, *montada))
         return std::nullopt;
     TExecucaoConsulta e = ExecucaoDaEstacao(Form);
@@ -143,6 +145,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     e.Sql = montada->Sql;
     const QString formato = Form.Assistente.NomeFormato;
     e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
+    e.ABC = abc;
     if (!abc)
         e.CamposIgnorados = montada->CamposIgnorados;
     try {

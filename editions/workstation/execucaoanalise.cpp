@@ -49,6 +49,7 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
         // The statement ran: it has a text.
     }
     Form.Resultado().qr_SQLGrid->close();
+    Form.Resultado().OcultaProporcoes = !r.Consulta->MostraProporcao;
     Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
     Form.Resultado().qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;

@@ -100,6 +100,8 @@ private:
         if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
             b.Dicionario = &a->Dicionario;
         b.Prefixos = m_pagina.Prefixos();
+        // Text rows compare as the menu toggle "Diferenciar maiúscula de minúscula" says.
+        b.Contexto.DiferenciarMaiusculas = m_main.Contexto().DiferenciarMaiusculas;
         return b;
     }
 

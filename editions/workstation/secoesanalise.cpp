@@ -88,7 +88,7 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     const TOpcoesABC &op = o->Opcoes;
     auto &cf = Doc.Configuracao;
     cf.Cone = op.InicioBusca.isEmpty() ? std::nullopt : std::optional<QString>(op.InicioBusca);
-    cf.MostrarProporcao = op.MostraProporcao ? 0 : 1;
+    cf.MostrarProporcao = ItemMostraProporcao(op.MostraProporcao);
     cf.PlanoPorRegra = op.Regra;
     cf.ApresentarQuebraAte = oracle(Form) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
                                  ? std::optional<QString>(o->ItensQuebra[o->IndiceQuebra])
@@ -142,7 +142,7 @@ void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     o->ContadoresSalvos = Doc.Contadores.value_or(QStringList());
     const auto &cf = Doc.Configuracao;
     op.InicioBusca = cf.Cone.value_or(QString());
-    op.MostraProporcao = cf.MostrarProporcao == 0;
+    op.MostraProporcao = MostraProporcaoDoItem(cf.MostrarProporcao);
     op.Regra = cf.PlanoPorRegra;
     emit o->ListasMudaram();
 }

@@ -12,6 +12,8 @@
 #include "tests/common/testdb.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -269,8 +271,15 @@ class TstServidores : public QObject
     teste::Execucao executa(Server s, const QStringList &Args)
     {
         auto &casa = m_casas[int(s)];
-        if (!casa)
+        if (!casa) {
             casa = std::make_shared<QTemporaryDir>();
+            // The cases compare texts without regard to case: ANA's preference
+            // "Diferenciar maiúscula de minúscula" is off.
+            QDir().mkpath(casa->filePath(QStringLiteral("config")));
+            QFile ini(casa->filePath(QStringLiteral("config/ombrix_consulta.Ini")));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[PREFERENCIAS(ANA)]\nMnDiferenciar=0\n");
+        }
         qputenv("OMBRIX_HOME", casa->path().toUtf8());
         qputenv("OMBRIX_SENHA", "Ana#2026");
         const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login(s) + Args);
@@ -351,6 +360,43 @@ private slots:
             }
         const QString recusas = recusasDoAnalisador(comandos);
         QVERIFY2(recusas.isEmpty(), qPrintable(recusas));
+    }
+
+    void maiusculasPelaPreferencia_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    // "Só se Contém" s on the city: as typed while the user's preference "Diferenciar
+    // maiúscula de minúscula" is on (its default: Manaus only), upper-cased while it is off.
+    void maiusculasPelaPreferencia()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("maiusculas_") + QString::number(servidor));
+        const QStringList args = {"--fonte", "CLI", "--campo", "CLI.CODCLI", "--filtro", "CLI.CIDADE", "2", "s"};
+        QTemporaryDir padrao;
+        for (const bool diferencia : {true, false}) {
+            if (diferencia)
+                qputenv("OMBRIX_HOME", padrao.path().toUtf8());
+            qputenv("OMBRIX_SENHA", "Ana#2026");
+            const teste::Execucao r = diferencia ? teste::execute(QStringLiteral(OMBRIX_CONSULTA), login(s) + args)
+                                                 : executa(s, args);
+            qunsetenv("OMBRIX_SENHA");
+            QVERIFY2(r.codigo == 0, qPrintable(r.erros));
+            Resultado res;
+            QVERIFY2(leSaida(r.saida, res), qPrintable(r.saida));
+            QCOMPARE(res.Sql.contains(QStringLiteral("upper("), Qt::CaseInsensitive), !diferencia);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(diferencia ? QStringLiteral("SELECT CODCLI FROM CLIENTES WHERE CIDADE LIKE '%s%'")
+                                      : QStringLiteral("SELECT CODCLI FROM CLIENTES WHERE UPPER(CIDADE) LIKE '%S%'")));
+            QList<QStringList> esperadas;
+            while (q.next())
+                esperadas << QStringList{textoSql(q.value(0))};
+            QVERIFY(!esperadas.isEmpty());
+            QCOMPARE(juntas(res.Linhas, false, true), juntas(esperadas, false, true));
+        }
     }
 
     // NUMERIC values and their sums reach the dataset exact on every server: each row's

@@ -165,27 +165,35 @@ TDicionario dicionarioCli(const QList<std::array<const char *, 3>> &Colunas)
 }
 
 // The calculated columns get a filter kind, as the properties page sets it.
-void filtraCalculadas(const QString &PrefixoExpressao)
+void filtraCalculadas(const QString &PrefixoExpressao, const QString &TipoFiltro = QStringLiteral("I"))
 {
     for (const auto &e : registroColunas)
         if (e.Chave.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
-            e.Objeto->PP_TIPFIL = QStringLiteral("I");
+            e.Objeto->PP_TIPFIL = TipoFiltro;
+}
+
+// A calculated column over the result, of filter kind TipoFiltro.
+ombrix::query::TFieldVirtual colunaCalculada(ombrix::query::TColunasVirtuais &Cv, ombrix::dataset::Dataset &Ds,
+                                             const QString &PrefixoExpressao, const QString &Descricao,
+                                             const QString &Expressao, const QString &TipoFiltro = QStringLiteral("I"))
+{
+    Cv.PrefixoExpressao = PrefixoExpressao;
+    Cv.Registro = &registroColunas;
+    Cv.SetValores(&Ds);
+    ombrix::query::TFieldVirtual r;
+    r.Descricao = Descricao;
+    r.Expressao = Expressao;
+    r.Estado = 3;
+    Cv.CrieColunaVirtual(r);
+    filtraCalculadas(PrefixoExpressao, TipoFiltro);
+    return r;
 }
 
 // A calculated column "Dobro" (twice COLUNA1) over the result.
 ombrix::query::TFieldVirtual colunaDobro(ombrix::query::TColunasVirtuais &Cv, ombrix::dataset::Dataset &Ds,
                                          const QString &PrefixoExpressao)
 {
-    Cv.PrefixoExpressao = PrefixoExpressao;
-    Cv.Registro = &registroColunas;
-    Cv.SetValores(&Ds);
-    ombrix::query::TFieldVirtual r;
-    r.Descricao = QStringLiteral("Dobro");
-    r.Expressao = QStringLiteral("\"COLUNA1\" * 2");
-    r.Estado = 3;
-    Cv.CrieColunaVirtual(r);
-    filtraCalculadas(PrefixoExpressao);
-    return r;
+    return colunaCalculada(Cv, Ds, PrefixoExpressao, QStringLiteral("Dobro"), QStringLiteral("\"COLUNA1\" * 2"));
 }
 
 // The sample's orders as the final statement returns them on PostgreSQL: number, status
@@ -729,6 +737,73 @@ private slots:
         QCOMPARE(b.ObtemFiltro(), filtro);
         QCOMPARE(b.ObtemExpressaoFiltro(), expressao);
         cv.LimpeColunasVirtuais();
+    }
+
+    void filtroDoResultadoMaiusculas_data()
+    {
+        QTest::addColumn<bool>("diferenciar");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QStringList>("aceitos");
+        const QStringList todos{QStringLiteral("Cliente a"), QStringLiteral("CLIENTE B"), QStringLiteral("cliente c")};
+        QTest::newRow("dados, diferencia") << true << QStringLiteral("Nome") << QStringLiteral("cliente")
+                                           << QStringList{QStringLiteral("cliente c")};
+        QTest::newRow("dados, maiúsculas") << false << QStringLiteral("Nome") << QStringLiteral("cliente") << todos;
+        QTest::newRow("calculada, diferencia") << true << QStringLiteral("Cópia") << QStringLiteral("CLIENTE")
+                                               << QStringList{QStringLiteral("CLIENTE B")};
+        QTest::newRow("calculada, maiúsculas") << false << QStringLiteral("Cópia") << QStringLiteral("CLIENTE") << todos;
+    }
+    // "Só se Contém" in the result filter, on a data column (the dataset's filter) and on a
+    // calculated text column (the evaluator): as typed with "Diferenciar maiúscula de
+    // minúscula", upper-cased without it.
+    void filtroDoResultadoMaiusculas()
+    {
+        QFETCH(bool, diferenciar);
+        QFETCH(QString, coluna);
+        QFETCH(QString, valor);
+        QFETCH(QStringList, aceitos);
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ds.addField(ombrix::dataset::Field(QStringLiteral("COLUNA0"), ombrix::dataset::FieldKind::String, 20));
+        for (const char *n : {"Cliente a", "CLIENTE B", "cliente c"})
+            ds.appendRow({QString::fromUtf8(n)});
+        ds.open();
+        registroColunas.Clear();
+        registraColunas({QStringLiteral("COLUNA0")}, {QStringLiteral("Nome")}, {QStringLiteral("A")});
+        ombrix::query::TColunasVirtuais cv;
+        colunaCalculada(cv, ds, QStringLiteral("EXPRES"), QStringLiteral("Cópia"), QStringLiteral("\"COLUNA0\""),
+                        QStringLiteral("A"));
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        TAlteracoes alteracoes;
+        b.Alteracoes = &alteracoes;
+        b.DataSet = &ds;
+        b.Colunas = &registroColunas;
+        b.Contexto.DiferenciarMaiusculas = diferenciar;
+        alteracoes.Resultado = true;
+        b.PrepareFiltroConsulta();
+        QCOMPARE(b.Linhas.size(), 2);
+        escolha(b, coluna, QStringLiteral("Só se Contém"), valor);
+        QVERIFY(b.ConfirmeBusca());
+        QString erro;
+        QVERIFY2(ds.setFilterText(b.ObtemFiltro(), &erro), qPrintable(b.ObtemFiltro() + " " + erro));
+        ds.setFiltered(true);
+        ombrix::query::TPSEvDadosResultado fonte(ds);
+        ombrix::query::TPSEvDatasetList lista{&fonte};
+        ombrix::query::TPSEvaluator av;
+        av.Datasets = &lista;
+        if (!b.ObtemExpressaoFiltro().isEmpty())
+            av.SetExpression(b.ObtemExpressaoFiltro());
+        QStringList r;
+        for (int v = 0; v < ds.recordCount(); ++v) {
+            fonte.SetRow(ds.rowAt(v));
+            if (b.ObtemExpressaoFiltro().isEmpty() || av.Evaluate().BoolValue)
+                r << ds.text(ds.rowAt(v), 0);
+        }
+        QCOMPARE(r, aceitos);
+        cv.LimpeColunasVirtuais();
+        registroColunas.Clear();
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/interaction.h"
 #include "query/qvudicionario.h"
 #include "tests/common/estacao.h"
+#include "tests/common/semjanela.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 using ombrix::test::Server;
+using ombrix::test::executeSemJanela;
 using ombrix::dataset::Dataset;
 
 namespace {
@@ -62,27 +64,6 @@ QStringList regras(const QList<TRegras> &Regras)
     for (const TRegras &g : Regras)
         r << LinhaRegraPacote(g).join(QLatin1Char('|'));
     return r;
-}
-
-// A run without windows on the form's session and connection, with a query of its own.
-TAnaliseExecutada executeSemJanela(TfrmLogoAppForm &Form, const QString &Caminho)
-{
-    TDicionario dicionario;
-    dicionario.Carrega(TDicionario::DoCache(Form.TabelasCache()));
-    TDocumentoAnalise doc;
-    OpcoesLeituraAnalise op;
-    op.caminho = Caminho;
-    QString erro;
-    if (LeiaArquivoAnalise(Caminho, op, doc, &erro) != ResultadoAnalise::Ok) {
-        TAnaliseExecutada r;
-        r.Erro = erro;
-        return r;
-    }
-    TEntradaExecucaoAnalise e;
-    e.Contexto = &Form.Contexto();
-    e.Dicionario = &dicionario;
-    e.Execucao.Conexao = Form.DadosSessao().SQLConnection();
-    return ExecuteAnalise(doc, e);
 }
 
 } // namespace

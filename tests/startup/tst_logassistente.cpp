@@ -6,6 +6,7 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
+#include "tests/common/diagnostico.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 
@@ -15,28 +16,10 @@
 #include <QtTest>
 
 using ombrix::test::Server;
+using ombrix::test::linhasDoLog;
+using ombrix::test::tamanhoDoLog;
 
 namespace {
-// The lines of the log file from byte Desde on, without their time stamps.
-QStringList linhasDoLog(qint64 Desde)
-{
-    QFile f(ArquivoLog());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    f.seek(Desde);
-    static const QRegularExpression carimbo(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} - \\d\\d:\\d\\d:\\d\\d:\\d{3} : "));
-    QStringList r;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        r << QString::fromUtf8(l).remove(carimbo).trimmed();
-    return r;
-}
-
-qint64 tamanhoDoLog()
-{
-    const QString a = ArquivoLog();
-    return a.isEmpty() ? 0 : QFileInfo(a).size();
-}
-
 // The lines of each road, read once.
 QStringList g_novaConsulta, g_analise;
 } // namespace
