@@ -196,6 +196,9 @@ public:
     QString TituloProduto() const { return m_tituloProduto; }
     QString CaptionSemArquivo() const { return m_captionSemArquivo; }
     bool LoginAutomatico() const { return m_loginAutomatico; }
+    // The automatic login once more (the database was away at the last attempt), while
+    // the login page is still the current one.
+    void RepeteLoginAutomatico();
     bool PassagemAutomatica() const { return m_passagemAutomatica; }
     bool Fechando() const { return m_fechando; }
     void DefineFechando(bool f) { m_fechando = f; }
@@ -262,6 +265,10 @@ signals:
     // The server edition's login is done and its window stepped aside: the task runner
     // starts.
     void TarefasLiberadas();
+    // The server edition's automatic login failed with nobody at the screen: Mensagem is
+    // what the login would have shown (it went to the log instead of a box); SemBanco when
+    // the database could not be reached, so that a later attempt may succeed.
+    void LoginDesatendidoFalhou(const QString &Mensagem, bool SemBanco);
     // "Salvar..." or the save button on a page that does not handle them itself.
     void SalvarPedido();
     // The grid is left by its back step: the ABC chart is cleared and the search form's

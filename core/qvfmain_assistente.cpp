@@ -362,6 +362,14 @@ void TfrmLogoAppForm::PulePrimeiraPagina()
     }
 }
 
+void TfrmLogoAppForm::RepeteLoginAutomatico()
+{
+    if (PaginaAtual() != TIdPagina::pgSenha || m_fechando)
+        return;
+    m_loginAutomatico = true;
+    PulePrimeiraPagina();
+}
+
 void TfrmLogoAppForm::FormActivate(QObject *)
 {
     GravaLog(QStringLiteral("FormActive - Inicio"));

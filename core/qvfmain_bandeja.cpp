@@ -13,8 +13,26 @@ bool HaAreaNotificacao(const std::function<bool()> &Consulta)
     return Consulta ? Consulta() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+namespace {
+// The server window's size once logged in: at least 800×600 and what its contents need
+// (the login page's 370×445 cuts the task tabs and the run tree), within the screen.
+QSize tamanhoServidor(QWidget &Janela)
+{
+    // The login page's fixed size gives way: the tasks take what they need, and the window
+    // may grow further.
+    if (Janela.maximumSize() == Janela.minimumSize())
+        Janela.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize tamanho = Janela.size().expandedTo(Janela.minimumSizeHint()).expandedTo(QSize(800, 600));
+    if (const QScreen *tela = Janela.screen())
+        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    return tamanho;
+}
+} // namespace
+
 void RecolheJanela(QWidget &Janela, const std::function<bool()> &AreaNotificacao)
 {
+    // Brought back later (the icon, the task bar), it shows the tasks whole.
+    Janela.resize(tamanhoServidor(Janela));
     bool iconeVisivel = false;
     for (const QSystemTrayIcon *i : Janela.findChildren<QSystemTrayIcon *>())
         iconeVisivel = iconeVisivel || i->isVisible();
@@ -29,6 +47,8 @@ void RecolheJanela(QWidget &Janela, const std::function<bool()> &AreaNotificacao
     if (SemGerenciadorJanelas(Janela)) {
         GravaLog(QStringLiteral("Gerenciador de janelas ausente: janela mantida na tela"), true, true);
         MostraJanelaServidor(Janela);
+        // Resized while mapped, an unmanaged window can stay unpainted: mapped anew.
+        ReapresentaJanela(Janela);
         return;
     }
     GravaLog(area ? QStringLiteral("Ícone da área de notificação ausente: janela minimizada")
@@ -53,9 +73,6 @@ void ReapresentaJanela(QWidget &Janela)
 
 void MostraJanelaServidor(QWidget &Janela)
 {
-    QSize tamanho = Janela.size().expandedTo(Janela.minimumSizeHint()).expandedTo(QSize(800, 600));
-    if (const QScreen *tela = Janela.screen())
-        tamanho = tamanho.boundedTo(tela->availableGeometry().size());
-    Janela.resize(tamanho);
+    Janela.resize(tamanhoServidor(Janela));
     Janela.showNormal();
 }

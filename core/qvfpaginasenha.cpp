@@ -377,8 +377,19 @@ bool TPaginaSenha::TrataSenha()
     }
 
     const QString titulo = sessao.TituloMensagem().isEmpty() ? m_form.m_tituloMensagem : sessao.TituloMensagem();
-    if (!sessao.Mensagem().isEmpty())
+    // The server edition's automatic login has nobody to answer a box: a database that
+    // cannot be reached (it may come back), or any refusal of a command-line run (EXT),
+    // goes to the log and to whoever started it.
+    const bool semBanco = r == TResultadoLogin::ErroConexao;
+    const bool desatendido = EhServidor() && m_form.m_loginAutomatico && r != TResultadoLogin::Ok &&
+                             (semBanco || (m_form.m_contexto.Flags && m_form.m_contexto.Flags->EXIT));
+    if (desatendido) {
+        const QString m = sessao.Mensagem().isEmpty() ? QStringLiteral("Login recusado.") : sessao.Mensagem();
+        GravaLog(QStringLiteral("TrataSenha - ") + m, true, true);
+        emit m_form.LoginDesatendidoFalhou(m, semBanco);
+    } else if (!sessao.Mensagem().isEmpty()) {
         MostraMensagem(sessao.Mensagem(), titulo, sessao.TipoMensagem());
+    }
     if (sessao.MostrarCamposBanco())
         MostreCamposBanco(true);
 

@@ -5,6 +5,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/sinais.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
 #include "platform/transactionguard.h"
@@ -225,7 +226,9 @@ bool TSessaoBanco::Reconecta(QString *Erro)
     }
     QSqlDatabase db = Conexao();
     db.close();
-    if (!db.open()) {
+    const bool aberta = db.open();
+    ombrix::ReinstalaEncerramentoPorSinal();
+    if (!aberta) {
         if (Erro)
             *Erro = db.lastError().text().trimmed();
         return false;
@@ -277,7 +280,10 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const 
         opcoes << Opcoes;
     if (!opcoes.isEmpty())
         db.setConnectOptions(opcoes.join(QLatin1Char(';')));
-    if (!db.open()) {
+    const bool aberta = db.open();
+    // The database's client library may have taken the end signals over on the way.
+    ombrix::ReinstalaEncerramentoPorSinal();
+    if (!aberta) {
         if (Erro)
             *Erro = db.lastError();
         return false;

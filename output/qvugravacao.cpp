@@ -24,6 +24,24 @@ QString motivoNomeInvalido(const QString &Nome)
     return {};
 }
 
+// Why a target folder cannot take files: it does not exist, or a file stands where it or
+// one of the folders above it should be.
+QString motivoPastaAusente(const QString &Pasta)
+{
+    for (QString c = QDir::cleanPath(Pasta); !c.isEmpty();) {
+        const QFileInfo i(c);
+        if (i.exists() && !i.isDir())
+            return QStringLiteral("O caminho não é uma pasta, e sim um arquivo: ") + QDir::toNativeSeparators(c);
+        if (i.exists())
+            break;
+        const QString acima = QFileInfo(c).path();
+        if (acima == c)
+            break;
+        c = acima;
+    }
+    return QStringLiteral("A pasta não existe: ") + QDir::toNativeSeparators(Pasta);
+}
+
 QString textoErro(const QFileDevice &f)
 {
     return f.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
@@ -45,7 +63,7 @@ TArquivosDestino::TArquivosDestino(const QString &Alvo)
     }
     m_pasta = fi.absolutePath();
     if (!QFileInfo(m_pasta).isDir()) {
-        m_erro = QStringLiteral("A pasta não existe: ") + QDir::toNativeSeparators(m_pasta);
+        m_erro = motivoPastaAusente(m_pasta);
         return;
     }
     m_dir = std::make_unique<QTemporaryDir>(m_pasta + QStringLiteral("/.ombrix-XXXXXX"));

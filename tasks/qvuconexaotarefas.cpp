@@ -12,7 +12,7 @@ bool TVigiaConexao::reabre()
         m_espera = 0;
         return true;
     }
-    m_espera = m_espera == 0 ? EsperaInicial : std::min(m_espera * 2, EsperaMaxima);
+    m_espera = EsperaSeguinte(m_espera);
     m_proxima = ombrix::agora().addSecs(m_espera);
     return false;
 }

@@ -5,6 +5,7 @@
 // (6 s, 12 s, 24 s ... at most one minute), and the passes wait until it is back.
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 class TVigiaConexao
@@ -24,6 +25,8 @@ public:
 
     static constexpr int EsperaInicial = 6;
     static constexpr int EsperaMaxima = 60;
+    // The wait after Atual seconds (0: none yet): the first, then double, at most the maximum.
+    static int EsperaSeguinte(int Atual) { return Atual == 0 ? EsperaInicial : std::min(Atual * 2, EsperaMaxima); }
 
 private:
     bool reabre();

@@ -66,7 +66,28 @@ QString CorpoEmailLinks(const QStringList &Caminhos)
     return t;
 }
 
+QString AssuntoEmail(const QString &Assunto)
+{
+    qsizetype i = 0;
+    for (int n = 0; n < TamanhoAssuntoEmail && i < Assunto.size(); ++n)
+        i += Assunto.at(i).isHighSurrogate() && i + 1 < Assunto.size() && Assunto.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return Assunto.left(i);
+}
+
+namespace {
+QString corpoEmail(const TEmailTarefa &Email);
+} // namespace
+
 QString CorpoEmail(const TEmailTarefa &Email)
+{
+    const QString corpo = corpoEmail(Email);
+    if (AssuntoEmail(Email.Assunto).size() == Email.Assunto.size())
+        return corpo;
+    return QStringLiteral("Assunto: ") + Email.Assunto.toHtmlEscaped() + QStringLiteral("<BR><BR>") + corpo;
+}
+
+namespace {
+QString corpoEmail(const TEmailTarefa &Email)
 {
     if (!Email.Erro.isEmpty())
         return CorpoEmailErro(Email.Erro);
@@ -87,6 +108,7 @@ QString CorpoEmail(const TEmailTarefa &Email)
     }
     return CorpoEmailAnexos();
 }
+} // namespace
 
 QString ComandoSequenciaEmail(const TContextoSessao &Contexto)
 {
@@ -131,7 +153,7 @@ TComandoSQL ComandoInsereEmail(const TContextoSessao &Contexto, const TEmailTare
               QStringLiteral("OX_MAI (DATSOL, EXCLUI, MAI_TO, MAI_FR, ASSUNT, TEXTOS, CODFIL, TIPMSG, SEQUEN)\r\n"
                              "            VALUES(") +
               LiteralMomentoTarefa(Contexto, TMomentoTarefa::De(Agora)) + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?)");
-    c.Parametros = {QStringLiteral("T"), Email.Destinatarios, Email.Remetente, Email.Assunto, CorpoEmail(Email),
+    c.Parametros = {QStringLiteral("T"), Email.Destinatarios, Email.Remetente, AssuntoEmail(Email.Assunto), CorpoEmail(Email),
                     Filial,              QStringLiteral("H"),  Sequencia};
     return c;
 }

@@ -23,6 +23,12 @@ struct TEmailTarefa {
     bool ModoLink() const { return Link.startsWith(QLatin1String("::LINK::")); }
 };
 
+// The length of the subject column (OX_MAI.ASSUNT), in characters.
+inline constexpr int TamanhoAssuntoEmail = 254;
+// The subject as the column takes it: its first TamanhoAssuntoEmail characters, never
+// half of one (a character outside the basic plane is two UTF-16 units).
+QString AssuntoEmail(const QString &Assunto);
+
 // The bodies, exactly as the mail sender expects them.
 QString CorpoEmailAnexos();
 // The body of an error mail: the cause (as HTML text, its line breaks as "<BR>"), and no
@@ -32,7 +38,8 @@ QString CorpoEmailCuboSemAnexos();
 // The link body: each path once with its blanks as "%20" in the href and once as written.
 QString CorpoEmailLinks(const QStringList &Caminhos);
 // The body of an e-mail: an error mail's cause; the cube body when not in link mode, the
-// subject names a cube ("DECISOR") and there is nothing attached.
+// subject names a cube ("DECISOR") and there is nothing attached. A subject longer than
+// its column stands whole at the top of the body ("Assunto: ...").
 QString CorpoEmail(const TEmailTarefa &Email);
 
 // The statement that reads the next mail number (SEQUEN) and the branch (CODFIL); empty

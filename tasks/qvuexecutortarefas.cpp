@@ -269,7 +269,7 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     std::optional<TProximaExecucao> seguinte;
     QString erro;
     try {
-        seguinte = CalculaProximaExecucao(agora.Data, tarefa.DataHora.Hora, tarefa.Repeticao, tarefa.DataMaxima);
+        seguinte = CalculaProximaExecucao(agora, tarefa.DataHora, tarefa.Repeticao, tarefa.DataMaxima);
     } catch (const Erro &e) {
         erro = e.mensagem();
     }
@@ -278,7 +278,13 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         ++m_falhas;
         const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
         const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
+        m_mensagens.clear();
+        m_textoTarefa = tarefa.Titulo;
         mensagem(no, texto, ImagemFalha);
+        TLogConsulta log;
+        log.Nome = TituloPadraoTarefa(tarefa.NomCon);
+        gravaLog(log, no);
+        m_textoTarefa.clear();
         try {
             m_base.SuspendeTarefa(tarefa);
         } catch (const Erro &e) {
@@ -303,10 +309,9 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
 
     if (AntesDaTarefa)
         AntesDaTarefa();
-    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo + QStringLiteral(" (") +
-                                                                 inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
-                                                                 QLatin1Char(')'))
-                                         : -1;
+    m_textoTarefa =
+        tarefa.Titulo + QStringLiteral(" (") + inicio.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QLatin1Char(')');
+    const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(m_textoTarefa) : -1;
     bool certo = false;
     try {
         certo = InicializaServer(tarefa, no);
@@ -315,13 +320,27 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         GravaLog(QStringLiteral("TimerServerTimer - ") + m, true, true);
         mensagem(no, m, ImagemFalha);
         emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, m);
+        // A run that an exception cut short is a failed run too.
+        if (!fechando()) {
+            TLogConsulta log;
+            log.Nome = execucao.Nome;
+            gravaLog(log, no);
+        }
     }
+    m_textoTarefa.clear();
     if (!certo)
         ++m_falhas;
-    // A closing program ends the run where it stands: no next run, and the start record
-    // stays to tell so.
-    if (fechando())
+    // A closing program ends the run where it stands: no next run (the task runs again
+    // at the next start), and the run is told as interrupted now. When the database
+    // cannot take that, the start record stays and the next start tells it.
+    if (fechando()) {
+        try {
+            informaInterrompida(execucao, &tarefa, no);
+        } catch (const Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        }
         return true;
+    }
     try {
         if (!m_base.GravaProximaExecucao(tarefa, *seguinte, agora))
             GravaLog(QStringLiteral("TimerServerTimer - tarefa alterada durante a execução, próxima execução "
@@ -354,21 +373,29 @@ int TExecutorTarefas::VerificaInterrompidas()
         return 0;
     const std::vector<TDadosAgenda> agenda = m_base.LeAgenda();
     for (const TExecucaoTarefa &e : interrompidas) {
-        const QString texto = TextoExecucaoInterrompida(e);
-        const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(e.Titulo) : -1;
-        m_mensagens.clear();
-        mensagem(no, texto, ImagemFalha);
-        TLogConsulta log;
-        log.DataHora = ombrix::agora();
-        log.Nome = e.Nome;
-        log.Mensagens = texto;
-        m_base.GravaLogExecucao(log);
+        const TDadosAgenda *tarefa = nullptr;
         for (const TDadosAgenda &t : agenda)
             if (t.CodFil == e.CodFil && t.Sequen.toString() == e.Sequen.toString())
-                emailErro(t, QStringLiteral("Erro: Execução interrompida da tarefa ") + e.Titulo, texto);
-        m_base.RegistraFim(e);
+                tarefa = &t;
+        informaInterrompida(e, tarefa, -1);
     }
     return int(interrompidas.size());
+}
+
+void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDadosAgenda *Tarefa, int No)
+{
+    const QString texto = TextoExecucaoInterrompida(E);
+    const int no = No >= 0 || !m_arvore.IncluiTarefa ? No : m_arvore.IncluiTarefa(E.Titulo);
+    m_mensagens.clear();
+    mensagem(no, texto, ImagemFalha);
+    TLogConsulta log;
+    log.DataHora = ombrix::agora();
+    log.Nome = E.Nome;
+    log.Mensagens = texto;
+    m_base.GravaLogExecucao(log);
+    if (Tarefa)
+        emailErro(*Tarefa, QStringLiteral("Erro: Execução interrompida da tarefa ") + E.Titulo, texto);
+    m_base.RegistraFim(E);
 }
 
 void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -398,8 +425,13 @@ void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Li
     if (!m_acoes.ArquivaAnexo)
         throw Erro(indisponivel(QStringLiteral("O arquivo de anexos do servidor")));
     const QStringList lista = dados || Gerados.isEmpty() ? QStringList{arquivo} : Gerados;
-    for (const QString &f : lista)
+    for (const QString &f : lista) {
         Anexos << m_acoes.ArquivaAnexo(f);
+        // The filed copy is the one the mail takes (encrypted when the archive is): the
+        // plain one written for it in the temporary folder goes.
+        if (!PastaTemporaria.isEmpty() && ArquivoDentroDaPasta(f, PastaTemporaria))
+            QFile::remove(f);
+    }
 }
 
 bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
@@ -411,12 +443,17 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     const QString formato = CaminhoFormatoTarefa(Tarefa.PastaFormatos, Tarefa.NomCon);
     if (formato.isEmpty() || !QFileInfo(formato).isFile()) {
         const QString mostrado = formato.isEmpty() ? Tarefa.PastaFormatos + Tarefa.NomCon : formato;
-        const QString texto = QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
-                              QStringLiteral("\" não foi encontrado!");
-        mensagem(No, texto, ImagemFalha);
-        emailErro(Tarefa, QStringLiteral("Erro: ") + Tarefa.Titulo, texto);
-        return false;
+        return falhaTarefa(Tarefa, No,
+                           QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + mostrado +
+                               QStringLiteral("\" não foi encontrado!"));
     }
+    // An analysis that cannot be read ends the task here: its actions would each fail (and
+    // warn) on their own, and its e-mail would go out with nothing attached.
+    if (const QString motivo = m_acoes.VerificaFormato ? m_acoes.VerificaFormato(formato) : QString();
+        !motivo.isEmpty())
+        return falhaTarefa(Tarefa, No,
+                           QStringLiteral("Não foi possível executar esta tarefa pois o arquivo \"") + formato +
+                               QStringLiteral("\" não pôde ser lido: ") + motivo);
     const QString padrao = TituloPadraoTarefa(Tarefa.NomCon);
     const QString titulo = m_acoes.TituloFormato ? m_acoes.TituloFormato(formato, padrao) : padrao;
     if (Tarefa.Consulta || Tarefa.Decisor) {
@@ -427,19 +464,17 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     const std::vector<TTarefa> acoes =
         MontaAcoesTarefa(Tarefa, formato, titulo, PastaTemporaria,
                          CaminhoFormatoTarefa(PastaFormatosServidor, Tarefa.NomCon));
-    if (acoes.empty()) {
-        const QString texto = QStringLiteral("Não foi possível executar a tarefa pois não foram configurados e-mail ou "
-                                             "caminho para salvar!");
-        mensagem(No, texto, ImagemFalha);
-        emailErro(Tarefa, QStringLiteral("Erro: ") + Tarefa.Titulo, texto);
-        return false;
-    }
+    if (acoes.empty())
+        return falhaTarefa(Tarefa, No,
+                           QStringLiteral("Não foi possível executar a tarefa pois não foram configurados e-mail ou "
+                                          "caminho para salvar!"));
 
-    bool gravaLog = true, tudoCerto = true;
+    bool registraLog = true, tudoCerto = true;
     const int passo = 100 / int(acoes.size());
     QString aberto;
     QStringList anexos;
-    bool falhouSalvarEmail = false, cuboSemDimensoes = false;
+    // The file for the e-mail was not made, or was made but could not be filed or copied.
+    bool falhouSalvarEmail = false, falhouAnexar = false, cuboSemDimensoes = false;
     for (size_t i = 0; i < acoes.size(); ++i) {
         const TTarefa &a = acoes[i];
         const int noAcao = mensagem(No, a.Mensagem, -1);
@@ -528,6 +563,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                                 salveArquivosEmail(a, link, gerados, visoes, j, anexos);
                             } catch (const Erro &e) {
                                 falha(QStringLiteral("Erro ao salvar arquivo: ") + e.mensagem());
+                                falhouAnexar = true;
                             }
                         }
                     }
@@ -539,7 +575,16 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                     // A mail whose file could not be made is not sent (the error mail tells),
                     // except a cube without dimensions, whose mail says so itself.
                     if (falhouSalvarEmail && !cuboSemDimensoes) {
-                        falha(QStringLiteral("O e-mail não foi enviado porque o arquivo não foi gerado."));
+                        falha(falhouAnexar
+                                  ? QStringLiteral("O e-mail não foi enviado porque o arquivo gerado não pôde ser "
+                                                   "anexado.")
+                                  : QStringLiteral("O e-mail não foi enviado porque o arquivo não foi gerado."));
+                        falhouSalvarEmail = falhouAnexar = false;
+                        break;
+                    }
+                    // Never the attachment body with nothing attached.
+                    if (!cuboSemDimensoes && !a.Link.startsWith(QLatin1String("::LINK::")) && anexos.isEmpty()) {
+                        falha(QStringLiteral("O e-mail não foi enviado porque nenhum arquivo foi anexado."));
                         break;
                     }
                     GravaLog(QStringLiteral("InicializaServer - Ação Enviar E-Mail"));
@@ -553,7 +598,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                     if (!m_base.EnfileiraEmail(e))
                         falha(QStringLiteral("Erro ao enviar Email."));
                     anexos.clear();
-                    falhouSalvarEmail = cuboSemDimensoes = false;
+                    falhouSalvarEmail = falhouAnexar = cuboSemDimensoes = false;
                     break;
                 }
                 case TAcaoTarefa::ExportarSAC:
@@ -572,7 +617,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
         if (!erro.isEmpty()) {
             GravaLog(QStringLiteral("InicializaServer - Houve Erro Critico - Form Esta Fechando? ") +
                      (fechando() ? QStringLiteral("-1") : QStringLiteral("0")));
-            gravaLog = false;
+            registraLog = false;
             tudoCerto = false;
             mensagem(No, erro, ImagemFalha);
             if (m_arvore.DefineImagem)
@@ -591,22 +636,47 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     }
     if (m_arvore.Progresso)
         m_arvore.Progresso(-1);
-    if (gravaLog) {
+    TLogConsulta log;
+    if (registraLog) {
         GravaLog(QStringLiteral("InicializaServer - Grava Log Consulta"));
-        TLogConsulta log = m_acoes.LogConsulta ? m_acoes.LogConsulta() : TLogConsulta();
-        if (!log.DataHora.isValid()) {
-            // No query record of this run: the task's format, now.
-            log.DataHora = ombrix::agora();
-            log.Nome = QFileInfo(formato).fileName();
-            log.Servidor = true;
-        }
-        log.Mensagens = m_mensagens.join(QStringLiteral("\r\n"));
-        try {
-            m_base.GravaLogExecucao(log);
-        } catch (const Erro &e) {
-            mensagem(No, e.mensagem(), ImagemFalha);
-            tudoCerto = false;
-        }
+        log = m_acoes.LogConsulta ? m_acoes.LogConsulta() : TLogConsulta();
     }
-    return tudoCerto;
+    // A failed run has no query of its own to log: its row holds the format and what the
+    // run tree said.
+    if (!registraLog || !log.DataHora.isValid())
+        log.Nome = QFileInfo(formato).fileName();
+    return gravaLog(log, No) && tudoCerto;
+}
+
+bool TExecutorTarefas::falhaTarefa(const TDadosAgenda &Tarefa, int No, const QString &Texto)
+{
+    mensagem(No, Texto, ImagemFalha);
+    emailErro(Tarefa, QStringLiteral("Erro: ") + Tarefa.Titulo, Texto);
+    TLogConsulta log;
+    log.Nome = QFileInfo(CaminhoFormatoTarefa(Tarefa.PastaFormatos, Tarefa.NomCon)).fileName();
+    if (log.Nome.isEmpty())
+        log.Nome = TituloPadraoTarefa(Tarefa.NomCon);
+    gravaLog(log, No);
+    return false;
+}
+
+bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
+{
+    if (!Log.DataHora.isValid()) {
+        // No query record of this run: the task's format, now.
+        Log.DataHora = ombrix::agora();
+        Log.Servidor = true;
+    }
+    // The task's node first: two tasks of one analysis are told apart.
+    QStringList linhas = m_mensagens;
+    if (!m_textoTarefa.isEmpty())
+        linhas.prepend(m_textoTarefa);
+    Log.Mensagens = linhas.join(QStringLiteral("\r\n"));
+    try {
+        m_base.GravaLogExecucao(Log);
+        return true;
+    } catch (const Erro &e) {
+        mensagem(No, e.mensagem(), ImagemFalha);
+        return false;
+    }
 }

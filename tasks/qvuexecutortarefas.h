@@ -102,6 +102,9 @@ private:
 struct TAcoesExecucao {
     // The title of a saved format (its header), Padrao when it has none.
     std::function<QString(const QString &Formato, const QString &Padrao)> TituloFormato;
+    // Why the saved format cannot be read (a truncated file, a character that XML does not
+    // allow); empty when it can. Such a task ends before any action, as a missing one does.
+    std::function<QString(const QString &Formato)> VerificaFormato;
     // Opens the saved format and runs it (the wizard's two "Next" presses).
     std::function<bool(const QString &Formato, QString *Erro)> AbreFormato;
     // Brings the executed analysis to the page of an action.
@@ -150,7 +153,9 @@ public:
     // One timer pass; answers the number of tasks run. A database failure that reading the
     // agenda, a start record or a next run meets ends the pass (ombrix::Erro).
     int ExecutaPassagem();
-    // One task (its node already in the tree); true when every action succeeded.
+    // One task (its node already in the tree); true when every action succeeded. Every run
+    // leaves its row in the run log: the query's record when it succeeded, a row of the
+    // failure (no rows, the messages of the run tree) when it did not.
     bool InicializaServer(const TDadosAgenda &Tarefa, int No);
     // At start-up, before any run: each run that began and never ended is told in the log,
     // the run tree and the run log, and to the task's error address; its start record goes.
@@ -163,6 +168,15 @@ private:
     bool fechando() const { return Fechando && Fechando(); }
     bool executaTarefa(const TDadosAgenda &Tarefa, const TMomentoTarefa &Agora, QSet<QString> &DeLado);
     int mensagem(int No, const QString &Texto, int Imagem);
+    // The task ends before any action (its analysis missing or unreadable, no output): the
+    // failure in the tree and to the error address.
+    bool falhaTarefa(const TDadosAgenda &Tarefa, int No, const QString &Texto);
+    // The run log's row of a run; false when it could not be written (said under No).
+    bool gravaLog(TLogConsulta Log, int No);
+    // A run that ended before its end: told in the tree (under No, or a node of its own),
+    // the run log and to the task's error address (when its task is known); its start
+    // record goes. Raises ombrix::Erro when the database fails.
+    void informaInterrompida(const TExecucaoTarefa &Execucao, const TDadosAgenda *Tarefa, int No);
     // An error mail to the task's error address (when it has one): the subject and the cause.
     void emailErro(const TDadosAgenda &Tarefa, const QString &Assunto, const QString &Causa);
     void salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -172,5 +186,6 @@ private:
     TAcoesExecucao m_acoes;
     TArvoreExecucao m_arvore;
     QStringList m_mensagens;
+    QString m_textoTarefa; // the task's node in the tree, the first line of its run log
     int m_falhas = 0;
 };

@@ -52,6 +52,12 @@ int diaDoMes(int Ano, int Mes, const TRepeticaoTarefa &R)
     const int primeiro = v <= R.DiaSem ? R.DiaSem - v + 1 : R.DiaSem - v + 8;
     return std::min(primeiro + (R.Semana - 1) * 7, ultimo);
 }
+
+// The end date is set and lies before the run (time of day included).
+bool passaDaDataMaxima(const std::optional<TMomentoTarefa> &DataMaxima, const TMomentoTarefa &Momento)
+{
+    return DataMaxima && DataMaxima->valido() && *DataMaxima < Momento;
+}
 } // namespace
 
 const char *ColunaDiaSemana(int Dia) { return Dia >= 1 && Dia <= 7 ? diasSemana[Dia] : ""; }
@@ -128,7 +134,43 @@ TProximaExecucao CalculaProximaExecucao(const QDate &Hoje, const QTime &Hora, co
 {
     TProximaExecucao p;
     p.Momento = {ProximaDataTarefa(Hoje, Repeticao), Hora.isValid() ? Hora : QTime(0, 0)};
-    p.Suspende = DataMaxima && DataMaxima->valido() && *DataMaxima < p.Momento;
+    p.Suspende = passaDaDataMaxima(DataMaxima, p.Momento);
+    return p;
+}
+
+namespace {
+// The first day from Agora's on, this month's day for a monthly task, whose run at Hora
+// lies after Agora; invalid when none comes before the next period (the on-time answer
+// then holds).
+QDate primeiraOcorrenciaApos(const TMomentoTarefa &Agora, const QTime &Hora, const TRepeticaoTarefa &R)
+{
+    auto depois = [&](const QDate &d) { return Agora < TMomentoTarefa{d, Hora}; };
+    if (R.Agenda == 2) {
+        const int ano = Agora.Data.year(), mes = Agora.Data.month();
+        const QDate d(ano, mes, diaDoMes(ano, mes, R));
+        return R.Mes[mes] && depois(d) ? d : QDate();
+    }
+    for (int i = 0; i <= 7; ++i) {
+        const QDate d = Agora.Data.addDays(i);
+        if ((R.Agenda == 0 || R.DiaSemana[DiaSemanaTarefa(d)]) && depois(d))
+            return d;
+    }
+    return {};
+}
+} // namespace
+
+TProximaExecucao CalculaProximaExecucao(const TMomentoTarefa &Agora, const TMomentoTarefa &Anterior,
+                                        const TRepeticaoTarefa &Repeticao,
+                                        const std::optional<TMomentoTarefa> &DataMaxima)
+{
+    TProximaExecucao p = CalculaProximaExecucao(Agora.Data, Anterior.Hora, Repeticao, DataMaxima);
+    if (!Anterior.valido() || !(Anterior.Data < Agora.Data))
+        return p;
+    const QDate antes = primeiraOcorrenciaApos(Agora, p.Momento.Hora, Repeticao);
+    if (antes.isValid() && antes < p.Momento.Data) {
+        p.Momento.Data = antes;
+        p.Suspende = passaDaDataMaxima(DataMaxima, p.Momento);
+    }
     return p;
 }
 

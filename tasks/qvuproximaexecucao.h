@@ -70,6 +70,15 @@ struct TProximaExecucao {
 TProximaExecucao CalculaProximaExecucao(const QDate &Hoje, const QTime &Hora, const TRepeticaoTarefa &Repeticao,
                                         const std::optional<TMomentoTarefa> &DataMaxima);
 
+// The next run of a run made at Agora whose due moment was Anterior. A run on time (due
+// today) is counted from today as above. A late run (due on an earlier day: the program
+// was down, the database away) takes the first moment after Agora that the repetition
+// names, at Anterior's time of day, this day or this month included: counting from today
+// would skip the period still ahead (December's report of a task missed in November).
+TProximaExecucao CalculaProximaExecucao(const TMomentoTarefa &Agora, const TMomentoTarefa &Anterior,
+                                        const TRepeticaoTarefa &Repeticao,
+                                        const std::optional<TMomentoTarefa> &DataMaxima);
+
 // The literal of a task moment in the session's dialect (no local time involved). Raises
 // ombrix::Erro when the dialect has none ("other").
 QString LiteralMomentoTarefa(const TContextoSessao &Contexto, const TMomentoTarefa &Momento);

@@ -21,6 +21,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 #include "tasks/qvuarquivoservidor.h"
 #include "tasks/qvfpainel_tarefas.h"
 #include "tasks/qvuexecutortarefas.h"
@@ -32,7 +33,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <memory>
 #include <QPushButton>
@@ -48,7 +51,19 @@ namespace {
 struct TEstadoServidor {
     TVigiaConexao Vigia;
     bool InterrompidasVistas = false;
+    bool EmPassagem = false; // a pass runs (it ends the program itself when asked to)
+    int EsperaLogin = 0;     // seconds before the next automatic login while the database is away
 };
+
+// Ends the program as when its window is closed (no question), with Codigo as its status.
+void Encerra(TfrmLogoAppForm &f, int Codigo)
+{
+    f.DefineFechando(true);
+    QTimer::singleShot(0, &f, [&f, Codigo] {
+        f.close();
+        QCoreApplication::exit(Codigo);
+    });
+}
 
 // The form's property that holds the status of its command-line run.
 constexpr char PropriedadeCodigoSaida[] = "codigoSaidaTarefas";
@@ -122,14 +137,27 @@ bool SemErroRegistrado(Passo &&passo, QString *Erro)
 TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
 {
     TAcoesExecucao acoes;
-    acoes.TituloFormato = [](const QString &Formato, const QString &Padrao) {
-        TDocumentoAnalise d;
+    // The saved format as the run reads it; the reason it was refused in *Motivo.
+    auto le = [](const QString &Formato, TDocumentoAnalise &d, QString *Motivo) {
         OpcoesLeituraAnalise op;
         op.caminho = Formato;
         QString msg;
-        if (LeiaArquivoAnalise(Formato, op, d, &msg) != ResultadoAnalise::Ok || d.Consulta.Titulo.trimmed().isEmpty())
+        if (LeiaArquivoAnalise(Formato, op, d, &msg) == ResultadoAnalise::Ok)
+            return true;
+        *Motivo = msg.trimmed().isEmpty() ? QStringLiteral("arquivo danificado.") : msg.trimmed();
+        return false;
+    };
+    acoes.TituloFormato = [le](const QString &Formato, const QString &Padrao) {
+        TDocumentoAnalise d;
+        QString motivo;
+        if (!le(Formato, d, &motivo) || d.Consulta.Titulo.trimmed().isEmpty())
             return Padrao;
         return d.Consulta.Titulo.trimmed();
+    };
+    acoes.VerificaFormato = [le](const QString &Formato) {
+        TDocumentoAnalise d;
+        QString motivo;
+        return le(Formato, d, &motivo) ? QString() : motivo;
     };
     // The format runs without the wizard; its result goes onto the grid page.
     acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return ExecuteAnaliseNaEstacao(f, Formato, Erro); };
@@ -189,7 +217,13 @@ QString VerificaConexao(TfrmLogoAppForm &f)
 // One timer pass over the due tasks (TimerServerTimer).
 void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
 {
+    if (f.Fechando())
+        return;
     f.AtivaTimerTarefas(false);
+    estado.EmPassagem = true;
+    const auto fimPassagem = qScopeGuard([&estado] { estado.EmPassagem = false; });
+    // A database client loaded or reconnected meanwhile may have taken the end signals.
+    ombrix::ReinstalaEncerramentoPorSinal();
     if (!estado.Vigia.Verifica) {
         estado.Vigia.Verifica = [&f] { return VerificaConexao(f); };
         estado.Vigia.Reabre = [&f](QString *Erro) { return f.Sessao().Reconecta(Erro); };
@@ -286,14 +320,10 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         ReapresentaJanela(f);
     if (executor.Falhas() > 0 || falhou)
         f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
+    ombrix::ReinstalaEncerramentoPorSinal();
     if (f.Contexto().Flags->EXIT) {
         ImprimeExecucao(f.ArvoreExecucao());
-        f.DefineFechando(true);
-        const int codigo = CodigoSaidaTarefas(f);
-        QTimer::singleShot(0, &f, [&f, codigo] {
-            f.close();
-            QCoreApplication::exit(codigo);
-        });
+        Encerra(f, CodigoSaidaTarefas(f));
         return;
     }
     if (!f.Fechando())
@@ -353,6 +383,41 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes)
             return;
         }
         auto estado = std::make_shared<TEstadoServidor>();
+        // Asked to end by the system (SIGTERM, Ctrl+C): as when the window is closed, no
+        // question; a pass that runs ends its task where it stands (told as interrupted)
+        // and then the program.
+        ombrix::InstalaEncerramentoPorSinal([p = QPointer<TfrmLogoAppForm>(&f), estado](int Sinal) {
+            if (!p)
+                return;
+            GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal)) +
+                         QLatin1Char(')'),
+                     true, true);
+            if (p->Contexto().Flags)
+                p->Contexto().Flags->EXIT = true;
+            p->DefineFechando(true);
+            if (!estado->EmPassagem)
+                Encerra(*p, CodigoSaidaTarefas(*p));
+        });
+        // The automatic login found no database: a command-line run ends at once with the
+        // reason on standard error; the waiting program tries again at growing intervals,
+        // as for a connection lost later.
+        QObject::connect(&f, &TfrmLogoAppForm::LoginDesatendidoFalhou, &f,
+                         [&f, estado](const QString &Mensagem, bool SemBanco) {
+                             ombrix::ReinstalaEncerramentoPorSinal();
+                             if (f.Contexto().Flags->EXIT || !SemBanco) {
+                                 QString m = Mensagem;
+                                 m.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                                 QTextStream(stderr) << m << '\n';
+                                 f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
+                                 Encerra(f, CodigoSaidaFalhaTarefa);
+                                 return;
+                             }
+                             estado->EsperaLogin = TVigiaConexao::EsperaSeguinte(estado->EsperaLogin);
+                             GravaLog(QStringLiteral("TrataSenha - Nova tentativa de login em ") +
+                                          QString::number(estado->EsperaLogin) + QStringLiteral(" s."),
+                                      true, true);
+                             QTimer::singleShot(estado->EsperaLogin * 1000, &f, [&f] { f.RepeteLoginAutomatico(); });
+                         });
         QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, &f, [&f, estado] { TimerServerTimer(f, *estado); });
         QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f, [&f, estado] { TimerServerTimer(f, *estado); });
     });

@@ -350,8 +350,8 @@ void TstFormPrincipal::okSemAreaNotificacao_data()
     QTest::newRow("area com icone") << true << true << true << "";
 }
 
-// "Ok" after the login steps the server window aside; it stays reachable unless an icon
-// in the notification area can bring it back.
+// "Ok" after the login steps the server window aside, grown to show its tasks; it stays
+// reachable unless an icon in the notification area can bring it back.
 void TstFormPrincipal::okSemAreaNotificacao()
 {
     QFETCH(bool, area);
@@ -377,6 +377,8 @@ void TstFormPrincipal::okSemAreaNotificacao()
     QCOMPARE(f.isHidden(), escondida);
     if (!escondida)
         QVERIFY(f.windowState() & Qt::WindowMinimized);
+    // Brought back, it shows the task tabs whole: larger than the login page's 370×445.
+    QVERIFY2(f.width() > 370 && f.height() > 445, qPrintable(QStringLiteral("%1x%2").arg(f.width()).arg(f.height())));
     QFile log(ArquivoLog());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(log.readAll());

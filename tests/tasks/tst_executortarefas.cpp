@@ -196,7 +196,13 @@ private slots:
         // Every due task got its next run (tomorrow), the failed ones too; the future one not.
         for (const auto &t : base.tarefas)
             QCOMPARE(t.DataHora.Data, t.Titulo == QLatin1String("Futura") ? QDate(2026, 12, 13) : QDate(2026, 12, 14));
-        QCOMPARE(base.logs, QStringList{"Ok.QVF"});
+        // Every run has its row, the failed ones too, with its task's node first.
+        QCOMPARE(base.logs, (QStringList{"Falha.QVF", "Ok.QVF", "Existe.QVF"}));
+        QCOMPARE(base.registros.at(0).Linhas, 0);
+        QVERIFY(base.registros.at(0).Mensagens.startsWith(QStringLiteral("Primeira (13/12/2026 09:00:00)\r\n")));
+        QVERIFY(base.registros.at(0).Mensagens.endsWith(QStringLiteral("\r\nErro ao executar a consulta.")));
+        QVERIFY(base.registros.at(1).Mensagens.startsWith(QStringLiteral("Segunda (13/12/2026 09:00:00)\r\n")));
+        QVERIFY(base.registros.at(2).Mensagens.contains(QStringLiteral("não foi encontrado!")));
         // The failed action and the missing analysis each warn the error address, with
         // the cause in the body and no word of attached files.
         QCOMPARE(base.emails, (QStringList{"Erro: Exportando consulta Falha Para arquivo: " + m_dir.path() +
@@ -256,6 +262,30 @@ private slots:
         QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
         QCOMPARE(base.tarefas[1].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(2, 30)}));
         QVERIFY(base.inicios.empty());
+
+        // The program is asked to end during a run: the run is told interrupted at once,
+        // under its task, and its next run is not stored (it runs at the next start).
+        bool fecha = false;
+        TAcoesExecucao a = acoes(&feito);
+        const auto abre = a.AbreFormato;
+        a.AbreFormato = [&](const QString &f, QString *erro) {
+            fecha = true;
+            return abre(f, erro);
+        };
+        BaseMemoria longa;
+        longa.tarefas = {tarefa(9, "Longa", "Ok.QVF", m_dir.path(), QTime(3, 0))};
+        Arvore outra;
+        TExecutorTarefas fechada(longa, a, outra.ligacoes());
+        fechada.Fechando = [&fecha] { return fecha; };
+        QCOMPARE(fechada.ExecutaPassagem(), 1);
+        QCOMPARE(longa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(3, 0)}));
+        QVERIFY(longa.inicios.empty());
+        QCOMPARE(longa.registros.size(), 1);
+        QVERIFY(longa.registros.first().Mensagens.startsWith(QStringLiteral("Execução interrompida: a tarefa Longa ")));
+        QCOMPARE(longa.emails, QStringList{"Erro: Execução interrompida da tarefa Longa -> suporte@x"});
+        QVERIFY2(outra.texto().startsWith(QStringLiteral("Longa (13/12/2026 09:00:00) [28]\n")), qPrintable(outra.texto()));
+        QVERIFY2(outra.texto().endsWith(QStringLiteral("(o programa foi encerrado durante a execução). [22]")),
+                 qPrintable(outra.texto()));
     }
 
     // Names that come from the analysis (its title, a cube view) are file names inside the
@@ -306,7 +336,10 @@ private slots:
             QVERIFY2(f.startsWith(saida + QLatin1Char('/')) || f.startsWith(tmp + QLatin1Char('/')), qPrintable(f));
             escritos << f;
         }
-        QCOMPARE(escritos.size(), 4);
+        // The mail's files, once filed, leave no plain copy in the temporary folder.
+        QCOMPARE(escritos.size(), 2);
+        for (const QString &f : escritos)
+            QVERIFY2(f.startsWith(saida + QLatin1Char('/')), qPrintable(f));
         QCOMPARE(e.Falhas(), 0);
     }
 
@@ -388,7 +421,7 @@ private slots:
              {QStringLiteral("  A impressora \"Inexistente\" não existe. [22]"),
               QStringLiteral("  Erro ao enviar Email. [22]"),
               QStringLiteral("  Erro ao salvar arquivo: Não foi possível copiar o arquivo"),
-              QStringLiteral("  O e-mail não foi enviado porque o arquivo não foi gerado. [22]"),
+              QStringLiteral("  O e-mail não foi enviado porque o arquivo gerado não pôde ser anexado. [22]"),
               QStringLiteral("../") + QFileInfo(m_dir.path()).fileName() +
                   QStringLiteral("/Ok.QVF\" não foi encontrado! [22]")})
             QVERIFY2(t.contains(falha), qPrintable(falha + QStringLiteral("\n") + t));
@@ -398,11 +431,49 @@ private slots:
                  qPrintable(t));
         for (const auto &x : base.tarefas)
             QCOMPARE(x.DataHora.Data, QDate(2026, 12, 14));
-        QCOMPARE(base.registros.size(), 1);
-        QCOMPARE(base.registros.first().Nome, QStringLiteral("Registro 1"));
-        QCOMPARE(base.registros.first().Sql, QStringLiteral("SELECT 1"));
-        QCOMPARE(base.registros.first().Linhas, 3);
-        QVERIFY(base.registros.first().Mensagens.contains(QStringLiteral("Certa (Consulta).TXT")));
+        // One row per run: the failed ones without the query's record, the one that worked
+        // with it.
+        QCOMPARE(base.registros.size(), 6);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(base.registros.at(i).Linhas, 0);
+            QVERIFY(base.registros.at(i).Sql.isEmpty());
+        }
+        QCOMPARE(base.registros.last().Nome, QStringLiteral("Registro 1"));
+        QCOMPARE(base.registros.last().Sql, QStringLiteral("SELECT 1"));
+        QCOMPARE(base.registros.last().Linhas, 3);
+        QVERIFY(base.registros.last().Mensagens.contains(QStringLiteral("Certa (Consulta).TXT")));
+    }
+
+    // An analysis that cannot be read ends its task before any action: one error mail,
+    // titled by the task, nothing to the recipients, a row in the run log. A file that is
+    // filed for the mail leaves no plain copy in the temporary folder.
+    void analiseIlegivel()
+    {
+        BaseMemoria base;
+        TDadosAgenda ruim = tarefa(1, "Ruim", formato("Truncada.QVF"), m_dir.path(), QTime(8, 0));
+        TDadosAgenda boa = tarefa(2, "Boa", formato("Ok.QVF"), m_dir.path(), QTime(8, 10));
+        for (TDadosAgenda *t : {&ruim, &boa}) {
+            t->Salvar.clear();
+            t->EMail = QStringLiteral("a@x");
+            t->ForMai = QStringLiteral("T");
+        }
+        base.tarefas = {ruim, boa};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        a.VerificaFormato = [](const QString &f) {
+            return f.contains(QLatin1String("Truncada")) ? QStringLiteral("Arquivo danificado.") : QString();
+        };
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp"));
+        QCOMPARE(e.ExecutaPassagem(), 2);
+        QCOMPARE(e.Falhas(), 1);
+        QCOMPARE(feito, (QStringList{"abre Ok.QVF", "salva Ok.TXT"}));
+        QCOMPARE(base.emails, (QStringList{"Erro: Ruim -> suporte@x", "Consulta: Ok -> a@x"}));
+        QVERIFY(CorpoEmail(base.mensagens.at(0)).contains(QStringLiteral("não pôde ser lido: Arquivo danificado.")));
+        QCOMPARE(base.logs, (QStringList{"Truncada.QVF", "Ok.QVF"}));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("tmp/Ok.TXT"))));
     }
 
     // A cube report e-mailed with three saved views: each view restored and written under

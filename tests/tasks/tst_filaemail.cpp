@@ -119,6 +119,25 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), erro.Assunto), 1);
         QCOMPARE(conta(db, QStringLiteral("OX_ANX"), QStringLiteral("SEQMAI"), seq), 0);
 
+        // A subject longer than its column is cut there, never inside a character, and
+        // stands whole in the body.
+        TEmailTarefa longo = erro;
+        longo.Assunto = tituloUnico(QStringLiteral("Erro: ")) + QStringLiteral("ação 🙂 ").repeated(40);
+        longo.Erro = QStringLiteral("disco cheio");
+        const QString seqLongo = EnfileiraEmail(db, ctx, longo);
+        QSqlQuery l(db);
+        l.prepare(QStringLiteral("SELECT ASSUNT, TEXTOS FROM OX_MAI WHERE SEQUEN = ?"));
+        l.addBindValue(seqLongo);
+        QVERIFY2(l.exec() && l.next(), qPrintable(l.lastError().text()));
+        const QString assunto = l.value(0).toString();
+        QCOMPARE(assunto, AssuntoEmail(longo.Assunto));
+        QCOMPARE(assunto.toUcs4().size(), TamanhoAssuntoEmail);
+        QVERIFY(!assunto.back().isHighSurrogate());
+        QVERIFY(longo.Assunto.startsWith(assunto));
+        QVERIFY2(l.value(1).toString().startsWith(QStringLiteral("Assunto: ") + longo.Assunto + QStringLiteral("<BR><BR>")),
+                 qPrintable(l.value(1).toString()));
+        QVERIFY(l.value(1).toString().endsWith(QStringLiteral("Erro: disco cheio")));
+
         TEmailTarefa e;
         e.Arquivo = QStringLiteral("/tmp/V.PDF");
         e.Assunto = tituloUnico(QStringLiteral("Consulta: longa"));

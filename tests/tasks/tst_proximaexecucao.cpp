@@ -1,5 +1,5 @@
 // Next run of a task: the date table (month ends, 29 February, weekdays Sunday first),
-// the end date, rows the editor never saves, a run time in a summer-time gap, and the
+// runs on time and late, the end date, rows the editor never saves, a run time in a summer-time gap, and the
 // update with its claim on each server.
 #include "apoiotarefas.h"
 #include "tasks/qvuproximaexecucao.h"
@@ -149,6 +149,67 @@ private slots:
         QVERIFY(!CalculaProximaExecucao(QDate(2026, 12, 13), QTime(8, 30), repeticao(0, 1, "FFFFFFF", 0, 1, 1, 2, nenhum),
                                         std::nullopt)
                      .Suspende);
+    }
+
+    // On time (due today) the next run is counted from today; late (due on an earlier day)
+    // it is the first moment after the run that the repetition names, never a period ahead.
+    void depoisDeAtraso_data()
+    {
+        QTest::addColumn<TMomentoTarefa>("devida");
+        QTest::addColumn<TMomentoTarefa>("agora");
+        QTest::addColumn<TRepeticaoTarefa>("r");
+        QTest::addColumn<TMomentoTarefa>("esperada");
+        const TRepeticaoTarefa mensal20 = repeticao(2, 1, "FFFFFFF", 0, 20, 1, 2, QStringLiteral("TTTTTTTTTTTT"));
+        const TRepeticaoTarefa segunda = repeticao(1, 1, "FTFFFFF", 0, 1, 1, 2, nenhum);
+        const TRepeticaoTarefa diaria = repeticao(0, 1, "FFFFFFF", 0, 1, 1, 2, nenhum);
+        const QTime onze(23, 0), atraso(21, 41);
+        // 2026-12-14 is a Monday.
+        QTest::newRow("mensal no dia") << TMomentoTarefa{QDate(2026, 12, 20), onze}
+                                       << TMomentoTarefa{QDate(2026, 12, 20), QTime(23, 0, 5)} << mensal20
+                                       << TMomentoTarefa{QDate(2027, 1, 20), onze};
+        QTest::newRow("mensal atrasada, dezembro à frente")
+            << TMomentoTarefa{QDate(2026, 11, 20), onze} << TMomentoTarefa{QDate(2026, 12, 14), atraso} << mensal20
+            << TMomentoTarefa{QDate(2026, 12, 20), onze};
+        QTest::newRow("mensal atrasada, dezembro não marcado")
+            << TMomentoTarefa{QDate(2026, 11, 20), onze} << TMomentoTarefa{QDate(2026, 12, 14), atraso}
+            << repeticao(2, 1, "FFFFFFF", 0, 20, 1, 2, soMes(11)) << TMomentoTarefa{QDate(2027, 11, 20), onze};
+        QTest::newRow("mensal atrasada, dia já passou")
+            << TMomentoTarefa{QDate(2026, 11, 20), onze} << TMomentoTarefa{QDate(2026, 12, 21), atraso} << mensal20
+            << TMomentoTarefa{QDate(2027, 1, 20), onze};
+        QTest::newRow("semanal na hora") << TMomentoTarefa{QDate(2026, 12, 14), onze}
+                                         << TMomentoTarefa{QDate(2026, 12, 14), QTime(23, 0, 5)} << segunda
+                                         << TMomentoTarefa{QDate(2026, 12, 21), onze};
+        QTest::newRow("semanal atrasada na segunda")
+            << TMomentoTarefa{QDate(2026, 12, 7), onze} << TMomentoTarefa{QDate(2026, 12, 14), atraso} << segunda
+            << TMomentoTarefa{QDate(2026, 12, 14), onze};
+        QTest::newRow("semanal atrasada, a cada 2")
+            << TMomentoTarefa{QDate(2026, 12, 7), onze} << TMomentoTarefa{QDate(2026, 12, 15), atraso}
+            << repeticao(1, 2, "FTFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 21), onze};
+        QTest::newRow("diária na hora") << TMomentoTarefa{QDate(2026, 12, 14), onze}
+                                        << TMomentoTarefa{QDate(2026, 12, 14), QTime(23, 0, 5)} << diaria
+                                        << TMomentoTarefa{QDate(2026, 12, 15), onze};
+        QTest::newRow("diária atrasada") << TMomentoTarefa{QDate(2026, 12, 13), onze}
+                                         << TMomentoTarefa{QDate(2026, 12, 14), atraso} << diaria
+                                         << TMomentoTarefa{QDate(2026, 12, 14), onze};
+        QTest::newRow("diária atrasada, hora passada")
+            << TMomentoTarefa{QDate(2026, 12, 10), QTime(8, 30)} << TMomentoTarefa{QDate(2026, 12, 14), atraso}
+            << repeticao(0, 3, "FFFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 15), QTime(8, 30)};
+        QTest::newRow("diária no dia, mais tarde") << TMomentoTarefa{QDate(2026, 12, 14), QTime(8, 0)}
+                                                   << TMomentoTarefa{QDate(2026, 12, 14), atraso} << diaria
+                                                   << TMomentoTarefa{QDate(2026, 12, 15), QTime(8, 0)};
+    }
+    void depoisDeAtraso()
+    {
+        QFETCH(TMomentoTarefa, devida);
+        QFETCH(TMomentoTarefa, agora);
+        QFETCH(TRepeticaoTarefa, r);
+        QFETCH(TMomentoTarefa, esperada);
+        const TProximaExecucao p = CalculaProximaExecucao(agora, devida, r, std::nullopt);
+        QCOMPARE(p.Momento.Data, esperada.Data);
+        QCOMPARE(p.Momento.Hora, esperada.Hora);
+        QVERIFY(!p.Suspende);
+        // The end date counts against the earlier run too.
+        QVERIFY(CalculaProximaExecucao(agora, devida, r, TMomentoTarefa{esperada.Data, QTime(0, 0)}).Suspende);
     }
 
     // A run at 02:30 on the day summer time starts (no such local time) keeps 02:30.

@@ -124,8 +124,12 @@ private slots:
             return insereTarefa(db, ctx, Valores);
         };
         QVariantList tarefas;
+        // The damaged analysis' recipients: an address of this run only.
+        const QString destino = QStringLiteral("d") + tituloUnico(QString()).trimmed().toLower() +
+                                QStringLiteral("@aurora.example");
         tarefas << tarefa("Danificado", 0, {{"NOMCON", "Danificado.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
-                                            {"SALVAR", saida + "Danificado.txt"}})
+                                            {"SALVAR", saida + "Danificado.txt"}, {"FORMAI", "T"}, {"E_MAIL", destino},
+                                            {"EMAERR", "erro." + destino}})
                 << tarefa("Impressora", 5, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"IMPRIM", "Impressora Inexistente"}})
                 << tarefa("Cubo", 10, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "E"},
                                        {"SALVAR", saida + "Cubo.xls"}})
@@ -184,7 +188,17 @@ private slots:
                     return true;
             return false;
         };
-        QVERIFY2(falhou(QStringLiteral("Danificado"), QStringLiteral("Não foi possível abrir o formato")), qPrintable(arvore));
+        QVERIFY2(falhou(QStringLiteral("Danificado"), QStringLiteral("Danificado.QVF\" não pôde ser lido: ")),
+                 qPrintable(arvore));
+        // It ends before its actions: one error mail titled by the task, nothing to its
+        // recipients, and its row in the run log.
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = '") + destino + u'\''), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'erro.") + destino +
+                               QStringLiteral("' AND ASSUNT = 'Erro: ") + marca + QStringLiteral(" Danificado'")),
+                 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Danificado.QVF' AND QTDLIN = 0 "
+                                          "AND LOGCON LIKE '") + marca + QStringLiteral(" Danificado (%'")),
+                 1);
         QVERIFY2(falhou(QStringLiteral("Impressora"), QStringLiteral("Enviando consulta")), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Cubo"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Certa"), QString()), qPrintable(arvore));
@@ -204,7 +218,7 @@ private slots:
         QFile paradox(saida + QStringLiteral("Paradox (Consulta).DB"));
         QVERIFY2(paradox.open(QIODevice::ReadOnly), qPrintable(arvore));
         QVERIFY(paradox.readAll().contains("<OMBRIXBI>"));
-        // Only the tasks that ran without fault are logged, with their query's rows.
+        // The tasks that ran without fault are logged with their query's rows.
         QCOMPARE(conta(db, contaLog), logsAntes + 3);
     }
 

@@ -8,7 +8,11 @@
 // - killed in the middle of a run and started again, it tells the interrupted run in the
 //   run log and by mail, keeps the killed run's log, and runs the task again;
 // - the database server stopped and started while it waits: the loss is logged once with
-//   its cause, the connection comes back, and a task due then runs.
+//   its cause, the connection comes back, and a task due then runs;
+// - started while the database server is down: the command-line run ends with 1 and the
+//   reason, the waiting one logs in by itself once the server is back and runs its task;
+// - SIGTERM ends it in order on PostgreSQL, MariaDB and Firebird (servers of its own too),
+//   its lock released.
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
 #include "tests/tasks/apoiotarefas.h"
@@ -144,6 +148,52 @@ class TstDravikProcesso : public QObject
     }
     bool soEstas() { return executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 1")); }
 
+    // The test's PostgreSQL server stopped and started again.
+    bool paraPg()
+    {
+        QString pg;
+        const bool ok = bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres "
+                                            "\"$OMBRIX_PG_BIN/pg_ctl\" -D \"$d/data\" -w -t 60 -m fast stop"),
+                             &pg) == 0;
+        if (!ok)
+            qInfo().noquote() << pg;
+        return ok;
+    }
+    bool iniciaPg()
+    {
+        QString pg;
+        const bool ok =
+            bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
+                                "-D \"$d/data\" -l \"$d/server.log\" -w -t 60 -o \"-p $OMBRIX_PG_PORT -k $d -c "
+                                "listen_addresses=127.0.0.1 -c fsync=off\" start && head -n1 \"$d/data/postmaster.pid\" > "
+                                "\"$OMBRIX_RUN_DIR/pg.pid\""),
+                 &pg) == 0;
+        if (!ok)
+            qInfo().noquote() << pg;
+        return ok && conecta();
+    }
+
+    // The lock file of the Dravik whose home is Home.
+    static QString trava(const QString &Home) { return Home + QStringLiteral("/run/OmbrixQuorviaServer.lock"); }
+
+    // SIGTERM to a running Dravik: it ends by itself, in order (its closing logged, its
+    // lock released). The bound is generous; the program answers at once.
+    bool terminaEmOrdem(QProcess &Dravik, const QString &Log, const QString &Home)
+    {
+        Dravik.terminate();
+        if (!Dravik.waitForFinished(60000)) {
+            qInfo().noquote() << "Dravik não terminou com SIGTERM:" << leArquivo(Log).right(3000);
+            return false;
+        }
+        const bool ordem = Dravik.exitStatus() == QProcess::NormalExit &&
+                           leArquivo(Log).contains(QStringLiteral("Encerramento pedido pelo sistema (SIGTERM)")) &&
+                           !QFileInfo::exists(trava(Home));
+        if (!ordem)
+            qInfo().noquote() << Dravik.exitStatus() << Dravik.exitCode() << QFileInfo::exists(trava(Home))
+                              << QString::fromUtf8(Dravik.readAll()) << leArquivo(Log).right(3000);
+        return ordem;
+    }
+
     // Starts Dravik without EXT (it waits for its tasks) and waits until it has logged in
     // and stepped aside (a log of its own: the earlier ones are removed first).
     bool iniciaEsperando(QProcess &Dravik)
@@ -183,7 +233,8 @@ private slots:
         m_env.insert(QStringLiteral("OMBRIX_DEFAULT_PRINTER"), QStringLiteral("PDF"));
         const QString run = m_run.filePath(QStringLiteral("srv"));
         QString saida;
-        QVERIFY2(bash(QStringLiteral("ombrix_start_servers \"%1\" pg").arg(run), &saida, 600) == 0, qPrintable(saida));
+        QVERIFY2(bash(QStringLiteral("ombrix_start_servers \"%1\" pg my fb").arg(run), &saida, 900) == 0,
+                 qPrintable(saida));
         m_servidor = true;
         // The servers' environment, as env.sh exports it.
         QVERIFY2(bash(QStringLiteral("source \"%1/env.sh\" && env | grep '^OMBRIX_'").arg(run), &saida) == 0,
@@ -394,22 +445,12 @@ private slots:
         QVERIFY(leArquivo(m_log).startsWith(logAntes.left(200)));
 
         // The server stops while Dravik waits.
-        QString pg;
-        QVERIFY2(bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
-                                     "-D \"$d/data\" -w -t 60 -m fast stop"),
-                      &pg) == 0,
-                 qPrintable(pg));
+        QVERIFY(paraPg());
         const QString perdida = QStringLiteral("Conexão com o banco de dados perdida: ");
         QVERIFY2(espera([&] { return leArquivo(m_log).contains(perdida); }, 60), qPrintable(leArquivo(m_log).right(3000)));
         // Several attempts fail meanwhile, silently.
         QThread::sleep(8);
-        QVERIFY2(bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
-                                     "-D \"$d/data\" -l \"$d/server.log\" -w -t 60 -o \"-p $OMBRIX_PG_PORT -k $d -c "
-                                     "listen_addresses=127.0.0.1 -c fsync=off\" start && head -n1 \"$d/data/postmaster.pid\" > "
-                                     "\"$OMBRIX_RUN_DIR/pg.pid\""),
-                      &pg) == 0,
-                 qPrintable(pg));
-        QVERIFY(conecta());
+        QVERIFY(iniciaPg());
         QVERIFY(tarefa(QStringLiteral("Depois da volta"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                            {"FORSAL", "T"}, {"SALVAR", "Relatorios/Volta.txt"}})
                     .isValid());
@@ -422,6 +463,102 @@ private slots:
         const QString linha = log.mid(log.indexOf(perdida)).section(u'\n', 0, 0).trimmed();
         QVERIFY2(linha.size() > perdida.size() + 3, qPrintable(linha));
         QVERIFY(!log.contains(QStringLiteral("TimerServerTimer - \r\n")));
+    }
+
+    // Started while the database server is down: the command-line run ends with 1 and
+    // the reason on standard error, its lock released; the waiting one logs the failure,
+    // tries again, logs in by itself once the server is back and runs the task due.
+    void semBancoNoInicio()
+    {
+        QVERIFY(soEstas());
+        QVERIFY(tarefa(QStringLiteral("Depois do início"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
+                                                            {"FORSAL", "T"}, {"SALVAR", "Relatorios/Inicio.txt"}})
+                    .isValid());
+        const QString arquivo = m_trabalho + QStringLiteral("/Relatorios/Inicio (Consulta).TXT");
+        QFile::remove(arquivo);
+        const QString home = m_run.filePath(QStringLiteral("home"));
+        QVERIFY(paraPg());
+        bool voltou = false;
+        const auto volta = qScopeGuard([&] {
+            if (!voltou)
+                iniciaPg();
+        });
+
+        QString saida, erros;
+        QCOMPARE(executaEXT(&saida, &erros), 1);
+        QVERIFY2(erros.contains(QStringLiteral("Não foi possível conectar o banco de dados:")), qPrintable(saida));
+        QVERIFY(!QFileInfo::exists(trava(home)));
+
+        QProcess dravik;
+        configura(dravik);
+        dravik.setProcessChannelMode(QProcess::MergedChannels);
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+        });
+        QFile::remove(m_log);
+        dravik.start();
+        QVERIFY(dravik.waitForStarted());
+        const QString nova = QStringLiteral("TrataSenha - Nova tentativa de login em ");
+        // Two attempts fail, each logged: nothing waits on a box.
+        QVERIFY2(espera([&] { return leArquivo(m_log).count(nova) >= 2; }, 120),
+                 qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
+        QVERIFY(leArquivo(m_log).contains(QStringLiteral("TrataSenha - Não foi possível conectar o banco de dados:")));
+        QVERIFY(iniciaPg());
+        voltou = true;
+        QVERIFY2(espera([&] { return QFileInfo(arquivo).size() > 0; }, 180),
+                 qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
+        QVERIFY(leArquivo(m_log).contains(QStringLiteral("janela minimizada")));
+        QVERIFY(terminaEmOrdem(dravik, m_log, home));
+    }
+
+    // SIGTERM ends a waiting Dravik in order on each server (the Firebird client takes the
+    // signal over when it connects).
+    void sigtermEmCadaServidor_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
+        QTest::newRow("MariaDB") << QStringLiteral("my");
+        QTest::newRow("Firebird") << QStringLiteral("fb");
+    }
+    void sigtermEmCadaServidor()
+    {
+        QFETCH(QString, servidor);
+        // A home and a working folder of its own, prepared as the demo does.
+        const QString home = m_run.filePath(QStringLiteral("home-") + servidor);
+        const QString trabalho = m_run.filePath(QStringLiteral("work-") + servidor);
+        QVERIFY(QDir().mkpath(trabalho));
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("OMBRIX_HOME"), home);
+        env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), servidor);
+        {
+            QProcess prepara;
+            prepara.setProcessEnvironment(env);
+            prepara.setProcessChannelMode(QProcess::MergedChannels);
+            prepara.setWorkingDirectory(trabalho);
+            prepara.start(Fontes + QStringLiteral("/scripts/lib/demo-prepare"), {QStringLiteral("dravik")});
+            QVERIFY(prepara.waitForFinished(300000));
+            QVERIFY2(prepara.exitCode() == 0, qPrintable(QString::fromUtf8(prepara.readAll())));
+        }
+        const QString log = home + QStringLiteral("/tmp/Dravik.lbi");
+        QProcess dravik;
+        configura(dravik);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        dravik.setProcessEnvironment(env);
+        dravik.setWorkingDirectory(trabalho);
+        dravik.setProcessChannelMode(QProcess::MergedChannels);
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+        });
+        dravik.start();
+        QVERIFY(dravik.waitForStarted());
+        QVERIFY2(espera([&] { return leArquivo(log).contains(QStringLiteral("janela minimizada")); }, 120),
+                 qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(log).right(3000)));
+        QVERIFY(terminaEmOrdem(dravik, log, home));
+        QVERIFY(!leArquivo(log).contains(QStringLiteral("Conexão com o banco de dados perdida")));
     }
 };
 

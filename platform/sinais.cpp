@@ -1,0 +1,80 @@
+#include "platform/sinais.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The pipe from the handler to the event loop, the signals received so far, and what the
+// program does with them: a signal handler can reach nothing but such globals.
+int g_tubo[2] = {-1, -1};
+volatile sig_atomic_t g_pedidos = 0;
+std::function<void(int)> *g_aviso = nullptr;
+
+void aoSinal(int Sinal)
+{
+    if (g_pedidos++ > 0) {
+        // The orderly end hangs: the default action ends the process.
+        std::signal(Sinal, SIG_DFL);
+        ::raise(Sinal);
+        return;
+    }
+    const int salvo = errno;
+    const char c = char(Sinal);
+    [[maybe_unused]] const ssize_t n = ::write(g_tubo[1], &c, 1);
+    errno = salvo;
+}
+
+void instala()
+{
+    struct sigaction a = {};
+    a.sa_handler = aoSinal;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &a, nullptr);
+    ::sigaction(SIGINT, &a, nullptr);
+}
+} // namespace
+
+namespace ombrix {
+void InstalaEncerramentoPorSinal(std::function<void(int Sinal)> Aviso)
+{
+    if (!g_aviso) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_tubo) != 0)
+            return;
+        ::fcntl(g_tubo[1], F_SETFL, ::fcntl(g_tubo[1], F_GETFL) | O_NONBLOCK);
+        g_aviso = new std::function<void(int)>();
+        auto *leitor = new QSocketNotifier(g_tubo[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(leitor, &QSocketNotifier::activated, leitor, [] {
+            char c = 0;
+            if (::read(g_tubo[0], &c, 1) == 1 && *g_aviso)
+                (*g_aviso)(int(c));
+        });
+    }
+    *g_aviso = std::move(Aviso);
+    instala();
+}
+
+void ReinstalaEncerramentoPorSinal()
+{
+    if (g_aviso)
+        instala();
+}
+
+const char *NomeSinal(int Sinal)
+{
+    switch (Sinal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "sinal";
+    }
+}
+} // namespace ombrix
