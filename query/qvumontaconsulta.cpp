@@ -280,6 +280,7 @@ void TMontagem::inicie()
     Amb.Contexto = &Contexto;
     Amb.Fontes = Modelo.CodigosFontes();
     Amb.DominioOuterJoin = Modelo.DOMINIOOUTERJOIN;
+    Amb.PropriedadesQuebra = Assistente.PropriedadesQuebra;
     prefixo = Amb.PrefixoColuna();
     if (Ordem.Tabelas.Todos)
         for (const TLinhaColuna &l : TodasLinhasColunas(*Ordem.Tabelas.Todos))
