@@ -6,6 +6,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmain_bandeja.h"
 #include "core/qvfmain_cache.h"
+#include "core/qvfmain_fecha.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfpaginasenha.h"
 #include "core/qvuregrasassistente.h"
@@ -44,8 +45,6 @@ public:
     TCursorEspera &operator=(const TCursorEspera &) = delete;
 };
 
-const QString TextoAbandonaFormato = QStringLiteral("Deseja voltar a consulta e ABANDONAR as alterações feitas no "
-                                                    "formato?\r\nAs mudanças feitas nesta consulta serão perdidas.");
 const QString TextoAbandonaCubo = QStringLiteral("Deseja voltar a consulta e ABANDONAR as alterações feitas no cubo ou "
                                                  "gráfico?\r\nTodas as mudanças feitas serão perdidas.");
 } // namespace
@@ -136,7 +135,7 @@ void TfrmLogoAppForm::AposLoginServidor()
     emit TarefasLiberadas();
 }
 
-bool TfrmLogoAppForm::PerguntaAbandonaFormato() { return MensagemLocal(TextoAbandonaFormato, TTipoMensagem::SimNao); }
+bool TfrmLogoAppForm::PerguntaAbandonaFormato() { return MensagemLocal(TextoAbandonaFormato(), TTipoMensagem::SimNao); }
 
 bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
 {

@@ -66,6 +66,12 @@ int ApagaArquivosSpool(const QString &Pasta)
 // ---------------------------------------------------------------------------------------
 // Closing
 
+QString TextoAbandonaFormato()
+{
+    return QStringLiteral("Deseja voltar a consulta e ABANDONAR as alterações feitas no formato?\r\n"
+                          "As mudanças feitas nesta consulta serão perdidas.");
+}
+
 void TFechamento::passo(TPassoFechamento p)
 {
     const auto it = Passos.find(p);
@@ -85,6 +91,9 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
             const QString pergunta = EhServidor() ? QStringLiteral("Confirma sair do OMBRIX Dravik?")
                                                   : QStringLiteral("Confirma sair do ") + e.Caption + QStringLiteral("?");
             segue = MostraMensagem(pergunta, titulo, TTipoMensagem::SimNao);
+            // Changes of the open analysis are given up only when the user says so.
+            if (segue && e.FormatoAlterado)
+                segue = MostraMensagem(TextoAbandonaFormato(), titulo, TTipoMensagem::SimNao);
         }
         if (segue) {
             passo(TPassoFechamento::DesativaTimerCubo);
@@ -231,6 +240,9 @@ bool TfrmLogoAppForm::FormCloseQuery()
     e.Preferencias.MnDiferenciar = MnDiferenciar->isChecked();
     e.Caption = windowTitle();
     e.TituloMensagem = m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem;
+    const TIdPagina pagina = PaginaAtual();
+    e.FormatoAlterado = (pagina == TIdPagina::pgGrid || pagina == TIdPagina::pgPreview || pagina == TIdPagina::pgDecisor)
+                        && Assistente.Alteracoes.FormatoAlterado();
     Fechamento.ArquivoIni = m_arquivoConfiguracao;
     // The form's list of the run's files goes to the clean-up.
     Fechamento.ArquivosExtraidos += ListaArquivosExtraidos;

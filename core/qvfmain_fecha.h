@@ -56,6 +56,9 @@ enum class TPassoFechamento {
 };
 
 // The main form at the moment of the close.
+// The question that gives up the unsaved changes of the open analysis.
+QString TextoAbandonaFormato();
+
 struct TEstadoFechamento {
     bool JanelaOculta = false;   // the server edition sits in the notification area
     bool Sair = false;           // the command line asked to close once the tasks are done (Dravik)
@@ -66,6 +69,8 @@ struct TEstadoFechamento {
     TPreferenciasUsuario Preferencias; // the check marks of the three menu items
     QString Caption;             // the main window's caption (client edition's question)
     QString TituloMensagem;      // title of the messages
+    // The open analysis has changes not saved yet, shown on the grid, preview or cube page.
+    bool FormatoAlterado = false;
 };
 
 class TFechamento

@@ -35,11 +35,11 @@ void AplicaPropriedadesQuebra(TPropriedadesColuna &Destino, const TPropriedadesC
     Destino.PropriedadesDaQuebra = true;
 }
 
-QString MascaraPorDecimais(const QString &CODTAB, int Decimais)
+QString MascaraPorDecimais(const QString &CODTAB, int Decimais, const QString &TIPCPO)
 {
     if (Decimais <= 0)
         return {};
-    QString m = MontaMascaraNumerica(false, Decimais, QStringLiteral("F"));
+    QString m = MontaMascaraNumerica(false, Decimais, TIPCPO);
     if (CODTAB == QLatin1String("CALC"))
         m += QLatin1Char('%');
     return m;
@@ -267,4 +267,11 @@ void TListaCamposCubo::DescarteListasVisao(int k)
     for (QList<QStringList> *l : {&Linhas, &Colunas, &Paginas, &EstadosDimensao, &MembrosVisiveis,
                                   &MembrosInvisiveis, &Grupos, &MembrosGrupo, &MembrosInvisiveisGrupo})
         l->resize(resta);
+}
+
+void DecimaisPadraoPropColuna(TRegistroPropColuna &Registro)
+{
+    for (const auto &e : Registro)
+        if (!e.Objeto->TemPropriedades())
+            e.Objeto->PP_NUMDEC = e.Objeto->NUMDEC;
 }

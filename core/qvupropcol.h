@@ -74,9 +74,10 @@ public:
 // decimals; each colour only where its no-colour flag is clear. Sets PropriedadesDaQuebra.
 void AplicaPropriedadesQuebra(TPropriedadesColuna &Destino, const TPropriedadesColunaQuebra &Origem);
 
-// The display mask of a column whose decimals the user set: the number mask for type "F"
-// with that many decimals ("%" appended for a "CALC" column); empty for 0 or less.
-QString MascaraPorDecimais(const QString &CODTAB, int Decimais);
+// The display mask of a column whose decimals the user set: the number mask for the field
+// type (type "F" unless given) with that many decimals ("%" appended for a "CALC" column);
+// empty for 0 or less.
+QString MascaraPorDecimais(const QString &CODTAB, int Decimais, const QString &TIPCPO = QStringLiteral("F"));
 
 // A list of texts kept sorted, compared without regard to letter case, each text once.
 class TListaOrdenada
@@ -164,6 +165,11 @@ QString ObtemNOMUSU_PropColuna(const TRegistroPropColuna &Registro, const QStrin
 // PP_TOTAL is "S"; also gives MASCARA. Looks the name up as a key only; on a miss the
 // mask is left as it was.
 bool IsTotalizavel(const TRegistroPropColuna &Registro, const QString &Nome, QString *Mascara = nullptr);
+
+// Every entry without display properties takes the decimals the dictionary gives it
+// (PP_NUMDEC = NUMDEC): those are the decimals its column shows, and the ones stored when
+// the grid's defaults become its properties.
+void DecimaisPadraoPropColuna(TRegistroPropColuna &Registro);
 
 // Entries shown and totalled; entries of the column or expression prefix shown and not
 // totalled.

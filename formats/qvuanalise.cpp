@@ -1,4 +1,6 @@
 #include "formats/qvuanalise.h"
+#include "core/qvupropcol.h"
+#include "formats/qvuanalise_estado.h"
 
 #include "platform/xml/erros.h"
 #include "platform/xml/valores.h"
@@ -804,7 +806,30 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
         f.Cor = QString::number(v1.fonte->cor);
         d.Impressao.Fonte = f;
     }
+    // Records 81 and 85: the result columns' order and widths.
+    d.DoFormatoV1 = true;
+    if (!v1.ordemColunas.isEmpty())
+        d.CamposV1 = v1.ordemColunas.join(QLatin1Char(';')).split(QLatin1Char(';'));
+    if (!v1.largurasColunas.isEmpty())
+        d.LargurasV1 = v1.largurasColunas.join(QLatin1Char(';')).split(QLatin1Char(';'));
+    // Records 92 and 95 to 98: the cube's visible and formula summaries and its layout, as
+    // the single view of a format without named views.
+    if (!v1.sumariosVisiveis.isEmpty() || !v1.sumariosFormula.isEmpty() || v1.largurasCubo || v1.colunasCuboAbertas
+        || v1.linhasCuboAbertas) {
+        TLayoutVisaoCubo layout;
+        layout.Nome = QStringLiteral("<SEM VISAO>");
+        layout.SumariosVisiveis = v1.sumariosVisiveis;
+        layout.Formulas = v1.sumariosFormula;
+        layout.Larguras = v1.largurasCubo.value_or(QString());
+        layout.ColunasAbertas = v1.colunasCuboAbertas.value_or(QString());
+        layout.LinhasAbertas = v1.linhasCuboAbertas.value_or(QString());
+        const TVisaoAnalise v = VisaoDaListaCamposCubo(TListaCamposCubo(), 0, layout);
+        TCuboAnalise cubo;
+        cubo.Visoes << v;
+        d.Cubo = cubo;
+    }
     // Record 22: a low and a high threshold, each a font-colour rule on the column.
+    int linha = 0;
     for (const QString &l : v1.regras) {
         int pos = 1;
         QString col, baixo, corBaixo, alto, corAlto;
@@ -813,10 +838,11 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
         LeLinhaFormato(l, pos, corBaixo);
         LeLinhaFormato(l, pos, alto);
         LeLinhaFormato(l, pos, corAlto);
-        auto regra = [&](const QString &op, const QString &valor, const QString &cor) {
+        auto regra = [&](const QString &op, const QString &valor, const QString &cor, int numero) {
             if (valor.isEmpty())
                 return;
             TRegraAnalise r;
+            r.NumeroV1 = numero;
             r.Coluna = r.AcaoColuna = col;
             r.Operador = op;
             r.ValCol = QStringLiteral("V");
@@ -824,8 +850,9 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
             r.CorFonte = LeInteiroPadrao(cor, 0);
             d.Regras << r;
         };
-        regra(QStringLiteral("<"), baixo, corBaixo);
-        regra(QStringLiteral(">"), alto, corAlto);
+        regra(QStringLiteral("<"), baixo, corBaixo, 2 * linha + 1);
+        regra(QStringLiteral(">"), alto, corAlto, 2 * linha + 2);
+        ++linha;
     }
     return d;
 }

@@ -159,6 +159,9 @@ struct TRegraAnalise {
     QString VcColuna, AcaoColuna = QStringLiteral("Todos");
     std::optional<qint32> CorFonte, CorFundo;
     QString Italico = QStringLiteral("F"), Negrito = QStringLiteral("F"), Tachado = QStringLiteral("F");
+    // A rule of a version-1 line, which gives two: its number in the log, 2k+1 or 2k+2 for
+    // line k (0: its place in the list).
+    int NumeroV1 = 0;
 };
 
 // A row of the order, synthesis or ABC lists.
@@ -234,6 +237,10 @@ struct TDocumentoAnalise {
     TAbcAnalise Abc;
     std::optional<TCuboAnalise> Cubo;
     QStringList ChavesSac;
+    // Read from the version-1 format: its result columns by field name (record 81) and their
+    // widths in the old grid's units (record 85), applied to the registry after a run.
+    bool DoFormatoV1 = false;
+    QStringList CamposV1, LargurasV1;
 
     // The dictionary tables of the query (every table but "_CON", "_PER", "VIRTUAL").
     QStringList TabelasDicionario() const;

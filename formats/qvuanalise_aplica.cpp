@@ -4,6 +4,7 @@
 #include "platform/xml/valores.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,7 +36,7 @@ void aplica(const TPropriedadesAnalise &s, TPropriedadesColuna &p, TAplicacaoAna
     p.PP_VISIVEL = s.Visivel;
     p.PP_TIPFIL = s.TipFil;
     p.PP_ORDERBY = s.OrdemDirecao + s.OrdemPosicao;
-    p.MASCARA = MascaraPorDecimais(p.CODTAB, p.PP_NUMDEC);
+    p.MASCARA = MascaraPorDecimais(p.CODTAB, p.PP_NUMDEC, p.TIPCPO);
     if (!s.Totalizavel.isEmpty())
         p.PP_TOTAL = s.Totalizavel;
     const QString filtro = s.FiltroDin ? s.FiltroDin->Filtro : QString();
@@ -51,6 +52,10 @@ void aplica(const TPropriedadesAnalise &s, TPropriedadesColuna &p, TAplicacaoAna
 
 void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna &R, TAplicacaoAnalise &Op)
 {
+    if (Doc.DoFormatoV1) {
+        AplicaColunasV1(Doc, R);
+        return;
+    }
     Op.FiltroDinamico = false;
     auto log = [&](const QString &t) {
         if (Op.log)
@@ -106,6 +111,18 @@ void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna
     if (Op.ColunasPercentuais)
         OrdeneColunasPercentuais(R, Op.PrefixoColuna, Op.PrefixoExpressao);
     ReordeneINDCOL(R, Op.log);
+}
+
+void AplicaColunasV1(const TDocumentoAnalise &Doc, TRegistroPropColuna &R)
+{
+    for (int i = 0; i < Doc.CamposV1.size(); ++i) {
+        TPropriedadesColuna *p = ObtemPropColuna(R, Doc.CamposV1[i]);
+        if (!p)
+            continue;
+        // The old grid measured in sixths of a character; halves go to the even neighbour.
+        p->PP_LARGURA = int(std::nearbyint(LeInteiroEstrito(Doc.LargurasV1.value(i)) / 6.0));
+        p->PP_INDCOL = i;
+    }
 }
 
 void PosicioneColunaPercentual(TRegistroPropColuna &R, const QString &PrefixoColuna, const QString &FieldName,
@@ -186,7 +203,8 @@ QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegis
         else if (log)
             log(QStringLiteral("_CarregueRegras - Regra %1 do formato nao pode ser incluida porque uma coluna não foi "
                                "encontrada.")
-                    .arg(i + 1));
+                    .arg(g.NumeroV1 > 0 ? g.NumeroV1 : i + 1)
+                + (g.NumeroV1 > 0 ? QStringLiteral(" Obs: Cada linha do formato corresponde a duas regras.") : QString()));
     }
     return r;
 }
@@ -200,4 +218,84 @@ void AplicaPropriedadesConsultaAnalise(const TDocumentoAnalise &Doc, TPropriedad
     Destino.QTDCOLUNASCONGELADAS = Doc.Consulta.ColunasCongeladas;
     Destino.MOSTRARORIGEM = Doc.Consulta.MostrarOrigem;
     Destino.MEMBROSSELECIONADOS = Doc.Consulta.MembrosSelecionados;
+}
+
+ombrix::relatorio::TOpcoesDocumento OpcoesDocumentoAnalise(const TImpressaoAnalise &Impressao, bool Servidor)
+{
+    ombrix::relatorio::TOpcoesDocumento o;
+    auto grupo = [&](const char *Nome) -> const TValoresXml * {
+        for (const auto &e : Impressao.Exportacao)
+            if (e.first == QLatin1String(Nome))
+                return &e.second;
+        return nullptr;
+    };
+    if (const TValoresXml *html = grupo("HTML"))
+        o.HtmlArquivoUnico = ValorDe(*html, QStringLiteral("SINGLEFILE")) == QLatin1String("S");
+    if (Servidor)
+        o.HtmlArquivoUnico = true;
+    if (const TValoresXml *jpeg = grupo("JPEG")) {
+        o.QualidadeJpeg = LeInteiroPadrao(ValorDe(*jpeg, QStringLiteral("QUALITY")), 100);
+        o.JpegProgressivo = ValorDe(*jpeg, QStringLiteral("PROGRESSIVEENCODING")) == QLatin1String("S");
+    }
+    if (const TValoresXml *bmp = grupo("BMP"))
+        o.Monocromatico = ValorDe(*bmp, QStringLiteral("MONOCHROME")) == QLatin1String("S");
+    return o;
+}
+
+QList<TPropriedadesColunaQuebra> PropriedadesQuebraAnalise(const TDocumentoAnalise &Doc)
+{
+    QList<TPropriedadesColunaQuebra> r;
+    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("_PER"));
+    if (!t)
+        return r;
+    for (const TColunaPercentualAnalise &c : t->Percentuais) {
+        TPropriedadesColunaQuebra q;
+        q.NOMEORIGEM = c.NomeOrigem;
+        q.DESCRICAO = c.Descricao;
+        q.ALINHAMENTO = c.Alinhamento;
+        q.ITALICO = c.Italico;
+        q.NEGRITO = c.Negrito;
+        q.LARGURA = quint8(LeInteiroEstrito(c.Largura));
+        q.NUMDEC = quint8(LeInteiroEstrito(c.NumDec));
+        q.EhTOTALIZAVEL = c.Totalizavel;
+        q.EhVISIVEL = c.Visivel;
+        q.TIPFIL = c.TipFil;
+        const QString cor = c.Cor.value_or(QString()), fundo = c.CorFundo.value_or(QString());
+        q.SemCor = cor.isEmpty();
+        if (!q.SemCor)
+            q.COR = LeInteiroEstrito(cor);
+        q.SemCorFundo = fundo.isEmpty();
+        if (!q.SemCorFundo)
+            q.CORFUNDO = LeInteiroEstrito(fundo);
+        r << q;
+    }
+    return r;
+}
+
+QList<TColunaPercentualAnalise> ColunasPercentuaisAnalise(const TRegistroPropColuna &R)
+{
+    QList<TColunaPercentualAnalise> r;
+    for (const auto &e : R) {
+        const TPropriedadesColuna &p = *e.Objeto;
+        if (!p.FIELDNAME.contains(QLatin1String("COLUNAPER"), Qt::CaseInsensitive))
+            continue;
+        TColunaPercentualAnalise c;
+        const TPropriedadesColuna *base = ObtemPropColuna(R, QString(p.NOMCPO).remove(QLatin1String("PER"), Qt::CaseInsensitive));
+        c.NomeOrigem = base ? base->NOMCPO : QString();
+        c.Descricao = p.PP_NOMUSU;
+        c.Alinhamento = p.PP_ALINHA;
+        if (!p.PP_CORFONNULL)
+            c.Cor = QString::number(p.PP_CORFON);
+        if (!p.PP_CORFUNNULL)
+            c.CorFundo = QString::number(p.PP_CORFUN);
+        c.Negrito = p.PP_NEGRITO;
+        c.Italico = p.PP_ITALICO;
+        c.Largura = QString::number(p.PP_LARGURA);
+        c.NumDec = QString::number(p.PP_NUMDEC);
+        c.Totalizavel = p.PP_TOTAL;
+        c.Visivel = p.PP_VISIVEL;
+        c.TipFil = p.PP_TIPFIL;
+        r << c;
+    }
+    return r;
 }

@@ -6,6 +6,8 @@
 // into the result's field names. Columns and rules whose column the result no longer has
 // are left out with a log line.
 #include "formats/qvuanalise.h"
+#include "core/qvupropcol.h"
+#include "output/qvudocumento.h"
 
 class TRegistroPropColuna;
 struct TPropriedadesConsulta;
@@ -34,8 +36,13 @@ void PosicioneColunaPercentual(TRegistroPropColuna &Registro, const QString &Pre
 void OrdeneColunasPercentuais(TRegistroPropColuna &Registro, const QString &PrefixoColuna,
                               const QString &PrefixoExpressao);
 
-// CarreguePropriedadesColunas over the XML document's tables, then _ReordeneINDCOL.
+// CarreguePropriedadesColunas over the XML document's tables, then _ReordeneINDCOL; for a
+// document read from the version-1 format, AplicaColunasV1 alone.
 void AplicaPropriedadesAnalise(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op);
+// The version-1 result columns: the i-th field name's entry takes the i-th width divided by
+// 6 (halves to the even neighbour) and the position i. A width that is no integer raises
+// the conversion error.
+void AplicaColunasV1(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro);
 
 // Renumbers PP_INDCOL of the entries in 0..999998 by (position, registry order), with its
 // log lines when a log is given.
@@ -49,3 +56,17 @@ QList<TRegraAnalise> RegrasAplicaveis(const TDocumentoAnalise &Doc, const TRegis
 // The query's display settings of the document (title, comment, stripes, frozen columns,
 // source in the captions, selected members).
 void AplicaPropriedadesConsultaAnalise(const TDocumentoAnalise &Doc, TPropriedadesConsulta &Destino);
+
+// The options the document export engines take from the analysis' OPCOESEXPORTACAO: JPEG's
+// QUALITY and PROGRESSIVEENCODING, BMP's MONOCHROME and HTML's SINGLEFILE (which Dravik
+// does not read: its HTML is always one file). A group the analysis lacks leaves the
+// engine's defaults.
+ombrix::relatorio::TOpcoesDocumento OpcoesDocumentoAnalise(const TImpressaoAnalise &Impressao, bool Servidor);
+
+// Oracle: the saved percent columns ("_PER") as the properties the statement gives each
+// percent column of the same origin; an empty COR or CORFUNDO is no colour. LARGURA and
+// NUMDEC are strict integers kept in a byte (the conversion error otherwise).
+QList<TPropriedadesColunaQuebra> PropriedadesQuebraAnalise(const TDocumentoAnalise &Doc);
+// The percent columns of the registry (field names holding "COLUNAPER", in registry order)
+// as they are saved: the origin is the NOMCPO of the base column.
+QList<TColunaPercentualAnalise> ColunasPercentuaisAnalise(const TRegistroPropColuna &Registro);

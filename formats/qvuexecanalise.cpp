@@ -277,6 +277,8 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     TAssistenteConsulta &a = E.Assistente ? *E.Assistente : *assistenteProprio;
     TGanchosGuardados ganchos(a);
     a.Contexto = &ctx;
+    a.PropriedadesQuebra = ctx.codigo() == TCodigoDialeto::Oracle ? PropriedadesQuebraAnalise(Doc)
+                                                                  : QList<TPropriedadesColunaQuebra>();
     if (E.Dicionario != &a.Dicionario)
         a.DefineDicionario(*E.Dicionario);
     TContextoFiltro execucao;

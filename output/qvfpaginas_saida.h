@@ -87,6 +87,9 @@ public:
     virtual void DefinaAgrupamento(const QString &GroupBy) = 0;
     virtual void DefinaDescricaoFiltros(const QString &Descricao) = 0;
     virtual void TrataColunas() = 0;
+    // The grid's widths and positions (and defaults for columns without properties) copied
+    // into the column registry, before a reader of the registry saves or prints it.
+    virtual void AtualizarPropriedadeConsultaMemoria() = 0;
     virtual void DefinaTextoSelecionados(const QString &Texto) = 0;
     // Paints every cell again; applies the result filter saved with the open analysis.
     virtual void RedesenheGrid() = 0;
@@ -174,7 +177,7 @@ public:
     void MnTotaisColVirtualClick(bool Marcado);
     bool TotaisColVirtual() const override { return m_totaisVirtuais; }
     void LimpePropriedadesColuna();
-    void AtualizarPropriedadeConsultaMemoria();
+    void AtualizarPropriedadeConsultaMemoria() override;
     const TPlanoColunas &PlanoAtual() const override { return m_plano; }
 
     // Sort.

@@ -11,6 +11,7 @@
 //
 // Messages go to the context's sink (Contexto).
 #include "core/qvucontexto.h"
+#include "core/qvupropcol.h"
 #include "query/qvudicionario.h"
 #include "query/qvufrom.h"
 #include "query/qvumodeloconsulta.h"
@@ -50,6 +51,9 @@ public:
     // The FROM side built when the filter page was completed (MonteFrom); the final
     // statement reads it and builds it itself while it is empty.
     TResultadoFrom From;
+    // Oracle: the saved properties of the percent columns of the open analysis, given to
+    // each percent column the final statement makes (empty for a new query).
+    QList<TPropriedadesColunaQuebra> PropriedadesQuebra;
 
     // The FROM side of the sources for the context's dialect, kept in From. A message and
     // false when the sources cannot be joined.

@@ -281,6 +281,7 @@ void TMontagem::inicie()
     Amb.Fontes = Modelo.CodigosFontes();
     Amb.DominioOuterJoin = Modelo.DOMINIOOUTERJOIN;
     Amb.TabelasOpcionais = From.cOpcionais;
+    Amb.PropriedadesQuebra = Assistente.PropriedadesQuebra;
     prefixo = Amb.PrefixoColuna();
     if (Ordem.Tabelas.Todos)
         for (const TLinhaColuna &l : TodasLinhasColunas(*Ordem.Tabelas.Todos))

@@ -10,6 +10,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "core/qvfmensageiro.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -24,6 +25,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/dataset/dataset.h"
+#include "platform/erro.h"
 #include "platform/interaction.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
@@ -40,6 +42,9 @@
 #include <memory>
 
 namespace {
+
+// The title of the messages of a format file's reading.
+QString tituloLeitura() { return QStringLiteral("OMBRIX BI - Lendo formato..."); }
 
 // The document of the open analysis while the wizard's format path is its path (a new
 // query clears the wizard's path).
@@ -90,9 +95,7 @@ TPropriedadesAnalise propriedades(const TPropriedadesColuna &p, const QString &D
     s.TipFil = p.PP_TIPFIL;
     s.OrdemPosicao = p.PP_ORDERBY.right(1);
     s.OrdemDirecao = p.PP_ORDERBY.left(1);
-    // A result filter is saved while it is switched on.
-    if (FiltroLigado && (p.FILTROIDX != 0 || !p.FILTRODE.isEmpty() || !p.FILTROATE.isEmpty()))
-        s.FiltroDin = TFiltroAnalise{{}, QString::number(p.FILTROIDX), p.FILTRODE, p.FILTROATE};
+    s.FiltroDin = FiltroDinamicoSalvo(p, FiltroLigado);
     return s;
 }
 
@@ -151,6 +154,9 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
 {
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
     const TDocumentoAnalise *anterior = analiseAberta(Form);
+    if (!anterior)
+        GravaLog(QStringLiteral("LeFormato - Arquivo XML antigo não está aberto, provavelmente não existe: ")
+                 + Form.Assistente.NomeFormato);
     if (anterior) {
         d.Impressao.Exportacao = anterior->Impressao.Exportacao;
         d.Cubo = anterior->Cubo;
@@ -260,6 +266,9 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         g.Tachado = r.ACAO_TACHADO;
         d.Regras << g;
     }
+    // Oracle with a break level: the percent columns of the result.
+    if (d.Configuracao.ApresentarQuebraAte)
+        d.TabelaOuNova(QStringLiteral("_PER")).Percentuais = ColunasPercentuaisAnalise(colunas);
     AcrescenteEstadoVivo(Form, d, anterior);
     // The cube chart's options go into the cube views just written.
     GraveGraficoCubo(Form, d);
@@ -321,11 +330,24 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     TDocumentoAnalise d;
     QString msg;
     if (LeiaArquivoAnalise(Caminho, op, d, &msg) != ResultadoAnalise::Ok) {
-        Form.MensagemLocal(msg, TTipoMensagem::Erro);
+        // The messages of the reading of a format file carry the reading's own title.
+        MostraMensagem(msg, tituloLeitura(), TTipoMensagem::Erro, Form.ArvoreExecucao(),
+                       false);
         return;
     }
     const bool edicao = Form.Assistente.Situacao == 1;
+    // Oracle: the saved percent columns, for the statement's percent columns.
+    QList<TPropriedadesColunaQuebra> quebras;
+    try {
+        if (Form.Contexto().codigo() == TCodigoDialeto::Oracle)
+            quebras = PropriedadesQuebraAnalise(d);
+    } catch (const ombrix::Erro &e) {
+        MostraMensagem(TextoArquivoDanificado(e.mensagem()), tituloLeitura(),
+                       TTipoMensagem::Erro, Form.ArvoreExecucao(), false);
+        return;
+    }
     Form.ComecaNovaConsulta();
+    A.PropriedadesQuebra = quebras;
     // The filter rows of the tables added now come from the saved lines.
     const auto criaFiltros = A.CriaFiltros;
     const auto restaura = qScopeGuard([&A, criaFiltros] { A.CriaFiltros = criaFiltros; });
@@ -424,7 +446,11 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
 {
     // "Novo" and every opening start a fresh analysis.
     TfrmLogoAppForm *f = &Form;
-    QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f] { RecomeceAnalise(*f); });
+    TAssistenteConsulta *assistente = &A;
+    QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f, assistente] {
+        RecomeceAnalise(*f);
+        assistente->PropriedadesQuebra.clear();
+    });
     // The save button and "Salvar...": the last statement on the run page, the analysis
     // elsewhere.
     const TAssistenteConsulta *consulta = &A;
@@ -470,7 +496,12 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
     op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
     op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
-    AplicaPropriedadesAnalise(*d, colunas, op);
+    try {
+        AplicaPropriedadesAnalise(*d, colunas, op);
+    } catch (const ombrix::Erro &e) {
+        // A version-1 width that is no number: the columns keep what they had.
+        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
+    }
     AplicaGraficoABCSalvo(Form, d->Abc);
     TListaRegras &regras = AnaliseDoForm(Form).Regras;
     regras.Clear();

@@ -14,6 +14,7 @@
 #include "formats/qvuanalise_estado.h"
 #include "formats/qvuexecanalise.h"
 #include "output/qvfpaginas_saida.h"
+#include "output/qvfpreview.h"
 #include "output/qvuexportagrade.h"
 #include "output/qvuexpsac.h"
 #include "platform/dataset/dataset.h"
@@ -49,6 +50,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
     TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
     if (!g || !g->Dados())
         return;
+    const bool filtroLigado = g->FiltroDinamicoLigado();
     if (!AnaliseDoForm(Form).VirtuaisAplicadas && cv.DataSet != g->Dados()) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
@@ -69,37 +71,59 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
         const TPropriedadesColuna *p = colunas.Find(r.Nome);
         if (!p)
             p = ObtemPropColuna(colunas, r.Nome);
-        if (p) {
-            if (!p->PP_ALINHA.isEmpty())
-                v.Alinhamento = p->PP_ALINHA;
-            v.Cor = p->PP_CORFONNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFON));
-            v.Negrito = p->PP_NEGRITO;
-            v.Italico = p->PP_ITALICO;
-            v.CorFundo = p->PP_CORFUNNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFUN));
-            v.Posicao = QString::number(p->PP_INDCOL);
-            v.Largura = QString::number(p->PP_LARGURA);
-            v.Totalizavel = p->PP_TOTAL;
-            v.Visivel = p->PP_VISIVEL;
-            v.TipFil = p->PP_TIPFIL;
-            v.OrdemPosicao = p->PP_ORDERBY.right(1);
-            v.OrdemDirecao = p->PP_ORDERBY.left(1);
-        } else if (const TColunaVirtualAnalise *a = virtualAnterior(Anterior, r.NomeSalvo);
-                   a || (a = virtualAnterior(Anterior, v.Nome))) {
+        // Each value read from the properties or from the previous file.
+        const auto obtem = [](auto Valor) {
+            GravaLog(QStringLiteral("_ObtemProp - Inicio"));
+            GravaLog(QStringLiteral("_ObtemProp - Fim"));
+            return Valor;
+        };
+        const TTabelaAnalise *virtuaisAntes = Anterior ? Anterior->Tabela(QStringLiteral("VIRTUAL")) : nullptr;
+        const TColunaVirtualAnalise *a = nullptr;
+        if (!p && Anterior) {
             GravaLog(QStringLiteral("LeFormato - Coluna: VIRTUAL.") + r.NomeSalvo
                      + QStringLiteral(" nao encontrada, restaurar a configuracao ja salva"));
+            a = virtualAnterior(Anterior, r.NomeSalvo);
+            if (!a)
+                a = virtualAnterior(Anterior, v.Nome);
+        }
+        if (p) {
+            if (!p->PP_ALINHA.isEmpty())
+                v.Alinhamento = obtem(p->PP_ALINHA);
+            v.Cor = obtem(p->PP_CORFONNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFON)));
+            v.Negrito = obtem(p->PP_NEGRITO);
+            v.Italico = obtem(p->PP_ITALICO);
+            v.CorFundo = obtem(p->PP_CORFUNNULL ? std::nullopt : std::optional<QString>(QString::number(p->PP_CORFUN)));
+            v.Posicao = obtem(QString::number(p->PP_INDCOL));
+            v.Largura = obtem(QString::number(p->PP_LARGURA));
+            v.Totalizavel = obtem(p->PP_TOTAL);
+            v.Visivel = obtem(p->PP_VISIVEL);
+            v.TipFil = obtem(p->PP_TIPFIL);
+            v.OrdemPosicao = obtem(p->PP_ORDERBY.right(1));
+            v.OrdemDirecao = obtem(p->PP_ORDERBY.left(1));
+            v.FiltroDin = FiltroDinamicoSalvo(*p, filtroLigado);
+        } else if (a) {
             const TColunaVirtualAnalise antes = *a;
-            v.Cor = antes.Cor;
-            v.Negrito = antes.Negrito;
-            v.Italico = antes.Italico;
-            v.CorFundo = antes.CorFundo;
-            v.Posicao = antes.Posicao;
-            v.Largura = antes.Largura;
-            v.Totalizavel = antes.Totalizavel;
-            v.Visivel = antes.Visivel;
-            v.TipFil = antes.TipFil;
-            v.OrdemPosicao = antes.OrdemPosicao;
-            v.OrdemDirecao = antes.OrdemDirecao;
+            v.Cor = obtem(antes.Cor);
+            v.Negrito = obtem(antes.Negrito);
+            v.Italico = obtem(antes.Italico);
+            v.CorFundo = obtem(antes.CorFundo);
+            v.Posicao = obtem(antes.Posicao);
+            v.Largura = obtem(antes.Largura);
+            v.Totalizavel = obtem(antes.Totalizavel);
+            v.Visivel = obtem(antes.Visivel);
+            v.TipFil = obtem(antes.TipFil);
+            v.OrdemPosicao = obtem(antes.OrdemPosicao);
+            v.OrdemDirecao = obtem(antes.OrdemDirecao);
             v.FiltroDin = antes.FiltroDin;
+        } else if (!Anterior) {
+            GravaLog(QStringLiteral("Erro interno - Coluna nao encontrada em PropColuna e XMLFormatoBI esta fechada, "
+                                    "isso nao deveria ocorrer!"));
+        } else if (!virtuaisAntes) {
+            GravaLog(QStringLiteral("Erro interno - Este erro nao deveria ocorrer, a coluna virtual deveria ter sido "
+                                    "localizada!"));
+        } else {
+            GravaLog(QStringLiteral("Erro interno - oPropColuna esta vazio e oNodeVIRTUAL tambem esta vazio, isto nao "
+                                    "poderia ocorrer!"));
         }
         lista << v;
         escritas << r.Nome;
@@ -112,7 +136,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
 void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-    if (!p || (!ForaDaPagina && Form.PaginaAtual() != TIdPagina::pgDecisor)) {
+    if (!p || (!ForaDaPagina && !CuboEmFrente(Form))) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
         return;
     }
@@ -194,6 +218,21 @@ void traduzaCuboSalvo(TfrmLogoAppForm &Form)
 }
 
 } // namespace
+
+bool CuboEmFrente(TfrmLogoAppForm &Form)
+{
+    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
+        return true;
+    const auto *visor = dynamic_cast<const TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview));
+    return Form.PaginaAtual() == TIdPagina::pgPreview && visor && visor->PaginaVolta == TIdPagina::pgDecisor;
+}
+
+std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado)
+{
+    if (!FiltroLigado || (P.FILTROIDX == 0 && P.FILTRODE.isEmpty() && P.FILTROATE.isEmpty()))
+        return std::nullopt;
+    return TFiltroAnalise{{}, QString::number(P.FILTROIDX), P.FILTRODE, P.FILTROATE};
+}
 
 void GuardeCuboVivo(TfrmLogoAppForm &Form)
 {

@@ -4,9 +4,19 @@
 // columns, the text-export options) and what it gives back to them when it is opened
 // (the cube views for the next cube build, the key columns and export options) and after
 // each run (the virtual columns rebuilt on the new result).
-class TfrmLogoAppForm;
-struct TDocumentoAnalise;
+#include <optional>
 
+class TfrmLogoAppForm;
+class TPropriedadesColuna;
+struct TDocumentoAnalise;
+struct TFiltroAnalise;
+
+// The grid filter of a column as saved (FILTRODIN): while the grid's dynamic filter is on
+// and the column has a filter chosen or a bound typed; none otherwise.
+std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado);
+
+// The cube is in front: its page, or the preview page while it shows the cube report.
+bool CuboEmFrente(TfrmLogoAppForm &Form);
 // Fills Doc from the live state; Anterior is the file the analysis came from (null for a
 // new one): a virtual column the grid has no properties for keeps the file's.
 void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);

@@ -7,6 +7,7 @@
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/analiseaberta.h"
+#include "formats/qvuanalise_aplica.h"
 #include "output/qvfmenusexportacao.h"
 #include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
@@ -39,6 +40,9 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
     if (r.Titulo.isEmpty() && r.Documento)
         r.Titulo = r.Documento->Titulo;
     r.OpcoesTexto = AnaliseDoForm(f).OpcoesTexto;
+    // The engines take the options of the open analysis' file.
+    if (const auto &d = AnaliseDoForm(f).Documento)
+        r.Opcoes = OpcoesDocumentoAnalise(d->Impressao, EhServidor());
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "editions/workstation/graficocubo.h"
 
 #include "core/qvfmain.h"
+#include "editions/workstation/analiseviva.h"
 #include "core/qvufnger_log.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
@@ -16,7 +17,7 @@ TConfiguracaoGraficoCubo *ConfiguracaoGraficoCubo(TfrmLogoAppForm &Form)
 
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
 {
-    if (Form.PaginaAtual() != TIdPagina::pgDecisor)
+    if (!CuboEmFrente(Form))
         return;
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p || !p->GraficoDoCubo())
@@ -63,24 +64,28 @@ void LeiaGraficoCubo(TConfiguracaoGraficoCubo &c, const TDocumentoAnalise &Doc)
 {
     if (!Doc.Cubo)
         return;
-    const TVisaoAnalise *visao = nullptr;
-    for (const TVisaoAnalise &v : Doc.Cubo->Visoes)
-        if ((v.GraficoSerie || v.GraficoGeral) && (!visao || v.Nome == Doc.Cubo->VisaoSelecionada))
-            visao = &v;
-    if (!visao)
+    // The chart's options exist once: each group comes from the last view that holds it.
+    const TVisaoAnalise *comSerie = nullptr, *comGeral = nullptr;
+    for (const TVisaoAnalise &v : Doc.Cubo->Visoes) {
+        if (v.GraficoSerie)
+            comSerie = &v;
+        if (v.GraficoGeral)
+            comGeral = &v;
+    }
+    if (!comSerie && !comGeral)
         return;
     c.Padrao();
     QStringList omitidos;
-    if (visao->GraficoSerie) {
+    if (comSerie) {
         TGraficoOpcaoSerie s = TGraficoOpcaoSerie::PadraoCubo(c.Tipo);
-        omitidos << s.LeiaValores(*visao->GraficoSerie);
+        omitidos << s.LeiaValores(*comSerie->GraficoSerie);
         omitidos << c.CarregaConfiguracoes(s);
     }
-    if (visao->GraficoGeral) {
+    if (comGeral) {
         TGraficoOpcaoGerais g = c.Gerais;
         QStringList multi;
-        omitidos << g.LeiaValores(*visao->GraficoGeral);
-        omitidos << g.LeiaSumarios(visao->MultSumarios.value_or(false), visao->Sumarios, multi);
+        omitidos << g.LeiaValores(*comGeral->GraficoGeral);
+        omitidos << g.LeiaSumarios(comGeral->MultSumarios.value_or(false), comGeral->Sumarios, multi);
         omitidos << c.CarregaConfiguracoesGerais(g, multi, [](const QString &l) { GravaLog(l); });
         // The single summary is selected again when the chart is next built.
         c.Gerais.SumarioColuna = g.SumarioColuna;

@@ -6,6 +6,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
 #include "core/qvuultimasql.h"
 #include "cube/qvfpaginadecisor.h"
 #include "editions/workstation/analise.h"
@@ -123,6 +124,12 @@ bool planilhaAceita(TfrmLogoAppForm &Form, qint64 Linhas)
 bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Alvo, bool ParaEmail)
 {
     log(QStringLiteral("GravaFormato - Exportando Formato"));
+    // The grid's widths and positions go into the column properties before they are written;
+    // a column never given properties keeps the decimals it shows.
+    if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); g && g->Dados()) {
+        DecimaisPadraoPropColuna(g->Propriedades().Colunas);
+        g->AtualizarPropriedadeConsultaMemoria();
+    }
     const TDocumentoAnalise d = AnaliseAtual(Form, A);
     QString erro;
     if (QFileInfo(Alvo).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {

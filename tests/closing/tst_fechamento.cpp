@@ -101,6 +101,48 @@ private slots:
         QCOMPARE(leArquivo(m_ini), antes);
     }
 
+    // Unsaved changes of the open analysis: after the quit question, the question that gives
+    // them up; No keeps the window. Without changes, or without the quit question, none.
+    void alteracoesNaoSalvas_data()
+    {
+        QTest::addColumn<bool>("alterado");
+        QTest::addColumn<bool>("oculta");
+        QTest::addColumn<QList<int>>("respostas");
+        QTest::addColumn<int>("perguntas");
+        QTest::addColumn<bool>("fecha");
+        const int sim = QMessageBox::Yes, nao = QMessageBox::No;
+        QTest::newRow("sem alteracoes") << false << false << QList<int>{sim} << 1 << true;
+        QTest::newRow("abandona") << true << false << QList<int>{sim, sim} << 2 << true;
+        QTest::newRow("mantem") << true << false << QList<int>{sim, nao} << 2 << false;
+        QTest::newRow("nao sai") << true << false << QList<int>{nao} << 1 << false;
+        QTest::newRow("janela oculta") << true << true << QList<int>{} << 0 << true;
+    }
+    void alteracoesNaoSalvas()
+    {
+        QFETCH(bool, alterado);
+        QFETCH(bool, oculta);
+        QFETCH(QList<int>, respostas);
+        QFETCH(int, perguntas);
+        QFETCH(bool, fecha);
+        DefineEdicao(TEdicao::OmbrixBI);
+        ombrix::TestResponder resp;
+        for (int r : respostas)
+            resp.messageAnswers << QMessageBox::StandardButton(r);
+        TEstadoFechamento e = estadoLogado();
+        e.FormatoAlterado = alterado;
+        e.JanelaOculta = oculta;
+        TFechamento f = novo();
+        int limpezas = 0;
+        f.Passos[TPassoFechamento::FechaResultado] = [&] { ++limpezas; };
+        QCOMPARE(f.FormCloseQuery(e), fecha);
+        QCOMPARE(resp.messages.size(), perguntas);
+        if (perguntas > 0)
+            QCOMPARE(resp.messages[0].text, QStringLiteral("Confirma sair do OMBRIX BI?"));
+        if (perguntas > 1)
+            QCOMPARE(resp.messages[1].text, TextoAbandonaFormato());
+        QCOMPARE(limpezas, fecha ? 1 : 0);
+    }
+
     // After a login: the three preferences, "USER NAME" and "PASSWORD" (or its removal).
     void gravaAposLogin_data()
     {

@@ -1,0 +1,292 @@
+// What a saved analysis carries through a save, a quit of the program and a reopening, on
+// PostgreSQL, with the windows as a user drives them: a resized and a moved column, a money
+// column (its mask), a virtual column filtered on the grid; the quit question about unsaved
+// changes; and an analysis of the sequential version-1 format whose column widths,
+// positions and cube layout come back and go into the file saved from it.
+#include "core/qvdmain.h"
+#include "core/qvfmain.h"
+#include "core/qvfmain_fecha.h"
+#include "core/qvufnger_tipos.h"
+#include "core/qvupropcol.h"
+#include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/analise.h"
+#include "editions/workstation/analiseaberta.h"
+#include "editions/workstation/cubo.h"
+#include "formats/qvfv1.h"
+#include "formats/qvuanalise.h"
+#include "output/qvfgrid.h"
+#include "output/qvfpaginas_saida.h"
+#include "platform/dataset/dataset.h"
+#include "platform/interaction.h"
+#include "tests/common/estacao.h"
+#include "tests/common/testdb.h"
+#include "tests/common/componentes.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+namespace {
+
+// An analysis of orders as a new one is saved before its columns have properties: the
+// order number, its date and its value, and a virtual column of twice the value.
+QByteArray analisePedidos()
+{
+    return QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OMBRIXBI><CABECALHO><VERSAO>4</VERSAO>"
+        "<DATA>13/12/2026 09:00:00</DATA><USUARIO>ANA</USUARIO><MODULO><NOME>Lumera</NOME><VERSAO>3.3</VERSAO>"
+        "<RELEASE>a - R3</RELEASE></MODULO></CABECALHO><PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA>"
+        "<TABELAS><TABELA><NOME>PED</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS>"
+        "<COLUNA><NOME>NUMPED</NOME></COLUNA><COLUNA><NOME>DATPED</NOME></COLUNA><COLUNA><NOME>VALTOT</NOME></COLUNA>"
+        "</COLUNAS></TABELA><TABELA><NOME>VIRTUAL</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS><COLUNA>"
+        "<NOME>EXPSAVE1</NOME><DESCRICAO>Dobro</DESCRICAO><EXPRESSAO> \"PED.VALTOT\" * 2 </EXPRESSAO>"
+        "<ALINHAMENTO>D</ALINHAMENTO><DECIMAL>2</DECIMAL></COLUNA></COLUNAS></TABELA></TABELAS></OMBRIXBI>");
+}
+
+// A version-1 analysis of the same columns: records 81 and 85 name the result columns
+// and their widths (sixths of a character), 92, 95 to 98 the cube.
+QByteArray analiseV1(const QStringList &Campos, const QStringList &Larguras)
+{
+    QStringList l{QStringLiteral("00;OMBRIX;1;1"), QStringLiteral("10;PED"), QStringLiteral("20;PED;NUMPED"),
+                  QStringLiteral("20;PED;VALTOT"), QStringLiteral("70;0;1;Pedidos v1;A4"),
+                  QStringLiteral("81;") + Campos.join(u';'), QStringLiteral("85;") + Larguras.join(u';'),
+                  QStringLiteral("92;PED.VALTOT;0;"), QStringLiteral("95;80;120"), QStringLiteral("96;+;"),
+                  QStringLiteral("97;-;"), QStringLiteral("98;Metade;[Valor]/2;#,##0.00")};
+    l << RegistroFinalV1(l);
+    return l.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+TDocumentoAnalise leia(const QString &Caminho)
+{
+    TDocumentoAnalise d;
+    QString msg;
+    if (LeiaArquivoAnalise(Caminho, {}, d, &msg) != ResultadoAnalise::Ok)
+        qWarning() << msg;
+    return d;
+}
+
+const TColunaAnalise *coluna(const TDocumentoAnalise &D, const QString &Tabela, const QString &Nome)
+{
+    if (const TTabelaAnalise *t = D.Tabela(Tabela))
+        for (const TColunaAnalise &c : t->Colunas)
+            if (c.Nome == Nome)
+                return &c;
+    return nullptr;
+}
+
+TPaginaGrid *grade(TfrmLogoAppForm &Form) { return dynamic_cast<TPaginaGrid *>(Form.Pagina(TIdPagina::pgGrid)); }
+
+} // namespace
+
+class TstAnaliseGravada : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home, m_dados;
+
+    QString grave(const QString &Nome, const QByteArray &Conteudo)
+    {
+        const QString caminho = m_dados.filePath(Nome);
+        QFile f(caminho);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Conteudo) != Conteudo.size())
+            qWarning() << "não gravou" << caminho;
+        return caminho;
+    }
+    // The save button, answering the save dialog with Caminho.
+    void salve(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta, const QString &Caminho)
+    {
+        Resposta.messages.clear();
+        Resposta.fileAnswers = {Caminho};
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbSalvar")));
+        QCOMPARE(ombrix::test::ultimaMensagem(Resposta), QStringLiteral("Arquivo Gerado: ") + Caminho);
+        Resposta.messages.clear();
+    }
+
+private slots:
+    void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
+
+    void gravaSaiEReabre()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        const QString origem = grave(QStringLiteral("Pedidos.QVF"), analisePedidos());
+        const QString salvo = m_dados.filePath(QStringLiteral("Pedidos salvos.QVF"));
+        const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
+        int larguraNumero = 0, linhasFiltradas = 0;
+        {
+            ombrix::TestResponder resposta;
+            TdmLogoAppForm dm;
+            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            form.show();
+            QVERIFY(ombrix::test::entraNaEstacao(form, s));
+            ombrix::test::abreEExecuta(form, resposta, origem);
+            if (QTest::currentTestFailed())
+                return;
+            TPaginaGrid *g = grade(form);
+            QVERIFY(g && g->Dados());
+            TRegistroPropColuna &colunas = dm.Resultado.Propriedades.Colunas;
+            const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
+            const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
+            QVERIFY(valor && numero);
+            QVERIFY2(!valor->TemPropriedades(), "a column saved without properties");
+            const QString campoValor = valor->FIELDNAME, campoNumero = numero->FIELDNAME;
+            ombrix::dataset::Dataset &d = *g->Dados();
+            QVERIFY2(dinheiro.match(d.text(d.rowAt(0), d.fieldIndex(campoValor))).hasMatch(),
+                     qPrintable(d.text(d.rowAt(0), d.fieldIndex(campoValor))));
+
+            // The user widens the order number and drags the value, the last of the three,
+            // to the first place.
+            auto *grid = form.findChild<TGrid *>();
+            QVERIFY(grid);
+            QHeaderView *h = grid->horizontalHeader();
+            const int secaoNumero = g->Modelo()->columnOfField(d.fieldIndex(campoNumero));
+            h->resizeSection(secaoNumero, h->sectionSize(secaoNumero) + 120);
+            larguraNumero = grid->CaracteresDePixels(h->sectionSize(secaoNumero));
+            QVERIFY(d.fieldIndex(campoValor) > 0);
+            const int secaoValor = g->Modelo()->columnOfField(d.fieldIndex(campoValor));
+            h->moveSection(h->visualIndex(secaoValor), 0);
+            QCOMPARE(d.fieldIndex(campoValor), 0);
+            QVERIFY(form.Assistente.Alteracoes.FormatoAlterado());
+
+            // The virtual column filtered on the grid: twice the value between 1000 and 5000.
+            TPropriedadesColuna *dobro = nullptr;
+            for (const auto &e : colunas)
+                if (e.Objeto->FIELDNAME.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive))
+                    dobro = e.Objeto.get();
+            QVERIFY(dobro);
+            const int total = d.recordCount();
+            dobro->FILTROIDX = 3;
+            dobro->FILTRODE = QStringLiteral("1000");
+            dobro->FILTROATE = QStringLiteral("5000");
+            g->ApliqueFiltroSalvo();
+            QVERIFY(g->FiltroDinamicoLigado());
+            linhasFiltradas = d.recordCount();
+            QVERIFY(linhasFiltradas > 0 && linhasFiltradas < total);
+
+            // Quitting now asks to confirm and then to give the changes up: No keeps the window.
+            resposta.messages.clear();
+            resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::No};
+            QVERIFY(!form.close());
+            QVERIFY(form.isVisible());
+            QCOMPARE(resposta.messages.size(), 2);
+            QVERIFY(resposta.messages[0].text.startsWith(QStringLiteral("Confirma sair do ")));
+            QCOMPARE(resposta.messages[1].text, TextoAbandonaFormato());
+            resposta.messageAnswers.clear();
+
+            salve(form, resposta, salvo);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(!form.Assistente.Alteracoes.FormatoAlterado());
+            const TDocumentoAnalise doc = leia(salvo);
+            const TColunaAnalise *v = coluna(doc, QStringLiteral("PED"), QStringLiteral("VALTOT"));
+            QVERIFY(v && v->Propriedades);
+            QCOMPARE(v->Propriedades->NumDec, QStringLiteral("2"));
+            const TColunaAnalise *n = coluna(doc, QStringLiteral("PED"), QStringLiteral("NUMPED"));
+            QVERIFY(n && n->Propriedades);
+            QCOMPARE(n->Propriedades->Largura, QString::number(larguraNumero));
+            QCOMPARE(v->Propriedades->Posicao, QStringLiteral("0"));
+            const TTabelaAnalise *virtuais = doc.Tabela(QStringLiteral("VIRTUAL"));
+            QVERIFY(virtuais && virtuais->Virtuais.size() == 1);
+            QVERIFY(virtuais->Virtuais[0].FiltroDin);
+            QCOMPARE(virtuais->Virtuais[0].FiltroDin->Filtro, QStringLiteral("3"));
+
+            // Saved: quitting asks only to confirm, and the program ends.
+            resposta.messageAnswers = {QMessageBox::Yes};
+            QVERIFY(form.close());
+            QCOMPARE(resposta.messages.size(), 1);
+        }
+
+        // The program started again: the analysis reopened and run.
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, salvo);
+        if (QTest::currentTestFailed())
+            return;
+        TPaginaGrid *g = grade(form);
+        QVERIFY(g && g->Dados());
+        ombrix::dataset::Dataset &d = *g->Dados();
+        TRegistroPropColuna &colunas = dm.Resultado.Propriedades.Colunas;
+        const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
+        QVERIFY(valor && numero);
+        QCOMPARE(numero->PP_LARGURA, larguraNumero);
+        QCOMPARE(valor->PP_INDCOL, 0);
+        QCOMPARE(d.fieldIndex(valor->FIELDNAME), 0);
+        QVERIFY(!valor->MASCARA.isEmpty());
+        for (int i = 0; i < d.recordCount(); ++i) {
+            const QString texto = d.text(d.rowAt(i), d.fieldIndex(valor->FIELDNAME));
+            QVERIFY2(dinheiro.match(texto).hasMatch(), qPrintable(texto));
+        }
+        QVERIFY(g->FiltroDinamicoLigado());
+        QCOMPARE(d.recordCount(), linhasFiltradas);
+    }
+
+    // A version-1 analysis: its widths and positions reach the grid, its cube layout the
+    // next cube build, and saving writes both into the XML file.
+    void formatoV1()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        // The field names the run gives the two columns, from a run of the same query.
+        const QString sonda = grave(QStringLiteral("Sonda.QVF"), analiseV1({}, {}));
+        ombrix::test::abreEExecuta(form, resposta, sonda);
+        if (QTest::currentTestFailed())
+            return;
+        const QString campoNumero = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"))->FIELDNAME;
+        const QString campoValor = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"))->FIELDNAME;
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+
+        // The value first, 15 characters wide (90 sixths); the number 9 (a half rounds to even: 51 -> 8,5 -> 8).
+        const QString v1 = grave(QStringLiteral("Pedidos v1.QVF"),
+                                 analiseV1({campoValor.toUpper(), campoNumero.toUpper()}, {QStringLiteral("90"), QStringLiteral("51")}));
+        resposta.messages.clear();
+        ombrix::test::abreEExecuta(form, resposta, v1);
+        if (QTest::currentTestFailed())
+            return;
+        const TPropriedadesColuna *valor = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *numero = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"));
+        QCOMPARE(valor->PP_LARGURA, 15);
+        QCOMPARE(valor->PP_INDCOL, 0);
+        QCOMPARE(numero->PP_LARGURA, 8);
+        QCOMPARE(numero->PP_INDCOL, 1);
+        QCOMPARE(grade(form)->Dados()->fieldIndex(valor->FIELDNAME), 0);
+        const TPreparaCubo &cubo = CuboSalvo(form);
+        QCOMPARE(cubo.Larguras, QStringLiteral("80;120"));
+        QCOMPARE(cubo.ColunasAbertas, QStringLiteral("+;"));
+        QCOMPARE(cubo.LinhasAbertas, QStringLiteral("-;"));
+        QCOMPARE(cubo.Formulas, QStringList{QStringLiteral("Metade;[Valor]/2;#,##0.00")});
+        QCOMPARE(cubo.SumariosVisiveis, QStringList{QStringLiteral("PED.VALTOT;0;")});
+
+        const QString salvo = m_dados.filePath(QStringLiteral("Pedidos v4.QVF"));
+        salve(form, resposta, salvo);
+        if (QTest::currentTestFailed())
+            return;
+        const TDocumentoAnalise doc = leia(salvo);
+        QCOMPARE(doc.Cabecalho.Versao, 4);
+        const TColunaAnalise *v = coluna(doc, QStringLiteral("PED"), QStringLiteral("VALTOT"));
+        QVERIFY(v && v->Propriedades);
+        QCOMPARE(v->Propriedades->Largura, QStringLiteral("15"));
+        QCOMPARE(v->Propriedades->Posicao, QStringLiteral("0"));
+        QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
+        const TVisaoAnalise &visao = doc.Cubo->Visoes[0];
+        QCOMPARE(visao.LarguraColunas, QStringLiteral("80;120"));
+        QCOMPARE(visao.DimColunasAberta, QStringLiteral("+;"));
+        QCOMPARE(visao.DimLinhasAberta, QStringLiteral("-;"));
+        QVERIFY(visao.Expressoes && visao.Expressoes->size() == 1);
+        QCOMPARE(visao.Expressoes->at(0).Expressao, QStringLiteral("[Valor]/2"));
+    }
+};
+
+QTEST_MAIN(TstAnaliseGravada)
+#include "tst_analisegravada.moc"
