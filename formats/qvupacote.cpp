@@ -4,7 +4,9 @@
 #include "platform/dataset/column.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
+#include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,10 @@
 #include <mutex>
 #include <thread>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ombrix::pacote {
 
@@ -56,6 +62,78 @@ const QString CriaGridBlocos =
 constexpr qint64 RazaoMaximaZlib = 1032;
 // What a cell costs in memory besides its bytes (flags, offsets, a blob's own array).
 constexpr qint64 CustoCelula = 16;
+
+// The work folders of package runs: "pacote-<pid>-<random>" in the private temporary folder.
+// Each run holds an exclusive lock on its folder while it lives and removes the folder
+// when it ends, whatever the outcome. A folder nobody holds belongs to a run that was
+// ended before it could clean up (killed, crashed): the next run removes it.
+const QString PrefixoPasta = QStringLiteral("pacote-");
+constexpr int MaximoMembros = 256;
+
+// Opens a folder and takes its lock without waiting; -1 when it is held elsewhere or
+// cannot be opened.
+int trave(const QString &pasta)
+{
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class PastaDeTrabalho {
+public:
+    PastaDeTrabalho()
+    {
+        LimpePastasPacoteAbandonadas();
+        const QString raiz = ombrix::paths::privateTempDir(&m_erro);
+        if (raiz.isEmpty())
+            return;
+        for (int tentativa = 0; tentativa < 10 && m_fd < 0; ++tentativa) {
+            auto dir = std::make_unique<QTemporaryDir>(
+                raiz + PrefixoPasta + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
+            if (!dir->isValid()) {
+                m_erro = dir->errorString();
+                return;
+            }
+            const int fd = trave(dir->path());
+            if (fd < 0)
+                continue; // another run is sweeping it: take a new one
+            // A sweep may have removed the folder between its creation and the lock.
+            struct stat aberta, atual;
+            if (::fstat(fd, &aberta) != 0 || ::stat(QFile::encodeName(dir->path()).constData(), &atual) != 0
+                || aberta.st_ino != atual.st_ino || aberta.st_dev != atual.st_dev) {
+                ::close(fd);
+                continue;
+            }
+            m_fd = fd;
+            m_dir = std::move(dir);
+        }
+        if (m_fd < 0 && m_erro.isEmpty())
+            m_erro = QStringLiteral("pasta ocupada");
+    }
+    ~PastaDeTrabalho()
+    {
+        m_dir.reset(); // removes the folder and all it holds
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PastaDeTrabalho(const PastaDeTrabalho &) = delete;
+    PastaDeTrabalho &operator=(const PastaDeTrabalho &) = delete;
+
+    bool valida() const { return m_fd >= 0; }
+    QString caminho() const { return m_dir ? m_dir->path() : QString(); }
+    QString arquivo(const QString &nome) const { return m_dir ? m_dir->filePath(nome) : QString(); }
+    QString erro() const { return QStringLiteral("Não foi possível criar uma pasta temporária: ") + m_erro; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_fd = -1;
+    QString m_erro;
+};
 
 QString danificado(const QString &membro, const QString &motivo)
 {
@@ -831,18 +909,45 @@ void LeiaGrade(const QString &Arquivo, Dataset &Dados, qint64 MaximoBytes)
 
 // ---- the package ----------------------------------------------------------------------
 
+int LimpePastasPacoteAbandonadas()
+{
+    const QString raiz = ombrix::paths::privateTempDir();
+    if (raiz.isEmpty())
+        return 0;
+    int removidas = 0;
+    const QStringList nomes = QDir(raiz).entryList({PrefixoPasta + QLatin1Char('*')},
+                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &n : nomes) {
+        const QString pasta = raiz + n;
+        const int fd = trave(pasta);
+        if (fd < 0)
+            continue; // a run of a living program holds it
+        if (QDir(pasta).removeRecursively())
+            ++removidas;
+        ::close(fd);
+    }
+    return removidas;
+}
+
+QString TextoMembrosDemais(qsizetype Quantidade)
+{
+    return QStringLiteral("O pacote tem membros demais (%1); um pacote do OMBRIX tem no máximo %2.")
+        .arg(Quantidade)
+        .arg(MaximoMembros);
+}
+
 bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro)
 {
-    QTemporaryDir pasta;
-    if (!pasta.isValid()) {
+    PastaDeTrabalho pasta;
+    if (!pasta.valida()) {
         if (Erro)
-            *Erro = QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta.errorString();
+            *Erro = pasta.erro();
         return false;
     }
     TCompactFile pacote;
     pacote.MostreProgresso = false;
     auto membro = [&](const QString &nome) {
-        const QString arquivo = pasta.filePath(nome);
+        const QString arquivo = pasta.arquivo(nome);
         pacote.Files << arquivo;
         const QString base = QFileInfo(nome).completeBaseName();
         pacote.FilesNovoNome << base + u'=' + base;
@@ -910,6 +1015,10 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     QList<TCompactFile::Entrada> entradas;
     if (!pacote.ListarArquivos(Caminho, entradas))
         return recuse(pacote.MensagemErro());
+    // A package holds a handful of members; thousands of them are no package of ours and
+    // would only fill the disk with empty files.
+    if (entradas.size() > MaximoMembros)
+        return recuse(TextoMembrosDemais(entradas.size()));
     for (const TCompactFile::Entrada &e : entradas) {
         const QString &n = e.nome;
         const bool controle = std::any_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
@@ -936,12 +1045,13 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             return recuse(e.mensagem());
         }
     }
-    QTemporaryDir pasta;
-    if (!pasta.isValid())
-        return recuse(QStringLiteral("Não foi possível criar uma pasta temporária: ") + pasta.errorString());
+    // The extracted files live in a folder of this opening alone, which goes away with it.
+    PastaDeTrabalho pasta;
+    if (!pasta.valida())
+        return recuse(pasta.erro());
     log(QStringLiteral("LeFormatoViewer - Execute Descompacte"));
     pacote.CriarAquivoTMP = true;
-    if (!pacote.ExtrairArquivos(Caminho, pasta.path()))
+    if (!pacote.ExtrairArquivos(Caminho, pasta.caminho()))
         return recuse(pacote.MensagemErro());
     QHash<QString, QString> membros;  // stored name, upper-cased -> extracted path
     for (int i = 0; i < pacote.FilesExtractOrigem.size() && i < pacote.FilesExtractDestino.size(); ++i)

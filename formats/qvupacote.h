@@ -15,10 +15,12 @@
 // and its rows column by column in blocks of rows (GRID_BLOCOS: block, field, rows,
 // unpacked size, the zlib-packed cells), which keeps large results small and fast.
 //
-// Packages travel by e-mail: the reader extracts into a private folder of its own that
-// it removes before returning, opens only the fixed table names read-only, takes no SQL
-// identifier from the files, checks every member and every block before using it, and
-// refuses the whole package with a message when anything is wrong. Its table files are
+// Packages travel by e-mail: the reader refuses a package with more members than ours
+// ever hold, extracts into a private folder of its own that it removes before returning
+// (a folder left by a killed run is removed by the next run), opens only the fixed table
+// names read-only, takes no SQL identifier from the files, checks every member and every
+// block before using it, and refuses the whole package with a message when anything is
+// wrong. Its table files are
 // opened defensively (see Banco::leitura) and what it may cost in memory is capped.
 #include "core/qvupropcol.h"
 #include "platform/dataset/dataset.h"
@@ -93,6 +95,16 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QStrin
 // limit, or its version cannot be read. Log receives the steps (may be empty).
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
                 const std::function<void(const QString &)> &Log = {}, const TLimitesPacote &Limites = {});
+
+// Removes the work folders that package runs of ended programs left in the private
+// temporary folder (a run killed before it could clean up); the folders of running
+// programs stay. Reading and writing a package do it first; start-up does it too.
+// Gives the number of folders removed.
+int LimpePastasPacoteAbandonadas();
+
+// "O pacote tem membros demais (...)": a package with more members than any package of
+// ours can hold is refused before anything is extracted.
+QString TextoMembrosDemais(qsizetype Quantidade);
 
 // The GRID.DAT member alone (the benchmark and tests time and check it).
 void GraveGrade(const QString &Arquivo, const dataset::Dataset &Dados);

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSaveFile>
 #include <QtEndian>
 #include <cerrno>
@@ -339,6 +340,42 @@ private:
     bool m_criado = false;
 };
 
+} // namespace
+
+namespace {
+// The base names a folder holds: each name up to its first dot, in lower case ("t12.DAT"
+// and "T12" both hold "t12"), as a "t12.*" pattern would find them.
+QSet<QString> basesOcupadas(const QString &pasta)
+{
+    QSet<QString> r;
+    const QDir dir(pasta.isEmpty() ? QStringLiteral(".") : pasta);
+    const QStringList nomes = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    r.reserve(nomes.size());
+    for (const QString &n : nomes)
+        r.insert(n.section(QLatin1Char('.'), 0, 0).toLower());
+    return r;
+}
+
+// Draws "t<number>" names that no file of the folder uses with any extension (Ocupadas:
+// the folder's base names, kept up to date) and creates the first free one.
+QString gereNomeLivre(const QString &pasta, const QString &Extensao, QSet<QString> &Ocupadas)
+{
+    auto *gerador = QRandomGenerator::global();
+    for (int tentativa = 0; tentativa < 501; ++tentativa) {
+        const QString base = QStringLiteral("t") + QString::number(gerador->bounded(9999999));
+        if (Ocupadas.contains(base))
+            continue;
+        const QString caminho = pasta + base + Extensao;
+        QFile f(caminho);
+        // Another program may have taken the name since the folder was read.
+        Ocupadas.insert(base);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return caminho;
+        }
+    }
+    return QString();
+}
 } // namespace
 
 TCompactFile::TCompactFile() = default;
@@ -701,6 +738,11 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
 
     inicieExecucao();
     QHash<QString, QString> temporarios; // stored base name (upper case) -> temporary base
+    // The folder is read once: every temporary name drawn afterwards is checked against
+    // these names and the ones this run made, so extraction stays linear in the entries.
+    QSet<QString> ocupadas;
+    if (CriarAquivoTMP)
+        ocupadas = basesOcupadas(pasta);
 
     QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
     QByteArray saidaBuf;
@@ -738,7 +780,7 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             if (const auto it = temporarios.constFind(chave); it != temporarios.constEnd()) {
                 destino = pasta + it.value() + extensao;
             } else {
-                destino = GerarNomeTemporario(pasta, extensao);
+                destino = gereNomeLivre(pasta, extensao, ocupadas);
                 if (destino.isEmpty()) {
                     resultado = falhe(QStringLiteral("Não foi possível criar um arquivo temporário em \"%1\".").arg(pasta));
                     break;
@@ -836,19 +878,6 @@ QString TCompactFile::GerarNomeTemporario(const QString &Pasta, const QString &E
     QString pasta = Pasta;
     if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
         pasta += QLatin1Char('/');
-    const QDir dir(pasta.isEmpty() ? QStringLiteral(".") : pasta);
-    auto *gerador = QRandomGenerator::global();
-    for (int tentativa = 0; tentativa < 501; ++tentativa) {
-        const QString base = QStringLiteral("t") + QString::number(gerador->bounded(9999999));
-        if (QFileInfo::exists(pasta + base)
-            || !dir.entryList({base + QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty())
-            continue;
-        const QString caminho = pasta + base + Extensao;
-        QFile f(caminho);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            f.close();
-            return caminho;
-        }
-    }
-    return QString();
+    QSet<QString> ocupadas = basesOcupadas(pasta);
+    return gereNomeLivre(pasta, Extensao, ocupadas);
 }

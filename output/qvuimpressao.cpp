@@ -70,6 +70,11 @@ QString MensagemImpressoraAusente(const QString &Impressora)
     return QStringLiteral("Impressora: ") + Impressora + QStringLiteral(" Não encontrada!");
 }
 
+QString MensagemFalhaImpressao(const QString &Impressora)
+{
+    return QStringLiteral("Não foi possível imprimir na impressora ") + Impressora + QStringLiteral(".");
+}
+
 TResultadoImpressao ImprimaPorNome(const TDocumentoRelatorio &Documento, const QString &Impressora, int Copias,
                                    const TDestinoImpressao &Destino)
 {

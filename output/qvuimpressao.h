@@ -26,6 +26,9 @@ struct TResultadoImpressao {
 // The message of a printer the system does not list.
 QString MensagemImpressoraAusente(const QString &Impressora);
 
+// The message of a listed printer that did not take the job.
+QString MensagemFalhaImpressao(const QString &Impressora);
+
 // Prints Documento on the printer named Impressora with Copias copies through Destino
 // (which draws on the real device). A name the machine's printer list lacks gives the
 // "Impressora: ... Não encontrada!" message and prints nothing; 0 copies or less print

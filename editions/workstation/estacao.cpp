@@ -24,6 +24,7 @@
 #include "platform/xml/xmlpath.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "formats/qvupacote.h"
 #include "output/qvuexporte.h"
 #include "platform/singleinstance/singleinstance.h"
 
@@ -183,6 +184,8 @@ void PreparaEstacao()
     // The lower layers write their lines through the program's diagnostic log.
     ombrix::dataset::setDatasetLog([](const QString &m, bool ordinaria, bool forcada) { GravaLog(m, ordinaria, forcada); });
     DefinaLogCaminhosXml([](const QString &m) { GravaLog(m); });
+    // Package folders that a killed run of any edition left behind.
+    ombrix::pacote::LimpePastasPacoteAbandonadas();
 }
 
 TExtensoesForm ExtensoesPrograma()

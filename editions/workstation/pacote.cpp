@@ -1,5 +1,6 @@
 #include "editions/workstation/pacote.h"
 #include "editions/workstation/analiseaberta.h"
+#include "editions/workstation/analiseviva.h"
 #include "editions/workstation/cubo.h"
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/relatorio.h"
@@ -107,6 +108,24 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
 }
 
 TResultadoGrid *paginaGrid(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
+
+// The result rows of a package hold its virtual columns as the values they had (the field
+// EXPRES<n>, saved as EXPSAVE<n>): those fields go, and the virtual columns are built again
+// from the analysis, live, as in the program that made the package.
+void retireVirtuaisGravadas(Dataset &Grade, const TDocumentoAnalise &Doc)
+{
+    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
+    if (!t)
+        return;
+    const QString salvo = QStringLiteral("EXPSAVE");
+    for (const TColunaVirtualAnalise &v : t->Virtuais) {
+        if (!v.Nome.startsWith(salvo, Qt::CaseInsensitive))
+            continue;
+        const int i = Grade.fieldIndex(QStringLiteral("EXPRES") + v.Nome.mid(salvo.size()));
+        if (i >= 0)
+            Grade.removeField(Grade.field(i).name);
+    }
+}
 
 } // namespace
 
@@ -256,6 +275,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
     Form.Resultado().qr_SQLGrid->close();
+    retireVirtuaisGravadas(*c.Grade, d);
     Form.Resultado().qr_SQLGrid->takeData(*c.Grade);
     GravaLog(QStringLiteral("LeFormato - Abrindo Query"));
     Form.Resultado().qr_SQLGrid->open();
@@ -278,6 +298,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
+    TrateColunasVirtuais(Form, d);
     Form.Assistente.Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));

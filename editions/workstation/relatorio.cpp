@@ -315,9 +315,19 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
             ConfigureEImprima(*p->Documento(), std::max(1, Copias), &Form);
             return;
         }
-        const TResultadoImpressao r = ImprimaPorNome(*p->Documento(), Impressora, Copias, ImprimaNaImpressora);
+        // The viewer's print commands name no printer: it prints one copy on the machine's
+        // default printer, the one its start-up made sure of.
+        QString impressora = Impressora;
+        int copias = Copias;
+        if (EhVisualizador() && impressora.isEmpty()) {
+            impressora = ombrix::machine().defaultPrinterName();
+            copias = std::max(1, Copias);
+        }
+        const TResultadoImpressao r = ImprimaPorNome(*p->Documento(), impressora, copias, ImprimaNaImpressora);
         if (!r.Mensagem.isEmpty())
             Form.MensagemLocal(r.Mensagem, TTipoMensagem::Erro);
+        else if (!r.Impresso && copias > 0)
+            Form.MensagemLocal(MensagemFalhaImpressao(impressora), TTipoMensagem::Erro);
         return;
     }
     const auto &impressoes = Form.Extensoes().Impressoes;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace ombrix::pacote;
@@ -198,6 +199,7 @@ private slots:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TMPDIR", tmp.path());
+        env.remove("OMBRIX_HOME");
         env.insert("HOME", casa.path());
         env.insert("XDG_CACHE_HOME", casa.filePath(".cache"));
         env.insert("XDG_CONFIG_HOME", casa.filePath(".config"));
@@ -220,7 +222,12 @@ private slots:
         const qint64 pico = linhas[1].mid(5).toLongLong() * 1024;
         QVERIFY2(pico > 0 && pico <= picoMaximo,
                  qPrintable(QStringLiteral("pico de %1 MB, limite %2 MB").arg(pico / MB).arg(picoMaximo / MB)));
-        QCOMPARE(tudo(tmp.path()), QStringList());
+        // The reader's private temporary folder may stay, empty.
+        const QString privada = QStringLiteral("ombrix-") + QString::number(geteuid());
+        QStringList resto = tudo(tmp.path());
+        resto.removeAll(privada);
+        QCOMPARE(resto, QStringList());
+        QCOMPARE(tudo(tmp.filePath(privada)), QStringList());
         QCOMPARE(tudo(casa.path()), QStringList());
         QCOMPARE(tudo(trabalho.path()), QStringList());
         QCOMPARE(tudo(pasta.path()), QStringList{QFileInfo(arq).fileName()});

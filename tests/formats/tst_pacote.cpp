@@ -2,6 +2,7 @@
 // packages are refused without leaving anything behind.
 #include "formats/qvupacote.h"
 #include "formats/ucompact.h"
+#include "platform/paths.h"
 
 #include "arquivoteste.h"
 #include "pacoteteste.h"
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace ombrix::pacote;
 using ombrix::dataset::Dataset;
@@ -137,6 +141,7 @@ private slots:
     void initTestCase()
     {
         qputenv("TMPDIR", m_tmp.path().toUtf8());
+        qunsetenv("OMBRIX_HOME");
         m_bom = m_pasta.filePath("bom.QVD");
         QString erro;
         QVERIFY2(GravePacote(m_bom, conteudo(), &erro), qPrintable(erro));
@@ -193,7 +198,7 @@ private slots:
         }
         QCOMPARE(b.decimalText(5, 1), QStringLiteral("15.05"));
         QVERIFY(b.isNull(3, 0) && b.isNull(0, 5));
-        QCOMPARE(tudo(m_tmp.path()), QStringList());
+        QCOMPARE(tudo(ombrix::paths::privateTempDir()), QStringList());
     }
 
     // Many blocks of rows, a view order and a calculated field.
@@ -293,7 +298,58 @@ private slots:
         QVERIFY2(erro.contains(mensagem), qPrintable(erro));
         QCOMPARE(c.Formato, QByteArray("antes"));
         QCOMPARE(tudo(pasta.path()), QStringList{"hostil.QVD"});
-        QCOMPARE(tudo(m_tmp.path()), QStringList());
+        QCOMPARE(tudo(ombrix::paths::privateTempDir()), QStringList());
+    }
+
+    // Extra members are ignored up to what a package can hold; beyond that the package is
+    // refused at once, before anything is extracted.
+    void muitosMembros_data()
+    {
+        QTest::addColumn<int>("extras");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("poucos a mais") << 200 << true;
+        QTest::newRow("vinte mil vazios") << 20000 << false;
+    }
+
+    void muitosMembros()
+    {
+        QFETCH(int, extras);
+        QFETCH(bool, abre);
+        Membros m = membros(m_bom);
+        for (int i = 0; i < extras; ++i)
+            m << qMakePair("E" + QByteArray::number(i) + ".DAT", QByteArray());
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
+        const QString arq = pasta.filePath("muitos.QVD");
+        grave(arq, monte(m));
+        TConteudoPacote c;
+        QString erro;
+        QCOMPARE(LeiaPacote(arq, c, &erro), abre);
+        if (abre)
+            QCOMPARE(c.Grade->recordCount(), 20);
+        else
+            QCOMPARE(erro, TextoMembrosDemais(m.size()));
+        QCOMPARE(tudo(pasta.path()), QStringList{"muitos.QVD"});
+        QCOMPARE(tudo(ombrix::paths::privateTempDir()), QStringList());
+    }
+
+    // A work folder whose run ended without cleaning up (the program was killed) is removed
+    // by the next run; the folder of a run still going, which holds its lock, stays.
+    void pastaAbandonadaRemovida()
+    {
+        const QString raiz = ombrix::paths::privateTempDir();
+        QVERIFY(QDir(raiz).mkpath("pacote-999999-morto"));
+        grave(raiz + "pacote-999999-morto/t1.DAT", "restos");
+        QVERIFY(QDir(raiz).mkpath("pacote-1-vivo"));
+        const int fd = ::open(QFile::encodeName(raiz + "pacote-1-vivo").constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        TConteudoPacote c;
+        QString erro;
+        QVERIFY2(LeiaPacote(m_bom, c, &erro), qPrintable(erro));
+        QCOMPARE(tudo(raiz), QStringList{"pacote-1-vivo"});
+        ::close(fd);
+        QCOMPARE(LimpePastasPacoteAbandonadas(), 1);
+        QCOMPARE(tudo(raiz), QStringList());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,7 @@ private slots:
     void compactacaoComFalhas();
     void listagem();
     void gerarNomeTemporario();
+    void muitosMembrosVazios();
 };
 
 void TstUCompact::preditor_data()
@@ -714,6 +716,34 @@ void TstUCompact::gerarNomeTemporario()
     const QString q = TCompactFile::GerarNomeTemporario(dir.path(), ".DAT");
     QVERIFY(q != p);
     QVERIFY(TCompactFile::GerarNomeTemporario(dir.filePath("nao-existe"), ".DAT").isEmpty());
+}
+
+// Thousands of empty entries, each under a base name of its own: every one gets a fresh
+// temporary name, a file already in the folder is left as it was, and nothing but the
+// extracted files is left behind.
+void TstUCompact::muitosMembrosVazios()
+{
+    QTemporaryDir dir;
+    constexpr int N = 2000;
+    QByteArray a = teste::cabecalhoArquivo();
+    for (int i = 0; i < N; ++i)
+        a += teste::entrada(teste::armazenada("M" + QByteArray::number(i) + ".DAT", QByteArray()));
+    grave(dir.filePath("p.QVD"), a);
+    QVERIFY(QDir(dir.path()).mkdir("s"));
+    // A file already in the folder keeps its name and its bytes.
+    grave(dir.filePath("s/t1.txt"), "meu");
+    TCompactFile c;
+    QVERIFY2(c.ExtrairArquivos(dir.filePath("p.QVD"), dir.filePath("s")), qPrintable(c.MensagemErro()));
+    QCOMPARE(c.FilesExtractDestino.size(), N);
+    QSet<QString> bases;
+    for (const QString &d : c.FilesExtractDestino) {
+        QCOMPARE(QFileInfo(d).size(), 0);
+        bases.insert(QFileInfo(d).completeBaseName());
+    }
+    QCOMPARE(bases.size(), N);
+    const QStringList naPasta = QDir(dir.filePath("s")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(naPasta.size(), N + 1);
+    QCOMPARE(leia(dir.filePath("s/t1.txt")), QByteArray("meu"));
 }
 
 QTEST_GUILESS_MAIN(TstUCompact)
