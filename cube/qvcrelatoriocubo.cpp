@@ -208,6 +208,7 @@ public:
             const int larg = tela > 0 ? tela : (c < mt.Fc ? 120 : 96);
             w.push_back(arredonda(larg / (g.Razao + g.Extra)));
         }
+        ajustaCabecalho();
         const QStringList linhas = o.Filtro.isEmpty() ? QStringList() : o.Filtro.split(QLatin1Char('\r'));
         alturaMemo = 16 * int(linhas.size());
     }
@@ -227,6 +228,41 @@ public:
     }
 
 private:
+    // The dimension captions over the row labels keep their whole text: the row-label
+    // columns widen to them, up to half the usable width.
+    void ajustaCabecalho()
+    {
+        const int fc = std::min(mt.Fc, mt.Colunas);
+        if (fc <= 0)
+            return;
+        TFonteRelatorio f = o.FonteCelula;
+        f.Negrito = f.Italico = f.Sublinhado = false;
+        const QFont fonteCelula = f.ParaQFont(96);
+        auto larguraDe = [&](const QString &Texto) { return int(std::ceil(larguraTexto(fonteCelula, Texto))) + 6; };
+        int total = 0;
+        for (int c = 0; c < fc; ++c)
+            total += w[size_t(c)];
+        const int limite = std::max(total, g.U / 2);
+        for (int r = 0; r < mt.Fr && r < mt.Linhas; ++r)
+            for (int c = 0; c < fc; ++c) {
+                if (vazia(c, r))
+                    continue;
+                const QChar k = tipo(c, r);
+                if (k == K::LegendaLinha) {
+                    const int falta = std::min(larguraDe(mt.Celula(c, r).mid(1)) - w[size_t(c)], limite - total);
+                    if (falta > 0)
+                        w[size_t(c)] += falta, total += falta;
+                } else if (k == K::LegendaColuna) {
+                    int tem = 0;
+                    for (int n = c; n < fc; ++n)
+                        tem += w[size_t(n)];
+                    const int falta = std::min(larguraDe(mt.Celula(c, r).mid(1) + QStringLiteral("  ")) - tem, limite - total);
+                    if (falta > 0)
+                        w[size_t(fc - 1)] += falta, total += falta;
+                }
+            }
+    }
+
     int cap(int c) const { return std::min(w[size_t(c)], g.U); }
     bool vazia(int c, int r) const { return mt.Vazia(c, r); }
     QChar tipo(int c, int r) const { return mt.Celula(c, r).at(0); }
@@ -289,26 +325,47 @@ private:
         rotulo(p, o.DataHora, xVersao, 25, QStringLiteral("Arial"), 8, true, Qt::black, true);
     }
 
+    // A strip: the row-label columns again when they fit beside the next data column (so
+    // every page can be read by itself), then the data columns [c0, c1).
+    struct TFaixa {
+        std::vector<int> Colunas;
+        int c0 = 0, c1 = 0;
+    };
+
     void grade()
     {
         int inicio = 0;
         QChar letra = u'A';
         bool primeiraFaixa = true;
+        int larguraCabecalho = 0;
+        for (int c = 0; c < mt.Fc && c < mt.Colunas; ++c)
+            larguraCabecalho += w[size_t(c)];
         while (inicio < mt.Colunas) {
+            TFaixa f;
+            int soma = 0;
+            if (!primeiraFaixa && inicio >= mt.Fc && larguraCabecalho + cap(inicio) <= g.U) {
+                for (int c = 0; c < mt.Fc; ++c)
+                    f.Colunas.push_back(c);
+                soma = larguraCabecalho;
+            }
+            f.c0 = inicio;
+            f.Colunas.push_back(inicio);
+            soma += w[size_t(inicio)];
             int fim = inicio + 1;  // one past the strip's last column
-            int soma = w[size_t(inicio)];
             while (fim < mt.Colunas && soma + cap(fim) <= g.U) {
                 soma += w[size_t(fim)];
+                f.Colunas.push_back(fim);
                 ++fim;
             }
-            faixa(inicio, fim, letra, primeiraFaixa);
+            f.c1 = fim;
+            faixa(f, letra, primeiraFaixa);
             primeiraFaixa = false;
             inicio = fim;
             letra = QChar(letra.unicode() + 1);
         }
     }
 
-    void faixa(int c0, int c1, QChar Letra, bool Primeira)
+    void faixa(const TFaixa &f, QChar Letra, bool Primeira)
     {
         int r = 0, numero = 1;
         bool primeiroBloco = true;
@@ -324,14 +381,14 @@ private:
             TPagina &p = novaPagina();
             if (Primeira && primeiroBloco)
                 cabecalho(p);
-            bloco(p, c0, c1, r, r1, offset);
+            bloco(p, f, r, r1, offset);
             // The page label.
             const QString texto = QString::number(numero) + QLatin1Char('/') + Letra;
-            const QFont f = fonte(QStringLiteral("Arial"), 8, false);
-            const double larg = std::ceil(larguraTexto(f, texto)) + 1;
+            const QFont fl = fonte(QStringLiteral("Arial"), 8, false);
+            const double larg = std::ceil(larguraTexto(fl, texto)) + 1;
             TPrimitivo t;
             t.Banda = TTipoBanda::RodapePagina;
-            t.Ret = mm(g.U - larg, g.H + g.P, larg, std::ceil(QFontMetricsF(f).height()));
+            t.Ret = mm(g.U - larg, g.H + g.P, larg, std::ceil(QFontMetricsF(fl).height()));
             t.Texto = texto;
             t.Alinhamento = Qt::AlignRight | Qt::AlignTop;
             p.Itens.push_back(std::move(t));
@@ -341,22 +398,71 @@ private:
         } while (r < mt.Linhas);
     }
 
-    void bloco(TPagina &p, int c0, int c1, int r0, int r1, int offset)
+    // A column label or data caption that the strip before cut: the label it continues,
+    // when (c, r) is the strip's first data column and lies inside that label's span.
+    QString continuacaoColuna(int c, int r) const
+    {
+        if (c <= mt.Fc || c >= mt.Colunas || r >= mt.Fr || !vazia(c, r))
+            return {};
+        int b = c - 1;
+        while (b >= mt.Fc && vazia(b, r))
+            --b;
+        if (b < mt.Fc)
+            return {};
+        const QChar k = tipo(b, r);
+        if (k != K::RotuloColuna && k != K::LegendaDados)
+            return {};
+        // A column label's span also ends under a filled cell of the row above.
+        if (k == K::RotuloColuna && r > 0)
+            for (int n = b + 1; n <= c; ++n)
+                if (!vazia(n, r - 1))
+                    return {};
+        return mt.Celula(b, r);
+    }
+
+    // A row label that the page before cut: the label it continues, when (c, r) is the
+    // tile's first row and lies inside that label's span.
+    QString continuacaoLinha(int c, int r) const
+    {
+        if (c >= mt.Fc || r <= mt.Fr || r >= mt.Linhas - 1 || !vazia(c, r) || (c > 0 && !vazia(c - 1, r)))
+            return {};
+        for (int b = r - 1; b >= mt.Fr; --b) {
+            if (vazia(c, b)) {
+                if (c > 0 && !vazia(c - 1, b))
+                    return {};
+                continue;
+            }
+            return tipo(c, b) == K::RotuloLinha ? mt.Celula(c, b) : QString();
+        }
+        return {};
+    }
+
+    void bloco(TPagina &p, const TFaixa &f, int r0, int r1, int offset)
     {
         int esquerda = 0;
-        for (int c = c0; c < c1; ++c) {
-            for (int r = r0; r < r1; ++r)
-                if (!vazia(c, r))
-                    celula(p, c, r, c1, r0, r1, esquerda, offset);
+        for (int c : f.Colunas) {
+            for (int r = r0; r < r1; ++r) {
+                QString cel = mt.Celula(c, r);
+                if (cel.isEmpty() && c == f.c0)
+                    cel = continuacaoColuna(c, r);
+                if (cel.isEmpty() && r == r0)
+                    cel = continuacaoLinha(c, r);
+                if (!cel.isEmpty())
+                    celula(p, cel, c, r, f, r0, r1, esquerda, offset);
+            }
             esquerda += w[size_t(c)];
         }
     }
 
-    void celula(TPagina &p, int c, int r, int c1, int r0, int r1, int esquerda, int offset)
+    void celula(TPagina &p, const QString &cel, int c, int r, const TFaixa &f, int r0, int r1, int esquerda, int offset)
     {
-        const QString &cel = mt.Celula(c, r);
+        const int c1 = f.c1;
         const QChar k = cel.at(0);
         const QString texto = cel.mid(1);
+        // Inside the strip a cell is empty unless it holds text or continues a label.
+        auto livre = [&](int n, int b) {
+            return vazia(n, b) && !(n == f.c0 && !continuacaoColuna(n, b).isEmpty());
+        };
         TPrimitivo t;
         t.Banda = k == K::Valor || k == K::ValorTotal || k == K::RotuloLinha ? TTipoBanda::Detalhe
                                                                            : TTipoBanda::CabecalhoColunas;
@@ -373,7 +479,7 @@ private:
             t.Texto = texto + QStringLiteral("  ");
             t.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
             larg = cap(c);
-            for (int n = c + 1; n < mt.Colunas && vazia(n, r) && vazia(n, 0); ++n)
+            for (int n = c + 1; n < mt.Fc && vazia(n, r) && vazia(n, 0); ++n)
                 larg += cap(n);
         } else if (k == K::LegendaLinha || k == K::LegendaEsquerda || k == K::LegendaDireita) {
             t.Texto = texto;
@@ -388,11 +494,9 @@ private:
             int n = c + 1;
             for (; n < c1 && vazia(n, r) && (r == 0 ? true : vazia(n, acima)); ++n)
                 larg += cap(n);
-            if (n == c1 && n < mt.Colunas && vazia(n, r) && (r == 0 || vazia(n, acima))) {
+            if (n == c1 && !continuacaoColuna(n, r).isEmpty())
                 t.Moldura.Direita = false;
-                mt.Celula(n, r) = QString(K::RotuloColuna);
-            }
-            for (int b = r + 1; b < mt.Fr && vazia(c, b); ++b)
+            for (int b = r + 1; b < mt.Fr && livre(c, b); ++b)
                 alt += g.P;
         } else if (k == K::RotuloLinha) {
             t.CorTexto = Azul;
@@ -407,10 +511,8 @@ private:
             int b = r + 1;
             for (; b < r1 && vazia(c, b) && (c == 0 || vazia(c - 1, b)); ++b)
                 alt += g.P;
-            if (b == r1 && b < mt.Linhas - 1 && vazia(c, b) && (c == 0 || vazia(c - 1, b))) {
+            if (b == r1 && b < mt.Linhas && !continuacaoLinha(c, b).isEmpty())
                 t.Moldura.Base = false;
-                mt.Celula(c, b) = QString(K::RotuloLinha);
-            }
         } else if (k == K::LegendaDados) {
             t.Texto = texto.isEmpty() ? QString() : QLatin1Char(' ') + texto;
             t.Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
@@ -418,10 +520,8 @@ private:
             int n = c + 1;
             for (; n < c1 && vazia(n, r); ++n)
                 larg += cap(n);
-            if (n == c1 && n < mt.Colunas && vazia(n, r)) {
+            if (n == c1 && !continuacaoColuna(n, r).isEmpty())
                 t.Moldura.Direita = false;
-                mt.Celula(n, r) = QString(K::LegendaDados);
-            }
         } else {  // values
             t.Texto = texto + QStringLiteral("  ");
             t.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;

@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -68,6 +69,8 @@ QColor corPonto(int i) { return QColor::fromHsv((i * 47) % 360, 170, 225); }
 
 // Up to this many bars each get a colour of their own (one bar set per bar).
 constexpr int MaxBarrasColoridas = 60;
+// The longest category label shown whole (characters).
+constexpr int MaxRotuloCategoria = 28;
 
 } // namespace
 
@@ -151,6 +154,12 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     auto *painel = new QWidget;
     caixa->setWidget(painel);
     montaPainel();
+    // The settings panel is never narrower than its controls: it scrolls down, not across.
+    painel->adjustSize();
+    caixa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    caixa->setMinimumWidth(painel->minimumSizeHint().width() + caixa->verticalScrollBar()->sizeHint().width() +
+                           2 * caixa->frameWidth());
+    divisor->setSizes({1000, caixa->minimumWidth()});
 }
 
 TfrmGraficoABC::~TfrmGraficoABC() = default;
@@ -553,9 +562,13 @@ void TfrmGraficoABC::carregaChart()
         r.Negativo = v < 0;
         rotulos.push_back(r);
     };
+    // Category labels stand upright under the bars: a long one is shortened at its end
+    // (never down to nothing), so that each can still be read.
     QStringList categorias;
-    for (const QString &r : d.Rotulos)
-        categorias << r.toHtmlEscaped();
+    for (const QString &r : d.Rotulos) {
+        const QString t = r.simplified();
+        categorias << (t.size() > MaxRotuloCategoria ? t.left(MaxRotuloCategoria - 1) + QChar(0x2026) : t).toHtmlEscaped();
+    }
     if (GraficoSetorial(tipo)) {
         auto *s = new QPieSeries;
         for (size_t i = 0; i < d.Valores.size(); ++i)
@@ -605,7 +618,8 @@ void TfrmGraficoABC::carregaChart()
         c->addAxis(val, !horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         s->attachAxis(cat);
         s->attachAxis(val);
-        cat->setLabelsAngle(!horizontal ? 90 : 0);
+        cat->setLabelsAngle(!horizontal ? -90 : 0);
+        cat->setTruncateLabels(false);
     } else {
         auto *linha = new QLineSeries;
         linha->setName(legenda);
@@ -626,7 +640,8 @@ void TfrmGraficoABC::carregaChart()
             rotulo(s, double(i), d.Valores[i], false);
         auto *cat = new QBarCategoryAxis;
         cat->append(categorias);
-        cat->setLabelsAngle(90);
+        cat->setLabelsAngle(-90);
+        cat->setTruncateLabels(false);
         auto *val = new QValueAxis;
         val->setTitleText(legenda);
         c->addAxis(cat, Qt::AlignBottom);

@@ -129,6 +129,55 @@ QList<QColor> paleta(int n)
     return r;
 }
 
+QChart::ChartTheme tema(int n);
+
+// The base colours extended to n colours that can be told apart: the hues between them are
+// filled in by the golden angle, a lighter or darker shade on every second round.
+QList<QColor> coresDistintas(QList<QColor> Base, int n)
+{
+    double h = Base.isEmpty() ? 0.6 : Base.first().hueF();
+    if (h < 0)
+        h = 0.6;
+    for (int i = 0; int(Base.size()) < n; ++i) {
+        h = std::fmod(h + 0.381966, 1.0);
+        const bool escuro = (i / 6) % 2 == 1;
+        Base << QColor::fromHsvF(float(h), escuro ? 0.85f : 0.65f, escuro ? 0.65f : 0.9f);
+    }
+    return Base;
+}
+
+// The series colours a theme gives (Qt Charts repeats them after the fifth).
+QList<QColor> coresTema(int Tema)
+{
+    QChart c;
+    c.setTheme(tema(Tema));
+    QList<QColor> r;
+    for (int i = 0; i < 5; ++i) {
+        auto *s = new QLineSeries;
+        c.addSeries(s);
+        r << s->color();
+    }
+    return r;
+}
+
+// The decimals a display mask shows ("###,##0.00" two, "0.0\"%\"" one).
+int decimaisMascara(const QString &Mascara)
+{
+    const QString secao = Mascara.section(QLatin1Char(';'), 0, 0);
+    bool aspas = false;
+    for (int i = 0; i < secao.size(); ++i) {
+        if (secao.at(i) == QLatin1Char('"'))
+            aspas = !aspas;
+        if (aspas || secao.at(i) != QLatin1Char('.'))
+            continue;
+        int n = 0;
+        while (i + 1 + n < secao.size() && (secao.at(i + 1 + n) == QLatin1Char('0') || secao.at(i + 1 + n) == QLatin1Char('#')))
+            ++n;
+        return n;
+    }
+    return 0;
+}
+
 QChart::ChartTheme tema(int n)
 {
     static const QChart::ChartTheme t[] = {QChart::ChartThemeLight,    QChart::ChartThemeQt,
@@ -1217,6 +1266,12 @@ struct TMontagemSeries {
                 cores << cor(gradiente.Proxima());
         } else {
             cores = paleta(c.Gerais.PaletaCores);
+            // More series (or slices) than the palette has colours: no two alike.
+            const int precisa = std::max(nSer, nCat);
+            if (c.Gerais.PaletaCores == 0 && precisa > 5)
+                cores = coresTema(c.Gerais.Theme);
+            if (!cores.isEmpty() && precisa > cores.size())
+                cores = coresDistintas(cores, precisa);
         }
         if (serieUnica(t) && d.SeriePorColuna)
             coluna = op.Coluna >= 0 && op.Coluna < nSer ? op.Coluna : 0;
@@ -1492,9 +1547,14 @@ void TMontagemSeries::linhasEAreas()
             }
             auto *a = new QAreaSeries(l, baixo);
             QColor cc = corDe(s);
+            // Areas drawn over each other (not stacked) let the ones behind show through.
+            const int transparencia = op.Transparencia > 0 || empilha || nSer < 2 ? op.Transparencia : 40;
             if (cc.isValid()) {
-                cc.setAlphaF(1.0 - std::clamp(op.Transparencia, 0, 100) / 100.0);
+                cc.setAlphaF(1.0 - std::clamp(transparencia, 0, 100) / 100.0);
                 a->setBrush(cc);
+                a->setPen(QPen(corDe(s).darker(120), 1.5));  // dividing lines off below
+            } else if (transparencia > 0) {
+                a->setProperty("transparencia", transparencia);
             }
             if (!op.Marcas)
                 a->setPen(Qt::NoPen);
@@ -1520,6 +1580,15 @@ void TMontagemSeries::linhasEAreas()
         anterior = l;
         serie->setName(tituloSerie(s));
         chart->addSeries(serie);
+        if (auto *a = qobject_cast<QAreaSeries *>(serie); a && a->property("transparencia").isValid()) {
+            // The theme's colour, made see-through once the chart gave it.
+            QColor tema = a->color();
+            tema.setAlphaF(1.0 - std::clamp(a->property("transparencia").toInt(), 0, 100) / 100.0);
+            const QColor borda = a->color().darker(120);
+            a->setBrush(tema);
+            if (op.Marcas)
+                a->setPen(QPen(borda, 1.5));
+        }
         serie->attachAxis(eixoCat);
         serie->attachAxis(eixoVal);
         for (const Ponto &p : rotulosLinha)
@@ -1604,8 +1673,24 @@ void TMontagemSeries::fechaEixos()
 {
     if (maximo == minimo)
         maximo = minimo + 1;
+    // Room beyond the longest bar or highest point for its value label.
+    const bool cem = FormaGrafico(t) == TFormaGrafico::Barras && op.DisposicaoBar == 3;
+    if (c.Gerais.UsaMarca && !rotulos.empty() && !cem) {
+        const double folga = (maximo - minimo) * 0.12;
+        if (maximo > 0)
+            maximo += folga;
+        if (minimo < 0)
+            minimo -= folga;
+    }
     eixoVal->setRange(minimo, maximo);
     eixoVal->applyNiceNumbers();
+    // The ticks with the decimals of the values' masks (percent stacks in whole numbers).
+    int decimais = 0;
+    for (int s = 0; s < std::max(1, nSer); ++s) {
+        const QString m = d.Mascara(s);
+        decimais = std::max(decimais, decimaisMascara(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m));
+    }
+    eixoVal->setLabelFormat(QStringLiteral("%.") + QString::number(cem ? 0 : std::min(decimais, 6)) + QLatin1Char('f'));
     eixoCat->setTitleText(d.TituloCategorias.toHtmlEscaped());
     eixoVal->setTitleText(d.TituloValores.toHtmlEscaped());
 }
@@ -1654,8 +1739,8 @@ void TGraficoCubo::aplicaTema()
         QPen borda = m_chart->backgroundPen();
         borda.setWidth(g.Theme >= 3 && g.Theme <= 6 ? 3 : 1);
         m_chart->setBackgroundPen(borda);
-        if (g.PaletaCores != 0)
-            carregaSeries();
+        // (the series' own colours and see-through areas are made again too).
+        carregaSeries();
     }
 }
 
@@ -1747,6 +1832,41 @@ void TGraficoCubo::BtConfigPadraoClick()
     m_config.Padrao();
     AtualizePanel();
     CarregaChart();
+}
+
+QSize TGraficoCubo::TamanhoGrafico() const
+{
+    const QSize s = m_view->size();
+    return s.width() >= 200 && s.height() >= 150 ? s : QSize(800, 600);
+}
+
+void TGraficoCubo::CanceleGrafico()
+{
+    m_rotulos->Limpe();
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *a : m_chart->axes())
+        m_chart->removeAxis(a), delete a;
+    m_dados = {};
+    m_avisosSeries.clear();
+    m_aviso->hide();
+}
+
+void TGraficoCubo::FormCreate()
+{
+    log(QStringLiteral("Cubo.FormCreate - Inicio"));
+    if (auto *rolagem = findChild<QScrollArea *>())
+        rolagem->ensureVisible(0, 0);
+    // The settings are those of the open analysis: its saved ones when it has them (taken
+    // in when it was read), the defaults otherwise.
+    log(QStringLiteral("Cubo.FormCreate - Carregando configuracoes"));
+    const bool antes = m_carregando;
+    m_carregando = true;
+    AtualizePanel();
+    lb_Sumarios->clear();
+    m_carregando = antes;
+    log(QStringLiteral("Cubo.FormCreate - Execute CbTipoGraficoChange"));
+    CanceleGrafico();
+    log(QStringLiteral("Cubo.FormCreate - Fim"));
 }
 
 QImage TGraficoCubo::Imagem(const QSize &Tamanho)

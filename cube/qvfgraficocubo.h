@@ -60,6 +60,13 @@ public:
 
     // The current chart drawn offscreen at that size.
     QImage Imagem(const QSize &Tamanho);
+    // The size the chart has on its tab (a usual size while the tab was never laid out).
+    QSize TamanhoGrafico() const;
+    // The set-up for a new cube (run by PrepareGrafico): the settings of the open analysis
+    // shown in the controls, the chart emptied until it is next built.
+    void FormCreate();
+    // Empties the chart: its series, axes, value labels and data.
+    void CanceleGrafico();
 
     QChart *Chart() const { return m_chart; }
     const TRotulosGrafico *Rotulos() const { return m_rotulos; }

@@ -166,9 +166,15 @@ void TPaginaDecisor::Entra(TIdPagina)
 
 // The cube report's chart band: the chart of the pivot as it stands, built if its tab was
 // never shown.
+QImage TPaginaDecisor::ImagemGraficoAtual()
+{
+    Grafico->CarregaGrafico();
+    return Grafico->Imagem(Grafico->TamanhoGrafico());
+}
+
 QImage TPaginaDecisor::ImagemDoGrafico(QSize Tamanho)
 {
-    if (PageControl->currentWidget() != Grafico)
+    if (PageControl->currentWidget() != Grafico || Grafico->Dados().Valores.empty())
         Grafico->CarregaGrafico();
     return Grafico->Imagem(Tamanho);
 }
@@ -207,7 +213,8 @@ QString TPaginaDecisor::VisaoAtual() const
 
 void TPaginaDecisor::CanceleGrafico()
 {
-    // The chart's lists and series live with the chart tab.
+    if (Grafico)
+        Grafico->CanceleGrafico();
 }
 
 void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
@@ -243,6 +250,15 @@ void TPaginaDecisor::PrepareGrafico(const TPreparaCubo &Entrada)
     m_cubo->SetActive(true);
     m_modelo->SetCube(m_cubo.get());
     m_nomes.log(QStringLiteral("Cubo.PrepareGrafico - Execute FormCreate"));
+    bt_ExpandeTudo->setEnabled(true);
+    bt_RecolheTudo->setEnabled(true);
+    if (Grafico) {
+        const auto logAntes = Grafico->Log;
+        if (m_nomes.Log)
+            Grafico->Log = m_nomes.Log;
+        Grafico->FormCreate();
+        Grafico->Log = logAntes;
+    }
     const TCamposCubo &campos = Entrada.Campos;
     const bool nomeadas = campos.NomesVisao.size() > 1 || (campos.NomesVisao.size() == 1 && campos.NomesVisao[0] != SemVisao);
     QString atual;
@@ -500,9 +516,9 @@ QMenu *TPaginaDecisor::MenuDimensao(int Dim, bool Exibe, const QPoint &Onde)
     });
     QMenu *ordem = m->addMenu(TextosCubo::Ordem);
     auto *go = new QActionGroup(ordem);
-    const std::pair<TDimSortType, QString> ordens[] = {{dsDatabase, TextosCubo::OrdemBanco},
-                                                       {dsNameAsc, TextosCubo::OrdemNomeCrescente},
-                                                       {dsNameDesc, TextosCubo::OrdemNomeDecrescente}};
+    const std::pair<TDimSortType, QString> ordens[] = {{dsDatabase, SortTypeName(dsDatabase)},
+                                                       {dsNameAsc, SortTypeName(dsNameAsc)},
+                                                       {dsNameDesc, SortTypeName(dsNameDesc)}};
     for (const auto &[t, texto] : ordens) {
         QAction *a = ordem->addAction(texto, this, [st, t = t] { st->SetSortType(t); });
         a->setCheckable(true);
@@ -511,9 +527,9 @@ QMenu *TPaginaDecisor::MenuDimensao(int Dim, bool Exibe, const QPoint &Onde)
     }
     QMenu *total = m->addMenu(TextosCubo::Total);
     auto *gt = new QActionGroup(total);
-    const std::pair<TTotalAppearance, QString> totais[] = {{taFirst, TextosCubo::TotalPrimeiro},
-                                                           {taLast, TextosCubo::TotalUltimo},
-                                                           {taInvisible, TextosCubo::TotalInvisivel}};
+    const std::pair<TTotalAppearance, QString> totais[] = {{taFirst, TotalAppearanceName(taFirst)},
+                                                           {taLast, TotalAppearanceName(taLast)},
+                                                           {taInvisible, TotalAppearanceName(taInvisible)}};
     for (const auto &[t, texto] : totais) {
         QAction *a = total->addAction(texto, this, [st, t = t] { st->SetTotalAppearance(t); });
         a->setCheckable(true);
@@ -631,7 +647,10 @@ QString TPaginaDecisor::ExporteParaExcel(const QString &Arquivo)
     using namespace ombrix::planilha;
     TPlanilhaXls p;
     const TGradePivo &g = *CubeGrid;
-    auto celula = [&p](int l, int c, const QVariant &v, bool negrito, const QColor &fundo = {}, const QString &mascara = {}) {
+    // Every cell in Arial 10 with its borders; labels in the grid's colours (blue for a
+    // label that opens, purple for a total).
+    auto celula = [&p](int l, int c, const QVariant &v, bool negrito, const QColor &fundo = {}, const QString &mascara = {},
+                       const QColor &texto = {}) {
         TCelulaXls x;
         x.Linha = l;
         x.Coluna = c;
@@ -639,7 +658,19 @@ QString TPaginaDecisor::ExporteParaExcel(const QString &Arquivo)
         x.Negrito = negrito;
         x.CorFundo = fundo;
         x.Mascara = mascara;
+        x.Fonte = QStringLiteral("Arial");
+        x.TamanhoFonte = 10;
+        x.CorTexto = texto;
+        x.Bordas = true;
         p.Celulas.push_back(x);
+    };
+    auto corRotulo = [this](const TLabelNode *l) {
+        QColor cor;
+        if (m_modelo->HasButton(l))
+            cor = Qt::blue;
+        if (l->IsTotal())
+            cor = QColor(0x80, 0x00, 0x80);
+        return cor;
     };
     // Dimension captions in the corner.
     for (const TCaptionNode &c : m_modelo->RowCaptions())
@@ -650,7 +681,8 @@ QString TPaginaDecisor::ExporteParaExcel(const QString &Arquivo)
     std::function<void(const TLabelNodes &)> rotulos = [&](const TLabelNodes &nos) {
         for (const auto &l : nos) {
             if (l->Right >= l->Left)
-                celula(l->Top, l->Left, m_modelo->LabelCaption(l.get()), true, l->IsTotal() ? FundoTotal : QColor());
+                celula(l->Top, l->Left, m_modelo->LabelCaption(l.get()), true, l->IsTotal() ? FundoTotal : QColor(), {},
+                       corRotulo(l.get()));
             if (l->IsExpanded())
                 rotulos(l->Children);
         }

@@ -73,6 +73,9 @@ public:
     // The cube chart drawn into an image of a size in pixels (built if its tab was never
     // shown).
     virtual QImage ImagemDoGrafico(QSize Tamanho) = 0;
+    // The cube chart refilled from the pivot and drawn at its own size, without the
+    // controls around it (the save menu's JPEG).
+    virtual QImage ImagemGraficoAtual() = 0;
 };
 
 class TPaginaDecisor : public TPaginaWidget, public TCuboDecisor
@@ -97,6 +100,7 @@ public:
     int LarguraColuna(int Coluna) const override;
     void RefacaGrade() override;
     QImage ImagemDoGrafico(QSize Tamanho) override;
+    QImage ImagemGraficoAtual() override;
 
     // ---- the frame --------------------------------------------------------------------
     // Activates the cube (already mapped) and restores the layout. Errors of the cube

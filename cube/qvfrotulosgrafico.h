@@ -2,8 +2,9 @@
 // Value labels drawn over a chart, each text already formatted with the mask of its
 // column: Qt's own labels round to six digits and put light text inside bars too narrow
 // for it. A label sits beyond the end of its bar or above its point (left or below for
-// negative values), in dark text; a label that would fall on one already drawn, or
-// outside the plot area, is left out.
+// negative values), in dark text, turned upright or inside the bar's end when it does not
+// fit there; a label that fits nowhere without falling on one already drawn, or outside
+// the plot area, is left out.
 #include <QFont>
 #include <QGraphicsItem>
 #include <QPointF>
@@ -32,8 +33,9 @@ public:
     void Limpe() { Defina({}); }
     const std::vector<TRotulo> &Rotulos() const { return m_rotulos; }
 
-    // Where each label is drawn now (chart coordinates); empty rectangles for those left out.
-    std::vector<QRectF> Posicoes() const;
+    // Where each label is drawn now (chart coordinates); empty rectangles for those left
+    // out. Verticais (when given) tells the labels turned upright to fit a narrow bar.
+    std::vector<QRectF> Posicoes(std::vector<bool> *Verticais = nullptr) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *Painter, const QStyleOptionGraphicsItem *Opcao, QWidget *Widget) override;

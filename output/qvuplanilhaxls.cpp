@@ -64,47 +64,66 @@ struct TChaveXf {
     bool Negrito = false;
     int Formato = 0;  // number-format index
     int Cor = -1;     // palette index of the fill; -1 none
+    int Fonte = -1;   // index of a font of its own; -1: Arial 10 (bold or not)
+    bool Bordas = false;
     bool operator<(const TChaveXf &o) const
     {
-        return std::tie(Negrito, Formato, Cor) < std::tie(o.Negrito, o.Formato, o.Cor);
+        return std::tie(Negrito, Formato, Cor, Fonte, Bordas) < std::tie(o.Negrito, o.Formato, o.Cor, o.Fonte, o.Bordas);
     }
 };
 
-QByteArray xf(int fonte, int formato, bool estilo, int cor)
+QByteArray xf(int fonte, int formato, bool estilo, int cor, bool bordas = false)
 {
     Bytes x;
     x.u16(quint16(fonte));
     x.u16(quint16(formato));
     x.u16(estilo ? 0xFFF5 : 0x0001);  // style XF / cell XF locked, parent 0
-    x.u16(0x0020);                    // general alignment, bottom
-    x.u16(0);                         // rotation, indent
-    x.u16(estilo ? 0 : 0x0400);       // cell XF: its own font attributes
-    x.u32(0);                         // borders
+    x.u8(0x20);                       // general alignment, bottom
+    x.u8(0);                          // rotation
+    x.u8(0);                          // indent
+    // Cell XF: its own number format, font and fill (and borders).
+    x.u8(estilo ? 0 : (bordas ? 0x6C : 0x4C));
+    // Thin lines on the four sides, in the window-text colour.
+    x.u32(bordas ? quint32(0x1111u | (64u << 16) | (64u << 23)) : 0u);
+    const quint32 corBordas = bordas ? quint32(64u | (64u << 7)) : 0u;
     if (cor >= 0) {
-        x.u32(quint32(0x04000000));   // fill pattern 1 (solid)
+        x.u32(quint32(0x04000000) | corBordas);   // fill pattern 1 (solid)
         x.u16(quint16(cor | (64 << 7)));
     } else {
-        x.u32(0);
+        x.u32(corBordas);
         x.u16(quint16(64 | (65 << 7)));
     }
     return x.b;
 }
 
-QByteArray fonte(bool negrito)
+// A FONT record: size in points, colour as a palette index (0x7FFF: window text).
+QByteArray fonte(bool negrito, const QString &nome = QStringLiteral("Arial"), int pontos = 10, int cor = 0x7FFF)
 {
     Bytes f;
-    f.u16(200);  // 10 points, in twips
+    f.u16(quint16(std::clamp(pontos, 1, 409) * 20));  // in twips
     f.u16(0);
-    f.u16(0x7FFF);  // colour: window text
+    f.u16(quint16(cor));
     f.u16(negrito ? 700 : 400);
     f.u16(0);
     f.u8(0);
     f.u8(0);
     f.u8(0);
     f.u8(0);
-    f.texto8(QStringLiteral("Arial"));
+    f.texto8(nome.left(255));
     return f.b;
 }
+
+// A font of a cell's own: name, points, bold, colour (palette index).
+struct TChaveFonte {
+    QString Nome;
+    int Pontos = 10;
+    bool Negrito = false;
+    int Cor = 0x7FFF;
+    bool operator<(const TChaveFonte &o) const
+    {
+        return std::tie(Nome, Pontos, Negrito, Cor) < std::tie(o.Nome, o.Pontos, o.Negrito, o.Cor);
+    }
+};
 
 double serialData(const QDateTime &dt)
 {
@@ -297,6 +316,27 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
         return id;
     };
 
+    // Fonts of the cells' own come after the five standard ones (index 4 is skipped).
+    std::map<TChaveFonte, int> fontes;
+    auto indiceFonte = [&](const TCelulaXls &c) {
+        if (c.Fonte.isEmpty() && !c.CorTexto.isValid() && c.TamanhoFonte == 10)
+            return -1;
+        TChaveFonte k;
+        k.Nome = c.Fonte.isEmpty() ? QStringLiteral("Arial") : c.Fonte;
+        k.Pontos = c.TamanhoFonte;
+        k.Negrito = c.Negrito;
+        if (c.CorTexto.isValid()) {
+            const int i = cor(c.CorTexto);
+            k.Cor = i < 0 ? 0x7FFF : i;
+        }
+        auto it = fontes.find(k);
+        if (it != fontes.end())
+            return it->second;
+        const int id = 6 + int(fontes.size());
+        fontes.emplace(k, id);
+        return id;
+    };
+
     std::map<TChaveXf, int> xfs;
     auto indiceXf = [&](const TChaveXf &k) {
         auto it = xfs.find(k);
@@ -345,13 +385,15 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
             TChaveXf k;
             k.Negrito = c.Negrito;
             k.Cor = cor(c.CorFundo);
+            k.Fonte = indiceFonte(c);
+            k.Bordas = c.Bordas;
             const QVariant &v = c.Valor;
             const int tipo = v.typeId();
             Bytes r;
             r.u16(quint16(c.Linha));
             r.u16(quint16(c.Coluna));
             if (v.isNull() || !v.isValid()) {
-                if (!c.Negrito && k.Cor < 0)
+                if (!c.Negrito && k.Cor < 0 && !c.Bordas)
                     continue;
                 r.u16(quint16(indiceXf(k)));
                 registro(s, 0x0201, r.b);
@@ -428,6 +470,14 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
     // Fonts 0 to 3 and 5 (index 4 is never used): 1 is the bold one.
     for (bool n : {false, true, false, false, false})
         registro(g, 0x0031, fonte(n));
+    {
+        std::vector<std::pair<int, TChaveFonte>> porIndice;
+        for (const auto &[k, id] : fontes)
+            porIndice.emplace_back(id, k);
+        std::sort(porIndice.begin(), porIndice.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[id, k] : porIndice)
+            registro(g, 0x0031, fonte(k.Negrito, k.Nome, k.Pontos, k.Cor));
+    }
     for (int i = 0; i < int(mascaras.size()); ++i) {
         Bytes f;
         f.u16(quint16(164 + i));
@@ -441,7 +491,7 @@ QByteArray LivroXls(const std::vector<TPlanilhaXls> &Planilhas)
         ordem.emplace_back(id, k);
     std::sort(ordem.begin(), ordem.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[id, k] : ordem)
-        registro(g, 0x00E0, xf(k.Negrito ? 1 : 0, k.Formato, false, k.Cor));
+        registro(g, 0x00E0, xf(k.Fonte >= 0 ? k.Fonte : k.Negrito ? 1 : 0, k.Formato, false, k.Cor, k.Bordas));
     Bytes st;
     st.u16(0x8000);
     st.u8(0);

@@ -15,6 +15,12 @@ struct TCelulaXls {
     bool Negrito = false;
     QColor CorFundo;            // invalid: none
     QString Mascara;            // number format ("#,##0.00"); empty: general
+    // The cell's own font (empty name: the sheet's Arial 10), its text colour (invalid:
+    // automatic) and thin borders on its four sides.
+    QString Fonte;
+    int TamanhoFonte = 10;      // points
+    QColor CorTexto;
+    bool Bordas = false;
 };
 
 struct TPlanilhaXls {

@@ -492,6 +492,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             auto irPara = [&](TTipoPaginaTarefa p) {
                 if (!erro.isEmpty())
                     return false;
+                GravaLog(QStringLiteral("InicializaServer - IrParaPagina ") + QString::number(int(p)));
                 if (!m_acoes.IrParaPagina) {
                     falha(indisponivel(QStringLiteral("A página de destino da ação")));
                     return false;
@@ -514,7 +515,6 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                     break;
                 case TAcaoTarefa::Salvar:
                 case TAcaoTarefa::SalvarEmail: {
-                    GravaLog(QStringLiteral("InicializaServer - Ação Salvar e Salvar para E-Mail"));
                     const bool cubo = a.TipoPagina == TTipoPaginaTarefa::Cubo ||
                                       a.TipoPagina == TTipoPaginaTarefa::RelatorioCubo;
                     QStringList visoes;
@@ -541,6 +541,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                         }
                         if (!irPara(a.TipoPagina))
                             break;
+                        GravaLog(QStringLiteral("InicializaServer - Ação Salvar e Salvar para E-Mail"));
                         QStringList gerados;
                         if (!m_acoes.Salva) {
                             falha(indisponivel(QStringLiteral("A gravação de arquivos")));

@@ -14,6 +14,7 @@
 #include "cube/qvfpaginadecisor.h"
 #include "cube/xhdatasetsource.h"
 #include "output/qvfpaginas_saida.h"
+#include "query/qvuordem.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
 
@@ -111,6 +112,25 @@ TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
 
 TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form) { return estado(Form).Salvo; }
 
+bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString &CodTab, const QString &NomCpo,
+                         bool Total)
+{
+    if (Total)
+        return true;
+    if (!Colunas)
+        return false;
+    const int codtab = Colunas->fieldIndex(QStringLiteral("CODTAB"));
+    const int nomcpo = Colunas->fieldIndex(QStringLiteral("NOMCPO"));
+    const int total = Colunas->fieldIndex(QStringLiteral("LAY_TOTAL"));
+    if (codtab < 0 || nomcpo < 0 || total < 0)
+        return false;
+    for (int r = 0; r < Colunas->rowCount(); ++r)
+        if (Colunas->value(r, codtab).toString().trimmed() == CodTab &&
+            Colunas->value(r, nomcpo).toString().trimmed() == NomCpo)
+            return Colunas->value(r, total).toString().trimmed() == QLatin1String("S");
+    return false;
+}
+
 void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno) { estado(Form).DiaMesAno = DiaMesAno; }
 QString DiaMesAnoGuardado(TfrmLogoAppForm &Form) { return estado(Form).DiaMesAno; }
 
@@ -155,6 +175,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
     log(QStringLiteral("Cubo - Criando Lists"));
     log(QStringLiteral("Cubo - Carregando colunas não totalizáveis na lista de campos"));
     const TNomesCubo nomes = nomesDoRegistro(Form);
+    const ombrix::dataset::Dataset *colunasTrabalho = TTabelasColunas::DoCache(Form.TabelasCache()).Todos;
     int seq = 0;
     auto novaDimensao = [&](const QString &Campo, const QString &Legenda, const QString &Qualificado) {
         TLinhaDimensao l;
@@ -168,7 +189,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
         const TPropriedadesColuna *p = entrada.Objeto.get();
         if (!(comeca(p->FIELDNAME, pre.Coluna) || comeca(p->FIELDNAME, pre.Expressao)) || p->PP_VISIVEL == QLatin1String("N"))
             continue;
-        if (p->PP_TOTAL == QLatin1String("S"))
+        if (EhColunaTotalizavel(colunasTrabalho, p->CODTAB, p->NOMCPO, p->PP_TOTAL == QLatin1String("S")))
             continue;
         const QString q = nomes.qualificado(p->FIELDNAME);
         if (q.compare(QLatin1String("_CON.COUNT"), Qt::CaseInsensitive) == 0)

@@ -13,6 +13,9 @@ class TListaCamposCubo;
 namespace ombrix::cube {
 struct TCamposCubo;
 }
+namespace ombrix::dataset {
+class Dataset;
+}
 
 // The grid page whose "Avançar" builds the cube.
 TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form);
@@ -23,6 +26,11 @@ void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno);
 QString DiaMesAnoGuardado(TfrmLogoAppForm &Form);
 // The build step: true when the cube was handed to the cube page.
 bool FimOrder(TfrmLogoAppForm &Form);
+// Whether a result column is a value the cube sums rather than groups: its total flag, or
+// else its row of the column work table (OX_COL, by table code and column name) with
+// LAY_TOTAL "S". No work table: the flag alone.
+bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString &CodTab, const QString &NomCpo,
+                         bool Total);
 // The saved analysis' cube values that the next build restores (the format reader fills
 // them; a new query empties them).
 TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form);

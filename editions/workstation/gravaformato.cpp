@@ -190,8 +190,8 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
     }
     case TAcaoSalvar::GraficoCuboJpeg: {
         auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-        QWidget *grafico = p ? p->AbaGrafico() : nullptr;
-        if (!grafico || !grafico->grab().save(Alvo, "JPEG", 95)) {
+        const QImage grafico = p ? p->ImagemGraficoAtual() : QImage();
+        if (grafico.isNull() || !grafico.save(Alvo, "JPEG", 95)) {
             falha(Form, QStringLiteral("JPEG"));
             return false;
         }

@@ -49,6 +49,20 @@ public:
     TDocumentoRelatorio Documento;
 };
 
+// The cube report last put into the preview page, one per main form.
+class TRelatorioCuboMostrado : public QObject
+{
+public:
+    explicit TRelatorioCuboMostrado(QObject *Pai) : QObject(Pai) { setObjectName(QStringLiteral("RelatorioCuboMostrado")); }
+    std::weak_ptr<const TDocumentoRelatorio> Documento;
+};
+
+TRelatorioCuboMostrado &mostrado(TfrmLogoAppForm &Form)
+{
+    auto *m = Form.findChild<TRelatorioCuboMostrado *>(QStringLiteral("RelatorioCuboMostrado"), Qt::FindDirectChildrenOnly);
+    return m ? *m : *new TRelatorioCuboMostrado(&Form);
+}
+
 bool temDimensoes(TCuboDecisor &c)
 {
     return !c.Modelo().RowDims().empty() || !c.Modelo().ColumnDims().empty();
@@ -118,8 +132,16 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
     Form.MudaPagina(TIdPagina::pgPreview);
     p->Mostre(doc);
     p->DefinaPaginaVolta(TIdPagina::pgDecisor);
+    mostrado(Form).Documento = doc;
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
         Imprima(Form, Sender, Impressora, Copias);
+}
+
+bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
+{
+    auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
+    const std::shared_ptr<const TDocumentoRelatorio> doc = mostrado(Form).Documento.lock();
+    return p && doc && p->Documento() == doc;
 }
 
 void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)

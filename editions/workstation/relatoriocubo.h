@@ -14,6 +14,10 @@ struct TExtensoesForm;
 // Nothing happens without a dimension on rows or columns.
 void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
 
+// Whether the preview page shows the cube report (the last one the print command made),
+// not the grid's listing.
+bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form);
+
 // The print menu's cube items (a step of the main form's creation), the cube page's
 // print routine and the report its save menu writes.
 void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes);

@@ -96,25 +96,47 @@ void ImprimeExecucao(QTreeWidget *Arvore)
 }
 
 // The page an action needs, reached from the result the run left: the grid, its listing
-// (the report page) or the cube built from it.
+// or the cube report (the preview page), or the cube built from it. A preview that shows
+// the other report is left first; the cube a cube report was made from is reached again
+// without a new build.
 bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
 {
+    const bool relatorioCubo = Pagina == TTipoPaginaTarefa::RelatorioCubo;
     TIdPagina alvo = TIdPagina::pgGrid;
-    if (Pagina == TTipoPaginaTarefa::Relatorio)
+    if (Pagina == TTipoPaginaTarefa::Relatorio || relatorioCubo)
         alvo = TIdPagina::pgPreview;
-    else if (Pagina == TTipoPaginaTarefa::Cubo || Pagina == TTipoPaginaTarefa::RelatorioCubo)
+    else if (Pagina == TTipoPaginaTarefa::Cubo)
         alvo = TIdPagina::pgDecisor;
-    if (f.PaginaAtual() == alvo)
+    auto chegou = [&] {
+        return f.PaginaAtual() == alvo && (alvo != TIdPagina::pgPreview || PreviewMostraRelatorioCubo(f) == relatorioCubo);
+    };
+    if (chegou())
         return true;
-    if (f.PaginaAtual() != TIdPagina::pgGrid)
+    const bool doCubo = relatorioCubo || alvo == TIdPagina::pgDecisor;
+    if (f.PaginaAtual() == TIdPagina::pgPreview && doCubo && PreviewMostraRelatorioCubo(f))
+        f.MudaPagina(TIdPagina::pgDecisor);
+    else if (f.PaginaAtual() != TIdPagina::pgGrid && !(f.PaginaAtual() == TIdPagina::pgDecisor && doCubo))
         f.MudaPagina(TIdPagina::pgGrid);
-    if (alvo == TIdPagina::pgPreview && f.PaginaAtual() == TIdPagina::pgGrid)
-        Imprima(f, nullptr, QString(), 0);
-    else if (alvo == TIdPagina::pgDecisor && f.PaginaAtual() == TIdPagina::pgGrid)
-        f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
-    if (f.PaginaAtual() == alvo)
+    if (f.PaginaAtual() == TIdPagina::pgGrid) {
+        if (alvo == TIdPagina::pgPreview && !relatorioCubo)
+            Imprima(f, nullptr, QString(), 0);
+        else if (doCubo)
+            f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
+    }
+    // On the cube, the print button builds the cube report into the preview.
+    if (relatorioCubo && f.PaginaAtual() == TIdPagina::pgDecisor)
+        ImprimaCubo(f, nullptr, QString(), 0);
+    if (chegou())
         return true;
-    *Erro = alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
+    auto *cubo = f.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
+    if (relatorioCubo && f.PaginaAtual() == TIdPagina::pgDecisor && cubo && cubo->Modelo().RowDims().empty() &&
+        cubo->Modelo().ColumnDims().empty()) {
+        *Erro = QStringLiteral("Não foi possível gerar o relatório do decisor, pois não existem dimensões posicionadas "
+                               "no Cubo.");
+        return false;
+    }
+    *Erro = relatorioCubo                    ? QStringLiteral("Não foi possível gerar o relatório do decisor.")
+            : alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
             : alvo == TIdPagina::pgDecisor ? QStringLiteral("Não foi possível montar o decisor da consulta.")
                                            : QStringLiteral("A consulta não retornou registros.");
     return false;
@@ -322,7 +344,13 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
     ombrix::ReinstalaEncerramentoPorSinal();
     if (f.Contexto().Flags->EXIT) {
-        ImprimeExecucao(f.ArvoreExecucao());
+        try {
+            ImprimeExecucao(f.ArvoreExecucao());
+        } catch (const std::exception &e) {
+            // The program closes all the same (nobody is there to see it stay).
+            GravaLog(QStringLiteral("puFlags.EXIT - ") + QString::fromUtf8(e.what()), true, true);
+            f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
+        }
         Encerra(f, CodigoSaidaTarefas(f));
         return;
     }
@@ -369,8 +397,6 @@ void SalteParaPagina(TfrmLogoAppForm &Form, int Destino)
     if (Destino == 3) {
         if (auto *cubo = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor))
             cubo->MostreProximaAba();
-    } else if (Destino == 4) {
-        ImprimaCubo(Form, nullptr, QString(), 0);
     }
 }
 

@@ -111,8 +111,8 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
         return true;
     };
 
-    // On the cube page the pivot grid is written as a spreadsheet; elsewhere the page's
-    // own export.
+    // On the cube page the pivot grid is written as a spreadsheet; elsewhere (the cube
+    // report in the preview included) the page's own export.
     const auto salva = acoes.Salva;
     acoes.Salva = [&f, salva](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         TCuboDecisor *p = paginaCubo(f);
@@ -132,15 +132,6 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
             return false;
         }
         return true;
-    };
-
-    const auto imprime = acoes.Imprime;
-    acoes.Imprime = [&f, imprime](const QString &Impressora, int Copias, QString *Erro) {
-        if (f.PaginaAtual() == TIdPagina::pgDecisor) {
-            *Erro = QStringLiteral("O cubo não tem relatório para imprimir; grave-o como planilha (XLS).");
-            return false;
-        }
-        return imprime && imprime(Impressora, Copias, Erro);
     };
 
     // The run log gets the record of the query that the task ran (its end, name, length,

@@ -19,6 +19,7 @@
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QValueAxis>
+#include <QScrollArea>
 #include <QtTest>
 #include <algorithm>
 
@@ -63,6 +64,7 @@ private slots:
     void padroesEMarcador();
     void gravaERestaura();
     void rotulosComAMascara();
+    void rotulosLongosEPainel();
 };
 
 void TestGraficoABC::tipos_data()
@@ -147,6 +149,42 @@ void TestGraficoABC::tipos()
                      ->categories()
                      .size(),
                  5);
+}
+
+void TestGraficoABC::rotulosLongosEPainel()
+{
+    // Long category names stand upright, shortened at their end but never to nothing; the
+    // settings panel shows whole beside the chart.
+    Dataset ds;
+    const QString longo = QStringLiteral("Distribuidora de Alimentos Bom Preço do Nordeste Ltda");
+    ds.addField(Field(QStringLiteral("COLUNA0"), FieldKind::String, 80));
+    ds.addField(Field(QStringLiteral("COLUNA1"), FieldKind::Float));
+    ds.addField(Field(QStringLiteral("PROPOR1"), FieldKind::Float));
+    ds.appendRow({longo, 500.0, 50.0});
+    ds.appendRow({QStringLiteral("Sul"), 300.0, 30.0});
+    ds.open();
+    TfrmGraficoABC f;
+    f.resize(900, 500);
+    f.show();
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Clientes - Curva ABC", "Participação", "PROPOR1");
+    f.DefinaTipo(TTipoGrafico::BarrasVerticais);
+    auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), Qt::AlignBottom));
+    QVERIFY(cat);
+    QVERIFY(!cat->truncateLabels());
+    const QString primeiro = cat->categories().first();
+    QVERIFY2(primeiro.startsWith(QStringLiteral("Distribuidora de Alimentos")) && primeiro.size() <= 28, qPrintable(primeiro));
+    QCOMPARE(cat->categories().at(1), QStringLiteral("Sul"));
+    QCoreApplication::processEvents();
+    auto *caixa = f.findChild<QWidget *>(QStringLiteral("ScrollBox"));
+    QVERIFY(caixa);
+    auto *area = qobject_cast<QAbstractScrollArea *>(caixa);
+    QVERIFY(area);
+    QVERIFY(caixa->width() >= caixa->minimumWidth());
+    QWidget *painel = static_cast<QScrollArea *>(caixa)->widget();
+    QVERIFY2(painel->width() >= painel->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1 < %2").arg(painel->width()).arg(painel->minimumSizeHint().width())));
 }
 
 void TestGraficoABC::setoresComNegativos()

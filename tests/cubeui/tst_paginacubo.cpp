@@ -5,6 +5,8 @@
 #include "cube/qvcgradepivo.h"
 #include "cube/qvegrcub.h"
 #include "cube/qvfpaginadecisor.h"
+#include "cube/qvfgraficocubo.h"
+#include <QChart>
 #include "tests/common/componentes.h"
 #include "tests/cubeui/fixturecubo.h"
 
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -121,6 +124,7 @@ private slots:
     void sumarioDeTexto();
     void editorDeFormula();
     void menus();
+    void graficoPreparado();
 };
 
 void TstPaginaCubo::idaEVolta()
@@ -359,6 +363,22 @@ void TstPaginaCubo::exportaPlanilha()
              qPrintable(QStringLiteral("xlrd could not read the workbook: ") + QString::fromUtf8(py.readAllStandardError())));
     const QString texto = QString::fromUtf8(py.readAllStandardOutput());
     QVERIFY2(texto.contains("Norte") && texto.contains("Total") && texto.contains("40.0"), qPrintable(texto));
+    // The look of the cells read back: Arial, borders, the labels' colours (blue for a
+    // label that opens, purple for a total).
+    QProcess estilo;
+    estilo.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1],formatting_info=True);s=b.sheet_by_index(0)\n"
+                  "for r in range(s.nrows):\n for c in range(s.ncols):\n  v=s.cell_value(r,c)\n"
+                  "  if v in ('Norte','Total','Região'):\n   x=b.xf_list[s.cell_xf_index(r,c)];f=b.font_list[x.font_index]\n"
+                  "   print('%s|%s|%d|%s|%d|%d|%s' % (v,f.name,f.height//20,b.colour_map.get(f.colour_index),"
+                  "x.border.left_line_style,x.border.bottom_line_style,"
+                  "b.colour_map.get(x.background.pattern_colour_index) if x.background.fill_pattern else None))",
+                  arquivo});
+    QVERIFY(estilo.waitForFinished(60000) && estilo.exitCode() == 0);
+    const QStringList linhas = QString::fromUtf8(estilo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(linhas.contains("Total|Arial|10|(128, 0, 128)|1|1|(248, 244, 214)"), qPrintable(linhas.join(" / ")));
+    QVERIFY2(linhas.contains("Norte|Arial|10|(0, 0, 255)|1|1|None"), qPrintable(linhas.join(" / ")));
 
     // The page's button: a name typed without an extension gets ".xls", and the user is told.
     ombrix::TestResponder resposta;
@@ -525,6 +545,17 @@ void TstPaginaCubo::menus()
         if (x->menu() && x->text() == "Total")
             total = x->menu();
     QVERIFY(total);
+    // The texts of the cube's vocabulary.
+    QStringList textosTotal, textosOrdem;
+    for (QAction *x : total->actions())
+        textosTotal << x->text();
+    QCOMPARE(textosTotal, (QStringList{"Mostrar total no início", "Mostrar total no fim", "Não mostrar total"}));
+    for (QAction *x : d->actions())
+        if (x->menu() && x->menu() != total && x->text() == "Ordem dos membros")
+            for (QAction *o : x->menu()->actions())
+                textosOrdem << o->text();
+    QCOMPARE(textosOrdem, (QStringList{"Ordernar pela ordem do banco de dados", "Ordernar por nome",
+                                       "Ordenar pelo nome (decrescente)"}));
     total->actions().last()->trigger();
     QCOMPARE(a.m().DimState(regiao)->TotalAppearance(), taInvisible);
     QCOMPARE(a.m().RowLeafCount(), 1);
@@ -536,6 +567,30 @@ void TstPaginaCubo::menus()
     QCOMPARE(b.m().LabelCaption(b.m().RowLeaf(0)), QString("Norte"));
     QCOMPARE(b.m().LabelCaption(b.m().RowLeaf(1)), QString("Sul"));
     delete dm;
+}
+
+void TstPaginaCubo::graficoPreparado()
+{
+    Pagina a;
+    // The chart's set-up runs in the page's preparation, in order.
+    const int inicio = int(a.log.indexOf("Cubo.FormCreate - Inicio"));
+    QVERIFY2(inicio > a.log.indexOf("Cubo.PrepareGrafico - Execute FormCreate"), qPrintable(a.log.join('\n')));
+    QVERIFY(a.log.indexOf("Cubo.FormCreate - Fim") > inicio);
+    // The save menu's image: the chart alone, refilled, at the chart's own size.
+    a.pagina.show();
+    auto *grafico = ombrix::test::componente<TGraficoCubo>(a.pagina, "pg_Grafico");
+    ombrix::test::componente<QTabWidget>(a.pagina, "PageControl")->setCurrentWidget(grafico);
+    QCoreApplication::processEvents();
+    auto *vista = ombrix::test::componente<QWidget>(a.pagina, "ChartCubo");
+    const QImage img = a.pagina.ImagemGraficoAtual();
+    QVERIFY(!img.isNull());
+    QCOMPARE(img.size(), vista->size());
+    // Not the tab: the kind list, buttons and settings beside the chart are left out.
+    QVERIFY(img.width() < a.pagina.AbaGrafico()->width());
+    QVERIFY(!grafico->Dados().Valores.empty());
+    // The chart is emptied for the next cube.
+    a.pagina.CanceleGrafico();
+    QVERIFY(grafico->Chart()->series().isEmpty());
 }
 
 QTEST_MAIN(TstPaginaCubo)

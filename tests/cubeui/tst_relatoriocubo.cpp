@@ -37,7 +37,7 @@ struct Grande {
     MemoryRowSource fonte;
     TPivotCube cubo;
     TGridInfo modelo;
-    Grande(int Linhas, int Colunas, bool DoisSumarios = false)
+    Grande(int Linhas, int Colunas, bool DoisSumarios = false, const QString &LegendaColuna = QStringLiteral("Coluna"))
     {
         fonte.addColumn("LIN", ftString, "Linha");
         fonte.addColumn("COL", ftString, "Coluna");
@@ -54,7 +54,7 @@ struct Grande {
         cubo.DimensionMap().Clear();
         cubo.SyncDimensionMap();
         cubo.SetFieldAsDimension("LIN", dgRow)->DisplayName = "Linha";
-        cubo.SetFieldAsDimension("COL", dgCol)->DisplayName = "Coluna";
+        cubo.SetFieldAsDimension("COL", dgCol)->DisplayName = LegendaColuna;
         cubo.SetFieldAsSummary("V")->DisplayName = "V";
         if (DoisSumarios)
             cubo.SetFieldAsSummary("W")->DisplayName = "W";
@@ -92,6 +92,7 @@ private slots:
     void geometria();
     void faixasEPaginas();
     void continuacaoDeRotulo();
+    void legendasInteiras();
     void cabecalhoDeFuncoesEscondido();
     void filtroComExcecoes();
     void grafico();
@@ -175,15 +176,22 @@ void TestRelatorioCubo::faixasEPaginas()
     const QStringList rotulos = rotulosPagina(d);
     QCOMPARE(rotulos, (QStringList{"1/A", "2/A", "3/A", "1/B", "2/B", "3/B", "1/C", "2/C", "3/C"}));
     QCOMPARE(int(d.Paginas.size()), rotulos.size());
-    // The header only on the first page; the row labels only in strip A.
+    // The header only on the first page; the row labels and the dimension captions on
+    // every strip, so each page reads by itself.
     QVERIFY(texto(d.Paginas[0], QStringLiteral("Criado por:")));
     QVERIFY(texto(d.Paginas[0], QStringLiteral("Vendas")));
     for (size_t i = 1; i < d.Paginas.size(); ++i)
         QVERIFY(!texto(d.Paginas[i], QStringLiteral("Criado por:")));
-    QVERIFY(texto(d.Paginas[0], QStringLiteral("L0000")));
-    for (size_t i = 3; i < d.Paginas.size(); ++i)
-        for (const TPrimitivo &t : d.Paginas[i].Itens)
-            QVERIFY2(!t.Texto.trimmed().startsWith(QLatin1Char('L')), qPrintable(t.Texto));
+    for (size_t i : {size_t(0), size_t(3), size_t(6)}) {
+        QVERIFY(texto(d.Paginas[i], QStringLiteral("L0000")));
+        QVERIFY(texto(d.Paginas[i], QStringLiteral("Coluna")));
+        QVERIFY(texto(d.Paginas[i], QStringLiteral("Linha")));
+        const TPrimitivo *l = texto(d.Paginas[i], QStringLiteral("L0000"));
+        QCOMPARE(l->Ret.left(), 10.0);
+    }
+    QVERIFY(texto(d.Paginas[4], QStringLiteral("L0100")) || texto(d.Paginas[4], QStringLiteral("L0080")));
+    // Strip B starts with the first data column strip A did not print.
+    QVERIFY(!texto(d.Paginas[3], m.Celula(m.Fc, 0).mid(1)));
     // Every row of the matrix printed once per strip: the grand total is on the last page.
     const QString total = m.Celula(m.Colunas - 1, m.Linhas - 1);
     QCOMPARE(QString(total).remove(QLatin1Char('.')), QStringLiteral("72850,00"));
@@ -221,8 +229,39 @@ void TestRelatorioCubo::continuacaoDeRotulo()
     QVERIFY(inicio && resto);
     QCOMPARE(inicio->Texto, QStringLiteral(" C00"));
     QVERIFY(!inicio->Moldura.Direita);
-    QVERIFY(resto->Texto.isEmpty());
+    // The rest of the box names its member again.
+    QCOMPARE(resto->Texto, QStringLiteral(" C00"));
     QVERIFY(resto->Moldura.Direita);
+}
+
+void TestRelatorioCubo::legendasInteiras()
+{
+    // A long dimension caption over narrow row labels: the row-label column widens so
+    // that the whole caption shows, on every strip.
+    Grande gr(3, 12, false, QStringLiteral("Data do Pedido (mes)"));
+    TOpcoesRelatorioCubo o;
+    o.LarguraColuna = [](int c) { return c == 0 ? 40 : 160; };
+    const TMatrizCubo m = MontaMatrizCubo(gr.modelo);
+    const TDocumentoRelatorio d = MontaRelatorioCubo(m, o, GeometriaCubo(1.0, QSizeF(210, 297)));
+    QVERIFY(rotulosPagina(d).contains(QStringLiteral("1/B")));
+    QFont f = o.FonteCelula.ParaQFont(96);
+    QImage tela(1, 1, QImage::Format_RGB32);
+    tela.setDotsPerMeterX(3780);
+    tela.setDotsPerMeterY(3780);
+    const double precisa = QFontMetricsF(f, &tela).horizontalAdvance(QStringLiteral("Data do Pedido (mes)  ")) * MmPorPixel;
+    int paginas = 0;
+    for (const TPagina &p : d.Paginas) {
+        const TPrimitivo *t = texto(p, QStringLiteral("Data do Pedido (mes)"));
+        if (!t)
+            continue;
+        ++paginas;
+        QVERIFY2(t->Ret.width() >= precisa, qPrintable(QString::number(t->Ret.width())));
+        QVERIFY(texto(p, QStringLiteral("L0000")));
+    }
+    QCOMPARE(paginas, rotulosPagina(d).size());
+    // OMBRIX_PNG_DIR=folder keeps the report as PDF for a human look.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty())
+        QVERIFY(GravePdf(d, QDir(pasta).filePath(QStringLiteral("relatoriocubo_faixas.pdf"))));
 }
 
 void TestRelatorioCubo::cabecalhoDeFuncoesEscondido()

@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <QSet>
+#include <QAbstractBarSeries>
+#include <QValueAxis>
 
 #include "cube/qvfrotulosgrafico.h"
 
@@ -57,6 +60,8 @@ private slots:
     void padraoMantemTemaETitulos();
     void imagem();
     void numerosNoFormatoDoPrograma();
+    void dezSeries_data();
+    void dezSeries();
     void rotulosComAMascara_data();
     void rotulosComAMascara();
 };
@@ -430,6 +435,62 @@ void TstGraficoCubo::numerosNoFormatoDoPrograma()
     QVERIFY(p.c().localizeNumbers());
     QCOMPARE(p.c().locale(), QLocale(QLocale::Portuguese, QLocale::Brazil));
     QLocale::setDefault(antes);
+}
+
+// Ten months as ten series: each its own colour (in every palette), areas that let the
+// ones behind show, and the value axis with the decimals of the summary's mask.
+void TstGraficoCubo::dezSeries_data()
+{
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("paleta");
+    QTest::newRow("linhas, paleta do tema") << int(TTipoGrafico::LinhasVerticais) << 0;
+    QTest::newRow("áreas, paleta do tema") << int(TTipoGrafico::AreasVerticais) << 0;
+    QTest::newRow("barras, paleta Excel") << int(TTipoGrafico::BarrasVerticais) << 1;
+}
+
+void TstGraficoCubo::dezSeries()
+{
+    QFETCH(int, tipo);
+    QFETCH(int, paleta);
+    Pagina p([](MemoryRowSource &f) {
+        f.addColumn("REGIAO", ftString, "Região");
+        f.addColumn("PRODUTO", ftString, "Produto");
+        f.addColumn("MES", ftString, "Mês");
+        f.addColumn("VALOR", ftFloat, "Valor");
+        for (int r = 0; r < 3; ++r)
+            for (int m = 1; m <= 10; ++m)
+                f.appendRow({QStringLiteral("R%1").arg(r), "A", QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')),
+                             1.25 * (r + 1) + m / 10.0});
+    });
+    for (auto &f : p.pagina.Modelo().SummarySettings().Items(0)->Functions)
+        for (auto &sub : f.Sub)
+            sub.FormatString = QStringLiteral("###,###,##0.00");
+    p.g().Configuracao().Gerais.PaletaCores = paleta;
+    p.g().SetTipo(TTipoGrafico(tipo));
+    p.g().CarregaGrafico();
+    QSet<QRgb> cores;
+    int series = 0;
+    for (QAbstractSeries *s : p.c().series()) {
+        if (auto *b = qobject_cast<QAbstractBarSeries *>(s)) {
+            for (QBarSet *set : b->barSets())
+                cores.insert(set->color().rgb()), ++series;
+        } else if (auto *a = qobject_cast<QAreaSeries *>(s)) {
+            cores.insert(a->brush().color().rgb());
+            ++series;
+            QVERIFY2(a->brush().color().alphaF() < 0.9, "an area hides the ones behind it");
+        } else if (auto *l = qobject_cast<QLineSeries *>(s)) {
+            cores.insert(l->color().rgb());
+            ++series;
+        }
+    }
+    QCOMPARE(series, 10);
+    QCOMPARE(int(cores.size()), 10);
+    QValueAxis *eixo = nullptr;
+    for (QAbstractAxis *a : p.c().axes())
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            eixo = v;
+    QVERIFY(eixo);
+    QCOMPARE(eixo->labelFormat(), QStringLiteral("%.2f"));
 }
 
 // The value labels: every value charted gets one, written with the mask of its summary

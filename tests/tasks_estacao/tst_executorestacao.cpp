@@ -7,6 +7,8 @@
 #include "core/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvufnger_log.h"
+#include "tests/common/leitores.h"
 #include "editions/workstation/tarefasbiblioteca.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "platform/interaction.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QTableWidget>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -31,7 +34,8 @@
 using ombrix::test::Server;
 
 namespace {
-// The sample analysis with a cube of two saved views.
+// The sample analysis with a cube of two saved views (the build takes its dimensions from
+// the first one).
 const char *const CuboDuasVisoes = R"(  <CUBO>
     <VISOES>
       <VISAOSELECIONADA>Por UF</VISAOSELECIONADA>
@@ -45,9 +49,9 @@ const char *const CuboDuasVisoes = R"(  <CUBO>
         <DIM_LINHAS_ABERTA>+;</DIM_LINHAS_ABERTA>
       </VISAO>
       <VISAO>
-        <NOME>Por cidade</NOME>
+        <NOME>UF nas colunas</NOME>
         <COLUNAS>
-          <COLUNA><NOME>CLI.CIDADE</NOME><TIPO>LINHA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>
+          <COLUNA><NOME>CLI.UF</NOME><TIPO>COLUNA</TIPO><VERTOTAL>S</VERTOTAL><ORDEM>1</ORDEM></COLUNA>
           <COLUNA><NOME>CLI.LIMCRE</NOME><TIPO>SUMARIO</TIPO><FUNCAO>0</FUNCAO><SUBFUNCAO>0</SUBFUNCAO></COLUNA>
         </COLUNAS>
         <DIM_COLUNAS_ABERTA>+;</DIM_COLUNAS_ABERTA>
@@ -133,6 +137,12 @@ private slots:
                 << tarefa("Impressora", 5, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"IMPRIM", "Impressora Inexistente"}})
                 << tarefa("Cubo", 10, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "E"},
                                        {"SALVAR", saida + "Cubo.xls"}})
+                // The cube report: as PDF, as page images, printed.
+                << tarefa("CuboPdf", 11, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "A"},
+                                          {"SALVAR", saida + "CuboPdf.pdf"}})
+                << tarefa("CuboImagem", 12, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"FORSAL", "B"},
+                                             {"SALVAR", saida + "CuboImagem.bmp"}})
+                << tarefa("CuboImprime", 13, {{"NOMCON", "Cubo.QVF"}, {"DECISO", "T"}, {"IMPRIM", "PDF"}, {"NUMCOP", 1}})
                 << tarefa("Certa", 15, {{"NOMCON", "Clientes.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
                                         {"SALVAR", saida + "Certa.txt"}})
                 // The editor's viewer-package and Paradox kinds: the analysis itself.
@@ -150,6 +160,12 @@ private slots:
         const int logsAntes = conta(db, contaLog);
 
         ombrix::TestResponder resposta;
+        // The printer the cube report goes to (a server without printers names one so).
+        qputenv("OMBRIX_DEFAULT_PRINTER", "PDF");
+        const auto semImpressora = qScopeGuard([] { qunsetenv("OMBRIX_DEFAULT_PRINTER"); });
+        DefineLogAtivo(true);
+        const auto logDesliga = qScopeGuard([] { DefineLogAtivo(false); });
+        GravaLog(QStringLiteral("Teste - ") + marca);
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, banco));
@@ -181,7 +197,7 @@ private slots:
                 porTarefa.insert(t->text(0).section(u' ', 2, 2), filhos);
         }
         const QString arvore = linhas.join(u'\n');
-        QCOMPARE(porTarefa.size(), 6);
+        QCOMPARE(porTarefa.size(), 9);
         auto falhou = [&](const QString &Tarefa, const QString &Texto) {
             for (const QString &l : porTarefa.value(Tarefa))
                 if (l.contains(Texto) && l.endsWith(QLatin1String(" [22]")))
@@ -200,18 +216,60 @@ private slots:
                                           "AND LOGCON LIKE '") + marca + QStringLiteral(" Danificado (%'")),
                  1);
         QVERIFY2(falhou(QStringLiteral("Impressora"), QStringLiteral("Enviando consulta")), qPrintable(arvore));
-        QVERIFY2(!falhou(QStringLiteral("Cubo"), QString()), qPrintable(arvore));
+        for (const char *t : {"Cubo", "CuboPdf", "CuboImagem", "CuboImprime"})
+            QVERIFY2(!falhou(QString::fromLatin1(t), QString()) && !porTarefa.value(QString::fromLatin1(t)).isEmpty(),
+                     qPrintable(QString::fromLatin1(t) + u'\n' + porTarefa.value(QString::fromLatin1(t)).join(u'\n')));
         QVERIFY2(!falhou(QStringLiteral("Certa"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Pacote"), QString()), qPrintable(arvore));
         QVERIFY2(!falhou(QStringLiteral("Paradox"), QString()), qPrintable(arvore));
 
         QFile porUF(saida + QStringLiteral("Cubo (Cubo) (Visão - Por UF).XLS"));
-        QFile porCidade(saida + QStringLiteral("Cubo (Cubo) (Visão - Por cidade).XLS"));
+        QFile porCidade(saida + QStringLiteral("Cubo (Cubo) (Visão - UF nas colunas).XLS"));
         QVERIFY2(porUF.open(QIODevice::ReadOnly) && porCidade.open(QIODevice::ReadOnly), qPrintable(arvore));
         const QByteArray uf = porUF.readAll(), cidade = porCidade.readAll();
         QVERIFY(!uf.isEmpty() && !cidade.isEmpty());
         QVERIFY(uf != cidade);
         QVERIFY(QFileInfo(saida + QStringLiteral("Certa (Consulta).TXT")).size() > 0);
+        // The cube report of each view as PDF, read back: its row labels and totals.
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
+        QStringList textosPdf;
+        for (const QString &v : {QStringLiteral("Por UF"), QStringLiteral("UF nas colunas")}) {
+            const QString pdf = saida + QStringLiteral("CuboPdf (Cubo) (Visão - ") + v + QStringLiteral(").PDF");
+            QVERIFY2(QFileInfo::exists(pdf), qPrintable(QDir(saida).entryList().join(u'|') + u'\n' + arvore));
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+            const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(texto.contains(QStringLiteral("Total")) && texto.contains(QStringLiteral("1/A")), qPrintable(texto));
+            textosPdf << texto;
+        }
+        QVERIFY(textosPdf[0] != textosPdf[1]);
+        // The pages as images: every file a bitmap.
+        const QStringList imagens =
+            QDir(saida).entryList({QStringLiteral("CuboImagem (Cubo) (Visão - Por UF)*")}, QDir::Files);
+        QVERIFY2(!imagens.isEmpty(), qPrintable(QDir(saida).entryList().join(u'|')));
+        for (const QString &i : imagens) {
+            QFile f(saida + i);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.read(2), QByteArray("BM"));
+        }
+        // The cube report's steps in the log, in order, for each pass.
+        QFile log(ArquivoLog());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString todo = QString::fromUtf8(log.readAll());
+        const QString desta = todo.mid(todo.lastIndexOf(QStringLiteral("Teste - ") + marca));
+        qsizetype at = desta.indexOf(QStringLiteral("TITTAR : ") + marca + QStringLiteral(" CuboPdf"));
+        QVERIFY(at >= 0);
+        for (int passe = 0; passe < 2; ++passe)
+            for (const QString &l : {QStringLiteral("InicializaServer - Abre a página do Cubo"),
+                                     QStringLiteral("InicializaServer - Restaura a Visão"),
+                                     QStringLiteral("InicializaServer - CubeGrid.Perform"),
+                                     QStringLiteral("InicializaServer - IrParaPagina 4"),
+                                     QStringLiteral("InicializaServer - Ação Salvar e Salvar para E-Mail")}) {
+                const qsizetype proxima = desta.indexOf(l, at);
+                QVERIFY2(proxima > at, qPrintable(l));
+                at = proxima;
+            }
         // A viewer package (an archive) and the analysis under the Paradox name.
         QFile pacote(saida + QStringLiteral("Pacote (Consulta).QVD"));
         QVERIFY2(pacote.open(QIODevice::ReadOnly) && pacote.size() > 0, qPrintable(arvore));
