@@ -9,8 +9,11 @@
 //
 // The import never leaves a row that names a missing table or column: rows of the folder
 // that would (a relation through a table that was not exported, columns of a table that is
-// not there) are left out, and the custom columns of TP_LAY are rebuilt only for tables the
-// dictionary keeps; the finished dictionary is checked before it is committed. Nothing the
+// not there, a variable list from a table that is not there) are left out, and the custom
+// columns of TP_LAY are kept and rebuilt only for tables the dictionary keeps (those of a
+// table the import removes are listed and go with it); the export leaves out a relation
+// whose link table it does not export; the finished dictionary is checked before it is
+// committed. Nothing the
 // dictionary holds is removed without consent: the tables, columns and relations that the
 // folder lacks are listed first, and the import goes on only when the caller agrees.
 #include "core/qvufnger_dialeto.h"
@@ -55,8 +58,9 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                                       const QString &Pasta, const std::function<void()> &Passo = {},
                                       const std::function<bool(const QString &)> &ConfirmaExclusao = {});
 
-// The rows of a dictionary that name a table or column it does not have: columns, groups
-// and domain values of missing tables, domain values of missing columns, relations whose
-// origin, destination or intermediate table is missing. One description per row; empty
+// The rows of a dictionary that name a table or column it does not have: columns, groups,
+// domain values and TP_LAY columns of missing tables, domain values of missing columns,
+// columns whose variable list (ARQLIS) is a missing table, relations whose origin,
+// destination or intermediate table is missing. One description per row; empty
 // when the dictionary is whole.
 QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema);

@@ -1,10 +1,11 @@
 // Saving and deleting users touches only the row that was chosen, on each server, over a
 // scratch copy of the sample's users: the stored key decides the row, never the code field;
 // a save or a delete that would touch another row, or none, is refused with its message and
-// every row stays byte for byte as it was.
+// every row stays byte for byte as it was. A sector its users belong to is not deleted.
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
 #include "tests/tools/ferramentas.h"
+#include "tools/qvusetor.h"
 #include "tools/qvuusuario.h"
 
 #include <QSqlQuery>
@@ -119,6 +120,13 @@ private slots:
                  QStringLiteral("BETO|Roberto Lima Jr."));
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM OX_USU WHERE CODUSU = '004'")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
+        q.finish();
+        // A sector that users belong to is not deleted: they are named.
+        const QStringList setores = ombrix::test::todasAsLinhas(db, QStringLiteral("TD_SET"));
+        QString erro;
+        QVERIFY(!ExcluiSetor(db, 1, &erro));
+        QVERIFY2(erro.contains(QStringLiteral("ANA, BETO")), qPrintable(erro));
+        QCOMPARE(ombrix::test::todasAsLinhas(db, QStringLiteral("TD_SET")), setores);
     }
 };
 

@@ -463,6 +463,8 @@ private slots:
             m_form->btExcluirClick();
             QCOMPARE(r.messages.last().text, QStringLiteral("Todos os registros foram excluídos com sucesso."));
             QVERIFY(!m_form->Editando());
+            // Nothing of the deleted definition stays on screen.
+            QVERIFY(m_form->edNOMTAB->text().isEmpty() && m_form->edPATH->text().isEmpty());
         }
         QSqlQuery q(m_dados->Conexao());
         QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + m_rascunho->Prefixo + QStringLiteral("OX_LAY WHERE CODTAB IN ('TZ3', 'TZ4')")) && q.next());
