@@ -366,6 +366,16 @@ void TestExportes::recusas()
     }
     QCOMPARE(sobras(dir.path()), QStringList{QStringLiteral("fechada")});
     QVERIFY(sobras(dir.filePath(QStringLiteral("fechada"))).isEmpty());
+    // The reason names what stands in the way: a missing folder, or a file where a folder
+    // should be.
+    QCOMPARE(TArquivosDestino(dir.filePath(QStringLiteral("falta/x.") + extensao)).Erro(),
+             QStringLiteral("A pasta não existe: ") + dir.filePath(QStringLiteral("falta")));
+    QFile arquivo(dir.filePath(QStringLiteral("arquivo")));
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    QCOMPARE(TArquivosDestino(dir.filePath(QStringLiteral("arquivo/sub/x.") + extensao)).Erro(),
+             QStringLiteral("O caminho não é uma pasta, e sim um arquivo: ") + arquivo.fileName());
+    QFile::remove(arquivo.fileName());
     QFile::setPermissions(dir.filePath(QStringLiteral("fechada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                                       QFileDevice::ExeOwner);
 }
