@@ -18,15 +18,18 @@
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
+#include "query/qvfbusca.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 #include "tests/common/componentes.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -136,8 +139,8 @@ private slots:
             QVERIFY2(!valor->TemPropriedades(), "a column saved without properties");
             const QString campoValor = valor->FIELDNAME, campoNumero = numero->FIELDNAME;
             ombrix::dataset::Dataset &d = *g->Dados();
-            QVERIFY2(dinheiro.match(d.text(d.rowAt(0), d.fieldIndex(campoValor))).hasMatch(),
-                     qPrintable(d.text(d.rowAt(0), d.fieldIndex(campoValor))));
+            QVERIFY2(dinheiro.match(d.displayText(d.rowAt(0), d.fieldIndex(campoValor))).hasMatch(),
+                     qPrintable(d.displayText(d.rowAt(0), d.fieldIndex(campoValor))));
 
             // The user widens the order number and drags the value, the last of the three,
             // to the first place.
@@ -160,10 +163,26 @@ private slots:
                     dobro = e.Objeto.get();
             QVERIFY(dobro);
             const int total = d.recordCount();
+            dobro->PP_TIPFIL = QStringLiteral("I"); // its filter kind, "Intervalo", as the properties set it
             dobro->FILTROIDX = 3;
             dobro->FILTRODE = QStringLiteral("1000");
             dobro->FILTROATE = QStringLiteral("5000");
+            // The search form opens with the column's filter: "OK", as the user confirms it.
+            QTimer vigia;
+            int cliques = 0;
+            QObject::connect(&vigia, &QTimer::timeout, &form, [&cliques] {
+                auto *b = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget());
+                if (!b)
+                    return;
+                if (++cliques > 1)
+                    b->reject(); // the form refused the filter: the check below fails
+                else
+                    QTest::mouseClick(ombrix::test::componente<QToolButton>(*b, "bt_Ok"), Qt::LeftButton);
+            });
+            vigia.start(50);
             g->ApliqueFiltroSalvo();
+            vigia.stop();
+            QVERIFY2(cliques == 1, qPrintable(ombrix::test::ultimaMensagem(resposta)));
             QVERIFY(g->FiltroDinamicoLigado());
             linhasFiltradas = d.recordCount();
             QVERIFY(linhasFiltradas > 0 && linhasFiltradas < total);
@@ -221,7 +240,7 @@ private slots:
         QCOMPARE(d.fieldIndex(valor->FIELDNAME), 0);
         QVERIFY(!valor->MASCARA.isEmpty());
         for (int i = 0; i < d.recordCount(); ++i) {
-            const QString texto = d.text(d.rowAt(i), d.fieldIndex(valor->FIELDNAME));
+            const QString texto = d.displayText(d.rowAt(i), d.fieldIndex(valor->FIELDNAME));
             QVERIFY2(dinheiro.match(texto).hasMatch(), qPrintable(texto));
         }
         QVERIFY(g->FiltroDinamicoLigado());
