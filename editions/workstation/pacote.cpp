@@ -109,22 +109,22 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
 
 TResultadoGrid *paginaGrid(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-// The result rows of a package hold its virtual columns as the values they had (the field
-// EXPRES<n>, saved as EXPSAVE<n>): those fields go, and the virtual columns are built again
-// from the analysis, live, as in the program that made the package.
+// The result rows of a package hold its virtual columns as the values they had, as
+// expression fields captioned like them: those fields go, and the virtual columns are built
+// again from the analysis, live, as in the program that made the package.
 void retireVirtuaisGravadas(Dataset &Grade, const TDocumentoAnalise &Doc)
 {
     const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
     if (!t)
         return;
-    const QString salvo = QStringLiteral("EXPSAVE");
-    for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        if (!v.Nome.startsWith(salvo, Qt::CaseInsensitive))
-            continue;
-        const int i = Grade.fieldIndex(QStringLiteral("EXPRES") + v.Nome.mid(salvo.size()));
-        if (i >= 0)
-            Grade.removeField(Grade.field(i).name);
-    }
+    for (const TColunaVirtualAnalise &v : t->Virtuais)
+        for (int i = Grade.fieldCount() - 1; i >= 0; --i) {
+            const ombrix::dataset::Field &f = Grade.field(i);
+            if (f.name.startsWith(QLatin1String("EXPRES"), Qt::CaseInsensitive) && f.displayLabel == v.Descricao) {
+                Grade.removeField(f.name);
+                break;
+            }
+        }
 }
 
 } // namespace

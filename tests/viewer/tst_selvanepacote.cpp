@@ -1,6 +1,7 @@
 // Selvane with a real package: an analysis with a virtual column runs on PostgreSQL in the
-// client edition and is saved as a viewer package; Selvane, started with that package on
-// its command line and no database, shows the virtual column among the result's columns
+// client edition and is saved as a viewer package (once from the window, once as the
+// packing program runs it, without one); Selvane, started with such a package on its
+// command line and no database, shows the virtual column once among the result's columns,
 // as a live column of the viewer (its values computed again from the rows), and prints
 // the package's listing on the machine's default printer: a real job on the test's own
 // CUPS queue, whose PDF is read back with pdftotext.
@@ -13,6 +14,10 @@
 #include "editions/workstation/paginas.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/visualizador.h"
+#include "formats/qvuanalise.h"
+#include "formats/qvuexecanalise.h"
+#include "formats/qvupacote.h"
+#include "query/qvudicionario.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/dataset.h"
@@ -69,6 +74,41 @@ class TstSelvanePacote : public QObject
     ombrix::test::FilaCups m_cups;
     QString m_motivo; // why no CUPS queue runs here
 
+private:
+    // Selvane started with the package: the grid, with the virtual column once, the
+    // viewer's own, computed from the package's rows.
+    std::unique_ptr<TfrmLogoAppForm> abraNoSelvane(const QString &Pacote, ombrix::TestResponder &Resposta)
+    {
+        TExtensoesForm extensoes = ExtensoesEstacao();
+        extensoes.Argumentos = QStringList{Pacote};
+        int codigo = -1;
+        std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(extensoes, &codigo);
+        confiraVirtual(f.get(), Resposta);
+        return f;
+    }
+
+    void confiraVirtual(TfrmLogoAppForm *f, const ombrix::TestResponder &Resposta)
+    {
+        QVERIFY2(f, qPrintable(ombrix::test::ultimaMensagem(Resposta)));
+        QVERIFY2(Resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(Resposta)));
+        QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
+        const ombrix::dataset::Dataset &dados = *f->Resultado().qr_SQLGrid;
+        QVERIFY(dados.recordCount() > 0);
+        QCOMPARE(AnaliseDoForm(*f).ColunasVirtuais.Quantidade(), 1);
+        QStringList rotulos;
+        for (int i = 0; i < dados.fieldCount(); ++i)
+            rotulos << dados.field(i).displayLabel;
+        QCOMPARE(rotulos.count(QStringLiteral("Dobro")), 1);
+        const int dobro = campoPorRotulo(dados, QStringLiteral("Dobro"));
+        const int limite = campoPorRotulo(dados, QStringLiteral("Limite de Crédito"));
+        QVERIFY2(limite >= 0, qPrintable(rotulos.join(u',')));
+        QVERIFY(dados.field(dobro).calculated);
+        for (int p = 0; p < dados.recordCount(); ++p) {
+            const int r = dados.rowAt(p);
+            QCOMPARE(dados.asFloat(r, dobro), 2 * dados.asFloat(r, limite));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -91,6 +131,7 @@ private slots:
             f.write(analiseComVirtual());
         }
         const QString pacote = m_dados.filePath(QStringLiteral("Limites.QVD"));
+        const QString semJanela = m_dados.filePath(QStringLiteral("Limites sem janela.QVD"));
         {
             DefineEdicao(TEdicao::OmbrixBI);
             ombrix::TestResponder resposta;
@@ -105,6 +146,26 @@ private slots:
             QVERIFY(form.findChild<QAction *>(QStringLiteral("pmQVD")));
             form.findChild<QAction *>(QStringLiteral("pmQVD"))->trigger();
             QCOMPARE(ombrix::test::ultimaMensagem(resposta), QStringLiteral("Arquivo Gerado: ") + pacote);
+
+            // The same analysis run without a window, as the packing program runs it.
+            TDicionario dicionario;
+            dicionario.Carrega(TDicionario::DoCache(form.TabelasCache()));
+            TDocumentoAnalise doc;
+            OpcoesLeituraAnalise op;
+            op.caminho = analise;
+            QVERIFY(LeiaArquivoAnalise(analise, op, doc) == ResultadoAnalise::Ok);
+            TEntradaExecucaoAnalise e;
+            e.Contexto = &form.Contexto();
+            e.Dicionario = &dicionario;
+            e.Execucao.Conexao = form.DadosSessao().SQLConnection();
+            const TAnaliseExecutada r = ExecuteAnalise(doc, e);
+            QVERIFY2(r.Ok, qPrintable(r.Erro));
+            QString erro;
+            QVERIFY2(ombrix::pacote::GravePacote(
+                         semJanela, ConteudoPacoteAnalise(doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios},
+                                                          form.Sessao().NomeEmpresa()),
+                         &erro),
+                     qPrintable(erro));
         }
         for (const QString &c : QSqlDatabase::connectionNames()) {
             QSqlDatabase::database(c, false).close();
@@ -116,32 +177,13 @@ private slots:
         ombrix::TestResponder resposta;
         resposta.printers = QPrinterInfo::availablePrinterNames();
         resposta.printer = m_cups.Fila();
-        TExtensoesForm extensoes = ExtensoesEstacao();
-        extensoes.Argumentos = QStringList{pacote};
-        int codigo = -1;
-        const std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(extensoes, &codigo);
-        QVERIFY2(f, qPrintable(ombrix::test::ultimaMensagem(resposta)));
-        QVERIFY2(resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(resposta)));
-        QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
-        ombrix::dataset::Dataset &dados = *f->Resultado().qr_SQLGrid;
-        QVERIFY(dados.recordCount() > 0);
-        // The virtual column is the viewer's own, once, computed from the package's rows.
-        QCOMPARE(AnaliseDoForm(*f).ColunasVirtuais.Quantidade(), 1);
-        const int dobro = campoPorRotulo(dados, QStringLiteral("Dobro"));
-        QVERIFY(dobro >= 0);
-        int quantos = 0;
-        for (int i = 0; i < dados.fieldCount(); ++i)
-            quantos += dados.field(i).displayLabel == QLatin1String("Dobro");
-        QCOMPARE(quantos, 1);
-        QStringList rotulos;
-        for (int i = 0; i < dados.fieldCount(); ++i)
-            rotulos << dados.field(i).name + QLatin1Char('=') + dados.field(i).displayLabel;
-        const int limite = campoPorRotulo(dados, QStringLiteral("Limite de Crédito"));
-        QVERIFY2(limite >= 0, qPrintable(rotulos.join(u',')));
-        for (int p = 0; p < dados.recordCount(); ++p) {
-            const int r = dados.rowAt(p);
-            QCOMPARE(dados.asFloat(r, dobro), 2 * dados.asFloat(r, limite));
-        }
+        // The package made without a window shows the same.
+        abraNoSelvane(semJanela, resposta);
+        if (QTest::currentTestFailed())
+            return;
+        const std::unique_ptr<TfrmLogoAppForm> f = abraNoSelvane(pacote, resposta);
+        if (QTest::currentTestFailed())
+            return;
 
         // "Imprimir" on the grid: the print options, "Imprime", and the listing goes to the
         // default printer.
