@@ -329,6 +329,49 @@ private slots:
         }
         QSqlDatabase::removeDatabase(conn);
     }
+
+    // Exact numbers: the plain form of a typed text, their exact order, and the text that
+    // a statement shows for one.
+    void numeroExato_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("forma"); // empty: no number
+        QTest::addColumn<int>("inteiros");
+        QTest::addColumn<int>("decimais");
+        QTest::newRow("decimal") << " 4344.20 " << "4344.2" << 4 << 1;
+        QTest::newRow("sinal e zeros") << "+007.050" << "7.05" << 1 << 2;
+        QTest::newRow("menos zero") << "-0.00" << "0" << 0 << 0;
+        QTest::newRow("só decimais") << "-.5" << "-0.5" << 0 << 1;
+        QTest::newRow("ponto no fim") << "12." << "12" << 2 << 0;
+        QTest::newRow("grande") << "99999999999999999999999" << "99999999999999999999999" << 23 << 0;
+        QTest::newRow("vírgula") << "1,5" << "" << 0 << 0;
+        QTest::newRow("expoente") << "1e5" << "" << 0 << 0;
+        QTest::newRow("só o ponto") << "." << "" << 0 << 0;
+        QTest::newRow("dois pontos") << "1.2.3" << "" << 0 << 0;
+    }
+    void numeroExato()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, forma);
+        const std::optional<TNumeroSQL> n = NumeroSQL(texto);
+        QCOMPARE(n.has_value(), !forma.isEmpty());
+        if (!n)
+            return;
+        QCOMPARE(n->Texto, forma);
+        QTEST(n->DigitosInteiros(), "inteiros");
+        QTEST(n->Decimais(), "decimais");
+        QCOMPARE(LiteralSQL(DialetoSQL(TCodigoDialeto::PostgreSQL), QVariant::fromValue(*n)), "'" + forma + "'");
+    }
+    void numerosEmOrdem()
+    {
+        const QStringList crescentes{"-100", "-99.999", "-0.5", "0", "0.000000000000000001", "0.5", "9.99",
+                                     "10", "10.000000000000000001", "12345678901234567890.5"};
+        for (qsizetype i = 0; i < crescentes.size(); ++i)
+            for (qsizetype k = 0; k < crescentes.size(); ++k) {
+                const int r = ComparaNumerosSQL(*NumeroSQL(crescentes[i]), *NumeroSQL(crescentes[k]));
+                QVERIFY2(r == (i < k ? -1 : i > k ? 1 : 0), qPrintable(crescentes[i] + " / " + crescentes[k]));
+            }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDialeto)

@@ -3,6 +3,7 @@
 #include "core/qvucontexto.h"
 #include "platform/erro.h"
 #include "query/qvucondicoes.h"
+#include "query/qvufiltros.h"
 #include "query/qvuoperadores.h"
 #include "tests/common/testdb.h"
 
@@ -384,6 +385,11 @@ private slots:
         l.NumDec = 2;
         l.Operador = 3;
         l.ValorDe = QStringLiteral("1");
+        // The window's editor says so as the value is typed; the row keeps its former value
+        // (and the editor the text typed).
+        QCOMPARE(DefinaValorFiltro(l, true, valor), mensagem);
+        QCOMPARE(l.ValorAte.toString(), mensagem.isEmpty() ? valor : QString());
+        // A saved format or the command line gives the value as it is.
         l.ValorAte = valor;
         try {
             MontaCondicaoFiltro(l, sessao(1));

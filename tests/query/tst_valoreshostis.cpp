@@ -48,10 +48,13 @@ struct Tipo {
     QString manual;
 };
 
+// The like-patterns name an escape character that no hostile value holds, so a backslash
+// is a plain character on every server (PostgreSQL and MariaDB read it as their default
+// escape otherwise).
 QMap<QString, Tipo> tipos()
 {
-    return {{QStringLiteral("inicia com"), {QStringLiteral("A|A|A"), 1, QStringLiteral("upper(TEXTO) like ?")}},
-            {QStringLiteral("só se contém"), {QStringLiteral("A|A|A"), 2, QStringLiteral("upper(TEXTO) like ?")}},
+    return {{QStringLiteral("inicia com"), {QStringLiteral("A|A|A"), 1, QStringLiteral("upper(TEXTO) like ? escape '!'")}},
+            {QStringLiteral("só se contém"), {QStringLiteral("A|A|A"), 2, QStringLiteral("upper(TEXTO) like ? escape '!'")}},
             {QStringLiteral("igual"), {QStringLiteral("I|A|A"), 3, QStringLiteral("TEXTO = ?")}},
             {QStringLiteral("intervalo"), {QStringLiteral("I|A|A"), 3, QStringLiteral("TEXTO between ? and ?")}}};
 }
@@ -204,11 +207,8 @@ private slots:
                                    valores(tipo, valor), &erro);
         QVERIFY2(esperado >= 0, qPrintable(erro));
         QCOMPARE(obtido, esperado);
-        // Each value finds its own row; only in a like pattern on PostgreSQL and MariaDB a
-        // backslash escapes the next character, so that value finds none there.
-        const bool padrao = tipo == u"inicia com" || tipo == u"só se contém";
-        if (!(padrao && valor.contains(u'\\') && servidor != Server::Firebird))
-            QVERIFY(obtido > 0);
+        // Each value finds its own row, on every server (a backslash too).
+        QVERIFY(obtido > 0);
         // the table is still whole
         QCOMPARE(conta(db, QStringLiteral("select count(*) from ") + kTabela, {}, &erro), hostis().size() + 3);
     }

@@ -4,7 +4,7 @@ select (PED.NUMPED) as COLUNA0,
 from CLIENTES CLI 
       left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI
      
-where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%')) 
+where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!')) 
 and PED.VALTOT between 10 and 100000
 and PED.DATPED between cast('2000-01-01T00:00:00' as datetime) and cast('2100-12-31T23:59:59' as datetime)
 and PED.STATUS <> 'C'
