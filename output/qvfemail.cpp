@@ -146,7 +146,7 @@ void TfrmEMail::FormActivate()
 
 QString TfrmEMail::DadosValidos() const
 {
-    return DadosValidosEmail(edHost->text(), EditId->text(), ed_DeMail->text(), ed_ParaEmail->text());
+    return DadosValidosEmail(edHost->text(), ed_DeMail->text(), ed_ParaEmail->text());
 }
 
 void TfrmEMail::btEnviaClick()

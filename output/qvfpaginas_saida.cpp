@@ -177,7 +177,12 @@ void TPaginaGrid::monte()
     if (m_modelo) {
         RedesenheGrid();
         Grid->setModel(m_modelo);
-        connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] { apliqueLargurasGrid(); });
+        // A reset leaves no current cell (a new result, another order or filter): the
+        // status bar's explanation of the cell before goes with it.
+        connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
+            apliqueLargurasGrid();
+            gridCellChanged();
+        });
         connect(Grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { gridCellChanged(); });
     }
     Grid->Cabecalho()->ImagemSecao = [this](int secao) -> QIcon {

@@ -2,6 +2,7 @@
 
 #include "output/qvurtf.h"
 
+#include "platform/dataset/column.h"
 #include "platform/fmt/formatfloat.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,31 @@ using ombrix::dataset::Rows;
 
 namespace {
 constexpr double kResolucaoMedida = ResolucaoMedidaTexto;
+
+// The running sum of a field: as a double, and for a field of exact decimals also in
+// units of its scale, so that the total prints as the values would (never rounded
+// through a double). An addition that does not fit leaves the double alone.
+struct TSoma {
+    double Valor = 0;
+    qint64 Unidades = 0;
+    int Escala = -1;  // -1: no exact sum
+    void Zere()
+    {
+        Valor = 0;
+        Unidades = 0;
+    }
+    void Some(const Rows &R, qint64 Linha, int Campo)
+    {
+        Valor += R.asFloat(Linha, Campo);
+        if (Escala < 0 || R.isNull(Linha, Campo))
+            return;
+        qint64 u = 0;
+        if (!ombrix::dataset::decimal::parse(R.text(Linha, Campo), Escala, &u) ||
+            __builtin_add_overflow(Unidades, u, &Unidades))
+            Escala = -1;
+    }
+    QString Exata() const { return Escala < 0 ? QString() : ombrix::dataset::decimal::format(Unidades, Escala); }
+};
 
 double pxParaMm(double px) { return px * 25.4 / kResolucaoMedida; }
 double mmParaPx(double mm) { return mm * kResolucaoMedida / 25.4; }
@@ -101,8 +127,14 @@ public:
         juntaSomas(L.Sumario);
         for (const TNivelQuebra &n : L.Niveis)
             juntaSomas(n.Rodape);
-        m_somaNivel.assign(L.Niveis.size(), std::vector<double>(m_camposSoma.size(), 0));
-        m_somaTotal.assign(m_camposSoma.size(), 0);
+        std::vector<TSoma> zero(m_camposSoma.size());
+        for (size_t c = 0; c < m_camposSoma.size(); ++c) {
+            const ombrix::dataset::Field &f = R.field(m_camposSoma[c]);
+            if (ombrix::dataset::isDecimalKind(f.kind))
+                zero[c].Escala = std::max(0, f.decimals);
+        }
+        m_somaNivel.assign(L.Niveis.size(), zero);
+        m_somaTotal = zero;
     }
 
     TDocumentoRelatorio Monte()
@@ -121,6 +153,17 @@ public:
             if (row > 0)
                 for (int i = niveis - 1; i >= mudou; --i)
                     rodapeNivel(i, row - 1);
+            // A group's headers go with its first record: never left alone at the foot
+            // of a page (or page column).
+            if (mudou < niveis && !m_corpoVazio) {
+                double h = alturaImpressa(L.Detalhe, row);
+                for (int i = mudou; i < niveis; ++i)
+                    h += alturaImpressa(L.Niveis[size_t(i)].Cabecalho, row);
+                if (m_y + h > m_limite + 1e-6 && !proximaColuna()) {
+                    fecheCorpo();
+                    abraPagina();
+                }
+            }
             for (int i = mudou; i < niveis; ++i) {
                 imprima(L.Niveis[size_t(i)].Cabecalho, row, nullptr);
                 if (L.AoImprimirGrupo) {
@@ -132,10 +175,9 @@ public:
             }
             chaves.swap(novas);
             for (size_t c = 0; c < m_camposSoma.size(); ++c) {
-                const double v = R.asFloat(row, m_camposSoma[c]);
-                m_somaTotal[c] += v;
+                m_somaTotal[c].Some(R, row, m_camposSoma[c]);
                 for (auto &s : m_somaNivel)
-                    s[c] += v;
+                    s[c].Some(R, row, m_camposSoma[c]);
             }
             imprima(L.Detalhe, row, nullptr);
         }
@@ -184,7 +226,8 @@ private:
     void rodapeNivel(int i, qint64 row)
     {
         imprima(L.Niveis[size_t(i)].Rodape, row, &m_somaNivel[size_t(i)]);
-        std::fill(m_somaNivel[size_t(i)].begin(), m_somaNivel[size_t(i)].end(), 0.0);
+        for (TSoma &s : m_somaNivel[size_t(i)])
+            s.Zere();
     }
 
     void abraPagina()
@@ -225,7 +268,7 @@ private:
         emita(L.RodapePagina, -1, nullptr, L.RodapePagina.Altura);
     }
 
-    QString textoItem(const TItemBanda &i, qint64 row, const std::vector<double> *somas) const
+    QString textoItem(const TItemBanda &i, qint64 row, const std::vector<TSoma> *somas) const
     {
         switch (i.Conteudo) {
         case TConteudoItem::Fixo:
@@ -249,22 +292,31 @@ private:
             const auto k = R.field(i.Campo).kind;
             if (ombrix::dataset::isDateTimeKind(k))
                 return ombrix::fmt::FormatDateTime(i.Mascara, R.asFloat(row, i.Campo));
+            if (ombrix::dataset::isDecimalKind(k))
+                return ombrix::fmt::FormatDecimal(i.Mascara, R.text(row, i.Campo));
             if (ombrix::dataset::isNumericKind(k))
                 return ombrix::fmt::FormatFloat(i.Mascara, R.asFloat(row, i.Campo));
             return R.displayText(row, i.Campo);
         }
         case TConteudoItem::Soma: {
             double s = 0;
+            QString exata;
             if (somas) {
                 auto it = std::find(m_camposSoma.begin(), m_camposSoma.end(), i.Campo);
-                if (it != m_camposSoma.end())
-                    s = (*somas)[size_t(it - m_camposSoma.begin())];
+                if (it != m_camposSoma.end()) {
+                    const TSoma &soma = (*somas)[size_t(it - m_camposSoma.begin())];
+                    s = soma.Valor;
+                    exata = soma.Exata();
+                }
             }
             if (i.FormataSoma)
-                return i.FormataSoma(s);
+                return i.FormataSoma(s, exata);
             QString mascara = i.Mascara;
             if (mascara.isEmpty() && i.Campo >= 0 && i.Campo < R.fieldCount())
                 mascara = R.field(i.Campo).displayFormat;
+            if (!exata.isEmpty())
+                return mascara.isEmpty() ? QString(exata).replace(QLatin1Char('.'), QLatin1Char(','))
+                                         : ombrix::fmt::FormatDecimal(mascara, exata);
             return mascara.isEmpty() ? ombrix::fmt::FloatToStrGeneral(s) : ombrix::fmt::FormatFloat(mascara, s);
         }
         case TConteudoItem::Calculado:
@@ -285,7 +337,20 @@ private:
         return h;
     }
 
-    void imprima(const TBanda &Banda, qint64 row, const std::vector<double> *somas)
+    // The height a band takes when printed for a row (after its before-print event).
+    double alturaImpressa(const TBanda &Banda, qint64 row) const
+    {
+        if (Banda.Vazia())
+            return 0;
+        if (Banda.AntesImprimir && row >= 0) {
+            TBanda copia = Banda;
+            copia.AntesImprimir(R, row, copia);
+            return altura(copia, row);
+        }
+        return altura(Banda, row);
+    }
+
+    void imprima(const TBanda &Banda, qint64 row, const std::vector<TSoma> *somas)
     {
         if (Banda.Vazia())
             return;
@@ -315,7 +380,7 @@ private:
             m_doc.Avisos << Texto;
     }
 
-    void emita(const TBanda &b, qint64 row, const std::vector<double> *somas, double h)
+    void emita(const TBanda &b, qint64 row, const std::vector<TSoma> *somas, double h)
     {
         if (b.Vazia() || h <= 0)
             return;
@@ -402,8 +467,8 @@ private:
     int m_coluna = 0, m_colunas = 1;
     double m_topoColunas = 0;  // where the page columns start on the current page
     std::vector<int> m_camposSoma;
-    std::vector<std::vector<double>> m_somaNivel;
-    std::vector<double> m_somaTotal;
+    std::vector<std::vector<TSoma>> m_somaNivel;
+    std::vector<TSoma> m_somaTotal;
 };
 
 } // namespace

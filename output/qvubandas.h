@@ -46,8 +46,9 @@ struct TItemBanda {
     // Campo: a date or number mask; empty: the field's own display text. Soma: a number
     // mask; empty: the field's display format.
     QString Mascara;
-    // Soma: the printed text from the sum (replaces the mask).
-    std::function<QString(double Soma)> FormataSoma;
+    // Soma: the printed text from the sum (replaces the mask). Exata: the sum of a field
+    // of exact decimals as decimal text ("826.905"), empty for other fields.
+    std::function<QString(double Soma, const QString &Exata)> FormataSoma;
     std::function<QString(const ombrix::dataset::Rows &, qint64 Linha)> Calcula;
     // Memo text: wrapped inside the width, the band grows to hold every line. A field's
     // value prints trimmed.

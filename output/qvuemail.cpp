@@ -7,20 +7,17 @@ namespace {
 const QString Secao = QStringLiteral("EMAIL");
 }
 
-QString DadosValidosEmail(const QString &Host, const QString &Conta, const QString &DeMail, const QString &Para)
+QString DadosValidosEmail(const QString &Host, const QString &DeMail, const QString &Para)
 {
+    // No account is asked for: a server without login takes the message without one, and
+    // with an account the sending logs in with it.
     QString linhas;
     if (Host.trimmed().isEmpty())
         linhas += QStringLiteral("* Informe o Nome ou IP do servidor.\r");
-    if (Conta.trimmed().isEmpty())
-        linhas += QStringLiteral("* Informe a conta de e-mail.\r");
     if (DeMail.trimmed().isEmpty())
         linhas += QStringLiteral("* Informe o seu e-mail.\r");
     if (Para.trimmed().isEmpty())
         linhas += QStringLiteral("* Informe o e-mail destino.\r");
-    // The account is asked for always: the form's sending logs in with it.
-    if (Conta.trimmed().isEmpty())
-        linhas += QStringLiteral("\rA conta de e-mail é o usuário com que o envio entra no servidor SMTP.\r");
     return linhas;
 }
 

@@ -14,8 +14,9 @@ struct TMensagemConfirmada {
 };
 
 // One line per empty field (after trimming), each ended by a carriage return, in the order
-// server, account, sender, recipient; empty when everything is there.
-QString DadosValidosEmail(const QString &Host, const QString &Conta, const QString &DeMail, const QString &Para);
+// server, sender, recipient; empty when everything is there. The SMTP account may stay
+// empty (a server without login).
+QString DadosValidosEmail(const QString &Host, const QString &DeMail, const QString &Para);
 // The port typed: a whole number, else 25.
 int PortaDoTexto(const QString &Texto);
 

@@ -141,8 +141,11 @@ QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString
                 const bool numero = numerico(k) || (isDateTimeKind(k) && k != FieldKind::Time);
                 if (figuraCampo[i] > 0)
                     s += QStringLiteral("F;P%1;FG0G;Y%2;X%3\r\n").arg(figuraCampo[i]).arg(r + 2).arg(i + 1);
+                // exact decimals go as their digits, never through a double
                 s += celula(r + 2, i + 1,
-                            numero ? QString::number(Linhas.asFloat(r, c), 'g', 15) : textoSylk(Linhas.displayText(r, c)));
+                            isDecimalKind(k) ? Linhas.text(r, c).replace(QLatin1Char(','), QLatin1Char('.'))
+                            : numero         ? QString::number(Linhas.asFloat(r, c), 'g', 15)
+                                             : textoSylk(Linhas.displayText(r, c)));
             }
             if (s.size() >= (1 << 19)) {
                 const QByteArray b = s.toUtf8();

@@ -171,6 +171,11 @@ std::vector<TCampoDbf> camposDbf(const Rows &linhas)
     QSet<QByteArray> usados;
     for (int f = 0; f < linhas.fieldCount(); ++f) {
         const Field &c = linhas.field(f);
+        // The file holds what the grid shows, as the other exports of the result do: a
+        // hidden field (a date column's day, month and year parts the cube reads, a column
+        // the user hid) is left out. The columns keep their field names, upper-cased.
+        if (!c.visible)
+            continue;
         TCampoDbf d;
         d.Origem = f;
         QByteArray base;
@@ -267,6 +272,22 @@ public:
 private:
     QByteArray m_bytes;
 };
+
+// An exact decimal text ("826.905") right-aligned in its field, rounded to its decimals
+// on its own digits as the grid shows it (halves away from zero).
+void decimalDbf(char *d, int largura, int decimais, const QString &Texto)
+{
+    QString mascara = QStringLiteral("0");
+    if (decimais > 0)
+        mascara += QLatin1Char('.') + QString(decimais, QLatin1Char('0'));
+    const QByteArray t = ombrix::fmt::FormatDecimal(mascara, Texto).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1();
+    if (t.size() > largura) {
+        std::memset(d, '*', size_t(largura));
+        return;
+    }
+    std::memset(d, ' ', size_t(largura - t.size()));
+    std::memcpy(d + largura - t.size(), t.constData(), size_t(t.size()));
+}
 
 void numeroDbf(char *d, int largura, int decimais, double v)
 {
@@ -588,6 +609,8 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
                     case 'N':
                         if (isIntegerKind(Linhas.field(f).kind))
                             inteiroDbf(p, c.Tamanho, Linhas.asInteger(r, f));
+                        else if (isDecimalKind(Linhas.field(f).kind))
+                            decimalDbf(p, c.Tamanho, c.Decimais, Linhas.text(r, f));
                         else
                             numeroDbf(p, c.Tamanho, c.Decimais, Linhas.asFloat(r, f));
                         break;

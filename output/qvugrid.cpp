@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
+#include "platform/dataset/column.h"
 #include "platform/dataset/field.h"
 #include "platform/fmt/formatfloat.h"
 
@@ -213,6 +214,32 @@ void AplicaPlanoColunas(Dataset &Dados, const TPlanoColunas &Plano)
     }
 }
 
+namespace {
+
+// The sum of a field of exact decimals over the records shown, as decimal text ("826.905");
+// empty for another field, without a value, or when the sum does not fit.
+QString somaExata(const Dataset &Dados, int Campo)
+{
+    if (Campo < 0 || !isDecimalKind(Dados.field(Campo).kind))
+        return {};
+    const int escala = std::max(0, Dados.field(Campo).decimals);
+    qint64 total = 0;
+    bool algum = false;
+    const int n = Dados.recordCount();
+    for (int pos = 0; pos < n; ++pos) {
+        const int linha = Dados.rowAt(pos);
+        if (Dados.isNull(linha, Campo))
+            continue;
+        qint64 u = 0;
+        if (!decimal::parse(Dados.decimalText(linha, Campo), escala, &u) || __builtin_add_overflow(total, u, &total))
+            return {};
+        algum = true;
+    }
+    return algum ? decimal::format(total, escala) : QString();
+}
+
+} // namespace
+
 TTotaisGrid CalculeTotais(const Dataset &Dados, const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos,
                           bool SomaVirtuais)
 {
@@ -230,7 +257,10 @@ TTotaisGrid CalculeTotais(const Dataset &Dados, const TRegistroPropColuna &Regis
         const QString agregado = QStringLiteral("Agg_") + nome;
         if (Dados.hasAggregate(agregado)) {
             const QVariant v = Dados.aggregateValue(agregado);
-            t.Rodape.insert(f.name, ombrix::fmt::FormatFloat(mascara, v.isNull() ? 0.0 : v.toDouble()));
+            // exact decimals sum and round on their digits, as their cells show them
+            const QString exata = somaExata(Dados, Dados.fieldIndex(nome));
+            t.Rodape.insert(f.name, !exata.isEmpty() ? ombrix::fmt::FormatDecimal(mascara, exata)
+                                                     : ombrix::fmt::FormatFloat(mascara, v.isNull() ? 0.0 : v.toDouble()));
         }
         mostrado = true;
     }

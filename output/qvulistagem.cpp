@@ -17,6 +17,9 @@ const QString kMarcaChave = QStringLiteral("..ID..,");
 
 int rnd(double v) { return int(std::nearbyint(v)); }
 
+// The margin a column's texts keep on each side inside it (report pixels, scale r).
+int MargemColunaPx(double r) { return std::max(2, rnd(3 * r)); }
+
 // The layout state of one build, in the grid's pixels (converted to millimetres when an
 // item is made).
 struct Estado {
@@ -206,6 +209,12 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
         }
         s.H = n * 15;
     }
+    // Each text keeps a margin inside its column, so that a value or title aligned to
+    // the right never runs into the next column's text aligned to the left.
+    const double margem = PxMm(MargemColunaPx(s.r));
+    v.Ret.adjust(margem, 0, -margem, 0);
+    if (tituloSeparado)
+        t.Ret.adjust(margem, 0, -margem, 0);
     const bool mesmaBanda = &tit == &val || !tituloSeparado;
     (mesmaBanda ? val : tit).Adicione(t);
     val.Adicione(v);
@@ -244,10 +253,12 @@ void coluna(Estado &s, Bandas &B, Tipo tipo, TBanda &tit, TBanda &val, int ic, b
         st.Nome = c.Nome;
         const bool pct = o.MostrarPercentual && c.Rodape != QStringLiteral("Não Calculado");
         const std::optional<double> g = c.TotalGrid;
-        st.FormataSoma = [mascara, pct, g](double soma) { return TextoSubtotal(soma, mascara, pct, g); };
+        st.FormataSoma = [mascara, pct, g](double soma, const QString &exata) {
+            return TextoSubtotal(soma, mascara, pct, g, exata);
+        };
         if (ultima) {
             // under its column, below the "Total de" caption of the band when it has one
-            st.Ret = QRectF(v.Ret.left(), PxMm(B.LinhaCampo[b] + 2), PxMm(rnd(w * s.r)), PxMm(15 * s.r));
+            st.Ret = QRectF(v.Ret.left(), PxMm(B.LinhaCampo[b] + 2), v.Ret.width(), PxMm(15 * s.r));
             st.Moldura.Topo = true;
         } else {
             st.Ret = px(esquerda, B.LinhaCampo[b], c.Largura + (pct ? 80 : 0), 15);
@@ -702,17 +713,18 @@ void alargueColunas(TEntradaListagem &E, const Rows &Linhas)
                 somaAbs += std::abs(Linhas.asFloat(l, c.CampoSoma));
         }
         // values and titles print in rectangles of the width times the scale
-        double px = larguraPxTexto(deNivel[ic] ? grupo : o.Fonte, maisLongo) + 4;
+        const int margens = 2 * MargemColunaPx(r);
+        double px = larguraPxTexto(deNivel[ic] ? grupo : o.Fonte, maisLongo) + 4 + margens;
         if (!deNivel[ic] && (o.PosicaoTitulo == TPosicaoTitulo::Pagina || o.PosicaoTitulo == TPosicaoTitulo::Classificacao))
             for (const QString &linha : c.Rotulo.split(QLatin1Char('~')))
-                px = std::max(px, larguraPxTexto(negrito, linha) + 4);
+                px = std::max(px, larguraPxTexto(negrito, linha) + 4 + margens);
         int precisa = int(std::ceil(px / std::max(1e-6, deNivel[ic] ? r2 : r))) - 5 + 1;
         if (soma) {
             // a group's sum lies between minus and plus the sum of the magnitudes; the
             // totals print at the width itself and at the width times the scale
             const bool pct = o.MostrarPercentual && c.Rodape != QStringLiteral("Não Calculado");
             const double total = std::max(larguraPxTexto(negrito, TextoSubtotal(-somaAbs, c.Mascara, pct, c.TotalGrid)),
-                                          larguraPxTexto(negrito, TextoSubtotal(-somaAbs, c.Mascara, false, {}))) + 4;
+                                          larguraPxTexto(negrito, TextoSubtotal(-somaAbs, c.Mascara, false, {}))) + 4 + margens;
             precisa = std::max({precisa, int(std::ceil(total)), int(std::ceil(total / std::max(1e-6, r))) - 5 + 1});
         }
         c.Largura = std::max(c.Largura, precisa);
@@ -788,9 +800,14 @@ QPageSize TamanhoPapel(int Tipo)
     return QPageSize(ids[Tipo]);
 }
 
-QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std::optional<double> TotalGeral)
+QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std::optional<double> TotalGeral,
+                      const QString &Exata)
 {
-    const QString soma = Mascara.isEmpty() ? ombrix::fmt::FloatToStrGeneral(Soma) : ombrix::fmt::FormatFloat(Mascara, Soma);
+    const QString soma = !Exata.isEmpty()
+                             ? (Mascara.isEmpty() ? QString(Exata).replace(QLatin1Char('.'), QLatin1Char(','))
+                                                  : ombrix::fmt::FormatDecimal(Mascara, Exata))
+                             : (Mascara.isEmpty() ? ombrix::fmt::FloatToStrGeneral(Soma)
+                                                  : ombrix::fmt::FormatFloat(Mascara, Soma));
     if (!Percentual || !TotalGeral || *TotalGeral == 0)
         return soma;
     return QStringLiteral("(") + ombrix::fmt::FormatFloat(QStringLiteral("#0.00"), Soma * 100 / *TotalGeral) +

@@ -112,7 +112,8 @@ QPageSize TamanhoPapel(int Tipo);
 
 // The subtotal text: with the percentage (and a grand total other than 0), the group's
 // share in parentheses with two decimals, "%", two blanks, then the formatted sum.
-QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std::optional<double> TotalGeral);
+QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std::optional<double> TotalGeral,
+                      const QString &Exata = QString());
 
 // The total levels the options offer, each a caption and the ID of its column: the grid's
 // own sort levels (Dinamicos) when it has any; otherwise the query's sort columns, the rows

@@ -44,7 +44,13 @@ bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExpor
 QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro,
                             const TRegistroFormatos &Formatos)
 {
-    const QString e = extensao(Caminho);
+    return ExporteArquivosDoTipo(Pagina, extensao(Caminho), Caminho, Fonte, Erro, Formatos);
+}
+
+QStringList ExporteArquivosDoTipo(int Pagina, const QString &Codigo, const QString &Caminho, const TFonteExportacao &Fonte,
+                                  QString *Erro, const TRegistroFormatos &Formatos)
+{
+    const QString e = Codigo.trimmed().toUpper();
     if (!ExportacaoDisponivel(Pagina, e, Fonte, Formatos)) {
         if (Erro)
             *Erro = QStringLiteral("Tipo de arquivo sem exportação nesta página: ") + e;
@@ -56,6 +62,23 @@ QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExpo
         return f.EscritorGrade(Fonte, Caminho, Erro);
     }
     return GraveDocumento(*Fonte.Documento, Caminho, f.Motor, Fonte.Opcoes, Erro);
+}
+
+QString TipoDoAlvo(const QString &Codigo, const QString &Caminho, QString *Erro, const TRegistroFormatos &Formatos)
+{
+    const TFormatoExportacao *item = Formatos.DoCodigo(Codigo);
+    const TFormatoExportacao *digitado = Formatos.DoArquivo(Caminho);
+    if (!item)
+        return digitado ? digitado->Codigo : Codigo.trimmed().toUpper();
+    if (!digitado || digitado == item)
+        return item->Codigo;
+    if (item->Analise && item->Codigo == QLatin1String("QVF"))
+        return digitado->Codigo;
+    if (Erro)
+        *Erro = QStringLiteral("O nome \"") + QFileInfo(Caminho).fileName() + QStringLiteral("\" tem a extensão .")
+                + QFileInfo(Caminho).suffix() + QStringLiteral(" de outro tipo de arquivo.\r\nUse a extensão .")
+                + item->Codigo + QStringLiteral(" (ou uma que não seja de outro tipo) para este arquivo.");
+    return {};
 }
 
 bool GraveResultadoTabela(ombrix::dataset::Dataset &Resultado, const QString &Caminho, TMensageiro &Mensageiro)

@@ -14,10 +14,22 @@ class TMensageiro;
 bool ExportacaoDisponivel(int Pagina, const QString &Extensao, const TFonteExportacao &Fonte,
                           const TRegistroFormatos &Formatos = FormatosExportacao());
 
-// Writes the export; the files written (the run's file list, for the task runner and the
-// e-mail of its output), or none with Erro set.
+// Writes the export of the kind Caminho's extension names; the files written (the run's
+// file list, for the task runner and the e-mail of its output), or none with Erro set.
 QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExportacao &Fonte, QString *Erro = nullptr,
                             const TRegistroFormatos &Formatos = FormatosExportacao());
+// The same for a kind given by its code ("HTM"): written under Caminho whatever its
+// extension ("pedidos.html" gets the web page).
+QStringList ExporteArquivosDoTipo(int Pagina, const QString &Codigo, const QString &Caminho, const TFonteExportacao &Fonte,
+                                  QString *Erro = nullptr, const TRegistroFormatos &Formatos = FormatosExportacao());
+
+// The kind that a save started from an item of kind Codigo writes to Caminho: the item's
+// kind, whatever the extension typed (".html", ".csv", ".xlsx" or none). Only the
+// analysis item ("QVF", whose save dialog lists every kind of the page) takes the kind
+// that the typed extension names. A typed extension of another kind of the suite is
+// refused (the file would be taken for that kind later): empty, with Erro set.
+QString TipoDoAlvo(const QString &Codigo, const QString &Caminho, QString *Erro = nullptr,
+                   const TRegistroFormatos &Formatos = FormatosExportacao());
 
 // The result into a local table file (".DAT"). A failure is shown as an error
 // ("Não foi possível gerar o arquivo:", CR LF and the reason) and answers false.

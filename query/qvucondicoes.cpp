@@ -427,7 +427,10 @@ QString Legenda(const TLinhaFiltro &L)
     }
     // The operators whose item goes before a single value: the second of the list and
     // the one-sided comparisons.
-    const bool comItem = SegundoOperador(op) || op == O::MenorQue || op == O::MaiorQue;
+    // A text row's line names its operator itself ("Contém \"ab\"", "Exceto \"5\""): the
+    // item is not put in front of it again (which read "Só se Contém Contém").
+    const bool textual = k == QLatin1Char('A') || k == QLatin1Char('L');
+    const bool comItem = !textual && (SegundoOperador(op) || op == O::MenorQue || op == O::MaiorQue);
 
     QString de, ate;       // the texts
     bool faixa = false;    // a range: the two values differ

@@ -72,9 +72,10 @@ void ligue(TfrmLogoAppForm &f)
 
 // The data-access check's answer for a target of a kind that asks for it (dBase): true
 // on "Ok" (and for the other kinds).
-bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
+bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo, QString *Erro)
 {
-    const TFormatoExportacao *f = FormatosExportacao().DoArquivo(Caminho);
+    const TFormatoExportacao *f =
+        Tipo.isEmpty() ? FormatosExportacao().DoArquivo(Caminho) : FormatosExportacao().DoCodigo(Tipo);
     if (!f || !f->AcessoDados)
         return true;
     const QString r = VerifiqueMDAC(&Form);
@@ -93,10 +94,10 @@ QString NomeAnexoEmail(const QString &Titulo)
     return base.isEmpty() ? QStringLiteral("Resultado") : base.left(60);
 }
 
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho)
+bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo)
 {
     QString erro;
-    if (acessoDadosLiberado(Form, Caminho, &erro))
+    if (acessoDadosLiberado(Form, Caminho, Tipo, &erro))
         return true;
     if (!erro.isEmpty())
         MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
@@ -142,10 +143,15 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         if (QFileInfo(caminho).suffix().isEmpty())
             caminho += u'.' + ext;
     }
-    if (!AcessoDadosLiberado(Form, caminho))
-        return;
     QString erro;
-    const QStringList escritos = ExporteArquivos(pagina, caminho, f, &erro);
+    const QString tipo = TipoDoAlvo(codigo, caminho, &erro);
+    if (tipo.isEmpty()) {
+        MostraMensagem(erro, Form.windowTitle(), TTipoMensagem::Erro);
+        return;
+    }
+    if (!AcessoDadosLiberado(Form, caminho, tipo))
+        return;
+    const QStringList escritos = ExporteArquivosDoTipo(pagina, tipo, caminho, f, &erro);
     if (escritos.isEmpty()) {
         MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
         return;
@@ -160,14 +166,15 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     }
 }
 
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro)
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro, const QString &Tipo)
 {
     const int pagina = int(Form.PaginaAtual());
     QString erro;
-    if (!acessoDadosLiberado(Form, Caminho, &erro)) {
+    if (!acessoDadosLiberado(Form, Caminho, Tipo, &erro)) {
         if (Erro)
             *Erro = erro;
         return {};
     }
-    return ExporteArquivos(pagina, Caminho, fonte(Form, pagina), Erro);
+    const QString tipo = Tipo.isEmpty() ? QFileInfo(Caminho).suffix() : Tipo;
+    return ExporteArquivosDoTipo(pagina, tipo, Caminho, fonte(Form, pagina), Erro);
 }

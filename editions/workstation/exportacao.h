@@ -21,14 +21,16 @@ void AcrescenteExportacoes(TExtensoesForm &Extensoes);
 // The handler of the export items.
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
 
-// Writes the page in front to Caminho (its kind from the extension), as the save menu does
-// without asking: the files written, or none with Erro set (the task runner's save).
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro);
+// Writes the page in front to Caminho, as the save menu does without asking: the files
+// written, or none with Erro set (the task runner's save). The kind is Tipo ("HTM"), or
+// without one the kind Caminho's extension names.
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro,
+                               const QString &Tipo = QString());
 
 // The dBase export runs the data-access check first and goes on only on "Ok"; the check's
 // other texts are shown as an error titled "Ombrix BI" (the help window already told an
-// empty one). True for every other kind of file.
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho);
+// empty one). True for every other kind of file. The kind as for ExportePaginaAtual.
+bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo = QString());
 
 // The file name (without extension) of a file mailed from an analysis never saved: its
 // title, with the characters a file name cannot hold as "_"; "Resultado" without a title.

@@ -78,6 +78,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
             // The rules filter is there to press while the analysis has rules.
             g->HabilitaFiltroRegras(!analise.Regras.isEmpty());
             regras->Aplicadas().Invalida();
+            // A column's filter kind ("Filtro" of a virtual column) may have changed: the
+            // dynamic filter's form builds its rows anew.
+            Form.Assistente.Alteracoes.Resultado = true;
             g->TrataColunas();
             g->RedesenheGrid();
         }

@@ -121,7 +121,8 @@ bool planilhaAceita(TfrmLogoAppForm &Form, qint64 Linhas)
 }
 
 // The analysis itself. False when nothing was written.
-bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Alvo, bool ParaEmail)
+bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Alvo, bool Pacote,
+                  bool ParaEmail)
 {
     log(QStringLiteral("GravaFormato - Exportando Formato"));
     // The grid's widths and positions go into the column properties before they are written;
@@ -132,7 +133,7 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
     }
     const TDocumentoAnalise d = AnaliseAtual(Form, A);
     QString erro;
-    if (QFileInfo(Alvo).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {
+    if (Pacote) {
         if (!GravePacoteAnalise(Form, A, d, Alvo, &erro)) {
             log(QStringLiteral("GravaFormato - ") + erro);
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
@@ -161,12 +162,12 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
 
 // The export the page and the extension ask for. False when nothing was written (the
 // user declined, or the failure was told).
-bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
+bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const QString &Tipo)
 {
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     ombrix::dataset::Dataset *ds = g ? g->Dados() : nullptr;
     // The action names a kind of the registry (the analysis aside).
-    const TFormatoExportacao *formato = FormatosExportacao().DoArquivo(Alvo);
+    const TFormatoExportacao *formato = FormatosExportacao().DoCodigo(Tipo);
     QString erro;
     QStringList escritos;
     switch (Acao) {
@@ -202,7 +203,7 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
             return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
-        escritos = ExportePaginaAtual(Form, Alvo, &erro);
+        escritos = ExportePaginaAtual(Form, Alvo, &erro, Tipo);
         break;
     case TAcaoSalvar::Grade: {
         log(QStringLiteral("GravaFormato - Exportando consulta..."));
@@ -215,13 +216,13 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo)
         TAnalise &analise = AnaliseDoForm(Form);
         if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form, analise.OpcoesTexto))
             return false;
-        if (!AcessoDadosLiberado(Form, Alvo))
+        if (!AcessoDadosLiberado(Form, Alvo, Tipo))
             return false;
         TFonteExportacao f;
         f.Resultado = ds;
         f.Titulo = g->Titulo();
         f.OpcoesTexto = analise.OpcoesTexto;
-        escritos = ExporteArquivos(int(TIdPagina::pgGrid), Alvo, f, &erro);
+        escritos = ExporteArquivosDoTipo(int(TIdPagina::pgGrid), Tipo, Alvo, f, &erro);
         break;
     }
     }
@@ -244,10 +245,19 @@ void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
         return;
     if (Form.PaginaAtual() == TIdPagina::pgGrid)
         log(QStringLiteral("GravaFormato - Executando LarguraColunas.."));
-    const QString sufixo = QFileInfo(alvo).suffix();
-    const TAcaoSalvar acao =
-        AcaoSalvarComo(int(Form.PaginaAtual()), sufixo.isEmpty() ? QString() : u'.' + sufixo.toUpper());
-    const bool escrito = acao == TAcaoSalvar::Formato ? graveAnalise(Form, A, alvo, ParaEmail) : exporte(Form, acao, alvo);
+    // What is written is the kind of the item chosen: an extension typed in the dialog
+    // never turns an export into the analysis (nor renames the open analysis after it).
+    QString erro;
+    const QString tipo = TipoDoAlvo(Extensao, alvo, &erro);
+    if (tipo.isEmpty()) {
+        log(QStringLiteral("GravaFormato - ") + erro);
+        Form.MensagemLocal(erro, TTipoMensagem::Erro);
+        return;
+    }
+    const TAcaoSalvar acao = AcaoSalvarComo(int(Form.PaginaAtual()), u'.' + tipo);
+    const bool escrito = acao == TAcaoSalvar::Formato
+                             ? graveAnalise(Form, A, alvo, tipo == QLatin1String("QVD"), ParaEmail)
+                             : exporte(Form, acao, alvo, tipo);
     if (!escrito)
         return;
     if (acao != TAcaoSalvar::Formato)

@@ -3,6 +3,7 @@
 #include "platform/dataset/collation.h"
 #include "platform/dataset/displayformat.h"
 #include "platform/dataset/filterexpr.h"
+#include "platform/fmt/formatfloat.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -420,8 +421,8 @@ QString Dataset::displayText(int row, int field) const
     if (c.isNull(r)) return QString();
     switch (c.store()) {
     case Column::Store::Int32: case Column::Store::Int64: case Column::Store::Float:
-    case Column::Store::Decimal:
         return formatNumber(f.displayFormat, c.floatAt(r));
+    case Column::Store::Decimal: return ombrix::fmt::FormatDecimal(f.displayFormat, c.decimalText(r));
     case Column::Store::Date: return formatDateTime(f.displayFormat, QDate::fromJulianDay(c.intAt(r)), QTime(0, 0));
     case Column::Store::Time:
         return formatDateTime(f.displayFormat, QDate(1899, 12, 30), QTime::fromMSecsSinceStartOfDay(int(c.intAt(r))));

@@ -23,34 +23,11 @@ struct Decimal {
     bool empty() const { return count == 0; }
 };
 
-// Rounds |value| to `precision` significant digits and to at most `decimals`
-// digits after the decimal point, halves away from zero, working on the 18
-// significant digits of the value's exact binary expansion.
-Decimal toDecimal(double value, int precision, long long decimals)
+// Rounds the `n` digits already in r (r.exponent set) to `precision` significant
+// digits and to at most `decimals` digits after the decimal point, halves away from zero.
+Decimal roundDigits(Decimal r, int n, int precision, long long decimals)
 {
-    Decimal r;
-    r.negative = std::signbit(value);
-    if (value == 0.0 || !std::isfinite(value))
-        return r;
-    // "d.ddddddddddddddddde+xx": the exact expansion rounded to 18 digits, as "%.17e" prints it
-    char buf[64];
-    const char *fim = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17).ptr;
     char *digs = r.digits;
-    int n = 0;
-    digs[n++] = buf[0];
-    const char *p = buf + 2;
-    while (p < fim && *p >= '0' && *p <= '9')
-        digs[n++] = *p++;
-    // *p is 'e'
-    ++p;
-    const bool expNegativo = p < fim && *p == '-';
-    if (p < fim && (*p == '-' || *p == '+'))
-        ++p;
-    int e = 0;
-    for (; p < fim; ++p)
-        e = e * 10 + (*p - '0');
-    r.exponent = (expNegativo ? -e : e) + 1;
-
     if (precision < 1)
         precision = 1;
     if (precision > MaxPrecision)
@@ -87,6 +64,89 @@ Decimal toDecimal(double value, int precision, long long decimals)
     if (n == 0)
         r.exponent = 0;
     return r;
+}
+
+// The 18 significant digits of value's exact binary expansion, unrounded into r (its sign
+// and exponent set); their count, none for zero (and for what is no number).
+int binaryDigits(double value, Decimal &r)
+{
+    r = Decimal();
+    r.negative = std::signbit(value);
+    if (value == 0.0 || !std::isfinite(value))
+        return 0;
+    // "d.ddddddddddddddddde+xx": the exact expansion rounded to 18 digits, as "%.17e" prints it
+    char buf[64];
+    const char *fim = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17).ptr;
+    char *digs = r.digits;
+    int n = 0;
+    digs[n++] = buf[0];
+    const char *p = buf + 2;
+    while (p < fim && *p >= '0' && *p <= '9')
+        digs[n++] = *p++;
+    // *p is 'e'
+    ++p;
+    const bool expNegativo = p < fim && *p == '-';
+    if (p < fim && (*p == '-' || *p == '+'))
+        ++p;
+    int e = 0;
+    for (; p < fim; ++p)
+        e = e * 10 + (*p - '0');
+    r.exponent = (expNegativo ? -e : e) + 1;
+    return n;
+}
+
+// Rounds |value| as roundDigits does, working on the 18 significant digits of the
+// value's exact binary expansion.
+Decimal toDecimal(double value, int precision, long long decimals)
+{
+    Decimal r;
+    const int n = binaryDigits(value, r);
+    return n ? roundDigits(r, n, precision, decimals) : r;
+}
+
+// The digits of an exact decimal text ("-826.905", "0,10"; sign, digits, one point or
+// comma): its first 19 significant digits, enough to round at the 18th exactly. False
+// for anything else.
+bool textDigits(QStringView text, Decimal &r, int &n)
+{
+    r = Decimal();
+    n = 0;
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        r.negative = text[i++] == u'-';
+    bool point = false, any = false;
+    int intDigits = 0, leadingFractionZeros = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' || c == u',') {
+            if (point)
+                return false;
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        any = true;
+        if (n == 0 && c == u'0') {
+            if (point)
+                ++leadingFractionZeros;
+            continue;
+        }
+        if (!point)
+            ++intDigits;
+        if (n < MaxPrecision + 1)
+            r.digits[n++] = char(c);
+    }
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    if (!any || i != text.size())
+        return false;
+    r.exponent = intDigits > 0 ? intDigits : -leadingFractionZeros;
+    if (n == 0)
+        r.exponent = 0;
+    return true;
 }
 
 QString specialText(double value)
@@ -319,6 +379,39 @@ private:
     int m_digitIndex = 0;
 };
 
+// The unrounded digits of a value (n of them, none for zero) laid out by a mask's
+// sections: the section of the value's sign, rounded to it. Approx stands for the value
+// where the general format takes over (an empty mask, too many integer digits).
+QString layDigits(const QString &mask, const Section *sections, int count, Decimal digits, int n, double approx)
+{
+    if (sections[0].empty())
+        return FloatToStrGeneral(approx, 15);
+
+    int index = n == 0 ? 2 : (digits.negative ? 1 : 0);
+    if (index >= count || sections[index].empty())
+        index = 0;
+
+    Decimal d;
+    const Section *layout = &sections[index];
+    if (layout->scientific) {
+        d = roundDigits(digits, n, layout->digitCount, 9999);
+    } else {
+        d = roundDigits(digits, n, MaxPrecision, layout->digitCount - layout->decimalIndex);
+        if (d.exponent > MaxPrecision)
+            return FloatToStrGeneral(approx, 15);
+    }
+    if (d.empty()) {
+        // Rounded (or exactly) zero: no minus sign, and the zero section when there is one.
+        d.negative = false;
+        if (index != 2 && count > 2 && !sections[2].empty()) {
+            index = 2;
+            layout = &sections[index];
+        }
+    }
+    Writer w(mask, *layout, d, d.negative && index == 0);
+    return w.run();
+}
+
 } // namespace
 
 QString FloatToStrGeneral(double value, int precision)
@@ -390,32 +483,24 @@ QString NumberMask::format(double value) const
 {
     if (!std::isfinite(value))
         return specialText(value);
-    if (m_sections[0].empty())
-        return FloatToStrGeneral(value, 15);
+    Decimal digits;
+    const int n = binaryDigits(value, digits);
+    return layDigits(m_mask, m_sections, m_count, digits, n, value);
+}
 
-    int index = value == 0.0 ? 2 : (value < 0 ? 1 : 0);
-    if (index >= m_count || m_sections[index].empty())
-        index = 0;
+QString NumberMask::formatDecimal(QStringView text) const
+{
+    Decimal digits;
+    int n = 0;
+    const double approx = text.toString().replace(u',', u'.').toDouble();
+    if (!textDigits(text, digits, n))
+        return format(approx);
+    return layDigits(m_mask, m_sections, m_count, digits, n, approx);
+}
 
-    Decimal d;
-    const Section *layout = &m_sections[index];
-    if (layout->scientific) {
-        d = toDecimal(value, layout->digitCount, 9999);
-    } else {
-        d = toDecimal(value, MaxPrecision, layout->digitCount - layout->decimalIndex);
-        if (d.exponent > MaxPrecision)
-            return FloatToStrGeneral(value, 15);
-    }
-    if (d.empty()) {
-        // Rounded (or exactly) zero: no minus sign, and the zero section when there is one.
-        d.negative = false;
-        if (index != 2 && m_count > 2 && !m_sections[2].empty()) {
-            index = 2;
-            layout = &m_sections[index];
-        }
-    }
-    Writer w(m_mask, *layout, d, d.negative && index == 0);
-    return w.run();
+QString FormatDecimal(const QString &mask, QStringView decimalText)
+{
+    return NumberMask(mask).formatDecimal(decimalText);
 }
 
 QString FormatFloat(const QString &mask, double value)

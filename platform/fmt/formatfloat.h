@@ -32,6 +32,9 @@ inline constexpr const char *LongTimeFormat = "hh:nn:ss";
 // value's 18 significant decimal digits. An empty mask (or an empty positive
 // section) gives the general format of FloatToStrGeneral.
 QString FormatFloat(const QString &mask, double value);
+// The same for an exact decimal given as text ("826.905", "-0,5"): rounded on its own
+// digits, never through a double, so "826.905" gives "826,91" with "#0.00".
+QString FormatDecimal(const QString &mask, QStringView decimalText);
 
 // A numeric display mask read once, for the many values of a column: format()
 // gives the texts of FormatFloat(mask, value).
@@ -40,6 +43,8 @@ class NumberMask
 public:
     explicit NumberMask(const QString &mask);
     QString format(double value) const;
+    // An exact decimal text, as FormatDecimal.
+    QString formatDecimal(QStringView decimalText) const;
 
     // The shape of one section of the mask: where its digits and point are.
     struct Section {

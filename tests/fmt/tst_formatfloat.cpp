@@ -16,6 +16,8 @@ private slots:
     void general_data();
     void general();
     void hostileMasksStayBounded();
+    void decimals_data();
+    void decimals();
 };
 
 void TestFormatFloat::masks_data()
@@ -74,6 +76,37 @@ void TestFormatFloat::masks()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatFloat(mask, value), expected);
+}
+
+// Exact decimal texts round on their own digits: 826,905 and 2,675 go up, where their
+// nearest doubles (826,90499..., 2,67499...) go down.
+void TestFormatFloat::decimals_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString m = QStringLiteral("###,###,##0.00");
+    QTest::newRow("half up") << m << "826.905" << "826,91";
+    QTest::newRow("half away from zero") << m << "-826.905" << "-826,91";
+    QTest::newRow("binary below half") << QStringLiteral("0.00") << "2.675" << "2,68";
+    QTest::newRow("decimal comma") << QStringLiteral("0.00") << "0,125" << "0,13";
+    QTest::newRow("only fraction digits") << QStringLiteral("0.00") << "0.005" << "0,01";
+    QTest::newRow("carry adds a group") << QStringLiteral("#,##0.00") << "999.995" << "1.000,00";
+    QTest::newRow("rounds to zero") << QStringLiteral("0.00") << "-0.001" << "0,00";
+    QTest::newRow("zero section") << QStringLiteral("0.00;(0.00);'zero'") << "0.000" << "zero";
+    QTest::newRow("negative section") << QStringLiteral("0.00;(0.00)") << "-5" << "(5,00)";
+    QTest::newRow("scientific") << QStringLiteral("0.00E+00") << "1234.5" << "1,23E+03";
+    QTest::newRow("scientific small") << QStringLiteral("0.00E-00") << "0.0001234" << "1,23E-04";
+    QTest::newRow("eighteen digits") << QStringLiteral("0.00") << "1234567890123456.785" << "1234567890123456,79";
+    QTest::newRow("not a number") << QStringLiteral("0.00") << "abc" << "0,00";
+}
+
+void TestFormatFloat::decimals()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatDecimal(mask, text), expected);
 }
 
 void TestFormatFloat::general_data()

@@ -1,5 +1,5 @@
 // The e-mail form: remembered fields of section "EMAIL", the password kept for the run,
-// the check of the four fields, the port, the attachment list, the keys, and a confirmed
+// the check of the three required fields, the port, the attachment list, the keys, and a confirmed
 // message sent to a sink the test starts.
 #include "tests/common/leitores.h"
 #include "core/qvufnger_email.h"
@@ -119,8 +119,8 @@ private slots:
         QVERIFY(vazia);
     }
 
-    // All four fields empty: one box, four lines in order; the form stays open; nothing
-    // is written.
+    // Every required field empty: one box, three lines in order (the account is not
+    // required); the form stays open; nothing is written.
     void camposObrigatorios()
     {
         ombrix::TestResponder respostas;
@@ -135,9 +135,8 @@ private slots:
         QVERIFY(abertoDepois);
         QCOMPARE(respostas.messages.size(), 1);
         QCOMPARE(respostas.messages.first().text,
-                 QStringLiteral("* Informe o Nome ou IP do servidor.\r* Informe a conta de e-mail.\r"
-                                "* Informe o seu e-mail.\r* Informe o e-mail destino.\r"
-                                "\rA conta de e-mail é o usuário com que o envio entra no servidor SMTP.\r"));
+                 QStringLiteral("* Informe o Nome ou IP do servidor.\r"
+                                "* Informe o seu e-mail.\r* Informe o e-mail destino.\r"));
         QVERIFY(!QFile::exists(m_ini) || !ombrix::IniFile(m_ini).SectionExists(QStringLiteral("EMAIL")));
     }
 
@@ -162,7 +161,8 @@ private slots:
     }
 
     // File names only in the list; the full paths are what is kept to send; the
-    // attachments reach the sink, and the remembered fields are written on OK.
+    // attachments reach a sink without login (no SMTP account given), and the remembered
+    // fields are written on OK.
     void enviaAoReceptor()
     {
         OMBRIX_REQUIRE_PYTHON_MODULE("aiosmtpd", "python3-aiosmtpd");
@@ -193,7 +193,8 @@ private slots:
         QString lista;
         quandoAberto([&](TfrmEMail &f) {
             lista = f.me_Anexo->toPlainText();
-            f.EditId->setText(QStringLiteral("ana"));
+            // the sink asks for no login: the account stays empty
+            f.EditId->clear();
             f.ed_DeMail->setText(QStringLiteral("ana@ombrix.test"));
             f.ed_ParaEmail->setText(QStringLiteral("bia@x.test"));
             f.ed_Texto->setPlainText(QStringLiteral("Segue.\nAté mais"));
@@ -218,6 +219,7 @@ private slots:
         ombrix::IniFile ini(m_ini);
         QCOMPARE(ini.ReadString(QStringLiteral("EMAIL"), QStringLiteral("HOST")), QStringLiteral("127.0.0.1"));
         QCOMPARE(ini.ReadString(QStringLiteral("EMAIL"), QStringLiteral("EMAIL")), QStringLiteral("ana@ombrix.test"));
+        QCOMPARE(ini.ReadString(QStringLiteral("EMAIL"), QStringLiteral("ID")), QString());
     }
 
     void portaDoTexto_data()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 #include <QTime>
 
@@ -243,8 +244,10 @@ void TestExporteTexto::dbfIgualPorCelula()
     const QByteArray a = leia(dir.filePath(QStringLiteral("a/t.dbf")));
     QVERIFY(a.size() > 500 * 100);
     QCOMPARE(a, leia(dir.filePath(QStringLiteral("b/t.dbf"))));
-    // QTD (after NOME's 40 characters) right-aligned in 11 as "%11.0f" writes it; blank when null
-    const int inicio = 32 + 32 * m.fieldCount() + 1, registro = int(a.size() - 1 - inicio) / 500;
+    // QTD (after NOME's 40 characters) right-aligned in 11 as "%11.0f" writes it; blank when
+    // null. The hidden field is not in the file (as in the other exports of the grid).
+    QCOMPARE(qFromLittleEndian<quint16>(a.constData() + 8), quint16(32 + 32 * (m.fieldCount() - 1) + 1));
+    const int inicio = 32 + 32 * (m.fieldCount() - 1) + 1, registro = int(a.size() - 1 - inicio) / 500;
     for (int r : {0, 3, 250, 499}) {
         const QByteArray qtd = a.mid(inicio + r * registro + 1 + 40, 11);
         QCOMPARE(qtd, r % 11 == 3 ? QByteArray(11, ' ') : QString::asprintf("%11.0f", double(r - 5000)).toLatin1());

@@ -372,6 +372,7 @@ void TestGridPagina::avisosDaPagina()
 
     // The current cell: its rules' explanation (none without rules).
     TGrid *grade = componente<TGrid>(pagina, "Grid");
+    status.clear();
     grade->setCurrentIndex(pagina.Modelo()->index(1, 0));
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.last().at(0).toString(), QString());
@@ -379,6 +380,11 @@ void TestGridPagina::avisosDaPagina()
     grade->setCurrentIndex(pagina.Modelo()->index(2, 0));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Leste/0"));
     QCOMPARE(pagina.TextoStatus(), QStringLiteral("Leste/0"));
+    // The result dressed anew (another analysis run): no cell is current, and the
+    // explanation of the cell before leaves the status bar.
+    pagina.TrataColunas();
+    QCOMPARE(pagina.TextoStatus(), QString());
+    QCOMPARE(status.last().at(0).toString(), QString());
 }
 
 QTEST_MAIN(TestGridPagina)

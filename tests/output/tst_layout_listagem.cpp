@@ -1,8 +1,9 @@
 // The grid listing laid out for a result with an ABC classification (value, share and
 // class columns narrower in the grid than what they print) and a break level with
-// subtotals and percentages: on every page no two texts share any ground, and every
-// single-line text fits the rectangle it is drawn in. Table of the title positions and of
-// how wide the grid shows the columns.
+// subtotals and percentages: on every page no two texts share any ground, every
+// single-line text fits the rectangle it is drawn in, and a value column followed by a
+// number column (titles and values) prints its texts apart. Table of the title positions
+// and of how wide the grid shows the columns.
 #include "output/qvulistagem.h"
 
 #include <QGuiApplication>
@@ -26,16 +27,20 @@ void pedidos(MemoryRows &r)
     part.displayFormat = QStringLiteral("##0.00%");
     r.addField(part);
     r.addField(Field(QStringLiteral("COLUNA4"), FieldKind::String, 1));    // ABC class
+    r.addField(Field(QStringLiteral("COLUNA5"), FieldKind::Integer));      // order number
     const struct {
         const char *uf, *cliente, *valor;
         double part;
         const char *classe;
-    } linhas[] = {{"PE", "Comércio São João", "57628.20", 52.5, "A"}, {"PE", "Ção & Filhos", "20484.00", 18.66, "A"},
-                  {"PE", "Zé Mercado", "-3.10", -0.01, "C"},        {"SP", "Grande Atacado", "9999999999.99", 28.9, "B"},
-                  {"SP", "Pequeno", "0.05", 0.0, "C"}};
+        int pedido;
+    } linhas[] = {{"PE", "Comércio São João", "57628.20", 52.5, "A", 30},
+                  {"PE", "Ção & Filhos", "20484.00", 18.66, "A", 5078},
+                  {"PE", "Zé Mercado", "-3.10", -0.01, "C", 7},
+                  {"SP", "Grande Atacado", "9999999999.99", 28.9, "B", 123456},
+                  {"SP", "Pequeno", "5078.60", 0.0, "C", 30}};
     for (const auto &l : linhas)
         r.appendRow({QString::fromUtf8(l.uf), QString::fromUtf8(l.cliente), QString::fromLatin1(l.valor), l.part,
-                     QString::fromLatin1(l.classe)});
+                     QString::fromLatin1(l.classe), l.pedido});
 }
 
 TEntradaListagem entrada(TPosicaoTitulo Titulos, int Largura)
@@ -56,18 +61,19 @@ TEntradaListagem entrada(TPosicaoTitulo Titulos, int Largura)
         c.CodTab = QStringLiteral("PED");
         return c;
     };
+    // a right-aligned value followed by a left-aligned number (the order's)
     e.Colunas = {col(0, "UF", 20), col(1, "Cliente", 120), col(2, "Valor~Total", Largura),
-                 col(3, "Participação", Largura / 2), col(4, "ABC", Largura / 4)};
-    e.Colunas[2].Rodape = QStringLiteral("10.000.098.113,14");
-    e.Colunas[2].TotalGrid = 10000098113.14;
+                 col(5, "Número do Pedido", Largura / 2), col(3, "Participação", Largura / 2), col(4, "ABC", Largura / 4)};
+    e.Colunas[2].Rodape = QStringLiteral("10.000.103.191,74");
+    e.Colunas[2].TotalGrid = 10000103191.74;
     e.Colunas[2].CampoSoma = 2;
     e.Colunas[2].Mascara = QStringLiteral("###,###,##0.00");
     e.Colunas[2].Alinhamento = Qt::AlignRight;
-    e.Colunas[3].Rodape = QStringLiteral("100,00%");
-    e.Colunas[3].TotalGrid = 100;
-    e.Colunas[3].CampoSoma = 3;
-    e.Colunas[3].Mascara = QStringLiteral("##0.00%");
-    e.Colunas[3].Alinhamento = Qt::AlignRight;
+    e.Colunas[4].Rodape = QStringLiteral("100,00%");
+    e.Colunas[4].TotalGrid = 100;
+    e.Colunas[4].CampoSoma = 3;
+    e.Colunas[4].Mascara = QStringLiteral("##0.00%");
+    e.Colunas[4].Alinhamento = Qt::AlignRight;
     e.Niveis = {TNivelListagem{QStringLiteral("PED.C0"), false, {}, {0}}};
     e.Opcoes.PosicaoTitulo = Titulos;
     e.Opcoes.MostrarPercentual = true;
@@ -82,6 +88,19 @@ TFonteRelatorio fonte(const TPrimitivo &p)
     f.Negrito = p.Negrito;
     f.Italico = p.Italico;
     return f;
+}
+
+// Where a text is drawn across: its widest line placed by its alignment in its rectangle.
+std::pair<double, double> extensao(const TPrimitivo &p)
+{
+    double w = 0;
+    for (const QString &linha : p.Texto.split(QLatin1Char('\n')))
+        w = std::max(w, LarguraTextoMm(fonte(p), linha));
+    if (p.Alinhamento & Qt::AlignRight)
+        return {p.Ret.right() - w, p.Ret.right()};
+    if (p.Alinhamento & Qt::AlignHCenter)
+        return {p.Ret.center().x() - w / 2, p.Ret.center().x() + w / 2};
+    return {p.Ret.left(), p.Ret.left() + w};
 }
 
 QString descreve(const TPrimitivo &p)
@@ -134,6 +153,19 @@ private slots:
                     const QRectF comum = t[a]->Ret.intersected(t[b]->Ret);
                     QVERIFY2(comum.width() * comum.height() < 0.05,
                              qPrintable(QStringLiteral("page %1: %2 over %3").arg(p.Numero).arg(descreve(*t[a]), descreve(*t[b]))));
+                    // Neighbours on one line of the titles or of the detail (a value aligned
+                    // to the right, then a number aligned to the left) are drawn apart.
+                    const bool colunas = [](TTipoBanda x) {
+                        return x == TTipoBanda::Detalhe || x == TTipoBanda::CabecalhoColunas;
+                    }(t[a]->Banda) && t[a]->Banda == t[b]->Banda;
+                    const double alto = std::min(t[a]->Ret.bottom(), t[b]->Ret.bottom()) -
+                                        std::max(t[a]->Ret.top(), t[b]->Ret.top());
+                    if (colunas && alto > 0.5 * std::min(t[a]->Ret.height(), t[b]->Ret.height())) {
+                        const auto [a0, a1] = extensao(*t[a]);
+                        const auto [b0, b1] = extensao(*t[b]);
+                        QVERIFY2(std::max(b0 - a1, a0 - b1) >= 1.2,
+                                 qPrintable(QStringLiteral("page %1: %2 runs into %3").arg(p.Numero).arg(descreve(*t[a]), descreve(*t[b]))));
+                    }
                 }
             }
         }

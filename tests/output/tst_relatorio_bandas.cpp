@@ -130,6 +130,30 @@ private slots:
         QVERIFY(d.Avisos.isEmpty());
     }
 
+    // A group's headers go to the next page with its first record: for every height of
+    // the detail between 60 and 100 mm (the groups then fall on every place of the page),
+    // no page ends with a group header.
+    void cabecalhoDeGrupoComSeuPrimeiroRegistro()
+    {
+        MemoryRows r;
+        vendas(r);
+        for (int altura = 60; altura <= 100; ++altura) {
+            TLayoutRelatorio l = layoutVendas();
+            l.Detalhe.Altura = altura;
+            const TDocumentoRelatorio d = MonteRelatorio(l, r);
+            QVERIFY(d.Paginas.size() > 1);
+            for (const TPagina &p : d.Paginas) {
+                TTipoBanda ultima = TTipoBanda::Nenhuma;
+                for (const TPrimitivo &t : p.Itens)
+                    if (t.Tipo == TTipoPrimitivo::Texto && !t.Texto.isEmpty() && t.Banda != TTipoBanda::RodapePagina)
+                        ultima = t.Banda;
+                QVERIFY2(ultima != TTipoBanda::CabecalhoGrupo,
+                         qPrintable(QStringLiteral("detail %1 mm, page %2 ends with a group header").arg(altura).arg(p.Numero)));
+            }
+            QVERIFY2(textos(d).count(QStringLiteral(" CG ")) == 5, qPrintable(textos(d)));
+        }
+    }
+
     // Page columns: the column header and the rows flow down one column, then the next,
     // 5 mm apart; the page header and footer keep the whole width; 999 columns on A4
     // become as many as fit.

@@ -260,8 +260,11 @@ private slots:
         const QString nome = QStringLiteral("A|A|A|NOMCLI");
         QTest::newRow("starts") << nome << "1" << QVariant("ab") << QVariant() << QStringList()
                                 << " Cliente: Inicia com \"ab\"";
-        QTest::newRow("contains, item in front") << nome << "2" << QVariant("a.b") << QVariant() << QStringList()
-                                                 << " Cliente: Só se Contém Contém \"a,b\"";
+        // the line names the operator once ("Só se Contém" is not put in front again)
+        QTest::newRow("contains") << nome << "2" << QVariant("a.b") << QVariant() << QStringList()
+                                  << " Cliente: Contém \"a,b\"";
+        QTest::newRow("number as text, except") << "A|N|N|SITUAC" << "2" << QVariant("5") << QVariant() << QStringList()
+                                                << " Cliente: Exceto \"5\"";
         QTest::newRow("not starts") << nome << "3" << QVariant("ab") << QVariant() << QStringList()
                                     << " Cliente: Não inicia com \"ab\"";
         QTest::newRow("not contains") << nome << "4" << QVariant("ab") << QVariant() << QStringList()

@@ -18,6 +18,10 @@
 #include "tests/common/testdb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +105,62 @@ private slots:
         QVERIFY(resposta.messages[1].text.contains(QStringLiteral("A tabela \"XYZ\" foi excluída do metadados.")));
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+    }
+
+    // An export item writes its own kind under whatever name is typed; the open analysis
+    // keeps its name; a name with another kind's extension is refused.
+    void exportaComOutraExtensao()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
+        if (QTest::currentTestFailed())
+            return;
+        resposta.messages.clear();
+        const QString titulo = form.windowTitle(), aberto = form.Assistente.NomeFormato;
+
+        struct Caso {
+            const char *Item, *Arquivo;
+            QByteArray Contem;  // a piece of the kind's own content
+        };
+        const Caso casos[] = {{"pmHTM", "pedidos.html", "<td"},
+                              {"pmTXT", "farm.csv", ""},
+                              {"pmXLS", "ped2.xlsx", "ID;"},
+                              {"pmDBF", "ped3.dat", ""}};
+        for (const Caso &c : casos) {
+            const QString alvo = m_dados.filePath(QString::fromLatin1(c.Arquivo));
+            resposta.fileAnswers << alvo;
+            if (QByteArray(c.Item) == "pmTXT")
+                QTimer::singleShot(0, [] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (auto *d = qobject_cast<QDialog *>(w);
+                            d && d->objectName() == QLatin1String("frmOpcoesExportacaoTexto"))
+                            d->accept();
+                });
+            auto *item = form.findChild<QAction *>(QString::fromLatin1(c.Item));
+            QVERIFY(item);
+            item->trigger();
+            QVERIFY2(!resposta.messages.isEmpty(), c.Item);
+            if (QByteArray(c.Arquivo) == "ped3.dat") {
+                // ".DAT" is the local table's kind: refused, nothing written
+                QCOMPARE(resposta.messages.last().icon, QMessageBox::Critical);
+                QVERIFY(resposta.messages.last().text.contains(QStringLiteral(".DBF")));
+                QVERIFY(!QFile::exists(alvo));
+                continue;
+            }
+            QCOMPARE(resposta.messages.last().text, QStringLiteral("Arquivo Gerado: ") + alvo);
+            QFile f(alvo);
+            QVERIFY2(f.open(QIODevice::ReadOnly), c.Arquivo);
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains("<OMBRIXBI") && !bytes.startsWith("<?xml"), c.Arquivo);
+            QVERIFY2(bytes.contains(c.Contem), c.Arquivo);
+        }
+        QCOMPARE(form.windowTitle(), titulo);
+        QCOMPARE(form.Assistente.NomeFormato, aberto);
     }
 
     void filtroSalvoAplicado()
