@@ -31,6 +31,8 @@ public:
     virtual std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const = 0;
     // Leaving backwards goes to Pagina instead (until the next Mostre).
     virtual void DefinaPaginaVolta(TIdPagina Pagina) = 0;
+    // Where leaving backwards goes: the cube page while the report shown is the cube's.
+    virtual TIdPagina PaginaDeVolta() const = 0;
 };
 
 class TPaginaPreview : public TPaginaWidget, public TVisorRelatorio
@@ -43,6 +45,7 @@ public:
                 const QList<TNo> &Nos = {}) override;
     std::shared_ptr<const ombrix::relatorio::TDocumentoRelatorio> Documento() const override { return m_doc; }
     void DefinaPaginaVolta(TIdPagina Pagina) override { PaginaVolta = Pagina; }
+    TIdPagina PaginaDeVolta() const override { return PaginaVolta; }
 
     int PaginaAtual() const { return m_pagina; }
     int Paginas() const;

@@ -223,8 +223,8 @@ bool CuboEmFrente(TfrmLogoAppForm &Form)
 {
     if (Form.PaginaAtual() == TIdPagina::pgDecisor)
         return true;
-    const auto *visor = dynamic_cast<const TPaginaPreview *>(Form.Pagina(TIdPagina::pgPreview));
-    return Form.PaginaAtual() == TIdPagina::pgPreview && visor && visor->PaginaVolta == TIdPagina::pgDecisor;
+    const auto *visor = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
+    return Form.PaginaAtual() == TIdPagina::pgPreview && visor && visor->PaginaDeVolta() == TIdPagina::pgDecisor;
 }
 
 std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado)

@@ -1,5 +1,5 @@
 // What a saved analysis carries through a save, a quit of the program and a reopening, on
-// PostgreSQL, with the windows as a user drives them: a resized and a moved column, a money
+// each test server, with the windows as a user drives them: a resized and a moved column, a money
 // column (its mask), a virtual column filtered on the grid; the quit question about unsaved
 // changes; and an analysis of the sequential version-1 format whose column widths,
 // positions and cube layout come back and go into the file saved from it.
@@ -113,12 +113,15 @@ class TstAnaliseGravada : public QObject
 private slots:
     void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
+    void gravaSaiEReabre_data() { ombrix::test::umaLinhaPorServidor(); }
     void gravaSaiEReabre()
     {
-        const auto s = Server::PostgreSQL;
+        QFETCH(int, servidor);
+        const auto s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
-        const QString origem = grave(QStringLiteral("Pedidos.QVF"), analisePedidos());
-        const QString salvo = m_dados.filePath(QStringLiteral("Pedidos salvos.QVF"));
+        const QString nome = ombrix::test::serverName(s);
+        const QString origem = grave(QStringLiteral("Pedidos ") + nome + QStringLiteral(".QVF"), analisePedidos());
+        const QString salvo = m_dados.filePath(QStringLiteral("Pedidos salvos ") + nome + QStringLiteral(".QVF"));
         const QRegularExpression dinheiro(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d{2}$"));
         int larguraNumero = 0, linhasFiltradas = 0;
         {
