@@ -106,6 +106,19 @@ QString valorPacote(const Rows &Linhas, qint64 r, int c)
     }
 }
 
+// An exact decimal's text as a number cell holds it: point, no trailing zeros ("-0.5").
+QString digitosDecimal(QString Texto)
+{
+    Texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (Texto.contains(QLatin1Char('.'))) {
+        while (Texto.endsWith(QLatin1Char('0')))
+            Texto.chop(1);
+        if (Texto.endsWith(QLatin1Char('.')))
+            Texto.chop(1);
+    }
+    return Texto;
+}
+
 } // namespace
 
 QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString *Erro)
@@ -143,7 +156,7 @@ QStringList ExporteSylkGrade(const Rows &Linhas, const QString &Caminho, QString
                     s += QStringLiteral("F;P%1;FG0G;Y%2;X%3\r\n").arg(figuraCampo[i]).arg(r + 2).arg(i + 1);
                 // exact decimals go as their digits, never through a double
                 s += celula(r + 2, i + 1,
-                            isDecimalKind(k) ? Linhas.text(r, c).replace(QLatin1Char(','), QLatin1Char('.'))
+                            isDecimalKind(k) ? digitosDecimal(Linhas.text(r, c))
                             : numero         ? QString::number(Linhas.asFloat(r, c), 'g', 15)
                                              : textoSylk(Linhas.displayText(r, c)));
             }
