@@ -42,6 +42,13 @@ TfrmRelatorioFalha::TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent)
     v->addLayout(h);
 }
 
+void EscolhaPlataformaSemJanela()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 TAplicacaoOmbrix::TAplicacaoOmbrix(int &argc, char **argv) : QApplication(argc, argv)
 {
     ombrix::installQtTranslations();

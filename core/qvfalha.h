@@ -22,6 +22,12 @@ public:
     QPushButton *bt_Continuar = nullptr, *bt_Reiniciar = nullptr, *bt_Fechar = nullptr;
 };
 
+// For a program that shows no window (the packer, the server edition's command-line run):
+// where no display exists, as for a job scheduled on a server, it runs on the "offscreen"
+// platform instead of stopping for want of a display. A platform the user chose
+// (QT_QPA_PLATFORM) stays. Called before the application object exists.
+void EscolhaPlataformaSemJanela();
+
 class TAplicacaoOmbrix : public QApplication
 {
     Q_OBJECT

@@ -30,11 +30,12 @@ int arredonda(double v) { return int(std::nearbyint(v)); }
 
 double larguraTexto(const QFont &Fonte, const QString &Texto)
 {
-    static QImage tela(1, 1, QImage::Format_RGB32);
-    if (tela.dotsPerMeterX() != 3780) {
-        tela.setDotsPerMeterX(3780);  // 96 dots per inch
-        tela.setDotsPerMeterY(3780);
-    }
+    static const QImage tela = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(3780);  // 96 dots per inch
+        i.setDotsPerMeterY(3780);
+        return i;
+    }();
     return QFontMetricsF(Fonte, &tela).horizontalAdvance(Texto);
 }
 

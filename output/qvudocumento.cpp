@@ -178,7 +178,6 @@ int twips(double milimetros) { return int(std::lround(milimetros * 1440.0 / 25.4
 // Text in RTF: control characters escaped, cp1252 characters as \'hh, the others as \uN.
 QString textoRtf(const QString &s)
 {
-    static QStringEncoder cp1252("windows-1252");
     QString r;
     for (QChar c : s) {
         const ushort u = c.unicode();
@@ -793,7 +792,7 @@ public:
             quint16 alin;
             ancoraTexto(t, &x, &y, &alin);
             registro(0x012E, {qint16(alin)});
-            static QStringEncoder cp1252("windows-1252");
+            QStringEncoder cp1252("windows-1252");
             QByteArray s = cp1252.encode(QString(t.Texto).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             Le e;  // TEXTOUT
             e.i16(qint16(s.size()));

@@ -71,6 +71,7 @@ TArgumentosEmpacota LeArgumentosEmpacota(const QStringList &Argumentos, const st
 int ExecutaEmpacotamento(int argc, char *argv[])
 {
     DefineEdicao(TEdicao::OmbrixBI);
+    EscolhaPlataformaSemJanela();
     TAplicacaoOmbrix app(argc, argv);
     const TArgumentosEmpacota argumentos = LeArgumentosEmpacota(QCoreApplication::arguments().mid(1),
                                                                 [] { return QTextStream(stdin).readLine(); });

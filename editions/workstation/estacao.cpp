@@ -216,6 +216,14 @@ void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal)
 
 int ExecutaEstacao(int argc, char *argv[])
 {
+    // The server edition's command-line run (EXT=T) is a scheduled job with nobody at a screen.
+    if (EhServidor()) {
+        QStringList argumentos;
+        for (int i = 1; i < argc; ++i)
+            argumentos << QString::fromLocal8Bit(argv[i]);
+        if (TrataParametros(argumentos, true).Exit)
+            EscolhaPlataformaSemJanela();
+    }
     TAplicacaoOmbrix app(argc, argv);
     PreparaEstacao();
     const TExtensoesForm extensoes = ExtensoesPrograma();

@@ -2,27 +2,34 @@
 # A local SMTP sink for the demo: the e-mail form offers it as its server (through
 # OMBRIX_SMTP_PADRAO) and the messages land as files in <rundir>/smtp/Maildir.
 # When the sink cannot start the demo goes on without it (the form then starts empty).
-# Sourced by scripts/demo:  ombrix_demo_smtp_start <rundir> ; ombrix_demo_smtp_stop
+# Sourced by scripts/demo, after scripts/lib/servers.sh:
+#   ombrix_demo_smtp_start <rundir> ; ombrix_demo_smtp_stop
 
 OMBRIX_DEMO_SMTP_PID=""
 
 ombrix_demo_smtp_start() {
     local run=${1:?uso: ombrix_demo_smtp_start <pasta>} py=${OMBRIX_PY:-/usr/bin/python3} porta
     "$py" -c "import aiosmtpd" 2>/dev/null || { echo ">> receptor SMTP indisponível (python3-aiosmtpd); seguindo sem ele"; return 0; }
-    porta=$("$py" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') || return 0
     mkdir -p "$run/smtp/Maildir/cur" "$run/smtp/Maildir/new" "$run/smtp/Maildir/tmp"
-    "$py" -m aiosmtpd -n -l "127.0.0.1:$porta" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
-        </dev/null >"$run/smtp.log" 2>&1 &
-    OMBRIX_DEMO_SMTP_PID=$!
-    local i
-    for i in $(seq 1 50); do
-        if (exec 3<>"/dev/tcp/127.0.0.1/$porta") 2>/dev/null; then
-            export OMBRIX_SMTP_PADRAO="127.0.0.1:$porta"
-            echo ">> receptor SMTP em 127.0.0.1:$porta; mensagens em $run/smtp/Maildir"
-            return 0
-        fi
-        kill -0 "$OMBRIX_DEMO_SMTP_PID" 2>/dev/null || break
-        sleep 0.1
+    # A port chosen free may be taken by another program before the sink binds it: the
+    # sink then ends, and another port is tried. Ready once the sink itself listens.
+    local tentativa i
+    for tentativa in 1 2 3 4 5; do
+        porta=$(_ombrix_free_ports 1) || return 0
+        "$py" -m aiosmtpd -n -l "127.0.0.1:$porta" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
+            </dev/null >"$run/smtp.log" 2>&1 &
+        OMBRIX_DEMO_SMTP_PID=$!
+        for i in $(seq 1 300); do
+            if _ombrix_pid_listens "$OMBRIX_DEMO_SMTP_PID" "$porta"; then
+                export OMBRIX_SMTP_PADRAO="127.0.0.1:$porta"
+                echo ">> receptor SMTP em 127.0.0.1:$porta; mensagens em $run/smtp/Maildir"
+                return 0
+            fi
+            _ombrix_pid_live "$OMBRIX_DEMO_SMTP_PID" || break
+            sleep 0.1
+        done
+        grep -qi 'address already in use' "$run/smtp.log" || break
+        ombrix_demo_smtp_stop
     done
     echo ">> o receptor SMTP não subiu (veja $run/smtp.log); seguindo sem ele"
     ombrix_demo_smtp_stop

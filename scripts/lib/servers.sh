@@ -75,6 +75,14 @@ _ombrix_wait_ready() {
 
 _ombrix_port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# True when the process <pid> itself listens on TCP port <port>: not merely some program
+# (another test's server may have taken the port between its choice and the bind).
+_ombrix_pid_listens() {
+    local pid=$1 inode
+    inode=$(awk -v p=":$(printf '%04X' "$2")" '$2 ~ p"$" && $4 == "0A" { print $10; exit }' /proc/net/tcp)
+    [ -n "$inode" ] && [ "$inode" != 0 ] && ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "socket:[$inode]"
+}
+
 # A folder the service user owns (mode 0700), holding the server's data and
 # socket. It goes under /tmp, with a symbolic link in its place, when the
 # service user cannot traverse the parents (root running the server as
@@ -345,7 +353,7 @@ EOF
     ) &
     echo $! > "$run/fb.pid"
     echo "$dir" > "$run/fb.dir"
-    _ombrix_wait_ready "$run/fb.pid" Firebird "$run/fb-server.log" _ombrix_port_open "$port"
+    _ombrix_wait_ready "$run/fb.pid" Firebird "$run/fb-server.log" _ombrix_pid_listens "$(cat "$run/fb.pid")" "$port"
 }
 
 _ombrix_fb_load() {
@@ -379,7 +387,7 @@ _ombrix_smtp_start() {
     "$OMBRIX_PY" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
         </dev/null >"$run/smtp.log" 2>&1 &
     echo $! > "$run/smtp.pid"
-    _ombrix_wait_ready "$run/smtp.pid" "O receptor SMTP" "$run/smtp.log" _ombrix_port_open "$port"
+    _ombrix_wait_ready "$run/smtp.pid" "O receptor SMTP" "$run/smtp.log" _ombrix_pid_listens "$(cat "$run/smtp.pid")" "$port"
 }
 
 # The sample database for one server and one password generation (A: SENHA,
@@ -388,19 +396,53 @@ _ombrix_sample_sql() {
     "$OMBRIX_PY" "$OMBRIX_ROOT_DIR/sample/build_sql.py" --server "$1" --generation "$2"
 }
 
-# One server: start and load; the outcome goes to <run>/<name>.status.
+# Undoes a start that failed: its process stopped, its folder gone.
+_ombrix_undo_start() {
+    local name=$1 run=$2 aside
+    aside=$(mktemp -d "$run/.parada.XXXXXX") || return 1
+    [ -f "$run/$name.pid" ] && mv "$run/$name.pid" "$aside/"
+    _ombrix_stop_recorded "$aside"
+    rm -rf "$aside"
+    if [ -L "$run/$name" ]; then
+        local target
+        target=$(readlink -f "$run/$name")
+        case $target in /tmp/ombrix-postgres.*|/tmp/ombrix-mysql.*) rm -rf "$target" ;; esac
+        rm -f "$run/$name"
+    elif [ "$name" != smtp ]; then
+        rm -rf "${run:?}/$name"
+    fi
+}
+
+# One server: start and load; the outcome goes to <run>/<name>.status, the port it
+# listens on to <run>/<name>.port. A port chosen free can be taken by another program
+# before the server binds it: the start is then undone and tried on another port.
 _ombrix_bring_up() {
-    local name=$1 run=$2 port=$3 t0=$SECONDS rc=0
-    # Inside "if" the caller's errexit stays off: each step reports itself.
-    if ! case $name in
-            pg) _ombrix_pg_start "$run" "$port" && _ombrix_pg_load "$run" "$port" ;;
-            my) _ombrix_my_start "$run" "$port" && _ombrix_my_load "$run" "$port" ;;
-            fb) _ombrix_fb_start "$run" "$port" && _ombrix_fb_load "$run" "$port" ;;
-            smtp) _ombrix_smtp_start "$run" "$port" ;;
-        esac >"$run/$name.out" 2>&1
+    local name=$1 run=$2 port=$3 t0=$SECONDS rc=1 try
+    for try in 1 2 3 4 5; do
+        # Inside "if" the caller's errexit stays off: each step reports itself.
+        if case $name in
+                pg) _ombrix_pg_start "$run" "$port" ;;
+                my) _ombrix_my_start "$run" "$port" ;;
+                fb) _ombrix_fb_start "$run" "$port" ;;
+                smtp) _ombrix_smtp_start "$run" "$port" ;;
+            esac >"$run/$name.out" 2>&1
+        then
+            rc=0
+            break
+        fi
+        grep -qiE 'address already in use|errno = 98|error: 98' "$run/$name.out" || break
+        _ombrix_undo_start "$name" "$run"
+        port=$(_ombrix_free_ports 1)
+    done
+    if [ $rc = 0 ] && ! case $name in
+            pg) _ombrix_pg_load "$run" "$port" ;;
+            my) _ombrix_my_load "$run" "$port" ;;
+            fb) _ombrix_fb_load "$run" "$port" ;;
+        esac >>"$run/$name.out" 2>&1
     then
         rc=1
     fi
+    echo "$port" > "$run/$name.port"
     echo "$rc $((SECONDS - t0))" > "$run/$name.status"
     return $rc
 }
@@ -442,7 +484,7 @@ ombrix_start_servers() {
     for sub in pg my fb smtp; do
         rm -rf "${run:?}/$sub"
     done
-    rm -f "$run"/*.status "$run"/*.out "$run"/*.log "$run"/*.sql "$run"/*.sock "$run"/*.dir "$run"/*.path
+    rm -f "$run"/*.status "$run"/*.port "$run"/*.out "$run"/*.log "$run"/*.sql "$run"/*.sock "$run"/*.dir "$run"/*.path
     chmod 755 "$run"
     OMBRIX_RUN_DIR=$run
     export OMBRIX_RUN_DIR
@@ -472,6 +514,10 @@ ombrix_start_servers() {
         return 1
     fi
 
+    # The ports the servers got (another one where the first choice was taken meanwhile).
+    for s in "${want[@]}"; do
+        port[$s]=$(cat "$run/$s.port")
+    done
     for s in "${want[@]}"; do
         case $s in
             pg) export OMBRIX_PG_PORT=${port[pg]} OMBRIX_PG_DB=$OMBRIX_SAMPLE_DB OMBRIX_PG_DB_A=${OMBRIX_SAMPLE_DB}_a ;;

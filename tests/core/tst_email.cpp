@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,12 +26,6 @@ namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-int portaLivre()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 // One sink process: its port, the folder of its JSON messages.
 struct Receptor {
@@ -40,20 +35,24 @@ struct Receptor {
 
     bool inicia(const QStringList &Opcoes, QString *Erro)
     {
-        Porta = portaLivre();
+        // The sink chooses its port itself and tells it: "PRONTO <port>".
         Processo.setProcessChannelMode(QProcess::SeparateChannels);
         Processo.start(Python, QStringList{QStringLiteral(OMBRIX_TEST_DATA_DIR "/receptor_smtp.py"),
-                                           QString::number(Porta), Pasta.path()} +
+                                           QStringLiteral("0"), Pasta.path()} +
                                    Opcoes);
         if (!Processo.waitForStarted(5000)) {
             *Erro = Processo.errorString();
             return false;
         }
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
-            if (Processo.canReadLine() && Processo.readLine().startsWith("PRONTO"))
-                return true;
+        // Until its first line, or its end.
+        for (;;) {
+            if (Processo.canReadLine()) {
+                const QByteArray linha = Processo.readLine().trimmed();
+                if (linha.startsWith("PRONTO ")) {
+                    Porta = linha.mid(7).toInt();
+                    return Porta > 0;
+                }
+            }
             if (Processo.state() != QProcess::Running)
                 break;
             Processo.waitForReadyRead(200);
@@ -342,6 +341,9 @@ private slots:
         configura(r.Porta);
         std::unique_ptr<QTcpServer> mudo;
         std::unique_ptr<ServidorQueCai> cai;
+        // A port this test holds without listening on it: refused, and no other test can
+        // take it meanwhile.
+        QTcpSocket fechada;
         QString de = QStringLiteral("ana@ombrix.test"), para = QStringLiteral("a@x.test");
         QStringList anexos;
         if (caso == "remetente")
@@ -350,8 +352,10 @@ private slots:
             para = QStringLiteral("a@x.test>\r\nRCPT TO:<b@x.test");
         else if (caso == "anexo")
             anexos << m_dir.filePath(QStringLiteral("sumiu.pdf"));
-        else if (caso == "fechada")
-            configura(portaLivre());
+        else if (caso == "fechada") {
+            QVERIFY(fechada.bind(QHostAddress::LocalHost, 0));
+            configura(fechada.localPort());
+        }
         else if (caso == "mudo") {
             mudo = std::make_unique<QTcpServer>();
             QVERIFY(mudo->listen(QHostAddress::LocalHost, 0));

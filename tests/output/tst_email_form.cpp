@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -166,22 +165,22 @@ private slots:
     void enviaAoReceptor()
     {
         OMBRIX_REQUIRE_PYTHON_MODULE("aiosmtpd", "python3-aiosmtpd");
-        QTcpServer livre;
-        livre.listen(QHostAddress::LocalHost, 0);
-        const int porta = livre.serverPort();
-        livre.close();
+        // The sink chooses its port itself and tells it: "PRONTO <port>".
         QTemporaryDir caixa;
         QProcess receptor;
         receptor.start(QStringLiteral("/usr/bin/python3"),
-                       {QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../core/data/receptor_smtp.py")), QString::number(porta),
+                       {QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../core/data/receptor_smtp.py")), QStringLiteral("0"),
                         caixa.path()});
         QVERIFY(receptor.waitForStarted());
+        // Until its first line, or its end.
         QByteArray saida;
-        for (int i = 0; i < 150 && !saida.contains("PRONTO") && receptor.state() == QProcess::Running; ++i) {
-            receptor.waitForReadyRead(100);
+        while (!saida.contains('\n') && receptor.state() == QProcess::Running) {
+            receptor.waitForReadyRead(1000);
             saida += receptor.readAllStandardOutput();
         }
-        QVERIFY2(saida.contains("PRONTO"), receptor.readAllStandardError().constData());
+        QVERIFY2(saida.startsWith("PRONTO "), receptor.readAllStandardError().constData());
+        const int porta = saida.mid(7).trimmed().toInt();
+        QVERIFY(porta > 0);
         // The demo's sink as the default server.
         qputenv("OMBRIX_SMTP_PADRAO", QStringLiteral("127.0.0.1:%1").arg(porta).toUtf8());
 

@@ -124,17 +124,22 @@ void TstServers::stopDoesNotWaitForAnUnreapedServer()
         "( python3 -c 'import time; time.sleep(120)' & echo $! > \"$run/smtp.pid\"; exec sleep 120 ) & holder=$!; "
         "for i in $(seq 300); do [ -s \"$run/smtp.pid\" ] && break; sleep 0.1; done; p=$(cat \"$run/smtp.pid\"); "
         "for i in $(seq 300); do [ \"$(cat /proc/$p/comm 2>/dev/null)\" = python3 ] && break; sleep 0.1; done; "
-        "t0=$(date +%s%N); ombrix_stop_servers \"$run\"; t1=$(date +%s%N); "
-        "echo \"parada em $(( (t1 - t0) / 1000000 )) ms\"; " LIVE_CHECK
-        "kill $holder; exit 0");
+        // A forced kill, should the stop send one, is named.
+        "kill() { case \"$1\" in -KILL|-9) echo \"MORTO A FORCA: ${*:2}\" ;; esac; builtin kill \"$@\"; }; "
+        "ombrix_stop_servers \"$run\"; echo \"parada terminada\"; "
+        // The unreaped server's wait status (field 52 of its stat): the signal that ended it.
+        "echo \"sinal de termino: $(( $(sed 's/^.*) //' /proc/$p/stat | cut -d' ' -f50) & 127 ))\"; " LIVE_CHECK
+        "builtin kill $holder; exit 0");
     bash.start(QStringLiteral("bash"), {"-c", script, "bash", repoDir(), tmp.path()});
     QVERIFY(bash.waitForFinished(90000));
     const QString out = QString::fromUtf8(bash.readAll());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("parada em (\\d+) ms")).match(out);
-    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("parada terminada")), qPrintable(out));
     QVERIFY2(!out.contains(QLatin1String("AINDA VIVO")), qPrintable(out));
-    // Ending takes a moment; waiting out the whole stop time and killing takes far longer.
-    QVERIFY2(m.captured(1).toInt() < 12000, qPrintable(out));
+    // It ended on the polite signal, and the stop saw that: it never waited out its time
+    // to kill what had already ended.
+    QVERIFY2(out.contains(QLatin1String("sinal de termino: 15")), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("MORTO A FORCA")), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("processo que não terminou")), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TstServers)

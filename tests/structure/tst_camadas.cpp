@@ -252,7 +252,9 @@ QString codigoSemTexto(const QString &t)
 }
 
 // The names one declaration makes mutable, or none (a function, a type, a constant).
-QStringList nomesMutaveis(QString d, bool soEstaticas)
+// EmFuncao: the declaration stands in a function body, where "static T x(args);" can only
+// be a variable built with parentheses (a function declared there is never static).
+QStringList nomesMutaveis(QString d, bool soEstaticas, bool EmFuncao = false)
 {
     static const QRegularExpression espacos(QStringLiteral("\\s+"));
     static const QRegularExpression naoVariavel(QStringLiteral(
@@ -268,22 +270,28 @@ QStringList nomesMutaveis(QString d, bool soEstaticas)
         return {};
     d.remove(armazenamento);
     // The declarators, up to an initializer; split at the commas outside brackets.
+    // In a function body a declarator's arguments in parentheses are its initializer too.
     QStringList partes{QString()};
     int fundo = 0;
+    bool argumentosIniciais = false;
     for (const QChar c : std::as_const(d)) {
         if (fundo == 0 && (c == QLatin1Char('=') || c == QLatin1Char('{')))
             break;
+        if (EmFuncao && fundo == 0 && c == QLatin1Char('('))
+            argumentosIniciais = true;
         if (c == QLatin1Char('(') || c == QLatin1Char('<') || c == QLatin1Char('['))
             ++fundo;
         else if (c == QLatin1Char(')') || c == QLatin1Char('>') || c == QLatin1Char(']'))
             --fundo;
-        if (fundo == 0 && c == QLatin1Char(','))
+        if (fundo == 0 && c == QLatin1Char(',')) {
             partes << QString();
-        else
+            argumentosIniciais = false;
+        } else if (!argumentosIniciais) {
             partes.last() += c;
+        }
     }
-    // A function, or a variable built with parentheses (not told apart: taken as a
-    // function), has parentheses outside its template arguments.
+    // Elsewhere a function, or a variable built with parentheses (not told apart there:
+    // taken as a function), has parentheses outside its template arguments.
     static const QRegularExpression argumentos(QStringLiteral("<[^<>]*>"));
     QString tipo = partes.first();
     while (tipo.contains(argumentos))
@@ -299,6 +307,43 @@ QStringList nomesMutaveis(QString d, bool soEstaticas)
             continue;
         nomes << m.captured(1);
     }
+    return nomes;
+}
+
+// Whether the text before a "{" opens the body of a class (struct, union): the rest open
+// a function body, a lambda's, a statement's or an initializer.
+bool abreCorpoDeClasse(const QString &Cabeca)
+{
+    static const QRegularExpression classe(QStringLiteral("\\b(class|struct|union)\\b[^()=]*$"));
+    return classe.match(Cabeca).hasMatch();
+}
+
+// The mutable statics declared in a body (without its braces), in its nested bodies too.
+QStringList estaticasDoCorpo(const QString &Corpo, bool DeClasse)
+{
+    QStringList nomes;
+    QString instrucao;
+    const qsizetype n = Corpo.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Corpo[i];
+        if (c == QLatin1Char('{')) {
+            // What comes before it may declare a variable with a braced initializer.
+            nomes << nomesMutaveis(instrucao, true, !DeClasse);
+            int fundo = 1;
+            qsizetype j = i + 1;
+            for (; j < n && fundo > 0; ++j)
+                fundo += Corpo[j] == QLatin1Char('{') ? 1 : Corpo[j] == QLatin1Char('}') ? -1 : 0;
+            nomes << estaticasDoCorpo(Corpo.mid(i + 1, j - i - 2), abreCorpoDeClasse(instrucao));
+            instrucao.clear();
+            i = j - 1;
+        } else if (c == QLatin1Char(';') || c == QLatin1Char('}')) {
+            nomes << nomesMutaveis(instrucao, true, !DeClasse);
+            instrucao.clear();
+        } else {
+            instrucao += c;
+        }
+    }
+    nomes << nomesMutaveis(instrucao, true, !DeClasse);
     return nomes;
 }
 
@@ -326,9 +371,7 @@ QStringList globaisMutaveis(const QString &fonte)
             qsizetype j = i + 1;
             for (; j < n && fundo > 0; ++j)
                 fundo += t[j] == QLatin1Char('{') ? 1 : t[j] == QLatin1Char('}') ? -1 : 0;
-            static const QRegularExpression separador(QStringLiteral("[;{}]"));
-            for (const QString &s : t.mid(i + 1, j - i - 2).split(separador))
-                nomes << nomesMutaveis(s, true);
+            nomes << estaticasDoCorpo(t.mid(i + 1, j - i - 2), abreCorpoDeClasse(declaracao));
             declaracao += QLatin1String(" {} ");
             i = j;
             while (i < n && t[i].isSpace())
@@ -781,6 +824,11 @@ private slots:
                                               "class C { static int n; static inline std::function<void()> cb; void m(); };\n"
                                               "int C::n = 0;"
                                            << QStringList{"s", "n", "cb", "C::n"};
+        QTest::newRow("statics built with parentheses") << "QString f() { static QStringEncoder e(\"x\"), g(1, 2); "
+                                                          "static const QImage k(1, 1); if (a) { static QImage i(1, 1); } }\n"
+                                                          "class C { static int m(int a); int n() { static T v(a); return 0; } };\n"
+                                                          "static T h(int a);"
+                                                       << QStringList{"e", "g", "i", "v"};
         QTest::newRow("lambda initializer") << "auto f = [] { return 1; };" << QStringList{"f"};
         QTest::newRow("after an access label") << "class C {\npublic:\n    static bool b;\nprivate slots:\n    void s();\n};"
                                                << QStringList{"b"};

@@ -227,11 +227,11 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("fila_thread"));
             terminou = true;
         });
-        // Until the queue's insert waits for the other program's row (on a very busy
-        // machine the other program may commit first: the queue then simply draws the
-        // next number).
+        // Until the queue's insert waits for the other program's row: the other program
+        // commits only then, so the wait is always what is checked, however slowly the
+        // queue's connection comes. Ending before that is a fault of the queue.
         bool esperando = false;
-        for (int i = 0; i < 200 && !esperando && !terminou; ++i) {
+        while (!esperando && !terminou) {
             QSqlQuery w(admin);
             esperando = w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                                               "WHERE INFO LIKE 'INSERT INTO OX_MAI%' AND ID <> CONNECTION_ID()")) &&
@@ -242,8 +242,7 @@ private slots:
         QVERIFY(outro.commit());
         fila.join();
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        if (!esperando)
-            qWarning("the queue's insert was not seen waiting; the number was drawn after the commit");
+        QVERIFY2(esperando, "the queue ended without waiting for the other program's uncommitted mail");
         QCOMPARE(obtido.trimmed().toLongLong(), tomado.trimmed().toLongLong() + 1);
         QCOMPARE(conta(espia, QStringLiteral("OX_MAI"), QStringLiteral("SEQUEN"), tomado), 1);
         QCOMPARE(conta(espia, QStringLiteral("OX_MAI"), QStringLiteral("ASSUNT"), e.Assunto), 1);

@@ -98,6 +98,10 @@ class TstDravikProcesso : public QObject
     {
         QProcess p;
         configura(p);
+        // With no display the command-line run chooses the offscreen platform itself.
+        QProcessEnvironment env = p.processEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
         p.setArguments({QStringLiteral("EXT=T")});
         p.start();
         if (!p.waitForStarted() || !p.waitForFinished(240000)) {

@@ -6,14 +6,16 @@ Usage: receptor_smtp.py PORT DIR [--tls CERT KEY] [--auth USER PASSWORD] [--recu
 Every message received is parsed back with Python's email package and written to DIR as
 one JSON file (envelope, decoded headers, text part, attachments in base64), so the test
 reads what a mail client would see. --tls offers STARTTLS (not required); --auth asks for
-authentication (allowed without TLS); --recusa refuses recipients holding TEXT. Prints
-"PRONTO" once listening and stops when its standard input closes.
+authentication (allowed without TLS); --recusa refuses recipients holding TEXT. PORT 0
+lets the system choose a free port, held from the start. Prints "PRONTO <port>" once
+listening and stops when its standard input closes.
 """
 import base64
 import email
 import email.policy
 import json
 import os
+import socket
 import ssl
 import sys
 import uuid
@@ -89,8 +91,21 @@ class Receptor:
         return "250 Message accepted for delivery"
 
 
-c = Controller(Receptor(), hostname="127.0.0.1", port=port, **kwargs)
+class ControladorSoquete(Controller):
+    """Serves on a socket bound beforehand: no other process can take its port meanwhile."""
+
+    def __init__(self, handler, soquete, **kw):
+        super().__init__(handler, hostname="127.0.0.1", port=soquete.getsockname()[1], **kw)
+        self.soquete = soquete
+
+    def _create_server(self):
+        return self.loop.create_server(self._factory_invoker, sock=self.soquete, ssl=self.ssl_context)
+
+
+soquete = socket.socket()
+soquete.bind(("127.0.0.1", port))
+c = ControladorSoquete(Receptor(), soquete, **kwargs)
 c.start()
-print("PRONTO", flush=True)
+print("PRONTO", soquete.getsockname()[1], flush=True)
 sys.stdin.read()
 c.stop()

@@ -1,0 +1,127 @@
+// ombrix_empacota as a scheduled job meets it: no display at all. It chooses the offscreen
+// platform by itself and packs the sample analysis from the sample database; a platform
+// the user named stays the one it uses.
+#include "formats/qvupacote.h"
+#include "platform/dataset/dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
+
+// The environment with no display and no platform chosen.
+QProcessEnvironment semTela()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(v));
+    return env;
+}
+
+struct TSaida {
+    bool Terminou = false;
+    QProcess::ExitStatus Status = QProcess::NormalExit;
+    int Codigo = -1;
+    QString Texto;
+};
+
+TSaida executa(const QString &Programa, const QStringList &Argumentos, const QProcessEnvironment &Env,
+               const QString &Pasta = {})
+{
+    QProcess p;
+    p.setProcessEnvironment(Env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!Pasta.isEmpty())
+        p.setWorkingDirectory(Pasta);
+    p.start(Programa, Argumentos);
+    TSaida s;
+    s.Terminou = p.waitForStarted() && p.waitForFinished(300000);
+    if (!s.Terminou) {
+        p.kill();
+        p.waitForFinished();
+    }
+    s.Status = p.exitStatus();
+    s.Codigo = p.exitCode();
+    s.Texto = QString::fromUtf8(p.readAll());
+    return s;
+}
+} // namespace
+
+class TstEmpacotaProcesso : public QObject
+{
+    Q_OBJECT
+private slots:
+    void plataforma_data();
+    void plataforma();
+    void empacotaSemTela();
+};
+
+// Without the two files the packer shows its usage: reached only once the application
+// object stands, i.e. once a platform was found.
+void TstEmpacotaProcesso::plataforma_data()
+{
+    QTest::addColumn<QString>("plataforma");
+    QTest::addColumn<bool>("mostraUso");
+    QTest::newRow("sem tela nem plataforma: offscreen") << QString() << true;
+    QTest::newRow("plataforma escolhida pelo usuário fica") << QStringLiteral("inexistente") << false;
+}
+
+void TstEmpacotaProcesso::plataforma()
+{
+    QFETCH(QString, plataforma);
+    QFETCH(bool, mostraUso);
+    QProcessEnvironment env = semTela();
+    if (!plataforma.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), plataforma);
+    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA), {}, env);
+    QVERIFY2(s.Terminou, qPrintable(s.Texto));
+    if (mostraUso) {
+        QVERIFY2(s.Status == QProcess::NormalExit && s.Codigo == 2, qPrintable(s.Texto));
+        QVERIFY2(s.Texto.contains(QStringLiteral("Uso: ombrix_empacota")), qPrintable(s.Texto));
+    } else {
+        QVERIFY2(!(s.Status == QProcess::NormalExit && s.Codigo == 0), qPrintable(s.Texto));
+        QVERIFY2(!s.Texto.contains(QStringLiteral("Uso: ombrix_empacota")), qPrintable(s.Texto));
+        QVERIFY2(s.Texto.contains(plataforma), qPrintable(s.Texto));
+    }
+}
+
+void TstEmpacotaProcesso::empacotaSemTela()
+{
+    if (qEnvironmentVariableIsEmpty("OMBRIX_PG_PORT")) {
+        if (qEnvironmentVariableIntValue("OMBRIX_REQUIRE_SERVERS"))
+            QFAIL("the sample PostgreSQL server is required");
+        QSKIP("no sample PostgreSQL server (run through scripts/test)");
+    }
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = semTela();
+    env.insert(QStringLiteral("OMBRIX_HOME"), home.path());
+    env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), QStringLiteral("pg"));
+    // The sample database's connection and configuration, as the demo writes them.
+    TSaida s = executa(QStringLiteral(PROGRAMA_PREPARA), {QStringLiteral("ombrixbi")}, env);
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
+    const QString config = home.path() + QStringLiteral("/config/");
+    QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
+
+    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
+    const QString pacote = home.filePath(QStringLiteral("Pedidos de venda.QVD"));
+    s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
+                {Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos de venda.QVF"), pacote,
+                 QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
+                env, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
+    QVERIFY2(s.Texto.contains(QStringLiteral("Pacote gerado: ") + pacote), qPrintable(s.Texto));
+
+    ombrix::pacote::TConteudoPacote conteudo;
+    QString erro;
+    QVERIFY2(ombrix::pacote::LeiaPacote(pacote, conteudo, &erro), qPrintable(erro));
+    QVERIFY(conteudo.Grade);
+    QVERIFY(conteudo.Grade->recordCount() > 0);
+}
+
+QTEST_GUILESS_MAIN(TstEmpacotaProcesso)
+#include "tst_empacotaprocesso.moc"
