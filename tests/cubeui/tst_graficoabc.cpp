@@ -185,6 +185,10 @@ void TestGraficoABC::rotulosLongosEPainel()
     QWidget *painel = static_cast<QScrollArea *>(caixa)->widget();
     QVERIFY2(painel->width() >= painel->minimumSizeHint().width(),
              qPrintable(QStringLiteral("%1 < %2").arg(painel->width()).arg(painel->minimumSizeHint().width())));
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
+        QTest::qWait(100);
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_rotulos_longos.png")));
+    }
 }
 
 void TestGraficoABC::setoresComNegativos()
