@@ -173,6 +173,10 @@ void TestGraficoABC::rotulosLongosEPainel()
     auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), Qt::AlignBottom));
     QVERIFY(cat);
     QVERIFY(!cat->truncateLabels());
+    // The value ticks with the decimals of the value column's mask (none set: two).
+    auto *val = qobject_cast<QValueAxis *>(eixo(f.ChartABC->chart(), Qt::AlignLeft));
+    QVERIFY(val);
+    QCOMPARE(val->labelFormat(), QStringLiteral("%.2f"));
     const QString primeiro = cat->categories().first();
     QVERIFY2(primeiro.startsWith(QStringLiteral("Distribuidora de Alimentos")) && primeiro.size() <= 28, qPrintable(primeiro));
     QCOMPARE(cat->categories().at(1), QStringLiteral("Sul"));
