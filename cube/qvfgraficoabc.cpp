@@ -1,4 +1,5 @@
 #include "cube/qvfgraficoabc.h"
+#include "cube/qvugraficocubo.h"
 
 #include "core/oxspliter.h"
 #include "core/qvufnger_paleta.h"
@@ -614,6 +615,7 @@ void TfrmGraficoABC::carregaChart()
         cat->append(categorias);
         auto *val = new QValueAxis;
         val->setTitleText(legenda);
+        val->setLabelFormat(QStringLiteral("%.") + QString::number(std::min(DecimaisMascara(mascara), 6)) + QLatin1Char('f'));
         c->addAxis(cat, !horizontal ? Qt::AlignBottom : Qt::AlignLeft);
         c->addAxis(val, !horizontal ? Qt::AlignLeft : Qt::AlignBottom);
         s->attachAxis(cat);
@@ -644,6 +646,7 @@ void TfrmGraficoABC::carregaChart()
         cat->setTruncateLabels(false);
         auto *val = new QValueAxis;
         val->setTitleText(legenda);
+        val->setLabelFormat(QStringLiteral("%.") + QString::number(std::min(DecimaisMascara(mascara), 6)) + QLatin1Char('f'));
         c->addAxis(cat, Qt::AlignBottom);
         c->addAxis(val, Qt::AlignLeft);
         s->attachAxis(cat);

@@ -160,24 +160,6 @@ QList<QColor> coresTema(int Tema)
     return r;
 }
 
-// The decimals a display mask shows ("###,##0.00" two, "0.0\"%\"" one).
-int decimaisMascara(const QString &Mascara)
-{
-    const QString secao = Mascara.section(QLatin1Char(';'), 0, 0);
-    bool aspas = false;
-    for (int i = 0; i < secao.size(); ++i) {
-        if (secao.at(i) == QLatin1Char('"'))
-            aspas = !aspas;
-        if (aspas || secao.at(i) != QLatin1Char('.'))
-            continue;
-        int n = 0;
-        while (i + 1 + n < secao.size() && (secao.at(i + 1 + n) == QLatin1Char('0') || secao.at(i + 1 + n) == QLatin1Char('#')))
-            ++n;
-        return n;
-    }
-    return 0;
-}
-
 QChart::ChartTheme tema(int n)
 {
     static const QChart::ChartTheme t[] = {QChart::ChartThemeLight,    QChart::ChartThemeQt,
@@ -1688,7 +1670,7 @@ void TMontagemSeries::fechaEixos()
     int decimais = 0;
     for (int s = 0; s < std::max(1, nSer); ++s) {
         const QString m = d.Mascara(s);
-        decimais = std::max(decimais, decimaisMascara(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m));
+        decimais = std::max(decimais, DecimaisMascara(m.isEmpty() ? QStringLiteral("###,###,##0.00") : m));
     }
     eixoVal->setLabelFormat(QStringLiteral("%.") + QString::number(cem ? 0 : std::min(decimais, 6)) + QLatin1Char('f'));
     eixoCat->setTitleText(d.TituloCategorias.toHtmlEscaped());

@@ -472,4 +472,21 @@ int PosicaoSumarioLembrado(const QStringList &Valores, const QString &Lembrado, 
     return int(Valores.indexOf(outro));
 }
 
+int DecimaisMascara(const QString &Mascara)
+{
+    const QString secao = Mascara.section(QLatin1Char(';'), 0, 0);
+    bool aspas = false;
+    for (int i = 0; i < secao.size(); ++i) {
+        if (secao.at(i) == QLatin1Char('"'))
+            aspas = !aspas;
+        if (aspas || secao.at(i) != QLatin1Char('.'))
+            continue;
+        int n = 0;
+        while (i + 1 + n < secao.size() && (secao.at(i + 1 + n) == QLatin1Char('0') || secao.at(i + 1 + n) == QLatin1Char('#')))
+            ++n;
+        return n;
+    }
+    return 0;
+}
+
 } // namespace ombrix::cube

@@ -128,4 +128,7 @@ bool OcultarParedesHabilitado(TTipoGrafico Tipo, bool Ortogonal);
 int PosicaoSumarioLembrado(const QStringList &Valores, const QString &Lembrado, const QString &PrefixoColuna,
                            const QString &PrefixoProporcao);
 
+// The decimals a display mask shows ("###,##0.00" two, "0.0\"%\"" one, "0" none).
+int DecimaisMascara(const QString &Mascara);
+
 } // namespace ombrix::cube

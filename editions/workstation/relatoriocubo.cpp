@@ -111,11 +111,11 @@ std::shared_ptr<TDocumentoRelatorio> monte(TCuboDecisor &c, const TOpcoesRelator
 
 } // namespace
 
-void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
+void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias, bool SemDimensoes)
 {
     TCuboDecisor *c = cubo(Form);
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
-    if (!c || !p || !temDimensoes(*c))
+    if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
     TfrmImpressao *d = opcoes(Form);
     d->ParaRelatorio(true);
@@ -146,7 +146,9 @@ bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
 
 void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)
 {
-    Extensoes.Impressoes[TIdPagina::pgDecisor] = ImprimaCubo;
+    Extensoes.Impressoes[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
+        ImprimaCubo(f, s, i, c);
+    };
     Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
         QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {

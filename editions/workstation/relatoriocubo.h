@@ -11,8 +11,10 @@ struct TExtensoesForm;
 
 // The cube branch of the print command: the options dialog (OmbrixBI) or its show step
 // (Dravik), then the report into the preview page, printed at once after "&Imprime".
-// Nothing happens without a dimension on rows or columns.
-void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+// Nothing happens without a dimension on rows or columns, unless SemDimensoes (a task
+// writing a saved view that places none: the report of the totals).
+void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias,
+                 bool SemDimensoes = false);
 
 // Whether the preview page shows the cube report (the last one the print command made),
 // not the grid's listing.

@@ -123,18 +123,12 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
         else if (doCubo)
             f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     }
-    // On the cube, the print button builds the cube report into the preview.
+    // On the cube, the print button builds the cube report into the preview; a saved view
+    // that places no dimension of this cube still gets its report (the totals).
     if (relatorioCubo && f.PaginaAtual() == TIdPagina::pgDecisor)
-        ImprimaCubo(f, nullptr, QString(), 0);
+        ImprimaCubo(f, nullptr, QString(), 0, true);
     if (chegou())
         return true;
-    auto *cubo = f.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-    if (relatorioCubo && f.PaginaAtual() == TIdPagina::pgDecisor && cubo && cubo->Modelo().RowDims().empty() &&
-        cubo->Modelo().ColumnDims().empty()) {
-        *Erro = QStringLiteral("Não foi possível gerar o relatório do decisor, pois não existem dimensões posicionadas "
-                               "no Cubo.");
-        return false;
-    }
     *Erro = relatorioCubo                    ? QStringLiteral("Não foi possível gerar o relatório do decisor.")
             : alvo == TIdPagina::pgPreview ? QStringLiteral("Não foi possível gerar o relatório da consulta.")
             : alvo == TIdPagina::pgDecisor ? QStringLiteral("Não foi possível montar o decisor da consulta.")

@@ -173,6 +173,10 @@ void TestGraficoABC::rotulosLongosEPainel()
     auto *cat = qobject_cast<QBarCategoryAxis *>(eixo(f.ChartABC->chart(), Qt::AlignBottom));
     QVERIFY(cat);
     QVERIFY(!cat->truncateLabels());
+    // The value ticks with the decimals of the value column's mask (none set: two).
+    auto *val = qobject_cast<QValueAxis *>(eixo(f.ChartABC->chart(), Qt::AlignLeft));
+    QVERIFY(val);
+    QCOMPARE(val->labelFormat(), QStringLiteral("%.2f"));
     const QString primeiro = cat->categories().first();
     QVERIFY2(primeiro.startsWith(QStringLiteral("Distribuidora de Alimentos")) && primeiro.size() <= 28, qPrintable(primeiro));
     QCOMPARE(cat->categories().at(1), QStringLiteral("Sul"));
@@ -185,6 +189,10 @@ void TestGraficoABC::rotulosLongosEPainel()
     QWidget *painel = static_cast<QScrollArea *>(caixa)->widget();
     QVERIFY2(painel->width() >= painel->minimumSizeHint().width(),
              qPrintable(QStringLiteral("%1 < %2").arg(painel->width()).arg(painel->minimumSizeHint().width())));
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
+        QTest::qWait(100);
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_rotulos_longos.png")));
+    }
 }
 
 void TestGraficoABC::setoresComNegativos()

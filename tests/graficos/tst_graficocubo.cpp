@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <QDir>
 #include <QSet>
 #include <QAbstractBarSeries>
 #include <QValueAxis>
@@ -466,6 +467,7 @@ void TstGraficoCubo::dezSeries()
         for (auto &sub : f.Sub)
             sub.FormatString = QStringLiteral("###,###,##0.00");
     p.g().Configuracao().Gerais.PaletaCores = paleta;
+    p.g().Configuracao().Gerais.UsaMarca = true;
     p.g().SetTipo(TTipoGrafico(tipo));
     p.g().CarregaGrafico();
     QSet<QRgb> cores;
@@ -491,6 +493,9 @@ void TstGraficoCubo::dezSeries()
             eixo = v;
     QVERIFY(eixo);
     QCOMPARE(eixo->labelFormat(), QStringLiteral("%.2f"));
+    // OMBRIX_PNG_DIR=folder keeps a picture of each case for a human look.
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty())
+        p.g().Imagem(QSize(900, 500)).save(QDir(pasta).filePath(QStringLiteral("dezseries_%1_%2.png").arg(tipo).arg(paleta)));
 }
 
 // The value labels: every value charted gets one, written with the mask of its summary
