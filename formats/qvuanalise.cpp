@@ -823,7 +823,9 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
         layout.Larguras = v1.largurasCubo.value_or(QString());
         layout.ColunasAbertas = v1.colunasCuboAbertas.value_or(QString());
         layout.LinhasAbertas = v1.linhasCuboAbertas.value_or(QString());
-        const TVisaoAnalise v = VisaoDaListaCamposCubo(TListaCamposCubo(), 0, layout);
+        TVisaoAnalise v;
+        v.Nome = layout.Nome;
+        AcrescenteLayoutCubo(v, layout);
         TCuboAnalise cubo;
         cubo.Visoes << v;
         d.Cubo = cubo;
@@ -982,4 +984,37 @@ QString AplicaDiferencasTexto(const QString &Salvo, const QString &Atual)
     for (const auto &f : feitas)
         r[f.first] = f.second;
     return r;
+}
+
+QString NomeSalvoVirtual(const QString &Nome)
+{
+    QString t = Nome;
+    return t.replace(QStringLiteral("EXPRES"), QStringLiteral("EXPSAVE"), Qt::CaseInsensitive);
+}
+
+void AcrescenteLayoutCubo(TVisaoAnalise &v, const TLayoutVisaoCubo &Layout)
+{
+    for (const QString &s : Layout.SumariosVisiveis) {
+        const QStringList p = s.split(QLatin1Char(';'));
+        TColunaCuboAnalise c;
+        c.Nome = NomeSalvoVirtual(p.value(0));
+        c.Tipo = QStringLiteral("SUMARIO");
+        c.Funcao = p.value(1);
+        c.SubFuncao = p.value(2);
+        v.Colunas << c;
+    }
+    v.LarguraColunas = Layout.Larguras;
+    v.DimColunasAberta = Layout.ColunasAbertas;
+    v.DimLinhasAberta = Layout.LinhasAbertas;
+    if (!Layout.Formulas.isEmpty()) {
+        QList<TExpressaoCuboAnalise> ex;
+        for (const QString &f : Layout.Formulas) {
+            const QStringList p = f.split(QLatin1Char(';'));
+            TExpressaoCuboAnalise x{p.value(0), p.value(1), std::nullopt};
+            if (!p.value(2).isEmpty())
+                x.Mascara = p.value(2);
+            ex << x;
+        }
+        v.Expressoes = ex;
+    }
 }

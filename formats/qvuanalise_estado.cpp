@@ -40,12 +40,6 @@ QStringList faixa(const QStringList &Lista, int Primeiro, int Ultimo)
 
 } // namespace
 
-QString NomeSalvoVirtual(const QString &Nome)
-{
-    QString t = Nome;
-    return t.replace(QStringLiteral("EXPRES"), QStringLiteral("EXPSAVE"), Qt::CaseInsensitive);
-}
-
 QString ExpressaoVirtualParaGravar(const QString &Interna, const QList<TCampoExpressao> &Campos,
                                    const QStringList &VirtuaisAnteriores)
 {
@@ -125,28 +119,6 @@ TVisaoAnalise VisaoDaListaCamposCubo(const TListaCamposCubo &L, int n, const TLa
         dimensao(d, QStringLiteral("LINHA"));
     for (const QString &d : L.Paginas.value(n))
         dimensao(d, QStringLiteral("PAGINA"));
-    for (const QString &s : Layout.SumariosVisiveis) {
-        const QStringList p = s.split(QLatin1Char(';'));
-        TColunaCuboAnalise c;
-        c.Nome = NomeSalvoVirtual(p.value(0));
-        c.Tipo = QStringLiteral("SUMARIO");
-        c.Funcao = p.value(1);
-        c.SubFuncao = p.value(2);
-        v.Colunas << c;
-    }
-    v.LarguraColunas = Layout.Larguras;
-    v.DimColunasAberta = Layout.ColunasAbertas;
-    v.DimLinhasAberta = Layout.LinhasAbertas;
-    if (!Layout.Formulas.isEmpty()) {
-        QList<TExpressaoCuboAnalise> ex;
-        for (const QString &f : Layout.Formulas) {
-            const QStringList p = f.split(QLatin1Char(';'));
-            TExpressaoCuboAnalise x{p.value(0), p.value(1), std::nullopt};
-            if (!p.value(2).isEmpty())
-                x.Mascara = p.value(2);
-            ex << x;
-        }
-        v.Expressoes = ex;
-    }
+    AcrescenteLayoutCubo(v, Layout);
     return v;
 }

@@ -41,3 +41,5 @@ struct TLayoutVisaoCubo {
 // (save names, totals, member states and groups), then the visible summaries and the
 // formulas.
 TVisaoAnalise VisaoDaListaCamposCubo(const TListaCamposCubo &Lista, int n, const TLayoutVisaoCubo &Layout);
+// Appends a layout's visible summaries, widths, open dimensions and formulas to a view.
+void AcrescenteLayoutCubo(TVisaoAnalise &v, const TLayoutVisaoCubo &Layout);

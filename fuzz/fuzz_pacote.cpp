@@ -2,6 +2,7 @@
 // refused without a crash, without anything left in the temporary folder or beside the
 // package, and a package that is read holds what its definition promises.
 #include "formats/qvupacote.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (erro.isEmpty()) {
         abort();
     }
-    if (!tudo(tmp->path()).isEmpty() || tudo(raiz->path()) != QStringList{QStringLiteral("entrada.QVD")})
+    // The reader's private temporary folder may stay, empty; nothing else may.
+    const QString privada = ombrix::paths::privateTempDir();
+    QStringList resto = tudo(tmp->path());
+    resto.removeAll(QDir(privada).dirName());
+    if (!resto.isEmpty() || (!privada.isEmpty() && !tudo(privada).isEmpty()) ||
+        tudo(raiz->path()) != QStringList{QStringLiteral("entrada.QVD")})
         abort();
     return 0;
 }
