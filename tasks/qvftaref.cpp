@@ -3,6 +3,8 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvucontexto.h"
+#include "core/qvuexecconsulta.h"
+#include "core/qvufnger_log.h"
 #include "output/qvuformatosexportacao.h"
 #include "platform/erro.h"
 #include "platform/machine.h"
@@ -379,6 +381,8 @@ void TfrmTarefas::carregaGrid()
     const TComandoSQL c = ComandoGridTarefas(m_contexto, m_filial, m_codigo);
     if (c.Texto.isEmpty())
         return;
+    GravaLog(QStringLiteral("qr_GridTarefasBeforeOpen"));
+    GravaLog(TextoComandoLiteral(c, m_contexto), false);
     QSqlQuery q(m_conexao);
     try {
         ExecutaComandoSQL(q, c);
@@ -425,6 +429,8 @@ void TfrmTarefas::carregaRegistro(int Linha)
     if (i) {
         const TComandoSQL c = ComandoRegistroTarefa(m_contexto, i->data(Qt::UserRole).toString(),
                                                     i->data(Qt::UserRole + 1));
+        GravaLog(QStringLiteral("qr_TarefasBeforeOpen"));
+        GravaLog(TextoComandoLiteral(c, m_contexto), false);
         QSqlQuery q(m_conexao);
         try {
             ExecutaComandoSQL(q, c);

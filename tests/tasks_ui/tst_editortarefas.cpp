@@ -4,6 +4,7 @@
 #include "core/qvucontexto.h"
 #include "platform/interaction.h"
 #include "tasks/qvftaref.h"
+#include "tests/common/diagnostico.h"
 #include "tests/common/testdb.h"
 
 #include <QCheckBox>
@@ -49,7 +50,17 @@ private slots:
         e.Mensagem = [&](const QString &t, const QString &m) { mensagens << t + QStringLiteral(": ") + m; };
         e.DefinaDiretorioFormatos(pasta.path() + QLatin1Char('/'));
         e.EscolheFormato = [&](const QString &) { return pasta.filePath(QStringLiteral("Vendas.QVF")); };
+        DefineLogAtivo(true);
+        const qint64 inicioLog = ombrix::test::tamanhoDoLog();
         e.FormShow();
+        // The grid's statement is logged before it runs, after its handler's name.
+        {
+            const QStringList log = ombrix::test::linhasDoLog(inicioLog);
+            const int i = log.indexOf(QStringLiteral("qr_GridTarefasBeforeOpen"));
+            QVERIFY2(i >= 0, qPrintable(log.join('\n')));
+            QVERIFY2(log.value(i + 1).startsWith(QLatin1String("SELECT CODFIL,SEQUEN,TITTAR,AGENDA,CODUSU")),
+                     qPrintable(log.join('\n')));
+        }
 
         e.bt_NovoClick();
         QVERIFY(e.rb_Diaria->isChecked());
@@ -74,6 +85,14 @@ private slots:
         QCOMPARE(conta(db, titulo), 1);
         QVERIFY(!e.bt_Ok->isEnabled() && e.gd_Principal->isEnabled());
         QCOMPARE(e.gd_Principal->currentItem()->text(), titulo);
+        // Showing the saved task logs its record statement, with its key as literals.
+        {
+            const QStringList log = ombrix::test::linhasDoLog(inicioLog);
+            const int i = log.lastIndexOf(QStringLiteral("qr_TarefasBeforeOpen"));
+            QVERIFY2(i >= 0, qPrintable(log.join('\n')));
+            QVERIFY2(log.value(i + 1).startsWith(QLatin1String("SELECT CODFIL,SEQUEN,FORMAI")),
+                     qPrintable(log.join('\n')));
+        }
         QVERIFY(e.rb_Semanal->isChecked());
         QVERIFY(e.ck_Dias[6]->isChecked());
 
