@@ -170,8 +170,10 @@ private:
                 parame.replace(doisPontos, 1, QLatin1Char('!') + Tabela + QLatin1Char('!'));
             Resultado += QStringLiteral(" (") + parame + QStringLiteral(") ") + apelido;
         } else {
+            // An optional table's many-to-many destination must not drop the rows that
+            // the outer join of its intermediate table keeps.
             if (!m_oracle && !Intermediaria.isEmpty())
-                Resultado += QStringLiteral(" inner join ");
+                Resultado += Opcional ? QStringLiteral(" left join ") : QStringLiteral(" inner join ");
             if (filtrosNaJuncao) {
                 QString filtros;
                 for (const QString &f : {t.FILBAS, FiltroRelacao})
@@ -234,12 +236,25 @@ private:
                 else if (temMarca(marcaAtual, QLatin1Char('0')))
                     palavra = QStringLiteral(" right ");
             }
-            // Below an optional table everything may be missing; a right join makes the
-            // tables written before it optional.
-            const bool filhoOpcional = segue && (Opcional || palavra == QLatin1String(" left "));
+            // Below an optional table everything may be missing: an inner join of a table
+            // hanging off it would drop the rows its own outer join keeps, so that table is
+            // joined by a left join too (Oracle: its columns get the marks). A right join
+            // makes the tables written before it optional, the current one included.
+            const bool atualOpcional = Opcional || m_r.Opcional(Tabela);
+            if (segue && atualOpcional && palavra == QLatin1String(" inner "))
+                palavra = QStringLiteral(" left ");
+            const bool filhoOpcional = segue && (atualOpcional || palavra == QLatin1String(" left "));
+            // The filters already bound for the WHERE clause belong to the tables before a
+            // right join: they go into its ON condition (ANSI form), where they no longer
+            // drop the rows it keeps.
+            QString filtrosAntes;
             if (segue && palavra == QLatin1String(" right ")) {
                 for (const QString &p : m_r.cProcessadas.split(QLatin1Char('-'), Qt::SkipEmptyParts))
                     marcaOpcional(p);
+                if (!m_oracle) {
+                    filtrosAntes = emUmaLinha(m_r.cFiltroBase);
+                    m_r.cFiltroBase.clear();
+                }
             }
 
             QString condicao2 = r->RELON_DES;
@@ -272,7 +287,18 @@ private:
             } else {
                 QString on = r->REL_ON;
                 on.remove(QStringLiteral("(+)"));
-                MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, r->FILTRO, UltimoIndice,
+                // The relation's own filter is a condition of that outer join too.
+                QString filtroRelacao = r->FILTRO;
+                if (palavra == QLatin1String(" right ")) {
+                    QString filtros;
+                    for (const QString &f : {filtroRelacao, filtrosAntes})
+                        if (!f.trimmed().isEmpty())
+                            filtros += QStringLiteral(" AND (") + emUmaLinha(f) + QLatin1Char(')');
+                    if (!filtros.isEmpty())
+                        on = QLatin1Char('(') + emUmaLinha(on) + QLatin1Char(')') + filtros;
+                    filtroRelacao.clear();
+                }
+                MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, filtroRelacao, UltimoIndice,
                           intermediaria, filhoOpcional);
                 Resultado += CRLF + Recuo + palavra + QStringLiteral("join ") + filho;
             }

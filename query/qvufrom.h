@@ -9,9 +9,14 @@
 //    WHERE clause) with their "(+)" marks, each condition on one line.
 // The walk also collects the base filters of the joined tables and the filters of the
 // followed relations, and the identification caption (the tables' names joined by " X ").
+// A table hanging off an optional table is joined by " left " where its relation would
+// give " inner " (Oracle: its columns get the "(+)" marks), so that the rows kept without
+// the optional table stay; a missing middle table then leaves its children empty too,
+// the nearest a chain of joins comes to an inner join below an outer one.
 // In the ANSI form the filters of a table joined through its optional end (" left ") go
-// into its ON condition, so that they keep the rows without a partner; the others go to
-// the WHERE clause (cFiltroBase).
+// into its ON condition, so that they keep the rows without a partner; those of the tables
+// written before a " right " join, and the filter of that relation, go into the ON
+// condition of the right join; the others go to the WHERE clause (cFiltroBase).
 //
 // Pure text over the dictionary snapshot: no cursor moves, no dataset is touched.
 #include "core/qvufnger_dialeto.h"

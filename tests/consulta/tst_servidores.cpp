@@ -151,6 +151,13 @@ QList<Caso> casos()
          "SELECT C.CODCLI, C.NOMCLI, P.NUMPED, F.NOMFIL FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
          "LEFT JOIN FILIAIS F ON F.CODFIL = P.CODFIL WHERE C.CODCLI BETWEEN 40 AND 45",
          false},
+        // the items hang off the optional orders: their join keeps the customer without one
+        {"cliente sem pedido, com os itens",
+         {"--fonte", "CLI", "--fonte", "PED", "--fonte", "ITE", "--campo", "CLI.CODCLI", "--campo", "PED.NUMPED",
+          "--campo", "ITE.QTDITE", "--filtro", "CLI.CODCLI", "3", "40", "45"},
+         "SELECT C.CODCLI, P.NUMPED, COALESCE(I.QTDITE, 0) FROM CLIENTES C LEFT JOIN PEDIDOS P ON C.CODCLI = P.CODCLI "
+         "LEFT JOIN ITENS I ON P.NUMPED = I.NUMPED WHERE C.CODCLI BETWEEN 40 AND 45",
+         false},
         {"filial sem pedido aberto",
          {"--fonte", "FIL", "--fonte", "PED", "--campo", "FIL.CODFIL", "--campo", "PED.NUMPED", "--campo", "PED.CODCLI"},
          "SELECT F.CODFIL, P.NUMPED, C.NOMCLI FROM FILIAIS F LEFT JOIN PEDIDOS P ON F.CODFIL = P.CODFIL "

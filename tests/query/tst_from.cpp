@@ -76,15 +76,16 @@ private slots:
         const QString abc = QStringLiteral("A=Alfa B=Beta C=Gama");
         QTest::newRow("uma tabela ANSI") << abc << "" << "A" << false << true << "ALFA A   " << "" << "Alfa";
         QTest::newRow("uma tabela Oracle") << abc << "" << "A" << true << true << "\"ALFA\" A" << "" << "Alfa";
-        // A call for A writes all three; those for B and C write nothing more.
+        // A call for A writes all three; those for B and C write nothing more. C hangs off
+        // the optional B: an inner join would drop A's rows without B, so it is outer too.
         QTest::newRow("cadeia ANSI")
             << abc << "A 1 B 0N;B 1 C N" << "A B C" << false << true
-            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      inner join GAMA C    ON B.ID = C.ID"
+            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      left join GAMA C    ON B.ID = C.ID"
             << "" << "Alfa X Beta X Gama";
         QTest::newRow("cadeia Oracle")
             << abc << "A 1 B 0N;B 1 C N" << "A B C" << true << true
             << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C"
-            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID\r\n" << "Alfa X Beta X Gama";
+            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID(+)\r\n" << "Alfa X Beta X Gama";
         // An optional end gets Oracle's outer-join mark on its columns, either side.
         QTest::newRow("destino opcional, Oracle")
             << abc << "A 1 B 0N" << "B A" << true << true << "\"BETA\" B,\r\n     \"ALFA\" A"
@@ -131,6 +132,28 @@ private slots:
         QTest::newRow("NxN Oracle sem a linha") << NN << NN_REL << "F P" << true << true
                                                 << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
                                                 << "F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
+        // Two levels below the optional B, and a right join below it stays a right join.
+        const QString abcd = abc + QStringLiteral(" D=Delta");
+        QTest::newRow("cadeia longa ANSI")
+            << abcd << "A 1 B 0N;B 1 C N;C 1 D N" << "A B C D" << false << true
+            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      left join GAMA C    ON B.ID = C.ID"
+               "\r\n      left join DELTA D    ON C.ID = D.ID"
+            << "" << "Alfa X Beta X Gama X Delta";
+        QTest::newRow("cadeia longa Oracle")
+            << abcd << "A 1 B 0N;B 1 C N;C 1 D N" << "A B C D" << true << true
+            << "\"ALFA\" A,\r\n     \"BETA\" B,\r\n     \"GAMA\" C,\r\n     \"DELTA\" D"
+            << "A.ID = B.ID(+)\r\n\r\n and B.ID = C.ID(+)\r\n\r\n and C.ID = D.ID(+)\r\n"
+            << "Alfa X Beta X Gama X Delta";
+        QTest::newRow("direita abaixo de opcional")
+            << abc << "A 1 B 0N;B 01 C N" << "A B C" << false << true
+            << "ALFA A   \r\n      left join BETA B    ON A.ID = B.ID\r\n      right join GAMA C    ON B.ID = C.ID"
+            << "" << "Alfa X Beta X Gama";
+        // The destination of an optional many-to-many relation: its intermediate table and
+        // the destination are both outer joins.
+        QTest::newRow("NxN opcional ANSI")
+            << NN << "F N P 0N|F.ID = E.F|E|E.P = P.ID;E N P 1|E.P = P.ID" << "F P" << false << true
+            << "FIL F   \r\n      left join  EST E ON F.ID = E.F left join PRO P    ON E.P = P.ID" << ""
+            << "Fil X Pro";
     }
 
     void textos()
@@ -247,20 +270,30 @@ private slots:
     // join.
     void tabelaOpcional()
     {
-        TDicionario d = dicionario(QStringLiteral("A=Alfa C=Gama"),
-                                   QStringLiteral("A 1 B 0N|A.ID = B.ID or A.K = B.K|||B.S <> 'C';B 1 C N"));
-        TTabelaDicionario b;
-        b.CODTAB = QStringLiteral("B");
-        b.NOMTAB = QStringLiteral("Beta");
-        b.PATH = QStringLiteral("BETA");
-        b.FILBAS = QStringLiteral("B.ATIVO = 'T'");
-        d.Inclui(b);
+        // A, B with a base filter, and C (with the filter C.X <> 'C' when ComFiltroC).
+        const auto monta = [](bool ComFiltroC) {
+            TDicionario d = dicionario(ComFiltroC ? QStringLiteral("A=Alfa") : QStringLiteral("A=Alfa C=Gama"),
+                                       QStringLiteral("A 1 B 0N|A.ID = B.ID or A.K = B.K|||B.S <> 'C';B 1 C N"));
+            const QStringList tabelas = ComFiltroC ? QStringList{"B Beta BETA B.ATIVO = 'T'", "C Gama GAMA C.X <> 'C'"}
+                                                   : QStringList{"B Beta BETA B.ATIVO = 'T'"};
+            for (const QString &linha : tabelas) {
+                const QStringList p = linha.split(QLatin1Char(' '));
+                TTabelaDicionario t;
+                t.CODTAB = p[0];
+                t.NOMTAB = p[1];
+                t.PATH = p[2];
+                t.FILBAS = p.mid(3).join(QLatin1Char(' '));
+                d.Inclui(t);
+            }
+            return d;
+        };
+        TDicionario d = monta(false);
         QVERIFY(d.Conclui().isEmpty());
         const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
 
         const TResultadoFrom ansi = MontaFrom(d, abc, TCodigoDialeto::MySQL, true);
         QCOMPARE(ansi.cFrom, QStringLiteral("ALFA A   \r\n      left join BETA B    ON (A.ID = B.ID or A.K = B.K) AND "
-                                            "(B.ATIVO = 'T') AND (B.S <> 'C')\r\n      inner join GAMA C    ON B.ID = C.ID"));
+                                            "(B.ATIVO = 'T') AND (B.S <> 'C')\r\n      left join GAMA C    ON B.ID = C.ID"));
         QCOMPARE(ansi.cFiltroBase, QString());
         QCOMPARE(ansi.cOpcionais, QStringLiteral("-B-C-"));
         QVERIFY(ansi.Opcional(QStringLiteral("C")) && !ansi.Opcional(QStringLiteral("A")));
@@ -271,11 +304,20 @@ private slots:
         QCOMPARE(oracle.cOpcionais, QStringLiteral("-B-C-"));
 
         // From B, A joins by a right join: B (written before) may be missing, A not; B's
-        // own filter stays in the WHERE clause.
-        const TResultadoFrom direita = MontaFrom(d, {QStringLiteral("B"), QStringLiteral("A")}, TCodigoDialeto::MySQL, true);
-        QVERIFY(direita.cFrom.contains(QStringLiteral("right join ALFA A")));
-        QCOMPARE(direita.cOpcionais, QStringLiteral("-B-"));
-        QCOMPARE(direita.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C'"));
+        // own filter and the relation's go into the right join's condition. C, hanging off
+        // B that is optional now, joins by a left join with its filter in its condition.
+        // Oracle keeps the filters in the WHERE clause.
+        d = monta(true);
+        QVERIFY(d.Conclui().isEmpty());
+        const QStringList bac{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")};
+        const TResultadoFrom direita = MontaFrom(d, bac, TCodigoDialeto::MySQL, true);
+        QCOMPARE(direita.cFrom, QStringLiteral("BETA B   \r\n      right join ALFA A    ON (A.ID = B.ID or A.K = B.K) "
+                                               "AND (B.S <> 'C') AND (B.ATIVO = 'T')\r\n      left join GAMA C    "
+                                               "ON (B.ID = C.ID) AND (C.X <> 'C')"));
+        QCOMPARE(direita.cOpcionais, QStringLiteral("-B-C-"));
+        QCOMPARE(direita.cFiltroBase, QString());
+        const TResultadoFrom direitaOracle = MontaFrom(d, bac, TCodigoDialeto::Oracle, true);
+        QCOMPARE(direitaOracle.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C' AND C.X <> 'C'"));
     }
 
     // An older dictionary without RELON_DES: the placeholder reaches the Oracle conditions.
