@@ -12,6 +12,7 @@
 #include "core/qvusessao.h"
 #include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
+#include "formats/qvuanalise.h"
 #include "platform/interaction.h"
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
@@ -170,6 +171,16 @@ inline void abreEExecuta(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta,
     abreDaBiblioteca(Form, Resposta, Caminho);
     if (!QTest::currentTestFailed())
         executaAteGrade(Form, Resposta);
+}
+
+// The analysis file as its reader gives it (empty, with a warning, when it does not read).
+inline TDocumentoAnalise leiaAnalise(const QString &Caminho)
+{
+    TDocumentoAnalise d;
+    QString msg;
+    if (LeiaArquivoAnalise(Caminho, {}, d, &msg) != ResultadoAnalise::Ok)
+        qWarning() << msg;
+    return d;
 }
 
 } // namespace ombrix::test

@@ -65,15 +65,6 @@ QByteArray analiseV1(const QStringList &Campos, const QStringList &Larguras)
     return l.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
 }
 
-TDocumentoAnalise leia(const QString &Caminho)
-{
-    TDocumentoAnalise d;
-    QString msg;
-    if (LeiaArquivoAnalise(Caminho, {}, d, &msg) != ResultadoAnalise::Ok)
-        qWarning() << msg;
-    return d;
-}
-
 const TColunaAnalise *coluna(const TDocumentoAnalise &D, const QString &Tabela, const QString &Nome)
 {
     if (const TTabelaAnalise *t = D.Tabela(Tabela))
@@ -204,7 +195,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QVERIFY(!form.Assistente.Alteracoes.FormatoAlterado());
-            const TDocumentoAnalise doc = leia(salvo);
+            const TDocumentoAnalise doc = ombrix::test::leiaAnalise(salvo);
             const TColunaAnalise *v = coluna(doc, QStringLiteral("PED"), QStringLiteral("VALTOT"));
             QVERIFY(v && v->Propriedades);
             QCOMPARE(v->Propriedades->NumDec, QStringLiteral("2"));
@@ -294,7 +285,7 @@ private slots:
         salve(form, resposta, salvo);
         if (QTest::currentTestFailed())
             return;
-        const TDocumentoAnalise doc = leia(salvo);
+        const TDocumentoAnalise doc = ombrix::test::leiaAnalise(salvo);
         QCOMPARE(doc.Cabecalho.Versao, 4);
         const TColunaAnalise *v = coluna(doc, QStringLiteral("PED"), QStringLiteral("VALTOT"));
         QVERIFY(v && v->Propriedades);

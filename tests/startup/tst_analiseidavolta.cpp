@@ -153,15 +153,6 @@ QString diferenca(const QString &A, const QString &B)
     return {};
 }
 
-TDocumentoAnalise leia(const QString &Caminho)
-{
-    TDocumentoAnalise d;
-    QString msg;
-    if (LeiaArquivoAnalise(Caminho, {}, d, &msg) != ResultadoAnalise::Ok)
-        qWarning() << msg;
-    return d;
-}
-
 } // namespace
 
 class TstAnaliseIdaVolta : public QObject
@@ -298,7 +289,7 @@ private slots:
         const QString nome = QString::fromLatin1(QTest::currentDataTag()).replace(u',', u' ');
         if (arquivo.isEmpty())
             arquivo = grave(nome, conteudo);
-        const TDocumentoAnalise original = leia(arquivo);
+        const TDocumentoAnalise original = ombrix::test::leiaAnalise(arquivo);
 
         ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
         if (QTest::currentTestFailed())
@@ -323,7 +314,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        const TDocumentoAnalise docA = leia(a), docB = leia(b);
+        const TDocumentoAnalise docA = ombrix::test::leiaAnalise(a), docB = ombrix::test::leiaAnalise(b);
         QVERIFY2(semCarimbo(docB) == semCarimbo(docA), qPrintable(diferenca(semCarimbo(docB), semCarimbo(docA))));
         const QString obtido = DescrevaAnalise(secoes(docA)), esperado = DescrevaAnalise(secoes(original));
         QVERIFY2(obtido == esperado, qPrintable(diferenca(obtido, esperado)));
@@ -515,7 +506,7 @@ private slots:
         ombrix::test::componente<QAction>(form, "pmWizard")->trigger();
         QCOMPARE(ombrix::test::ultimaMensagem(resposta), QStringLiteral("Arquivo Gerado: ") + wizard);
         resposta.messages.clear();
-        QCOMPARE(leia(wizard).Consulta.Wizard, QStringLiteral("Consulta"));
+        QCOMPARE(ombrix::test::leiaAnalise(wizard).Consulta.Wizard, QStringLiteral("Consulta"));
 
         // A file the reader refuses: its message, and the analysis stays open as it was.
         volteABiblioteca(form);
