@@ -1,7 +1,5 @@
 #include "core/qvfalha.h"
 
-#include "core/qvfmain.h"
-#include "core/qvucomponentes.h"
 #include "core/qvufalha.h"
 #include "platform/interaction.h"
 
@@ -13,15 +11,14 @@
 
 #include <exception>
 
-TfrmRelatorioFalha::TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent) : QDialog(parent)
+TfrmRelatorioFalha::TfrmRelatorioFalha(const QString &Mensagem, const TTextosRelatorioFalha &t, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRelatorioFalha"));
     setWindowTitle(QCoreApplication::applicationName());
     lb_Erro = new QLabel(TextoFalha(Mensagem), this);
     lb_Erro->setObjectName(QStringLiteral("lb_Erro"));
     lb_Erro->setWordWrap(true);
-    // The captions the main form gave (before there is one, the dialog's own).
-    const TTextosRelatorioFalha t = frmLogoAppForm ? frmLogoAppForm->Componentes.RelatorioFalha : TTextosRelatorioFalha{};
     auto botao = [this](const QString &texto, const char *nome, TEscolha escolha) {
         auto *b = new QPushButton(texto, this);
         b->setObjectName(QString::fromLatin1(nome));
@@ -71,7 +68,7 @@ TfrmRelatorioFalha::TEscolha TAplicacaoOmbrix::TrataFalha(const QString &Mensage
     GravaRelatorioFalha(Mensagem, NomeConsulta ? NomeConsulta() : QString());
     if (SemDialogo && SemDialogo())
         return TfrmRelatorioFalha::Continuar;
-    TfrmRelatorioFalha f(Mensagem, QApplication::activeWindow());
+    TfrmRelatorioFalha f(Mensagem, TextosFalha ? TextosFalha() : TTextosRelatorioFalha{}, QApplication::activeWindow());
     const int r = f.exec();
     if (r == TfrmRelatorioFalha::Reiniciar) {
         QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));

@@ -2,6 +2,8 @@
 // The crash layer's windows: the program's application object catches exceptions that
 // escape an event handler (Qt does not carry them through its event loop), writes the
 // report to the log and asks, in the crash dialog, whether to continue, restart or close.
+#include "core/qvucomponentes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <functional>
@@ -9,14 +11,14 @@
 class QLabel;
 class QPushButton;
 
-// The crash dialog: "Erro: " + message, and the buttons of the main form's
-// Componentes.RelatorioFalha.
+// The crash dialog: "Erro: " + message, and the buttons' captions given (the main form's
+// Componentes.RelatorioFalha once there is one).
 class TfrmRelatorioFalha : public QDialog
 {
     Q_OBJECT
 public:
     enum TEscolha { Continuar = 0, Reiniciar = 1, Fechar = 2 };
-    explicit TfrmRelatorioFalha(const QString &Mensagem, QWidget *parent = nullptr);
+    TfrmRelatorioFalha(const QString &Mensagem, const TTextosRelatorioFalha &Textos = {}, QWidget *parent = nullptr);
 
     QLabel *lb_Erro = nullptr;
     QPushButton *bt_Continuar = nullptr, *bt_Reiniciar = nullptr, *bt_Fechar = nullptr;
@@ -38,6 +40,9 @@ public:
     // The name of the open analysis for the report (empty when none): set by the
     // program's main once its main form exists.
     std::function<QString()> NomeConsulta;
+    // The captions of the crash dialog's buttons (the dialog's own while unset): set with
+    // NomeConsulta from the main form's components.
+    std::function<TTextosRelatorioFalha()> TextosFalha;
     // True when no dialog may be shown (the unattended server edition after login): the
     // report is only logged.
     std::function<bool()> SemDialogo;

@@ -16,7 +16,6 @@
 #include <typeindex>
 #include <typeinfo>
 
-class TfrmLogoAppForm;
 
 // The pages of the wizard area, in the order of the page stack.
 enum class TIdPagina : int {
@@ -140,5 +139,3 @@ private:
     TIdPagina m_id;
 };
 
-// How a page is made for a main form (the form owns it through its page stack).
-using TFabricaPagina = std::function<TPagina *(TfrmLogoAppForm &Form)>;

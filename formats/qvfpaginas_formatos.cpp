@@ -1,6 +1,6 @@
 #include "formats/qvfpaginas_formatos.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvuregrasassistente.h"

@@ -1,6 +1,6 @@
 #include "tasks/qvfpainel_tarefas.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "tasks/qvftaref.h"
 
 #include <QHeaderView>

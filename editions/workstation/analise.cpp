@@ -9,7 +9,7 @@
 #include "editions/workstation/secoesanalise.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_geral.h"

@@ -1,7 +1,7 @@
 #include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
 {

@@ -2,7 +2,7 @@
 #include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_dialeto.h"

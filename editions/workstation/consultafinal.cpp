@@ -4,7 +4,7 @@
 #include "editions/workstation/grade.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvfthred.h"
 #include "core/qvufnger_log.h"

@@ -1,6 +1,6 @@
 #include "editions/workstation/criacao.h"
 
-#include "core/qvfmain_extensoes.h"
+#include "shell/qvfmain_extensoes.h"
 #include "core/qvufnger_geral.h"
 #include "platform/interaction.h"
 

@@ -3,7 +3,7 @@
 #include "editions/workstation/graficocubo.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"

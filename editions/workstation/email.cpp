@@ -1,6 +1,6 @@
 #include "editions/workstation/email.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvudadossessao.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_email.h"

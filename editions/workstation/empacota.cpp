@@ -2,7 +2,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

@@ -6,14 +6,14 @@
 #include "editions/workstation/tarefas.h"
 #include "editions/workstation/visualizador.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
 #include "core/qvfcfini.h"
 #include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvfmain_cache.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_cache.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvuconfig.h"
 #include "core/qvufalha.h"
 #include "core/qvufnger_geral.h"
@@ -210,6 +210,7 @@ void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal)
 {
     // The report names the open analysis by its file name (empty when none is open).
     App.NomeConsulta = [p = &Principal] { return QFileInfo(p->Assistente.NomeFormato).fileName(); };
+    App.TextosFalha = [p = &Principal] { return p->Componentes.RelatorioFalha; };
     // The unattended server edition only logs a crash once logged in.
     App.SemDialogo = [p = &Principal] { return EhServidor() && p->Sessao().Conectado(); };
 }
@@ -238,6 +239,7 @@ int ExecutaEstacao(int argc, char *argv[])
     // 9. Message loop
     const int saida = app.exec();
     app.NomeConsulta = nullptr;
+    app.TextosFalha = nullptr;
     app.SemDialogo = nullptr;
     // The server edition's command-line run ends with what its tasks did.
     return saida != 0 ? saida : CodigoSaidaTarefas(*principal);

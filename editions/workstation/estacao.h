@@ -3,7 +3,7 @@
 // check, single instance per user, creation of the forms in the edition's order, the
 // window handles in the per-user key, the configuration check, the automatic login and
 // the message loop.
-#include "core/qvfmain_extensoes.h"
+#include "shell/qvfmain_extensoes.h"
 #include "editions/workstation/criacao.h"
 
 #include <QString>

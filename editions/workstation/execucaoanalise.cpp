@@ -9,7 +9,7 @@
 #include "editions/workstation/paginas.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"

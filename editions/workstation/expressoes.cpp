@@ -2,7 +2,7 @@
 #include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "output/qvfpaginas_saida.h"
 #include "query/qvfbusca.h"
 #include "query/qvfcpoex.h"

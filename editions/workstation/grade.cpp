@@ -6,7 +6,7 @@
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvupropcol.h"
 #include "core/qvuresultado.h"
 #include "output/qvfpaginas_saida.h"

@@ -1,6 +1,6 @@
 #include "editions/workstation/graficocubo.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "editions/workstation/analiseviva.h"
 #include "core/qvufnger_log.h"
 #include "cube/qvfgraficocubo.h"

@@ -1,7 +1,7 @@
 #include "editions/workstation/gravaformato.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"

@@ -8,7 +8,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvuconfig.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"

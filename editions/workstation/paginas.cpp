@@ -10,8 +10,8 @@
 #include "editions/workstation/relatoriocubo.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_cache.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvuresultado.h"
 #include "cube/qvfpaginadecisor.h"

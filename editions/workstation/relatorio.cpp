@@ -4,7 +4,7 @@
 #include "query/qvuordem.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

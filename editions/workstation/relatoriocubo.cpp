@@ -2,7 +2,7 @@
 
 #include "editions/workstation/relatorio.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

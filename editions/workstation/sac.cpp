@@ -1,7 +1,7 @@
 #include "editions/workstation/sac.h"
 #include "editions/workstation/analiseaberta.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvuultimasql.h"

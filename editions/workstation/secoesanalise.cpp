@@ -1,6 +1,6 @@
 #include "editions/workstation/secoesanalise.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "editions/workstation/relatorio.h"
 #include "formats/qvuanalise.h"

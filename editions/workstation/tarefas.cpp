@@ -8,8 +8,8 @@
 #include "editions/workstation/tarefasbiblioteca.h"
 
 #include "core/qvfimage.h"
-#include "core/qvfmain_bandeja.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain_bandeja.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_msg.h"

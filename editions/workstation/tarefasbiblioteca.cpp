@@ -1,6 +1,6 @@
 #include "editions/workstation/tarefasbiblioteca.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "tasks/qvftaref.h"

@@ -1,7 +1,7 @@
 #include "editions/workstation/tarefascubo.h"
 #include "editions/workstation/cubo.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "core/qvulogconsulta.h"

@@ -4,7 +4,7 @@
 #include "editions/workstation/pacote.h"
 #include "editions/workstation/paginas.h"
 
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "query/qvuassistente.h"
 
 #include <QScreen>

@@ -1,9 +1,9 @@
 // The login of the main form fills the cache and OX_COL on each server, and the next
 // login reuses the cache.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_cache.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"

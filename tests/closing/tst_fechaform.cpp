@@ -1,7 +1,7 @@
 // The main form's close and its preference handlers.
 #include "core/qvufnger_log.h"
 #include "core/qvfcfini.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/inifile.h"

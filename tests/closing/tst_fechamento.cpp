@@ -1,6 +1,6 @@
 // Closing the main window: question, clean-up order, forced second attempt, preferences,
 // last user and remembered password, temporary files.
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"

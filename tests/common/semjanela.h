@@ -2,8 +2,8 @@
 // A saved analysis run without windows (the task runner's, the packer's) on the session of
 // a workstation's main form, with a query and a dictionary of its own.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_cache.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_cache.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
 #include "query/qvudicionario.h"

@@ -3,8 +3,8 @@
 // the held change flags and the server edition's start of the task runner.
 #include "core/qvufnger_alteracoes.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_bandeja.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_bandeja.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"

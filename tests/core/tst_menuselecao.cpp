@@ -1,5 +1,5 @@
 #include "core/qvcmenuselecao.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "platform/interaction.h"
 #include "tests/common/componentes.h"
 

@@ -1,7 +1,7 @@
 // The main form's page switch: the leaving page may refuse, the new page is entered and
 // the tool bar follows the page, the commands that are not wizard moves go to the page in
 // front, and a step without a registered page is an empty page with its name.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 #include "tests/common/componentes.h"

@@ -3,7 +3,7 @@
 // cube page; drag a dimension, open a label, hide a member, a formula, a named view, the
 // export, the printed report in the preview, and back to the result, which is intact.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvfdimen.h"

@@ -1,7 +1,7 @@
 // "Avançar" and Enter on the format library page: the chosen format is opened to run and
 // the wizard stays (the reader switches the page); the server edition opens its task's
 // format only from inside the format folder.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "platform/interaction.h"

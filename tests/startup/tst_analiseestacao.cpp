@@ -5,7 +5,7 @@
 // result filter has that filter applied to the result of the run.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "formats/qvfpaginas_formatos.h"

@@ -4,8 +4,8 @@
 // changes; and an analysis of the sequential version-1 format whose column widths,
 // positions and cube layout come back and go into the file saved from it.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "cube/qvfpaginadecisor.h"

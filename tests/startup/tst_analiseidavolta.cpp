@@ -6,7 +6,7 @@
 // back as written, and both runs give the same rows. A file that cannot be read leaves
 // the open analysis as it was; a new query keeps nothing of the analysis run before it.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"

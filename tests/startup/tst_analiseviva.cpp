@@ -6,7 +6,7 @@
 // reads back, and the e-mail mode hands the file to the e-mail form.
 #include "editions/workstation/analiseaberta.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "editions/workstation/email.h"

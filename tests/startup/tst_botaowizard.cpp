@@ -4,7 +4,7 @@
 // print options, answered "Visualiza"). The jump to the cube of an analysis that saved
 // none stops at the cube's own message, on the grid.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "output/qvfimpr.h"
 #include "platform/interaction.h"
 #include "tests/common/componentes.h"

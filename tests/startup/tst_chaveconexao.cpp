@@ -1,6 +1,6 @@
 // The connection-key file and the login page it fills.
-#include "core/qvfmain.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_tipos.h"

@@ -6,7 +6,7 @@
 // with the same statement and the same rows.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "core/qvuultimasql.h"
 #include "formats/qvuanalise.h"

@@ -5,7 +5,7 @@
 // their own result, and the open query's registry is left as it was.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"

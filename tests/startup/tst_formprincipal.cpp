@@ -1,7 +1,7 @@
 // The main form: component tree, the two editions' layouts, the remembered and the
 // automatic login.
-#include "core/qvfmain.h"
-#include "core/qvfmain_bandeja.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_bandeja.h"
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_cripto.h"

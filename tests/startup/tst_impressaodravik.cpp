@@ -6,7 +6,7 @@
 // job. "Novo" then resets the print options for the next query.
 #include "tests/common/leitores.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/relatorio.h"
 #include "output/qvfimpr.h"

@@ -2,7 +2,7 @@
 // new query walked from the library to the result grid, then a saved analysis opened from
 // the library and run. Each routine's lines appear, with their texts and in their order.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"

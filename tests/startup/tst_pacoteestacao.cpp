@@ -4,7 +4,7 @@
 // company name of the report, the print dialog's total levels and the chart beside the grid.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "core/qvusessao.h"

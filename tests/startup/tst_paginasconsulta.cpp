@@ -2,7 +2,7 @@
 // reset that "Novo" runs, reading the dictionary of the cache that the login filled (the
 // sample dictionary on the PostgreSQL test server) and offering its tables.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/grade.h"
 #include "output/qvfpaginas_saida.h"

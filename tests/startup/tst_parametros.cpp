@@ -1,5 +1,5 @@
 // Command line and remembered login of the start-up.
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_inicio.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // of the sample company picked in the combo, the diagram growing), the fields page, back
 // one source at a time to the library, and "Novo" again.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_periodo.h"
 #include "core/qvufnger_tipos.h"
 #include "cube/qvfgraficoabc.h"

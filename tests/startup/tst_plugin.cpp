@@ -1,5 +1,5 @@
 // The optional customer plug-in: loaded from the program's folder only.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"

@@ -2,7 +2,7 @@
 // window handles and the configuration check.
 #include "core/qvdmain.h"
 #include "core/qvfcfini.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

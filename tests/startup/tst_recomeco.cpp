@@ -2,7 +2,7 @@
 // mail password typed in the session; "Novo" brings the cube chart back to its defaults
 // without the summaries that the previous analysis charted.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvudadossessao.h"
 #include "cube/qvfgraficocubo.h"
 #include "editions/workstation/email.h"

@@ -2,7 +2,7 @@
 // analysis open in the form: a fresh analysis ("Novo", an opening) brings its own list,
 // and the grid follows it without keeping the previous one.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "editions/workstation/analise.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"

@@ -3,7 +3,7 @@
 // start. The unattended server edition, logged in, only logs the report.
 #include "core/qvdmain.h"
 #include "core/qvfalha.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_log.h"
 #include "editions/workstation/estacao.h"
 #include "editions/workstation/paginas.h"
@@ -52,6 +52,7 @@ private slots:
         LigueGanchosFalha(app, form);
         const auto solta = qScopeGuard([&app] {
             app.NomeConsulta = nullptr;
+            app.TextosFalha = nullptr;
             app.SemDialogo = nullptr;
         });
         QVERIFY(ombrix::test::entraNaEstacao(form, s));

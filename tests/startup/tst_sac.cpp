@@ -3,7 +3,7 @@
 // page opens the key dialog, and "Aplica" writes one message per result row into OY_SAC
 // (OK only keeps the keys and the subject).
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "editions/workstation/analiseaberta.h"

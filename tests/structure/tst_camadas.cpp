@@ -164,7 +164,7 @@ const QList<TSemJanela> &semJanela()
     };
     return l;
 }
-const QStringList kJanelaPrincipal = {QStringLiteral("core/qvfmain.h"), QStringLiteral("core/qvfpagina.h"),
+const QStringList kJanelaPrincipal = {QStringLiteral("shell/qvfmain.h"), QStringLiteral("core/qvfpagina.h"),
                                       QStringLiteral("editions/workstation/estacao.h"),
                                       QStringLiteral("editions/workstation/paginas.h"),
                                       QStringLiteral("editions/workstation/tarefas.h")};
@@ -569,14 +569,14 @@ QStringList acessosAJanela(const QString &Arquivo, const QString &Texto, const Q
 // The main form's components: its pointer data members (none of them public).
 TMembrosPonteiro componentesDaJanela()
 {
-    return membrosPonteiro(corpoDaClasse(le(kRaiz + QStringLiteral("/core/qvfmain.h")), QStringLiteral("TfrmLogoAppForm")));
+    return membrosPonteiro(corpoDaClasse(le(kRaiz + QStringLiteral("/shell/qvfmain.h")), QStringLiteral("TfrmLogoAppForm")));
 }
 
 // The headers and sources of the suite's code folders, by path from the root.
 QMap<QString, QString> arquivosDoCodigo(const QStringList &Filtros)
 {
     QMap<QString, QString> r;
-    for (const char *pasta : {"platform", "core", "query", "output", "cube", "formats", "tasks", "editions", "tools"}) {
+    for (const char *pasta : {"platform", "core", "shell", "query", "output", "cube", "formats", "tasks", "editions", "tools"}) {
         QDirIterator it(kRaiz + QLatin1Char('/') + QLatin1String(pasta), Filtros, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString caminho = it.next();
@@ -722,15 +722,15 @@ private slots:
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("aceita");
-        QTest::newRow("packer -> main form") << "editions/workstation/empacota.cpp" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("packer -> main form") << "editions/workstation/empacota.cpp" << "#include \"shell/qvfmain.h\"\n" << false;
         QTest::newRow("packer main -> shell") << "editions/empacota/main.cpp"
                                               << "  # include \"editions/workstation/estacao.h\"\n" << false;
         QTest::newRow("query -> pages") << "query/qvuconsultacli.cpp" << "#include \"editions/workstation/paginas.h\"\n"
                                         << false;
-        QTest::newRow("runner -> main form") << "tasks/qvuexecutortarefas.h" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("runner -> main form") << "tasks/qvuexecutortarefas.h" << "#include \"shell/qvfmain.h\"\n" << false;
         QTest::newRow("packer -> run") << "editions/workstation/empacota.cpp"
                                        << "#include \"formats/qvuexecanalise.h\"\n#include \"core/qvusessao.h\"\n" << true;
-        QTest::newRow("other workstation file") << "editions/workstation/grade.cpp" << "#include \"core/qvfmain.h\"\n" << true;
+        QTest::newRow("other workstation file") << "editions/workstation/grade.cpp" << "#include \"shell/qvfmain.h\"\n" << true;
     }
     void semJanelaPlantada()
     {
@@ -747,7 +747,7 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("aceita");
         QTest::newRow("core -> query") << "core/qvuplantado.cpp" << "#include \"query/qvuexpre.h\"\n" << false;
-        QTest::newRow("logic -> form") << "core/qvuplantado.cpp" << "#include \"core/qvfmain.h\"\n" << false;
+        QTest::newRow("logic -> form") << "core/qvuplantado.cpp" << "#include \"shell/qvfmain.h\"\n" << false;
         QTest::newRow("logic -> QWidget") << "query/qvuplantado.h" << "#include <QWidget>\n" << false;
         QTest::newRow("logic -> QtWidgets/") << "cube/xhplantado.cpp" << "  #  include <QtWidgets/QTableView>\n" << false;
         QTest::newRow("logic -> widget seam") << "platform/dataset/plantado.cpp" << "#include \"platform/interaction.h\"\n"
@@ -902,7 +902,7 @@ private slots:
     // named methods, not through hooks that the workstation fills in.
     void janelaSemGanchosPublicos()
     {
-        const QString corpo = corpoDaClasse(le(kRaiz + QStringLiteral("/core/qvfmain.h")), QStringLiteral("TfrmLogoAppForm"));
+        const QString corpo = corpoDaClasse(le(kRaiz + QStringLiteral("/shell/qvfmain.h")), QStringLiteral("TfrmLogoAppForm"));
         QVERIFY(!corpo.isEmpty());
         const QStringList g = ganchosPublicos(corpo);
         QVERIFY2(g.isEmpty(), qPrintable(g.join(QLatin1Char(' '))));
@@ -975,7 +975,7 @@ private slots:
         int vistos = 0;
         for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
             // The shell's own files and its login page.
-            if (it.key().startsWith(QLatin1String("core/qvfmain")) || it.key().startsWith(QLatin1String("core/qvfpaginasenha")))
+            if (it.key().startsWith(QLatin1String("shell/qvfmain")) || it.key().startsWith(QLatin1String("shell/qvfpaginasenha")))
                 continue;
             ++vistos;
             erros << acessosAJanela(it.key(), it.value(), componentes);

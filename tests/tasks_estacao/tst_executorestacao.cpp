@@ -4,7 +4,7 @@
 // the run log gets the record of the query the task ran; a box a step answers stands under
 // its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvufnger_log.h"

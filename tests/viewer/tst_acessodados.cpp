@@ -1,6 +1,6 @@
 // The data-access check before the dBase export: the SQLite driver present and loadable,
 // the help window of the interactive editions, and the text of the unattended server.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvfmdac.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

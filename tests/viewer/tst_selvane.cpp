@@ -1,8 +1,8 @@
 // Selvane's start-up: the package from the command line or from the open dialog, the
 // extension test of the dialog, the hidden menu items, and the end of the program when
 // there is no package to show. The package reader is replaced by a recorder.
-#include "core/qvfmain.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/paginas.h"

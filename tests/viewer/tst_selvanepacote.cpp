@@ -7,7 +7,7 @@
 // CUPS queue, whose PDF is read back with pdftotext.
 #include "tests/common/leitores.h"
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/analise.h"
 #include "editions/workstation/analiseaberta.h"

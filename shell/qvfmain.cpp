@@ -1,10 +1,10 @@
 // The main form: creation and the start-up routine.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvucomponentes.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"

@@ -1,14 +1,14 @@
 // The wizard moves of the main form: advance, back, the walk back, the start, a new query,
 // a saved format opened for editing, the Wizard button; the automatic pass of the login
 // page, the form's activation and its keyboard handler.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain_bandeja.h"
-#include "core/qvfmain_cache.h"
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain_bandeja.h"
+#include "shell/qvfmain_cache.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvuregrasassistente.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"

@@ -3,10 +3,10 @@
 // and the status bar (qvfmain.cpp start-up, qvfmain_ui.cpp component tree,
 // qvfmain_login.cpp page switching and the login steps of the shell). The pages are
 // classes of their subsystems behind TPagina (core/qvfpagina.h); the login page is
-// core/qvfpaginasenha.h, and the form forwards the login routines to it. Every component
+// shell/qvfpaginasenha.h, and the form forwards the login routines to it. Every component
 // carries its name as objectName.
-#include "core/qvfmain_extensoes.h"
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain_extensoes.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvfpagina.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvucomponentes.h"

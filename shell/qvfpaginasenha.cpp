@@ -1,8 +1,8 @@
 // The login page: its fields, the connection-key file and TrataSenha.
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 
-#include "core/qvfmain.h"
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"

@@ -1,4 +1,4 @@
-#include "core/qvfmain_bandeja.h"
+#include "shell/qvfmain_bandeja.h"
 
 #include "core/qvufnger_log.h"
 

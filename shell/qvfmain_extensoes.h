@@ -25,6 +25,9 @@ namespace ombrix::relatorio {
 struct TDocumentoRelatorio;
 }
 
+// How a page is made for a main form (the form owns it through its page stack).
+using TFabricaPagina = std::function<TPagina *(TfrmLogoAppForm &Form)>;
+
 struct TExtensoesForm {
     // --- The shell's -------------------------------------------------------------------
     // The page of each id, made while the form is built; a page without one is an empty

@@ -1,8 +1,8 @@
-#include "core/qvfmain_cache.h"
+#include "shell/qvfmain_cache.h"
 
 #include "core/qvdmain.h"
-#include "core/qvfmain.h"
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfmain_fecha.h"
 #include "core/qvucache.h"
 #include "core/qvufnger_tipos.h"
 

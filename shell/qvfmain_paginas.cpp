@@ -1,9 +1,9 @@
 // The main form's page switch, its tool-bar table, the help strip above the wizard pages,
 // the hints and the layout of the order panels.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 #include "core/qvfimage.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvuregrasassistente.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"

@@ -1,8 +1,8 @@
 // The main form's component tree.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 #include "core/qvcmenuselecao.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvufnger_tipos.h"
 
 #include <QAction>

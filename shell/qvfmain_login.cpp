@@ -1,11 +1,11 @@
 // The login steps that the shell forwards to the login page, and the events of the
 // login and help buttons.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
 #include "core/qvfabout.h"
-#include "core/qvfmain_bandeja.h"
+#include "shell/qvfmain_bandeja.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvfsupor.h"
 #include "core/qvuajuda.h"
 #include "core/qvufnger_tipos.h"

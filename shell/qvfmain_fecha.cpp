@@ -1,8 +1,8 @@
-#include "core/qvfmain_fecha.h"
+#include "shell/qvfmain_fecha.h"
 
 #include "core/qvfcfini.h"
-#include "core/qvfmain.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfmain.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvuconfig.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"

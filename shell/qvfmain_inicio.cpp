@@ -1,4 +1,4 @@
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_inicio.h"
 
 #include "core/qvufnger_tipos.h"
 #include "platform/paths.h"

@@ -8,6 +8,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class TfrmLogoAppForm;
 
 class TPaginaSenha : public TPaginaWidget
 {

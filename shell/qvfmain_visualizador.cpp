@@ -1,11 +1,11 @@
 // The viewer edition (Selvane): the main form without database, login, wizard,
 // configuration dialog or task runner. Its creation asks for the package when the command
 // line names none; its start-up opens the package and shows the result.
-#include "core/qvfmain.h"
+#include "shell/qvfmain.h"
 
-#include "core/qvfmain_inicio.h"
+#include "shell/qvfmain_inicio.h"
 #include "core/qvfmensageiro.h"
-#include "core/qvfpaginasenha.h"
+#include "shell/qvfpaginasenha.h"
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
