@@ -48,7 +48,7 @@ TMensageiroArvore *TMensageiroArvore::DaArvore(QTreeWidget *Arvore)
 {
     if (!Arvore)
         return nullptr;
-    if (auto *m = Arvore->findChild<TMensageiroArvore *>(QStringLiteral("MensageiroArvore"), Qt::FindDirectChildrenOnly))
+    if (auto *m = Arvore->findChild<TMensageiroArvore *>(QString(), Qt::FindDirectChildrenOnly))
         return m;
     return new TMensageiroArvore(Arvore);
 }

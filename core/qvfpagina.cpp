@@ -1,5 +1,7 @@
 #include "core/qvfpagina.h"
 
+#include "core/qvuregrasassistente.h"
+
 QString NomePagina(TIdPagina Pagina)
 {
     static const char *const nomes[NumeroPaginas] = {
@@ -21,6 +23,14 @@ bool TPagina::TrataAcao(TAcaoPagina) { return false; }
 std::optional<TIdPagina> TPagina::Avanca() { return ProximaPagina(Id()); }
 
 std::optional<TIdPagina> TPagina::Volta() { return PaginaAnterior(Id()); }
+
+QWidget *TPagina::ControleFoco() { return nullptr; }
+
+void TPagina::HabilitaNavegacao(bool) {}
+
+QString TPagina::AlvoWizard() { return TextoWizardPagina(static_cast<int>(Id()), false, false); }
+
+void TPagina::AjustaAoFundo(int, int) {}
 
 void *TPagina::Oferta(std::type_index) { return nullptr; }
 

@@ -100,6 +100,21 @@ public:
     // question answered No). Default: PaginaAnterior.
     virtual std::optional<TIdPagina> Volta();
 
+    // The control that takes the focus when the shell hands it to this page (the preview's
+    // report, the result grid, the options of the start page), or null (default).
+    virtual QWidget *ControleFoco();
+    // The tool bar's navigation state (LinhaBarraPagina) for the page's own page and zoom
+    // buttons (the preview's); default: the page has none.
+    virtual void HabilitaNavegacao(bool Habilita);
+    // The result page that the "Wizard" item records while this page is in front
+    // (TextoWizardPagina: "Consulta", "Relatório Consulta", "Cubo", ...), empty for none.
+    // Default: by the page alone, taking its first view (the query report, the cube sheet).
+    virtual QString AlvoWizard();
+    // The background of the pages took a new size: a page whose panel stands centred at the
+    // height of the page area (the order, synthesis and ABC panels) follows it. Largura is
+    // the background's width, Altura the height the panel takes. Default: nothing.
+    virtual void AjustaAoFundo(int Largura, int Altura);
+
     // A narrow capability of this page: an interface that its subsystem declares beside
     // the page (the preview's report viewer, the source list of the tables page, ...), or
     // null when the page offers none of that kind. The rest of the workstation asks a page
@@ -114,6 +129,18 @@ protected:
     {
         return Tipo == std::type_index(typeid(C)) ? static_cast<void *>(Capacidade) : nullptr;
     }
+};
+
+// What the shell asks of the format library page (its capability): the format selected
+// in its list, for "Abrir".
+class TSelecaoFormato
+{
+public:
+    virtual ~TSelecaoFormato() = default;
+    struct TFormato {
+        QString Caminho, Nome;
+    };
+    virtual std::optional<TFormato> FormatoSelecionado() const = 0;
 };
 
 // The wizard's fixed order when a page has no completion step of its own: 1 to 6 go to

@@ -154,7 +154,7 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     connect(ActionF8, &QAction::triggered, this, [this] { Imprime(); });
     auto *painel = new QWidget;
     caixa->setWidget(painel);
-    montaPainel();
+    montaPainel(caixa);
     // The settings panel is never narrower than its controls: it scrolls down, not across.
     painel->adjustSize();
     caixa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -175,10 +175,9 @@ void TfrmGraficoABC::DefinaTipo(TTipoGrafico Tipo)
         CbTipoGrafico->setCurrentIndex(PosicaoGraficoAbc(Tipo));
 }
 
-void TfrmGraficoABC::montaPainel()
+void TfrmGraficoABC::montaPainel(QScrollArea *Caixa)
 {
-    auto *caixa = findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
-    QWidget *painel = caixa->widget();
+    QWidget *painel = Caixa->widget();
     auto *form = new QFormLayout(painel);
     auto nomeia = [](QWidget *w, const char *n) {
         w->setObjectName(QString::fromLatin1(n));

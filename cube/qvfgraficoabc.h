@@ -95,7 +95,7 @@ private:
     // The settings record of a kind the ABC chart offers.
     ombrix::cube::TGraficoOpcaoSerie &serieAbc(ombrix::cube::TTipoGrafico Tipo);
     const ombrix::cube::TGraficoOpcaoSerie &serieAbc(ombrix::cube::TTipoGrafico Tipo) const;
-    void montaPainel();
+    void montaPainel(QScrollArea *Caixa);
     void carregaChart();
     void atualizaPainel();
     void alterou();

@@ -497,7 +497,7 @@ void TGraficoCubo::montaSumarios(QWidget *Painel, QVBoxLayout *v)
 
 void TGraficoCubo::montaAbas(QWidget *Painel, QVBoxLayout *v)
 {
-    auto *abas = new QTabWidget(Painel);
+    auto *abas = pg_Atributos = new QTabWidget(Painel);
     abas->setObjectName(QStringLiteral("pg_Atributos"));
     v->addWidget(abas, 1);
     auto *gerais = new QWidget(abas);
@@ -1020,8 +1020,8 @@ void TGraficoCubo::controlesDoTipo()
     // pie page plus its hole.
     static const int pagina[] = {0, 1, 1, 3, 4, 0, 6, 7};
     static_cast<QStackedWidget *>(m_paginasTipo[0]->parentWidget())->setCurrentIndex(pagina[i]);
-    if (auto *abas = findChild<QTabWidget *>(QStringLiteral("pg_Atributos")))
-        abas->setTabText(1, QString::fromUtf8(InfoTipoGrafico(t).Legenda));
+    if (pg_Atributos)
+        pg_Atributos->setTabText(1, QString::fromUtf8(InfoTipoGrafico(t).Legenda));
     const bool unica = serieUnica(t) && m_dados.SeriePorColuna;
     cb_ColunaGraficoSetor->setVisible(unica);
     if (unica) {

@@ -152,6 +152,7 @@ private:
     QChartView *m_view = nullptr;
     QLabel *m_aviso = nullptr;
     QWidget *m_paginasTipo[8] = {};
+    QTabWidget *pg_Atributos = nullptr;  // the settings' tabs; the second is named after the kind
     QTimer *m_timer = nullptr;
     QBrush m_fundoTema;   // the background of the current theme
     std::vector<std::function<void()>> m_mostra;   // show the kept settings in their controls

@@ -4,6 +4,7 @@
 #include "cube/qvctextoscubo.h"
 #include "cube/qvfgraficocubo.h"
 #include "core/qvufnger_geral.h"
+#include "core/qvuregrasassistente.h"
 
 #include "output/qvuplanilhaxls.h"
 #include "platform/interaction.h"
@@ -744,6 +745,11 @@ int TPaginaDecisor::LarguraColuna(int Coluna) const { return CubeGrid->LarguraCo
 void TPaginaDecisor::RefacaGrade() { CubeGrid->layoutChanged(6); }
 
 QWidget *TPaginaDecisor::AbaGrafico() const { return PageControl ? PageControl->widget(1) : nullptr; }
+
+QString TPaginaDecisor::AlvoWizard()
+{
+    return TextoWizardPagina(static_cast<int>(Id()), false, PageControl && PageControl->currentIndex() != 0);
+}
 
 void TPaginaDecisor::MostreProximaAba()
 {

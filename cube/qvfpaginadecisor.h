@@ -144,6 +144,8 @@ public:
     void Entra(TIdPagina De) override;
     // "Imprimir" is the page's while someone prints the cube (ImpressaoPedida).
     bool TrataAcao(TAcaoPagina Acao) override;
+    // The "Wizard" target: the chart while a tab other than the sheet is in front.
+    QString AlvoWizard() override;
 
 signals:
     // "Imprimir" on this page (the workstation's cube report).

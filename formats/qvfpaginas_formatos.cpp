@@ -268,6 +268,14 @@ void TPaginaAbreFormato::HospedeEditor(QWidget *Editor, QLineEdit *Titulo, QTabW
     frmTarefas1->layout()->addWidget(Editor);
 }
 
+std::optional<TSelecaoFormato::TFormato> TPaginaAbreFormato::FormatoSelecionado() const
+{
+    const QList<QTreeWidgetItem *> selecao = lt_Arquivos->selectedItems();
+    if (selecao.isEmpty())
+        return std::nullopt;
+    return TFormato{selecao.first()->text(2), selecao.first()->text(0)};
+}
+
 std::optional<QString> TPaginaAbreFormato::PastaSelecionada() const
 {
     if (!AbreFormato)

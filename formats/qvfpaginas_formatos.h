@@ -52,7 +52,8 @@ public:
 // formats of the chosen folder on the right (lt_Arquivos, page 0 of PageArvore) and, for
 // users who may schedule tasks, a node that shows the scheduled tasks (page 1). The
 // client edition fills it when the login leads here; the server edition never does.
-class TPaginaAbreFormato : public TPaginaWidget, public TMolduraTarefas, public TBibliotecaFormatos
+class TPaginaAbreFormato : public TPaginaWidget, public TMolduraTarefas, public TBibliotecaFormatos,
+                           public TSelecaoFormato
 {
     Q_OBJECT
 public:
@@ -104,9 +105,13 @@ protected:
     {
         if (void *p = Se<TMolduraTarefas>(Tipo, this))
             return p;
+        if (void *p = Se<TSelecaoFormato>(Tipo, this))
+            return p;
         return Se<TBibliotecaFormatos>(Tipo, this);
     }
     std::optional<QString> PastaSelecionada() const override;
+    // The first selected line of the list: its path (third column) and its name.
+    std::optional<TFormato> FormatoSelecionado() const override;
     void RelejaSelecionada() override;
 
 private:

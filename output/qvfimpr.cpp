@@ -77,6 +77,7 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
     raiz->addLayout(linha2);
     auto *colunas = new QGroupBox(QStringLiteral("Colunas"), this);
     colunas->setObjectName(QStringLiteral("RepColunas"));
+    RepColunas = colunas;
     UpDownColunas = new QSpinBox(colunas);
     UpDownColunas->setObjectName(QStringLiteral("UpDownColunas"));
     UpDownColunas->setRange(1, 999);
@@ -164,10 +165,11 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
         m_resultado = r;
         done(r);
     };
-    for (auto [nome, texto, r] : {std::tuple{"BtnImprime", "&Imprime", int(Imprime)},
-                                  std::tuple{"btnVisualiza", "&Visualiza", int(Visualiza)},
-                                  std::tuple{"BtnCancela", "&Cancela", int(Cancela)}}) {
-        auto *b = new QPushButton(QString::fromUtf8(texto), this);
+    QPushButton *cancela = nullptr;
+    for (auto [botao, nome, texto, r] : {std::tuple{&BtnImprime, "BtnImprime", "&Imprime", int(Imprime)},
+                                         std::tuple{&btnVisualiza, "btnVisualiza", "&Visualiza", int(Visualiza)},
+                                         std::tuple{&cancela, "BtnCancela", "&Cancela", int(Cancela)}}) {
+        auto *b = *botao = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(QLatin1String(nome));
         connect(b, &QPushButton::clicked, this, [fecha, r = r] { fecha(r); });
         botoes->addWidget(b);
@@ -208,8 +210,7 @@ void TfrmImpressao::ParaRelatorio(bool Cubo)
     for (QButtonGroup *g : {PosicaoTitulo, PosicaoTotal})
         for (QAbstractButton *b : g->buttons())
             b->setEnabled(!Cubo);
-    if (auto *colunas = findChild<QWidget *>(QStringLiteral("RepColunas")))
-        colunas->setEnabled(!Cubo);
+    RepColunas->setEnabled(!Cubo);
     cb_TotalizarAte->setEnabled(!Cubo);
     ck_MostrePercentual->setEnabled(!Cubo);
     bt_CorQuebra->setEnabled(!Cubo);
@@ -320,8 +321,8 @@ TOpcoesListagem TfrmImpressao::Opcoes(const QFont &FonteGrid) const
 
 void TfrmImpressao::PrepareExibicao()
 {
-    findChild<QPushButton *>(QStringLiteral("btnVisualiza"))->setEnabled(TipoImpressao == 1 || TipoImpressao == 3);
-    findChild<QPushButton *>(QStringLiteral("BtnImprime"))->setEnabled(TipoImpressao == 2 || TipoImpressao == 3);
+    btnVisualiza->setEnabled(TipoImpressao == 1 || TipoImpressao == 3);
+    BtnImprime->setEnabled(TipoImpressao == 2 || TipoImpressao == 3);
     cb_TotalizarAteCloseUp();
     AtualizeFonte();
     m_resultado = Visualiza;

@@ -10,6 +10,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QWidget;
@@ -76,6 +77,8 @@ public:
 
 private:
     void alterado();  // marks the open analysis changed while the dialog is up
+    QWidget *RepColunas = nullptr;
+    QPushButton *BtnImprime = nullptr, *btnVisualiza = nullptr;
     int m_resultado = Cancela;
     bool m_carregando = false;
     bool m_rastreia = false;  // changes are tracked: from showing to closing

@@ -812,3 +812,5 @@ void TPaginaGrid::AcrescenteAposAplicarFiltro(QWidget *Botao)
     if (QBoxLayout *l = layoutDe(FundoGrid ? FundoGrid->layout() : nullptr, bt_AplicarFiltro))
         l->insertWidget(l->indexOf(bt_AplicarFiltro) + 1, Botao);
 }
+
+QWidget *TPaginaGrid::ControleFoco() { return Grid; }

@@ -237,6 +237,10 @@ signals:
     void ImpressaoPedida();
     void MensagemStatus(const QString &Texto);
 
+public:
+    // The grid takes the focus.
+    QWidget *ControleFoco() override;
+
 protected:
     void *Oferta(std::type_index Tipo) override { return Se<TResultadoGrid>(Tipo, this); }
 

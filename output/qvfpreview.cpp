@@ -1,5 +1,7 @@
 #include "output/qvfpreview.h"
 
+#include "core/qvuregrasassistente.h"
+
 #include "output/qvulistagem.h"
 #include "platform/interaction.h"
 
@@ -103,6 +105,19 @@ void TPaginaPreview::Mostre(std::shared_ptr<const TDocumentoRelatorio> Documento
     tv_Estrutura->setVisible(alemDaPrimeira);
     desenhe();
     AtualizeBotoesPreview();
+}
+
+QWidget *TPaginaPreview::ControleFoco() { return RepPreview; }
+
+void TPaginaPreview::HabilitaNavegacao(bool Habilita)
+{
+    for (QToolButton *b : {RepBotaoInicio, RepBotaoVolta, RepBotaoAvanca, RepBotaoFim, ZoomMais, ZoomMenos, NumPagina})
+        b->setEnabled(Habilita);
+}
+
+QString TPaginaPreview::AlvoWizard()
+{
+    return TextoWizardPagina(static_cast<int>(Id()), PaginaVolta == TIdPagina::pgDecisor, false);
 }
 
 int TPaginaPreview::Paginas() const { return m_doc ? int(m_doc->Paginas.size()) : 0; }

@@ -71,6 +71,11 @@ public:
 
     bool TrataAcao(TAcaoPagina Acao) override;
     std::optional<TIdPagina> Volta() override;
+    // The report takes the focus; the page and zoom buttons follow the tool bar; the
+    // "Wizard" target is the cube's report while the report shown is the cube's.
+    QWidget *ControleFoco() override;
+    void HabilitaNavegacao(bool Habilita) override;
+    QString AlvoWizard() override;
 
 protected:
     void *Oferta(std::type_index Tipo) override { return Se<TVisorRelatorio>(Tipo, this); }

@@ -135,3 +135,5 @@ std::optional<TIdPagina> TPaginaABC::Avanca()
         return std::nullopt;
     return m_execucao ? m_execucao->ConsultaFinal() : ExecucaoIndisponivel(m_ambiente);
 }
+
+void TPaginaABC::AjustaAoFundo(int Largura, int Altura) { AjustaPainelAoFundo(PanelABCPai, PanelABC, Largura, Altura); }

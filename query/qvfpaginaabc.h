@@ -24,6 +24,7 @@ public:
     TPaginaABC(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem, TExecucaoFinal *Execucao = nullptr);
 
     void Entra(TIdPagina De) override;
+    void AjustaAoFundo(int Largura, int Altura) override;
     // The filter and parameter checks, then the final statement.
     std::optional<TIdPagina> Avanca() override;
 

@@ -41,6 +41,12 @@ QWidget *PainelEmPai(QWidget *Pagina, const QString &NomePai, const QString &Nom
     return pai;
 }
 
+void AjustaPainelAoFundo(QWidget *Pai, QWidget *Painel, int Largura, int Altura)
+{
+    Pai->setGeometry(Largura / 2 - Painel->width() / 2, Pai->y(), Pai->width(), Altura);
+    Painel->setGeometry(Painel->x(), 6, Painel->width(), Pai->height() - 6);
+}
+
 QComboBox *ComboComRotulo(QWidget *Pai, QLayout *Layout, const QString &Nome, const QString &Rotulo)
 {
     auto *linha = new QHBoxLayout;
@@ -388,4 +394,11 @@ void TPaginaSintese::Entra(TIdPagina)
 {
     Listas->Atualiza();
     atualiza();
+}
+
+void TPaginaOrdem::AjustaAoFundo(int Largura, int Altura) { AjustaPainelAoFundo(PanelOrdemPai, PanelOrdem, Largura, Altura); }
+
+void TPaginaSintese::AjustaAoFundo(int Largura, int Altura)
+{
+    AjustaPainelAoFundo(PanelSintesePai, PanelSintese, Largura, Altura);
 }

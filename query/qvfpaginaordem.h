@@ -21,6 +21,9 @@ class TMaisComboBox;
 
 // The holder panel NomePai filling Pagina, with the panel Nome inside it (*Painel).
 QWidget *PainelEmPai(QWidget *Pagina, const QString &NomePai, const QString &Nome, QWidget **Painel);
+// The background's resize for such a panel: its home centred on the panel in the width
+// Largura at the height Altura, the panel 6 below the home's top and down to its bottom.
+void AjustaPainelAoFundo(QWidget *Pai, QWidget *Painel, int Largura, int Altura);
 // A combo named Nome with its label before it, as one line of Layout (a box layout).
 QComboBox *ComboComRotulo(QWidget *Pai, QLayout *Layout, const QString &Nome, const QString &Rotulo);
 
@@ -112,6 +115,7 @@ public:
     TPaginaOrdem(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
     void Entra(TIdPagina De) override;
+    void AjustaAoFundo(int Largura, int Altura) override;
 
 private:
     void atualiza();
@@ -133,6 +137,7 @@ public:
     TPaginaSintese(const TAmbienteConsulta &Ambiente, TOrdemConsulta &Ordem);
 
     void Entra(TIdPagina De) override;
+    void AjustaAoFundo(int Largura, int Altura) override;
 
 private:
     void atualiza();

@@ -70,6 +70,8 @@ void TPaginaExistente::ck_BloquearCartesianoClick()
     HabiliteCartesiano(!ck_BloquearCartesiano->isChecked());
 }
 
+QWidget *TPaginaExistente::ControleFoco() { return ck_DominioOuterJoin; }
+
 void TPaginaExistente::ck_DominioOuterJoinClick()
 {
     m_ambiente.Assistente->Modelo.DOMINIOOUTERJOIN = ck_DominioOuterJoin->isChecked();

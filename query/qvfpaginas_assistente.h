@@ -63,6 +63,8 @@ public:
     std::optional<TIdPagina> Avanca() override;
     // Every source is removed, from the last; to the format library.
     std::optional<TIdPagina> Volta() override;
+    // The outer-join option takes the focus ("Novo").
+    QWidget *ControleFoco() override;
 
 private:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label5 = nullptr;

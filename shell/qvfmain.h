@@ -241,6 +241,8 @@ public:
     void AtivaTimerTarefas(bool Ativo);
     // The run tree, where runs, tasks and messages are listed.
     QTreeWidget *ArvoreExecucao() const { return TreeViewServer; }
+    // The server edition's task pages (the extensions' PainelTarefas), null in the others.
+    QWidget *PainelTarefas() const { return m_painelTarefas; }
     // The place of the cancel button of a running query in the server tool bar.
     QWidget *PainelCancelamento() const { return paCancelaThread; }
     // The save and mail menus, which the export formats fill.
@@ -345,8 +347,8 @@ private:
     bool PerguntaAbandonaFormato();
     // The "CHECKNT" refusal of a new or edited format (the error shown): true when refused.
     bool RecusaForaDoNT();
-    // The cube page shows its chart tab (for the Wizard target "Gráfico").
-    bool GraficoCuboVisivel() const;
+    // The control that the page offers for the focus takes it, when it can.
+    void FoqueControlePagina(TIdPagina Id);
     void ConectaEventosLogin();
     void ConectaEventosFechamento();
     void AplicaLayoutServidor();
@@ -365,6 +367,7 @@ private:
     TdmLogoAppForm *m_modulo = nullptr;
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};
+    QWidget *m_painelTarefas = nullptr;
 
     TFlags m_flags;
     TContextoSessao m_contexto;

@@ -252,13 +252,6 @@ bool TfrmLogoAppForm::RecusaForaDoNT()
 
 void TfrmLogoAppForm::ComecaNovaConsulta() { emit NovaConsulta(); }
 
-bool TfrmLogoAppForm::GraficoCuboVisivel() const
-{
-    // The chart is the cube page's second tab: shown only while that tab is in front.
-    const QWidget *grafico = findChild<QWidget *>(QStringLiteral("pg_Grafico"));
-    return PaginaAtual() == TIdPagina::pgDecisor && grafico && grafico->isVisibleTo(this);
-}
-
 void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
 {
     // A refusal ends the handler before anything of the new query is set up.
@@ -275,9 +268,7 @@ void TfrmLogoAppForm::tbNovoClick(QObject *Sender)
     MudaPagina(PaginaAtual(), TIdPagina::pgNovaOuExistente, Sender);
     MudaPagina(TIdPagina::pgNovaOuExistente, TIdPagina::pgExistente, Sender);
     // The query options of the start page take the focus.
-    if (auto *ck = findChild<QWidget *>(QStringLiteral("ck_DominioOuterJoin"));
-        ck && ck->isVisible() && ck->isEnabled() && ck->focusPolicy() != Qt::NoFocus)
-        ck->setFocus();
+    FoqueControlePagina(TIdPagina::pgExistente);
 }
 
 void TfrmLogoAppForm::tbEditarClick(QObject *)
@@ -290,16 +281,16 @@ void TfrmLogoAppForm::tbEditarClick(QObject *)
     }
     if (RecusaForaDoNT())
         return;
-    auto *lista = findChild<QTreeWidget *>(QStringLiteral("lt_Arquivos"));
-    const QList<QTreeWidgetItem *> selecao = lista ? lista->selectedItems() : QList<QTreeWidgetItem *>();
-    if (selecao.isEmpty()) {
+    const auto *biblioteca = Capacidade<TSelecaoFormato>(TIdPagina::pgAbreFormato);
+    const std::optional<TSelecaoFormato::TFormato> selecao = biblioteca ? biblioteca->FormatoSelecionado() : std::nullopt;
+    if (!selecao) {
         MensagemLocal(QStringLiteral("Selecione algum formato se deseja abrir para editar"), TTipoMensagem::Erro);
         return;
     }
     if (!MensagemLocal(QStringLiteral("Confirma abrir e editar este formato?"), TTipoMensagem::SimNao))
         return;
-    const QString caminho = selecao.first()->text(2);
-    const QString nome = selecao.first()->text(0);
+    const QString caminho = selecao->Caminho;
+    const QString nome = selecao->Nome;
     if (m_leituraProvisoria) {
         emit FormatoPedido(caminho, nome);
         return;
@@ -311,9 +302,10 @@ void TfrmLogoAppForm::tbEditarClick(QObject *)
 
 void TfrmLogoAppForm::pmWizardClick(QObject *)
 {
-    const QWidget *cuboRelatorio = findChild<QWidget *>(QStringLiteral("pn_DiversosCubo"));
-    const QString texto = TextoWizardPagina(static_cast<int>(PaginaAtual()), cuboRelatorio && cuboRelatorio->isVisible(),
-                                            GraficoCuboVisivel());
+    // The page in front says which of its views is the target (the cube's sheet or chart,
+    // the query's report or the cube's).
+    TPagina *pagina = Pagina(PaginaAtual());
+    const QString texto = pagina ? pagina->AlvoWizard() : QString();
     if (Assistente.WIZARD.isEmpty())
         Assistente.WIZARD = texto;
     else if (Assistente.WIZARD != texto &&

@@ -22,7 +22,14 @@ public:
     TCacheMetadados cache;
 };
 
-GuardaCache *guarda(TfrmLogoAppForm &Form) { return Form.findChild<GuardaCache *>(QStringLiteral("CacheMetadados"), Qt::FindDirectChildrenOnly); }
+// The holder is known by its class (it has no meta-object of its own: a cast per child).
+GuardaCache *guarda(TfrmLogoAppForm &Form)
+{
+    for (QObject *filho : Form.children())
+        if (auto *g = dynamic_cast<GuardaCache *>(filho))
+            return g;
+    return nullptr;
+}
 
 TCacheMetadados &cacheDoForm(TfrmLogoAppForm &Form)
 {

@@ -71,7 +71,8 @@ struct TExtensoesForm {
     // The report a page offers to the report kinds of the save and e-mail menus (null when
     // it has none now).
     std::map<TIdPagina, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> Documentos;
-    // The analysis save the export items call (caption, format code, e-mail mode); without
-    // one the items export what the page writes directly.
+    // The save routine the export items call (caption, format code, e-mail mode): it asks
+    // for the target and writes the analysis or the page's export; without one the items
+    // do nothing.
     std::function<void(TfrmLogoAppForm &, const QString &Legenda, const QString &Codigo, bool Email)> GravaFormato;
 };

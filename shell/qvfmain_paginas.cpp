@@ -24,6 +24,17 @@ void logForcado(const QString &t) { GravaLog(t, true, true); }
 
 bool podeFocar(const QWidget *w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
+// Whether Widget carries an action of its own on the key Tecla.
+bool temAcaoNaTecla(const QWidget *Widget, const QKeySequence &Tecla)
+{
+    if (!Widget || Tecla.isEmpty())
+        return false;
+    for (const QAction *a : Widget->actions())
+        if (a->shortcuts().contains(Tecla))
+            return true;
+    return false;
+}
+
 // One help sheet: the question in blue, then its numbered lines in Arial 9.
 QWidget *fichaAjuda(const char *nome, const QString &pergunta, const QStringList &linhas)
 {
@@ -187,22 +198,17 @@ bool TfrmLogoAppForm::MudaPagina(TIdPagina De, TIdPagina Para, QObject *)
         a->setEnabled(voltar);
     TbIniciar->setEnabled(voltar);
     LabelPagina->setText(QString::number(para));
-    // A page with its own find action takes Ctrl+F while it is in front.
-    if (auto *pagina = dynamic_cast<QWidget *>(Pagina(Para)))
-        ac_Busca->setEnabled(!pagina->findChild<QAction *>(QStringLiteral("ac_Busca"), Qt::FindDirectChildrenOnly));
+    // A page with a find action of its own (an action of the page on the same key) takes
+    // Ctrl+F while it is in front.
+    ac_Busca->setEnabled(!temAcaoNaTecla(nova->Widget(), ac_Busca->shortcut()));
 
     if (Para == TIdPagina::pgPreview) {
         GravaLog(QStringLiteral("MudaPagina - RepPreview Focus"));
-        QWidget *preview = findChild<QWidget *>(QStringLiteral("RepPreview"));
-        if (podeFocar(preview))
-            preview->setFocus();
+        FoqueControlePagina(Para);
     }
     if (EhCliente() && Para == TIdPagina::pgGrid && (De == TIdPagina::pgExecutaFormato || De == TIdPagina::pgABC) &&
-        Assistente.MarcaPercurso == 1) {
-        QWidget *grid = findChild<QWidget *>(QStringLiteral("Grid"));
-        if (podeFocar(grid))
-            grid->setFocus();
-    }
+        Assistente.MarcaPercurso == 1)
+        FoqueControlePagina(Para);
     if (Para == TIdPagina::pgSenha)
         CarregueDadosConexao();
     GravaLog(QStringLiteral("MudaPagina - Fim"));
@@ -224,11 +230,10 @@ void TfrmLogoAppForm::HabilitaBarra(bool Novo, bool Abrir, bool Salvar, bool Ava
     tbImprimir->setEnabled(ImprimeMenu || Imprime);
     tbImprimir->setProperty("tag", (Imprime ? 1 : 0) + (ImprimeMenu ? 2 : 0));
     MenuImprimir->setEnabled(tbImprimir->isEnabled());
-    // The preview's buttons live on the preview page.
-    for (const char *nome : {"RepBotaoInicio", "RepBotaoVolta", "RepBotaoAvanca", "RepBotaoFim", "ZoomMais", "ZoomMenos",
-                             "NumPagina"})
-        if (QWidget *w = findChild<QWidget *>(QLatin1String(nome)))
-            w->setEnabled(Navegacao);
+    // The preview's page and zoom buttons live on the preview page.
+    for (TPagina *p : m_paginas)
+        if (p)
+            p->HabilitaNavegacao(Navegacao);
     mnListagem->setEnabled(ImprimeMenu && !ModoCubo);
     for (QAction *a : {mnPlanilha, mnGrafico, mnAmbos})
         a->setEnabled(ImprimeMenu && ModoCubo);
@@ -240,20 +245,17 @@ void TfrmLogoAppForm::PanelFundoResize(QObject *)
     if (!PanelWizard->isHidden())
         h = h + 20 - PanelWizard->height();
     h -= 55;
-    const std::pair<const char *, const char *> pares[] = {
-        {"PanelOrdemPai", "PanelOrdem"}, {"PanelSintesePai", "PanelSintese"}, {"PanelABCPai", "PanelABC"}};
-    for (const auto &[nomePai, nome] : pares) {
-        auto *pai = findChild<QWidget *>(QLatin1String(nomePai));
-        auto *painel = findChild<QWidget *>(QLatin1String(nome));
-        if (!pai || !painel)
-            continue;
-        pai->setGeometry(PanelFundo->width() / 2 - painel->width() / 2, pai->y(), pai->width(), h);
-        painel->setGeometry(painel->x(), 6, painel->width(), pai->height() - 6);
-    }
-    if (auto *pai = findChild<QWidget *>(QStringLiteral("PanelOrdemPai")))
-        for (const char *nome : {"GrpGridOrigem", "GrpGridDestino"})
-            if (auto *g = findChild<QWidget *>(QLatin1String(nome)))
-                g->resize(g->width(), pai->height() - 90);
+    // The order, synthesis and ABC pages keep their panel centred at that height.
+    for (TPagina *p : m_paginas)
+        if (p)
+            p->AjustaAoFundo(PanelFundo->width(), h);
+}
+
+void TfrmLogoAppForm::FoqueControlePagina(TIdPagina Id)
+{
+    TPagina *p = Pagina(Id);
+    if (QWidget *w = p ? p->ControleFoco() : nullptr; podeFocar(w))
+        w->setFocus();
 }
 
 void TfrmLogoAppForm::ShowHint(const QString &Hint)

@@ -125,8 +125,8 @@ void TfrmLogoAppForm::CriaPaginas()
         PagPassos->addWidget(pagina->Widget());
     }
     if (const auto &painel = m_extensoes.PainelTarefas)
-        if (QWidget *w = painel(*this))
-            pn_QVServer->layout()->addWidget(w);
+        if ((m_painelTarefas = painel(*this)))
+            pn_QVServer->layout()->addWidget(m_painelTarefas);
 }
 
 void TfrmLogoAppForm::CriaBarras()

@@ -31,8 +31,7 @@ void TfrmLogoAppForm::FormCreateVisualizador()
     logInicio(QStringLiteral("FormCreate - Inicio"));
     m_tituloProduto = QStringLiteral("OMBRIX Selvane");
     setWindowTitle(m_tituloProduto);
-    if (auto *senha = findChild<QWidget *>(QStringLiteral("pn_Senha")))
-        senha->hide();
+    m_paginaSenha->MostraPainelSenha(false);
 
     // Without a command line the package comes from the open dialog.
     if (ArgumentosPrograma().isEmpty()) {
@@ -57,8 +56,6 @@ void TfrmLogoAppForm::FormCreateVisualizador()
 
     logInicio(QStringLiteral("FormCreate - Preparando a interface do OMBRIX BI"));
     Arquivo1->menuAction()->setVisible(false);
-    if (auto *n6 = findChild<QAction *>(QStringLiteral("N6")))
-        n6->setVisible(false);
     mnConfiguracao->setVisible(false);
     pmSAC->setVisible(false);
     pmSAC->setProperty("tag", 0);

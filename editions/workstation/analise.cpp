@@ -464,7 +464,10 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
     QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
                      [f, consultaAberta](const QString &Caminho, const QString &Nome) { abra(*f, *consultaAberta, Caminho, Nome); });
     Form.DefineLeituraProvisoria(false);
-    if (QMenu *salva = Form.MenuExportacao(false); salva && !Form.findChild<QAction *>(QStringLiteral("pmQVF"))) {
+    // The item of the analysis, made once per form (the menu marks that it has it); the
+    // export menus take it as the registry's item of the kind.
+    if (QMenu *salva = Form.MenuExportacao(false); salva && !salva->property("itemAnalise").toBool()) {
+        salva->setProperty("itemAnalise", true);
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), salva);
         acao->setObjectName(QStringLiteral("pmQVF"));
         // The export menus reuse this item: they must not give it a second save.

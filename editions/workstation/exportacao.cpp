@@ -9,19 +9,13 @@
 #include "editions/workstation/analiseaberta.h"
 #include "formats/qvuanalise_aplica.h"
 #include "output/qvfmenusexportacao.h"
-#include "output/qvfopex.h"
 #include "output/qvfpaginas_saida.h"
-#include "core/qvuenvioemail.h"
 #include "output/qvuformatosexportacao.h"
 #include "output/qvugravacao.h"
 #include "output/qvusaida.h"
-#include "platform/interaction.h"
-#include "platform/paths.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -111,64 +105,22 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     const QString codigo = CodigoFormatoAcao(Item);
     const bool email = Item->parent() == Form.MenuExportacao(true) || Form.MenuExportacao(true)->actions().contains(Item);
     const QString legenda = QString(Item->text()).remove(QLatin1Char('&'));
-    const int pagina = int(Form.PaginaAtual());
-    TFonteExportacao f = fonte(Form, pagina);
     GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
-    if (const auto &grava = Form.Extensoes().GravaFormato; grava || !ExportacaoDisponivel(pagina, codigo, f)) {
-        if (grava)
-            grava(Form, legenda, codigo, email);
-        return;
-    }
-    if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor()) {
-        if (!PergunteOpcoesExportacaoTexto(&Form, AnaliseDoForm(Form).OpcoesTexto))
-            return;
-        f.OpcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
-    }
+    // The save routine asks for the target and writes the kind of the item (ExportePagina
+    // for what the page shows).
+    if (const auto &grava = Form.Extensoes().GravaFormato)
+        grava(Form, legenda, codigo, email);
+}
 
-    const QString ext = codigo.toLower();
-    QString caminho;
-    if (email) {
-        QString erro;
-        const QString pasta = ombrix::paths::privateTempDir(&erro);
-        if (pasta.isEmpty()) {
-            MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
-            return;
-        }
-        caminho = pasta + NomeAnexoEmail(f.Titulo) + u'.' + ext;
-    } else {
-        caminho = ombrix::askSaveFileName(&Form, QString(), QString(),
-                                          legenda + QStringLiteral(" (*.") + ext + QStringLiteral(")"));
-        if (caminho.isEmpty())
-            return;
-        if (QFileInfo(caminho).suffix().isEmpty())
-            caminho += u'.' + ext;
-    }
-    QString erro;
-    const QString tipo = TipoDoAlvo(codigo, caminho, &erro);
-    if (tipo.isEmpty()) {
-        MostraMensagem(erro, Form.windowTitle(), TTipoMensagem::Erro);
-        return;
-    }
-    if (!AcessoDadosLiberado(Form, caminho, tipo))
-        return;
-    const QStringList escritos = ExporteArquivosDoTipo(pagina, tipo, caminho, f, &erro);
-    if (escritos.isEmpty()) {
-        MostraMensagem(MensagemFalhaArquivo(erro), Form.windowTitle(), TTipoMensagem::Erro);
-        return;
-    }
-    GravaLog(QStringLiteral("pmGeralClick - Arquivos gerados: ") + escritos.join(QStringLiteral(", ")));
-    if (email && Form.Extensoes().EnvioEmail) {
-        TPedidoEmail pedido;
-        pedido.Anexos = escritos;
-        pedido.AnexosTemporarios = true;
-        pedido.Assunto = QStringLiteral("Relatório: ") + f.Titulo;
-        Form.Extensoes().EnvioEmail(&Form, pedido);
-    }
+QStringList ExportePagina(TfrmLogoAppForm &Form, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
+                          QString *Erro)
+{
+    const int pagina = int(Pagina);
+    return ExporteArquivosDoTipo(pagina, Tipo, Caminho, fonte(Form, pagina), Erro);
 }
 
 QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro, const QString &Tipo)
 {
-    const int pagina = int(Form.PaginaAtual());
     QString erro;
     if (!acessoDadosLiberado(Form, Caminho, Tipo, &erro)) {
         if (Erro)
@@ -176,5 +128,5 @@ QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QS
         return {};
     }
     const QString tipo = Tipo.isEmpty() ? QFileInfo(Caminho).suffix() : Tipo;
-    return ExporteArquivosDoTipo(pagina, tipo, Caminho, fonte(Form, pagina), Erro);
+    return ExportePagina(Form, Form.PaginaAtual(), tipo, Caminho, Erro);
 }

@@ -15,11 +15,19 @@ struct TExtensoesForm;
 
 // Adds the menus' set-up as a step of the main form's creation. The report of a page that
 // the report kinds export is the extensions' Documentos; the save routine the items call,
-// their GravaFormato (without one the items export what the page writes directly).
+// their GravaFormato.
 void AcrescenteExportacoes(TExtensoesForm &Extensoes);
 
-// The handler of the export items.
+// The handler of the export items: the save routine with the item's caption, kind and
+// menu (save or e-mail).
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
+
+// The one writer of a page's export: what page Pagina shows (the grid's rows, or the report
+// the page offers) as the kind Tipo, a code of the export-format registry ("XLS", "HTM"),
+// to Caminho. The files written, or none with Erro set. The data-access check
+// (AcessoDadosLiberado) is the caller's, before.
+QStringList ExportePagina(TfrmLogoAppForm &Form, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
+                          QString *Erro);
 
 // Writes the page in front to Caminho, as the save menu does without asking: the files
 // written, or none with Erro set (the task runner's save). The kind is Tipo ("HTM"), or

@@ -29,7 +29,7 @@ TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
     QWidget *painel = g.PainelGraficoABC();
     if (!painel)
         return nullptr;
-    auto *f = painel->findChild<TfrmGraficoABC *>(QStringLiteral("frmGraficoABC1"));
+    auto *f = painel->findChild<TfrmGraficoABC *>(QString(), Qt::FindDirectChildrenOnly);
     if (!f && Alteracoes) {
         auto *l = painel->layout() ? painel->layout() : new QVBoxLayout(painel);
         l->setContentsMargins(0, 0, 0, 0);
@@ -55,13 +55,10 @@ public:
 TPreparoABC &preparo(TResultadoGrid &g)
 {
     QWidget *painel = g.PainelGraficoABC();
-    static const QString nome = QStringLiteral("PreparoGraficoABC");
-    auto *guardado = static_cast<TPreparoGuardado *>(painel->findChild<QObject *>(nome, Qt::FindDirectChildrenOnly));
-    if (!guardado) {
-        guardado = new TPreparoGuardado(painel);
-        guardado->setObjectName(nome);
-    }
-    return guardado->Preparo;
+    for (QObject *filho : painel->children())
+        if (auto *guardado = dynamic_cast<TPreparoGuardado *>(filho))
+            return guardado->Preparo;
+    return (new TPreparoGuardado(painel))->Preparo;
 }
 
 TGraficoOpcaoSerie serieNova()

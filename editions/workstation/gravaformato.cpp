@@ -202,8 +202,10 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const
         log(QStringLiteral("GravaFormato - Preparando para exportar Relatorio de Consultas"));
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
             return false;
+        if (!AcessoDadosLiberado(Form, Alvo, Tipo))
+            return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
-        escritos = ExportePaginaAtual(Form, Alvo, &erro, Tipo);
+        escritos = ExportePagina(Form, Form.PaginaAtual(), Tipo, Alvo, &erro);
         break;
     case TAcaoSalvar::Grade: {
         log(QStringLiteral("GravaFormato - Exportando consulta..."));
@@ -218,11 +220,7 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const
             return false;
         if (!AcessoDadosLiberado(Form, Alvo, Tipo))
             return false;
-        TFonteExportacao f;
-        f.Resultado = ds;
-        f.Titulo = g->Titulo();
-        f.OpcoesTexto = analise.OpcoesTexto;
-        escritos = ExporteArquivosDoTipo(int(TIdPagina::pgGrid), Tipo, Alvo, f, &erro);
+        escritos = ExportePagina(Form, TIdPagina::pgGrid, Tipo, Alvo, &erro);
         break;
     }
     }

@@ -318,7 +318,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
     // A pass that failed on the database: the connection is checked at once (a lost one is
     // logged with its cause), and the agenda is not read from a connection that is gone.
     const bool agendaLegivel = conectado && (!falhou || estado.Vigia.Pronta());
-    auto *painel = dynamic_cast<TPainelTarefas *>(f.findChild<QTabWidget *>(QStringLiteral("PageControl1")));
+    auto *painel = dynamic_cast<TPainelTarefas *>(f.PainelTarefas());
     if (painel && agendaLegivel) {
         QList<QStringList> linhas;
         try {

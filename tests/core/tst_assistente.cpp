@@ -28,8 +28,10 @@
 #include <stdexcept>
 
 namespace {
-// A page whose advance and back steps are set by the test (the default order otherwise).
-class TPaginaTeste : public TPaginaWidget
+// A page whose advance and back steps are set by the test (the default order otherwise);
+// it records the navigation state the shell gives it, answers the "Wizard" target and the
+// library's selection the test sets.
+class TPaginaTeste : public TPaginaWidget, public TSelecaoFormato
 {
 public:
     TPaginaTeste(TIdPagina Id, const TAlteracoes &Alteracoes) : TPaginaWidget(Id), m_alteracoes(Alteracoes) {}
@@ -45,11 +47,20 @@ public:
         acoes << Acao;
         return true;
     }
+    void HabilitaNavegacao(bool Habilita) override { navegacao = Habilita; }
+    QString AlvoWizard() override { return alvo ? *alvo : TPaginaWidget::AlvoWizard(); }
+    std::optional<TFormato> FormatoSelecionado() const override { return selecionado; }
 
     std::function<std::optional<TIdPagina>()> avanca, volta;
     QList<TAcaoPagina> acoes;
     int entradas = 0;
     bool suspensa = false;
+    bool navegacao = false;
+    std::optional<QString> alvo;
+    std::optional<TFormato> selecionado;
+
+protected:
+    void *Oferta(std::type_index Tipo) override { return Se<TSelecaoFormato>(Tipo, this); }
 
 private:
     const TAlteracoes &m_alteracoes;  // the form's
@@ -153,9 +164,6 @@ private slots:
         QFETCH(int, ficha);
         ombrix::TestResponder r;
         TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
-        // A navigation button of the preview page follows the table.
-        auto *zoom = new QToolButton(f.Pagina(TIdPagina::pgPreview)->Widget());
-        zoom->setObjectName(QStringLiteral("ZoomMais"));
         f.MudaPagina(pg(de));
         QVERIFY(f.MudaPagina(pg(de), pg(para)));
         QCOMPARE(int(f.PaginaAtual()), para);
@@ -164,9 +172,11 @@ private slots:
         const std::pair<QObject *, int> estados[] = {
             {ombrix::test::componente<QToolButton>(f, "tbNovo"), 0},   {item(f, "MenuNovo"), 0},   {ombrix::test::componente<QToolButton>(f, "tbEditar"), 1},   {item(f, "MenuEditar"), 1},
             {ombrix::test::componente<QToolButton>(f, "tbSalvar"), 2}, {ombrix::test::componente<QToolButton>(f, "tbEmail"), 2},             {item(f, "MenuSalvar"), 2},
-            {ombrix::test::componente<QToolButton>(f, "tbAvancar"), 3}, {item(f, "MenuAvanca"), 3}, {zoom, 6}};
+            {ombrix::test::componente<QToolButton>(f, "tbAvancar"), 3}, {item(f, "MenuAvanca"), 3}};
         for (const auto &[o, i] : estados)
             QVERIFY2(o->property("enabled").toBool() == sim(i), qPrintable(o->objectName()));
+        // The preview's page and zoom buttons follow the table.
+        QCOMPARE(pagina(TIdPagina::pgPreview)->navegacao, sim(6));
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbImprimir")->isEnabled(), sim(4) || sim(5));
         QCOMPARE(ombrix::test::componente<QAction>(f, "MenuImprimir")->isEnabled(), sim(4) || sim(5));
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "tbImprimir")->property("tag").toInt(), tag);
@@ -430,8 +440,9 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         int buscas = 0;
+        // Known by its key, whatever its name.
         auto *propria = new QAction(pagina(TIdPagina::pgGrid));
-        propria->setObjectName(QStringLiteral("ac_Busca"));
+        propria->setObjectName(QStringLiteral("ac_Filtro"));
         propria->setShortcut(QKeySequence::Find);
         propria->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         pagina(TIdPagina::pgGrid)->addAction(propria);
@@ -562,10 +573,9 @@ private slots:
         ombrix::TestResponder r;
         TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
         f.Sessao().DefinePermissoes(permissao, false);
-        auto *lista = new QTreeWidget(pagina(TIdPagina::pgAbreFormato));
-        lista->setObjectName(QStringLiteral("lt_Arquivos"));
-        auto *i = new QTreeWidgetItem(lista, {QStringLiteral("Mensal"), QString(), QStringLiteral("/c/Mensal.QVF")});
-        i->setSelected(selecao);
+        if (selecao)
+            pagina(TIdPagina::pgAbreFormato)->selecionado = TSelecaoFormato::TFormato{QStringLiteral("/c/Mensal.QVF"),
+                                                                                      QStringLiteral("Mensal")};
         QStringList abertos;
         QObject::connect(&f, &TfrmLogoAppForm::FormatoPedido, [&](const QString &c, const QString &n) { abertos << c << n; });
         f.MudaPagina(TIdPagina::pgAbreFormato);
@@ -640,31 +650,31 @@ private slots:
         QCOMPARE(pagina(TIdPagina::pgGrid)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
     }
 
-    // On the cube page the target is "Gráfico" while its chart tab is in front.
-    void menuWizardCubo_data()
+    // The target is what the page in front answers (the cube page: "Gráfico" while its
+    // chart tab is in front).
+    void menuWizardPagina_data()
     {
-        QTest::addColumn<int>("aba");
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<QString>("resposta");
         QTest::addColumn<QString>("alvo");
-        QTest::newRow("planilha") << 0 << "Cubo";
-        QTest::newRow("gráfico") << 1 << "Gráfico";
+        QTest::newRow("cubo, planilha") << int(TIdPagina::pgDecisor) << "Cubo" << "Cubo";
+        QTest::newRow("cubo, gráfico") << int(TIdPagina::pgDecisor) << "Gráfico" << "Gráfico";
+        QTest::newRow("relatório do cubo") << int(TIdPagina::pgPreview) << "Relatório Cubo" << "Relatório Cubo";
     }
-    void menuWizardCubo()
+    void menuWizardPagina()
     {
-        QFETCH(int, aba);
+        QFETCH(int, pagina);
+        QFETCH(QString, resposta);
         QFETCH(QString, alvo);
         ombrix::TestResponder r;
         TfrmLogoAppForm f(nullptr, nullptr, m_extensoes);
-        auto *abas = new QTabWidget(pagina(TIdPagina::pgDecisor));
-        abas->addTab(new QWidget, QStringLiteral("Planilha"));
-        auto *grafico = new QWidget;
-        grafico->setObjectName(QStringLiteral("pg_Grafico"));
-        abas->addTab(grafico, QStringLiteral("Gráfico"));
-        abas->setCurrentIndex(aba);
-        f.MudaPagina(TIdPagina::pgDecisor);
+        f.Assistente.WIZARD = QStringLiteral("Consulta");
+        r.messageAnswers = {QMessageBox::Yes};
+        ::pagina(pg(pagina))->alvo = resposta;
+        f.MudaPagina(pg(pagina));
         f.findChild<QAction *>(QStringLiteral("pmWizard"))->trigger();
         QCOMPARE(f.Assistente.WIZARD, alvo);
-        QCOMPARE(pagina(TIdPagina::pgDecisor)->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
-        delete abas;
+        QCOMPARE(::pagina(pg(pagina))->acoes, QList<TAcaoPagina>{TAcaoPagina::Salvar});
     }
 
     // Hints go to the status bar's second panel unless its tag is set.

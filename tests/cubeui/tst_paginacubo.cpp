@@ -579,7 +579,10 @@ void TstPaginaCubo::graficoPreparado()
     // The save menu's image: the chart alone, refilled, at the chart's own size.
     a.pagina.show();
     auto *grafico = ombrix::test::componente<TGraficoCubo>(a.pagina, "pg_Grafico");
+    // The "Wizard" item records the sheet, or the chart while its tab is in front.
+    QCOMPARE(a.pagina.AlvoWizard(), QStringLiteral("Cubo"));
     ombrix::test::componente<QTabWidget>(a.pagina, "PageControl")->setCurrentWidget(grafico);
+    QCOMPARE(a.pagina.AlvoWizard(), QStringLiteral("Gráfico"));
     QCoreApplication::processEvents();
     auto *vista = ombrix::test::componente<QWidget>(a.pagina, "ChartCubo");
     const QImage img = a.pagina.ImagemGraficoAtual();

@@ -395,6 +395,15 @@ private slots:
         QCOMPARE(p.Zoom(), 5);
         QTest::keyClick(&p, Qt::Key_Plus);
         QCOMPARE(p.Zoom(), 10);
+        // What the shell asks of the page: the report takes the focus, the buttons follow the
+        // tool bar, and the "Wizard" target is the query's report or, while the report shown
+        // is the cube's, the cube's.
+        QCOMPARE(p.ControleFoco(), ombrix::test::componente<QScrollArea>(p, "RepPreview"));
+        p.HabilitaNavegacao(false);
+        QVERIFY(!ombrix::test::componente<QToolButton>(p, "RepBotaoInicio")->isEnabled());
+        QCOMPARE(p.AlvoWizard(), QStringLiteral("Relatório Consulta"));
+        p.DefinaPaginaVolta(TIdPagina::pgDecisor);
+        QCOMPARE(p.AlvoWizard(), QStringLiteral("Relatório Cubo"));
     }
 
     void arvoreDeEstrutura()

@@ -117,6 +117,11 @@ void TstFormPrincipal::componentes()
     for (const char *n : {"MenuNovo", "MenuSair", "MenuAvanca", "MnCancelarConsultas", "mnConfiguracao", "imAjuda",
                           "HelpAboutItem", "pmSAC", "mi_QuorviaServer", "mi_Fechar", "ac_Busca"})
         QVERIFY2(f.findChild<QAction *>(QLatin1String(n)), n);
+    // The grid page's own find action (its filter) takes Ctrl+F while that page is in front.
+    QVERIFY(ombrix::test::componente<QAction>(f, "ac_Busca")->isEnabled());
+    f.MudaPagina(TIdPagina::pgGrid);
+    QVERIFY(!ombrix::test::componente<QAction>(f, "ac_Busca")->isEnabled());
+    f.MudaPagina(TIdPagina::pgSenha);
     QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->count(), 5);
     QCOMPARE(ombrix::test::componente<QComboBox>(f, "cb_BancoDados")->itemText(3), QStringLiteral("SQL Server"));
     QCOMPARE(ombrix::test::componente<QLineEdit>(f, "ed_SenhaUsuSis")->echoMode(), QLineEdit::Password);

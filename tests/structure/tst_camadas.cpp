@@ -394,16 +394,17 @@ QStringList globaisMutaveis(const QString &fonte)
     return nomes;
 }
 
-// The allow-list: file -> names. An entry ends with its reason ("# ..."); the files of the
-// entries without one go to SemMotivo.
-QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList *SemMotivo = nullptr)
+// An allow-list of cmake/layers.txt (its section Secao, "[globais]" or "[nomes]"): file ->
+// names. An entry ends with its reason ("# ..."); the files of the entries without one go
+// to SemMotivo.
+QMap<QString, QStringList> leListaPermitidos(const QString &texto, const QString &Secao, QStringList *SemMotivo = nullptr)
 {
     QMap<QString, QStringList> l;
     bool naSecao = false;
     for (QString linha : texto.split(QLatin1Char('\n'))) {
         linha = linha.trimmed();
         if (linha.startsWith(QLatin1Char('['))) {
-            naSecao = linha == QLatin1String("[globais]");
+            naSecao = linha == Secao;
             continue;
         }
         if (!naSecao || linha.isEmpty() || linha.startsWith(QLatin1Char('#')))
@@ -420,6 +421,40 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList
         l[arquivo] << toks;
     }
     return l;
+}
+QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList *SemMotivo = nullptr)
+{
+    return leListaPermitidos(texto, QStringLiteral("[globais]"), SemMotivo);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lookups of a child by a literal object name (findChild or findChildren with a name in
+// quotes). A name is the component's name for people and tests: code that needs an object
+// keeps a pointer to it, asks the page (TPagina and its capabilities) or finds the child by
+// its class, so renaming a widget never silently turns a step off. The few kept are in the
+// allow-list of cmake/layers.txt (its section "[nomes]": "<file> <name> <name>...").
+
+// At most this many lookups by name stay in the whole code (pairs of file and name). It
+// stands above 5 only while the analysis branch's lookups of its holders are still listed
+// (marked in "[nomes]"): once that branch is merged and they are gone, drop their entries
+// and set this to 5.
+constexpr int kMaximoBuscasPorNome = 11;
+
+// The literal names looked up in one source file, one per call, in order. Lines that are
+// comments are skipped.
+QStringList buscasPorNome(const QString &Fonte)
+{
+    static const QRegularExpression busca(QStringLiteral(
+        "\\bfindChild(?:ren)?\\s*<[^>]*>\\s*\\(\\s*(?:QStringLiteral\\s*\\(|QLatin1String(?:View)?\\s*\\(|QString\\s*\\(|u8?)?\\s*\"([^\"]*)\""));
+    QStringList nomes;
+    for (const QString &linha : Fonte.split(QLatin1Char('\n'))) {
+        const QString t = linha.trimmed();
+        if (t.startsWith(QLatin1String("//")) || t.startsWith(QLatin1Char('*')) || t.startsWith(QLatin1String("/*")))
+            continue;
+        for (auto it = busca.globalMatch(linha); it.hasNext();)
+            nomes << it.next().captured(1);
+    }
+    return nomes;
 }
 
 
@@ -808,6 +843,78 @@ private slots:
             qWarning("%s", qPrintable(e)); // every one (a long message is cut)
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("%1 mutable globals out of the list").arg(erros.size())));
     }
+    // No lookup of a child by a literal name outside the allow-list, no entry of the list
+    // without its lookup or its reason, and no more entries than the maximum.
+    void buscasPorNomeSoDaLista()
+    {
+        QStringList semMotivo;
+        const QMap<QString, QStringList> permitidos =
+            leListaPermitidos(le(kRaiz + QStringLiteral("/cmake/layers.txt")), QStringLiteral("[nomes]"), &semMotivo);
+        QStringList erros;
+        for (const QString &arquivo : std::as_const(semMotivo))
+            erros << QStringLiteral("%1: its [nomes] entry gives no reason (\"# ...\" at the end)").arg(arquivo);
+        int entradas = 0;
+        for (const QStringList &nomes : permitidos)
+            entradas += int(QSet<QString>(nomes.begin(), nomes.end()).size());
+        if (entradas > kMaximoBuscasPorNome)
+            erros << QStringLiteral("[nomes] lists %1 lookups by name, more than %2: keep a pointer or ask the page")
+                         .arg(entradas)
+                         .arg(kMaximoBuscasPorNome);
+        QMap<QString, QStringList> achados;
+        int arquivos = 0;
+        QDirIterator it(kRaiz, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString rel = QDir(kRaiz).relativeFilePath(caminho);
+            if (m_tabela.bibliotecaDe(rel).isEmpty())
+                continue;
+            ++arquivos;
+            for (const QString &n : buscasPorNome(le(caminho))) {
+                achados[rel] << n;
+                if (!permitidos.value(rel).contains(n))
+                    erros << QStringLiteral("%1: findChild by the name \"%2\" (not in [nomes] of cmake/layers.txt)").arg(rel, n);
+            }
+        }
+        QVERIFY(arquivos > 100);
+        for (auto p = permitidos.cbegin(); p != permitidos.cend(); ++p)
+            for (const QString &n : p.value())
+                if (!achados.value(p.key()).contains(n))
+                    erros << QStringLiteral("%1: \"%2\" is in [nomes] but no longer looked up by name there").arg(p.key(), n);
+        for (const QString &e : std::as_const(erros))
+            qWarning("%s", qPrintable(e));
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("%1 lookups by name out of the list").arg(erros.size())));
+    }
+    void buscaPlantada_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("literal") << "auto *a = Form.findChild<TAnalise *>(QStringLiteral(\"Analise\"), Qt::FindDirectChildrenOnly);"
+                                 << QStringList{"Analise"};
+        QTest::newRow("plain and latin-1") << "w->findChild<QWidget *>(\"Grid\");\nfindChildren< QAction * >( QLatin1String(\"N6\") );"
+                                           << QStringList{"Grid", "N6"};
+        QTest::newRow("several on a line") << "f(findChild<A *>(u\"x\"), findChild<B *>(QString(\"y\")));"
+                                           << QStringList{"x", "y"};
+        QTest::newRow("by class or variable") << "findChild<TGuarda *>();\nfindChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);\n"
+                                                 "findChild<QWidget *>(QLatin1String(nome));"
+                                              << QStringList{};
+        QTest::newRow("comment") << "// findChild<QWidget *>(QStringLiteral(\"RepPreview\"))\n" << QStringList{};
+    }
+    void buscaPlantada()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, nomes);
+        QCOMPARE(buscasPorNome(texto), nomes);
+    }
+    void listaNomesPlantada()
+    {
+        QStringList sem;
+        const QMap<QString, QStringList> l = leListaPermitidos(
+            QStringLiteral("[globais]\ncore/g.cpp x # why\n[nomes]\n# comment\ncore/a.cpp Analise  # the holder\ncore/b.cpp Grid\n"),
+            QStringLiteral("[nomes]"), &sem);
+        QCOMPARE(l.keys(), (QStringList{QStringLiteral("core/a.cpp"), QStringLiteral("core/b.cpp")}));
+        QCOMPARE(sem, QStringList{QStringLiteral("core/b.cpp")});
+    }
+
     void globalPlantado_data()
     {
         QTest::addColumn<QString>("texto");
