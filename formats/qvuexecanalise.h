@@ -128,6 +128,14 @@ struct TAnaliseExecutada {
 // run with its message in Erro.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
+// The saved column properties of the analysis on the registry of its built query, before
+// the run (the virtual columns, made on the rows, take theirs once made): a column the file
+// gives no position keeps its place in the statement. A version-1 width that is no number
+// raises the conversion error.
+struct TAplicacaoAnalise;
+void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
+                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op);
+
 // The result's columns and virtual columns as expressions name them (the columns by their
 // qualified names in the query's registry).
 QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Registro, const TPrefixosColuna &Prefixos,

@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<int>("servidor");
         QTest::addColumn<QString>("analise");
         for (Server s : ombrix::test::allServers())
-            for (const char *a : {"Clientes por UF", "Pedidos de venda", "Produtos e preços"})
+            for (const char *a : {"Clientes por UF", "Pedidos de venda", "Produtos e preços", "Pedidos com coluna virtual"})
                 QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" ") + QString::fromUtf8(a)))
                     << int(s) << QString::fromUtf8(a);
     }
