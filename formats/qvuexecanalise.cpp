@@ -374,6 +374,62 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
         const bool ocultaProporcoes = !Montada.MostraProporcao;
         dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) { MostraColunasResultado(d, prefixos, ocultaProporcoes); };
     };
+    // What the saved analysis says of the rows, before the run's closing log line.
+    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
+        r.Selecionados = Execucao.Selecionados;
+        if (Montada.ABC) {
+            r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
+            r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
+        }
+
+        // The virtual columns, and with them the saved properties again (theirs too).
+        if (E.ColunasVirtuais)
+            r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
+        if (r.Virtuais) {
+            TColunasVirtuais *cv = r.Virtuais.get();
+            op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
+            AplicaPropriedadesAnalise(Doc, *registro, op);
+        }
+        r.FiltroDinamico = op.FiltroDinamico;
+        r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
+
+        // The dressing of the rows, as the grid dresses them.
+        TEntradaPlano plano;
+        plano.Registro = registro.get();
+        plano.Prefixos = prefixos;
+        plano.GroupBy = Montada.cGroupBy;
+        plano.Consulta = r.PropriedadesConsulta;
+        LocalTable &todos = *ordem.Tabelas.Todos;
+        todos.refresh();
+        plano.BuscaLinha = BuscaLinhaDaTabela(todos);
+        r.Plano = CalculePlanoColunas(*dados, plano);
+        AplicaPlanoColunas(*dados, r.Plano);
+        // The virtual columns dress their own fields again, as the grid has them.
+        if (r.Virtuais)
+            for (int i = 0; i < r.Virtuais->Quantidade(); ++i)
+                r.Virtuais->Coluna(i)->Atualize();
+        OrdeneDados(*dados, *registro);
+        r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
+        QList<QPair<QString, int>> dinamicos;
+        for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
+            if (p && !p->CODTAB.isEmpty())
+                dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+        const auto linhasOrdem = ordem.LinhasOrdem();
+        for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
+            r.NiveisTotal << n.first;
+        r.NiveisTotal << QStringLiteral("Não Totalizar");
+        r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
+        r.Colunas = std::make_shared<Dataset>();
+        r.Colunas->copyFrom(todos);
+        r.Dados = dados;
+        r.Propriedades = registro;
+        if (r.Virtuais) {
+            r.Virtuais->Registro = nullptr; // the registry goes with the result
+            if (colunas)
+                r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
+        }
+        return true;
+    };
     const TConsultaFinalExecutada x = MonteEExecuteConsulta(f);
     r.ABC = x.ABC;
     r.Consulta = x.Consulta;
@@ -391,63 +447,10 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     if (!E.Execucao.Conexao.isValid())
         return;
     if (!x.Ok) {
-        r.Erro = !x.Erro.isEmpty()          ? x.Erro
+        r.Erro = !x.Erro.isEmpty()   ? x.Erro
                  : x.Execucao.Aberto ? QStringLiteral("A consulta não retornou registros.")
                                      : QString();
         return;
-    }
-    r.Selecionados = x.Execucao.Selecionados;
-    if (r.ABC) {
-        r.CampoValorABC = montada.ColunasABC.CampoAnalisador;
-        r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
-    }
-
-    // What the saved analysis says of the result.
-    // The virtual columns, and with them the saved properties again (theirs too).
-    if (E.ColunasVirtuais)
-        r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
-    if (r.Virtuais) {
-        TColunasVirtuais *cv = r.Virtuais.get();
-        op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
-        AplicaPropriedadesAnalise(Doc, *registro, op);
-    }
-    r.FiltroDinamico = op.FiltroDinamico;
-    r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
-
-    // The dressing of the rows, as the grid dresses them.
-    TEntradaPlano plano;
-    plano.Registro = registro.get();
-    plano.Prefixos = prefixos;
-    plano.GroupBy = montada.cGroupBy;
-    plano.Consulta = r.PropriedadesConsulta;
-    LocalTable &todos = *ordem.Tabelas.Todos;
-    todos.refresh();
-    plano.BuscaLinha = BuscaLinhaDaTabela(todos);
-    r.Plano = CalculePlanoColunas(*dados, plano);
-    AplicaPlanoColunas(*dados, r.Plano);
-    // The virtual columns dress their own fields again, as the grid has them.
-    if (r.Virtuais)
-        for (int i = 0; i < r.Virtuais->Quantidade(); ++i)
-            r.Virtuais->Coluna(i)->Atualize();
-    OrdeneDados(*dados, *registro);
-    r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
-    QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
-        if (p && !p->CODTAB.isEmpty())
-            dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
-    const auto linhasOrdem = ordem.LinhasOrdem();
-    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
-        r.NiveisTotal << n.first;
-    r.NiveisTotal << QStringLiteral("Não Totalizar");
-    r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
-    r.Colunas = std::make_shared<Dataset>();
-    r.Colunas->copyFrom(todos);
-    r.Dados = dados;
-    r.Propriedades = registro;
-    if (r.Virtuais) {
-        r.Virtuais->Registro = nullptr; // the registry goes with the result
-        if (colunas)
-            r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
     }
     r.Ok = true;
     log(QStringLiteral("Fim"));
@@ -470,14 +473,21 @@ void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaM
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)
 {
     TAnaliseExecutada r;
+    QString falha;
     try {
         execute(Doc, Entrada, r);
     } catch (const Erro &e) {
-        r.Ok = false;
-        r.Erro = e.mensagem();
+        falha = e.mensagem();
     } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    // A document the query cannot take fails as the run's own faults do: once, through
+    // the session's sink, and in Erro.
+    if (!falha.isEmpty()) {
         r.Ok = false;
-        r.Erro = QString::fromUtf8(e.what());
+        r.Erro = falha;
+        if (Entrada.Contexto)
+            Entrada.Contexto->Mensagem(TTipoMensagem::Erro, falha);
     }
     if (!r.Ok)
         GravaLog(QStringLiteral("ExecuteAnalise - ") + (r.Erro.isEmpty() ? QStringLiteral("sem resultado") : r.Erro));

@@ -125,7 +125,7 @@ struct TAnaliseExecutada {
 };
 
 // Runs the analysis. Never throws: a fault of the document or of the server ends the
-// run with its message in Erro.
+// run with its message in Erro, given once through the session's sink too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
 // The saved column properties of the analysis on the registry of its built query, before

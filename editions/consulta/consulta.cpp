@@ -101,14 +101,21 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
         e.Valores.insert((f.Coluna.CodTab + QLatin1Char('.') + f.Coluna.NomCpo).toUpper(),
                          TFiltroAnalise{{}, f.Operador, f.De, f.Ate});
     const TAnaliseExecutada r = ExecuteAnalise(doc, e);
-    if (!r.Montada)
-        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não foi montada.") : r.Erro);
+    // A fault's text went out through the session's sink.
+    if (!r.Montada) {
+        if (!r.Erro.isEmpty())
+            return 1;
+        throw Erro(QStringLiteral("A consulta não foi montada."));
+    }
     Saida << r.SqlLiteral << "\n\n";
     Saida.flush();
     if (o.SoSql)
         return 0;
-    if (!r.Ok)
-        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não retornou registros.") : r.Erro);
+    if (!r.Ok) {
+        if (!r.Erro.isEmpty() && r.Erro != QStringLiteral("A consulta não retornou registros."))
+            return 1;
+        throw Erro(QStringLiteral("A consulta não retornou registros."));
+    }
     EscrevaResultado(*r.Dados, Saida, legendasDoResultado(*r.Dados));
     Saida.flush();
     return 0;
@@ -180,8 +187,9 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             Saida.flush();
         };
         const TConsultaFinalExecutada r = MonteEExecuteConsulta(e);
+        // A fault's text went out through the session's sink.
         if (!r.Erro.isEmpty())
-            throw Erro(r.Erro);
+            return 1;
         if (!r.Consulta)
             throw Erro(QStringLiteral("A consulta não foi montada."));
         if (o.SoSql) {
