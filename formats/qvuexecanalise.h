@@ -3,8 +3,9 @@
 // result out. The document's tables become the sources of a query of their own, its
 // columns are ticked, its filter rows read as a saved format's run reads them, its
 // order, synthesis, counter and ABC choices fill a column work table of the run's own;
-// the final statement is built and run, the ABC classes and the virtual columns
-// computed, and the saved column properties and colouring rules applied to the result.
+// then the one run of a query (query/qvuexecucaofinal.h) builds and runs it and chooses
+// the ABC classes, the saved column properties going on the columns before the run, and
+// the virtual columns and colouring rules are applied to the result.
 //
 // Nothing of the run is left in the process: the column registry and the query's
 // display settings that the statement builder fills are the run's own (the process's are

@@ -11,7 +11,6 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvulogconsulta.h"
 #include "platform/erro.h"
-#include "query/qvuabc.h"
 #include "query/qvuexecucao.h"
 #include "query/qvuexecucaofinal.h"
 #include "query/qvucamposexpr.h"
@@ -25,7 +24,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 
 using ombrix::dataset::Dataset;
@@ -140,7 +138,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
         MostreResultado(Form, Montada, Execucao.Selecionados);
-        MostreGraficoABC(Form, Ordem.TamanhoLista(TListaColuna::ABC) > 0, Ordem);
+        MostreGraficoABC(Form, Montada.ABC, Ordem);
         // The open analysis' virtual columns and rules.
         AplicaAnaliseAberta(Form);
         return true;
