@@ -367,7 +367,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     op.PrefixoColuna = prefixos.Coluna;
     op.PrefixoExpressao = prefixos.Expressao;
     f.Preparada = [&](const TConsultaMontada &Montada) {
-        AplicaAnaliseAntesDaExecucao(Doc, Montada, *registro, op);
+        AplicaAnaliseAntesDaExecucao(Doc, Montada, *registro, op, ctx);
         dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
         // The proportion columns show only with "Apresentar Proporção" (the proportion
         // question may have switched it on).
@@ -388,7 +388,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
         if (r.Virtuais) {
             TColunasVirtuais *cv = r.Virtuais.get();
             op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
-            AplicaPropriedadesAnalise(Doc, *registro, op);
+            AplicaPropriedadesSalvas(Doc, *registro, op, ctx);
         }
         r.FiltroDinamico = op.FiltroDinamico;
         r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
@@ -458,8 +458,19 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
 
 } // namespace
 
+void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
+                              const TContextoSessao &Contexto)
+{
+    try {
+        AplicaPropriedadesAnalise(Doc, Registro, Op);
+    } catch (const Erro &e) {
+        // A version-1 width that is no number: the columns keep what they had.
+        Contexto.Mensagem(TTipoMensagem::Erro, e.mensagem());
+    }
+}
+
 void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
-                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op)
+                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto)
 {
     // A column the file gives no position (an ABC or counter column) keeps its place in
     // the statement among the positions the file gives.
@@ -467,7 +478,7 @@ void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaM
     for (const TPropriedadesColuna &c : Consulta.Colunas)
         if (TPropriedadesColuna *p = Registro.Find(c.FIELDNAME))
             p->PP_INDCOL = posicao++;
-    AplicaPropriedadesAnalise(Doc, Registro, Op);
+    AplicaPropriedadesSalvas(Doc, Registro, Op, Contexto);
 }
 
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)

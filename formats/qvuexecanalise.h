@@ -129,13 +129,16 @@ struct TAnaliseExecutada {
 // run with its message in Erro, given once through the session's sink too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
-// The saved column properties of the analysis on the registry of its built query, before
-// the run (the virtual columns, made on the rows, take theirs once made): a column the file
-// gives no position keeps its place in the statement. A version-1 width that is no number
-// raises the conversion error.
+// The saved column properties of the analysis on a registry; a version-1 width that is no
+// number is an error message through the session's sink, and the columns keep what they had.
 struct TAplicacaoAnalise;
+void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
+                              const TContextoSessao &Contexto);
+// The same on the registry of the analysis' built query, before the run (the virtual
+// columns, made on the rows, take theirs once made): a column the file gives no position
+// keeps its place in the statement.
 void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
-                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op);
+                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto);
 
 // The result's columns and virtual columns as expressions name them (the columns by their
 // qualified names in the query's registry).

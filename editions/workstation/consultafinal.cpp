@@ -120,7 +120,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
     f.ArquivosTemporarios = &Form.ListaArquivosExtraidos;
     f.Preparada = [&](const TConsultaMontada &Montada) {
         if (doc)
-            AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op);
+            AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
         // The proportion columns show only with "Apresentar Proporção".
         Form.Resultado().OcultaProporcoes = !Montada.MostraProporcao;
         try {
