@@ -25,6 +25,8 @@
 #include "query/qvucamposexpr.h"
 #include "query/qvudicionario.h"
 #include "query/qvufiltros.h"
+#include "query/qvuexecucaofinal.h"
+#include "query/qvuexprecampo.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -348,110 +350,107 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     if (!ordem.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
         throw Erro(QStringLiteral("A consulta não pode ser executada."));
 
-    // The statement.
-    const bool abc = ordem.TamanhoLista(TListaColuna::ABC) > 0;
-    r.ABC = abc;
-    r.Consulta = MontaConsultaFinal(a, ordem, ctx, abc);
-    if (!r.Consulta)
-        return; // a question answered no
-    AplicaConsultaMontada(*r.Consulta, a, ordem, *registro);
+    // The statement, the ABC total, the rows and the classes: the one run of every query.
+    auto dados = std::make_shared<Dataset>();
+    const TPrefixosColuna prefixos = ctx.Prefixos;
+    TEntradaConsultaFinal f;
+    f.Assistente = &a;
+    f.Ordem = &ordem;
+    f.Registro = registro.get();
+    f.Execucao = E.Execucao;
+    f.Execucao.Contexto = &ctx;
+    f.Execucao.Resultado = dados.get();
+    f.ArquivosTemporarios = &r.ArquivosTemporarios;
+    TAplicacaoAnalise op;
+    op.log = [](const QString &l) { GravaLog(l); };
+    op.ColunasPercentuais = ctx.codigo() == TCodigoDialeto::Oracle && ordem.IndiceQuebra > 0;
+    op.PrefixoColuna = prefixos.Coluna;
+    op.PrefixoExpressao = prefixos.Expressao;
+    f.Preparada = [&](const TConsultaMontada &Montada) {
+        AplicaAnaliseAntesDaExecucao(Doc, Montada, *registro, op, ctx);
+        dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
+        // The proportion columns show only with "Apresentar Proporção" (the proportion
+        // question may have switched it on).
+        const bool ocultaProporcoes = !Montada.MostraProporcao;
+        dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) { MostraColunasResultado(d, prefixos, ocultaProporcoes); };
+    };
+    // What the saved analysis says of the rows, before the run's closing log line.
+    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
+        r.Selecionados = Execucao.Selecionados;
+        if (Montada.ABC) {
+            r.CampoValorABC = Montada.ColunasABC.CampoAnalisador;
+            r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
+        }
+
+        // The virtual columns, and with them the saved properties again (theirs too).
+        if (E.ColunasVirtuais)
+            r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
+        if (r.Virtuais) {
+            TColunasVirtuais *cv = r.Virtuais.get();
+            op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
+            AplicaPropriedadesSalvas(Doc, *registro, op, ctx);
+        }
+        r.FiltroDinamico = op.FiltroDinamico;
+        r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
+
+        // The dressing of the rows, as the grid dresses them.
+        TEntradaPlano plano;
+        plano.Registro = registro.get();
+        plano.Prefixos = prefixos;
+        plano.GroupBy = Montada.cGroupBy;
+        plano.Consulta = r.PropriedadesConsulta;
+        LocalTable &todos = *ordem.Tabelas.Todos;
+        todos.refresh();
+        plano.BuscaLinha = BuscaLinhaDaTabela(todos);
+        r.Plano = CalculePlanoColunas(*dados, plano);
+        AplicaPlanoColunas(*dados, r.Plano);
+        // The virtual columns dress their own fields again, as the grid has them.
+        if (r.Virtuais)
+            for (int i = 0; i < r.Virtuais->Quantidade(); ++i)
+                r.Virtuais->Coluna(i)->Atualize();
+        OrdeneDados(*dados, *registro);
+        r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
+        QList<QPair<QString, int>> dinamicos;
+        for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
+            if (p && !p->CODTAB.isEmpty())
+                dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
+        const auto linhasOrdem = ordem.LinhasOrdem();
+        for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
+            r.NiveisTotal << n.first;
+        r.NiveisTotal << QStringLiteral("Não Totalizar");
+        r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
+        r.Colunas = std::make_shared<Dataset>();
+        r.Colunas->copyFrom(todos);
+        r.Dados = dados;
+        r.Propriedades = registro;
+        if (r.Virtuais) {
+            r.Virtuais->Registro = nullptr; // the registry goes with the result
+            if (colunas)
+                r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
+        }
+        return true;
+    };
+    const TConsultaFinalExecutada x = MonteEExecuteConsulta(f);
+    r.ABC = x.ABC;
+    r.Consulta = x.Consulta;
+    r.Cancelado = x.Execucao.Cancelado;
+    if (!x.Montada) {
+        r.Erro = x.Erro;
+        return; // a question answered No, or the statement could not be built
+    }
     TConsultaMontada &montada = *r.Consulta;
     r.Montada = true;
-    r.SqlLiteral = montada.Sql.Literal(ctx);
+    r.SqlLiteral = !x.Execucao.SqlLiteral.isEmpty() ? x.Execucao.SqlLiteral : montada.Sql.Literal(ctx);
     r.DescricaoFiltros = montada.DescricaoFiltros;
     r.DiaMesAno = montada.cSQLDiaMesAno;
     r.GroupBy = montada.cGroupBy;
     if (!E.Execucao.Conexao.isValid())
         return;
-
-    if (abc) {
-        log(QStringLiteral("Total ABC"));
-        QSqlQuery q(E.Execucao.Conexao);
-        ExecutaFragmento(q, montada.SqlTotalABC);
-        const double total = q.next() ? q.value(0).toDouble() : 0;
-        if (total == 0)
-            throw Erro(TextoTotalZeroABC());
-        DefineTotalABC(montada, total);
-    }
-
-    // The rows.
-    auto dados = std::make_shared<Dataset>();
-    const TPrefixosColuna prefixos = ctx.Prefixos;
-    dados->beforeOpen = [prefixos](Dataset &d) { DefineSomasResultado(d, prefixos); };
-    // The proportion columns show only with "Apresentar Proporção" (the proportion question
-    // may have switched it on).
-    const bool ocultaProporcoes = !montada.MostraProporcao;
-    dados->afterOpen = [prefixos, ocultaProporcoes](Dataset &d) { MostraColunasResultado(d, prefixos, ocultaProporcoes); };
-    TExecucaoConsulta x = E.Execucao;
-    x.Contexto = &ctx;
-    x.Resultado = dados.get();
-    x.Sql = montada.Sql;
-    if (x.NomeConsulta.isEmpty())
-        x.NomeConsulta = montada.From.Identificacao;
-    x.ABC = abc;
-    x.CamposIgnorados = abc ? QStringList() : montada.CamposIgnorados;
-    const TResultadoExecucao res = ExecuteConsulta(x);
-    r.SqlLiteral = res.SqlLiteral.isEmpty() ? r.SqlLiteral : res.SqlLiteral;
-    r.Cancelado = res.Cancelado;
-    if (!res.Ok) {
-        r.Erro = !res.Erro.isEmpty() ? res.Erro
-                 : res.Aberto        ? QStringLiteral("A consulta não retornou registros.")
+    if (!x.Ok) {
+        r.Erro = !x.Erro.isEmpty()   ? x.Erro
+                 : x.Execucao.Aberto ? QStringLiteral("A consulta não retornou registros.")
                                      : QString();
         return;
-    }
-    r.Selecionados = res.Selecionados;
-    if (abc) {
-        const TResultadoABC classes = ClassifiqueABC(*dados, ParametrosABC(ordem.Opcoes, montada.ColunasABC, ordem.OrdemColunasABC(*registro)),
-                                                       r.ArquivosTemporarios);
-        if (!classes.Erro.isEmpty())
-            throw Erro(classes.Erro);
-        r.CampoValorABC = montada.ColunasABC.CampoAnalisador;
-        r.CampoAnalisadoABC = TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.value(ordem.IndiceAnalisarABC));
-    }
-
-    // What the saved analysis says of the result.
-    if (E.ColunasVirtuais)
-        r.Virtuais = colunasVirtuais(Doc, ctx, *dados, ordem.Tabelas.Todos, *registro);
-    TAplicacaoAnalise op;
-    op.log = [](const QString &l) { GravaLog(l); };
-    if (r.Virtuais) {
-        TColunasVirtuais *cv = r.Virtuais.get();
-        op.TraduzaNomeVirtual = [cv](const QString &n) { return cv->TraduzaNomesVirtuais(n, false); };
-    }
-    AplicaPropriedadesAnalise(Doc, *registro, op);
-    r.FiltroDinamico = op.FiltroDinamico;
-    r.Regras = RegrasAplicaveis(Doc, *registro, op.log);
-
-    // The dressing of the rows, as the grid dresses them.
-    TEntradaPlano plano;
-    plano.Registro = registro.get();
-    plano.Prefixos = prefixos;
-    plano.GroupBy = montada.cGroupBy;
-    plano.Consulta = r.PropriedadesConsulta;
-    LocalTable &todos = *ordem.Tabelas.Todos;
-    todos.refresh();
-    plano.BuscaLinha = BuscaLinhaDaTabela(todos);
-    r.Plano = CalculePlanoColunas(*dados, plano);
-    AplicaPlanoColunas(*dados, r.Plano);
-    OrdeneDados(*dados, *registro);
-    r.Totais = CalculeTotais(*dados, *registro, prefixos, false);
-    QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(*registro))
-        if (p && !p->CODTAB.isEmpty())
-            dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
-    const auto linhasOrdem = ordem.LinhasOrdem();
-    for (const auto &n : ombrix::relatorio::NiveisTotalizar(dinamicos, linhasOrdem.get()))
-        r.NiveisTotal << n.first;
-    r.NiveisTotal << QStringLiteral("Não Totalizar");
-    r.Titulo = r.Plano.Titulo.isEmpty() ? r.PropriedadesConsulta.TITULO : r.Plano.Titulo;
-    r.Colunas = std::make_shared<Dataset>();
-    r.Colunas->copyFrom(todos);
-    r.Dados = dados;
-    r.Propriedades = registro;
-    if (r.Virtuais) {
-        r.Virtuais->Registro = nullptr; // the registry goes with the result
-        if (colunas)
-            r.Virtuais->OxCol = nullptr; // the run's work table goes with the run
     }
     r.Ok = true;
     log(QStringLiteral("Fim"));
@@ -459,17 +458,47 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
 
 } // namespace
 
+void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
+                              const TContextoSessao &Contexto)
+{
+    try {
+        AplicaPropriedadesAnalise(Doc, Registro, Op);
+    } catch (const Erro &e) {
+        // A version-1 width that is no number: the columns keep what they had.
+        Contexto.Mensagem(TTipoMensagem::Erro, e.mensagem());
+    }
+}
+
+void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
+                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto)
+{
+    // A column the file gives no position (an ABC or counter column) keeps its place in
+    // the statement among the positions the file gives.
+    int posicao = 0;
+    for (const TPropriedadesColuna &c : Consulta.Colunas)
+        if (TPropriedadesColuna *p = Registro.Find(c.FIELDNAME))
+            p->PP_INDCOL = posicao++;
+    AplicaPropriedadesSalvas(Doc, Registro, Op, Contexto);
+}
+
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada)
 {
     TAnaliseExecutada r;
+    QString falha;
     try {
         execute(Doc, Entrada, r);
     } catch (const Erro &e) {
-        r.Ok = false;
-        r.Erro = e.mensagem();
+        falha = e.mensagem();
     } catch (const std::exception &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    // A document the query cannot take fails as the run's own faults do: once, through
+    // the session's sink, and in Erro.
+    if (!falha.isEmpty()) {
         r.Ok = false;
-        r.Erro = QString::fromUtf8(e.what());
+        r.Erro = falha;
+        if (Entrada.Contexto)
+            Entrada.Contexto->Mensagem(TTipoMensagem::Erro, falha);
     }
     if (!r.Ok)
         GravaLog(QStringLiteral("ExecuteAnalise - ") + (r.Erro.isEmpty() ? QStringLiteral("sem resultado") : r.Erro));

@@ -3,8 +3,9 @@
 // result out. The document's tables become the sources of a query of their own, its
 // columns are ticked, its filter rows read as a saved format's run reads them, its
 // order, synthesis, counter and ABC choices fill a column work table of the run's own;
-// the final statement is built and run, the ABC classes and the virtual columns
-// computed, and the saved column properties and colouring rules applied to the result.
+// then the one run of a query (query/qvuexecucaofinal.h) builds and runs it and chooses
+// the ABC classes, the saved column properties going on the columns before the run, and
+// the virtual columns and colouring rules are applied to the result.
 //
 // Nothing of the run is left in the process: the column registry and the query's
 // display settings that the statement builder fills are the run's own (the process's are
@@ -125,8 +126,19 @@ struct TAnaliseExecutada {
 };
 
 // Runs the analysis. Never throws: a fault of the document or of the server ends the
-// run with its message in Erro.
+// run with its message in Erro, given once through the session's sink too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
+
+// The saved column properties of the analysis on a registry; a version-1 width that is no
+// number is an error message through the session's sink, and the columns keep what they had.
+struct TAplicacaoAnalise;
+void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna &Registro, TAplicacaoAnalise &Op,
+                              const TContextoSessao &Contexto);
+// The same on the registry of the analysis' built query, before the run (the virtual
+// columns, made on the rows, take theirs once made): a column the file gives no position
+// keeps its place in the statement.
+void AplicaAnaliseAntesDaExecucao(const TDocumentoAnalise &Doc, const TConsultaMontada &Consulta,
+                                  TRegistroPropColuna &Registro, TAplicacaoAnalise &Op, const TContextoSessao &Contexto);
 
 // The result's columns and virtual columns as expressions name them (the columns by their
 // qualified names in the query's registry).

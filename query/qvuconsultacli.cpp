@@ -8,6 +8,7 @@
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 #include "query/qvucampos.h"
+#include "query/qvuexecucaofinal.h"
 #include "query/qvufiltros.h"
 #include "query/qvuoperadores.h"
 #include "query/qvuordem.h"
@@ -609,9 +610,8 @@ bool TMensageiroTexto::Mensagem(TTipoMensagem Tipo, const QString &Texto, const 
     return true;
 }
 
-std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
-                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem,
-                                                 TRegistroPropColuna &Registro)
+void PreparaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
+                        const TContextoSessao &Contexto, TAssistenteConsulta &a, TOrdemConsulta &Ordem)
 {
     for (const QString &f : Opcoes.Fontes)
         if (!Dicionario.Tabela(f))
@@ -635,7 +635,6 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
     for (const auto &f : Opcoes.Filtros)
         filtros << filtroNormalizado(f, Dicionario, *Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo));
 
-    TAssistenteConsulta a;
     a.Contexto = &Contexto;
     a.DefineDicionario(Dicionario);
     a.CriaCampos = [&a, &marcados](TFonteConsulta &Fonte) {
@@ -704,10 +703,24 @@ std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoe
     }
     for (const auto &c : Opcoes.Agrupados)
         incluaNaLista(Ordem, TListaColuna::Sintese, c, QStringLiteral("agrupamento"));
-    std::optional<TConsultaMontada> r = MontaConsultaFinal(a, Ordem, Contexto, false);
-    if (r)
-        AplicaConsultaMontada(*r, a, Ordem, Registro);
-    return r;
+}
+
+std::optional<TConsultaMontada> MontaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
+                                                 const TContextoSessao &Contexto, TOrdemConsulta &Ordem,
+                                                 TRegistroPropColuna &Registro)
+{
+    TAssistenteConsulta a;
+    PreparaConsultaCli(Opcoes, Dicionario, Contexto, a, Ordem);
+    // Built only: no connection.
+    TEntradaConsultaFinal e;
+    e.Assistente = &a;
+    e.Ordem = &Ordem;
+    e.Registro = &Registro;
+    e.Execucao.Contexto = &Contexto;
+    TConsultaFinalExecutada r = MonteEExecuteConsulta(e);
+    if (!r.Erro.isEmpty())
+        throw Erro(r.Erro);
+    return r.Consulta;
 }
 
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta)

@@ -97,6 +97,13 @@ private:
     QTextStream &m_saida;
 };
 
+// Fills the query (A) and the work table of Ordem from the options over the dictionary, in
+// the context's dialect: the sources, the chosen fields and filter rows, the order and the
+// grouping. Throws ombrix::Erro naming an unknown table or field, or the reason.
+class TAssistenteConsulta;
+void PreparaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dicionario,
+                        const TContextoSessao &Contexto, TAssistenteConsulta &A, TOrdemConsulta &Ordem);
+
 // Builds the query of the options over the dictionary, in the context's dialect, with the
 // work table of Ordem: the sources, the chosen fields and filter rows, the order and the
 // grouping, then the final statement, whose columns fill Registro. Throws ombrix::Erro

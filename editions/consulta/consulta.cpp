@@ -15,6 +15,8 @@
 #include "platform/paths.h"
 #include "query/qvuconsultacli.h"
 #include "query/qvudicionario.h"
+#include "query/qvuassistente.h"
+#include "query/qvuexecucaofinal.h"
 #include "query/qvuordem.h"
 
 #include <QDir>
@@ -99,14 +101,21 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
         e.Valores.insert((f.Coluna.CodTab + QLatin1Char('.') + f.Coluna.NomCpo).toUpper(),
                          TFiltroAnalise{{}, f.Operador, f.De, f.Ate});
     const TAnaliseExecutada r = ExecuteAnalise(doc, e);
-    if (!r.Montada)
-        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não foi montada.") : r.Erro);
+    // A fault's text went out through the session's sink.
+    if (!r.Montada) {
+        if (!r.Erro.isEmpty())
+            return 1;
+        throw Erro(QStringLiteral("A consulta não foi montada."));
+    }
     Saida << r.SqlLiteral << "\n\n";
     Saida.flush();
     if (o.SoSql)
         return 0;
-    if (!r.Ok)
-        throw Erro(r.Erro.isEmpty() ? QStringLiteral("A consulta não retornou registros.") : r.Erro);
+    if (!r.Ok) {
+        if (!r.Erro.isEmpty() && r.Erro != QStringLiteral("A consulta não retornou registros."))
+            return 1;
+        throw Erro(QStringLiteral("A consulta não retornou registros."));
+    }
     EscrevaResultado(*r.Dados, Saida, legendasDoResultado(*r.Dados));
     Saida.flush();
     return 0;
@@ -159,18 +168,37 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         TOrdemConsulta ordem;
         ordem.Tabelas = colunas.Tabelas();
         TRegistroPropColuna registro;
-        const std::optional<TConsultaMontada> consulta = MontaConsultaCli(o, dicionario, contexto, ordem, registro);
-        if (!consulta)
-            throw Erro(QStringLiteral("A consulta não foi montada."));
-        Saida << consulta->Sql.Literal(contexto) << "\n\n";
-        Saida.flush();
-        if (o.SoSql)
-            return 0;
-
-        const TComandoSQL comando = consulta->Sql.Comando();
+        TAssistenteConsulta assistente;
+        PreparaConsultaCli(o, dicionario, contexto, assistente, ordem);
         Dataset dados;
-        ombrix::dataset::openQuery(dados, sessao.Sessao().Conexao(), comando.Texto, comando.Parametros);
-        EscrevaResultado(dados, Saida, LegendasColunas(registro, LegendasDiaMesAno(*consulta)),
+        TEntradaConsultaFinal e;
+        e.Assistente = &assistente;
+        e.Ordem = &ordem;
+        e.Registro = &registro;
+        e.Execucao.Contexto = &contexto;
+        e.Execucao.Resultado = &dados;
+        if (!o.SoSql) {
+            e.Execucao.Conexao = sessao.Sessao().Conexao();
+            e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
+        }
+        // The statement goes out before the rows are asked.
+        e.Preparada = [&](const TConsultaMontada &Consulta) {
+            Saida << Consulta.Sql.Literal(contexto) << "\n\n";
+            Saida.flush();
+        };
+        const TConsultaFinalExecutada r = MonteEExecuteConsulta(e);
+        // A fault's text went out through the session's sink.
+        if (!r.Erro.isEmpty())
+            return 1;
+        if (!r.Consulta)
+            throw Erro(QStringLiteral("A consulta não foi montada."));
+        if (o.SoSql) {
+            Saida << r.Consulta->Sql.Literal(contexto) << "\n\n";
+            Saida.flush();
+            return 0;
+        }
+        // An empty result is the header alone.
+        EscrevaResultado(dados, Saida, LegendasColunas(registro, LegendasDiaMesAno(*r.Consulta)),
                          EscalasResultado(registro, dicionario), SomadosResultado(registro));
         Saida.flush();
         return 0;

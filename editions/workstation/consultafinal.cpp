@@ -11,8 +11,11 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvulogconsulta.h"
 #include "platform/erro.h"
-#include "query/qvuabc.h"
 #include "query/qvuexecucao.h"
+#include "query/qvuexecucaofinal.h"
+#include "query/qvucamposexpr.h"
+#include "formats/qvuanalise_aplica.h"
+#include "formats/qvuexecanalise.h"
 #include "query/qvufragmentosql.h"
 #include "query/qvumontaconsulta.h"
 #include "query/qvuordem.h"
@@ -21,7 +24,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 
 using ombrix::dataset::Dataset;
@@ -47,44 +49,6 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
         habilita(true);
         return r;
     };
-}
-
-// Runs f; an exception it raises is shown as an error. False when one was raised.
-template <typename F> bool semExcecao(TfrmLogoAppForm &Form, F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const ombrix::Erro &e) {
-        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
-    } catch (const std::exception &e) {
-        Form.MensagemLocal(QString::fromUtf8(e.what()), TTipoMensagem::Erro);
-    }
-    return false;
-}
-
-// The analyser's total, asked of the server before the participation statement and bound
-// into it. A total of zero stops the run: the shares would divide by it.
-bool totalABC(TfrmLogoAppForm &Form, TConsultaMontada &Montada)
-{
-    double total = 0;
-    const bool ok = semExcecao(Form, [&] {
-        GravaLog(QStringLiteral("FimGroups - Montando SQL total ABC"));
-        GravaLog(Montada.SqlTotalABC.Literal(Form.Contexto()));
-        QSqlQuery q(Form.DadosSessao().SQLConnection());
-        ExecutaFragmento(q, Montada.SqlTotalABC);
-        if (q.next())
-            total = q.value(0).toDouble();
-    });
-    if (!ok)
-        return false;
-    if (total == 0) {
-        GravaLog(QStringLiteral("Erro interno: Valor total do ABC é igual à zero."));
-        Form.MensagemLocal(TextoTotalZeroABC(), TTipoMensagem::Erro);
-        return false;
-    }
-    DefineTotalABC(Montada, total);
-    return true;
 }
 
 } // namespace
@@ -129,60 +93,59 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
                                               TOrdemConsulta &Ordem)
 {
     TContextoSessao &ctx = Form.Contexto();
-    const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
-    std::optional<TConsultaMontada> montada;
-    if (!semExcecao(Form, [&] { montada = MontaConsultaFinal(Assistente, Ordem, ctx, abc); }))
-        return std::nullopt;
-    if (!montada)
-        return std::nullopt;
-    AplicaConsultaMontada(*montada, Assistente, Ordem, Form.Resultado().Propriedades.Colunas);
-    // The proportion columns show only with "Apresentar Proporção".
-    Form.Resultado().OcultaProporcoes = !montada->MostraProporcao;
-    if (abc && !totalABC(Form, *montada))
-        return std::nullopt;
-    TExecucaoConsulta e = ExecucaoDaEstacao(Form);
-    e.Resultado = Form.Resultado().qr_SQLGrid;
-    e.Sql = montada->Sql;
-    const QString formato = Form.Assistente.NomeFormato;
-    e.NomeConsulta = formato.isEmpty() ? montada->From.Identificacao : QFileInfo(formato).fileName();
-    e.ABC = abc;
-    if (!abc)
-        e.CamposIgnorados = montada->CamposIgnorados;
-    try {
-        const TComandoSQL c = montada->Sql.Comando();
-        Form.Resultado().qr_SqlEXP->SQL = c.Texto;
-        Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
-    } catch (const ombrix::Erro &) {
-        // The run below reports why the statement cannot run.
-    }
+    TRegistroPropColuna &registro = Form.Resultado().Propriedades.Colunas;
+    // The open analysis, whose saved column properties go on the columns before the run.
+    const TAnalise &analise = AnaliseDoForm(Form);
+    const TDocumentoAnalise *doc = analise.Documento && !analise.Caminho.isEmpty()
+                                           && analise.Caminho == Form.Assistente.NomeFormato
+                                       ? &*analise.Documento
+                                       : nullptr;
+    TAplicacaoAnalise op;
+    op.log = [](const QString &l) { GravaLog(l); };
+    const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais;
+    op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
+    op.ColunasPercentuais = ctx.codigo() == TCodigoDialeto::Oracle && Ordem.IndiceQuebra > 0;
+    op.PrefixoColuna = ctx.Prefixos.Coluna;
+    op.PrefixoExpressao = ctx.Prefixos.Expressao;
 
-    // What follows a run with rows, before its closing log line.
-    e.Conclui = [&](const TResultadoExecucao &Execucao) {
-        Form.Assistente.Selecionados = Execucao.Selecionados;
-        if (abc) {
-            // The participation rows are in the result set: the classification replaces
-            // them by the chosen classes.
-            TResultadoABC classes;
-            if (!semExcecao(Form, [&] { classes = ClassifiqueABC(*Form.Resultado().qr_SQLGrid, ParametrosABC(Ordem.Opcoes, montada->ColunasABC, Ordem.OrdemColunasABC(Form.Resultado().Propriedades.Colunas)), Form.ListaArquivosExtraidos); }))
-                return false;
-            if (!classes.Erro.isEmpty()) {
-                Form.MensagemLocal(classes.Erro, TTipoMensagem::Erro);
-                return false;
-            }
+    TEntradaConsultaFinal f;
+    f.Assistente = &Assistente;
+    f.Ordem = &Ordem;
+    f.Registro = &registro;
+    f.Execucao = ExecucaoDaEstacao(Form);
+    f.Execucao.Resultado = Form.Resultado().qr_SQLGrid;
+    const QString formato = Form.Assistente.NomeFormato;
+    if (!formato.isEmpty())
+        f.Execucao.NomeConsulta = QFileInfo(formato).fileName();
+    f.ArquivosTemporarios = &Form.ListaArquivosExtraidos;
+    f.Preparada = [&](const TConsultaMontada &Montada) {
+        if (doc)
+            AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
+        // The proportion columns show only with "Apresentar Proporção".
+        Form.Resultado().OcultaProporcoes = !Montada.MostraProporcao;
+        try {
+            const TComandoSQL c = Montada.Sql.Comando();
+            Form.Resultado().qr_SqlEXP->SQL = c.Texto;
+            Form.Resultado().qr_SqlEXP->Parametros = c.Parametros;
+        } catch (const ombrix::Erro &) {
+            // The run reports why the statement cannot run.
         }
+    };
+    // What follows a run with rows (the classes chosen), before its closing log line.
+    f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
+        Form.Assistente.Selecionados = Execucao.Selecionados;
         GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
-        MostreResultado(Form, *montada, Execucao.Selecionados);
-        MostreGraficoABC(Form, abc, Ordem);
-        // The open analysis' virtual columns, column properties and rules.
+        MostreResultado(Form, Montada, Execucao.Selecionados);
+        MostreGraficoABC(Form, Montada.ABC, Ordem);
+        // The open analysis' virtual columns and rules.
         AplicaAnaliseAberta(Form);
         return true;
     };
-    const TResultadoExecucao r = ExecuteConsulta(e);
-    if (!r.Aberto && EhCliente()) {
+    const TConsultaFinalExecutada r = MonteEExecuteConsulta(f);
+    if (r.Executada && !r.Execucao.Aberto && EhCliente())
         Form.HabilitaSalvarEEnviar();
-    }
     if (!r.Ok)
         return std::nullopt;
     return TIdPagina::pgGrid;

@@ -1,6 +1,8 @@
 #pragma once
-// The completion of the synthesis, run and ABC pages: the final statement of the query is
-// built, run into the result set of the data module and, with rows, the grid page follows.
+// The completion of the synthesis, run and ABC pages: the one run of a query
+// (query/qvuexecucaofinal.h) into the result set of the data module, its questions and
+// failures shown in boxes, the open analysis' column properties on the columns before the
+// run; with rows, the grid page shows the result.
 #include "core/qvfpagina.h"
 
 #include "query/qvuexecucao.h"
@@ -17,7 +19,7 @@ class TOrdemConsulta;
 // caller's.
 TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form);
 
-// Builds and runs the final statement (the ABC statements when the ABC list has columns).
+// Runs the query (the ABC statements when the ABC list has columns).
 // The page to show next (the grid) when the query returned rows; none to stay (a question
 // answered No, an error already shown, an empty result).
 std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,

@@ -173,6 +173,17 @@ inline void abreEExecuta(TfrmLogoAppForm &Form, ombrix::TestResponder &Resposta,
         executaAteGrade(Form, Resposta);
 }
 
+// A crafted analysis file's text: the header of a version-4 analysis, then the body
+// (PROPCONSULTA ... ABC, CUBO).
+inline QByteArray analiseXml(const QString &Corpo)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OMBRIXBI><CABECALHO><VERSAO>4</VERSAO>"
+                           "<DATA>13/12/2026 09:00:00</DATA><USUARIO>ANA</USUARIO><MODULO><NOME>Lumera</NOME>"
+                           "<VERSAO>3.3</VERSAO><RELEASE>a - R3</RELEASE></MODULO></CABECALHO>")
+            + Corpo + QStringLiteral("</OMBRIXBI>"))
+        .toLatin1();
+}
+
 // The analysis file as its reader gives it (empty, with a warning, when it does not read).
 inline TDocumentoAnalise leiaAnalise(const QString &Caminho)
 {

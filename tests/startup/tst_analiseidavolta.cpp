@@ -49,15 +49,7 @@ using ombrix::test::Server;
 
 namespace {
 
-// A crafted analysis: the body after the header (PROPCONSULTA ... ABC, CUBO).
-QByteArray analise(const QString &Corpo)
-{
-    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OMBRIXBI><CABECALHO><VERSAO>4</VERSAO>"
-                           "<DATA>13/12/2026 09:00:00</DATA><USUARIO>ANA</USUARIO><MODULO><NOME>Lumera</NOME>"
-                           "<VERSAO>3.3</VERSAO><RELEASE>a - R3</RELEASE></MODULO></CABECALHO>")
-            + Corpo + QStringLiteral("</OMBRIXBI>"))
-        .toLatin1();
-}
+QByteArray analise(const QString &Corpo) { return ombrix::test::analiseXml(Corpo); }
 
 QString coluna(const QString &Nome, const QString &Filtros = {}, bool SoFiltro = false)
 {

@@ -1,8 +1,11 @@
 // The run of a saved analysis without windows (the task runner's, the packer's) against
-// the workstation's own run of the same analysis through its wizard: the same rows in the
-// same order, the same dressing of the fields (captions, widths, masks, alignment,
-// visibility), the same column registry and rules. Two runs in one process each keep
-// their own result, and the open query's registry is left as it was.
+// the workstation's own run of the same analysis through its wizard, for the sample
+// analyses and crafted ones (ABC with a ranking and with a total of zero, the proportion
+// option, a chosen start table, text filters with and without case, a question answered
+// No): the same questions and boxes, the same statement, the same rows in the same order,
+// the same dressing of the fields (captions, widths, masks, alignment, visibility, hidden
+// columns too), the same column registry and rules, the same failure text. Two runs in one
+// process each keep their own result, and the open query's registry is left as it was.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
@@ -12,12 +15,16 @@
 #include "formats/qvupacote.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
+#include "core/qvuultimasql.h"
+#include "query/qvuabc.h"
 #include "query/qvudicionario.h"
 #include "tests/common/estacao.h"
 #include "tests/common/semjanela.h"
 #include "tests/common/testdb.h"
 
 #include <QAction>
+#include <QMessageBox>
+#include <QToolButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +73,89 @@ QStringList regras(const QList<TRegras> &Regras)
     return r;
 }
 
+
+QByteArray analise(const QString &Corpo) { return ombrix::test::analiseXml(Corpo); }
+// A column; Extra: its filters and saved properties.
+QString coluna(const QString &Nome, const QString &Extra = {})
+{
+    return QStringLiteral("<COLUNA><NOME>") + Nome + QStringLiteral("</NOME>") + Extra + QStringLiteral("</COLUNA>");
+}
+QString filtro(int Operador, const QString &De, const QString &Ate)
+{
+    return QStringLiteral("<FILTROSQL><FILTRO>%1</FILTRO><DE>%2</DE><ATE>%3</ATE></FILTROSQL>").arg(Operador).arg(De, Ate);
+}
+// Saved properties: caption, position, visibility and decimals.
+QString propriedades(const QString &Descricao, int Posicao, bool Visivel, int Decimais)
+{
+    return QStringLiteral("<DESCRICAO>%1</DESCRICAO><ALINHAMENTO>D</ALINHAMENTO><POSICAO>%2</POSICAO><LARGURA>12</LARGURA>"
+                          "<NUMDEC>%3</NUMDEC><EhTOTALIZAVEL>S</EhTOTALIZAVEL><EhVISIVEL>%4</EhVISIVEL>")
+        .arg(Descricao)
+        .arg(Posicao)
+        .arg(Decimais)
+        .arg(Visivel ? QStringLiteral("S") : QStringLiteral("N"));
+}
+QString tabela(const QString &Nome, const QStringList &Colunas)
+{
+    return QStringLiteral("<TABELA><NOME>") + Nome + QStringLiteral("</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS>")
+           + Colunas.join(QString()) + QStringLiteral("</COLUNAS></TABELA>");
+}
+QString lista(const QStringList &Nomes)
+{
+    QString r = QStringLiteral("<COLUNAS>");
+    for (int i = 0; i < Nomes.size(); ++i)
+        r += QStringLiteral("<COLUNA><NOME>%1</NOME><POSICAO>%2</POSICAO></COLUNA>").arg(Nomes[i]).arg(i + 1);
+    return r + QStringLiteral("</COLUNAS>");
+}
+QString cabecalho(const QString &Titulo, int Proporcao, const QString &Cone = {})
+{
+    return QStringLiteral("<PROPCONSULTA><TITULO>") + Titulo
+           + QStringLiteral("</TITULO><WIZARD/></PROPCONSULTA><CONFIGURACAO><MOSTRARPROPORCAO>%1</MOSTRARPROPORCAO>"
+                            "<PLANOPORREGRA>N</PLANOPORREGRA><EXPORTA_CAB>S</EXPORTA_CAB><EXPORTA_NRO>S</EXPORTA_NRO>")
+                 .arg(Proporcao)
+           + (Cone.isEmpty() ? QString() : QStringLiteral("<CONE>") + Cone + QStringLiteral("</CONE>"))
+           + QStringLiteral("</CONFIGURACAO>");
+}
+const QString kSemABC = QStringLiteral("<ABC><FAIXA><A>70</A><B>20</B><C>10</C></FAIXA><FILTRO><A>S</A><B>S</B><C>S</C>"
+                                       "</FILTRO><ORDENARPORABC>N</ORDENARPORABC></ABC>");
+// An ABC curve of the order values by state, the classes shown and the ranking given.
+QByteArray analiseABC(const QString &FiltroValor, const QString &Classes, const QString &Ranking)
+{
+    return analise(cabecalho(QStringLiteral("Curva ABC"), 0) + QStringLiteral("<TABELAS>")
+                   + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("UF"), propriedades(QStringLiteral("Estado"), 0, true, 0))})
+                   + tabela(QStringLiteral("PED"), {coluna(QStringLiteral("VALTOT"), FiltroValor)})
+                   + QStringLiteral("</TABELAS><REGRAS/><SINTEZE><CONTADORES/>") + lista({QStringLiteral("CLI.UF")})
+                   + QStringLiteral("</SINTEZE><ABC><FAIXA><A>60</A><B>25,5</B><C>14,5</C></FAIXA><FILTRO>") + Classes
+                   + QStringLiteral("</FILTRO><ORDENARPORABC>S</ORDENARPORABC><SUMARIO><COLUNA>PED.VALTOT</COLUNA></SUMARIO>")
+                   + lista({QStringLiteral("CLI.UF")}) + Ranking + QStringLiteral("</ABC>"));
+}
+// Order values summed by state with the row and order counters: the value hidden with its
+// caption and mask kept, the state shown; the proportion option given.
+QByteArray analiseSintese(int Proporcao, const QString &Cone = {})
+{
+    return analise(cabecalho(QStringLiteral("Vendas por UF"), Proporcao, Cone) + QStringLiteral("<TABELAS>")
+                   + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("UF"), propriedades(QStringLiteral("Estado"), 1, true, 0))})
+                   + tabela(QStringLiteral("PED"), {coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("100"), QStringLiteral("50000"))
+                                                                                         + propriedades(QStringLiteral("Valor"), 0, false, 2))})
+                   + QStringLiteral("</TABELAS><REGRAS/><SINTEZE><CONTADORES><CONTADOR><TABELA>_CON</TABELA></CONTADOR>"
+                                    "<CONTADOR><TABELA>PED</TABELA></CONTADOR></CONTADORES>")
+                   + lista({QStringLiteral("CLI.UF")}) + QStringLiteral("</SINTEZE>") + kSemABC);
+}
+// Clients of a state typed in lower case ("sp"), or of no filter at all.
+QByteArray analiseClientes(const QString &FiltroUF)
+{
+    return analise(cabecalho(QStringLiteral("Clientes"), 0) + QStringLiteral("<TABELAS>")
+                   + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF"), FiltroUF)})
+                   + QStringLiteral("</TABELAS><REGRAS/>") + kSemABC);
+}
+
+// The boxes of a run: kind and text.
+QStringList caixas(const ombrix::TestResponder &R)
+{
+    QStringList r;
+    for (const auto &m : R.messages)
+        r << QString::number(int(m.icon)) + QLatin1Char('|') + m.text;
+    return r;
+}
 } // namespace
 
 class TstExecAnalise : public QObject
@@ -76,46 +166,129 @@ class TstExecAnalise : public QObject
 private slots:
     void initTestCase() { ombrix::test::iniciaEstacao(m_home); }
 
-    void comoNaJanela_data()
+    // The window's run and the run without windows of the same analysis: the same
+    // questions and boxes, the same statement, the same rows and dressing, the same
+    // failure text, on each test server.
+    void mesmaExecucao_data()
     {
         QTest::addColumn<int>("servidor");
-        QTest::addColumn<QString>("analise");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<bool>("diferenciar");
+        QTest::addColumn<QList<int>>("respostas");
+        QTest::addColumn<int>("linhas"); // 1 rows, 0 none, -1 as the server compares texts
+        QTest::addColumn<QString>("caixa");  // a box the runs show
+        const QList<int> sim{QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
+        const QString todas = QStringLiteral("<A>S</A><B>S</B><C>S</C>");
+        struct Caso {
+            const char *nome;
+            QByteArray conteudo;
+            bool diferenciar;
+            QList<int> respostas;
+            int linhas;
+            QString caixa;
+        };
+        const QList<Caso> casos{
+            {"Clientes por UF", {}, false, sim, 1},
+            {"Pedidos de venda", {}, false, sim, 1},
+            {"Produtos e preços", {}, false, sim, 1},
+            {"Pedidos com coluna virtual", {}, false, sim, 1},
+            {"abc com ranking", analiseABC(filtro(3, QStringLiteral("100"), QStringLiteral("50000")),
+                                           QStringLiteral("<A>S</A><B>S</B><C>N</C>"),
+                                           QStringLiteral("<RANKING><COMBO>1</COMBO><RANKING>5</RANKING></RANKING>")),
+             false, sim, 1},
+            {"abc total zero", analiseABC(filtro(3, QStringLiteral("-2"), QStringLiteral("-1")), todas, {}), false, sim, 0,
+             TextoTotalZeroABC()},
+            {"proporção não apresentada", analiseSintese(0), false, sim, 1},
+            {"proporção apresentada", analiseSintese(1), false, sim, 1},
+            {"início escolhido", analiseSintese(0, QStringLiteral("PED")), false, sim, 1},
+            {"sem diferenciar maiúsculas", analiseClientes(filtro(2, QStringLiteral("sp"), QStringLiteral("sp"))),
+             false, sim, 1},
+            {"diferenciando maiúsculas", analiseClientes(filtro(2, QStringLiteral("sp"), QStringLiteral("sp"))), true, sim, -1},
+            {"sem filtro respondido não", analiseClientes({}), false, {QMessageBox::No}, 0,
+             QStringLiteral("Você não escolheu nenhum filtro, portanto esta consulta pode ser muito demorada.\r\n\r\n"
+                            "Confirma executar mesmo assim?")},
+        };
         for (Server s : ombrix::test::allServers())
-            for (const char *a : {"Clientes por UF", "Pedidos de venda", "Produtos e preços"})
-                QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" ") + QString::fromUtf8(a)))
-                    << int(s) << QString::fromUtf8(a);
+            for (const Caso &c : casos)
+                QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" ") + QString::fromUtf8(c.nome)))
+                    << int(s) << c.conteudo << c.diferenciar << c.respostas << c.linhas << c.caixa;
     }
-    void comoNaJanela()
+    void mesmaExecucao()
     {
         QFETCH(int, servidor);
-        QFETCH(QString, analise);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(bool, diferenciar);
+        QFETCH(QList<int>, respostas);
+        QFETCH(int, linhas);
+        QFETCH(QString, caixa);
         const Server s = Server(servidor);
         OMBRIX_SERVER_OR_SKIP(s);
+        // A sample analysis of the library, by the case's name, or the crafted one.
+        QString caminho = ombrix::test::analiseExemplo(QString::fromUtf8(QTest::currentDataTag()).section(u' ', 1, -1));
+        QTemporaryDir pasta;
+        if (!conteudo.isEmpty()) {
+            caminho = pasta.filePath(QStringLiteral("Analise.QVF"));
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
+        }
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        const QString caminho = ombrix::test::analiseExemplo(analise);
-        ombrix::test::abreEExecuta(form, resposta, caminho);
+        form.Contexto().DiferenciarMaiusculas = diferenciar;
+        auto responde = [&] {
+            resposta.messages.clear();
+            resposta.messageAnswers.clear();
+            for (int r : respostas)
+                resposta.messageAnswers << QMessageBox::StandardButton(r);
+        };
+
+        // The window: the run page's "Avançar".
+        ombrix::test::abreDaBiblioteca(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
-        const QStringList janela = linhas(*dm.Resultado.qr_SQLGrid);
+        responde();
+        UltimaSQL::Define(QString());
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
+        const bool okJanela = form.PaginaAtual() == TIdPagina::pgGrid;
+        const QStringList caixasJanela = caixas(resposta);
+        const QString sqlJanela = UltimaSQL::Texto();
+        const QStringList linhasJanela = okJanela ? ::linhas(*dm.Resultado.qr_SQLGrid) : QStringList();
         const QStringList registroJanela = registro(dm.Resultado.Propriedades.Colunas);
         QList<TRegras> regrasJanela;
         for (const auto &i : AnaliseDoForm(form).Regras.Itens())
             regrasJanela << i.Regra;
-        QVERIFY(janela.size() > dm.Resultado.qr_SQLGrid->fieldCount());
-        QVERIFY(!regrasJanela.isEmpty());
+        if (!caixa.isEmpty())
+            QVERIFY2(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(),
+                                 [&](const auto &m) { return m.text == caixa; }),
+                     qPrintable(caixasJanela.join(u'\n')));
 
+        // Without windows, on the same session: the same answers.
+        responde();
+        UltimaSQL::Define(QString());
         const TAnaliseExecutada r = executeSemJanela(form, caminho);
-        QVERIFY2(r.Ok, qPrintable(r.Erro));
-        QCOMPARE(linhas(*r.Dados), janela);
+        QCOMPARE(caixas(resposta), caixasJanela);
+        QCOMPARE(r.Ok, okJanela);
+        if (linhas >= 0)
+            QCOMPARE(int(okJanela), linhas);
+        QCOMPARE(UltimaSQL::Texto(), sqlJanela);
+        if (!sqlJanela.isEmpty())
+            QCOMPARE(r.SqlLiteral, sqlJanela);
+        // A fault's text is the last error box of the window.
+        QString erroJanela;
+        for (const auto &m : resposta.messages)
+            if (m.icon == QMessageBox::Critical)
+                erroJanela = m.text;
+        if (!r.Ok && !r.Erro.isEmpty() && r.Erro != QStringLiteral("A consulta não retornou registros."))
+            QCOMPARE(r.Erro, erroJanela);
+        if (!okJanela)
+            return;
+        QCOMPARE(::linhas(*r.Dados), linhasJanela);
         QCOMPARE(registro(*r.Propriedades), registroJanela);
         QList<TRegras> regrasSemJanela;
         for (const TRegraAnalise &g : r.Regras)
             regrasSemJanela << RegraDaAnalise(g);
         QCOMPARE(regras(regrasSemJanela), regras(regrasJanela));
-        QCOMPARE(r.Titulo, analise);
         // The open query of the window keeps its own registry.
         QCOMPARE(registro(dm.Resultado.Propriedades.Colunas), registroJanela);
     }
