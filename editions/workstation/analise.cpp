@@ -34,6 +34,7 @@
 #include "query/qvuordem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
@@ -437,6 +438,9 @@ TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     TAnalise &a = AnaliseDoForm(Form);
     a.OpcoesTexto = opcoesTexto;
+    // A new query prints by the default options, its listing in the grid's font.
+    const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    a.Impressao = TOpcoesImpressao::Padrao(grade ? grade->FonteGrid() : QApplication::font());
     if (a.Resultado)
         a.Resultado->Recomece();
     return a;

@@ -3,6 +3,7 @@
 // from the routines that open, save and run it (editions/workstation/analise.h).
 #include "formats/qvuanalise.h"
 #include "output/qvuexportagrade.h"
+#include "output/qvuopcoesimpressao.h"
 #include "output/qvuregras.h"
 #include "query/qvucamposexpr.h"
 
@@ -46,6 +47,9 @@ public:
     // Header row and line numbers of the text exports, as the options dialog or the
     // opened analysis left them; the exports of the form write by them.
     TOpcoesExportacaoTexto OpcoesTexto;
+    // The layout options of the grid listing and the cube report (the print options
+    // dialog edits them; a new query starts from their defaults).
+    TOpcoesImpressao Impressao;
 };
 // The analysis open in the form (made when none is).
 TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form);

@@ -45,23 +45,12 @@ QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0
 
 TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-// The print options of the main form; "Novo" resets them for the new query (no total
-// level chosen, paper "A4", the report font taken from the grid).
-TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
-{
-    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d) {
-        d = new TfrmImpressao(&Form);
-        d->Alteracoes = &Form.Assistente.Alteracoes;
-        TfrmLogoAppForm *f = &Form;
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, d, [f, d] {
-            const TResultadoGrid *g = grade(*f);
-            d->NovaConsulta(g ? g->FonteGrid() : QApplication::font());
-        });
-    }
-    return d;
-}
 TVisorRelatorio *preview(TfrmLogoAppForm &Form) { return Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview); }
+
+bool temLegenda(const TListaRegras &Regras)
+{
+    return !LegendaRegras(Regras, [](const QString &c) { return c; }).isEmpty();
+}
 
 bool comecaCom(const QString &Nome, const QString &Prefixo)
 {
@@ -116,14 +105,15 @@ struct Montagem {
     QString Mensagem;  // "Mova a coluna ..." : nothing is built
 };
 
-Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpressao &d)
+Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImpressao &Opcoes)
 {
     Montagem m;
     TEntradaListagem &e = m.Entrada;
     const Dataset &ds = *g.Dados();
     DatasetRows linhas(ds);
     const TPrefixosColuna pre = g.Prefixos();
-    e.Opcoes = d.Opcoes(g.FonteGrid());
+    const TListaRegras &lista = AnaliseDoForm(Form).Regras;
+    e.Opcoes = Opcoes.Listagem(g.FonteGrid(), temLegenda(lista), !g.Propriedades().Consulta.COMENTARIO.isEmpty());
     const TRegistroPropColuna &colunas = g.Propriedades().Colunas;
     const TTotaisGrid totais = CalculeTotais(ds, colunas, pre, g.TotaisColVirtual());
 
@@ -192,7 +182,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
 
     // Break levels from the chosen total levels.
     std::vector<TColunaNivel> cols;
-    for (int id : d.NiveisEscolhidos())
+    for (int id : Opcoes.NiveisEscolhidos())
         if (TPropriedadesColuna *p = porId(colunas, id))
             cols.push_back({p->CODTAB, p->NOMCPO});
         else if (const auto c = colunaTrabalho(Form.TabelasCache(), id))
@@ -250,7 +240,6 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
             e.Filtros << l;
     e.Zebrado = q.ZEBRADO;
     e.CorZebra = corRef(q.CORZEBRADO);
-    const TListaRegras &lista = AnaliseDoForm(Form).Regras;
     e.Legenda = LegendaRegras(lista, [&colunas](const QString &Campo) { return ObtemNOMUSU_PropColuna(colunas, Campo); });
     auto regras = std::make_shared<TAplicaRegras>(lista);
     const Dataset *fonte = &ds;
@@ -274,9 +263,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     return m;
 }
 
-void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, TfrmImpressao &d)
+void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImpressao &Opcoes)
 {
-    Montagem m = monteEntrada(Form, g, d);
+    Montagem m = monteEntrada(Form, g, Opcoes);
     if (!m.Mensagem.isEmpty()) {
         Form.MensagemLocal(m.Mensagem, TTipoMensagem::Erro);
         return;
@@ -336,30 +325,39 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
-    TfrmImpressao *d = opcoes(Form);
-    d->ParaRelatorio(false);
-    d->ck_MostreLegenda->setEnabled(!LegendaRegras(AnaliseDoForm(Form).Regras, [](const QString &c) { return c; }).isEmpty());
-    d->ck_MostreComentario->setEnabled(!g->Propriedades().Consulta.COMENTARIO.isEmpty());
-    d->DefinaNiveis(niveisTotal(Form));
-    d->TipoImpressao = Form.TipoImpressao();
-    const int resultado = d->Execute();
+    TOpcoesImpressao &opcoes = AnaliseDoForm(Form).Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Form));
+    const int resultado = EditeOpcoesImpressao(Form, opcoes, false, temLegenda(AnaliseDoForm(Form).Regras),
+                                                !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    mostreListagem(Form, *g, *d);
+    mostreListagem(Form, *g, opcoes);
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
         Imprima(Form, Sender, Impressora, Copias);
 }
 
-TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form) { return opcoes(Form); }
+int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool Cubo, bool TemLegenda, bool TemComentario)
+{
+    TfrmImpressao d(&Form);
+    d.Alteracoes = &Form.Assistente.Alteracoes;
+    d.Carregue(Opcoes);
+    d.ParaRelatorio(Cubo);
+    if (!Cubo) {
+        d.ck_MostreLegenda->setEnabled(TemLegenda);
+        d.ck_MostreComentario->setEnabled(TemComentario);
+    }
+    d.TipoImpressao = Form.TipoImpressao();
+    const int resultado = d.Execute();
+    // What was changed in the dialog stands, whatever button closed it.
+    Opcoes = d.Opcoes();
+    return resultado;
+}
 
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
 {
-    TfrmImpressao *d = opcoes(Form);
-    d->DefinaNiveis(niveisTotal(Form));
-    QStringList r;
-    for (int i = 0; i < d->cb_TotalizarAte->count(); ++i)
-        r << d->cb_TotalizarAte->itemText(i);
-    return r;
+    TOpcoesImpressao &opcoes = AnaliseDoForm(Form).Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Form));
+    return opcoes.TextosNiveis();
 }
 
 void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
@@ -372,7 +370,7 @@ void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Iten
                 niveis << n;
                 break;
             }
-    opcoes(Form)->DefinaNiveis(niveis);
+    AnaliseDoForm(Form).Impressao.DefinaNiveis(niveis);
 }
 
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)

@@ -9,7 +9,7 @@ class QObject;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
-class TfrmImpressao;
+struct TOpcoesImpressao;
 enum class TIdPagina : int;
 
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
@@ -26,8 +26,12 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
 QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form);
 void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens);
 
-// The print options of the main form (made on first use; "Novo" resets them).
-TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form);
+// The print options dialog over Opcoes, set for the cube report or the grid listing (the
+// legend and the comment offered where the analysis has them): shown modally (OmbrixBI) or
+// only prepared (Dravik). Opcoes takes what the dialog holds when it closes; answers the
+// dialog's result.
+int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool Cubo, bool TemLegenda = false,
+                         bool TemComentario = false);
 
 // Hooks "Imprimir" of the grid page to Imprima.
 void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid);

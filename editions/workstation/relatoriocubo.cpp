@@ -1,5 +1,6 @@
 #include "editions/workstation/relatoriocubo.h"
 
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/relatorio.h"
 
 #include "core/qvfmain.h"
@@ -31,16 +32,6 @@ const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + 
 
 TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
-TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
-{
-    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d) {
-        d = new TfrmImpressao(&Form);
-        d->Alteracoes = &Form.Assistente.Alteracoes;
-    }
-    return d;
-}
-
 // The last cube report made for the save menu, one per main form.
 class TRelatorioCuboSalvo : public QObject
 {
@@ -70,14 +61,14 @@ bool temDimensoes(TCuboDecisor &c)
 
 // The options the report takes from the dialog and the main form. Modo -1: by the edition
 // and the sender.
-TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TfrmImpressao &d, QObject *Sender)
+TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TOpcoesImpressao &Impressao,
+                                     QObject *Sender)
 {
     TOpcoesRelatorioCubo o;
-    const TOpcoesListagem ol = d.Opcoes(QApplication::font());
-    o.Paisagem = ol.Paisagem;
-    o.Papel = ol.Papel;
-    o.EscondeCabecalhoFuncoes = d.ck_HideFuncoesCab && d.ck_HideFuncoesCab->isChecked();
-    o.FonteCelula = TFonteRelatorio::De(d.pn_FonteDec ? d.pn_FonteDec->font() : QApplication::font(), d.ColorDialogFont);
+    o.Paisagem = Impressao.Orientacao == 1;
+    o.Papel = Impressao.TipoPapelEscolhido();
+    o.EscondeCabecalhoFuncoes = Impressao.EscondeCabecalhoFuncoes;
+    o.FonteCelula = TFonteRelatorio::De(Impressao.FonteCubo, Impressao.CorFonte);
     o.Versao = Form.CaptionSemArquivo() + kVersao;
     const TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
     o.Titulo = propriedades.Consulta.TITULO;
@@ -117,13 +108,11 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
-    TfrmImpressao *d = opcoes(Form);
-    d->ParaRelatorio(true);
-    d->TipoImpressao = Form.TipoImpressao();
-    const int resultado = d->Execute();
+    TOpcoesImpressao &impressao = AnaliseDoForm(Form).Impressao;
+    const int resultado = EditeOpcoesImpressao(Form, impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, *d, Sender);
+    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);
     auto doc = monte(*c, o);
     for (const QString &a : doc->Avisos)
         Form.MensagemLocal(a, TTipoMensagem::Aviso);
@@ -163,7 +152,7 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)
         auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
         if (!salvo)
             salvo = new TRelatorioCuboSalvo(&f);
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, AnaliseDoForm(f).Impressao, nullptr);
         o.Modo = 0;
         salvo->Documento = *monte(*c, o);
         return &salvo->Documento;

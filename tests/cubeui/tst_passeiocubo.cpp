@@ -9,8 +9,10 @@
 #include "cube/qvfdimen.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/graficocubo.h"
 #include "formats/qvuanalise.h"
+#include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpreview.h"
 #include "platform/dataset/dataset.h"
@@ -19,7 +21,9 @@
 #include "tests/common/testdb.h"
 #include "tests/common/componentes.h"
 
+#include <QButtonGroup>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
@@ -125,9 +129,14 @@ private slots:
         }
 
         // "Imprimir", "Visualiza": the cube report in the preview page, and back to the cube.
+        // The options chosen in the dialog (landscape, "Letter", no function headers) are
+        // the analysis's.
         QTimer::singleShot(0, this, [&] {
-            auto *d = form.findChild<QDialog *>(QStringLiteral("frmImpressao"));
+            auto *d = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
             QVERIFY(d && d->isVisible());
+            d->Orientacao->button(1)->click();
+            d->Papel->setCurrentIndex(d->Papel->findText(QStringLiteral("Letter")));
+            d->ck_HideFuncoesCab->setChecked(true);
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnVisualiza")), Qt::LeftButton);
         });
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbImprimir")));
@@ -138,6 +147,13 @@ private slots:
         for (const auto &item : preview->Documento()->Paginas.front().Itens)
             rotulo = rotulo || item.Texto == QStringLiteral("1/A");
         QVERIFY(rotulo);
+        const TOpcoesImpressao escolhidas = AnaliseDoForm(form).Impressao;
+        QCOMPARE(escolhidas.Orientacao, 1);
+        QCOMPARE(escolhidas.Papel, QStringLiteral("Letter"));
+        QVERIFY(escolhidas.EscondeCabecalhoFuncoes);
+        // The report took them: a landscape "Letter" page.
+        QVERIFY(preview->Documento()->Paisagem);
+        QCOMPARE(preview->Documento()->TamanhoPapel.toSize(), QSize(216, 279));
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
         // The "Gráfico" tab: the chart of the pivot, one category per city; its options
@@ -160,6 +176,14 @@ private slots:
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         QCOMPARE(res.recordCount(), linhas);
+
+        // "Novo": the next query prints by the default options, its listing in the grid's font.
+        form.tbNovoClick(ombrix::test::componente<QToolButton>(form, "tbNovo"));
+        const TOpcoesImpressao novas = AnaliseDoForm(form).Impressao;
+        auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+        QVERIFY(grade);
+        QCOMPARE(novas, TOpcoesImpressao::Padrao(grade->FonteGrid()));
+        QCOMPARE(novas.TipoPapelEscolhido(), 9);
         form.Sessao().Desconecta();
     }
 };

@@ -449,17 +449,16 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(ombrix::test::componente<QToolButton>(form, "bt_Wizard")->isEnabled());
-        auto *d = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(d);
-        QCOMPARE(d->Orientacao->checkedId(), 1);
-        QCOMPARE(d->UpDownColunas->value(), 2);
-        QCOMPARE(d->PosicaoTitulo->checkedId(), 1);
-        QCOMPARE(d->PosicaoTotal->checkedId(), 1);
-        QCOMPARE(d->Papel->currentText(), QStringLiteral("Letter"));
-        QVERIFY(d->ck_HideFuncoesCab->isChecked());
-        QCOMPARE(d->pn_FonteRep->font().family(), QStringLiteral("Courier New"));
-        QVERIFY(d->pn_FonteRep->font().bold());
-        QCOMPARE(d->ColorDialogQuebra, QColor(255, 0, 0));
+        const TOpcoesImpressao &d = AnaliseDoForm(form).Impressao;
+        QCOMPARE(d.Orientacao, 1);
+        QCOMPARE(d.Colunas, 2);
+        QCOMPARE(d.PosicaoTitulo, 1);
+        QCOMPARE(d.PosicaoTotal, 1);
+        QCOMPARE(d.Papel, QStringLiteral("Letter"));
+        QVERIFY(d.EscondeCabecalhoFuncoes);
+        QCOMPARE(d.Fonte.family(), QStringLiteral("Courier New"));
+        QVERIFY(d.Fonte.bold());
+        QCOMPARE(d.CorQuebra, QColor(255, 0, 0));
     }
 
     // A rule, a virtual column and a cube view of the analysis run before are not carried

@@ -6,6 +6,7 @@
 // job. "Novo" then resets the print options for the next query.
 #include "tests/common/leitores.h"
 #include "core/qvdmain.h"
+#include "editions/workstation/analiseaberta.h"
 #include "core/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/relatorio.h"
@@ -94,8 +95,9 @@ private slots:
         const qsizetype caixas = resposta.messages.size();
         Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
-        auto *opcoes = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(opcoes && !opcoes->isVisible());
+        QVERIFY(!form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao")));
+        // The dialog's show step chose the first total level for the analysis.
+        QCOMPARE(AnaliseDoForm(form).Impressao.NivelEscolhido, 0);
 
         // A printer the machine does not list: the run-tree line, nothing printed.
         Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QStringLiteral("Matricial"), 1);
@@ -124,12 +126,11 @@ private slots:
         }
 
         // "Novo": the next query starts with the paper "A4" and no total level chosen.
-        opcoes->Papel->setCurrentIndex(8);
-        opcoes->cb_TotalizarAte->setCurrentIndex(0);
+        AnaliseDoForm(form).Impressao.Papel = QStringLiteral("A3");
         form.ComecaNovaConsulta();
-        QCOMPARE(opcoes->Papel->currentIndex(), -1);
-        QCOMPARE(opcoes->TipoPapelEscolhido(), 9);
-        QCOMPARE(opcoes->cb_TotalizarAte->currentIndex(), -1);
+        QVERIFY(AnaliseDoForm(form).Impressao.Papel.isEmpty());
+        QCOMPARE(AnaliseDoForm(form).Impressao.TipoPapelEscolhido(), 9);
+        QCOMPARE(AnaliseDoForm(form).Impressao.NivelEscolhido, -1);
     }
 };
 

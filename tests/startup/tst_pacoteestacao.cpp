@@ -147,12 +147,7 @@ private slots:
         QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
         QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
-        auto *impressao = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(impressao);
-        QStringList niveisDepois;
-        for (int i = 0; i < impressao->cb_TotalizarAte->count(); ++i)
-            niveisDepois << impressao->cb_TotalizarAte->itemText(i);
-        QCOMPARE(niveisDepois, niveis);
+        QCOMPARE(AnaliseDoForm(form).Impressao.TextosNiveis(), niveis);
         TfrmGraficoABC *abc = grafico(form);
         QVERIFY(abc);
         QCOMPARE(abc->ObtemColunaValor(), valorGrafico);
