@@ -125,9 +125,10 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     return e;
 }
 
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
-                                              TOrdemConsulta &Ordem)
+std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
+    TAssistenteConsulta &Assistente = *Analise.Assistente;
+    TOrdemConsulta &Ordem = *Analise.Ordem;
     TContextoSessao &ctx = Form.Contexto();
     const bool abc = Ordem.TamanhoLista(TListaColuna::ABC) > 0;
     std::optional<TConsultaMontada> montada;
@@ -176,7 +177,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         MostreResultado(Form, *montada, Execucao.Selecionados);
         MostreGraficoABC(Form, abc, Ordem);
         // The open analysis' virtual columns, column properties and rules.
-        AplicaAnaliseAberta(Form);
+        AplicaAnaliseAberta(Form, Analise);
         return true;
     };
     const TResultadoExecucao r = ExecuteConsulta(e);

@@ -1,4 +1,5 @@
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/analiseviva.h"
 #include "editions/workstation/graficocubo.h"
 
@@ -28,15 +29,13 @@ using namespace ombrix::cube;
 
 namespace {
 
-// What the cube keeps per main form: the date parts of the result, the saved analysis'
-// cube values, the dimensions dialog (made once, its restore boxes keep their state) and
-// the row source over the result set.
+// What the cube keeps per main form: the date parts of the result, the dimensions dialog
+// (made once, its restore boxes keep their state) and the row source over the result set.
 class TEstadoCubo : public QObject
 {
 public:
     explicit TEstadoCubo(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("EstadoCubo")); }
     QString DiaMesAno;
-    TPreparaCubo Salvo;
     TfrmDimensoesCUBO *Dialogo = nullptr;
     std::unique_ptr<DatasetRowSource> Fonte;
 };
@@ -44,20 +43,21 @@ public:
 TEstadoCubo &estado(TfrmLogoAppForm &Form)
 {
     auto *e = Form.findChild<TEstadoCubo *>(QStringLiteral("EstadoCubo"), Qt::FindDirectChildrenOnly);
-    if (!e) {
+    if (!e)
         e = new TEstadoCubo(&Form);
-        e->Salvo.Campos.NomesVisao.clear();
-    }
     return *e;
 }
 
 class TPaginaGridCubo : public TPaginaGrid
 {
 public:
-    explicit TPaginaGridCubo(TfrmLogoAppForm &Form) : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form) {}
+    TPaginaGridCubo(TfrmLogoAppForm &Form, TAnalise &Analise)
+        : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form), m_analise(Analise)
+    {
+    }
     std::optional<TIdPagina> Avanca() override
     {
-        if (FimOrder(m_form))
+        if (FimOrder(m_form, m_analise))
             return TIdPagina::pgDecisor;
         return std::nullopt;
     }
@@ -65,12 +65,13 @@ public:
     void Entra(TIdPagina De) override
     {
         if (De == TIdPagina::pgDecisor)
-            GuardeCuboVivo(m_form);
+            GuardeCuboVivo(m_form, m_analise);
         TPaginaGrid::Entra(De);
     }
 
 private:
     TfrmLogoAppForm &m_form;
+    TAnalise &m_analise;
 };
 
 void log(const QString &Linha) { GravaLog(Linha); }
@@ -110,7 +111,6 @@ TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
 
 } // namespace
 
-TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form) { return estado(Form).Salvo; }
 
 bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString &CodTab, const QString &NomCpo,
                          bool Total)
@@ -134,7 +134,7 @@ bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString 
 void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno) { estado(Form).DiaMesAno = DiaMesAno; }
 QString DiaMesAnoGuardado(TfrmLogoAppForm &Form) { return estado(Form).DiaMesAno; }
 
-TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form) { return new TPaginaGridCubo(Form); }
+TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise) { return new TPaginaGridCubo(Form, Analise); }
 
 void PreparePaginaCubo(TfrmLogoAppForm &Form)
 {
@@ -146,7 +146,7 @@ void PreparePaginaCubo(TfrmLogoAppForm &Form)
     p->PrepareConsulta(nomesDoRegistro(Form));
 }
 
-bool FimOrder(TfrmLogoAppForm &Form)
+bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     log(QStringLiteral("Cubo - Inicio"));
     const auto fim = qScopeGuard([] { log(QStringLiteral("Cubo - Fim")); });
@@ -224,13 +224,13 @@ bool FimOrder(TfrmLogoAppForm &Form)
         l.NOMUSU = p->GetNOMUSU().replace(QLatin1Char('~'), QLatin1Char(' '));
         l.INDEX = ds->fieldIndex(campo);
         const QString q = nomes.qualificado(campo);
-        const bool salvo = std::any_of(e.Salvo.SumariosVisiveis.begin(), e.Salvo.SumariosVisiveis.end(),
+        const bool salvo = std::any_of(Analise.Cubo.SumariosVisiveis.begin(), Analise.Cubo.SumariosVisiveis.end(),
                                        [&](const QString &s) { return s.startsWith(q + QLatin1Char(';')); });
-        l.CHECK = e.Salvo.SumariosVisiveis.isEmpty() || salvo ? QStringLiteral("T") : QStringLiteral("F");
+        l.CHECK = Analise.Cubo.SumariosVisiveis.isEmpty() || salvo ? QStringLiteral("T") : QStringLiteral("F");
         t.Sumarios.push_back(l);
     }
     log(QStringLiteral("Cubo - As dimensões salvas no formato serão checkadas como default"));
-    const TCamposCubo &campos = e.Salvo.Campos;
+    const TCamposCubo &campos = Analise.Cubo.Campos;
     int achadas = 0;
     if (!campos.Visoes.empty()) {
         const TVisaoCubo &v = campos.Visoes.front();
@@ -306,7 +306,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
             ordena(v.Linhas);
         }
         log(QStringLiteral("Cubo - Chamada a função PrepareGráfico"));
-        TPreparaCubo entrada = e.Salvo;
+        TPreparaCubo entrada = Analise.Cubo;
         if (!restauraSituacao) {
             entrada.LinhasAbertas = QStringLiteral("+;");
             entrada.ColunasAbertas = QStringLiteral("+;");

@@ -1,4 +1,5 @@
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
+TFonteExportacao fonte(TfrmLogoAppForm &f, const TAnalise &Analise, int pagina)
 {
     TFonteExportacao r;
     if (auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
@@ -39,14 +40,14 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
         r.Documento = it->second(f);
     if (r.Titulo.isEmpty() && r.Documento)
         r.Titulo = r.Documento->Titulo;
-    r.OpcoesTexto = AnaliseDoForm(f).OpcoesTexto;
+    r.OpcoesTexto = Analise.OpcoesTexto;
     // The engines take the options of the open analysis' file.
-    if (const auto &d = AnaliseDoForm(f).Documento)
+    if (const auto &d = Analise.Documento)
         r.Opcoes = OpcoesDocumentoAnalise(d->Impressao, EhServidor());
     return r;
 }
 
-void ligue(TfrmLogoAppForm &f)
+void ligue(TfrmLogoAppForm &f, TAnalise &Analise)
 {
     QMenu *salva = f.MenuExportacao(false), *email = f.MenuExportacao(true);
     if (!salva || !email || salva->property("exportacoes").toBool())
@@ -65,7 +66,7 @@ void ligue(TfrmLogoAppForm &f)
             if (a->isSeparator() || f.ItemProprioMenuSalvar(a) || a->property("ligada").toBool())
                 continue;
             a->setProperty("ligada", true);
-            QObject::connect(a, &QAction::triggered, &f, [&f, a] { pmGeralClick(f, a); });
+            QObject::connect(a, &QAction::triggered, &f, [&f, &Analise, a] { pmGeralClick(f, Analise, a); });
         }
     }
 }
@@ -104,15 +105,18 @@ bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QS
     return false;
 }
 
-void AcrescenteExportacoes(TExtensoesForm &Extensoes) { Extensoes.Criacao.append([](TfrmLogoAppForm &f) { ligue(f); }); }
+void AcrescenteExportacoes(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
+{
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) { ligue(f, Analises->De(f)); });
+}
 
-void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
+void pmGeralClick(TfrmLogoAppForm &Form, TAnalise &Analise, QAction *Item)
 {
     const QString codigo = CodigoFormatoAcao(Item);
     const bool email = Item->parent() == Form.MenuExportacao(true) || Form.MenuExportacao(true)->actions().contains(Item);
     const QString legenda = QString(Item->text()).remove(QLatin1Char('&'));
     const int pagina = int(Form.PaginaAtual());
-    TFonteExportacao f = fonte(Form, pagina);
+    TFonteExportacao f = fonte(Form, Analise, pagina);
     GravaLog(QStringLiteral("pmGeralClick - ") + legenda + QStringLiteral(" - ") + codigo);
     if (const auto &grava = Form.Extensoes().GravaFormato; grava || !ExportacaoDisponivel(pagina, codigo, f)) {
         if (grava)
@@ -120,9 +124,9 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         return;
     }
     if (FormatosExportacao().DoCodigo(codigo)->OpcoesTexto && !EhServidor()) {
-        if (!PergunteOpcoesExportacaoTexto(&Form, AnaliseDoForm(Form).OpcoesTexto))
+        if (!PergunteOpcoesExportacaoTexto(&Form, Analise.OpcoesTexto))
             return;
-        f.OpcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
+        f.OpcoesTexto = Analise.OpcoesTexto;
     }
 
     const QString ext = codigo.toLower();
@@ -166,7 +170,8 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
     }
 }
 
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro, const QString &Tipo)
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, const QString &Caminho, QString *Erro,
+                               const QString &Tipo)
 {
     const int pagina = int(Form.PaginaAtual());
     QString erro;
@@ -176,5 +181,5 @@ QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QS
         return {};
     }
     const QString tipo = Tipo.isEmpty() ? QFileInfo(Caminho).suffix() : Tipo;
-    return ExporteArquivosDoTipo(pagina, tipo, Caminho, fonte(Form, pagina), Erro);
+    return ExporteArquivosDoTipo(pagina, tipo, Caminho, fonte(Form, Analise, pagina), Erro);
 }

@@ -8,23 +8,26 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
+class TAnalise;
+class TAnalisesAbertas;
 class TfrmLogoAppForm;
 struct TExtensoesForm;
 
 // Adds the menus' set-up as a step of the main form's creation. The report of a page that
 // the report kinds export is the extensions' Documentos; the save routine the items call,
 // their GravaFormato (without one the items export what the page writes directly).
-void AcrescenteExportacoes(TExtensoesForm &Extensoes);
+void AcrescenteExportacoes(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 
 // The handler of the export items.
-void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
+void pmGeralClick(TfrmLogoAppForm &Form, TAnalise &Analise, QAction *Item);
 
 // Writes the page in front to Caminho, as the save menu does without asking: the files
 // written, or none with Erro set (the task runner's save). The kind is Tipo ("HTM"), or
 // without one the kind Caminho's extension names.
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro,
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, const QString &Caminho, QString *Erro,
                                const QString &Tipo = QString());
 
 // The dBase export runs the data-access check first and goes on only on "Ok"; the check's

@@ -1,6 +1,5 @@
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/analiseaberta.h"
-#include "editions/workstation/paginas.h"
 #include "query/qvuordem.h"
 
 #include "core/qvdmain.h"
@@ -58,7 +57,7 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
 }
 
 // The total levels: the grid's dynamic sort levels, else the query's sort columns.
-QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
+QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form, const TAnalise &Analise)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
@@ -67,7 +66,7 @@ QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
     if (dinamicos.isEmpty())
-        ordem = OrdemEstacao(Form).LinhasOrdem();
+        ordem = Analise.Ordem->LinhasOrdem();
     bool doBanco = false;
     const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem.get(), &doBanco);
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
@@ -105,14 +104,15 @@ struct Montagem {
     QString Mensagem;  // "Mova a coluna ..." : nothing is built
 };
 
-Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImpressao &Opcoes)
+Montagem monteEntrada(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
     Montagem m;
     TEntradaListagem &e = m.Entrada;
     const Dataset &ds = *g.Dados();
     DatasetRows linhas(ds);
     const TPrefixosColuna pre = g.Prefixos();
-    const TListaRegras &lista = AnaliseDoForm(Form).Regras;
+    const TOpcoesImpressao &Opcoes = Analise.Impressao;
+    const TListaRegras &lista = Analise.Regras;
     e.Opcoes = Opcoes.Listagem(g.FonteGrid(), temLegenda(lista), !g.Propriedades().Consulta.COMENTARIO.isEmpty());
     const TRegistroPropColuna &colunas = g.Propriedades().Colunas;
     const TTotaisGrid totais = CalculeTotais(ds, colunas, pre, g.TotaisColVirtual());
@@ -188,8 +188,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImp
         else if (const auto c = colunaTrabalho(Form.TabelasCache(), id))
             cols.push_back(*c);
     // The unique keys of the tables come from the query's dictionary.
-    const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
-                                                                   Qt::FindDirectChildrenOnly);
+    const TAssistenteConsulta *assistente = Analise.Assistente;
     QStringList niveis = NiveisQuebra(cols, [assistente](const QString &CodTab) {
         const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(CodTab) : nullptr;
         return t ? QString(t->ID_UNI).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString();
@@ -263,9 +262,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImp
     return m;
 }
 
-void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImpressao &Opcoes)
+void mostreListagem(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
-    Montagem m = monteEntrada(Form, g, Opcoes);
+    Montagem m = monteEntrada(Form, Analise, g);
     if (!m.Mensagem.isEmpty()) {
         Form.MensagemLocal(m.Mensagem, TTipoMensagem::Erro);
         return;
@@ -293,7 +292,7 @@ void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, const TOpcoesImpre
 }
 } // namespace
 
-void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
+void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
     TVisorRelatorio *p = preview(Form);
@@ -325,15 +324,15 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
-    TOpcoesImpressao &opcoes = AnaliseDoForm(Form).Impressao;
-    opcoes.DefinaNiveis(niveisTotal(Form));
-    const int resultado = EditeOpcoesImpressao(Form, opcoes, false, temLegenda(AnaliseDoForm(Form).Regras),
+    TOpcoesImpressao &opcoes = Analise.Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Form, Analise));
+    const int resultado = EditeOpcoesImpressao(Form, opcoes, false, temLegenda(Analise.Regras),
                                                 !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    mostreListagem(Form, *g, opcoes);
+    mostreListagem(Form, Analise, *g);
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
-        Imprima(Form, Sender, Impressora, Copias);
+        Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
 int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool Cubo, bool TemLegenda, bool TemComentario)
@@ -353,36 +352,38 @@ int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool C
     return resultado;
 }
 
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
+QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    TOpcoesImpressao &opcoes = AnaliseDoForm(Form).Impressao;
-    opcoes.DefinaNiveis(niveisTotal(Form));
+    TOpcoesImpressao &opcoes = Analise.Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Form, Analise));
     return opcoes.TextosNiveis();
 }
 
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
+void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise, const QStringList &Itens)
 {
     QList<QPair<QString, int>> niveis;
-    const QList<QPair<QString, int>> todos = niveisTotal(Form);
+    const QList<QPair<QString, int>> todos = niveisTotal(Form, Analise);
     for (const QString &t : Itens)
         for (const auto &n : todos)
             if (n.first == t) {
                 niveis << n;
                 break;
             }
-    AnaliseDoForm(Form).Impressao.DefinaNiveis(niveis);
+    Analise.Impressao.DefinaNiveis(niveis);
 }
 
-void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
+void InstalaRelatorio(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid &Grid)
 {
     TfrmLogoAppForm *f = &Form;
-    QObject::connect(&Grid, &TPaginaGrid::ImpressaoPedida, &Grid, [f] { Imprima(*f, nullptr, QString(), 0); });
+    TAnalise *a = &Analise;
+    QObject::connect(&Grid, &TPaginaGrid::ImpressaoPedida, &Grid, [f, a] { Imprima(*f, *a, nullptr, QString(), 0); });
 }
 
-::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
+::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaPreview;
     TfrmLogoAppForm *f = &Form;
-    p->Imprime = [f] { Imprima(*f, nullptr, QString(), 0); };
+    TAnalise *a = &Analise;
+    p->Imprime = [f, a] { Imprima(*f, *a, nullptr, QString(), 0); };
     return p;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QObject;
+class TAnalise;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
@@ -15,7 +16,7 @@ enum class TIdPagina : int;
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
 // listing into the preview page. On the preview page: prints what it shows, on the
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
-void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias);
 
 // A page that prints a report of its own (the cube page, the extensions' Impressoes):
 // Imprima hands the command over while that page is in front.
@@ -23,8 +24,8 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
 // The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
 // and the levels a package carried put back into the dialog's list (levels of the result
 // only, in the carried order).
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form);
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens);
+QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise);
+void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise, const QStringList &Itens);
 
 // The print options dialog over Opcoes, set for the cube report or the grid listing (the
 // legend and the comment offered where the analysis has them): shown modally (OmbrixBI) or
@@ -34,5 +35,5 @@ int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool C
                          bool TemComentario = false);
 
 // Hooks "Imprimir" of the grid page to Imprima.
-void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid);
-TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form);
+void InstalaRelatorio(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid &Grid);
+TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise);

@@ -10,6 +10,7 @@
 #include "core/qvupropcol.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvcrelatoriocubo.h"
+#include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
@@ -102,13 +103,14 @@ std::shared_ptr<TDocumentoRelatorio> monte(TCuboDecisor &c, const TOpcoesRelator
 
 } // namespace
 
-void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias, bool SemDimensoes)
+void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
+                 bool SemDimensoes)
 {
     TCuboDecisor *c = cubo(Form);
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
-    TOpcoesImpressao &impressao = AnaliseDoForm(Form).Impressao;
+    TOpcoesImpressao &impressao = Analise.Impressao;
     const int resultado = EditeOpcoesImpressao(Form, impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -123,7 +125,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
     p->DefinaPaginaVolta(TIdPagina::pgDecisor);
     mostrado(Form).Documento = doc;
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
-        Imprima(Form, Sender, Impressora, Copias);
+        Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
 bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
@@ -133,38 +135,43 @@ bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
     return p && doc && p->Documento() == doc;
 }
 
-void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)
+void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
-    Extensoes.Impressoes[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
-        ImprimaCubo(f, s, i, c);
+    Extensoes.Impressoes[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
+        ImprimaCubo(f, Analises->De(f), s, i, c);
     };
-    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
-        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+        TAnalise *analise = &Analises->De(f);
+        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form, analise](QObject *Item) {
             if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                ImprimaCubo(*form, Item, QString(), 0);
+                ImprimaCubo(*form, *analise, Item, QString(), 0);
         });
     });
-    Extensoes.Documentos[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+    Extensoes.Documentos[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
         TCuboDecisor *c = cubo(f);
         if (!c || !temDimensoes(*c))
             return nullptr;
         auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
         if (!salvo)
             salvo = new TRelatorioCuboSalvo(&f);
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, AnaliseDoForm(f).Impressao, nullptr);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, Analises->De(f).Impressao, nullptr);
         o.Modo = 0;
         salvo->Documento = *monte(*c, o);
         return &salvo->Documento;
     };
 }
 
-::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
+::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaDecisor;
     p->DefinaAlteracoes(&Form.Assistente.Alteracoes);
+    // The chart's look is the analysis's: "Novo" and every opening start it over.
+    if (p->GraficoDoCubo())
+        Analise.GraficoCubo = &p->GraficoDoCubo()->Configuracao();
     TfrmLogoAppForm *f = &Form;
-    QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f] { Imprima(*f, nullptr, QString(), 0); });
+    TAnalise *a = &Analise;
+    QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f, a] { Imprima(*f, *a, nullptr, QString(), 0); });
     // The page's messages (moves, formulas, export) go to the main form's message line.
     QObject::connect(p, &TPaginaDecisor::Aviso, p, [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); });
     return p;

@@ -58,16 +58,11 @@ void graveImpressao(const TOpcoesImpressao &O, TImpressaoAnalise &Im)
 
 } // namespace
 
-TOrdemConsulta *OrdemDaConsulta(TfrmLogoAppForm &Form)
-{
-    return Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
-}
-
-void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+void GraveSecoesAnalise(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumentoAnalise &Doc)
 {
     Doc.Consulta.Wizard = Form.Assistente.WIZARD;
-    graveImpressao(AnaliseDoForm(Form).Impressao, Doc.Impressao);
-    const TOrdemConsulta *o = OrdemDaConsulta(Form);
+    graveImpressao(Analise.Impressao, Doc.Impressao);
+    const TOrdemConsulta *o = Analise.Ordem;
     if (!o)
         return;
     const TOpcoesABC &op = o->Opcoes;
@@ -102,10 +97,10 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
                     : std::optional(qMakePair(QString::number(op.Ranking), QString::number(op.QtdRanking)));
 }
 
-void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void PrepareSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     Form.Assistente.WIZARD = Doc.Consulta.Wizard;
-    TOrdemConsulta *o = OrdemDaConsulta(Form);
+    TOrdemConsulta *o = Analise.Ordem;
     if (!o)
         return;
     TOpcoesABC &op = o->Opcoes;
@@ -132,9 +127,9 @@ void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     emit o->ListasMudaram();
 }
 
-void AplicaSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void AplicaSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    if (TOrdemConsulta *o = OrdemDaConsulta(Form)) {
+    if (TOrdemConsulta *o = Analise.Ordem) {
         GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
         // The synthesis first: the counters join the order only once something is grouped.
         o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
@@ -145,12 +140,12 @@ void AplicaSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
         emit o->ListasMudaram();
     }
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
-    ConfigureTelaImpressao(Form, Doc.Impressao);
+    ConfigureTelaImpressao(Analise, Doc.Impressao);
 }
 
-void ConfigureTelaImpressao(TfrmLogoAppForm &Form, const TImpressaoAnalise &Im)
+void ConfigureTelaImpressao(TAnalise &Analise, const TImpressaoAnalise &Im)
 {
-    TOpcoesImpressao &o = AnaliseDoForm(Form).Impressao;
+    TOpcoesImpressao &o = Analise.Impressao;
     o.Colunas = std::clamp(LeInteiroPadrao(Im.QtdColuna.trimmed(), 1), 1, 999);
     o.Orientacao = LeInteiroPadrao(Im.Orientacao, 0);
     o.PosicaoTitulo = LeInteiroPadrao(Im.PosicaoTitulo, 0);

@@ -5,18 +5,21 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
+class TAnalise;
+class TAnalisesAbertas;
 class TfrmLogoAppForm;
 struct TExtensoesForm;
 
 // The task runner's creation step of the main form (the server edition's timer pass; the
 // client edition's task editor on the library page).
-void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes);
+void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 
 // The Wizard button's jump (the main form's IrParaPagina), with the steps the task runner
 // uses: 0 the grid, 1 its report in the preview, 2 the cube, 3 the cube's chart, 4 the
 // cube's report in the preview. It stops at the first step that does not get there.
-void SalteParaPagina(TfrmLogoAppForm &Form, int Destino);
+void SalteParaPagina(TfrmLogoAppForm &Form, TAnalise &Analise, int Destino);
 
 // Exit statuses of the server edition's command-line run (EXT): 0 when every due task ran
 // without a fault, 1 when one failed (or the database failed the pass), and another

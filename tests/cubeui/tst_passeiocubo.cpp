@@ -53,10 +53,11 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A query of the customers: name, city, state and credit limit.
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
         ombrix::dataset::Dataset &res = *dm.Resultado.qr_SQLGrid;
@@ -147,7 +148,7 @@ private slots:
         for (const auto &item : preview->Documento()->Paginas.front().Itens)
             rotulo = rotulo || item.Texto == QStringLiteral("1/A");
         QVERIFY(rotulo);
-        const TOpcoesImpressao escolhidas = AnaliseDoForm(form).Impressao;
+        const TOpcoesImpressao escolhidas = estacao.analise(form).Impressao;
         QCOMPARE(escolhidas.Orientacao, 1);
         QCOMPARE(escolhidas.Papel, QStringLiteral("Letter"));
         QVERIFY(escolhidas.EscondeCabecalhoFuncoes);
@@ -179,7 +180,7 @@ private slots:
 
         // "Novo": the next query prints by the default options, its listing in the grid's font.
         form.tbNovoClick(ombrix::test::componente<QToolButton>(form, "tbNovo"));
-        const TOpcoesImpressao novas = AnaliseDoForm(form).Impressao;
+        const TOpcoesImpressao novas = estacao.analise(form).Impressao;
         auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         QVERIFY(grade);
         QCOMPARE(novas, TOpcoesImpressao::Padrao(grade->FonteGrid()));

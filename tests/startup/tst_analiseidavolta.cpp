@@ -332,7 +332,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
                         + tabela(QStringLiteral("PED"),
@@ -340,7 +341,7 @@ private slots:
                                   coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("1000"), QStringLiteral("5000")))})
                         + QStringLiteral("</TABELAS>")));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(biblioteca && a);
         form.Assistente.Situacao = 1;
         biblioteca->LeFormato(arquivo, QStringLiteral("Edicao"));
@@ -392,9 +393,10 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
         // "Avançar" on the grid: the dimensions dialog, confirmed (the state on rows when asked).
@@ -439,7 +441,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
@@ -449,7 +452,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(ombrix::test::componente<QToolButton>(form, "bt_Wizard")->isEnabled());
-        const TOpcoesImpressao &d = AnaliseDoForm(form).Impressao;
+        const TOpcoesImpressao &d = estacao.analise(form).Impressao;
         QCOMPARE(d.Orientacao, 1);
         QCOMPARE(d.Colunas, 2);
         QCOMPARE(d.PosicaoTitulo, 1);
@@ -469,7 +472,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")
@@ -493,10 +497,10 @@ private slots:
         execute(form, resposta);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 1);
-        QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
-        QVERIFY(AnaliseDoForm(form).Documento.has_value());
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        QCOMPARE(estacao.analise(form).ColunasVirtuais().Quantidade(), 1);
+        QVERIFY(!estacao.analise(form).Cubo.Campos.Visoes.empty());
+        QVERIFY(estacao.analise(form).Documento.has_value());
 
         // "Ombrix BI Formato (Posição Wizard)" on the grid: saved with the grid as the target.
         const QString wizard = m_dados.filePath(QStringLiteral("Wizard.QVF"));
@@ -518,22 +522,22 @@ private slots:
         QVERIFY2(resposta.messages[0].text.startsWith(QStringLiteral("Não foi possível abrir o arquivo:")),
                  qPrintable(resposta.messages[0].text));
         resposta.messages.clear();
-        QCOMPARE(AnaliseDoForm(form).Caminho, wizard);
+        QCOMPARE(estacao.analise(form).Caminho, wizard);
         QCOMPARE(form.Assistente.NomeFormato, wizard);
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(a);
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
 
         // A new query of customers: none of it.
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "DATCAD", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "DATCAD", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 0);
-        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 0);
-        QVERIFY(CuboSalvo(form).Campos.Visoes.empty());
-        QVERIFY(!AnaliseDoForm(form).Documento.has_value());
-        QVERIFY(AnaliseDoForm(form).Caminho.isEmpty());
+        QCOMPARE(estacao.analise(form).Regras.Count(), 0);
+        QCOMPARE(estacao.analise(form).ColunasVirtuais().Quantidade(), 0);
+        QVERIFY(estacao.analise(form).Cubo.Campos.Visoes.empty());
+        QVERIFY(!estacao.analise(form).Documento.has_value());
+        QVERIFY(estacao.analise(form).Caminho.isEmpty());
     }
 };
 

@@ -93,7 +93,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString caminho = ombrix::test::analiseExemplo(analise);
         ombrix::test::abreEExecuta(form, resposta, caminho);
@@ -102,7 +103,7 @@ private slots:
         const QStringList janela = linhas(*dm.Resultado.qr_SQLGrid);
         const QStringList registroJanela = registro(dm.Resultado.Propriedades.Colunas);
         QList<TRegras> regrasJanela;
-        for (const auto &i : AnaliseDoForm(form).Regras.Itens())
+        for (const auto &i : estacao.analise(form).Regras.Itens())
             regrasJanela << i.Regra;
         QVERIFY(janela.size() > dm.Resultado.qr_SQLGrid->fieldCount());
         QVERIFY(!regrasJanela.isEmpty());

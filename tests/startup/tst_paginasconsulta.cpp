@@ -70,7 +70,8 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         {
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QCOMPARE(&form.DadosSessao(), &dm.Sessao);
             QCOMPARE(&form.TabelasCache(), &dm.Cache);
             QCOMPARE(&form.Resultado(), &dm.Resultado);
@@ -97,7 +98,8 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *opcoes = dynamic_cast<TPaginaExistente *>(form.Pagina(TIdPagina::pgExistente));
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(opcoes && fontes);
@@ -128,7 +130,7 @@ private slots:
         QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
 
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(a);
         const TDicionario &d = a->Dicionario;
         QCOMPARE(d.Tabelas().size(), 7);
