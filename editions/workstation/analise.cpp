@@ -54,11 +54,11 @@ const TDocumentoAnalise *analiseAberta(TfrmLogoAppForm &Form, const TAnalise &a)
 {
     return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? &*a.Documento : nullptr;
 }
-void guardeAnalise(TfrmLogoAppForm &Form, TAnalise &a, const QString &Caminho, const TDocumentoAnalise &Doc)
+void guardeAnalise(TEstadoAssistente &Estado, TAnalise &a, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
     a.Caminho = Caminho;
     a.Documento = Doc;
-    Form.Assistente.NomeFormato = Caminho;
+    Estado.NomeFormato = Caminho;
 }
 
 QString nomeCampo(const TItemCampo &c)
@@ -168,8 +168,8 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
             anterior->Tabela(QStringLiteral("VIRTUAL")) ? anterior->Tabela(QStringLiteral("VIRTUAL"))->Virtuais
                                                         : QList<TColunaVirtualAnalise>();
     }
-    GraveSecoesAnalise(Form, Analise, d);
-    GraveGraficoABC(Form, d.Abc);
+    GraveSecoesAnalise(Form.Contexto(), Form.Assistente, Analise, d);
+    GraveGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
     const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
@@ -383,7 +383,7 @@ void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, cons
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
     AplicaPropriedadesConsultaAnalise(d, Form.Resultado().Propriedades.Consulta);
-    PrepareSecoesAnalise(Form, Analise, d);
+    PrepareSecoesAnalise(Form.Assistente, Analise, d);
     emit A.FontesMudaram();
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
     // saved choices.
@@ -396,12 +396,12 @@ void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, cons
         return;
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     if (listas)
-        AplicaSecoesAnalise(Form, Analise, d);
+        AplicaSecoesAnalise(Form.Contexto(), Analise, d);
     else
         ConfigureTelaImpressao(Analise, d.Impressao);
-    AplicaEstadoAberto(Form, Analise, d);
-    guardeAnalise(Form, Analise, Caminho, d);
-    LeiaGraficoCubo(Form, d);
+    AplicaEstadoAberto(Form.Contexto(), Analise, d);
+    guardeAnalise(Form.Assistente, Analise, Caminho, d);
+    LeiaGraficoCubo(Analise, d);
     GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
     GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
@@ -484,7 +484,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
         // A version-1 width that is no number: the columns keep what they had.
         Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
     }
-    AplicaGraficoABCSalvo(Form, d->Abc);
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d->Abc);
     TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, colunas, op.log)) {
@@ -504,7 +504,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
 
 TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }
 
-void AnaliseGravada(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc)
+void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
-    guardeAnalise(Form, Analise, Caminho, Doc);
+    guardeAnalise(Estado, Analise, Caminho, Doc);
 }

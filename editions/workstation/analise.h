@@ -11,6 +11,7 @@
 #include <optional>
 
 class TfrmLogoAppForm;
+struct TEstadoAssistente;
 class TResultadoAnalise;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
@@ -26,4 +27,4 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise);
 // The open query as an analysis, for the save routine (what the screens do not hold comes
 // from the file it was opened from), and the file just written becoming the open analysis.
 TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise);
-void AnaliseGravada(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc);
+void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc);

@@ -77,6 +77,9 @@ public:
     // The saved analysis' cube values that the next cube build restores (the format
     // reader fills them).
     TPreparaCubo Cubo;
+    // The date parts of the result shown (entries "DIA_COL7;caption", one a line), which
+    // the cube build offers as dimensions; each result sets them.
+    QString DiaMesAno;
 
     // A new analysis: everything above starts over (the query and its choices from their
     // defaults, the listing printed in the grid's font FonteGrid), the text-export options

@@ -254,11 +254,11 @@ void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAn
     graveCubo(Form, Analise, Doc);
 }
 
-void AplicaEstadoAberto(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
+void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     // The column-name prefixes of a format file (lower case on PostgreSQL), which the
     // cube build and the virtual columns of its run use.
-    DefinePrefixosColuna(Form.Contexto());
+    DefinePrefixosColuna(Contexto);
     Analise.VirtuaisAplicadas = false;
     Analise.ChavesSAC = Doc.TextoChavesSac();
     Analise.OpcoesTexto = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};

@@ -7,6 +7,7 @@
 #include <optional>
 
 class TAnalise;
+struct TContextoSessao;
 class TfrmLogoAppForm;
 class TPropriedadesColuna;
 struct TDocumentoAnalise;
@@ -25,7 +26,7 @@ void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAn
 // cube build restores.
 void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise);
 // An analysis just read (and accepted): its cube views, key columns and export options.
-void AplicaEstadoAberto(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);
+void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc);
 // After a run that showed rows: the saved virtual columns into the expression editor,
 // computed on the grid's result; names in the cube views follow the new field names.
 void TrateColunasVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);

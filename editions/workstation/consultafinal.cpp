@@ -5,6 +5,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "output/qvfpaginas_saida.h"
 #include "core/qvuresultado.h"
 #include "core/qvfthred.h"
 #include "core/qvufnger_log.h"
@@ -174,8 +175,8 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &A
         GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
-        MostreResultado(Form, *montada, Execucao.Selecionados);
-        MostreGraficoABC(Form, abc, Ordem);
+        MostreResultado(Form, Analise, *montada, Execucao.Selecionados);
+        MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, abc, Ordem);
         // The open analysis' virtual columns, column properties and rules.
         AplicaAnaliseAberta(Form, Analise);
         return true;

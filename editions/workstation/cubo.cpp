@@ -29,13 +29,12 @@ using namespace ombrix::cube;
 
 namespace {
 
-// What the cube keeps per main form: the date parts of the result, the dimensions dialog
-// (made once, its restore boxes keep their state) and the row source over the result set.
+// What the cube keeps per main form: the dimensions dialog (made once, its restore boxes
+// keep their state) and the row source over the result set.
 class TEstadoCubo : public QObject
 {
 public:
     explicit TEstadoCubo(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("EstadoCubo")); }
-    QString DiaMesAno;
     TfrmDimensoesCUBO *Dialogo = nullptr;
     std::unique_ptr<DatasetRowSource> Fonte;
 };
@@ -48,6 +47,9 @@ TEstadoCubo &estado(TfrmLogoAppForm &Form)
     return *e;
 }
 
+// The build step (FimOrder): true when the cube was handed to the cube page.
+bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise);
+
 class TPaginaGridCubo : public TPaginaGrid
 {
 public:
@@ -57,7 +59,7 @@ public:
     }
     std::optional<TIdPagina> Avanca() override
     {
-        if (FimOrder(m_form, m_analise))
+        if (fimOrder(m_form, m_analise))
             return TIdPagina::pgDecisor;
         return std::nullopt;
     }
@@ -131,22 +133,23 @@ bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString 
     return false;
 }
 
-void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno) { estado(Form).DiaMesAno = DiaMesAno; }
-QString DiaMesAnoGuardado(TfrmLogoAppForm &Form) { return estado(Form).DiaMesAno; }
 
 TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise) { return new TPaginaGridCubo(Form, Analise); }
 
-void PreparePaginaCubo(TfrmLogoAppForm &Form)
+namespace {
+
+// Wires the cube page of a main form (names, prefixes) before a build.
+void preparePaginaCubo(TfrmLogoAppForm &Form)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p)
         return;
     if (TGraficoCubo *g = p->GraficoDoCubo())
-        PrefixosGraficoCubo(Form, *g);
+        PrefixosGraficoCubo(Form.Contexto(), *g);
     p->PrepareConsulta(nomesDoRegistro(Form));
 }
 
-bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
+bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     log(QStringLiteral("Cubo - Inicio"));
     const auto fim = qScopeGuard([] { log(QStringLiteral("Cubo - Fim")); });
@@ -155,7 +158,7 @@ bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
     ombrix::dataset::Dataset *ds = grade ? grade->Dados() : nullptr;
     if (!pagina || !ds)
         return false;
-    PreparePaginaCubo(Form);
+    preparePaginaCubo(Form);
     TEstadoCubo &e = estado(Form);
     const TPrefixosColuna pre = Form.Contexto().Prefixos;
     const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
@@ -199,7 +202,7 @@ bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
         novaDimensao(p->FIELDNAME, p->GetNOMUSU().replace(QLatin1Char('~'), QLatin1Char(' ')), q);
     }
     log(QStringLiteral("Cubo - Acrescentando em qr_Dimensao as colunas mes,ano,dia"));
-    for (const QString &linha : e.DiaMesAno.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+    for (const QString &linha : Analise.DiaMesAno.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
         const int ponto = int(linha.indexOf(QLatin1Char(';')));
         const QString campo = ponto < 0 ? linha : linha.left(ponto);
         if (ds->fieldIndex(campo) < 0)
@@ -324,6 +327,8 @@ bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
     }
     return true;
 }
+
+} // namespace
 
 TCamposCubo CamposDaLista(const TListaCamposCubo &Lista)
 {

@@ -20,13 +20,6 @@ class Dataset;
 
 // The grid page whose "Avançar" builds the cube.
 TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise);
-// Wires the cube page of a main form (names, messages, export target) once it exists.
-void PreparePaginaCubo(TfrmLogoAppForm &Form);
-// Keeps the date-part list of the result just shown (entries "DIA_COL7;caption", one a line).
-void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno);
-QString DiaMesAnoGuardado(TfrmLogoAppForm &Form);
-// The build step: true when the cube was handed to the cube page.
-bool FimOrder(TfrmLogoAppForm &Form, TAnalise &Analise);
 // Whether a result column is a value the cube sums rather than groups: its total flag, or
 // else its row of the column work table (OX_COL, by table code and column name) with
 // LAY_TOTAL "S". No work table: the flag alone.

@@ -9,6 +9,7 @@
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
+#include "output/qvfpaginas_saida.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
@@ -30,9 +31,9 @@ namespace {
 void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, const TDocumentoAnalise &Doc,
             TAnaliseExecutada &r)
 {
-    AplicaEstadoAberto(Form, Analise, Doc);
-    AnaliseGravada(Form, Analise, Formato, Doc);
-    LeiaGraficoCubo(Form, Doc);
+    AplicaEstadoAberto(Form.Contexto(), Analise, Doc);
+    AnaliseGravada(Form.Assistente, Analise, Formato, Doc);
+    LeiaGraficoCubo(Analise, Doc);
     Form.Resultado().Propriedades.Consulta = r.PropriedadesConsulta;
     Form.Resultado().Propriedades.Colunas = std::move(*r.Propriedades);
     TListaRegras &regras = Analise.Regras;
@@ -53,8 +54,8 @@ void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, co
     Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
     Form.Resultado().qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;
-    MostreResultado(Form, *r.Consulta, r.Selecionados);
-    MostreGraficoABC(Form, r.ABC, *Analise.Ordem);
+    MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
+    MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, r.ABC, *Analise.Ordem);
     AplicaAnaliseAberta(Form, Analise);
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
 }

@@ -73,13 +73,13 @@ void ligue(TfrmLogoAppForm &f, TAnalise &Analise)
 
 // The data-access check's answer for a target of a kind that asks for it (dBase): true
 // on "Ok" (and for the other kinds).
-bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo, QString *Erro)
+bool acessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo, QString *Erro)
 {
     const TFormatoExportacao *f =
         Tipo.isEmpty() ? FormatosExportacao().DoArquivo(Caminho) : FormatosExportacao().DoCodigo(Tipo);
     if (!f || !f->AcessoDados)
         return true;
-    const QString r = VerifiqueMDAC(&Form);
+    const QString r = VerifiqueMDAC(Pai);
     if (r == QLatin1String("Ok"))
         return true;
     *Erro = r;
@@ -95,10 +95,10 @@ QString NomeAnexoEmail(const QString &Titulo)
     return base.isEmpty() ? QStringLiteral("Resultado") : base.left(60);
 }
 
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo)
+bool AcessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo)
 {
     QString erro;
-    if (acessoDadosLiberado(Form, Caminho, Tipo, &erro))
+    if (acessoDadosLiberado(Pai, Caminho, Tipo, &erro))
         return true;
     if (!erro.isEmpty())
         MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
@@ -153,7 +153,7 @@ void pmGeralClick(TfrmLogoAppForm &Form, TAnalise &Analise, QAction *Item)
         MostraMensagem(erro, Form.windowTitle(), TTipoMensagem::Erro);
         return;
     }
-    if (!AcessoDadosLiberado(Form, caminho, tipo))
+    if (!AcessoDadosLiberado(&Form, caminho, tipo))
         return;
     const QStringList escritos = ExporteArquivosDoTipo(pagina, tipo, caminho, f, &erro);
     if (escritos.isEmpty()) {
@@ -175,7 +175,7 @@ QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, c
 {
     const int pagina = int(Form.PaginaAtual());
     QString erro;
-    if (!acessoDadosLiberado(Form, Caminho, Tipo, &erro)) {
+    if (!acessoDadosLiberado(&Form, Caminho, Tipo, &erro)) {
         if (Erro)
             *Erro = erro;
         return {};

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QWidget;
 class TAnalise;
 class TAnalisesAbertas;
 class TfrmLogoAppForm;
@@ -33,7 +34,7 @@ QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, c
 // The dBase export runs the data-access check first and goes on only on "Ok"; the check's
 // other texts are shown as an error titled "Ombrix BI" (the help window already told an
 // empty one). True for every other kind of file. The kind as for ExportePaginaAtual.
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo = QString());
+bool AcessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo = QString());
 
 // The file name (without extension) of a file mailed from an analysis never saved: its
 // title, with the characters a file name cannot hold as "_"; "Resultado" without a title.

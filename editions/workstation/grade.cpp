@@ -85,10 +85,11 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
     g->MnTotaisColVirtualClick(Form.TotaisColVirtual());
     QObject::connect(&Form, &TfrmLogoAppForm::TotaisColVirtualAlterado, g,
                      [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
-    InstalaRelatorio(Form, Analise, *g);
+    TAnalise *analise = &Analise;
+    QObject::connect(g, &TPaginaGrid::ImpressaoPedida, g, [&Form, analise] { Imprima(Form, *analise, nullptr, QString(), 0); });
     LigueExpressoesGrid(Form, Analise, g);
     QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
-        RestauraGraficoABCPacote(Form, std::nullopt);
+        RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, std::nullopt);
         g->LiberaListasBusca();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
@@ -96,8 +97,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
     return g;
 }
 
-void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados)
+void MostreResultado(TfrmLogoAppForm &Form, TAnalise &Analise, const TConsultaMontada &Consulta, const QString &Selecionados)
 {
+    Analise.DiaMesAno = Consulta.cSQLDiaMesAno;
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g)
         return;
@@ -106,5 +108,4 @@ void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, co
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
     g->DefinaTextoSelecionados(Selecionados);
-    GuardeDiaMesAno(Form, Consulta.cSQLDiaMesAno);
 }

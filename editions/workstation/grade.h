@@ -11,4 +11,4 @@ class QString;
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise);
 // Dresses the grid page for a result just opened: its grouping, the description of its
 // filters and the "Selecionados" text.
-void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados);
+void MostreResultado(TfrmLogoAppForm &Form, TAnalise &Analise, const TConsultaMontada &Consulta, const QString &Selecionados);

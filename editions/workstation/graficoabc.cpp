@@ -20,8 +20,6 @@ using namespace ombrix::cube;
 
 namespace {
 
-TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
-
 // The chart frame in the grid page's panel, made on first use when Alteracoes is given
 // (its changes mark the open format there).
 TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
@@ -133,9 +131,9 @@ TPreparoABC preparoAbc(TResultadoGrid &g, const QString &Legenda)
 
 } // namespace
 
-void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem)
+void MostreGraficoABC(TResultadoGrid *Grade, TAlteracoes &Alteracoes, bool Abc, const TOrdemConsulta &Ordem)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
         return;
     ombrix::dataset::Dataset *ds = g->Dados();
@@ -160,14 +158,14 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
     } else if (!p.Valor.isEmpty()) {
         GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
     }
-    mostre(*g, p, Form.Assistente.Alteracoes);
+    mostre(*g, p, Alteracoes);
     if (!p.Valor.isEmpty() && g->GraficoABCVisivel())
         GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
 
-std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
+std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
@@ -175,9 +173,10 @@ std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
     return TGraficoABCPacote{p.Abc, f->ObtemColunaValor(), p.Legenda};
 }
 
-void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico)
+void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAlteracoes &Alteracoes,
+                              const std::optional<TGraficoABCPacote> &Grafico)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
         return;
     TPreparoABC p;
@@ -194,12 +193,12 @@ void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGrafic
     }
     if (Grafico)
         p.Valor = Grafico->CampoValor;
-    mostre(*g, p, Form.Assistente.Alteracoes);
+    mostre(*g, p, Alteracoes);
 }
 
-void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
+void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAbcAnalise &Abc)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
@@ -212,9 +211,9 @@ void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
     f->PrepareGrafico(g->Dados(), p.Rotulo, ge, s, p.Titulo, p.Legenda, p.Valor);
 }
 
-void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc)
+void GraveGraficoABC(TResultadoGrid *Grade, TAbcAnalise &Abc)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return;

@@ -149,7 +149,7 @@ bool graveAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Alvo,
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
-        AnaliseGravada(Form, Analise, Alvo, d);
+        AnaliseGravada(Form.Assistente, Analise, Alvo, d);
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ")
                             + QFileInfo(Alvo).completeBaseName());
     }
@@ -215,7 +215,7 @@ bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const Q
         TAnalise &analise = Analise;
         if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form, analise.OpcoesTexto))
             return false;
-        if (!AcessoDadosLiberado(Form, Alvo, Tipo))
+        if (!AcessoDadosLiberado(&Form, Alvo, Tipo))
             return false;
         TFonteExportacao f;
         f.Resultado = ds;

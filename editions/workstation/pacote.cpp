@@ -173,7 +173,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumen
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cb_TotalizarAte"));
-    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), NiveisTotalImpressao(Form, Analise)};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), NiveisTotalImpressao(Analise)};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo lbFontes"));
     QStringList fontes;
     for (const TFonteConsulta &f : A.Modelo.Fontes())
@@ -187,12 +187,12 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumen
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
-    if (const QString dma = DiaMesAnoGuardado(Form); !dma.isEmpty())
+    if (const QString dma = Analise.DiaMesAno; !dma.isEmpty())
         c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {dma}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo Versão"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
     // The ABC chart travels only while it is shown beside the grid.
-    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form)) {
+    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid))) {
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo pn_GraficoABC"));
         c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"),
                                       {abc->Abc ? QStringLiteral("ABC") : QStringLiteral("SINTEZE")}};
@@ -263,7 +263,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     Analise.ChavesSAC = d.TextoChavesSac();
     ConfigureTelaImpressao(Analise, d.Impressao);
     const auto &pc = propriedades.Consulta;
-    GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
+    Analise.DiaMesAno = c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n'));
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
@@ -309,7 +309,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     GravaLog(QStringLiteral("LeFormatoViewer - cb_TotalizarAte"));
     if (c.TemVetor(QStringLiteral("CB_TOTALIZARATE")))
-        RestauraNiveisTotalImpressao(Form, Analise, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
+        RestauraNiveisTotalImpressao(Analise, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
     GravaLog(QStringLiteral("LeFormatoViewer - LbFontes"));
     if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); fontes && c.TemVetor(QStringLiteral("LBFONTES")))
         fontes->DefinaTextosFontes(c.Vetor(QStringLiteral("LBFONTES")));
@@ -330,8 +330,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     if (abc)
         GravaLog(abc->Abc ? QStringLiteral("LeFormato - Execute PrepareGrafico ABC")
                           : QStringLiteral("LeFormato - Execute PrepareGrafico Sinteze"));
-    RestauraGraficoABCPacote(Form, abc);
-    AplicaGraficoABCSalvo(Form, d.Abc);
+    RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, abc);
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
 
     if (!Titulo.isEmpty())
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);

@@ -57,11 +57,11 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
 }
 
 // The total levels: the grid's dynamic sort levels, else the query's sort columns.
-QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form, const TAnalise &Analise)
+QList<QPair<QString, int>> niveisTotal(const TAnalise &Analise)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(Form.Resultado().Propriedades.Colunas))
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Analise.Resultado->Propriedades.Colunas))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
@@ -325,8 +325,8 @@ void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QS
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
     TOpcoesImpressao &opcoes = Analise.Impressao;
-    opcoes.DefinaNiveis(niveisTotal(Form, Analise));
-    const int resultado = EditeOpcoesImpressao(Form, opcoes, false, temLegenda(Analise.Regras),
+    opcoes.DefinaNiveis(niveisTotal(Analise));
+    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
                                                 !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -335,34 +335,35 @@ void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QS
         Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
-int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool Cubo, bool TemLegenda, bool TemComentario)
+int EditeOpcoesImpressao(QWidget *Pai, TAlteracoes *Alteracoes, int TipoImpressao, TOpcoesImpressao &Opcoes, bool Cubo,
+                         bool TemLegenda, bool TemComentario)
 {
-    TfrmImpressao d(&Form);
-    d.Alteracoes = &Form.Assistente.Alteracoes;
+    TfrmImpressao d(Pai);
+    d.Alteracoes = Alteracoes;
     d.Carregue(Opcoes);
     d.ParaRelatorio(Cubo);
     if (!Cubo) {
         d.ck_MostreLegenda->setEnabled(TemLegenda);
         d.ck_MostreComentario->setEnabled(TemComentario);
     }
-    d.TipoImpressao = Form.TipoImpressao();
+    d.TipoImpressao = TipoImpressao;
     const int resultado = d.Execute();
     // What was changed in the dialog stands, whatever button closed it.
     Opcoes = d.Opcoes();
     return resultado;
 }
 
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise)
+QStringList NiveisTotalImpressao(TAnalise &Analise)
 {
     TOpcoesImpressao &opcoes = Analise.Impressao;
-    opcoes.DefinaNiveis(niveisTotal(Form, Analise));
+    opcoes.DefinaNiveis(niveisTotal(Analise));
     return opcoes.TextosNiveis();
 }
 
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise, const QStringList &Itens)
+void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens)
 {
     QList<QPair<QString, int>> niveis;
-    const QList<QPair<QString, int>> todos = niveisTotal(Form, Analise);
+    const QList<QPair<QString, int>> todos = niveisTotal(Analise);
     for (const QString &t : Itens)
         for (const auto &n : todos)
             if (n.first == t) {
@@ -370,13 +371,6 @@ void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise, cons
                 break;
             }
     Analise.Impressao.DefinaNiveis(niveis);
-}
-
-void InstalaRelatorio(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid &Grid)
-{
-    TfrmLogoAppForm *f = &Form;
-    TAnalise *a = &Analise;
-    QObject::connect(&Grid, &TPaginaGrid::ImpressaoPedida, &Grid, [f, a] { Imprima(*f, *a, nullptr, QString(), 0); });
 }
 
 ::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise)

@@ -6,7 +6,9 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 class TAnalise;
+struct TAlteracoes;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
@@ -24,16 +26,14 @@ void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QS
 // The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
 // and the levels a package carried put back into the dialog's list (levels of the result
 // only, in the carried order).
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise);
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, TAnalise &Analise, const QStringList &Itens);
+QStringList NiveisTotalImpressao(TAnalise &Analise);
+void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens);
 
 // The print options dialog over Opcoes, set for the cube report or the grid listing (the
 // legend and the comment offered where the analysis has them): shown modally (OmbrixBI) or
 // only prepared (Dravik). Opcoes takes what the dialog holds when it closes; answers the
 // dialog's result.
-int EditeOpcoesImpressao(TfrmLogoAppForm &Form, TOpcoesImpressao &Opcoes, bool Cubo, bool TemLegenda = false,
-                         bool TemComentario = false);
+int EditeOpcoesImpressao(QWidget *Pai, TAlteracoes *Alteracoes, int TipoImpressao, TOpcoesImpressao &Opcoes, bool Cubo,
+                         bool TemLegenda = false, bool TemComentario = false);
 
-// Hooks "Imprimir" of the grid page to Imprima.
-void InstalaRelatorio(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid &Grid);
 TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise);

@@ -111,7 +111,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, cons
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
     TOpcoesImpressao &impressao = Analise.Impressao;
-    const int resultado = EditeOpcoesImpressao(Form, impressao, true);
+    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
     const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);

@@ -1,6 +1,7 @@
 #include "editions/workstation/secoesanalise.h"
 
-#include "core/qvfmain.h"
+#include "core/qvfpagina.h"
+#include "core/qvucontexto.h"
 #include "core/qvufnger_log.h"
 #include "editions/workstation/relatorio.h"
 #include "formats/qvuanalise.h"
@@ -32,7 +33,7 @@ QList<QPair<QString, QString>> salvas(const std::optional<QList<TColunaListaAnal
     return r;
 }
 
-bool oracle(TfrmLogoAppForm &Form) { return Form.Contexto().codigo() == TCodigoDialeto::Oracle; }
+bool oracle(const TContextoSessao &Contexto) { return Contexto.codigo() == TCodigoDialeto::Oracle; }
 
 void graveImpressao(const TOpcoesImpressao &O, TImpressaoAnalise &Im)
 {
@@ -58,9 +59,10 @@ void graveImpressao(const TOpcoesImpressao &O, TImpressaoAnalise &Im)
 
 } // namespace
 
-void GraveSecoesAnalise(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumentoAnalise &Doc)
+void GraveSecoesAnalise(const TContextoSessao &Contexto, const TEstadoAssistente &Estado, const TAnalise &Analise,
+                        TDocumentoAnalise &Doc)
 {
-    Doc.Consulta.Wizard = Form.Assistente.WIZARD;
+    Doc.Consulta.Wizard = Estado.WIZARD;
     graveImpressao(Analise.Impressao, Doc.Impressao);
     const TOrdemConsulta *o = Analise.Ordem;
     if (!o)
@@ -70,7 +72,7 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumen
     cf.Cone = op.InicioBusca.isEmpty() ? std::nullopt : std::optional<QString>(op.InicioBusca);
     cf.MostrarProporcao = ItemMostraProporcao(op.MostraProporcao);
     cf.PlanoPorRegra = op.Regra;
-    cf.ApresentarQuebraAte = oracle(Form) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
+    cf.ApresentarQuebraAte = oracle(Contexto) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
                                  ? std::optional<QString>(o->ItensQuebra[o->IndiceQuebra])
                                  : std::nullopt;
 
@@ -97,9 +99,9 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumen
                     : std::optional(qMakePair(QString::number(op.Ranking), QString::number(op.QtdRanking)));
 }
 
-void PrepareSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
+void PrepareSecoesAnalise(TEstadoAssistente &Estado, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    Form.Assistente.WIZARD = Doc.Consulta.Wizard;
+    Estado.WIZARD = Doc.Consulta.Wizard;
     TOrdemConsulta *o = Analise.Ordem;
     if (!o)
         return;
@@ -127,7 +129,7 @@ void PrepareSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocum
     emit o->ListasMudaram();
 }
 
-void AplicaSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
+void AplicaSecoesAnalise(const TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     if (TOrdemConsulta *o = Analise.Ordem) {
         GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
@@ -135,7 +137,7 @@ void AplicaSecoesAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocume
         o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
         o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));
         o->DevolvaListaSalva(TListaColuna::ABC, salvas(Doc.Abc.Colunas));
-        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Form))
+        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Contexto))
             o->IndiceQuebra = std::max(0, int(o->ItensQuebra.indexOf(*Doc.Configuracao.ApresentarQuebraAte)));
         emit o->ListasMudaram();
     }

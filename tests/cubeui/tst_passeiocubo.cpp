@@ -170,7 +170,7 @@ private slots:
         QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
         QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
         cubo->GraficoDoCubo()->SetTipo(TTipoGrafico::Pontos);
-        LeiaGraficoCubo(form, doc);
+        LeiaGraficoCubo(estacao.analise(form), doc);
         QCOMPARE(cubo->GraficoDoCubo()->Tipo(), TTipoGrafico::Pizza);
 
         // Back to the result: the rows are all there.

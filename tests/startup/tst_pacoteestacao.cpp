@@ -99,11 +99,11 @@ private slots:
             QVERIFY(somaAntes > 0);
             empresa = form.Sessao().NomeEmpresa();
             QVERIFY(!empresa.isEmpty());
-            niveis = NiveisTotalImpressao(form, estacao.analise(form));
+            niveis = NiveisTotalImpressao(estacao.analise(form));
             QVERIFY(!niveis.isEmpty());
             // A chart of the summed column beside the grid.
             valorGrafico = dm.Resultado.qr_SQLGrid->field(3).name;
-            RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
+            RestauraGraficoABCPacote(form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), form.Assistente.Alteracoes, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
             estacao.analise(form).OpcoesTexto = {true, false};

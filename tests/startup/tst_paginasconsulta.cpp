@@ -48,7 +48,8 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
@@ -58,7 +59,7 @@ private slots:
 
         TConsultaMontada consulta;
         consulta.DescricaoFiltros << QStringLiteral(" Cliente: Inicia com \"ab\"") << QStringLiteral(" Cidade: Vazio");
-        MostreResultado(form, consulta, QString());
+        MostreResultado(form, estacao.analise(form), consulta, QString());
         QCOMPARE(grade->TextoFiltros(),
                  QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }
