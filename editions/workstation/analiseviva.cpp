@@ -136,7 +136,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &
 void graveCubo(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-    if (!p || (!ForaDaPagina && !CuboEmFrente(Form))) {
+    if (!p || (!ForaDaPagina && !CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
         return;
     }
@@ -219,12 +219,11 @@ void traduzaCuboSalvo(TAnalise &Analise)
 
 } // namespace
 
-bool CuboEmFrente(TfrmLogoAppForm &Form)
+bool CuboEmFrente(TIdPagina PaginaAtual, const TVisorRelatorio *Preview)
 {
-    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
+    if (PaginaAtual == TIdPagina::pgDecisor)
         return true;
-    const auto *visor = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
-    return Form.PaginaAtual() == TIdPagina::pgPreview && visor && visor->PaginaDeVolta() == TIdPagina::pgDecisor;
+    return PaginaAtual == TIdPagina::pgPreview && Preview && Preview->PaginaDeVolta() == TIdPagina::pgDecisor;
 }
 
 std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado)

@@ -7,6 +7,8 @@
 #include <optional>
 
 class TAnalise;
+class TVisorRelatorio;
+enum class TIdPagina : int;
 struct TContextoSessao;
 class TfrmLogoAppForm;
 class TPropriedadesColuna;
@@ -17,8 +19,9 @@ struct TFiltroAnalise;
 // and the column has a filter chosen or a bound typed; none otherwise.
 std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado);
 
-// The cube is in front: its page, or the preview page while it shows the cube report.
-bool CuboEmFrente(TfrmLogoAppForm &Form);
+// The cube is in front: the page in front (PaginaAtual) is its page, or the preview page
+// (Preview) while it shows the cube report.
+bool CuboEmFrente(TIdPagina PaginaAtual, const TVisorRelatorio *Preview);
 // Fills Doc from the live state; Anterior is the file the analysis came from (null for a
 // new one): a virtual column the grid has no properties for keeps the file's.
 void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);

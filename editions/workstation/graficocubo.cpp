@@ -6,13 +6,14 @@
 #include "core/qvufnger_log.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "output/qvfpreview.h"
 #include "formats/qvuanalise.h"
 
 using namespace ombrix::cube;
 
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
 {
-    if (!CuboEmFrente(Form))
+    if (!CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))
         return;
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p || !p->GraficoDoCubo())

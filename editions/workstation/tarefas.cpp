@@ -379,7 +379,7 @@ QString MensagemOutraInstanciaServidor()
     return QStringLiteral("O Dravik deste usuário já está em execução; nenhuma tarefa foi executada.");
 }
 
-int CodigoSaidaTarefas(const TfrmLogoAppForm &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
+int CodigoSaidaTarefas(const QObject &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
 
 void SalteParaPagina(TfrmLogoAppForm &Form, TAnalise &Analise, int Destino)
 {

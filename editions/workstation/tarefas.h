@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class TAnalise;
 class TAnalisesAbertas;
 class TfrmLogoAppForm;
@@ -29,7 +30,7 @@ inline constexpr int CodigoSaidaOutraInstancia = 2;
 // What the run that found the lock held says on standard error.
 QString MensagemOutraInstanciaServidor();
 // The status the command-line run of the form ends with (0 until a pass found a fault).
-int CodigoSaidaTarefas(const TfrmLogoAppForm &Form);
+int CodigoSaidaTarefas(const QObject &Form);
 
 // Answers for a run without a person at the screen, installed for its life: each box is
 // handed to Registra, a question is answered Yes and a file or text box is left as it
