@@ -484,7 +484,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
         // A version-1 width that is no number: the columns keep what they had.
         Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
     }
-    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d->Abc);
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d->Abc);
     TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, colunas, op.log)) {

@@ -27,6 +27,14 @@ namespace ombrix::cube {
 class TConfiguracaoGraficoCubo;
 }
 
+// What the ABC chart beside the result grid was last prepared with: its label and value
+// columns, title and legend, and whether it charts an ABC classification (else a
+// synthesis).
+struct TPreparoGraficoABC {
+    QString Rotulo, Valor, Titulo, Legenda;
+    bool Abc = false;
+};
+
 // The analysis open in a main form, one per form, made by the workstation with the form's
 // pages and handed to them and to the glue: the query being built and its order,
 // synthesis and ABC choices, the result's rules and virtual columns, the cube values the
@@ -80,6 +88,9 @@ public:
     // The date parts of the result shown (entries "DIA_COL7;caption", one a line), which
     // the cube build offers as dimensions; each result sets them.
     QString DiaMesAno;
+    // The ABC chart's preparation, to prepare it again with saved settings; it follows the
+    // chart shown beside the result, which each run prepares anew.
+    TPreparoGraficoABC GraficoABC;
 
     // A new analysis: everything above starts over (the query and its choices from their
     // defaults, the listing printed in the grid's font FonteGrid), the text-export options

@@ -176,7 +176,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &A
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
         MostreResultado(Form, Analise, *montada, Execucao.Selecionados);
-        MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, abc, Ordem);
+        MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, abc);
         // The open analysis' virtual columns, column properties and rules.
         AplicaAnaliseAberta(Form, Analise);
         return true;

@@ -55,7 +55,7 @@ void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, co
     Form.Resultado().qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;
     MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
-    MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, r.ABC, *Analise.Ordem);
+    MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, r.ABC);
     AplicaAnaliseAberta(Form, Analise);
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
 }

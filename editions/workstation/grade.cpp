@@ -88,8 +88,8 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
     TAnalise *analise = &Analise;
     QObject::connect(g, &TPaginaGrid::ImpressaoPedida, g, [&Form, analise] { Imprima(Form, *analise, nullptr, QString(), 0); });
     LigueExpressoesGrid(Form, Analise, g);
-    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
-        RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, std::nullopt);
+    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g, analise](bool Pacote) {
+        RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), *analise, std::nullopt);
         g->LiberaListasBusca();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});

@@ -1,4 +1,5 @@
 #include "editions/workstation/graficoabc.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "core/qvfmain.h"
@@ -38,29 +39,7 @@ TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
     return f;
 }
 
-// What the last preparation used, to prepare again with saved settings.
-struct TPreparoABC {
-    QString Rotulo, Valor, Titulo, Legenda;
-    bool Abc = false;  // an ABC classification, else a synthesis
-};
-// The last preparation, kept on the grid's chart panel.
-class TPreparoGuardado : public QObject
-{
-public:
-    using QObject::QObject;
-    TPreparoABC Preparo;
-};
-TPreparoABC &preparo(TResultadoGrid &g)
-{
-    QWidget *painel = g.PainelGraficoABC();
-    static const QString nome = QStringLiteral("PreparoGraficoABC");
-    auto *guardado = static_cast<TPreparoGuardado *>(painel->findChild<QObject *>(nome, Qt::FindDirectChildrenOnly));
-    if (!guardado) {
-        guardado = new TPreparoGuardado(painel);
-        guardado->setObjectName(nome);
-    }
-    return guardado->Preparo;
-}
+using TPreparoABC = TPreparoGraficoABC;
 
 TGraficoOpcaoSerie serieNova()
 {
@@ -76,7 +55,7 @@ TGraficoOpcaoGerais geraisNovas()
 }
 
 // Shows the chart with what p names, or hides the panel when its value column is missing.
-void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
+void mostre(TResultadoGrid &g, const TPreparoABC &p, TAnalise &Analise)
 {
     ombrix::dataset::Dataset *ds = g.Dados();
     QWidget *painel = g.PainelGraficoABC();
@@ -86,10 +65,10 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
         painel->hide();
         return;
     }
-    preparo(g) = p;
+    Analise.GraficoABC = p;
     const bool estava = g.GraficoABCVisivel();
     painel->show();
-    TfrmGraficoABC *f = frame(g, &Alteracoes);
+    TfrmGraficoABC *f = frame(g, Analise.Alteracoes);
     // Shown anew, the chart takes a good part of the page beside the grid, never less
     // than what its settings need.
     if (auto *div = qobject_cast<QSplitter *>(painel->parentWidget()); div && !estava) {
@@ -131,8 +110,9 @@ TPreparoABC preparoAbc(TResultadoGrid &g, const QString &Legenda)
 
 } // namespace
 
-void MostreGraficoABC(TResultadoGrid *Grade, TAlteracoes &Alteracoes, bool Abc, const TOrdemConsulta &Ordem)
+void MostreGraficoABC(TResultadoGrid *Grade, TAnalise &Analise, bool Abc)
 {
+    const TOrdemConsulta &Ordem = *Analise.Ordem;
     TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
         return;
@@ -158,23 +138,22 @@ void MostreGraficoABC(TResultadoGrid *Grade, TAlteracoes &Alteracoes, bool Abc, 
     } else if (!p.Valor.isEmpty()) {
         GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
     }
-    mostre(*g, p, Alteracoes);
+    mostre(*g, p, Analise);
     if (!p.Valor.isEmpty() && g->GraficoABCVisivel())
         GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
 
-std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade)
+std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade, const TAnalise &Analise)
 {
     TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
-    const TPreparoABC &p = preparo(*g);
+    const TPreparoABC &p = Analise.GraficoABC;
     return TGraficoABCPacote{p.Abc, f->ObtemColunaValor(), p.Legenda};
 }
 
-void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAlteracoes &Alteracoes,
-                              const std::optional<TGraficoABCPacote> &Grafico)
+void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAnalise &Analise, const std::optional<TGraficoABCPacote> &Grafico)
 {
     TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
@@ -193,16 +172,16 @@ void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAlteracoes &Alteracoes,
     }
     if (Grafico)
         p.Valor = Grafico->CampoValor;
-    mostre(*g, p, Alteracoes);
+    mostre(*g, p, Analise);
 }
 
-void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAbcAnalise &Abc)
+void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAnalise &Analise, const TAbcAnalise &Abc)
 {
     TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
-    const TPreparoABC &p = preparo(*g);
+    const TPreparoABC &p = Analise.GraficoABC;
     TGraficoOpcaoSerie s = serieNova();
     TGraficoOpcaoGerais ge = geraisNovas();
     s.LeiaValores(*Abc.GraficoSerie);

@@ -5,17 +5,17 @@
 #include <QString>
 #include <optional>
 
-class TOrdemConsulta;
+class TAnalise;
 class TResultadoGrid;
-struct TAlteracoes;
 struct TAbcAnalise;
 
-// The chart is the one beside the result grid Grade (nothing happens without one); its
-// changes mark the open analysis in Alteracoes.
-// After a run that showed its rows: shows and prepares the chart, or hides it.
-void MostreGraficoABC(TResultadoGrid *Grade, TAlteracoes &Alteracoes, bool Abc, const TOrdemConsulta &Ordem);
+// The chart is the one beside the result grid Grade (nothing happens without one); the
+// open analysis Analise keeps its preparation, and its changes mark the analysis.
+// After a run that showed its rows: shows and prepares the chart for the analysis's
+// order, synthesis and ABC choices, or hides it.
+void MostreGraficoABC(TResultadoGrid *Grade, TAnalise &Analise, bool Abc);
 // The saved chart settings of the analysis just opened, applied to the chart shown.
-void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAbcAnalise &Abc);
+void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAnalise &Analise, const TAbcAnalise &Abc);
 // The chart settings into the analysis being saved (when the chart is shown).
 void GraveGraficoABC(TResultadoGrid *Grade, TAbcAnalise &Abc);
 
@@ -26,7 +26,6 @@ struct TGraficoABCPacote {
     QString CampoValor, Analisado;
 };
 // The chart shown beside the grid, or nothing when it is hidden.
-std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade);
+std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade, const TAnalise &Analise);
 // Shows the chart a package carried beside its grid, or hides the panel without one.
-void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAlteracoes &Alteracoes,
-                              const std::optional<TGraficoABCPacote> &Grafico);
+void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAnalise &Analise, const std::optional<TGraficoABCPacote> &Grafico);

@@ -192,7 +192,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumen
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo Versão"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
     // The ABC chart travels only while it is shown beside the grid.
-    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid))) {
+    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise)) {
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo pn_GraficoABC"));
         c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"),
                                       {abc->Abc ? QStringLiteral("ABC") : QStringLiteral("SINTEZE")}};
@@ -330,8 +330,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     if (abc)
         GravaLog(abc->Abc ? QStringLiteral("LeFormato - Execute PrepareGrafico ABC")
                           : QStringLiteral("LeFormato - Execute PrepareGrafico Sinteze"));
-    RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Form.Assistente.Alteracoes, abc);
-    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
+    RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, abc);
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d.Abc);
 
     if (!Titulo.isEmpty())
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);

@@ -103,7 +103,7 @@ private slots:
             QVERIFY(!niveis.isEmpty());
             // A chart of the summed column beside the grid.
             valorGrafico = dm.Resultado.qr_SQLGrid->field(3).name;
-            RestauraGraficoABCPacote(form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), form.Assistente.Alteracoes, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
+            RestauraGraficoABCPacote(form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), estacao.analise(form), TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
             estacao.analise(form).OpcoesTexto = {true, false};
