@@ -28,8 +28,6 @@
 using namespace ombrix::relatorio;
 
 namespace {
-const QString kNaoTotalizar = QStringLiteral("Não Totalizar");
-
 QButtonGroup *grupoRadio(QWidget *Pai, QLayout *Destino, const QString &Nome, const QString &Titulo,
                          const QStringList &Itens)
 {
@@ -200,8 +198,7 @@ TfrmImpressao::TfrmImpressao(QWidget *Pai) : QDialog(Pai)
     for (QCheckBox *c : {ck_MostrePercentual, ck_MostreLegenda, ck_MostreComentario})
         connect(c, &QCheckBox::clicked, this, [this] { alterado(); });
     connect(bt_CorQuebra, &QToolButton::clicked, this, [this] { alterado(); });
-    DefinaNiveis({});
-    AtualizeFonte();
+    Carregue(TOpcoesImpressao{});
 }
 
 void TfrmImpressao::ParaRelatorio(bool Cubo)
@@ -229,57 +226,67 @@ void TfrmImpressao::alterado()
         Alteracoes->MarcaFormatoAlterado(true);
 }
 
-void TfrmImpressao::DefinaNiveis(const QList<QPair<QString, int>> &Niveis)
+void TfrmImpressao::preenchaNiveis(const TOpcoesImpressao &O)
 {
-    const int escolhido = cb_TotalizarAte->currentIndex();
-    bool eraUltimo = false;
-    if (escolhido >= 0) {
-        NivelLembrado = escolhido;
-        eraUltimo = escolhido == cb_TotalizarAte->count() - 1;
-    }
     cb_TotalizarAte->clear();
-    for (const auto &[texto, id] : Niveis)
+    for (const auto &[texto, id] : O.Niveis)
         cb_TotalizarAte->addItem(texto, id);
-    cb_TotalizarAte->addItem(kNaoTotalizar);
-    if (NivelLembrado != -1 && NivelLembrado < cb_TotalizarAte->count() && !eraUltimo)
-        cb_TotalizarAte->setCurrentIndex(NivelLembrado);
-    else {
-        cb_TotalizarAte->setCurrentIndex(cb_TotalizarAte->count() - 1);
-        NivelLembrado = cb_TotalizarAte->currentIndex();
-    }
+    cb_TotalizarAte->addItem(TextoNaoTotalizar());
+    cb_TotalizarAte->setCurrentIndex(O.NivelEscolhido < cb_TotalizarAte->count() ? O.NivelEscolhido : -1);
+}
+
+void TfrmImpressao::Carregue(const TOpcoesImpressao &O)
+{
+    m_carregadas = O;
+    for (auto [g, id] : {std::pair{Orientacao, O.Orientacao}, std::pair{PosicaoTitulo, O.PosicaoTitulo},
+                         std::pair{PosicaoTotal, O.PosicaoTotal}})
+        if (QAbstractButton *b = g->button(id))
+            b->setChecked(true);
+    UpDownColunas->setValue(O.Colunas);
+    Papel->setCurrentIndex(O.Papel.isEmpty() ? -1 : Papel->findText(O.Papel));
+    preenchaNiveis(O);
+    ck_MostrePercentual->setChecked(O.MostrarPercentual);
     cb_TotalizarAteCloseUp();
-}
-
-void TfrmImpressao::NovaConsulta()
-{
-    cb_TotalizarAte->setCurrentIndex(-1);
-    NivelLembrado = 0;
-    Papel->setCurrentIndex(-1);
-}
-
-void TfrmImpressao::NovaConsulta(const QFont &FonteGrid)
-{
-    NovaConsulta();
-    pn_FonteRep->setFont(FonteGrid);
+    ColorDialogQuebra = O.CorQuebra;
+    ColorDialogFont = O.CorFonte;
+    for (QLabel *pn : {pn_FonteRep, pn_FonteDec}) {
+        QPalette p = pn->palette();
+        p.setColor(QPalette::WindowText, O.CorFonte);
+        pn->setPalette(p);
+    }
+    pn_FonteRep->setFont(O.Fonte);
+    pn_FonteDec->setFont(O.FonteCubo);
+    ck_MostreLegenda->setChecked(O.MostrarLegenda);
+    ck_MostreComentario->setChecked(O.MostrarComentario);
+    ck_HideFuncoesCab->setChecked(O.EscondeCabecalhoFuncoes);
     AtualizeFonte();
 }
 
-QList<int> TfrmImpressao::NiveisEscolhidos() const
+TOpcoesImpressao TfrmImpressao::Opcoes() const
 {
-    QList<int> ids;
-    const QString t = cb_TotalizarAte->currentText();
-    if (cb_TotalizarAte->count() <= 1 || t == kNaoTotalizar || t == QStringLiteral("Nao Totalizar"))
-        return ids;
-    for (int i = 0; i <= cb_TotalizarAte->currentIndex(); ++i)
-        ids << cb_TotalizarAte->itemData(i).toInt();
-    return ids;
+    TOpcoesImpressao o = m_carregadas;
+    o.Orientacao = std::max(0, Orientacao->checkedId());
+    o.PosicaoTitulo = std::max(0, PosicaoTitulo->checkedId());
+    o.PosicaoTotal = std::max(0, PosicaoTotal->checkedId());
+    o.Colunas = UpDownColunas->value();
+    o.Papel = Papel->currentIndex() >= 0 ? Papel->currentText() : QString();
+    o.NivelEscolhido = cb_TotalizarAte->currentIndex();
+    o.MostrarPercentual = ck_MostrePercentual->isChecked();
+    o.CorQuebra = ColorDialogQuebra;
+    o.Fonte = pn_FonteRep->font();
+    o.FonteCubo = pn_FonteDec->font();
+    o.CorFonte = ColorDialogFont;
+    o.MostrarLegenda = ck_MostreLegenda->isChecked();
+    o.MostrarComentario = ck_MostreComentario->isChecked();
+    o.EscondeCabecalhoFuncoes = ck_HideFuncoesCab->isChecked();
+    return o;
 }
 
 void TfrmImpressao::cb_TotalizarAteCloseUp()
 {
     if (cb_TotalizarAte->currentIndex() < 0)
         return;
-    const bool totaliza = cb_TotalizarAte->currentText() != kNaoTotalizar;
+    const bool totaliza = cb_TotalizarAte->currentText() != TextoNaoTotalizar();
     ck_MostrePercentual->setEnabled(totaliza);
     bt_CorQuebra->setEnabled(totaliza);
     if (!totaliza)
@@ -287,7 +294,7 @@ void TfrmImpressao::cb_TotalizarAteCloseUp()
     const int antes = cb_QuebrarEm->currentIndex();
     cb_QuebrarEm->clear();
     for (int i = 0; i <= cb_TotalizarAte->currentIndex() && i < cb_TotalizarAte->count(); ++i)
-        if (cb_TotalizarAte->itemText(i) != kNaoTotalizar)
+        if (cb_TotalizarAte->itemText(i) != TextoNaoTotalizar())
             cb_QuebrarEm->addItem(cb_TotalizarAte->itemText(i));
     cb_QuebrarEm->addItem(QStringLiteral("Não Quebrar"));
     cb_QuebrarEm->setEnabled(totaliza);
@@ -295,28 +302,6 @@ void TfrmImpressao::cb_TotalizarAteCloseUp()
         cb_QuebrarEm->setCurrentIndex(std::min(antes, cb_TotalizarAte->currentIndex()));
     else
         cb_QuebrarEm->setCurrentIndex(cb_QuebrarEm->count() - 1);
-}
-
-int TfrmImpressao::TipoPapelEscolhido() const
-{
-    return TipoPapel(Papel->currentIndex() >= 0 ? Papel->currentIndex() : int(NomesPapel().indexOf(QStringLiteral("A4"))));
-}
-
-TOpcoesListagem TfrmImpressao::Opcoes(const QFont &FonteGrid) const
-{
-    TOpcoesListagem o;
-    o.Paisagem = Orientacao->checkedId() == 1;
-    o.Papel = TipoPapelEscolhido();
-    o.Colunas = UpDownColunas->value();
-    o.PosicaoTitulo = TPosicaoTitulo(std::max(0, PosicaoTitulo->checkedId()));
-    o.MostrarPercentual = ck_MostrePercentual->isChecked();
-    o.CorQuebra = ColorDialogQuebra;
-    QFont f = pn_FonteRep->font();
-    o.Fonte = TFonteRelatorio::De(f, ColorDialogFont);
-    o.FonteGrid = TFonteRelatorio::De(FonteGrid);
-    o.MostrarLegenda = ck_MostreLegenda->isChecked() && ck_MostreLegenda->isEnabled();
-    o.MostrarComentario = ck_MostreComentario->isChecked() && ck_MostreComentario->isEnabled();
-    return o;
 }
 
 void TfrmImpressao::PrepareExibicao()

@@ -1,8 +1,9 @@
 #pragma once
 // The print options dialog "Impressão" (orientation, titles, page columns, paper, total
-// level, percentages, break colour, report font, legend and comment), and printing a
-// laid-out report on a QPrinter.
+// level, percentages, break colour, report font, legend and comment), which edits a copy
+// of the analysis's print options, and printing a laid-out report on a QPrinter.
 #include "output/qvulistagem.h"
+#include "output/qvuopcoesimpressao.h"
 
 #include <QDialog>
 
@@ -44,21 +45,10 @@ public:
     // 1 preview only, 2 printing only, 3 both (the print tool button's tag).
     int TipoImpressao = 3;
 
-    // The total levels: caption and the work-table ID of each, then "Não Totalizar". The
-    // remembered level is chosen again when it lies inside the list and "Não Totalizar"
-    // was not the one chosen before.
-    void DefinaNiveis(const QList<QPair<QString, int>> &Niveis);
-    int NivelLembrado = 0;
-    // A new query: no total level chosen, the first one remembered, paper "A4"; with the
-    // grid's font, that font becomes the grid report's.
-    void NovaConsulta();
-    void NovaConsulta(const QFont &FonteGrid);
-    // The IDs of the levels 0..k taking part (empty: "Não Totalizar" or a one-item list).
-    QList<int> NiveisEscolhidos() const;
-
-    // The options of the grid listing as the dialog stands.
-    ombrix::relatorio::TOpcoesListagem Opcoes(const QFont &FonteGrid) const;
-    int TipoPapelEscolhido() const;
+    // The options into the controls, and the options as the controls stand (the dialog
+    // edits a copy of the analysis's options; its caller writes them back).
+    void Carregue(const TOpcoesImpressao &Opcoes);
+    TOpcoesImpressao Opcoes() const;
 
     // The options of the grid listing (false) or of the cube report (true): the other
     // report's own options are disabled or hidden, and the font controls edit its sample.
@@ -79,6 +69,10 @@ private:
     void alterado();  // marks the open analysis changed while the dialog is up
     QWidget *RepColunas = nullptr;
     QPushButton *BtnImprime = nullptr, *btnVisualiza = nullptr;
+    void preenchaNiveis(const TOpcoesImpressao &Opcoes);
+    // What the controls do not show of the options loaded (the levels' IDs, the level
+    // remembered).
+    TOpcoesImpressao m_carregadas;
     int m_resultado = Cancela;
     bool m_carregando = false;
     bool m_rastreia = false;  // changes are tracked: from showing to closing

@@ -12,6 +12,7 @@
 #include "shell/qvfmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvuresultado.h"
+#include "core/qvutabelascache.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
@@ -34,6 +35,7 @@
 #include "query/qvuordem.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMenu>
@@ -48,17 +50,15 @@ QString tituloLeitura() { return QStringLiteral("OMBRIX BI - Lendo formato...");
 
 // The document of the open analysis while the wizard's format path is its path (a new
 // query clears the wizard's path).
-const TDocumentoAnalise *analiseAberta(TfrmLogoAppForm &Form)
+const TDocumentoAnalise *analiseAberta(TfrmLogoAppForm &Form, const TAnalise &a)
 {
-    const TAnalise &a = AnaliseDoForm(Form);
     return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? &*a.Documento : nullptr;
 }
-void guardeAnalise(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
+void guardeAnalise(TEstadoAssistente &Estado, TAnalise &a, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
-    TAnalise &a = AnaliseDoForm(Form);
     a.Caminho = Caminho;
     a.Documento = Doc;
-    Form.Assistente.NomeFormato = Caminho;
+    Estado.NomeFormato = Caminho;
 }
 
 QString nomeCampo(const TItemCampo &c)
@@ -150,10 +150,11 @@ std::optional<TColunaAnalise> colunaContador(const TRegistroPropColuna &Colunas,
 // to run (the values typed for a run are not saved), a ticked column without properties,
 // the virtual columns before a run, the ABC chart while it is hidden, the cube off the
 // cube page and the document-export engine settings.
-TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
+TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
+    const TAssistenteConsulta &A = *Analise.Assistente;
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
-    const TDocumentoAnalise *anterior = analiseAberta(Form);
+    const TDocumentoAnalise *anterior = analiseAberta(Form, Analise);
     if (!anterior)
         GravaLog(QStringLiteral("LeFormato - Arquivo XML antigo não está aberto, provavelmente não existe: ")
                  + Form.Assistente.NomeFormato);
@@ -167,8 +168,8 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
             anterior->Tabela(QStringLiteral("VIRTUAL")) ? anterior->Tabela(QStringLiteral("VIRTUAL"))->Virtuais
                                                         : QList<TColunaVirtualAnalise>();
     }
-    GraveSecoesAnalise(Form, d);
-    GraveGraficoABC(Form, d.Abc);
+    GraveSecoesAnalise(Form.Contexto(), Form.Assistente, Analise, d);
+    GraveGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
     const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
@@ -187,7 +188,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     const bool filtrosDoArquivo = Form.Assistente.Situacao == 2 && anterior;
     if (filtrosDoArquivo)
         GravaLog(QStringLiteral("LeFormato - Manter a configuracao do filtro ja salvo"));
-    const TOrdemConsulta *ordem = OrdemDaConsulta(Form);
+    const TOrdemConsulta *ordem = Analise.Ordem;
     // A result filter is saved while the grid's dynamic filter is on.
     const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     const bool filtroLigado = grade && grade->FiltroDinamicoLigado();
@@ -248,7 +249,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
         const QString n = ObtemNOMCPO_PropColuna(colunas, prefixos, Campo);
         return n.isEmpty() ? Campo : n;
     };
-    for (const auto &item : AnaliseDoForm(Form).Regras.Itens()) {
+    for (const auto &item : Analise.Regras.Itens()) {
         const TRegras &r = item.Regra;
         TRegraAnalise g;
         g.Coluna = qualificado(r.REGRA_COLUNA);
@@ -269,15 +270,15 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta 
     // Oracle with a break level: the percent columns of the result.
     if (d.Configuracao.ApresentarQuebraAte)
         d.TabelaOuNova(QStringLiteral("_PER")).Percentuais = ColunasPercentuaisAnalise(colunas);
-    AcrescenteEstadoVivo(Form, d, anterior);
+    AcrescenteEstadoVivo(Form, Analise, d, anterior);
     // The cube chart's options go into the cube views just written.
     GraveGraficoCubo(Form, d);
     return d;
 }
 
-void grave(TfrmLogoAppForm &Form, const TAssistenteConsulta &A)
+void grave(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    GravaFormato(Form, A, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
+    GravaFormato(Form, Analise, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
 }
 
 // The saved filter line of a dictionary column ("30;" table ";" field ";" operator ";"
@@ -308,12 +309,13 @@ QString linhaSalva(const TDocumentoAnalise &Doc, const TColunaDicionario &C)
 // choices are given back; then the wizard goes to the run page (or to the query start
 // page to edit). A file that cannot be read is refused with its message and leaves the
 // open analysis as it was.
-void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Nome)
+void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const QString &Nome)
 {
+    TAssistenteConsulta &A = *Analise.Assistente;
     GravaLog(QStringLiteral("LeFormato - Inicio"));
     if (QFileInfo(Caminho).suffix().compare(QLatin1String("QVD"), Qt::CaseInsensitive) == 0) {
         QString erro;
-        if (!AbraPacoteAnalise(Form, A, Caminho, Nome, &erro))
+        if (!AbraPacoteAnalise(Form, Analise, Caminho, Nome, &erro))
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return;
     }
@@ -381,28 +383,25 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
     AplicaPropriedadesConsultaAnalise(d, Form.Resultado().Propriedades.Consulta);
-    PrepareSecoesAnalise(Form, d);
+    PrepareSecoesAnalise(Form.Assistente, Analise, d);
     emit A.FontesMudaram();
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
     // saved choices.
     GravaLog(QStringLiteral("LeFormato - FimEscolhaFiltros"));
-    auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
-    if (ordem)
-        ordem->DoFormato = true;
+    Analise.Ordem->DoFormato = true;
     const bool listas = !A.FimEscolhaFiltros || A.FimEscolhaFiltros();
-    if (ordem)
-        ordem->DoFormato = false;
+    Analise.Ordem->DoFormato = false;
     // To run, the query must be complete; to edit, the pages complete it again later.
     if (!listas && !edicao)
         return;
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     if (listas)
-        AplicaSecoesAnalise(Form, d);
+        AplicaSecoesAnalise(Form.Contexto(), Analise, d);
     else
-        ConfigureTelaImpressao(Form, d.Impressao);
-    AplicaEstadoAberto(Form, d);
-    guardeAnalise(Form, Caminho, d);
-    LeiaGraficoCubo(Form, d);
+        ConfigureTelaImpressao(Analise, d.Impressao);
+    AplicaEstadoAberto(Form.Contexto(), Analise, d);
+    guardeAnalise(Form.Assistente, Analise, Caminho, d);
+    LeiaGraficoCubo(Analise, d);
     GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
     GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
@@ -417,52 +416,36 @@ void abra(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho,
 
 } // namespace
 
-TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form)
+void RecomeceAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    const TOpcoesExportacaoTexto opcoesTexto = AnaliseDoForm(Form).OpcoesTexto;
-    // What the analysis left in the state the screens share (its rules and virtual columns
-    // go with it).
-    delete Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
-    ReinicieEstadoVivo(Form);
-    // The cube chart's look back to its defaults; the summaries charted and the notices of
-    // the last reading were the previous analysis'.
-    if (ombrix::cube::TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form)) {
-        c->Padrao();
-        c->SumariosGrafico.clear();
-        c->EstilosSumario.clear();
-        c->AvisosLeitura.clear();
-    }
+    // A new query prints its listing in the grid's font.
+    const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    Analise.Recomece(grade ? grade->FonteGrid() : QApplication::font());
+    // The display settings of the query start over with it, and the tables are no
+    // package's any more.
+    Form.Resultado().Propriedades.Consulta = TPropriedadesConsulta{};
+    Form.TabelasCache().PacoteVisualizador = false;
     Form.Assistente.WIZARD.clear();
     Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
-    TAnalise &a = AnaliseDoForm(Form);
-    a.OpcoesTexto = opcoesTexto;
-    if (a.Resultado)
-        a.Resultado->Recomece();
-    return a;
+    if (Analise.Resultado)
+        Analise.Resultado->Recomece();
 }
 
-void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca)
+void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca)
 {
-    // "Novo" and every opening start a fresh analysis.
     TfrmLogoAppForm *f = &Form;
-    TAssistenteConsulta *assistente = &A;
-    QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f, assistente] {
-        RecomeceAnalise(*f);
-        assistente->PropriedadesQuebra.clear();
-    });
+    TAnalise *analise = &Analise;
     // The save button and "Salvar...": the last statement on the run page, the analysis
     // elsewhere.
-    const TAssistenteConsulta *consulta = &A;
-    QObject::connect(&Form, &TfrmLogoAppForm::SalvarPedido, &Form, [f, consulta] {
+    QObject::connect(&Form, &TfrmLogoAppForm::SalvarPedido, &Form, [f, analise] {
         if (f->PaginaAtual() == TIdPagina::pgExecutaFormato)
-            GravaFormato(*f, *consulta, QStringLiteral("Última SQL"), QStringLiteral("SQL"), false);
+            GravaFormato(*f, *analise, QStringLiteral("Última SQL"), QStringLiteral("SQL"), false);
         else
-            GravaFormato(*f, *consulta, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
+            GravaFormato(*f, *analise, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
     });
-    TAssistenteConsulta *consultaAberta = &A;
     QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
-                     [f, consultaAberta](const QString &Caminho, const QString &Nome) { abra(*f, *consultaAberta, Caminho, Nome); });
+                     [f, analise](const QString &Caminho, const QString &Nome) { abra(*f, *analise, Caminho, Nome); });
     Form.DefineLeituraProvisoria(false);
     // The item of the analysis, made once per form (the menu marks that it has it); the
     // export menus take it as the registry's item of the kind.
@@ -473,16 +456,16 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPagin
         // The export menus reuse this item: they must not give it a second save.
         acao->setProperty("ligada", true);
         salva->insertAction(salva->actions().value(0), acao);
-        QObject::connect(acao, &QAction::triggered, &Form, [&Form, &A] { grave(Form, A); });
+        QObject::connect(acao, &QAction::triggered, &Form, [f, analise] { grave(*f, *analise); });
     }
 }
 
-void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
+void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    const auto d = analiseAberta(Form);
+    const auto d = analiseAberta(Form, Analise);
     if (!d)
         return;
-    TrateColunasVirtuais(Form, *d);
+    TrateColunasVirtuais(Form, Analise, *d);
     TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
     // A column the file gives no position (an ABC or counter column of the run) keeps its
     // place in the result among the positions the file gives.
@@ -492,11 +475,10 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
                 p->PP_INDCOL = i;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
-    const ombrix::query::TColunasVirtuais *virtuais = &AnaliseDoForm(Form).ColunasVirtuais;
+    const ombrix::query::TColunasVirtuais *virtuais = &Analise.ColunasVirtuais();
     op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
     // Oracle with break levels: the percent columns sit after their base columns.
-    const auto *ordem = Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
-    op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && ordem && ordem->IndiceQuebra > 0;
+    op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && Analise.Ordem->IndiceQuebra > 0;
     op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
     op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     try {
@@ -505,8 +487,8 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
         // A version-1 width that is no number: the columns keep what they had.
         Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
     }
-    AplicaGraficoABCSalvo(Form, d->Abc);
-    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d->Abc);
+    TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const TRegraAnalise &g : RegrasAplicaveis(*d, colunas, op.log)) {
         const TRegras r = RegraDaAnalise(g);
@@ -515,7 +497,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     if (auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
         g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
-        AtualizeColunasVirtuais(Form);
+        AtualizeColunasVirtuais(Analise);
         g->RedesenheGrid();
         // A column saved with a result filter: the filter is applied to the new result.
         if (op.FiltroDinamico)
@@ -523,9 +505,9 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form)
     }
 }
 
-TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, const TAssistenteConsulta &A) { return monteAnalise(Form, A); }
+TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }
 
-void AnaliseGravada(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc)
+void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
-    guardeAnalise(Form, Caminho, Doc);
+    guardeAnalise(Estado, Analise, Caminho, Doc);
 }

@@ -11,17 +11,20 @@
 #include <optional>
 
 class TfrmLogoAppForm;
+struct TEstadoAssistente;
 class TResultadoAnalise;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
 
-// A fresh analysis for the form, as "Novo" and an opening start one.
-TAnalise &RecomeceAnalise(TfrmLogoAppForm &Form);
+// The form's analysis started over, as "Novo", a run from the library and every opening
+// start it: the one place where all of it is reset.
+void RecomeceAnalise(TfrmLogoAppForm &Form, TAnalise &Analise);
 
-void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAssistenteConsulta &A, TPaginaAbreFormato &Biblioteca);
+// The library page opens saved analyses into Analise; the save items write it.
+void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca);
 // After a run that showed its rows.
-void AplicaAnaliseAberta(TfrmLogoAppForm &Form);
+void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise);
 // The open query as an analysis, for the save routine (what the screens do not hold comes
 // from the file it was opened from), and the file just written becoming the open analysis.
-TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, const TAssistenteConsulta &A);
-void AnaliseGravada(TfrmLogoAppForm &Form, const QString &Caminho, const TDocumentoAnalise &Doc);
+TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise);
+void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc);

@@ -1,15 +1,54 @@
 #include "editions/workstation/analiseaberta.h"
 
-#include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "cube/qvugraficocubo.h"
+#include "query/qvuassistente.h"
+#include "query/qvuordem.h"
 
-TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form)
+TAnalise::TAnalise(QObject *Pai) : QObject(Pai), m_virtuais(std::make_unique<ombrix::query::TColunasVirtuais>())
 {
-    auto *a = Form.findChild<TAnalise *>(QStringLiteral("Analise"), Qt::FindDirectChildrenOnly);
+    Cubo.Campos.NomesVisao.clear();
+}
+
+TAnalise::~TAnalise() = default;
+
+void TAnalise::Recomece(const QFont &FonteGrid)
+{
+    if (Assistente) {
+        Assistente->NovaConsulta();
+        Assistente->PropriedadesQuebra.clear();
+    }
+    if (Ordem) {
+        Ordem->RestaureOpcoesPadrao();
+        if (Ordem->Tabelas.Todos && Ordem->Tabelas.Todos->exists())
+            Ordem->LimpeGridOrder();
+    }
+    Caminho.clear();
+    Documento.reset();
+    Regras.Clear();
+    RegrasAplicadas.Invalida();
+    m_virtuais = std::make_unique<ombrix::query::TColunasVirtuais>();
+    VirtuaisAplicadas = false;
+    ChavesSAC.clear();
+    Impressao = TOpcoesImpressao::Padrao(FonteGrid);
+    Cubo = TPreparaCubo();
+    // The chart's look back to its defaults; the summaries charted and the notices of the
+    // last reading were the previous analysis'.
+    if (GraficoCubo) {
+        GraficoCubo->Padrao();
+        GraficoCubo->SumariosGrafico.clear();
+        GraficoCubo->EstilosSumario.clear();
+        GraficoCubo->AvisosLeitura.clear();
+    }
+}
+
+TAnalise &TAnalisesAbertas::De(TfrmLogoAppForm &Form)
+{
+    QPointer<TAnalise> &a = m_analises[&Form];
     if (!a) {
         a = new TAnalise(&Form);
-        a->setObjectName(QStringLiteral("Analise"));
-        a->Resultado = &Form.Resultado();
+        if (Prepara)
+            Prepara(Form, *a);
     }
     return *a;
 }

@@ -1,42 +1,75 @@
 #pragma once
-// The analysis open in a main form: what the screens of the workstation read of it, apart
-// from the routines that open, save and run it (editions/workstation/analise.h).
+// The analysis open in a main form: everything the user built in it, which the pages and
+// the glue of the workstation receive, apart from the routines that open, save and run it
+// (editions/workstation/analise.h).
+#include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
 #include "output/qvuexportagrade.h"
+#include "output/qvuopcoesimpressao.h"
 #include "output/qvuregras.h"
 #include "query/qvucamposexpr.h"
 
+#include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class TfrmLogoAppForm;
 class TResultadoAnalise;
+class TAssistenteConsulta;
+class TOrdemConsulta;
+struct TAlteracoes;
+namespace ombrix::cube {
+class TConfiguracaoGraficoCubo;
+}
 
-// The analysis open in a main form, one object per analysis (a child of the form named
-// "Analise"): the file it came from or was last saved to, and its document as read or
-// written then. "Novo" and every opening replace it by a fresh one, and with it clear
-// what the previous analysis left in the screens' shared state (column properties,
-// rules, virtual columns, cube lists and chart settings, key columns, change flags), so
-// that nothing carries over, and the result of the last analysis is shown unfiltered. The
-// text-export options alone pass on to the fresh analysis: they last for the program's
-// life unless an opened analysis brings its own.
+// What the ABC chart beside the result grid was last prepared with: its label and value
+// columns, title and legend, and whether it charts an ABC classification (else a
+// synthesis).
+struct TPreparoGraficoABC {
+    QString Rotulo, Valor, Titulo, Legenda;
+    bool Abc = false;
+};
+
+// The analysis open in a main form, one per form, made by the workstation with the form's
+// pages and handed to them and to the glue: the query being built and its order,
+// synthesis and ABC choices, the result's rules and virtual columns, the cube values the
+// next build restores, the print and text-export options, the file it came from or was
+// last saved to with its document as read or written then, and the references to the
+// form's change marks, result and cube chart settings. "Novo" and every opening start it
+// over as a whole (Recomece), so that nothing of the previous analysis carries over; the
+// text-export options alone pass on: they last for the program's life unless an opened
+// analysis brings its own.
 class TAnalise : public QObject
 {
 public:
-    explicit TAnalise(QObject *parent = nullptr) : QObject(parent) {}
+    explicit TAnalise(QObject *Pai = nullptr);
+    ~TAnalise() override;
+
+    // The query being built and its order, synthesis and ABC choices (the query pages
+    // share them; set up by the workstation, owned here).
+    TAssistenteConsulta *Assistente = nullptr;
+    TOrdemConsulta *Ordem = nullptr;
+    // The form's change marks of the open analysis (the pages and dialogs that mark keep
+    // their address), its result (statement, rows and what the grid shows of them) and
+    // the look of the cube page's chart (null until the cube page exists).
+    TAlteracoes *Alteracoes = nullptr;
+    TResultadoAnalise *Resultado = nullptr;
+    ombrix::cube::TConfiguracaoGraficoCubo *GraficoCubo = nullptr;
+
     QString Caminho;
     std::optional<TDocumentoAnalise> Documento;
-    // The analysis's result: its statement, its rows and what the grid shows of them
-    // (the workstation's data holds it; null without one).
-    TResultadoAnalise *Resultado = nullptr;
     // The rule list of the open query (colours and marks of the grid, the listing and the
     // record filter), and its form compiled for the result: the pages that show the result
     // ask it here.
     TListaRegras Regras;
     TAplicaRegras RegrasAplicadas{Regras};
     // The virtual columns of the open query (calculated columns of its result).
-    ombrix::query::TColunasVirtuais ColunasVirtuais;
+    ombrix::query::TColunasVirtuais &ColunasVirtuais() { return *m_virtuais; }
     // The virtual columns were rebuilt on a result of this analysis: its writer then takes
     // them from the editor, else from the file.
     bool VirtuaisAplicadas = false;
@@ -46,6 +79,37 @@ public:
     // Header row and line numbers of the text exports, as the options dialog or the
     // opened analysis left them; the exports of the form write by them.
     TOpcoesExportacaoTexto OpcoesTexto;
+    // The layout options of the grid listing and the cube report (the print options
+    // dialog edits them).
+    TOpcoesImpressao Impressao;
+    // The saved analysis' cube values that the next cube build restores (the format
+    // reader fills them).
+    TPreparaCubo Cubo;
+    // The date parts of the result shown (entries "DIA_COL7;caption", one a line), which
+    // the cube build offers as dimensions; each result sets them.
+    QString DiaMesAno;
+    // The ABC chart's preparation, to prepare it again with saved settings; it follows the
+    // chart shown beside the result, which each run prepares anew.
+    TPreparoGraficoABC GraficoABC;
+
+    // A new analysis: everything above starts over (the query and its choices from their
+    // defaults, the listing printed in the grid's font FonteGrid), the text-export options
+    // apart.
+    void Recomece(const QFont &FonteGrid);
+
+private:
+    std::unique_ptr<ombrix::query::TColunasVirtuais> m_virtuais;
 };
-// The analysis open in the form (made when none is).
-TAnalise &AnaliseDoForm(TfrmLogoAppForm &Form);
+
+// The open analysis of each main form the workstation's extensions are given to: made
+// with the form's first page (by Prepara, which binds its query to the form), gone with
+// the form. The extensions hold one and hand each form's analysis to what they make.
+class TAnalisesAbertas
+{
+public:
+    std::function<void(TfrmLogoAppForm &, TAnalise &)> Prepara;
+    TAnalise &De(TfrmLogoAppForm &Form);
+
+private:
+    std::map<const TfrmLogoAppForm *, QPointer<TAnalise>> m_analises;
+};

@@ -44,14 +44,14 @@ const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, 
     return nullptr;
 }
 
-void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+void graveVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
     TResultadoGrid *g = grade(Form);
-    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
+    TColunasVirtuais &cv = Analise.ColunasVirtuais();
     if (!g || !g->Dados())
         return;
     const bool filtroLigado = g->FiltroDinamicoLigado();
-    if (!AnaliseDoForm(Form).VirtuaisAplicadas && cv.DataSet != g->Dados()) {
+    if (!Analise.VirtuaisAplicadas && cv.DataSet != g->Dados()) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior das colunas virtuais ja salvas"));
         return;
     }
@@ -133,10 +133,10 @@ void graveVirtuais(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumen
 
 // The cube page's named views (or its single view), each made current in turn; off the
 // cube page only when asked (the page leaving for the grid).
-void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
+void graveCubo(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-    if (!p || (!ForaDaPagina && !CuboEmFrente(Form))) {
+    if (!p || (!ForaDaPagina && !CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))) {
         GravaLog(QStringLiteral("LeFormato - Manter a configuração anterior do cubo ja salva"));
         return;
     }
@@ -169,15 +169,15 @@ void graveCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, bool ForaDaPagina 
     }
     // A file of version 3 or more brings its current view back; otherwise the last view
     // written stays current.
-    if (estados.Count() > 0 && CuboSalvo(Form).Versao >= 3)
+    if (estados.Count() > 0 && Analise.Cubo.Versao >= 3)
         p->SelecionaVisao(estados.IndexOf(atual) >= 0 ? atual : estados.Name(0));
     Doc.Cubo = cubo;
 }
 
 // The cube views of a document become the values the next cube build restores.
-void aplicaCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void aplicaCubo(TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    TPreparaCubo &salvo = CuboSalvo(Form);
+    TPreparaCubo &salvo = Analise.Cubo;
     salvo = TPreparaCubo();
     if (!Doc.Cubo)
         return;
@@ -199,10 +199,10 @@ void aplicaCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
 
 // The cube views and visible summaries name virtual columns by their saved names: they
 // take the names of the columns of this result.
-void traduzaCuboSalvo(TfrmLogoAppForm &Form)
+void traduzaCuboSalvo(TAnalise &Analise)
 {
-    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
-    TPreparaCubo &salvo = CuboSalvo(Form);
+    TColunasVirtuais &cv = Analise.ColunasVirtuais();
+    TPreparaCubo &salvo = Analise.Cubo;
     auto traduza = [&cv](QStringList &l) {
         for (QString &s : l)
             s = cv.TraduzaNomesVirtuais(s, false);
@@ -219,12 +219,11 @@ void traduzaCuboSalvo(TfrmLogoAppForm &Form)
 
 } // namespace
 
-bool CuboEmFrente(TfrmLogoAppForm &Form)
+bool CuboEmFrente(TIdPagina PaginaAtual, const TVisorRelatorio *Preview)
 {
-    if (Form.PaginaAtual() == TIdPagina::pgDecisor)
+    if (PaginaAtual == TIdPagina::pgDecisor)
         return true;
-    const auto *visor = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
-    return Form.PaginaAtual() == TIdPagina::pgPreview && visor && visor->PaginaDeVolta() == TIdPagina::pgDecisor;
+    return PaginaAtual == TIdPagina::pgPreview && Preview && Preview->PaginaDeVolta() == TIdPagina::pgDecisor;
 }
 
 std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado)
@@ -234,50 +233,44 @@ std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, 
     return TFiltroAnalise{{}, QString::number(P.FILTROIDX), P.FILTRODE, P.FILTROATE};
 }
 
-void GuardeCuboVivo(TfrmLogoAppForm &Form)
+void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     TDocumentoAnalise d;
-    graveCubo(Form, d, true);
+    graveCubo(Form, Analise, d, true);
     if (!d.Cubo)
         return;
-    aplicaCubo(Form, d);
-    traduzaCuboSalvo(Form);
+    aplicaCubo(Analise, d);
+    traduzaCuboSalvo(Analise);
 }
 
-void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
-    const TOpcoesExportacaoTexto &op = AnaliseDoForm(Form).OpcoesTexto;
+    const TOpcoesExportacaoTexto &op = Analise.OpcoesTexto;
     Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
     Doc.Configuracao.ExportaNro = op.ExportaNumeroLinha;
-    Doc.ChavesSac = AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    graveVirtuais(Form, Doc, Anterior);
-    graveCubo(Form, Doc);
+    Doc.ChavesSac = Analise.ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    graveVirtuais(Form, Analise, Doc, Anterior);
+    graveCubo(Form, Analise, Doc);
 }
 
-void ReinicieEstadoVivo(TfrmLogoAppForm &Form)
-{
-    CuboSalvo(Form) = TPreparaCubo();
-}
-
-void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     // The column-name prefixes of a format file (lower case on PostgreSQL), which the
     // cube build and the virtual columns of its run use.
-    DefinePrefixosColuna(Form.Contexto());
-    TAnalise &a = AnaliseDoForm(Form);
-    a.VirtuaisAplicadas = false;
-    a.ChavesSAC = Doc.TextoChavesSac();
-    a.OpcoesTexto = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
-    aplicaCubo(Form, Doc);
+    DefinePrefixosColuna(Contexto);
+    Analise.VirtuaisAplicadas = false;
+    Analise.ChavesSAC = Doc.TextoChavesSac();
+    Analise.OpcoesTexto = {Doc.Configuracao.ExportaCab, Doc.Configuracao.ExportaNro};
+    aplicaCubo(Analise, Doc);
 }
 
-void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void TrateColunasVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     GravaLog(QStringLiteral("TrateColunasVirtuais - Inicio"));
     TResultadoGrid *g = grade(Form);
     if (!g || !g->Dados())
         return;
-    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
+    TColunasVirtuais &cv = Analise.ColunasVirtuais();
     cv.LimpeColunasVirtuais();
     cv.OxCol = Form.TabelasCache().tb_TodosCampos;
     cv.Registro = &Form.Resultado().Propriedades.Colunas;
@@ -298,14 +291,14 @@ void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
         }
     }
     // The cube views and visible summaries name virtual columns by their saved names.
-    traduzaCuboSalvo(Form);
-    AnaliseDoForm(Form).VirtuaisAplicadas = true;
+    traduzaCuboSalvo(Analise);
+    Analise.VirtuaisAplicadas = true;
     GravaLog(QStringLiteral("TrateColunasVirtuais - Fim"));
 }
 
-void AtualizeColunasVirtuais(TfrmLogoAppForm &Form)
+void AtualizeColunasVirtuais(TAnalise &Analise)
 {
-    TColunasVirtuais &cv = AnaliseDoForm(Form).ColunasVirtuais;
+    TColunasVirtuais &cv = Analise.ColunasVirtuais();
     for (int i = 0; i < cv.Quantidade(); ++i)
         cv.Coluna(i)->Atualize();
 }

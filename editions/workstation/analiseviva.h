@@ -6,6 +6,10 @@
 // each run (the virtual columns rebuilt on the new result).
 #include <optional>
 
+class TAnalise;
+class TVisorRelatorio;
+enum class TIdPagina : int;
+struct TContextoSessao;
 class TfrmLogoAppForm;
 class TPropriedadesColuna;
 struct TDocumentoAnalise;
@@ -15,20 +19,19 @@ struct TFiltroAnalise;
 // and the column has a filter chosen or a bound typed; none otherwise.
 std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, bool FiltroLigado);
 
-// The cube is in front: its page, or the preview page while it shows the cube report.
-bool CuboEmFrente(TfrmLogoAppForm &Form);
+// The cube is in front: the page in front (PaginaAtual) is its page, or the preview page
+// (Preview) while it shows the cube report.
+bool CuboEmFrente(TIdPagina PaginaAtual, const TVisorRelatorio *Preview);
 // Fills Doc from the live state; Anterior is the file the analysis came from (null for a
 // new one): a virtual column the grid has no properties for keeps the file's.
-void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
+void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
 // The cube page left for the grid: its views, dimensions and layout become what the next
 // cube build restores.
-void GuardeCuboVivo(TfrmLogoAppForm &Form);
-// A fresh analysis: no cube views, key columns or applied virtual columns of the last one.
-void ReinicieEstadoVivo(TfrmLogoAppForm &Form);
+void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise);
 // An analysis just read (and accepted): its cube views, key columns and export options.
-void AplicaEstadoAberto(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc);
 // After a run that showed rows: the saved virtual columns into the expression editor,
 // computed on the grid's result; names in the cube views follow the new field names.
-void TrateColunasVirtuais(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+void TrateColunasVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);
 // Once the grid is dressed: the virtual columns compute their values from the rows anew.
-void AtualizeColunasVirtuais(TfrmLogoAppForm &Form);
+void AtualizeColunasVirtuais(TAnalise &Analise);

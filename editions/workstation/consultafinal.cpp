@@ -5,6 +5,7 @@
 
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "output/qvfpaginas_saida.h"
 #include "core/qvuresultado.h"
 #include "core/qvfthred.h"
 #include "core/qvufnger_log.h"
@@ -89,20 +90,21 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     return e;
 }
 
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
-                                              TOrdemConsulta &Ordem)
+std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
+    TAssistenteConsulta &Assistente = *Analise.Assistente;
+    TOrdemConsulta &Ordem = *Analise.Ordem;
     TContextoSessao &ctx = Form.Contexto();
     TRegistroPropColuna &registro = Form.Resultado().Propriedades.Colunas;
     // The open analysis, whose saved column properties go on the columns before the run.
-    const TAnalise &analise = AnaliseDoForm(Form);
+    TAnalise &analise = Analise;
     const TDocumentoAnalise *doc = analise.Documento && !analise.Caminho.isEmpty()
                                            && analise.Caminho == Form.Assistente.NomeFormato
                                        ? &*analise.Documento
                                        : nullptr;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
-    const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais;
+    const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais();
     op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
     op.ColunasPercentuais = ctx.codigo() == TCodigoDialeto::Oracle && Ordem.IndiceQuebra > 0;
     op.PrefixoColuna = ctx.Prefixos.Coluna;
@@ -137,10 +139,10 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistente
         GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));
-        MostreResultado(Form, Montada, Execucao.Selecionados);
-        MostreGraficoABC(Form, Montada.ABC, Ordem);
-        // The open analysis' virtual columns and rules.
-        AplicaAnaliseAberta(Form);
+        MostreResultado(Form, Analise, Montada, Execucao.Selecionados);
+        MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, Montada.ABC);
+        // The open analysis' virtual columns, column properties and rules.
+        AplicaAnaliseAberta(Form, Analise);
         return true;
     };
     const TConsultaFinalExecutada r = MonteEExecuteConsulta(f);

@@ -10,8 +10,7 @@
 #include <optional>
 
 class TfrmLogoAppForm;
-class TAssistenteConsulta;
-class TOrdemConsulta;
+class TAnalise;
 
 // How a statement runs in this workstation: its session, the data module's connection,
 // the kill-session account, the waiting (the wait form, or the server panel's Cancel)
@@ -22,5 +21,4 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form);
 // Runs the query (the ABC statements when the ABC list has columns).
 // The page to show next (the grid) when the query returned rows; none to stay (a question
 // answered No, an error already shown, an empty result).
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente,
-                                              TOrdemConsulta &Ordem);
+std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &Analise);

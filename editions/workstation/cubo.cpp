@@ -1,4 +1,5 @@
 #include "editions/workstation/cubo.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/analiseviva.h"
 #include "editions/workstation/graficocubo.h"
 
@@ -28,15 +29,12 @@ using namespace ombrix::cube;
 
 namespace {
 
-// What the cube keeps per main form: the date parts of the result, the saved analysis'
-// cube values, the dimensions dialog (made once, its restore boxes keep their state) and
-// the row source over the result set.
+// What the cube keeps per main form: the dimensions dialog (made once, its restore boxes
+// keep their state) and the row source over the result set.
 class TEstadoCubo : public QObject
 {
 public:
     explicit TEstadoCubo(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("EstadoCubo")); }
-    QString DiaMesAno;
-    TPreparaCubo Salvo;
     TfrmDimensoesCUBO *Dialogo = nullptr;
     std::unique_ptr<DatasetRowSource> Fonte;
 };
@@ -44,20 +42,24 @@ public:
 TEstadoCubo &estado(TfrmLogoAppForm &Form)
 {
     auto *e = Form.findChild<TEstadoCubo *>(QStringLiteral("EstadoCubo"), Qt::FindDirectChildrenOnly);
-    if (!e) {
+    if (!e)
         e = new TEstadoCubo(&Form);
-        e->Salvo.Campos.NomesVisao.clear();
-    }
     return *e;
 }
+
+// The build step (FimOrder): true when the cube was handed to the cube page.
+bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise);
 
 class TPaginaGridCubo : public TPaginaGrid
 {
 public:
-    explicit TPaginaGridCubo(TfrmLogoAppForm &Form) : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form) {}
+    TPaginaGridCubo(TfrmLogoAppForm &Form, TAnalise &Analise)
+        : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form), m_analise(Analise)
+    {
+    }
     std::optional<TIdPagina> Avanca() override
     {
-        if (FimOrder(m_form))
+        if (fimOrder(m_form, m_analise))
             return TIdPagina::pgDecisor;
         return std::nullopt;
     }
@@ -65,12 +67,13 @@ public:
     void Entra(TIdPagina De) override
     {
         if (De == TIdPagina::pgDecisor)
-            GuardeCuboVivo(m_form);
+            GuardeCuboVivo(m_form, m_analise);
         TPaginaGrid::Entra(De);
     }
 
 private:
     TfrmLogoAppForm &m_form;
+    TAnalise &m_analise;
 };
 
 void log(const QString &Linha) { GravaLog(Linha); }
@@ -110,7 +113,6 @@ TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
 
 } // namespace
 
-TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form) { return estado(Form).Salvo; }
 
 bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString &CodTab, const QString &NomCpo,
                          bool Total)
@@ -131,22 +133,23 @@ bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString 
     return false;
 }
 
-void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno) { estado(Form).DiaMesAno = DiaMesAno; }
-QString DiaMesAnoGuardado(TfrmLogoAppForm &Form) { return estado(Form).DiaMesAno; }
 
-TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form) { return new TPaginaGridCubo(Form); }
+TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise) { return new TPaginaGridCubo(Form, Analise); }
 
-void PreparePaginaCubo(TfrmLogoAppForm &Form)
+namespace {
+
+// Wires the cube page of a main form (names, prefixes) before a build.
+void preparePaginaCubo(TfrmLogoAppForm &Form)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p)
         return;
     if (TGraficoCubo *g = p->GraficoDoCubo())
-        PrefixosGraficoCubo(Form, *g);
+        PrefixosGraficoCubo(Form.Contexto(), *g);
     p->PrepareConsulta(nomesDoRegistro(Form));
 }
 
-bool FimOrder(TfrmLogoAppForm &Form)
+bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     log(QStringLiteral("Cubo - Inicio"));
     const auto fim = qScopeGuard([] { log(QStringLiteral("Cubo - Fim")); });
@@ -155,7 +158,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
     ombrix::dataset::Dataset *ds = grade ? grade->Dados() : nullptr;
     if (!pagina || !ds)
         return false;
-    PreparePaginaCubo(Form);
+    preparePaginaCubo(Form);
     TEstadoCubo &e = estado(Form);
     const TPrefixosColuna pre = Form.Contexto().Prefixos;
     const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
@@ -199,7 +202,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
         novaDimensao(p->FIELDNAME, p->GetNOMUSU().replace(QLatin1Char('~'), QLatin1Char(' ')), q);
     }
     log(QStringLiteral("Cubo - Acrescentando em qr_Dimensao as colunas mes,ano,dia"));
-    for (const QString &linha : e.DiaMesAno.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+    for (const QString &linha : Analise.DiaMesAno.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
         const int ponto = int(linha.indexOf(QLatin1Char(';')));
         const QString campo = ponto < 0 ? linha : linha.left(ponto);
         if (ds->fieldIndex(campo) < 0)
@@ -224,13 +227,13 @@ bool FimOrder(TfrmLogoAppForm &Form)
         l.NOMUSU = p->GetNOMUSU().replace(QLatin1Char('~'), QLatin1Char(' '));
         l.INDEX = ds->fieldIndex(campo);
         const QString q = nomes.qualificado(campo);
-        const bool salvo = std::any_of(e.Salvo.SumariosVisiveis.begin(), e.Salvo.SumariosVisiveis.end(),
+        const bool salvo = std::any_of(Analise.Cubo.SumariosVisiveis.begin(), Analise.Cubo.SumariosVisiveis.end(),
                                        [&](const QString &s) { return s.startsWith(q + QLatin1Char(';')); });
-        l.CHECK = e.Salvo.SumariosVisiveis.isEmpty() || salvo ? QStringLiteral("T") : QStringLiteral("F");
+        l.CHECK = Analise.Cubo.SumariosVisiveis.isEmpty() || salvo ? QStringLiteral("T") : QStringLiteral("F");
         t.Sumarios.push_back(l);
     }
     log(QStringLiteral("Cubo - As dimensões salvas no formato serão checkadas como default"));
-    const TCamposCubo &campos = e.Salvo.Campos;
+    const TCamposCubo &campos = Analise.Cubo.Campos;
     int achadas = 0;
     if (!campos.Visoes.empty()) {
         const TVisaoCubo &v = campos.Visoes.front();
@@ -306,7 +309,7 @@ bool FimOrder(TfrmLogoAppForm &Form)
             ordena(v.Linhas);
         }
         log(QStringLiteral("Cubo - Chamada a função PrepareGráfico"));
-        TPreparaCubo entrada = e.Salvo;
+        TPreparaCubo entrada = Analise.Cubo;
         if (!restauraSituacao) {
             entrada.LinhasAbertas = QStringLiteral("+;");
             entrada.ColunasAbertas = QStringLiteral("+;");
@@ -324,6 +327,8 @@ bool FimOrder(TfrmLogoAppForm &Form)
     }
     return true;
 }
+
+} // namespace
 
 TCamposCubo CamposDaLista(const TListaCamposCubo &Lista)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class TAnalise;
 class TfrmLogoAppForm;
 class TPaginaGrid;
 class QObject;
@@ -18,22 +19,12 @@ class Dataset;
 }
 
 // The grid page whose "Avançar" builds the cube.
-TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form);
-// Wires the cube page of a main form (names, messages, export target) once it exists.
-void PreparePaginaCubo(TfrmLogoAppForm &Form);
-// Keeps the date-part list of the result just shown (entries "DIA_COL7;caption", one a line).
-void GuardeDiaMesAno(TfrmLogoAppForm &Form, const QString &DiaMesAno);
-QString DiaMesAnoGuardado(TfrmLogoAppForm &Form);
-// The build step: true when the cube was handed to the cube page.
-bool FimOrder(TfrmLogoAppForm &Form);
+TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise);
 // Whether a result column is a value the cube sums rather than groups: its total flag, or
 // else its row of the column work table (OX_COL, by table code and column name) with
 // LAY_TOTAL "S". No work table: the flag alone.
 bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString &CodTab, const QString &NomCpo,
                          bool Total);
-// The saved analysis' cube values that the next build restores (the format reader fills
-// them; a new query empties them).
-TPreparaCubo &CuboSalvo(TfrmLogoAppForm &Form);
 
 // The main form's cube lists and the page's plain values, both ways.
 ombrix::cube::TCamposCubo CamposDaLista(const TListaCamposCubo &Lista);

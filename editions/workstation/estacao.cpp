@@ -1,4 +1,5 @@
 #include "editions/workstation/estacao.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/criacao.h"
 #include "editions/workstation/paginas.h"
 #include "editions/workstation/email.h"
@@ -198,11 +199,12 @@ TExtensoesForm ExtensoesPrograma()
     // form's tool bar take their pictures from it (it is built on first use, whoever asks).
     e.Criacoes.insert(QStringLiteral("TfrmImage"), [](QWidget *) { TfrmImage::Instancia(); });
     e.Criacao.append([](TfrmLogoAppForm &f) { ColocaImagensBarra(&f); });
+    // The open analysis of the main form, which the pages and the glue are handed.
+    const auto analises = std::make_shared<TAnalisesAbertas>();
     AcrescenteEmail(e);
-    AcrescenteExportacaoSAC(e);
+    AcrescenteExportacaoSAC(e, analises);
     e.ExporteLinhaALinha = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
-    AcrescentePaginasEstacao(e);
-    AcrescenteAbridorPacote(e);
+    AcrescentePaginasEstacao(e, analises);
     return e;
 }
 

@@ -6,10 +6,10 @@
 #include "editions/workstation/grade.h"
 #include "editions/workstation/graficoabc.h"
 #include "editions/workstation/graficocubo.h"
-#include "editions/workstation/paginas.h"
 
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "output/qvfpaginas_saida.h"
 #include "core/qvuresultado.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
@@ -28,14 +28,15 @@ namespace {
 // The result of the run becomes the open query's: the column registry, the rules and the
 // display settings, the rows in the result set, the grid page dressed for them; then what
 // follows every run of an opened analysis (virtual columns, saved properties and rules).
-void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnalise &Doc, TAnaliseExecutada &r)
+void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, const TDocumentoAnalise &Doc,
+            TAnaliseExecutada &r)
 {
-    AplicaEstadoAberto(Form, Doc);
-    AnaliseGravada(Form, Formato, Doc);
-    LeiaGraficoCubo(Form, Doc);
+    AplicaEstadoAberto(Form.Contexto(), Analise, Doc);
+    AnaliseGravada(Form.Assistente, Analise, Formato, Doc);
+    LeiaGraficoCubo(Analise, Doc);
     Form.Resultado().Propriedades.Consulta = r.PropriedadesConsulta;
     Form.Resultado().Propriedades.Colunas = std::move(*r.Propriedades);
-    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const TRegraAnalise &g : r.Regras) {
         const TRegras regra = RegraDaAnalise(g);
@@ -53,23 +54,23 @@ void mostre(TfrmLogoAppForm &Form, const QString &Formato, const TDocumentoAnali
     Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
     Form.Resultado().qr_SQLGrid->open();
     Form.Assistente.Selecionados = r.Selecionados;
-    MostreResultado(Form, *r.Consulta, r.Selecionados);
-    MostreGraficoABC(Form, r.ABC, OrdemEstacao(Form));
-    AplicaAnaliseAberta(Form);
+    MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
+    MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, r.ABC);
+    AplicaAnaliseAberta(Form, Analise);
     Form.MudaPagina(Form.PaginaAtual(), TIdPagina::pgGrid);
 }
 
 } // namespace
 
-bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro)
+bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, QString *Erro)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
     if (!Form.Resultado().qr_SQLGrid) {
         *Erro = QStringLiteral("O resultado não está disponível.");
         return false;
     }
-    TAssistenteConsulta &a = AssistenteEstacao(Form);
-    TOrdemConsulta &o = OrdemEstacao(Form);
+    TAssistenteConsulta &a = *Analise.Assistente;
+    TOrdemConsulta &o = *Analise.Ordem;
     // A new query: nothing of the analysis run before stays.
     Form.ComecaNovaConsulta();
     if (a.Dicionario.Tabelas().isEmpty() && a.OrigemDicionario)
@@ -103,6 +104,6 @@ bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QStr
                                         + QStringLiteral("\" não retornou registros.");
         return false;
     }
-    mostre(Form, Formato, doc, r);
+    mostre(Form, Analise, Formato, doc, r);
     return true;
 }

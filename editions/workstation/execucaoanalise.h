@@ -4,7 +4,8 @@
 // table, and its result goes onto the grid page, where the task's outputs (exports,
 // report, cube, printing) take it as they take the result of any run.
 class QString;
+class TAnalise;
 class TfrmLogoAppForm;
 
 // False, with the reason in *Erro, when the file is refused or the run gave no rows.
-bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, const QString &Formato, QString *Erro);
+bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, QString *Erro);

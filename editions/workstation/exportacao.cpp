@@ -1,4 +1,5 @@
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
+TFonteExportacao fonte(TfrmLogoAppForm &f, const TAnalise &Analise, int pagina)
 {
     TFonteExportacao r;
     if (auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid)) {
@@ -33,14 +34,14 @@ TFonteExportacao fonte(TfrmLogoAppForm &f, int pagina)
         r.Documento = it->second(f);
     if (r.Titulo.isEmpty() && r.Documento)
         r.Titulo = r.Documento->Titulo;
-    r.OpcoesTexto = AnaliseDoForm(f).OpcoesTexto;
+    r.OpcoesTexto = Analise.OpcoesTexto;
     // The engines take the options of the open analysis' file.
-    if (const auto &d = AnaliseDoForm(f).Documento)
+    if (const auto &d = Analise.Documento)
         r.Opcoes = OpcoesDocumentoAnalise(d->Impressao, EhServidor());
     return r;
 }
 
-void ligue(TfrmLogoAppForm &f)
+void ligue(TfrmLogoAppForm &f, TAnalise &Analise)
 {
     QMenu *salva = f.MenuExportacao(false), *email = f.MenuExportacao(true);
     if (!salva || !email || salva->property("exportacoes").toBool())
@@ -66,13 +67,13 @@ void ligue(TfrmLogoAppForm &f)
 
 // The data-access check's answer for a target of a kind that asks for it (dBase): true
 // on "Ok" (and for the other kinds).
-bool acessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo, QString *Erro)
+bool acessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo, QString *Erro)
 {
     const TFormatoExportacao *f =
         Tipo.isEmpty() ? FormatosExportacao().DoArquivo(Caminho) : FormatosExportacao().DoCodigo(Tipo);
     if (!f || !f->AcessoDados)
         return true;
-    const QString r = VerifiqueMDAC(&Form);
+    const QString r = VerifiqueMDAC(Pai);
     if (r == QLatin1String("Ok"))
         return true;
     *Erro = r;
@@ -88,17 +89,20 @@ QString NomeAnexoEmail(const QString &Titulo)
     return base.isEmpty() ? QStringLiteral("Resultado") : base.left(60);
 }
 
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo)
+bool AcessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo)
 {
     QString erro;
-    if (acessoDadosLiberado(Form, Caminho, Tipo, &erro))
+    if (acessoDadosLiberado(Pai, Caminho, Tipo, &erro))
         return true;
     if (!erro.isEmpty())
         MostraMensagem(erro, QStringLiteral("Ombrix BI"), TTipoMensagem::Erro);
     return false;
 }
 
-void AcrescenteExportacoes(TExtensoesForm &Extensoes) { Extensoes.Criacao.append([](TfrmLogoAppForm &f) { ligue(f); }); }
+void AcrescenteExportacoes(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
+{
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) { ligue(f, Analises->De(f)); });
+}
 
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
 {
@@ -112,21 +116,22 @@ void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item)
         grava(Form, legenda, codigo, email);
 }
 
-QStringList ExportePagina(TfrmLogoAppForm &Form, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
+QStringList ExportePagina(TfrmLogoAppForm &Form, const TAnalise &Analise, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
                           QString *Erro)
 {
     const int pagina = int(Pagina);
-    return ExporteArquivosDoTipo(pagina, Tipo, Caminho, fonte(Form, pagina), Erro);
+    return ExporteArquivosDoTipo(pagina, Tipo, Caminho, fonte(Form, Analise, pagina), Erro);
 }
 
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro, const QString &Tipo)
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, const QString &Caminho, QString *Erro,
+                               const QString &Tipo)
 {
     QString erro;
-    if (!acessoDadosLiberado(Form, Caminho, Tipo, &erro)) {
+    if (!acessoDadosLiberado(&Form, Caminho, Tipo, &erro)) {
         if (Erro)
             *Erro = erro;
         return {};
     }
     const QString tipo = Tipo.isEmpty() ? QFileInfo(Caminho).suffix() : Tipo;
-    return ExportePagina(Form, Form.PaginaAtual(), tipo, Caminho, Erro);
+    return ExportePagina(Form, Analise, Form.PaginaAtual(), tipo, Caminho, Erro);
 }

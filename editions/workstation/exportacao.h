@@ -8,37 +8,40 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
+class QWidget;
+class TAnalise;
+class TAnalisesAbertas;
 class TfrmLogoAppForm;
 struct TExtensoesForm;
 
 // Adds the menus' set-up as a step of the main form's creation. The report of a page that
 // the report kinds export is the extensions' Documentos; the save routine the items call,
 // their GravaFormato.
-void AcrescenteExportacoes(TExtensoesForm &Extensoes);
+void AcrescenteExportacoes(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 
-// The handler of the export items: the save routine with the item's caption, kind and
-// menu (save or e-mail).
+// The handler of the export items.
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
 
 // The one writer of a page's export: what page Pagina shows (the grid's rows, or the report
 // the page offers) as the kind Tipo, a code of the export-format registry ("XLS", "HTM"),
 // to Caminho. The files written, or none with Erro set. The data-access check
 // (AcessoDadosLiberado) is the caller's, before.
-QStringList ExportePagina(TfrmLogoAppForm &Form, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
+QStringList ExportePagina(TfrmLogoAppForm &Form, const TAnalise &Analise, TIdPagina Pagina, const QString &Tipo, const QString &Caminho,
                           QString *Erro);
 
 // Writes the page in front to Caminho, as the save menu does without asking: the files
 // written, or none with Erro set (the task runner's save). The kind is Tipo ("HTM"), or
 // without one the kind Caminho's extension names.
-QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const QString &Caminho, QString *Erro,
+QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, const QString &Caminho, QString *Erro,
                                const QString &Tipo = QString());
 
 // The dBase export runs the data-access check first and goes on only on "Ok"; the check's
 // other texts are shown as an error titled "Ombrix BI" (the help window already told an
 // empty one). True for every other kind of file. The kind as for ExportePaginaAtual.
-bool AcessoDadosLiberado(TfrmLogoAppForm &Form, const QString &Caminho, const QString &Tipo = QString());
+bool AcessoDadosLiberado(QWidget *Pai, const QString &Caminho, const QString &Tipo = QString());
 
 // The file name (without extension) of a file mailed from an analysis never saved: its
 // title, with the characters a file name cannot hold as "_"; "Resultado" without a title.

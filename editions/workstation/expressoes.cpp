@@ -20,7 +20,7 @@ namespace {
 class TBuscaDaGrade : public TBuscaFiltroGrid
 {
 public:
-    TBuscaDaGrade(TfrmLogoAppForm &Main, TPaginaGrid &Pagina) : m_main(Main), m_pagina(Pagina) {}
+    TBuscaDaGrade(TfrmLogoAppForm &Main, TAnalise &Analise, TPaginaGrid &Pagina) : m_main(Main), m_analise(Analise), m_pagina(Pagina) {}
 
     void DefinaTitulo(const QString &Titulo) override { form().setWindowTitle(Titulo); }
     void LiberaListas() override
@@ -97,8 +97,7 @@ private:
         b.Alteracoes = &m_main.Assistente.Alteracoes;
         b.Colunas = &m_pagina.Propriedades().Colunas;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
-        if (auto *a = m_main.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"), Qt::FindDirectChildrenOnly))
-            b.Dicionario = &a->Dicionario;
+        b.Dicionario = &m_analise.Assistente->Dicionario;
         b.Prefixos = m_pagina.Prefixos();
         // Text rows compare as the menu toggle "Diferenciar maiúscula de minúscula" says.
         b.Contexto.DiferenciarMaiusculas = m_main.Contexto().DiferenciarMaiusculas;
@@ -106,6 +105,7 @@ private:
     }
 
     TfrmLogoAppForm &m_main;
+    TAnalise &m_analise;
     TPaginaGrid &m_pagina;
     std::unique_ptr<TfrmBusca> m_form;
     std::unique_ptr<TPSEvDadosResultado> m_fonte;
@@ -115,13 +115,14 @@ private:
 
 } // namespace
 
-void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
+void LigueExpressoesGrid(TfrmLogoAppForm &Main, TAnalise &Analise, TPaginaGrid *g)
 {
     TfrmLogoAppForm *main = &Main;
-    QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main] {
+    TAnalise *analise = &Analise;
+    QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main, analise] {
         if (!g->Dados())
             return;
-        TColunasVirtuais &cv = AnaliseDoForm(*main).ColunasVirtuais;
+        TColunasVirtuais &cv = analise->ColunasVirtuais();
         cv.OxCol = main->TabelasCache().tb_TodosCampos;
         cv.Registro = &g->Propriedades().Colunas;
         cv.PrefixoExpressao = g->Prefixos().Expressao;
@@ -134,5 +135,5 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TPaginaGrid *g)
         };
         f.exec();
     });
-    g->DefinaBusca(std::make_unique<TBuscaDaGrade>(Main, *g));
+    g->DefinaBusca(std::make_unique<TBuscaDaGrade>(Main, Analise, *g));
 }

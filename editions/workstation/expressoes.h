@@ -1,7 +1,8 @@
 #pragma once
 // The grid page joined to the virtual columns, the evaluator of the dynamic filter over
 // them and the search form of the result filter.
+class TAnalise;
 class TfrmLogoAppForm;
 class TPaginaGrid;
 
-void LigueExpressoesGrid(TfrmLogoAppForm &Form, TPaginaGrid *Pagina);
+void LigueExpressoesGrid(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid *Pagina);

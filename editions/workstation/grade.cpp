@@ -24,18 +24,13 @@
 
 namespace {
 
-// The rules of the analysis open in the form, compiled once per analysis: "Novo" and every
-// opening bring a fresh analysis with its own rules, found again here.
+// The rules of the analysis open in the form, compiled for its result: "Novo" and every
+// opening start the analysis's rules over, and they compile again.
 class TRegrasDaAnalise : public TRegrasGrid
 {
 public:
-    explicit TRegrasDaAnalise(TfrmLogoAppForm &Form) : m_form(Form) {}
-    TAplicaRegras &Aplicadas()
-    {
-        if (!m_analise)
-            m_analise = &AnaliseDoForm(m_form);
-        return m_analise->RegrasAplicadas;
-    }
+    explicit TRegrasDaAnalise(TAnalise &Analise) : m_analise(Analise) {}
+    TAplicaRegras &Aplicadas() { return m_analise.RegrasAplicadas; }
     void EstiloCelula(const ombrix::dataset::Dataset &Dados, int Linha, int Campo,
                       ombrix::dataset::CellStyle &Estilo) override
     {
@@ -51,29 +46,29 @@ public:
     }
 
 private:
-    TfrmLogoAppForm &m_form;
-    QPointer<TAnalise> m_analise;
+    TAnalise &m_analise;
 };
 
 } // namespace
 
-TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
+TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    auto *g = CriaPaginaGridComCubo(Form);
+    auto *g = CriaPaginaGridComCubo(Form, Analise);
     g->DefinaAlteracoes(&Form.Assistente.Alteracoes);
     // The analysis' rules compiled once; they recompile by themselves when the list or the
     // result changes. The page owns them.
-    auto *regras = new TRegrasDaAnalise(Form);
+    auto *regras = new TRegrasDaAnalise(Analise);
     g->DefinaRegras(std::unique_ptr<TRegrasGrid>(regras));
     QObject::connect(g, &TPaginaGrid::MensagemStatus, &Form, [&Form](const QString &Texto) { Form.MostraMensagemStatus(Texto); });
-    QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g, &Form] {
+    TAnalise *a = &Analise;
+    QObject::connect(g, &TPaginaGrid::PropriedadesPedidas, g, [regras, g, &Form, a] {
         TContextoPropriedades c;
         c.OxCol = Form.TabelasCache().tb_TodosCampos;
         c.Resultado = g->Dados();
         c.Geral = &Form.Resultado().Propriedades.Consulta;
         c.Colunas = &Form.Resultado().Propriedades.Colunas;
         c.FormatoAlterado = [&Form] { Form.Assistente.Alteracoes.MarcaFormatoAlterado(true); };
-        TAnalise &analise = AnaliseDoForm(Form);
+        TAnalise &analise = *a;
         if (g->DialogoPropriedades().Execute(analise.Regras, nullptr, c)) {
             // The rules filter is there to press while the analysis has rules.
             g->HabilitaFiltroRegras(!analise.Regras.isEmpty());
@@ -90,10 +85,11 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     g->MnTotaisColVirtualClick(Form.TotaisColVirtual());
     QObject::connect(&Form, &TfrmLogoAppForm::TotaisColVirtualAlterado, g,
                      [g](bool Marcado) { g->MnTotaisColVirtualClick(Marcado); });
-    InstalaRelatorio(Form, *g);
-    LigueExpressoesGrid(Form, g);
-    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g](bool Pacote) {
-        RestauraGraficoABCPacote(Form, std::nullopt);
+    TAnalise *analise = &Analise;
+    QObject::connect(g, &TPaginaGrid::ImpressaoPedida, g, [&Form, analise] { Imprima(Form, *analise, nullptr, QString(), 0); });
+    LigueExpressoesGrid(Form, Analise, g);
+    QObject::connect(&Form, &TfrmLogoAppForm::ResultadoDeixado, g, [&Form, g, analise](bool Pacote) {
+        RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), *analise, std::nullopt);
         g->LiberaListasBusca();
         if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); Pacote && fontes)
             fontes->DefinaTextosFontes({});
@@ -101,8 +97,9 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form)
     return g;
 }
 
-void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados)
+void MostreResultado(TfrmLogoAppForm &Form, TAnalise &Analise, const TConsultaMontada &Consulta, const QString &Selecionados)
 {
+    Analise.DiaMesAno = Consulta.cSQLDiaMesAno;
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g)
         return;
@@ -111,5 +108,4 @@ void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, co
     // A new result is dressed anew even when its field names are those of the last one.
     g->TrataColunas();
     g->DefinaTextoSelecionados(Selecionados);
-    GuardeDiaMesAno(Form, Consulta.cSQLDiaMesAno);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The grid page of the workstation: the result grid joined to the colouring rules, the
 // properties dialog and the status bar, and shown with a new result.
+class TAnalise;
 class TfrmLogoAppForm;
 class TPaginaGrid;
 struct TConsultaMontada;
 class QString;
 
 // Makes the grid page of a main form, with its rules and dialogs connected.
-TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form);
+TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise);
 // Dresses the grid page for a result just opened: its grouping, the description of its
 // filters and the "Selecionados" text.
-void MostreResultado(TfrmLogoAppForm &Form, const TConsultaMontada &Consulta, const QString &Selecionados);
+void MostreResultado(TfrmLogoAppForm &Form, TAnalise &Analise, const TConsultaMontada &Consulta, const QString &Selecionados);

@@ -1,4 +1,5 @@
 #include "editions/workstation/graficoabc.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
@@ -20,8 +21,6 @@ using namespace ombrix::cube;
 
 namespace {
 
-TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
-
 // The chart frame in the grid page's panel, made on first use when Alteracoes is given
 // (its changes mark the open format there).
 TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
@@ -40,26 +39,7 @@ TfrmGraficoABC *frame(TResultadoGrid &g, TAlteracoes *Alteracoes)
     return f;
 }
 
-// What the last preparation used, to prepare again with saved settings.
-struct TPreparoABC {
-    QString Rotulo, Valor, Titulo, Legenda;
-    bool Abc = false;  // an ABC classification, else a synthesis
-};
-// The last preparation, kept on the grid's chart panel.
-class TPreparoGuardado : public QObject
-{
-public:
-    using QObject::QObject;
-    TPreparoABC Preparo;
-};
-TPreparoABC &preparo(TResultadoGrid &g)
-{
-    QWidget *painel = g.PainelGraficoABC();
-    for (QObject *filho : painel->children())
-        if (auto *guardado = dynamic_cast<TPreparoGuardado *>(filho))
-            return guardado->Preparo;
-    return (new TPreparoGuardado(painel))->Preparo;
-}
+using TPreparoABC = TPreparoGraficoABC;
 
 TGraficoOpcaoSerie serieNova()
 {
@@ -75,7 +55,7 @@ TGraficoOpcaoGerais geraisNovas()
 }
 
 // Shows the chart with what p names, or hides the panel when its value column is missing.
-void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
+void mostre(TResultadoGrid &g, const TPreparoABC &p, TAnalise &Analise)
 {
     ombrix::dataset::Dataset *ds = g.Dados();
     QWidget *painel = g.PainelGraficoABC();
@@ -85,10 +65,10 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p, TAlteracoes &Alteracoes)
         painel->hide();
         return;
     }
-    preparo(g) = p;
+    Analise.GraficoABC = p;
     const bool estava = g.GraficoABCVisivel();
     painel->show();
-    TfrmGraficoABC *f = frame(g, &Alteracoes);
+    TfrmGraficoABC *f = frame(g, Analise.Alteracoes);
     // Shown anew, the chart takes a good part of the page beside the grid, never less
     // than what its settings need.
     if (auto *div = qobject_cast<QSplitter *>(painel->parentWidget()); div && !estava) {
@@ -130,9 +110,10 @@ TPreparoABC preparoAbc(TResultadoGrid &g, const QString &Legenda)
 
 } // namespace
 
-void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem)
+void MostreGraficoABC(TResultadoGrid *Grade, TAnalise &Analise, bool Abc)
 {
-    TResultadoGrid *g = grade(Form);
+    const TOrdemConsulta &Ordem = *Analise.Ordem;
+    TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
         return;
     ombrix::dataset::Dataset *ds = g->Dados();
@@ -157,24 +138,24 @@ void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ord
     } else if (!p.Valor.isEmpty()) {
         GravaLog(QStringLiteral("FimGroups - PrepareGrafico - SINTEZE"));
     }
-    mostre(*g, p, Form.Assistente.Alteracoes);
+    mostre(*g, p, Analise);
     if (!p.Valor.isEmpty() && g->GraficoABCVisivel())
         GravaLog(Abc ? QStringLiteral("FimGroups - Grafico ABC montado") : QStringLiteral("FimGroups - Grafico SINTEZE montado"));
 }
 
-std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form)
+std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade, const TAnalise &Analise)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return std::nullopt;
-    const TPreparoABC &p = preparo(*g);
+    const TPreparoABC &p = Analise.GraficoABC;
     return TGraficoABCPacote{p.Abc, f->ObtemColunaValor(), p.Legenda};
 }
 
-void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico)
+void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAnalise &Analise, const std::optional<TGraficoABCPacote> &Grafico)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     if (!g || !g->PainelGraficoABC())
         return;
     TPreparoABC p;
@@ -191,16 +172,16 @@ void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGrafic
     }
     if (Grafico)
         p.Valor = Grafico->CampoValor;
-    mostre(*g, p, Form.Assistente.Alteracoes);
+    mostre(*g, p, Analise);
 }
 
-void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
+void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAnalise &Analise, const TAbcAnalise &Abc)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel() || !Abc.TemGrafico || !Abc.GraficoSerie || !Abc.GraficoGeral)
         return;
-    const TPreparoABC &p = preparo(*g);
+    const TPreparoABC &p = Analise.GraficoABC;
     TGraficoOpcaoSerie s = serieNova();
     TGraficoOpcaoGerais ge = geraisNovas();
     s.LeiaValores(*Abc.GraficoSerie);
@@ -209,9 +190,9 @@ void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc)
     f->PrepareGrafico(g->Dados(), p.Rotulo, ge, s, p.Titulo, p.Legenda, p.Valor);
 }
 
-void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc)
+void GraveGraficoABC(TResultadoGrid *Grade, TAbcAnalise &Abc)
 {
-    TResultadoGrid *g = grade(Form);
+    TResultadoGrid *g = Grade;
     TfrmGraficoABC *f = g ? frame(*g, nullptr) : nullptr;
     if (!f || !g->GraficoABCVisivel())
         return;

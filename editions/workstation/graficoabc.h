@@ -5,16 +5,19 @@
 #include <QString>
 #include <optional>
 
-class TfrmLogoAppForm;
-class TOrdemConsulta;
+class TAnalise;
+class TResultadoGrid;
 struct TAbcAnalise;
 
-// After a run that showed its rows: shows and prepares the chart, or hides it.
-void MostreGraficoABC(TfrmLogoAppForm &Form, bool Abc, const TOrdemConsulta &Ordem);
+// The chart is the one beside the result grid Grade (nothing happens without one); the
+// open analysis Analise keeps its preparation, and its changes mark the analysis.
+// After a run that showed its rows: shows and prepares the chart for the analysis's
+// order, synthesis and ABC choices, or hides it.
+void MostreGraficoABC(TResultadoGrid *Grade, TAnalise &Analise, bool Abc);
 // The saved chart settings of the analysis just opened, applied to the chart shown.
-void AplicaGraficoABCSalvo(TfrmLogoAppForm &Form, const TAbcAnalise &Abc);
+void AplicaGraficoABCSalvo(TResultadoGrid *Grade, const TAnalise &Analise, const TAbcAnalise &Abc);
 // The chart settings into the analysis being saved (when the chart is shown).
-void GraveGraficoABC(TfrmLogoAppForm &Form, TAbcAnalise &Abc);
+void GraveGraficoABC(TResultadoGrid *Grade, TAbcAnalise &Abc);
 
 // The chart as a package carries it: an ABC classification or a synthesis, its value
 // column and the analysed column's text.
@@ -23,6 +26,6 @@ struct TGraficoABCPacote {
     QString CampoValor, Analisado;
 };
 // The chart shown beside the grid, or nothing when it is hidden.
-std::optional<TGraficoABCPacote> GraficoABCPacote(TfrmLogoAppForm &Form);
+std::optional<TGraficoABCPacote> GraficoABCPacote(TResultadoGrid *Grade, const TAnalise &Analise);
 // Shows the chart a package carried beside its grid, or hides the panel without one.
-void RestauraGraficoABCPacote(TfrmLogoAppForm &Form, const std::optional<TGraficoABCPacote> &Grafico);
+void RestauraGraficoABCPacote(TResultadoGrid *Grade, TAnalise &Analise, const std::optional<TGraficoABCPacote> &Grafico);

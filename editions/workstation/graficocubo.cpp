@@ -1,23 +1,19 @@
 #include "editions/workstation/graficocubo.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "shell/qvfmain.h"
 #include "editions/workstation/analiseviva.h"
 #include "core/qvufnger_log.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "output/qvfpreview.h"
 #include "formats/qvuanalise.h"
 
 using namespace ombrix::cube;
 
-TConfiguracaoGraficoCubo *ConfiguracaoGraficoCubo(TfrmLogoAppForm &Form)
-{
-    auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
-    return p && p->GraficoDoCubo() ? &p->GraficoDoCubo()->Configuracao() : nullptr;
-}
-
 void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
 {
-    if (!CuboEmFrente(Form))
+    if (!CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))
         return;
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p || !p->GraficoDoCubo())
@@ -26,9 +22,9 @@ void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     GraveGraficoCubo(g.Configuracao(), Doc, g.SumarioAtual());
 }
 
-void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico)
+void PrefixosGraficoCubo(const TContextoSessao &Contexto, TGraficoCubo &Grafico)
 {
-    const TPrefixosColuna &p = Form.Contexto().Prefixos;
+    const TPrefixosColuna &p = Contexto.Prefixos;
     if (!p.Coluna.isEmpty())
         Grafico.PrefixoColuna = p.Coluna;
     if (!p.Proporcao.isEmpty())
@@ -54,9 +50,9 @@ void GraveGraficoCubo(const TConfiguracaoGraficoCubo &c, TDocumentoAnalise &Doc,
     }
 }
 
-void LeiaGraficoCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void LeiaGraficoCubo(TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    if (TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(Form))
+    if (TConfiguracaoGraficoCubo *c = Analise.GraficoCubo)
         LeiaGraficoCubo(*c, Doc);
 }
 

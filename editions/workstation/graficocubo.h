@@ -3,6 +3,8 @@
 // cube views being saved, and the options of an opened analysis become the chart's.
 #include <QString>
 
+class TAnalise;
+struct TContextoSessao;
 class TfrmLogoAppForm;
 class TGraficoCubo;
 struct TDocumentoAnalise;
@@ -10,9 +12,6 @@ namespace ombrix::cube {
 class TConfiguracaoGraficoCubo;
 }
 
-// The chart settings of the analysis open in the form: those of its cube page's chart
-// (null without a cube page).
-ombrix::cube::TConfiguracaoGraficoCubo *ConfiguracaoGraficoCubo(TfrmLogoAppForm &Form);
 
 // Writes the chart's records into every cube view of the document (a view is made when
 // the document has none) while the cube page is the current page.
@@ -22,8 +21,8 @@ void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc);
 void GraveGraficoCubo(const ombrix::cube::TConfiguracaoGraficoCubo &Config, TDocumentoAnalise &Doc,
                       const QString &SumarioAtual);
 // Gives the chart the session's result-column and proportion-column prefixes.
-void PrefixosGraficoCubo(TfrmLogoAppForm &Form, TGraficoCubo &Grafico);
+void PrefixosGraficoCubo(const TContextoSessao &Contexto, TGraficoCubo &Grafico);
 // Takes the chart options of the selected view (or the first with a chart) in; what could
 // not be taken is logged and shown under the chart the next time it is drawn.
-void LeiaGraficoCubo(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc);
+void LeiaGraficoCubo(TAnalise &Analise, const TDocumentoAnalise &Doc);
 void LeiaGraficoCubo(ombrix::cube::TConfiguracaoGraficoCubo &Config, const TDocumentoAnalise &Doc);

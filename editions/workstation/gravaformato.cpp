@@ -121,8 +121,7 @@ bool planilhaAceita(TfrmLogoAppForm &Form, qint64 Linhas)
 }
 
 // The analysis itself. False when nothing was written.
-bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Alvo, bool Pacote,
-                  bool ParaEmail)
+bool graveAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Alvo, bool Pacote, bool ParaEmail)
 {
     log(QStringLiteral("GravaFormato - Exportando Formato"));
     // The grid's widths and positions go into the column properties before they are written;
@@ -131,10 +130,10 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
         DecimaisPadraoPropColuna(g->Propriedades().Colunas);
         g->AtualizarPropriedadeConsultaMemoria();
     }
-    const TDocumentoAnalise d = AnaliseAtual(Form, A);
+    const TDocumentoAnalise d = AnaliseAtual(Form, Analise);
     QString erro;
     if (Pacote) {
-        if (!GravePacoteAnalise(Form, A, d, Alvo, &erro)) {
+        if (!GravePacoteAnalise(Form, Analise, d, Alvo, &erro)) {
             log(QStringLiteral("GravaFormato - ") + erro);
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
             return false;
@@ -150,7 +149,7 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
     Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
-        AnaliseGravada(Form, Alvo, d);
+        AnaliseGravada(Form.Assistente, Analise, Alvo, d);
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ")
                             + QFileInfo(Alvo).completeBaseName());
     }
@@ -162,7 +161,7 @@ bool graveAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
 
 // The export the page and the extension ask for. False when nothing was written (the
 // user declined, or the failure was told).
-bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const QString &Tipo)
+bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const QString &Alvo, const QString &Tipo)
 {
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     ombrix::dataset::Dataset *ds = g ? g->Dados() : nullptr;
@@ -205,7 +204,7 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const
         if (!AcessoDadosLiberado(Form, Alvo, Tipo))
             return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
-        escritos = ExportePagina(Form, Form.PaginaAtual(), Tipo, Alvo, &erro);
+        escritos = ExportePagina(Form, Analise, Form.PaginaAtual(), Tipo, Alvo, &erro);
         break;
     case TAcaoSalvar::Grade: {
         log(QStringLiteral("GravaFormato - Exportando consulta..."));
@@ -215,12 +214,12 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const
         }
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds->recordCount()))
             return false;
-        TAnalise &analise = AnaliseDoForm(Form);
+        TAnalise &analise = Analise;
         if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form, analise.OpcoesTexto))
             return false;
-        if (!AcessoDadosLiberado(Form, Alvo, Tipo))
+        if (!AcessoDadosLiberado(&Form, Alvo, Tipo))
             return false;
-        escritos = ExportePagina(Form, TIdPagina::pgGrid, Tipo, Alvo, &erro);
+        escritos = ExportePagina(Form, Analise, TIdPagina::pgGrid, Tipo, Alvo, &erro);
         break;
     }
     }
@@ -233,8 +232,8 @@ bool exporte(TfrmLogoAppForm &Form, TAcaoSalvar Acao, const QString &Alvo, const
 
 } // namespace
 
-void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Descricao,
-                  const QString &Extensao, bool ParaEmail)
+void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descricao, const QString &Extensao,
+                  bool ParaEmail)
 {
     log(QStringLiteral("GravaFormato - Inicio"));
     log(QStringLiteral("GravaFormato - Configuracoes de propriedades"));
@@ -254,8 +253,8 @@ void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QSt
     }
     const TAcaoSalvar acao = AcaoSalvarComo(int(Form.PaginaAtual()), u'.' + tipo);
     const bool escrito = acao == TAcaoSalvar::Formato
-                             ? graveAnalise(Form, A, alvo, tipo == QLatin1String("QVD"), ParaEmail)
-                             : exporte(Form, acao, alvo, tipo);
+                             ? graveAnalise(Form, Analise, alvo, tipo == QLatin1String("QVD"), ParaEmail)
+                             : exporte(Form, Analise, acao, alvo, tipo);
     if (!escrito)
         return;
     if (acao != TAcaoSalvar::Formato)

@@ -8,9 +8,9 @@
 #include <QString>
 
 class TfrmLogoAppForm;
-class TAssistenteConsulta;
+class TAnalise;
 
 // Descricao: the caption of the kind (the save dialog's entry off the grid, report and cube
 // pages); Extensao: the kind's extension without its dot ("QVF", "XLS", ...).
-void GravaFormato(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const QString &Descricao,
-                  const QString &Extensao, bool ParaEmail);
+void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descricao, const QString &Extensao,
+                  bool ParaEmail);

@@ -129,9 +129,10 @@ void retireVirtuaisGravadas(Dataset &Grade, const TDocumentoAnalise &Doc)
 
 } // namespace
 
-bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, const TDocumentoAnalise &Doc,
+bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
                         const QString &Caminho, QString *Erro)
 {
+    const TAssistenteConsulta &A = *Analise.Assistente;
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Início"));
     if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
@@ -166,13 +167,13 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     for (const auto &e : Form.Resultado().Propriedades.Colunas)
         c.Propriedades << pk::LinhaPropriedade(*e.Objeto);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo registros em REGRAS"));
-    for (const auto &item : AnaliseDoForm(Form).Regras.Itens())
+    for (const auto &item : Analise.Regras.Itens())
         c.Regras << LinhaRegraPacote(item.Regra);
     TResultadoGrid *g = paginaGrid(Form);
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo StrCod"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("STRCOD"), codigos};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cb_TotalizarAte"));
-    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), NiveisTotalImpressao(Form)};
+    c.Vetores << pk::TVetorPacote{QStringLiteral("CB_TOTALIZARATE"), NiveisTotalImpressao(Analise)};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo lbFontes"));
     QStringList fontes;
     for (const TFonteConsulta &f : A.Modelo.Fontes())
@@ -186,12 +187,12 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cNomEmpresa"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("CNOMEEMPRESA"), {Form.Sessao().NomeEmpresa()}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo cSQLDiaMesAno"));
-    if (const QString dma = DiaMesAnoGuardado(Form); !dma.isEmpty())
+    if (const QString dma = Analise.DiaMesAno; !dma.isEmpty())
         c.Vetores << pk::TVetorPacote{QStringLiteral("CSQLDIAMESANO"), {dma}};
     GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo Versão"));
     c.Vetores << pk::TVetorPacote{QStringLiteral("VERSAO"), {pk::VersaoPacote()}};
     // The ABC chart travels only while it is shown beside the grid.
-    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form)) {
+    if (const std::optional<TGraficoABCPacote> abc = GraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise)) {
         GravaLog(QStringLiteral("CriaTabelasVDD_TMP - Incluindo pn_GraficoABC"));
         c.Vetores << pk::TVetorPacote{QStringLiteral("PN_GRAFICOABC"),
                                       {abc->Abc ? QStringLiteral("ABC") : QStringLiteral("SINTEZE")}};
@@ -210,10 +211,9 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, const TAssistenteConsulta &A, con
     return true;
 }
 
-bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QString &Caminho, const QString &Titulo,
+bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
                        QString *Erro)
 {
-    Q_UNUSED(A);
     if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
             *Erro = QStringLiteral("O resultado não está disponível.");
@@ -238,13 +238,6 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
         return false;
 
     // From here on the open analysis is the package's.
-    if (!Form.property("pacoteNovaConsulta").toBool()) {
-        Form.setProperty("pacoteNovaConsulta", true);
-        TfrmLogoAppForm *f = &Form;
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, &Form, [f] {
-            f->TabelasCache().PacoteVisualizador = false;
-        });
-    }
     Form.TabelasCache().PacoteVisualizador = true;
     // Without a login nothing has tied the data module to the form's session context yet:
     // the result's totals read the column prefixes from it.
@@ -266,11 +259,11 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     AplicaPropriedadesConsultaAnalise(d, propriedades.Consulta);
     // The text-export options, the key columns and the print options the package carries.
-    AnaliseDoForm(Form).OpcoesTexto = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
-    AnaliseDoForm(Form).ChavesSAC = d.TextoChavesSac();
-    ConfigureTelaImpressao(Form, d.Impressao);
+    Analise.OpcoesTexto = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};
+    Analise.ChavesSAC = d.TextoChavesSac();
+    ConfigureTelaImpressao(Analise, d.Impressao);
     const auto &pc = propriedades.Consulta;
-    GuardeDiaMesAno(Form, c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n')));
+    Analise.DiaMesAno = c.Vetor(QStringLiteral("CSQLDIAMESANO")).join(QLatin1Char('\n'));
 
     GravaLog(QStringLiteral("LeFormato - Limpando lista de expressao"));
     GravaLog(QStringLiteral("LeFormato - Recriando objetos de colunas"));
@@ -287,7 +280,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
                 return Form.Resultado().qr_SQLGrid->field(i).name;
         return Nome;
     };
-    TListaRegras &regras = AnaliseDoForm(Form).Regras;
+    TListaRegras &regras = Analise.Regras;
     regras.Clear();
     for (const QStringList &l : c.Regras) {
         TRegras r = regraDaLinha(l);
@@ -298,7 +291,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     }
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
-    TrateColunasVirtuais(Form, d);
+    TrateColunasVirtuais(Form, Analise, d);
     Form.Assistente.Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
@@ -316,7 +309,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
     GravaLog(QStringLiteral("LeFormatoViewer - cb_TotalizarAte"));
     if (c.TemVetor(QStringLiteral("CB_TOTALIZARATE")))
-        RestauraNiveisTotalImpressao(Form, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
+        RestauraNiveisTotalImpressao(Analise, c.Vetor(QStringLiteral("CB_TOTALIZARATE")));
     GravaLog(QStringLiteral("LeFormatoViewer - LbFontes"));
     if (auto *fontes = Form.Capacidade<TTextosFontes>(TIdPagina::pgNova); fontes && c.TemVetor(QStringLiteral("LBFONTES")))
         fontes->DefinaTextosFontes(c.Vetor(QStringLiteral("LBFONTES")));
@@ -337,8 +330,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAssistenteConsulta &A, const QStr
     if (abc)
         GravaLog(abc->Abc ? QStringLiteral("LeFormato - Execute PrepareGrafico ABC")
                           : QStringLiteral("LeFormato - Execute PrepareGrafico Sinteze"));
-    RestauraGraficoABCPacote(Form, abc);
-    AplicaGraficoABCSalvo(Form, d.Abc);
+    RestauraGraficoABCPacote(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, abc);
+    AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d.Abc);
 
     if (!Titulo.isEmpty())
         Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);

@@ -1,6 +1,7 @@
 #include "editions/workstation/paginas.h"
 
 #include "editions/workstation/analise.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/consultafinal.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/grade.h"
@@ -8,6 +9,7 @@
 #include "editions/workstation/tarefas.h"
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/relatoriocubo.h"
+#include "editions/workstation/visualizador.h"
 
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
@@ -29,66 +31,54 @@
 #include "query/qvuordem.h"
 #include "tasks/qvfpainel_tarefas.h"
 
+
 namespace {
 template <typename P> void registra(TExtensoesForm &E, TIdPagina Id)
 {
     E.Paginas[Id] = [](TfrmLogoAppForm &) { return new P; };
 }
 
-// The query being built, one per main form (a child of the form), shared by the query
-// pages; "Novo" starts it anew from the dictionary in the cache.
-TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form)
+using TAnalises = std::shared_ptr<TAnalisesAbertas>;
+
+// The query being built and its order, synthesis and ABC choices of a form's analysis, over
+// the form's session context and the metadata cache: the query starts from the dictionary
+// in the cache, the order from the data module's OX_COL tables, and it completes the
+// filter page.
+void preparaAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
-    const QString nome = QStringLiteral("AssistenteConsulta");
-    auto *a = Form.findChild<TAssistenteConsulta *>(nome, Qt::FindDirectChildrenOnly);
-    if (!a) {
-        a = new TAssistenteConsulta(&Form);
-        a->setObjectName(nome);
-        a->Contexto = &Form.Contexto();
-        a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
-        const TTabelasCache *tabelas = &Form.TabelasCache();
-        a->OrigemDicionario = [tabelas] { return TDicionario::DoCache(*tabelas); };
-        a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
-        InstalaCriaFiltros(*a);
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, a, [a] { a->NovaConsulta(); });
-    }
+    Analise.Alteracoes = &Form.Assistente.Alteracoes;
+    Analise.Resultado = &Form.Resultado();
+    auto *a = new TAssistenteConsulta(&Analise);
+    a->Contexto = &Form.Contexto();
+    a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
+    const TTabelasCache *tabelas = &Form.TabelasCache();
+    a->OrigemDicionario = [tabelas] { return TDicionario::DoCache(*tabelas); };
+    a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
+    InstalaCriaFiltros(*a);
+    auto *o = new TOrdemConsulta(&Analise);
+    o->Contexto = &Form.Contexto();
+    o->Tabelas = TTabelasColunas::DoCache(Form.TabelasCache());
+    a->FimEscolhaFiltros = [o, a] {
+        return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
+    };
+    Analise.Assistente = a;
+    Analise.Ordem = o;
+}
+
+TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form, TAnalise &Analise)
+{
     TfrmLogoAppForm *f = &Form;
-    return TAmbienteConsulta{a, &Form.Assistente,
+    return TAmbienteConsulta{Analise.Assistente, &Form.Assistente,
                              [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); },
                              &Form.DadosSessao()};
 }
 
-// The order, synthesis and ABC choices of the query, one per main form, over the data
-// module's OX_COL tables; it completes the filter page, and "Novo" restores its defaults
-// and empties the work table.
-TOrdemConsulta *ordemConsulta(TfrmLogoAppForm &Form)
+template <typename P> void registraOrdem(TExtensoesForm &E, TIdPagina Id, const TAnalises &Analises)
 {
-    const QString nome = QStringLiteral("OrdemConsulta");
-    auto *o = Form.findChild<TOrdemConsulta *>(nome, Qt::FindDirectChildrenOnly);
-    if (!o) {
-        o = new TOrdemConsulta(&Form);
-        o->setObjectName(nome);
-        o->Contexto = &Form.Contexto();
-        o->Tabelas = TTabelasColunas::DoCache(Form.TabelasCache());
-        TAssistenteConsulta *a = ambienteConsulta(Form).Assistente;
-        a->FimEscolhaFiltros = [o, a] {
-            return o->FimEscolhaFiltros(a->Modelo, a->Dicionario, [a] { return a->MonteFrom(); });
-        };
-        TfrmLogoAppForm *f = &Form;
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, o, [o, f] {
-            o->RestaureOpcoesPadrao();
-            // The display settings of the query start over with the options.
-            f->Resultado().Propriedades.Consulta = TPropriedadesConsulta{};
-            if (o->Tabelas.Todos && o->Tabelas.Todos->exists())
-                o->LimpeGridOrder();
-        });
-    }
-    return o;
-}
-
-template <typename P> void registraOrdem(TExtensoesForm &E, TIdPagina Id)
-{
-    E.Paginas[Id] = [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f), *ordemConsulta(f)); };
+    E.Paginas[Id] = [Analises](TfrmLogoAppForm &f) {
+        TAnalise &a = Analises->De(f);
+        return new P(ambienteConsulta(f, a), *a.Ordem);
+    };
 }
 
 // The workstation's run of the wizard's query, for a page that ends the wizard (a child
@@ -96,13 +86,10 @@ template <typename P> void registraOrdem(TExtensoesForm &E, TIdPagina Id)
 class TExecucaoEstacao : public QObject, public TExecucaoFinal
 {
 public:
-    TExecucaoEstacao(TfrmLogoAppForm &Form, TAssistenteConsulta &Assistente, TOrdemConsulta &Ordem)
-        : m_form(Form), m_assistente(Assistente), m_ordem(Ordem)
-    {
-    }
+    TExecucaoEstacao(TfrmLogoAppForm &Form, TAnalise &Analise) : m_form(Form), m_analise(Analise) {}
     std::optional<TIdPagina> ConsultaFinal() override
     {
-        const auto r = ExecuteConsultaFinal(m_form, m_assistente, m_ordem);
+        const auto r = ExecuteConsultaFinal(m_form, m_analise);
         // A run leaves the open format unchanged, whatever its way out.
         m_form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
         return r;
@@ -110,76 +97,79 @@ public:
 
 private:
     TfrmLogoAppForm &m_form;
-    TAssistenteConsulta &m_assistente;
-    TOrdemConsulta &m_ordem;
+    TAnalise &m_analise;
 };
 
 // The run page and the ABC page complete the query by running it.
-template <typename P> void registraExecucao(TExtensoesForm &E, TIdPagina Id)
+template <typename P> void registraExecucao(TExtensoesForm &E, TIdPagina Id, const TAnalises &Analises)
 {
-    E.Paginas[Id] = [](TfrmLogoAppForm &f) {
-        TAmbienteConsulta a = ambienteConsulta(f);
-        TOrdemConsulta *o = ordemConsulta(f);
-        auto *execucao = new TExecucaoEstacao(f, *a.Assistente, *o);
-        auto *p = new P(a, *o, execucao);
+    E.Paginas[Id] = [Analises](TfrmLogoAppForm &f) {
+        TAnalise &a = Analises->De(f);
+        auto *execucao = new TExecucaoEstacao(f, a);
+        auto *p = new P(ambienteConsulta(f, a), *a.Ordem, execucao);
         execucao->setParent(p);
         return p;
     };
 }
 
-template <typename P> void registraConsulta(TExtensoesForm &E, TIdPagina Id)
+template <typename P> void registraConsulta(TExtensoesForm &E, TIdPagina Id, const TAnalises &Analises)
 {
-    E.Paginas[Id] = [](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f)); };
+    E.Paginas[Id] = [Analises](TfrmLogoAppForm &f) { return new P(ambienteConsulta(f, Analises->De(f))); };
 }
 } // namespace
 
-TAssistenteConsulta &AssistenteEstacao(TfrmLogoAppForm &Form) { return *ambienteConsulta(Form).Assistente; }
-
-TOrdemConsulta &OrdemEstacao(TfrmLogoAppForm &Form) { return *ordemConsulta(Form); }
-
-void AcrescentePaginasEstacao(TExtensoesForm &E)
+void AcrescentePaginasEstacao(TExtensoesForm &E, std::shared_ptr<TAnalisesAbertas> Analises)
 {
+    if (!Analises)
+        Analises = std::make_shared<TAnalisesAbertas>();
+    Analises->Prepara = preparaAnalise;
+    const TAnalises &A = Analises;
     registra<TPaginaNovaOuExistente>(E, TIdPagina::pgNovaOuExistente);
-    registraConsulta<TPaginaExistente>(E, TIdPagina::pgExistente);
-    registraConsulta<TPaginaNova>(E, TIdPagina::pgNova);
-    registraConsulta<TPaginaEscolheCampos>(E, TIdPagina::pgEscolheCampos);
-    registraConsulta<TPaginaFiltros>(E, TIdPagina::pgFiltros);
-    registraOrdem<TPaginaOrdem>(E, TIdPagina::pgOrder);
-    registraOrdem<TPaginaSintese>(E, TIdPagina::pgGroup);
-    E.Paginas[TIdPagina::pgGrid] = [](TfrmLogoAppForm &f) { return CriaPaginaGrid(f); };
+    registraConsulta<TPaginaExistente>(E, TIdPagina::pgExistente, A);
+    registraConsulta<TPaginaNova>(E, TIdPagina::pgNova, A);
+    registraConsulta<TPaginaEscolheCampos>(E, TIdPagina::pgEscolheCampos, A);
+    registraConsulta<TPaginaFiltros>(E, TIdPagina::pgFiltros, A);
+    registraOrdem<TPaginaOrdem>(E, TIdPagina::pgOrder, A);
+    registraOrdem<TPaginaSintese>(E, TIdPagina::pgGroup, A);
+    E.Paginas[TIdPagina::pgGrid] = [A](TfrmLogoAppForm &f) { return CriaPaginaGrid(f, A->De(f)); };
     registra<TPaginaMontaRelatorio>(E, TIdPagina::pgMontaReport);
-    E.Paginas[TIdPagina::pgPreview] = [](TfrmLogoAppForm &f) { return CriaPaginaPreview(f); };
+    E.Paginas[TIdPagina::pgPreview] = [A](TfrmLogoAppForm &f) { return CriaPaginaPreview(f, A->De(f)); };
     registra<TPaginaRelatorio>(E, TIdPagina::pgReport);
-    E.Paginas[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f); };
-    E.Paginas[TIdPagina::pgAbreFormato] = [](TfrmLogoAppForm &f) {
+    E.Paginas[TIdPagina::pgDecisor] = [A](TfrmLogoAppForm &f) { return CriaPaginaDecisor(f, A->De(f)); };
+    E.Paginas[TIdPagina::pgAbreFormato] = [A](TfrmLogoAppForm &f) {
         auto *p = new TPaginaAbreFormato(&f);
-        InstalaAnalisesSalvas(f, *ambienteConsulta(f).Assistente, *p);
+        InstalaAnalisesSalvas(f, A->De(f), *p);
         return p;
     };
-    registraExecucao<TPaginaExecutaFormato>(E, TIdPagina::pgExecutaFormato);
-    registraExecucao<TPaginaABC>(E, TIdPagina::pgABC);
+    registraExecucao<TPaginaExecutaFormato>(E, TIdPagina::pgExecutaFormato, A);
+    registraExecucao<TPaginaABC>(E, TIdPagina::pgABC, A);
     E.PainelTarefas = [](TfrmLogoAppForm &f) { return new TPainelTarefas(f); };
-    E.Criacao.append([](TfrmLogoAppForm &f) {
-        QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, &f, [&f](int Destino) { SalteParaPagina(f, Destino); });
+    E.Criacao.append([A](TfrmLogoAppForm &f) {
+        TAnalise *analise = &A->De(f);
+        QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, &f, [&f, analise](int Destino) { SalteParaPagina(f, *analise, Destino); });
+        // "Novo", a run from the library and every opening start the analysis over, all of
+        // it in one place.
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, analise, [&f, analise] { RecomeceAnalise(f, *analise); });
     });
-    AcrescenteExecutorTarefas(E);
-    AcrescenteExportacoes(E);
-    AcrescenteRelatorioCubo(E);
+    AcrescenteExecutorTarefas(E, A);
+    AcrescenteExportacoes(E, A);
+    AcrescenteRelatorioCubo(E, A);
+    AcrescenteAbridorPacote(E, A);
     // The report kinds of the save menus write the listing the preview page shows.
     E.Documentos[TIdPagina::pgPreview] = [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
         auto *p = f.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
         return p && p->Documento() ? p->Documento().get() : nullptr;
     };
     // The export items save the analysis of the form's query (the save-as dispatch).
-    E.GravaFormato = [](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
-        GravaFormato(F, *ambienteConsulta(F).Assistente, Legenda, Codigo, Email);
+    E.GravaFormato = [A](TfrmLogoAppForm &F, const QString &Legenda, const QString &Codigo, bool Email) {
+        GravaFormato(F, A->De(F), Legenda, Codigo, Email);
     };
 }
 
-TExtensoesForm ExtensoesEstacao()
+TExtensoesForm ExtensoesEstacao(std::shared_ptr<TAnalisesAbertas> Analises)
 {
     TExtensoesForm e;
     AcrescenteCacheMetadados(e);
-    AcrescentePaginasEstacao(e);
+    AcrescentePaginasEstacao(e, std::move(Analises));
     return e;
 }

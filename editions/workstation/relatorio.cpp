@@ -1,6 +1,5 @@
 #include "editions/workstation/relatorio.h"
 #include "editions/workstation/analiseaberta.h"
-#include "editions/workstation/paginas.h"
 #include "query/qvuordem.h"
 
 #include "core/qvdmain.h"
@@ -45,23 +44,12 @@ QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0
 
 TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-// The print options of the main form; "Novo" resets them for the new query (no total
-// level chosen, paper "A4", the report font taken from the grid).
-TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
-{
-    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d) {
-        d = new TfrmImpressao(&Form);
-        d->Alteracoes = &Form.Assistente.Alteracoes;
-        TfrmLogoAppForm *f = &Form;
-        QObject::connect(&Form, &TfrmLogoAppForm::NovaConsulta, d, [f, d] {
-            const TResultadoGrid *g = grade(*f);
-            d->NovaConsulta(g ? g->FonteGrid() : QApplication::font());
-        });
-    }
-    return d;
-}
 TVisorRelatorio *preview(TfrmLogoAppForm &Form) { return Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview); }
+
+bool temLegenda(const TListaRegras &Regras)
+{
+    return !LegendaRegras(Regras, [](const QString &c) { return c; }).isEmpty();
+}
 
 bool comecaCom(const QString &Nome, const QString &Prefixo)
 {
@@ -69,16 +57,16 @@ bool comecaCom(const QString &Nome, const QString &Prefixo)
 }
 
 // The total levels: the grid's dynamic sort levels, else the query's sort columns.
-QList<QPair<QString, int>> niveisTotal(TfrmLogoAppForm &Form)
+QList<QPair<QString, int>> niveisTotal(const TAnalise &Analise)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(Form.Resultado().Propriedades.Colunas))
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Analise.Resultado->Propriedades.Colunas))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
     if (dinamicos.isEmpty())
-        ordem = OrdemEstacao(Form).LinhasOrdem();
+        ordem = Analise.Ordem->LinhasOrdem();
     bool doBanco = false;
     const QList<QPair<QString, int>> niveis = NiveisTotalizar(dinamicos, ordem.get(), &doBanco);
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Montando lista \"TotalizarAte\" baseado na ") +
@@ -116,14 +104,16 @@ struct Montagem {
     QString Mensagem;  // "Mova a coluna ..." : nothing is built
 };
 
-Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpressao &d)
+Montagem monteEntrada(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
     Montagem m;
     TEntradaListagem &e = m.Entrada;
     const Dataset &ds = *g.Dados();
     DatasetRows linhas(ds);
     const TPrefixosColuna pre = g.Prefixos();
-    e.Opcoes = d.Opcoes(g.FonteGrid());
+    const TOpcoesImpressao &Opcoes = Analise.Impressao;
+    const TListaRegras &lista = Analise.Regras;
+    e.Opcoes = Opcoes.Listagem(g.FonteGrid(), temLegenda(lista), !g.Propriedades().Consulta.COMENTARIO.isEmpty());
     const TRegistroPropColuna &colunas = g.Propriedades().Colunas;
     const TTotaisGrid totais = CalculeTotais(ds, colunas, pre, g.TotaisColVirtual());
 
@@ -192,14 +182,13 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
 
     // Break levels from the chosen total levels.
     std::vector<TColunaNivel> cols;
-    for (int id : d.NiveisEscolhidos())
+    for (int id : Opcoes.NiveisEscolhidos())
         if (TPropriedadesColuna *p = porId(colunas, id))
             cols.push_back({p->CODTAB, p->NOMCPO});
         else if (const auto c = colunaTrabalho(Form.TabelasCache(), id))
             cols.push_back(*c);
     // The unique keys of the tables come from the query's dictionary.
-    const auto *assistente = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"),
-                                                                   Qt::FindDirectChildrenOnly);
+    const TAssistenteConsulta *assistente = Analise.Assistente;
     QStringList niveis = NiveisQuebra(cols, [assistente](const QString &CodTab) {
         const TTabelaDicionario *t = assistente ? assistente->Dicionario.Tabela(CodTab) : nullptr;
         return t ? QString(t->ID_UNI).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString();
@@ -250,7 +239,6 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
             e.Filtros << l;
     e.Zebrado = q.ZEBRADO;
     e.CorZebra = corRef(q.CORZEBRADO);
-    const TListaRegras &lista = AnaliseDoForm(Form).Regras;
     e.Legenda = LegendaRegras(lista, [&colunas](const QString &Campo) { return ObtemNOMUSU_PropColuna(colunas, Campo); });
     auto regras = std::make_shared<TAplicaRegras>(lista);
     const Dataset *fonte = &ds;
@@ -274,9 +262,9 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, TResultadoGrid &g, const TfrmImpres
     return m;
 }
 
-void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, TfrmImpressao &d)
+void mostreListagem(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
-    Montagem m = monteEntrada(Form, g, d);
+    Montagem m = monteEntrada(Form, Analise, g);
     if (!m.Mensagem.isEmpty()) {
         Form.MensagemLocal(m.Mensagem, TTipoMensagem::Erro);
         return;
@@ -304,7 +292,7 @@ void mostreListagem(TfrmLogoAppForm &Form, TResultadoGrid &g, TfrmImpressao &d)
 }
 } // namespace
 
-void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias)
+void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
     TVisorRelatorio *p = preview(Form);
@@ -336,55 +324,60 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
     TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
-    TfrmImpressao *d = opcoes(Form);
-    d->ParaRelatorio(false);
-    d->ck_MostreLegenda->setEnabled(!LegendaRegras(AnaliseDoForm(Form).Regras, [](const QString &c) { return c; }).isEmpty());
-    d->ck_MostreComentario->setEnabled(!g->Propriedades().Consulta.COMENTARIO.isEmpty());
-    d->DefinaNiveis(niveisTotal(Form));
-    d->TipoImpressao = Form.TipoImpressao();
-    const int resultado = d->Execute();
+    TOpcoesImpressao &opcoes = Analise.Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Analise));
+    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
+                                                !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    mostreListagem(Form, *g, *d);
+    mostreListagem(Form, Analise, *g);
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
-        Imprima(Form, Sender, Impressora, Copias);
+        Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
-TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form) { return opcoes(Form); }
-
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form)
+int EditeOpcoesImpressao(QWidget *Pai, TAlteracoes *Alteracoes, int TipoImpressao, TOpcoesImpressao &Opcoes, bool Cubo,
+                         bool TemLegenda, bool TemComentario)
 {
-    TfrmImpressao *d = opcoes(Form);
-    d->DefinaNiveis(niveisTotal(Form));
-    QStringList r;
-    for (int i = 0; i < d->cb_TotalizarAte->count(); ++i)
-        r << d->cb_TotalizarAte->itemText(i);
-    return r;
+    TfrmImpressao d(Pai);
+    d.Alteracoes = Alteracoes;
+    d.Carregue(Opcoes);
+    d.ParaRelatorio(Cubo);
+    if (!Cubo) {
+        d.ck_MostreLegenda->setEnabled(TemLegenda);
+        d.ck_MostreComentario->setEnabled(TemComentario);
+    }
+    d.TipoImpressao = TipoImpressao;
+    const int resultado = d.Execute();
+    // What was changed in the dialog stands, whatever button closed it.
+    Opcoes = d.Opcoes();
+    return resultado;
 }
 
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens)
+QStringList NiveisTotalImpressao(TAnalise &Analise)
+{
+    TOpcoesImpressao &opcoes = Analise.Impressao;
+    opcoes.DefinaNiveis(niveisTotal(Analise));
+    return opcoes.TextosNiveis();
+}
+
+void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens)
 {
     QList<QPair<QString, int>> niveis;
-    const QList<QPair<QString, int>> todos = niveisTotal(Form);
+    const QList<QPair<QString, int>> todos = niveisTotal(Analise);
     for (const QString &t : Itens)
         for (const auto &n : todos)
             if (n.first == t) {
                 niveis << n;
                 break;
             }
-    opcoes(Form)->DefinaNiveis(niveis);
+    Analise.Impressao.DefinaNiveis(niveis);
 }
 
-void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid)
-{
-    TfrmLogoAppForm *f = &Form;
-    QObject::connect(&Grid, &TPaginaGrid::ImpressaoPedida, &Grid, [f] { Imprima(*f, nullptr, QString(), 0); });
-}
-
-::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form)
+::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaPreview;
     TfrmLogoAppForm *f = &Form;
-    p->Imprime = [f] { Imprima(*f, nullptr, QString(), 0); };
+    TAnalise *a = &Analise;
+    p->Imprime = [f, a] { Imprima(*f, *a, nullptr, QString(), 0); };
     return p;
 }

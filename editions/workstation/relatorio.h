@@ -6,16 +6,19 @@
 #include <functional>
 
 class QObject;
+class QWidget;
+class TAnalise;
+struct TAlteracoes;
 class TfrmLogoAppForm;
 class TPagina;
 class TPaginaGrid;
-class TfrmImpressao;
+struct TOpcoesImpressao;
 enum class TIdPagina : int;
 
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
 // listing into the preview page. On the preview page: prints what it shows, on the
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
-void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias);
+void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias);
 
 // A page that prints a report of its own (the cube page, the extensions' Impressoes):
 // Imprima hands the command over while that page is in front.
@@ -23,12 +26,14 @@ void Imprima(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, 
 // The print dialog's total levels for the open result, refreshed ("Não Totalizar" last),
 // and the levels a package carried put back into the dialog's list (levels of the result
 // only, in the carried order).
-QStringList NiveisTotalImpressao(TfrmLogoAppForm &Form);
-void RestauraNiveisTotalImpressao(TfrmLogoAppForm &Form, const QStringList &Itens);
+QStringList NiveisTotalImpressao(TAnalise &Analise);
+void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens);
 
-// The print options of the main form (made on first use; "Novo" resets them).
-TfrmImpressao *OpcoesImpressao(TfrmLogoAppForm &Form);
+// The print options dialog over Opcoes, set for the cube report or the grid listing (the
+// legend and the comment offered where the analysis has them): shown modally (OmbrixBI) or
+// only prepared (Dravik). Opcoes takes what the dialog holds when it closes; answers the
+// dialog's result.
+int EditeOpcoesImpressao(QWidget *Pai, TAlteracoes *Alteracoes, int TipoImpressao, TOpcoesImpressao &Opcoes, bool Cubo,
+                         bool TemLegenda = false, bool TemComentario = false);
 
-// Hooks "Imprimir" of the grid page to Imprima.
-void InstalaRelatorio(TfrmLogoAppForm &Form, TPaginaGrid &Grid);
-TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form);
+TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise);

@@ -1,5 +1,6 @@
 #include "editions/workstation/relatoriocubo.h"
 
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/relatorio.h"
 
 #include "shell/qvfmain.h"
@@ -9,6 +10,7 @@
 #include "core/qvupropcol.h"
 #include "cube/qvcgradepivo.h"
 #include "cube/qvcrelatoriocubo.h"
+#include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
 #include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
@@ -30,16 +32,6 @@ namespace {
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
 
 TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
-
-TfrmImpressao *opcoes(TfrmLogoAppForm &Form)
-{
-    auto *d = Form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-    if (!d) {
-        d = new TfrmImpressao(&Form);
-        d->Alteracoes = &Form.Assistente.Alteracoes;
-    }
-    return d;
-}
 
 // The last cube report made for the save menu, one per main form.
 class TRelatorioCuboSalvo : public QObject
@@ -70,14 +62,14 @@ bool temDimensoes(TCuboDecisor &c)
 
 // The options the report takes from the dialog and the main form. Modo -1: by the edition
 // and the sender.
-TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TfrmImpressao &d, QObject *Sender)
+TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TOpcoesImpressao &Impressao,
+                                     QObject *Sender)
 {
     TOpcoesRelatorioCubo o;
-    const TOpcoesListagem ol = d.Opcoes(QApplication::font());
-    o.Paisagem = ol.Paisagem;
-    o.Papel = ol.Papel;
-    o.EscondeCabecalhoFuncoes = d.ck_HideFuncoesCab && d.ck_HideFuncoesCab->isChecked();
-    o.FonteCelula = TFonteRelatorio::De(d.pn_FonteDec ? d.pn_FonteDec->font() : QApplication::font(), d.ColorDialogFont);
+    o.Paisagem = Impressao.Orientacao == 1;
+    o.Papel = Impressao.TipoPapelEscolhido();
+    o.EscondeCabecalhoFuncoes = Impressao.EscondeCabecalhoFuncoes;
+    o.FonteCelula = TFonteRelatorio::De(Impressao.FonteCubo, Impressao.CorFonte);
     o.Versao = Form.CaptionSemArquivo() + kVersao;
     const TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
     o.Titulo = propriedades.Consulta.TITULO;
@@ -111,19 +103,18 @@ std::shared_ptr<TDocumentoRelatorio> monte(TCuboDecisor &c, const TOpcoesRelator
 
 } // namespace
 
-void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias, bool SemDimensoes)
+void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
+                 bool SemDimensoes)
 {
     TCuboDecisor *c = cubo(Form);
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
-    TfrmImpressao *d = opcoes(Form);
-    d->ParaRelatorio(true);
-    d->TipoImpressao = Form.TipoImpressao();
-    const int resultado = d->Execute();
+    TOpcoesImpressao &impressao = Analise.Impressao;
+    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
-    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, *d, Sender);
+    const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);
     auto doc = monte(*c, o);
     for (const QString &a : doc->Avisos)
         Form.MensagemLocal(a, TTipoMensagem::Aviso);
@@ -134,7 +125,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impresso
     p->DefinaPaginaVolta(TIdPagina::pgDecisor);
     mostrado(Form).Documento = doc;
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
-        Imprima(Form, Sender, Impressora, Copias);
+        Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
 bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
@@ -144,38 +135,43 @@ bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
     return p && doc && p->Documento() == doc;
 }
 
-void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes)
+void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
-    Extensoes.Impressoes[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
-        ImprimaCubo(f, s, i, c);
+    Extensoes.Impressoes[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
+        ImprimaCubo(f, Analises->De(f), s, i, c);
     };
-    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) {
         TfrmLogoAppForm *form = &f;
-        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form](QObject *Item) {
+        TAnalise *analise = &Analises->De(f);
+        QObject::connect(&f, &TfrmLogoAppForm::ImpressaoCuboAcionada, &f, [form, analise](QObject *Item) {
             if (form->PaginaAtual() == TIdPagina::pgDecisor)
-                ImprimaCubo(*form, Item, QString(), 0);
+                ImprimaCubo(*form, *analise, Item, QString(), 0);
         });
     });
-    Extensoes.Documentos[TIdPagina::pgDecisor] = [](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+    Extensoes.Documentos[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
         TCuboDecisor *c = cubo(f);
         if (!c || !temDimensoes(*c))
             return nullptr;
         auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
         if (!salvo)
             salvo = new TRelatorioCuboSalvo(&f);
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, *opcoes(f), nullptr);
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, Analises->De(f).Impressao, nullptr);
         o.Modo = 0;
         salvo->Documento = *monte(*c, o);
         return &salvo->Documento;
     };
 }
 
-::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form)
+::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaDecisor;
     p->DefinaAlteracoes(&Form.Assistente.Alteracoes);
+    // The chart's look is the analysis's: "Novo" and every opening start it over.
+    if (p->GraficoDoCubo())
+        Analise.GraficoCubo = &p->GraficoDoCubo()->Configuracao();
     TfrmLogoAppForm *f = &Form;
-    QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f] { Imprima(*f, nullptr, QString(), 0); });
+    TAnalise *a = &Analise;
+    QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f, a] { Imprima(*f, *a, nullptr, QString(), 0); });
     // The page's messages (moves, formulas, export) go to the main form's message line.
     QObject::connect(p, &TPaginaDecisor::Aviso, p, [f](const QString &Texto) { f->MensagemLocal(Texto, TTipoMensagem::Aviso); });
     return p;

@@ -3,8 +3,11 @@
 // "Planilha", "Gráfico", "Ambos") builds the report of the pivot into the preview page; the
 // cube page's save menu writes the same report.
 #include <QString>
+#include <memory>
 
 class QObject;
+class TAnalise;
+class TAnalisesAbertas;
 class TfrmLogoAppForm;
 class TPagina;
 struct TExtensoesForm;
@@ -13,7 +16,7 @@ struct TExtensoesForm;
 // (Dravik), then the report into the preview page, printed at once after "&Imprime".
 // Nothing happens without a dimension on rows or columns, unless SemDimensoes (a task
 // writing a saved view that places none: the report of the totals).
-void ImprimaCubo(TfrmLogoAppForm &Form, QObject *Sender, const QString &Impressora, int Copias,
+void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
                  bool SemDimensoes = false);
 
 // Whether the preview page shows the cube report (the last one the print command made),
@@ -22,6 +25,6 @@ bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form);
 
 // The print menu's cube items (a step of the main form's creation), the cube page's
 // print routine and the report its save menu writes.
-void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes);
+void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 // The cube page, its "Imprimir" printing the cube report.
-TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form);
+TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form, TAnalise &Analise);

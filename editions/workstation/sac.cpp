@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-void pmSACClick(TfrmLogoAppForm &Form)
+void pmSACClick(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g || !g->Dados())
@@ -33,7 +33,7 @@ void pmSACClick(TfrmLogoAppForm &Form)
         titulos << ds.field(f).label();
     }
     QStringList chaves;
-    for (const QString &qualificado : AnaliseDoForm(Form).ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QString &qualificado : Analise.ChavesSAC.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (const TPropriedadesColuna *p = ObtemPropColuna(g->Propriedades().Colunas, qualificado); p && campos.contains(p->FIELDNAME))
             chaves << p->FIELDNAME;
     QString assunto = g->Propriedades().Consulta.TITULO;
@@ -78,13 +78,14 @@ void pmSACClick(TfrmLogoAppForm &Form)
     QStringList qualificados;
     for (const QString &c : chaves)
         qualificados << ObtemNOMCPO_PropColuna(g->Propriedades().Colunas, g->Prefixos(), c);
-    AnaliseDoForm(Form).ChavesSAC = qualificados.join(QLatin1Char(';'));
+    Analise.ChavesSAC = qualificados.join(QLatin1Char(';'));
 }
 
-void AcrescenteExportacaoSAC(TExtensoesForm &Extensoes)
+void AcrescenteExportacaoSAC(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
-    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
-        QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f] { pmSACClick(*form); });
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) {
+        TAnalise *analise = &Analises->De(f);
+        QObject::connect(&f, &TfrmLogoAppForm::SACAcionado, &f, [form = &f, analise] { pmSACClick(*form, *analise); });
         auto *g = f.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         if (!g || EdicaoAtual() == TEdicao::Selvane)
             return;
@@ -94,6 +95,6 @@ void AcrescenteExportacaoSAC(TExtensoesForm &Extensoes)
         b->setToolTip(QStringLiteral("Exportar para SAC"));
         b->setAutoRaise(true);
         g->AcrescenteAposAplicarFiltro(b);
-        QObject::connect(b, &QToolButton::clicked, &f, [&f] { pmSACClick(f); });
+        QObject::connect(b, &QToolButton::clicked, &f, [&f, analise] { pmSACClick(f, *analise); });
     });
 }

@@ -1,19 +1,15 @@
 #include "editions/workstation/secoesanalise.h"
 
-#include "shell/qvfmain.h"
+#include "core/qvfpagina.h"
+#include "core/qvucontexto.h"
 #include "core/qvufnger_log.h"
 #include "editions/workstation/relatorio.h"
 #include "formats/qvuanalise.h"
-#include "output/qvfimpr.h"
+#include "editions/workstation/analiseaberta.h"
+#include "output/qvulistagem.h"
 #include "platform/xml/valores.h"
 #include "query/qvuordem.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QSpinBox>
 
 namespace {
 
@@ -37,52 +33,38 @@ QList<QPair<QString, QString>> salvas(const std::optional<QList<TColunaListaAnal
     return r;
 }
 
-bool oracle(TfrmLogoAppForm &Form) { return Form.Contexto().codigo() == TCodigoDialeto::Oracle; }
+bool oracle(const TContextoSessao &Contexto) { return Contexto.codigo() == TCodigoDialeto::Oracle; }
 
-int idMarcado(const QButtonGroup *G) { return G ? std::max(0, G->checkedId()) : 0; }
-void marque(QButtonGroup *G, int Id)
+void graveImpressao(const TOpcoesImpressao &O, TImpressaoAnalise &Im)
 {
-    if (G && G->button(Id))
-        G->button(Id)->setChecked(true);
-}
-
-void graveImpressao(TfrmLogoAppForm &Form, TImpressaoAnalise &Im)
-{
-    TfrmImpressao *d = OpcoesImpressao(Form);
-    Im.Orientacao = QString::number(idMarcado(d->Orientacao));
-    Im.QtdColuna = QString::number(d->UpDownColunas->value()).rightJustified(3, QLatin1Char(' '));
-    Im.Folha = d->Papel->currentIndex() >= 0 ? d->Papel->currentText() : QStringLiteral("A4");
-    Im.PosicaoTitulo = QString::number(idMarcado(d->PosicaoTitulo));
-    Im.PosicaoTotal = QString::number(idMarcado(d->PosicaoTotal));
-    Im.TotalizarAte =
-        QString::number(d->cb_TotalizarAte->currentIndex() >= 0 ? d->cb_TotalizarAte->currentIndex() : d->NivelLembrado);
-    Im.MostrarPercentual = d->ck_MostrePercentual->isChecked();
-    Im.CorQuebra = corWindows(d->ColorDialogQuebra);
-    Im.HideFuncoesCab = d->ck_HideFuncoesCab->isChecked();
-    const QFont f = d->pn_FonteRep->font();
+    Im.Orientacao = QString::number(O.Orientacao);
+    Im.QtdColuna = QString::number(O.Colunas).rightJustified(3, QLatin1Char(' '));
+    Im.Folha = O.Papel.isEmpty() ? QStringLiteral("A4") : O.Papel;
+    Im.PosicaoTitulo = QString::number(O.PosicaoTitulo);
+    Im.PosicaoTotal = QString::number(O.PosicaoTotal);
+    Im.TotalizarAte = QString::number(O.NivelEscolhido >= 0 ? O.NivelEscolhido : O.NivelLembrado);
+    Im.MostrarPercentual = O.MostrarPercentual;
+    Im.CorQuebra = corWindows(O.CorQuebra);
+    Im.HideFuncoesCab = O.EscondeCabecalhoFuncoes;
     TFonteAnalise fonte;
-    fonte.Nome = f.family();
-    fonte.Tamanho = QString::number(f.pointSize());
-    fonte.Negrito = f.bold();
-    fonte.Italico = f.italic();
-    fonte.Sublinhado = f.underline();
-    fonte.Tachado = f.strikeOut();
-    fonte.Cor = QString::number(corWindows(d->ColorDialogFont));
+    fonte.Nome = O.Fonte.family();
+    fonte.Tamanho = QString::number(O.Fonte.pointSize());
+    fonte.Negrito = O.Fonte.bold();
+    fonte.Italico = O.Fonte.italic();
+    fonte.Sublinhado = O.Fonte.underline();
+    fonte.Tachado = O.Fonte.strikeOut();
+    fonte.Cor = QString::number(corWindows(O.CorFonte));
     Im.Fonte = fonte;
 }
 
 } // namespace
 
-TOrdemConsulta *OrdemDaConsulta(TfrmLogoAppForm &Form)
+void GraveSecoesAnalise(const TContextoSessao &Contexto, const TEstadoAssistente &Estado, const TAnalise &Analise,
+                        TDocumentoAnalise &Doc)
 {
-    return Form.findChild<TOrdemConsulta *>(QStringLiteral("OrdemConsulta"), Qt::FindDirectChildrenOnly);
-}
-
-void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
-{
-    Doc.Consulta.Wizard = Form.Assistente.WIZARD;
-    graveImpressao(Form, Doc.Impressao);
-    const TOrdemConsulta *o = OrdemDaConsulta(Form);
+    Doc.Consulta.Wizard = Estado.WIZARD;
+    graveImpressao(Analise.Impressao, Doc.Impressao);
+    const TOrdemConsulta *o = Analise.Ordem;
     if (!o)
         return;
     const TOpcoesABC &op = o->Opcoes;
@@ -90,7 +72,7 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
     cf.Cone = op.InicioBusca.isEmpty() ? std::nullopt : std::optional<QString>(op.InicioBusca);
     cf.MostrarProporcao = ItemMostraProporcao(op.MostraProporcao);
     cf.PlanoPorRegra = op.Regra;
-    cf.ApresentarQuebraAte = oracle(Form) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
+    cf.ApresentarQuebraAte = oracle(Contexto) && o->IndiceQuebra > 0 && o->IndiceQuebra < o->ItensQuebra.size()
                                  ? std::optional<QString>(o->ItensQuebra[o->IndiceQuebra])
                                  : std::nullopt;
 
@@ -117,10 +99,10 @@ void GraveSecoesAnalise(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
                     : std::optional(qMakePair(QString::number(op.Ranking), QString::number(op.QtdRanking)));
 }
 
-void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void PrepareSecoesAnalise(TEstadoAssistente &Estado, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    Form.Assistente.WIZARD = Doc.Consulta.Wizard;
-    TOrdemConsulta *o = OrdemDaConsulta(Form);
+    Estado.WIZARD = Doc.Consulta.Wizard;
+    TOrdemConsulta *o = Analise.Ordem;
     if (!o)
         return;
     TOpcoesABC &op = o->Opcoes;
@@ -147,45 +129,43 @@ void PrepareSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
     emit o->ListasMudaram();
 }
 
-void AplicaSecoesAnalise(TfrmLogoAppForm &Form, const TDocumentoAnalise &Doc)
+void AplicaSecoesAnalise(const TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
-    if (TOrdemConsulta *o = OrdemDaConsulta(Form)) {
+    if (TOrdemConsulta *o = Analise.Ordem) {
         GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
         // The synthesis first: the counters join the order only once something is grouped.
         o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
         o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));
         o->DevolvaListaSalva(TListaColuna::ABC, salvas(Doc.Abc.Colunas));
-        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Form))
+        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Contexto))
             o->IndiceQuebra = std::max(0, int(o->ItensQuebra.indexOf(*Doc.Configuracao.ApresentarQuebraAte)));
         emit o->ListasMudaram();
     }
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));
-    ConfigureTelaImpressao(Form, Doc.Impressao);
+    ConfigureTelaImpressao(Analise, Doc.Impressao);
 }
 
-void ConfigureTelaImpressao(TfrmLogoAppForm &Form, const TImpressaoAnalise &Im)
+void ConfigureTelaImpressao(TAnalise &Analise, const TImpressaoAnalise &Im)
 {
-    TfrmImpressao *d = OpcoesImpressao(Form);
-    d->UpDownColunas->setValue(LeInteiroPadrao(Im.QtdColuna.trimmed(), 1));
-    marque(d->Orientacao, LeInteiroPadrao(Im.Orientacao, 0));
-    marque(d->PosicaoTitulo, LeInteiroPadrao(Im.PosicaoTitulo, 0));
-    marque(d->PosicaoTotal, LeInteiroPadrao(Im.PosicaoTotal, 0));
+    TOpcoesImpressao &o = Analise.Impressao;
+    o.Colunas = std::clamp(LeInteiroPadrao(Im.QtdColuna.trimmed(), 1), 1, 999);
+    o.Orientacao = LeInteiroPadrao(Im.Orientacao, 0);
+    o.PosicaoTitulo = LeInteiroPadrao(Im.PosicaoTitulo, 0);
+    o.PosicaoTotal = LeInteiroPadrao(Im.PosicaoTotal, 0);
     // The level is chosen when the run lists the levels.
-    d->cb_TotalizarAte->setCurrentIndex(-1);
-    d->NivelLembrado = LeInteiroPadrao(Im.TotalizarAte, -1);
-    d->ck_HideFuncoesCab->setChecked(Im.HideFuncoesCab);
-    d->ck_MostrePercentual->setChecked(Im.MostrarPercentual);
-    d->ColorDialogQuebra = corDeWindows(Im.CorQuebra);
-    const int papel = d->Papel->findText(Im.Folha);
-    d->Papel->setCurrentIndex(!Im.Folha.isEmpty() && papel >= 0 ? papel : d->Papel->findText(QStringLiteral("Letter")));
+    o.NivelEscolhido = -1;
+    o.NivelLembrado = LeInteiroPadrao(Im.TotalizarAte, -1);
+    o.EscondeCabecalhoFuncoes = Im.HideFuncoesCab;
+    o.MostrarPercentual = Im.MostrarPercentual;
+    o.CorQuebra = corDeWindows(Im.CorQuebra);
+    o.Papel = !Im.Folha.isEmpty() && ombrix::relatorio::NomesPapel().contains(Im.Folha) ? Im.Folha : QStringLiteral("Letter");
     if (Im.Fonte) {
         QFont f(Im.Fonte->Nome, LeInteiroPadrao(Im.Fonte->Tamanho, 10));
         f.setBold(Im.Fonte->Negrito);
         f.setItalic(Im.Fonte->Italico);
         f.setUnderline(Im.Fonte->Sublinhado);
         f.setStrikeOut(Im.Fonte->Tachado);
-        d->pn_FonteRep->setFont(f);
-        d->ColorDialogFont = corDeWindows(LeInteiroPadrao(Im.Fonte->Cor, 0));
-        d->AtualizeFonte();
+        o.Fonte = f;
+        o.CorFonte = corDeWindows(LeInteiroPadrao(Im.Fonte->Cor, 0));
     }
 }

@@ -1,4 +1,5 @@
 #include "editions/workstation/tarefas.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/execucaoanalise.h"
 #include "editions/workstation/exportacao.h"
 #include "editions/workstation/relatorio.h"
@@ -99,7 +100,7 @@ void ImprimeExecucao(QTreeWidget *Arvore)
 // or the cube report (the preview page), or the cube built from it. A preview that shows
 // the other report is left first; the cube a cube report was made from is reached again
 // without a new build.
-bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
+bool IrParaPagina(TfrmLogoAppForm &f, TAnalise &Analise, TTipoPaginaTarefa Pagina, QString *Erro)
 {
     const bool relatorioCubo = Pagina == TTipoPaginaTarefa::RelatorioCubo;
     TIdPagina alvo = TIdPagina::pgGrid;
@@ -119,14 +120,14 @@ bool IrParaPagina(TfrmLogoAppForm &f, TTipoPaginaTarefa Pagina, QString *Erro)
         f.MudaPagina(TIdPagina::pgGrid);
     if (f.PaginaAtual() == TIdPagina::pgGrid) {
         if (alvo == TIdPagina::pgPreview && !relatorioCubo)
-            Imprima(f, nullptr, QString(), 0);
+            Imprima(f, Analise, nullptr, QString(), 0);
         else if (doCubo)
             f.tbAvancarClick(); // the grid's "Avançar" builds the cube (FimOrder) and shows it
     }
     // On the cube, the print button builds the cube report into the preview; a saved view
     // that places no dimension of this cube still gets its report (the totals).
     if (relatorioCubo && f.PaginaAtual() == TIdPagina::pgDecisor)
-        ImprimaCubo(f, nullptr, QString(), 0, true);
+        ImprimaCubo(f, Analise, nullptr, QString(), 0, true);
     if (chegou())
         return true;
     *Erro = relatorioCubo                    ? QStringLiteral("Não foi possível gerar o relatório do decisor.")
@@ -150,7 +151,7 @@ bool SemErroRegistrado(Passo &&passo, QString *Erro)
 
 // The runner's actions on this main form. Nothing here asks: the wizard's steps run as in
 // Dravik, whose messages go to the run tree (MensagemLocal).
-TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
+TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f, TAnalise &Analise)
 {
     TAcoesExecucao acoes;
     // The saved format as the run reads it; the reason it was refused in *Motivo.
@@ -176,9 +177,11 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
         return le(Formato, d, &motivo) ? QString() : motivo;
     };
     // The format runs without the wizard; its result goes onto the grid page.
-    acoes.AbreFormato = [&f](const QString &Formato, QString *Erro) { return ExecuteAnaliseNaEstacao(f, Formato, Erro); };
-    acoes.IrParaPagina = [&f](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Pagina, Erro); };
-    acoes.Salva = [&f](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
+    acoes.AbreFormato = [&f, &Analise](const QString &Formato, QString *Erro) {
+        return ExecuteAnaliseNaEstacao(f, Analise, Formato, Erro);
+    };
+    acoes.IrParaPagina = [&f, &Analise](TTipoPaginaTarefa Pagina, QString *Erro) { return IrParaPagina(f, Analise, Pagina, Erro); };
+    acoes.Salva = [&f, &Analise](const QString &Arquivo, const QString &Extensao, QStringList *Gerados, QString *Erro) {
         const QString caminho = Arquivo + QLatin1Char('.') + Extensao;
         QDir().mkpath(QFileInfo(caminho).absolutePath());
         // The kinds that the page does not export are the analysis itself (the save-as
@@ -196,7 +199,7 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
             }
             return true;
         }
-        const QStringList escritos = ExportePaginaAtual(f, caminho, Erro);
+        const QStringList escritos = ExportePaginaAtual(f, Analise, caminho, Erro);
         if (escritos.isEmpty())
             return false;
         if (Gerados && !(escritos.size() == 1 && QFileInfo(escritos.first()) == QFileInfo(caminho)))
@@ -205,16 +208,16 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f)
     };
     // Printing and the customer-service export report their faults as messages (the run
     // tree): an error among them fails the action.
-    acoes.Imprime = [&f](const QString &Impressora, int Copias, QString *Erro) {
-        return SemErroRegistrado([&] { Imprima(f, nullptr, Impressora, Copias); }, Erro);
+    acoes.Imprime = [&f, &Analise](const QString &Impressora, int Copias, QString *Erro) {
+        return SemErroRegistrado([&] { Imprima(f, Analise, nullptr, Impressora, Copias); }, Erro);
     };
-    acoes.ExportaSAC = [&f](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f); }, Erro); };
+    acoes.ExportaSAC = [&f, &Analise](QString *Erro) { return SemErroRegistrado([&] { pmSACClick(f, Analise); }, Erro); };
     const QString ini = f.ArquivoConfiguracao();
     acoes.ArquivaAnexo = [&f, ini](const QString &Arquivo) {
         ombrix::IniFile configuracao(ini);
         return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
     };
-    CompleteAcoesCubo(f, acoes);
+    CompleteAcoesCubo(f, Analise, acoes);
     return acoes;
 }
 
@@ -231,7 +234,7 @@ QString VerificaConexao(TfrmLogoAppForm &f)
 }
 
 // One timer pass over the due tasks (TimerServerTimer).
-void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
+void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &estado)
 {
     if (f.Fechando())
         return;
@@ -278,7 +281,7 @@ void TimerServerTimer(TfrmLogoAppForm &f, TEstadoServidor &estado)
         QApplication::processEvents();
     };
 
-    TAcoesExecucao acoes = AcoesEstacao(f);
+    TAcoesExecucao acoes = AcoesEstacao(f, Analise);
     TExecutorTarefas executor(base, acoes, arvore);
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
@@ -376,9 +379,9 @@ QString MensagemOutraInstanciaServidor()
     return QStringLiteral("O Dravik deste usuário já está em execução; nenhuma tarefa foi executada.");
 }
 
-int CodigoSaidaTarefas(const TfrmLogoAppForm &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
+int CodigoSaidaTarefas(const QObject &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
 
-void SalteParaPagina(TfrmLogoAppForm &Form, int Destino)
+void SalteParaPagina(TfrmLogoAppForm &Form, TAnalise &Analise, int Destino)
 {
     static const TTipoPaginaTarefa tipos[] = {TTipoPaginaTarefa::Grade, TTipoPaginaTarefa::Relatorio,
                                               TTipoPaginaTarefa::Cubo, TTipoPaginaTarefa::Cubo,
@@ -386,7 +389,7 @@ void SalteParaPagina(TfrmLogoAppForm &Form, int Destino)
     if (Destino < 0 || Destino >= int(std::size(tipos)))
         return;
     QString erro;
-    if (!IrParaPagina(Form, tipos[Destino], &erro))
+    if (!IrParaPagina(Form, Analise, tipos[Destino], &erro))
         return;
     if (Destino == 3) {
         if (auto *cubo = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor))
@@ -394,9 +397,9 @@ void SalteParaPagina(TfrmLogoAppForm &Form, int Destino)
     }
 }
 
-void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes)
+void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
-    Extensoes.Criacao.append([](TfrmLogoAppForm &f) {
+    Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) {
         if (!EhServidor()) {
             if (EhCliente())
                 LigaEditorTarefasBiblioteca(f);
@@ -438,7 +441,9 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes)
                                       true, true);
                              QTimer::singleShot(estado->EsperaLogin * 1000, &f, [&f] { f.RepeteLoginAutomatico(); });
                          });
-        QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, &f, [&f, estado] { TimerServerTimer(f, *estado); });
-        QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f, [&f, estado] { TimerServerTimer(f, *estado); });
+        TAnalise *analise = &Analises->De(f);
+        QObject::connect(&f, &TfrmLogoAppForm::TarefasLiberadas, &f, [&f, analise, estado] { TimerServerTimer(f, *analise, *estado); });
+        QObject::connect(&f, &TfrmLogoAppForm::TimerTarefasDisparou, &f,
+                         [&f, analise, estado] { TimerServerTimer(f, *analise, *estado); });
     });
 }

@@ -1,4 +1,5 @@
 #include "editions/workstation/tarefascubo.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/cubo.h"
 
 #include "shell/qvfmain.h"
@@ -46,13 +47,13 @@ TPreparaCubo CuboDoArquivo(const QString &Formato)
 }
 } // namespace
 
-void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
+void CompleteAcoesCubo(TfrmLogoAppForm &f, TAnalise &Analise, TAcoesExecucao &acoes)
 {
     // Each task's analysis brings its own saved cube to the build (none: a plain cube);
     // the run log takes the record of this run only; a damaged file or a query the
     // server refuses adds why (the errors its steps reported) to the runner's line.
     const auto abre = acoes.AbreFormato;
-    acoes.AbreFormato = [&f, abre](const QString &Formato, QString *Erro) {
+    acoes.AbreFormato = [&f, &Analise, abre](const QString &Formato, QString *Erro) {
         // The result's column prefixes, which the cube build counts its fields by, are
         // otherwise only set by a new query.
         if (f.Contexto().Prefixos.Coluna.isEmpty())
@@ -66,14 +67,14 @@ void CompleteAcoesCubo(TfrmLogoAppForm &f, TAcoesExecucao &acoes)
                 *Erro += QLatin1Char(' ') + registrado->mensagem();
             return false;
         }
-        CuboSalvo(f) = CuboDoArquivo(Formato);
+        Analise.Cubo = CuboDoArquivo(Formato);
         return true;
     };
 
     // The names of the views that the current cube action goes through.
     auto visoes = std::make_shared<QStringList>();
-    acoes.VisoesCubo = [&f, visoes] {
-        const ombrix::cube::TCamposCubo &c = CuboSalvo(f).Campos;
+    acoes.VisoesCubo = [&Analise, visoes] {
+        const ombrix::cube::TCamposCubo &c = Analise.Cubo.Campos;
         QList<bool> comDimensoes;
         for (const ombrix::cube::TVisaoCubo &v : c.Visoes)
             comDimensoes << (!v.Linhas.isEmpty() || !v.Colunas.isEmpty());

@@ -5,7 +5,8 @@
 // run for the run log.
 class TfrmLogoAppForm;
 struct TAcoesExecucao;
+class TAnalise;
 
 // Completes the runner's actions of the form (after its page, save and print actions are
 // set: the cube ones go through them).
-void CompleteAcoesCubo(TfrmLogoAppForm &Form, TAcoesExecucao &Acoes);
+void CompleteAcoesCubo(TfrmLogoAppForm &Form, TAnalise &Analise, TAcoesExecucao &Acoes);

@@ -2,26 +2,25 @@
 
 #include "editions/workstation/criacao.h"
 #include "editions/workstation/pacote.h"
-#include "editions/workstation/paginas.h"
+#include "editions/workstation/analiseaberta.h"
 
 #include "shell/qvfmain.h"
 #include "query/qvuassistente.h"
 
 #include <QScreen>
 
-void AcrescenteAbridorPacote(TExtensoesForm &Extensoes)
+void AcrescenteAbridorPacote(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
     if (Extensoes.AbridorPacote)
         return;
-    Extensoes.AbridorPacote = [](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
-        return AbraPacoteAnalise(Form, AssistenteEstacao(Form), Caminho, Titulo, Erro);
+    Extensoes.AbridorPacote = [Analises](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
+        return AbraPacoteAnalise(Form, Analises->De(Form), Caminho, Titulo, Erro);
     };
 }
 
 std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, int *CodigoSaida)
 {
     *CodigoSaida = 0;
-    AcrescenteAbridorPacote(Extensoes);
 
     // 1. Default printer
     if (!ExisteImpressoraOuAvisa()) {

@@ -5,6 +5,7 @@
 // window. No single instance, no per-user key, no configuration check, no login.
 #include <memory>
 
+class TAnalisesAbertas;
 class TfrmLogoAppForm;
 struct TExtensoesForm;
 
@@ -16,4 +17,4 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, in
 
 // Makes the main form open packages through the workstation's package reader (unless the
 // extensions carry another opener).
-void AcrescenteAbridorPacote(TExtensoesForm &Extensoes);
+void AcrescenteAbridorPacote(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);

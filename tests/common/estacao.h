@@ -10,6 +10,7 @@
 #include "shell/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/paginas.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
@@ -27,8 +28,17 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 namespace ombrix::test {
+
+// The workstation's extensions together with the open analyses they make: a test that
+// reads or sets the analysis of its form gives the form these extensions and asks here.
+struct Estacao {
+    std::shared_ptr<TAnalisesAbertas> Analises = std::make_shared<TAnalisesAbertas>();
+    TExtensoesForm Extensoes = ExtensoesEstacao(Analises);
+    TAnalise &analise(TfrmLogoAppForm &Form) { return Analises->De(Form); }
+};
 
 // A sample analysis of the format library (sample/formatos/Exemplos/<Nome>.QVF).
 inline QString analiseExemplo(const QString &Nome = QStringLiteral("Clientes por UF"))
@@ -116,9 +126,9 @@ inline void ateCampos(TfrmLogoAppForm &Form, const QStringList &Tabelas)
 }
 
 // Ticks fields of a source of the query, as their boxes on the field sheet do.
-inline void marcaCampos(TfrmLogoAppForm &Form, int Fonte, const QStringList &Nomes)
+inline void marcaCampos(TAnalise &Analise, int Fonte, const QStringList &Nomes)
 {
-    auto *a = Form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+    TAssistenteConsulta *a = Analise.Assistente;
     QVERIFY(a);
     for (TItemCampo &c : a->Modelo.Fontes()[Fonte].Campos)
         if (Nomes.contains(c.NomCpo))
@@ -126,12 +136,12 @@ inline void marcaCampos(TfrmLogoAppForm &Form, int Fonte, const QStringList &Nom
 }
 
 // A new query of one table with those fields, walked from the library to the result grid.
-inline void consultaAteGrade(TfrmLogoAppForm &Form, const QString &Tabela, const QStringList &Campos)
+inline void consultaAteGrade(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Tabela, const QStringList &Campos)
 {
     ateCampos(Form, {Tabela});
     if (QTest::currentTestFailed())
         return;
-    marcaCampos(Form, 0, Campos);
+    marcaCampos(Analise, 0, Campos);
     if (QTest::currentTestFailed())
         return;
     for (int n = 0; n < 5 && Form.PaginaAtual() != TIdPagina::pgGrid; ++n)

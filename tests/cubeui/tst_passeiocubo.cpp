@@ -9,8 +9,10 @@
 #include "cube/qvfdimen.h"
 #include "cube/qvfgraficocubo.h"
 #include "cube/qvfpaginadecisor.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/graficocubo.h"
 #include "formats/qvuanalise.h"
+#include "output/qvfimpr.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvfpreview.h"
 #include "platform/dataset/dataset.h"
@@ -19,7 +21,9 @@
 #include "tests/common/testdb.h"
 #include "tests/common/componentes.h"
 
+#include <QButtonGroup>
 #include <QChart>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
@@ -49,10 +53,11 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A query of the customers: name, city, state and credit limit.
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
         ombrix::dataset::Dataset &res = *dm.Resultado.qr_SQLGrid;
@@ -125,9 +130,14 @@ private slots:
         }
 
         // "Imprimir", "Visualiza": the cube report in the preview page, and back to the cube.
+        // The options chosen in the dialog (landscape, "Letter", no function headers) are
+        // the analysis's.
         QTimer::singleShot(0, this, [&] {
-            auto *d = form.findChild<QDialog *>(QStringLiteral("frmImpressao"));
+            auto *d = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
             QVERIFY(d && d->isVisible());
+            d->Orientacao->button(1)->click();
+            d->Papel->setCurrentIndex(d->Papel->findText(QStringLiteral("Letter")));
+            d->ck_HideFuncoesCab->setChecked(true);
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnVisualiza")), Qt::LeftButton);
         });
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbImprimir")));
@@ -138,6 +148,13 @@ private slots:
         for (const auto &item : preview->Documento()->Paginas.front().Itens)
             rotulo = rotulo || item.Texto == QStringLiteral("1/A");
         QVERIFY(rotulo);
+        const TOpcoesImpressao escolhidas = estacao.analise(form).Impressao;
+        QCOMPARE(escolhidas.Orientacao, 1);
+        QCOMPARE(escolhidas.Papel, QStringLiteral("Letter"));
+        QVERIFY(escolhidas.EscondeCabecalhoFuncoes);
+        // The report took them: a landscape "Letter" page.
+        QVERIFY(preview->Documento()->Paisagem);
+        QCOMPARE(preview->Documento()->TamanhoPapel.toSize(), QSize(216, 279));
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgDecisor);
         // The "Gráfico" tab: the chart of the pivot, one category per city; its options
@@ -153,13 +170,21 @@ private slots:
         QVERIFY(doc.Cubo && doc.Cubo->Visoes.size() == 1);
         QCOMPARE(ValorDe(*doc.Cubo->Visoes[0].GraficoSerie, QStringLiteral("TIPO")), QStringLiteral("1"));
         cubo->GraficoDoCubo()->SetTipo(TTipoGrafico::Pontos);
-        LeiaGraficoCubo(form, doc);
+        LeiaGraficoCubo(estacao.analise(form), doc);
         QCOMPARE(cubo->GraficoDoCubo()->Tipo(), TTipoGrafico::Pizza);
 
         // Back to the result: the rows are all there.
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         QCOMPARE(res.recordCount(), linhas);
+
+        // "Novo": the next query prints by the default options, its listing in the grid's font.
+        form.tbNovoClick(ombrix::test::componente<QToolButton>(form, "tbNovo"));
+        const TOpcoesImpressao novas = estacao.analise(form).Impressao;
+        auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+        QVERIFY(grade);
+        QCOMPARE(novas, TOpcoesImpressao::Padrao(grade->FonteGrid()));
+        QCOMPARE(novas.TipoPapelEscolhido(), 9);
         form.Sessao().Desconecta();
     }
 };

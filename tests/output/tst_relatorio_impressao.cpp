@@ -200,41 +200,71 @@ private slots:
             QCOMPARE(onde, impressora);
     }
 
+    // The total levels of the print options: a new query chooses the first level, "Não
+    // Totalizar" stays chosen after a rebuild and takes the percentage away.
+    void niveisDasOpcoes()
+    {
+        const QList<QPair<QString, int>> niveis{{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}};
+        TOpcoesImpressao o = TOpcoesImpressao::Padrao(QFont(QStringLiteral("Arial"), 9));
+        QCOMPARE(o.TipoPapelEscolhido(), 9);
+        QCOMPARE(o.NivelEscolhido, -1);
+        o.DefinaNiveis(niveis);
+        QCOMPARE(o.TextosNiveis(), (QStringList{QStringLiteral("Região(VENDAS)"), QStringLiteral("Município(VENDAS)"),
+                                                QStringLiteral("Não Totalizar")}));
+        QCOMPARE(o.NivelEscolhido, 0);
+        QCOMPARE(o.NiveisEscolhidos(), QList<int>{11});
+        o.MostrarPercentual = true;
+        o.NivelEscolhido = 2;
+        o.DefinaNiveis(niveis);
+        QCOMPARE(o.NivelEscolhido, 2);
+        QVERIFY(!o.MostrarPercentual);
+        QVERIFY(o.NiveisEscolhidos().isEmpty());
+        o.NivelEscolhido = 1;
+        QCOMPARE(o.NiveisEscolhidos(), (QList<int>{11, 12}));
+        o.Orientacao = 1;
+        o.PosicaoTitulo = 2;
+        const TOpcoesListagem l = o.Listagem(QFont(QStringLiteral("Arial"), 9), false, true);
+        QVERIFY(l.Paisagem);
+        QCOMPARE(l.PosicaoTitulo, TPosicaoTitulo::Vertical);
+        QCOMPARE(l.Papel, 9);
+        o.Papel = QStringLiteral("A3");
+        QCOMPARE(o.TipoPapelEscolhido(), 8);
+    }
+
+    // The dialog shows the options it is given and gives back what it holds; its buttons
+    // close it with their results.
     void dialogoDeOpcoes()
     {
         TfrmImpressao d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Impressão"));
         QCOMPARE(d.Papel->count(), 28);
         QCOMPARE(d.Papel->currentIndex(), -1);
-        QCOMPARE(d.TipoPapelEscolhido(), 9);
-        // A new query: the first level is chosen.
-        d.NovaConsulta();
-        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        TOpcoesImpressao o = TOpcoesImpressao::Padrao(QFont(QStringLiteral("DejaVu Sans"), 10));
+        o.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        o.Papel = QStringLiteral("A3");
+        o.CorQuebra = QColor(255, 0, 0);
+        d.Carregue(o);
         QCOMPARE(d.cb_TotalizarAte->count(), 3);
         QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
-        QCOMPARE(d.NiveisEscolhidos(), QList<int>{11});
+        QCOMPARE(d.Papel->currentText(), QStringLiteral("A3"));
+        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(d.ed_Size->value(), 10);
         QVERIFY(d.ck_MostrePercentual->isEnabled());
-        // "Não Totalizar" stays chosen after a rebuild, and takes the percentage away.
+        QCOMPARE(d.Opcoes(), o);
+        // "Não Totalizar" takes the percentage away.
         d.ck_MostrePercentual->setChecked(true);
         d.cb_TotalizarAte->setCurrentIndex(2);
         d.cb_TotalizarAteCloseUp();
         QVERIFY(!d.ck_MostrePercentual->isChecked());
         QVERIFY(!d.ck_MostrePercentual->isEnabled());
         QVERIFY(!d.bt_CorQuebra->isEnabled());
-        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
-        QCOMPARE(d.cb_TotalizarAte->currentText(), QStringLiteral("Não Totalizar"));
-        QVERIFY(d.NiveisEscolhidos().isEmpty());
-        // Two levels.
-        d.cb_TotalizarAte->setCurrentIndex(1);
-        d.cb_TotalizarAteCloseUp();
-        QCOMPARE(d.NiveisEscolhidos(), (QList<int>{11, 12}));
-        // The options it gives the listing.
         d.Orientacao->button(1)->setChecked(true);
-        d.PosicaoTitulo->button(2)->setChecked(true);
-        const TOpcoesListagem o = d.Opcoes(QFont(QStringLiteral("Arial"), 9));
-        QVERIFY(o.Paisagem);
-        QCOMPARE(o.PosicaoTitulo, TPosicaoTitulo::Vertical);
-        QCOMPARE(o.Papel, 9);
+        d.ed_Size->setValue(12);
+        const TOpcoesImpressao lidas = d.Opcoes();
+        QCOMPARE(lidas.NivelEscolhido, 2);
+        QCOMPARE(lidas.Orientacao, 1);
+        QCOMPARE(lidas.Fonte.pointSize(), 12);
+        QCOMPARE(lidas.NiveisEscolhidos(), QList<int>{});
         // The buttons close it with their results.
         for (auto [nome, resultado] : {std::pair{"btnVisualiza", 6}, std::pair{"BtnImprime", 8}, std::pair{"BtnCancela", 2}}) {
             d.TipoImpressao = 3;
@@ -249,32 +279,17 @@ private slots:
     }
 
     // The report font: "Arial" 9 at start, shown by that name even where fontconfig draws
-    // it with another font; a new query resets the paper and the total level and takes
-    // the grid's font.
-    void fonteENovaConsulta()
+    // it with another font.
+    void fonteDoRelatorio()
     {
         TfrmImpressao d;
         QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("Arial"));
         QCOMPARE(d.ed_Size->value(), 9);
-        QCOMPARE(d.Opcoes(QFont()).Fonte.Familia, QStringLiteral("Arial"));
+        QCOMPARE(d.Opcoes().Fonte.family(), QStringLiteral("Arial"));
         d.ed_Size->setValue(12);
         QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("Arial"));
         QCOMPARE(d.pn_FonteRep->font().pointSize(), 12);
-        d.Papel->setCurrentIndex(8);
-        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
-        d.cb_TotalizarAte->setCurrentIndex(1);
-        d.cb_TotalizarAteCloseUp();
-        QCOMPARE(d.TipoPapelEscolhido(), 8);
-        QFont grade(QStringLiteral("DejaVu Sans"), 10);
-        d.NovaConsulta(grade);
-        QCOMPARE(d.Papel->currentIndex(), -1);
-        QCOMPARE(d.TipoPapelEscolhido(), 9);
-        QCOMPARE(d.cb_TotalizarAte->currentIndex(), -1);
-        QCOMPARE(d.pn_FonteRep->font().family(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(d.cb_Fonte->currentText(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(d.ed_Size->value(), 10);
-        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
-        QCOMPARE(d.cb_TotalizarAte->currentIndex(), 0);
+        QCOMPARE(d.Opcoes().Fonte.pointSize(), 12);
     }
 
     // While the dialog is up, each option changed marks the open analysis as changed; before
@@ -285,7 +300,9 @@ private slots:
         TfrmImpressao d;
         TAlteracoes alteracoes;
         d.Alteracoes = &alteracoes;
-        d.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        TOpcoesImpressao o;
+        o.DefinaNiveis({{QStringLiteral("Região(VENDAS)"), 11}, {QStringLiteral("Município(VENDAS)"), 12}});
+        d.Carregue(o);
         alteracoes.MarcaFormatoAlterado(false);
         d.Orientacao->button(1)->click();
         QVERIFY(!alteracoes.FormatoAlterado());

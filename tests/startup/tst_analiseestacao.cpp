@@ -44,10 +44,11 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(biblioteca && a);
 
         ombrix::test::abreDaBiblioteca(form, resposta, ombrix::test::analiseExemplo());
@@ -72,9 +73,9 @@ private slots:
         QCOMPARE(limite->PP_LARGURA, 14);
         QCOMPARE(limite->PP_INDCOL, 3);
         QCOMPARE(ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.NOMCLI"))->PP_LARGURA, 40);
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
-        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).ACAO_CORFUN, 65535);
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        QCOMPARE(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA, limite->FIELDNAME);
+        QCOMPARE(estacao.analise(form).Regras.Objects(0).ACAO_CORFUN, 65535);
 
         // saving writes the same table, columns and rule
         const QString saida = m_dados.filePath(QStringLiteral("Copia.QVF"));

@@ -118,7 +118,8 @@ private slots:
         {
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             form.show();
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
             ombrix::test::abreEExecuta(form, resposta, origem);
@@ -249,7 +250,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // The field names the run gives the two columns, from a run of the same query.
         const QString sonda = grave(QStringLiteral("Sonda.QVF"), analiseV1({}, {}));
@@ -274,7 +276,7 @@ private slots:
         QCOMPARE(numero->PP_LARGURA, 8);
         QCOMPARE(numero->PP_INDCOL, 1);
         QCOMPARE(grade(form)->Dados()->fieldIndex(valor->FIELDNAME), 0);
-        const TPreparaCubo &cubo = CuboSalvo(form);
+        const TPreparaCubo &cubo = estacao.analise(form).Cubo;
         QCOMPARE(cubo.Larguras, QStringLiteral("80;120"));
         QCOMPARE(cubo.ColunasAbertas, QStringLiteral("+;"));
         QCOMPARE(cubo.LinhasAbertas, QStringLiteral("-;"));

@@ -324,7 +324,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Edicao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Pedidos</TITULO></PROPCONSULTA><TABELAS>")
                         + tabela(QStringLiteral("PED"),
@@ -332,7 +333,7 @@ private slots:
                                   coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("1000"), QStringLiteral("5000")))})
                         + QStringLiteral("</TABELAS>")));
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(biblioteca && a);
         form.Assistente.Situacao = 1;
         biblioteca->LeFormato(arquivo, QStringLiteral("Edicao"));
@@ -384,9 +385,10 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
         // "Avançar" on the grid: the dimensions dialog, confirmed (the state on rows when asked).
@@ -431,7 +433,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Impressao"), analise(QStringLiteral("<PROPCONSULTA><TITULO>Clientes</TITULO><WIZARD>Consulta</WIZARD></PROPCONSULTA>")
                         + kImpressao + QStringLiteral("<TABELAS>")
@@ -441,17 +444,16 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(ombrix::test::componente<QToolButton>(form, "bt_Wizard")->isEnabled());
-        auto *d = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(d);
-        QCOMPARE(d->Orientacao->checkedId(), 1);
-        QCOMPARE(d->UpDownColunas->value(), 2);
-        QCOMPARE(d->PosicaoTitulo->checkedId(), 1);
-        QCOMPARE(d->PosicaoTotal->checkedId(), 1);
-        QCOMPARE(d->Papel->currentText(), QStringLiteral("Letter"));
-        QVERIFY(d->ck_HideFuncoesCab->isChecked());
-        QCOMPARE(d->pn_FonteRep->font().family(), QStringLiteral("Courier New"));
-        QVERIFY(d->pn_FonteRep->font().bold());
-        QCOMPARE(d->ColorDialogQuebra, QColor(255, 0, 0));
+        const TOpcoesImpressao &d = estacao.analise(form).Impressao;
+        QCOMPARE(d.Orientacao, 1);
+        QCOMPARE(d.Colunas, 2);
+        QCOMPARE(d.PosicaoTitulo, 1);
+        QCOMPARE(d.PosicaoTotal, 1);
+        QCOMPARE(d.Papel, QStringLiteral("Letter"));
+        QVERIFY(d.EscondeCabecalhoFuncoes);
+        QCOMPARE(d.Fonte.family(), QStringLiteral("Courier New"));
+        QVERIFY(d.Fonte.bold());
+        QCOMPARE(d.CorQuebra, QColor(255, 0, 0));
     }
 
     // A rule, a virtual column and a cube view of the analysis run before are not carried
@@ -462,7 +464,8 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         const QString arquivo = grave(QStringLiteral("Completa"), analise(
             QStringLiteral("<PROPCONSULTA><TITULO>Limites</TITULO></PROPCONSULTA><TABELAS>")
@@ -486,10 +489,10 @@ private slots:
         execute(form, resposta);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 1);
-        QVERIFY(!CuboSalvo(form).Campos.Visoes.empty());
-        QVERIFY(AnaliseDoForm(form).Documento.has_value());
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        QCOMPARE(estacao.analise(form).ColunasVirtuais().Quantidade(), 1);
+        QVERIFY(!estacao.analise(form).Cubo.Campos.Visoes.empty());
+        QVERIFY(estacao.analise(form).Documento.has_value());
 
         // "Ombrix BI Formato (Posição Wizard)" on the grid: saved with the grid as the target.
         const QString wizard = m_dados.filePath(QStringLiteral("Wizard.QVF"));
@@ -511,22 +514,22 @@ private slots:
         QVERIFY2(resposta.messages[0].text.startsWith(QStringLiteral("Não foi possível abrir o arquivo:")),
                  qPrintable(resposta.messages[0].text));
         resposta.messages.clear();
-        QCOMPARE(AnaliseDoForm(form).Caminho, wizard);
+        QCOMPARE(estacao.analise(form).Caminho, wizard);
         QCOMPARE(form.Assistente.NomeFormato, wizard);
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(a);
         QCOMPARE(a->Modelo.CodigosFontes(), QStringList{QStringLiteral("CLI")});
 
         // A new query of customers: none of it.
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "DATCAD", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "DATCAD", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 0);
-        QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 0);
-        QVERIFY(CuboSalvo(form).Campos.Visoes.empty());
-        QVERIFY(!AnaliseDoForm(form).Documento.has_value());
-        QVERIFY(AnaliseDoForm(form).Caminho.isEmpty());
+        QCOMPARE(estacao.analise(form).Regras.Count(), 0);
+        QCOMPARE(estacao.analise(form).ColunasVirtuais().Quantidade(), 0);
+        QVERIFY(estacao.analise(form).Cubo.Campos.Visoes.empty());
+        QVERIFY(!estacao.analise(form).Documento.has_value());
+        QVERIFY(estacao.analise(form).Caminho.isEmpty());
     }
 };
 

@@ -155,7 +155,8 @@ private slots:
         TdmLogoAppForm dm;
         // The e-mail sender of the moment (none at first).
         TEnvioEmail envio;
-        TExtensoesForm extensoes = ExtensoesEstacao();
+        ombrix::test::Estacao estacao;
+        TExtensoesForm extensoes = estacao.Extensoes;
         extensoes.EnvioEmail = [&envio](QWidget *Pai, const TPedidoEmail &Pedido) { return envio && envio(Pai, Pedido); };
         TfrmLogoAppForm form(nullptr, &dm, extensoes);
         m_form = &form;
@@ -167,7 +168,7 @@ private slots:
         // A calculated column over the credit limit, the key columns, the text options.
         TPropriedadesColuna *limite = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
-        TColunasVirtuais &cv = AnaliseDoForm(form).ColunasVirtuais;
+        TColunasVirtuais &cv = estacao.analise(form).ColunasVirtuais();
         cv.OxCol = dm.Cache.tb_TodosCampos;
         cv.Registro = &dm.Resultado.Propriedades.Colunas;
         cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
@@ -182,8 +183,8 @@ private slots:
         const QStringList valores = valoresVirtuais(dm, calculada);
         QCOMPARE(valores.size(), 5);
         QVERIFY(!valores[0].isEmpty());
-        AnaliseDoForm(form).ChavesSAC = QStringLiteral("CLI.NOMCLI;CLI.UF");
-        AnaliseDoForm(form).OpcoesTexto = {true, false};
+        estacao.analise(form).ChavesSAC = QStringLiteral("CLI.NOMCLI;CLI.UF");
+        estacao.analise(form).OpcoesTexto = {true, false};
 
         // The cube with the state on rows, kept as a named view; saved from the cube page.
         TPaginaDecisor *cubo = abraCubo(true);
@@ -215,18 +216,18 @@ private slots:
         QCOMPARE(d.Cubo->VisaoSelecionada, QStringLiteral("Por UF"));
 
         // Forgotten, then reopened from the library and run: the same values and view.
-        AnaliseDoForm(form).ChavesSAC.clear();
-        AnaliseDoForm(form).OpcoesTexto = {};
+        estacao.analise(form).ChavesSAC.clear();
+        estacao.analise(form).OpcoesTexto = {};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
         abraEExecute(saida);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(AnaliseDoForm(form).ChavesSAC, QStringLiteral("CLI.NOMCLI;CLI.UF"));
-        QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
-        QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
+        QCOMPARE(estacao.analise(form).ChavesSAC, QStringLiteral("CLI.NOMCLI;CLI.UF"));
+        QVERIFY(estacao.analise(form).OpcoesTexto.ExportaCabecalho);
+        QVERIFY(!estacao.analise(form).OpcoesTexto.ExportaNumeroLinha);
         // The reopened analysis is a new one, with its own virtual columns.
-        const TColunasVirtuais &cvReaberta = AnaliseDoForm(form).ColunasVirtuais;
+        const TColunasVirtuais &cvReaberta = estacao.analise(form).ColunasVirtuais();
         QCOMPARE(cvReaberta.Quantidade(), 1);
         const QString reaberta = cvReaberta.Coluna(0)->FieldName;
         QCOMPARE(cvReaberta.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));

@@ -126,19 +126,20 @@ QString grave(const QTemporaryDir &Pasta, const QString &Nome, const TDocumentoA
 struct TEstacaoTeste {
     ombrix::TestResponder resposta;
     TdmLogoAppForm dm;
-    TfrmLogoAppForm form{nullptr, &dm, ExtensoesEstacao()};
+    ombrix::test::Estacao estacao;
+    TfrmLogoAppForm form{nullptr, &dm, estacao.Extensoes};
     explicit TEstacaoTeste(Server S) { QVERIFY(ombrix::test::entraNaEstacao(form, S)); }
     ~TEstacaoTeste() { form.Sessao().Desconecta(); }
 };
 
 // "Novo", customers and orders as sources, those fields ticked: the field page.
-void clientesEPedidos(TfrmLogoAppForm &Form, const QStringList &Clientes, const QStringList &Pedidos)
+void clientesEPedidos(TfrmLogoAppForm &Form, TAnalise &Analise, const QStringList &Clientes, const QStringList &Pedidos)
 {
     ombrix::test::ateCampos(Form, {QStringLiteral("Clientes (CLIENTES)"), QStringLiteral("Pedidos de Venda (PEDIDOS)")});
     if (QTest::currentTestFailed())
         return;
-    ombrix::test::marcaCampos(Form, 0, Clientes);
-    ombrix::test::marcaCampos(Form, 1, Pedidos);
+    ombrix::test::marcaCampos(Analise, 0, Clientes);
+    ombrix::test::marcaCampos(Analise, 1, Pedidos);
 }
 
 } // namespace
@@ -181,7 +182,7 @@ private slots:
         TEstacaoTeste e(s);
         if (QTest::currentTestFailed())
             return;
-        auto &[resposta, dm, form] = e;
+        auto &[resposta, dm, estacao, form] = e;
         auto *toggle = componente<QAction>(form, "MnDiferenciar");
         QVERIFY(toggle->isChecked());  // the preference's default
         if (toggle->isChecked() != diferenciar)
@@ -191,7 +192,7 @@ private slots:
         ombrix::test::abreDaBiblioteca(form, resposta, caminho);
         if (QTest::currentTestFailed())
             return;
-        TOrdemConsulta &ordem = OrdemEstacao(form);
+        TOrdemConsulta &ordem = *estacao.analise(form).Ordem;
         QCOMPARE(ordem.Opcoes.MostraProporcao, proporcao == 0);
         QCOMPARE(ordem.Opcoes.InicioBusca, cone);
         QVERIFY(clique(componente<QToolButton>(form, "tbAvancar")));
@@ -242,7 +243,7 @@ private slots:
         TEstacaoTeste e(s);
         if (QTest::currentTestFailed())
             return;
-        auto &[resposta, dm, form] = e;
+        auto &[resposta, dm, estacao, form] = e;
         for (const bool comFiltros : {true, false}) {
             const QString caminho = grave(m_pasta, comFiltros ? QStringLiteral("pedidos2") : QStringLiteral("pedidos0"),
                                           analisePedidos(comFiltros));
@@ -264,7 +265,7 @@ private slots:
         }
         // A new query of the orders without a filter asks.
         resposta.messages.clear();
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Pedidos de Venda (PEDIDOS)"), {"NUMPED", "VALTOT"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Pedidos de Venda (PEDIDOS)"), {"NUMPED", "VALTOT"});
         QCOMPARE(perguntas(resposta, kPerguntaSemFiltro), 1);
     }
 
@@ -278,7 +279,7 @@ private slots:
         TEstacaoTeste e(s);
         if (QTest::currentTestFailed())
             return;
-        auto &[resposta, dm, form] = e;
+        auto &[resposta, dm, estacao, form] = e;
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         form.Assistente.Situacao = 1;
@@ -316,11 +317,11 @@ private slots:
         TEstacaoTeste e(s);
         if (QTest::currentTestFailed())
             return;
-        auto &[resposta, dm, form] = e;
-        TOrdemConsulta &ordem = OrdemEstacao(form);
+        auto &[resposta, dm, estacao, form] = e;
+        TOrdemConsulta &ordem = *estacao.analise(form).Ordem;
         ordem.Opcoes.MostraProporcao = true;
         ordem.Opcoes.InicioBusca = QStringLiteral("CLI");
-        clientesEPedidos(form, {"UF"}, {"VALTOT"});
+        clientesEPedidos(form, estacao.analise(form), {"UF"}, {"VALTOT"});
         if (QTest::currentTestFailed())
             return;
         QVERIFY(!ordem.Opcoes.MostraProporcao);
@@ -356,8 +357,8 @@ private slots:
         TEstacaoTeste e(s);
         if (QTest::currentTestFailed())
             return;
-        auto &[resposta, dm, form] = e;
-        clientesEPedidos(form, {"NOMCLI"}, {"NUMPED", "VALTOT"});
+        auto &[resposta, dm, estacao, form] = e;
+        clientesEPedidos(form, estacao.analise(form), {"NOMCLI"}, {"NUMPED", "VALTOT"});
         if (QTest::currentTestFailed())
             return;
         for (int n = 0; n < 4; ++n)
@@ -385,7 +386,7 @@ private slots:
         resposta.messageAnswers << QMessageBox::Yes;
         QVERIFY(clique(componente<QToolButton>(form, "tbAvancar")));
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
-        TOrdemConsulta &ordem = OrdemEstacao(form);
+        TOrdemConsulta &ordem = *estacao.analise(form).Ordem;
         QCOMPARE(ordem.TamanhoLista(TListaColuna::Sintese), 1);
         QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), 10);
         // The run's steps in the diagnostic log, in their order.

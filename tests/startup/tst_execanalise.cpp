@@ -233,7 +233,8 @@ private slots:
         }
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         form.Contexto().DiferenciarMaiusculas = diferenciar;
         auto responde = [&] {
@@ -256,7 +257,7 @@ private slots:
         const QStringList linhasJanela = okJanela ? ::linhas(*dm.Resultado.qr_SQLGrid) : QStringList();
         const QStringList registroJanela = registro(dm.Resultado.Propriedades.Colunas);
         QList<TRegras> regrasJanela;
-        for (const auto &i : AnaliseDoForm(form).Regras.Itens())
+        for (const auto &i : estacao.analise(form).Regras.Itens())
             regrasJanela << i.Regra;
         if (!caixa.isEmpty())
             QVERIFY2(std::any_of(resposta.messages.cbegin(), resposta.messages.cend(),

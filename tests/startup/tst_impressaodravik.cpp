@@ -6,6 +6,7 @@
 // job. "Novo" then resets the print options for the next query.
 #include "tests/common/leitores.h"
 #include "core/qvdmain.h"
+#include "editions/workstation/analiseaberta.h"
 #include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/relatorio.h"
@@ -65,9 +66,10 @@ private slots:
         // The machine's printers: the CUPS server's queues.
         resposta.printers = QPrinterInfo::availablePrinterNames();
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
-        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *assistente = estacao.analise(form).Assistente;
         QVERIFY(fontes && assistente && ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));
 
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
@@ -92,13 +94,14 @@ private slots:
 
         // The result page: the listing into the preview, no dialog shown.
         const qsizetype caixas = resposta.messages.size();
-        Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
+        Imprima(form, estacao.analise(form), ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
-        auto *opcoes = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(opcoes && !opcoes->isVisible());
+        QVERIFY(!form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao")));
+        // The dialog's show step chose the first total level for the analysis.
+        QCOMPARE(estacao.analise(form).Impressao.NivelEscolhido, 0);
 
         // A printer the machine does not list: the run-tree line, nothing printed.
-        Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), QStringLiteral("Matricial"), 1);
+        Imprima(form, estacao.analise(form), ombrix::test::componente<QToolButton>(form, "tbImprimir"), QStringLiteral("Matricial"), 1);
         const QStringList arvore = linhasArvore(ombrix::test::componente<QTreeWidget>(form, "TreeViewServer"));
         QVERIFY2(arvore.filter(QStringLiteral("Impressora: Matricial Não encontrada!")).size() == 1,
                  qPrintable(arvore.join(u'\n')));
@@ -111,7 +114,7 @@ private slots:
             OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
             // The task's printer: a real job on the queue.
             QVERIFY(resposta.printers.contains(m_cups.Fila()));
-            Imprima(form, ombrix::test::componente<QToolButton>(form, "tbImprimir"), m_cups.Fila(), 1);
+            Imprima(form, estacao.analise(form), ombrix::test::componente<QToolButton>(form, "tbImprimir"), m_cups.Fila(), 1);
             QVERIFY2(m_cups.EspereTrabalho(), "the job did not come out of the queue");
             QCOMPARE(m_cups.TrabalhosConcluidos(), 1);
             const QString texto = ombrix::test::ExecuteProgramaTeste(
@@ -124,12 +127,11 @@ private slots:
         }
 
         // "Novo": the next query starts with the paper "A4" and no total level chosen.
-        opcoes->Papel->setCurrentIndex(8);
-        opcoes->cb_TotalizarAte->setCurrentIndex(0);
+        estacao.analise(form).Impressao.Papel = QStringLiteral("A3");
         form.ComecaNovaConsulta();
-        QCOMPARE(opcoes->Papel->currentIndex(), -1);
-        QCOMPARE(opcoes->TipoPapelEscolhido(), 9);
-        QCOMPARE(opcoes->cb_TotalizarAte->currentIndex(), -1);
+        QVERIFY(estacao.analise(form).Impressao.Papel.isEmpty());
+        QCOMPARE(estacao.analise(form).Impressao.TipoPapelEscolhido(), 9);
+        QCOMPARE(estacao.analise(form).Impressao.NivelEscolhido, -1);
     }
 };
 

@@ -39,12 +39,13 @@ private slots:
         GravaLog(QStringLiteral("inicio do teste"));
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
         // A synthesis of one table, so that the run groups and charts.
         qint64 desde = tamanhoDoLog();
         resposta.messageAnswers << QMessageBox::Yes << QMessageBox::Yes;
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "UF", "LIMCRE"});
         if (QTest::currentTestFailed())
             return;
         g_novaConsulta = linhasDoLog(desde);

@@ -85,7 +85,8 @@ private slots:
         {
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
             ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
             if (QTest::currentTestFailed())
@@ -98,14 +99,14 @@ private slots:
             QVERIFY(somaAntes > 0);
             empresa = form.Sessao().NomeEmpresa();
             QVERIFY(!empresa.isEmpty());
-            niveis = NiveisTotalImpressao(form);
+            niveis = NiveisTotalImpressao(estacao.analise(form));
             QVERIFY(!niveis.isEmpty());
             // A chart of the summed column beside the grid.
             valorGrafico = dm.Resultado.qr_SQLGrid->field(3).name;
-            RestauraGraficoABCPacote(form, TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
+            RestauraGraficoABCPacote(form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), estacao.analise(form), TGraficoABCPacote{false, valorGrafico, QStringLiteral("Limite")});
             QVERIFY(grafico(form));
 
-            AnaliseDoForm(form).OpcoesTexto = {true, false};
+            estacao.analise(form).OpcoesTexto = {true, false};
             resposta.fileAnswers << pacote;
             auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVD"));
             QVERIFY(salvar);
@@ -122,12 +123,13 @@ private slots:
         // Opened later, without a login.
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
         QVERIFY(biblioteca);
         dm.Resultado.Propriedades.Colunas.Clear();
-        AnaliseDoForm(form).Regras.Clear();
-        AnaliseDoForm(form).OpcoesTexto = {};
+        estacao.analise(form).Regras.Clear();
+        estacao.analise(form).OpcoesTexto = {};
         form.Assistente.Situacao = 2;
         biblioteca->LeFormato(pacote, QStringLiteral("Clientes"));
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(resposta.messages.value(0).text));
@@ -139,20 +141,15 @@ private slots:
         const TPropriedadesColuna *limite = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         QCOMPARE(limite->PP_NOMUSU, QStringLiteral("Limite de Crédito"));
-        QCOMPARE(AnaliseDoForm(form).Regras.Count(), 1);
-        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).ACAO_CORFUN, 65535);
+        QCOMPARE(estacao.analise(form).Regras.Count(), 1);
+        QCOMPARE(estacao.analise(form).Regras.Objects(0).ACAO_CORFUN, 65535);
         // The rule names the grid's columns as the grid spells them.
-        QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA));
-        QCOMPARE(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(AnaliseDoForm(form).Regras.Objects(0).REGRA_COLUNA)).name);
-        QVERIFY(AnaliseDoForm(form).OpcoesTexto.ExportaCabecalho);
-        QVERIFY(!AnaliseDoForm(form).OpcoesTexto.ExportaNumeroLinha);
+        QVERIFY2(dm.Resultado.qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA) >= 0, qPrintable(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA));
+        QCOMPARE(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA, dm.Resultado.qr_SQLGrid->field(dm.Resultado.qr_SQLGrid->fieldIndex(estacao.analise(form).Regras.Objects(0).REGRA_COLUNA)).name);
+        QVERIFY(estacao.analise(form).OpcoesTexto.ExportaCabecalho);
+        QVERIFY(!estacao.analise(form).OpcoesTexto.ExportaNumeroLinha);
         QCOMPARE(form.Sessao().NomeEmpresa(), empresa);
-        auto *impressao = form.findChild<TfrmImpressao *>(QStringLiteral("frmImpressao"));
-        QVERIFY(impressao);
-        QStringList niveisDepois;
-        for (int i = 0; i < impressao->cb_TotalizarAte->count(); ++i)
-            niveisDepois << impressao->cb_TotalizarAte->itemText(i);
-        QCOMPARE(niveisDepois, niveis);
+        QCOMPARE(estacao.analise(form).Impressao.TextosNiveis(), niveis);
         TfrmGraficoABC *abc = grafico(form);
         QVERIFY(abc);
         QCOMPARE(abc->ObtemColunaValor(), valorGrafico);

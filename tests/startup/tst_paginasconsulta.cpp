@@ -48,7 +48,8 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         ombrix::test::componente<QAction>(form, "MnTotaisColVirtual")->setChecked(true);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
@@ -58,7 +59,7 @@ private slots:
 
         TConsultaMontada consulta;
         consulta.DescricaoFiltros << QStringLiteral(" Cliente: Inicia com \"ab\"") << QStringLiteral(" Cidade: Vazio");
-        MostreResultado(form, consulta, QString());
+        MostreResultado(form, estacao.analise(form), consulta, QString());
         QCOMPARE(grade->TextoFiltros(),
                  QStringLiteral(" Cliente: Inicia com \"ab\"\n Cidade: Vazio"));
     }
@@ -70,7 +71,8 @@ private slots:
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
         {
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QCOMPARE(&form.DadosSessao(), &dm.Sessao);
             QCOMPARE(&form.TabelasCache(), &dm.Cache);
             QCOMPARE(&form.Resultado(), &dm.Resultado);
@@ -97,7 +99,8 @@ private slots:
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *opcoes = dynamic_cast<TPaginaExistente *>(form.Pagina(TIdPagina::pgExistente));
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
         QVERIFY(opcoes && fontes);
@@ -128,7 +131,7 @@ private slots:
         QCOMPARE(textos(ombrix::test::componente<QComboBox>(*fontes, "cbNovos")), (QStringList{"Clientes (CLIENTES)", "Itens de Pedido (ITENS)",
                                                        "Pedidos de Venda (PEDIDOS)", "Produtos (PRODUTOS)"}));
 
-        auto *a = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *a = estacao.analise(form).Assistente;
         QVERIFY(a);
         const TDicionario &d = a->Dicionario;
         QCOMPARE(d.Tabelas().size(), 7);

@@ -172,9 +172,10 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *fontes = dynamic_cast<TPaginaNova *>(form.Pagina(TIdPagina::pgNova));
-        auto *assistente = form.findChild<TAssistenteConsulta *>(QStringLiteral("AssistenteConsulta"));
+        auto *assistente = estacao.analise(form).Assistente;
         QVERIFY(fontes && assistente);
         // The pages' widgets, by name.
         using ombrix::test::componente;
@@ -195,7 +196,7 @@ private slots:
         ateCampos(form, {QStringLiteral("Clientes (CLIENTES)")});
         if (QTest::currentTestFailed())
             return;
-        marcaCampos(form, 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
+        marcaCampos(estacao.analise(form), 0, {"NOMCLI", "CIDADE", "UF", "LIMCRE"});
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgFiltros);
         clica(ombrix::test::componente<QToolButton>(form, "tbAvancar"));

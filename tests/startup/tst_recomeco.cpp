@@ -69,9 +69,10 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        TConfiguracaoGraficoCubo *c = ConfiguracaoGraficoCubo(form);
+        TConfiguracaoGraficoCubo *c = estacao.analise(form).GraficoCubo;
         QVERIFY(c);
         const TConfiguracaoGraficoCubo padrao;
         // What an analysis left in the chart: its look, its charted summaries, the notices of
@@ -84,7 +85,7 @@ private slots:
 
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbNovo")));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
-        QCOMPARE(ConfiguracaoGraficoCubo(form), c);
+        QCOMPARE(estacao.analise(form).GraficoCubo, c);
         QCOMPARE(c->Gerais.Zoom, padrao.Gerais.Zoom);
         QCOMPARE(c->Serie(TTipoGrafico::Pizza).Rotacao, padrao.Serie(TTipoGrafico::Pizza).Rotacao);
         QCOMPARE(c->SumariosGrafico, QStringList());

@@ -55,7 +55,8 @@ private slots:
 
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         QVERIFY(grade);
         ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;
@@ -83,16 +84,17 @@ private slots:
         };
 
         // An analysis whose rule marks rows 1 and 6 only.
-        TListaRegras &primeira = AnaliseDoForm(form).Regras;
+        TListaRegras &primeira = estacao.analise(form).Regras;
         primeira.Add(QStringLiteral("COLUNA1"), regra(QStringLiteral("<"), 2));
         primeira.Add(QStringLiteral("COLUNA1"), regra(QStringLiteral(">"), 5));
         filtre();
         QCOMPARE(linhas(), (QList<qint64>{1, 6}));
 
-        // A fresh analysis with its own rule: the grid takes it, not the previous list. The
-        // text-export options last for the program's life: the fresh analysis keeps them.
-        AnaliseDoForm(form).OpcoesTexto = {true, false};
-        TAnalise &nova = RecomeceAnalise(form);
+        // The analysis started over with a rule of its own: the grid takes it, not the
+        // previous list. The text-export options last for the program's life: they stay.
+        estacao.analise(form).OpcoesTexto = {true, false};
+        TAnalise &nova = estacao.analise(form);
+        RecomeceAnalise(form, nova);
         QVERIFY(nova.Regras.isEmpty());
         QVERIFY(nova.OpcoesTexto.ExportaCabecalho && !nova.OpcoesTexto.ExportaNumeroLinha);
         nova.Regras.Add(QStringLiteral("COLUNA1"), regra(operador, valor));

@@ -86,8 +86,9 @@ private slots:
         OMBRIX_SERVER_OR_SKIP(s);
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
-        TExtensoesForm extensoes = ExtensoesEstacao();
-        AcrescenteExportacaoSAC(extensoes);
+        ombrix::test::Estacao estacao;
+        TExtensoesForm extensoes = estacao.Extensoes;
+        AcrescenteExportacaoSAC(extensoes, estacao.Analises);
         TfrmLogoAppForm form(nullptr, &dm, extensoes);
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
@@ -96,7 +97,7 @@ private slots:
         QCOMPARE(sac->toolTip(), QStringLiteral("Exportar para SAC"));
 
         QVERIFY(ombrix::test::entraNaEstacao(form, s));
-        ombrix::test::consultaAteGrade(form, QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
+        ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Clientes (CLIENTES)"), {"NOMCLI", "CIDADE", "UF"});
         if (QTest::currentTestFailed())
             return;
         const int linhas = dm.Resultado.qr_SQLGrid->recordCount();
@@ -105,7 +106,7 @@ private slots:
         QSqlDatabase db = form.Sessao().Conexao();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("DELETE FROM OY_SAC")));
         dm.Resultado.Propriedades.Consulta.TITULO = QStringLiteral("Clientes por cidade");
-        AnaliseDoForm(form).ChavesSAC.clear();
+        estacao.analise(form).ChavesSAC.clear();
 
         // OK with two keys: kept, nothing written.
         QStringList titulos;
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(titulos.size(), 3);
         QVERIFY(linhasSAC(db).isEmpty());
         QCOMPARE(dm.Resultado.Propriedades.Consulta.TITULO, QStringLiteral("Atendimento"));
-        QCOMPARE(AnaliseDoForm(form).ChavesSAC.split(QLatin1Char(';')).size(), 2);
+        QCOMPARE(estacao.analise(form).ChavesSAC.split(QLatin1Char(';')).size(), 2);
 
         // The kept keys come back in their order; "Aplica" writes one message per row.
         QStringList chavesMostradas;
@@ -145,7 +146,7 @@ private slots:
         // A new query starts without keys.
         QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "TbIniciar"), Qt::LeftButton);
         QTest::mouseClick(ombrix::test::componente<QToolButton>(form, "tbNovo"), Qt::LeftButton);
-        QVERIFY(AnaliseDoForm(form).ChavesSAC.isEmpty());
+        QVERIFY(estacao.analise(form).ChavesSAC.isEmpty());
         form.Sessao().Desconecta();
     }
 };

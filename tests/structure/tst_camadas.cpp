@@ -621,6 +621,24 @@ QMap<QString, QString> arquivosDoCodigo(const QStringList &Filtros)
     return r;
 }
 
+// The declarations of a header that take the main form by reference (a parameter or a
+// member of type TfrmLogoAppForm &, const or not), comments aside: one a line.
+int declaracoesComJanela(const QString &Texto)
+{
+    static const QRegularExpression comJanela(QStringLiteral("\\bTfrmLogoAppForm\\s*&"));
+    int n = 0;
+    for (const QString &linha : Texto.split(QLatin1Char('\n'))) {
+        const QString codigo = linha.section(QStringLiteral("//"), 0, 0);
+        n += codigo.contains(comJanela);
+    }
+    return n;
+}
+
+// The most production headers' declarations that may take the main form by reference: the
+// glue takes the narrow objects it uses (the analysis, the session context, the shell's
+// services). The number only goes down.
+constexpr int kMaximoDeclaracoesComJanela = 45;
+
 // The public std::function data members of a class body (a parameter of that type is
 // not one). Nested braces (inline bodies, nested types) are skipped.
 QStringList ganchosPublicos(const QString &Corpo)
@@ -1112,6 +1130,46 @@ private slots:
         const QStringList componentes{QStringLiteral("tbSalvar"), QStringLiteral("StatusBar"), QStringLiteral("pm_SalvaFormato"),
                                       QStringLiteral("tbAvancar"), QStringLiteral("bt_Ok")};
         QCOMPARE(acessosAJanela(QStringLiteral("editions/x.cpp"), texto, componentes).isEmpty(), aceita);
+    }
+
+    // Few declarations of the shell, the task runner and the editions take the whole main
+    // form: each one more is glue that reaches past what it uses.
+    void poucasDeclaracoesComAJanela()
+    {
+        int total = 0;
+        QStringList onde;
+        for (const char *pasta : {"core", "tasks", "editions"}) {
+            QDirIterator it(kRaiz + QLatin1Char('/') + QLatin1String(pasta), {QStringLiteral("*.h")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString caminho = it.next();
+                if (const int n = declaracoesComJanela(le(caminho))) {
+                    total += n;
+                    onde << QStringLiteral("%1: %2").arg(QDir(kRaiz).relativeFilePath(caminho)).arg(n);
+                }
+            }
+        }
+        QVERIFY(total > 0);
+        QVERIFY2(total <= kMaximoDeclaracoesComJanela,
+                 qPrintable(QStringLiteral("%1 declarations take the main form (at most %2):\n").arg(total).arg(kMaximoDeclaracoesComJanela)
+                            + onde.join(QLatin1Char('\n'))));
+    }
+    void declaracoesPlantadas_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("declaracoes");
+        QTest::newRow("parameter") << "void f(TfrmLogoAppForm &Form);" << 1;
+        QTest::newRow("const, no space") << "int g(const TfrmLogoAppForm& F, int x);" << 1;
+        QTest::newRow("member") << "class C {\n    TfrmLogoAppForm &m_form;\n};" << 1;
+        QTest::newRow("pointer") << "void f(TfrmLogoAppForm *Form);" << 0;
+        QTest::newRow("comment") << "// takes TfrmLogoAppForm &Form no more\nvoid f(TAnalise &A);" << 0;
+        QTest::newRow("two lines") << "void f(TfrmLogoAppForm &A);\nvoid g(TfrmLogoAppForm &B);" << 2;
+    }
+    void declaracoesPlantadas()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, declaracoes);
+        QCOMPARE(declaracoesComJanela(texto), declaracoes);
     }
 
     // The pages keep their components too: what the rest of the workstation needs of a

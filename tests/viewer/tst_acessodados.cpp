@@ -6,6 +6,7 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvumdac.h"
 #include "editions/workstation/exportacao.h"
+#include "editions/workstation/analiseaberta.h"
 #include "editions/workstation/paginas.h"
 #include "platform/interaction.h"
 
@@ -180,12 +181,13 @@ void TstAcessoDados::exportacaoDbf()
     DefineEdicao(TEdicao(edicao));
     ombrix::log::reiniciaParaTeste();
     ombrix::TestResponder r;
-    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao());
+    const auto analises = std::make_shared<TAnalisesAbertas>();
+    TfrmLogoAppForm f(nullptr, nullptr, ExtensoesEstacao(analises));
     defineDrivers({QStringLiteral("QPSQL")}, QString());
     fecheAjudaQuandoVier();
     const QString destino = m_home.filePath(QStringLiteral("saida.DBF"));
     QString motivo = QStringLiteral("não tocado");
-    QVERIFY(ExportePaginaAtual(f, destino, &motivo).isEmpty());
+    QVERIFY(ExportePaginaAtual(f, analises->De(f), destino, &motivo).isEmpty());
     QCOMPARE(motivo, erro);
     QCOMPARE(m_ajuda.isEmpty(), !erro.isEmpty());
     QVERIFY(r.messages.isEmpty());

@@ -153,7 +153,8 @@ void TstSelvane::pacoteRecusado()
 // The workstation's own reader refuses a file that is no package, with its message.
 void TstSelvane::arquivoQueNaoEPacote()
 {
-    m_extensoes.AbridorPacote = nullptr;
+    // The workstation's extensions as they come, with its package reader.
+    m_extensoes = ExtensoesEstacao();
     const QString falso = m_home.filePath(QStringLiteral("falso.QVD"));
     QFile f(falso);
     QVERIFY(f.open(QIODevice::WriteOnly));

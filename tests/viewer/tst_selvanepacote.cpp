@@ -72,6 +72,8 @@ class TstSelvanePacote : public QObject
     Q_OBJECT
     QTemporaryDir m_home, m_dados;
     ombrix::test::FilaCups m_cups;
+    // The viewer's extensions and the analysis of the form they made.
+    std::unique_ptr<ombrix::test::Estacao> m_selvane;
     QString m_motivo; // why no CUPS queue runs here
 
 private:
@@ -79,7 +81,8 @@ private:
     // viewer's own, computed from the package's rows.
     std::unique_ptr<TfrmLogoAppForm> abraNoSelvane(const QString &Pacote, ombrix::TestResponder &Resposta)
     {
-        TExtensoesForm extensoes = ExtensoesEstacao();
+        m_selvane = std::make_unique<ombrix::test::Estacao>();
+        TExtensoesForm extensoes = m_selvane->Extensoes;
         extensoes.Argumentos = QStringList{Pacote};
         int codigo = -1;
         std::unique_ptr<TfrmLogoAppForm> f = IniciaVisualizador(extensoes, &codigo);
@@ -94,7 +97,7 @@ private:
         QCOMPARE(f->PaginaAtual(), TIdPagina::pgGrid);
         const ombrix::dataset::Dataset &dados = *f->Resultado().qr_SQLGrid;
         QVERIFY(dados.recordCount() > 0);
-        QCOMPARE(AnaliseDoForm(*f).ColunasVirtuais.Quantidade(), 1);
+        QCOMPARE(m_selvane->analise(*f).ColunasVirtuais().Quantidade(), 1);
         QStringList rotulos;
         for (int i = 0; i < dados.fieldCount(); ++i)
             rotulos << dados.field(i).displayLabel;
@@ -136,12 +139,13 @@ private slots:
             DefineEdicao(TEdicao::OmbrixBI);
             ombrix::TestResponder resposta;
             TdmLogoAppForm dm;
-            TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+            ombrix::test::Estacao estacao;
+            TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QVERIFY(ombrix::test::entraNaEstacao(form, s));
             ombrix::test::abreEExecuta(form, resposta, analise);
             if (QTest::currentTestFailed())
                 return;
-            QCOMPARE(AnaliseDoForm(form).ColunasVirtuais.Quantidade(), 1);
+            QCOMPARE(estacao.analise(form).ColunasVirtuais().Quantidade(), 1);
             resposta.fileAnswers << pacote;
             QVERIFY(form.findChild<QAction *>(QStringLiteral("pmQVD")));
             form.findChild<QAction *>(QStringLiteral("pmQVD"))->trigger();
@@ -197,7 +201,7 @@ private slots:
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("BtnImprime")), Qt::LeftButton);
         });
         modal.start(20);
-        Imprima(*f, nullptr, QString(), 0);
+        Imprima(*f, m_selvane->analise(*f), nullptr, QString(), 0);
         modal.stop();
         QVERIFY(viuOpcoes);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(resposta)));
@@ -210,7 +214,7 @@ private slots:
 
         // The print button of the preview prints again, on the same printer.
         QVERIFY(QFile::remove(m_cups.ArquivoSaida()));
-        Imprima(*f, nullptr, QString(), 0);
+        Imprima(*f, m_selvane->analise(*f), nullptr, QString(), 0);
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QVERIFY2(m_cups.EspereTrabalho(), "the second job did not come out of the queue");
         QCOMPARE(m_cups.TrabalhosConcluidos(), 2);
