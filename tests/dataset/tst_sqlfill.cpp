@@ -61,6 +61,8 @@ private slots:
     void clientLibraryReportsServerErrors();
     void cancelStopsTheClientLibraryRead_data();
     void cancelStopsTheClientLibraryRead();
+    void cancelWhilePreparingEndsTheRead_data();
+    void cancelWhilePreparingEndsTheRead();
 };
 
 void TstSqlFill::serverValuesKeepPrecision_data()
@@ -486,6 +488,84 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
     QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
     worker.join();
     QCOMPARE(used, FetchPath::ClientLibrary);
+    QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(rows)));
+    QVERIFY2(error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(error));
+}
+
+// Preparing a statement takes its table's lock: a statement stopped while it waits there
+// ends the read with the server's message; it is not run again through the driver (which
+// would wait on the lock anew). The lock is held until the read has ended.
+void TstSqlFill::cancelWhilePreparingEndsTheRead_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QVariantList>("binds");
+    QTest::newRow("PostgreSQL") << Server::PostgreSQL << QVariantList();
+    QTest::newRow("PostgreSQL com valor") << Server::PostgreSQL << QVariantList{0};
+    QTest::newRow("MariaDB com valor") << Server::MariaDB << QVariantList{0};
+}
+
+void TstSqlFill::cancelWhilePreparingEndsTheRead()
+{
+    QFETCH(Server, server);
+    QFETCH(QVariantList, binds);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_lock_ctl");
+    const bool pg = server == Server::PostgreSQL;
+    QString err;
+    QSqlDatabase lock = ombrix::test::openServer(server, QStringLiteral("sqlfill_lock_holder"), &err);
+    QVERIFY2(lock.isOpen(), qPrintable(err));
+    QSqlQuery l(lock);
+    QVERIFY2(pg ? lock.transaction() && l.exec("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")
+                : l.exec("LOCK TABLES CLIENTES WRITE"),
+             qPrintable(l.lastError().text()));
+    const QString sql = binds.isEmpty() ? QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES")
+                                        : QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES WHERE CODCLI > ?");
+    std::atomic<qint64> session{0};
+    std::atomic<bool> done{false};
+    QString error;
+    int rows = -1;
+    std::thread worker([&] {
+        {
+            QString e;
+            QSqlDatabase w = ombrix::test::openServer(server, QStringLiteral("sqlfill_lock_worker"), &e);
+            QSqlQuery id(w);
+            if (id.exec(pg ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()") && id.next())
+                session = id.value(0).toLongLong();
+            id.finish();
+            Dataset ds;
+            try {
+                if (w.isOpen()) openQuery(ds, w, sql, binds, false);
+                rows = ds.rowCount();
+            } catch (const DatasetError &x) {
+                error = x.mensagem();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sqlfill_lock_worker"));
+        done = true;
+    });
+    const auto release = qScopeGuard([&] {
+        // Whatever happened, the worker ends once the lock is gone.
+        if (pg)
+            lock.rollback();
+        else
+            QSqlQuery(lock).exec("UNLOCK TABLES");
+        worker.join();
+    });
+    QSqlQuery q(db);
+    auto waits = [&] {
+        return session != 0
+               && q.exec(pg ? QStringLiteral("SELECT 1 FROM pg_locks WHERE pid = %1 AND NOT granted").arg(session.load())
+                            : QStringLiteral("SELECT 1 FROM information_schema.processlist WHERE id = %1"
+                                             " AND state LIKE 'Waiting for table%'")
+                                  .arg(session.load()))
+               && q.next();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(done || waits(), 60000);
+    QVERIFY(!done);
+    QVERIFY2(q.exec(pg ? QStringLiteral("SELECT pg_cancel_backend(%1)").arg(session.load())
+                       : QStringLiteral("KILL QUERY %1").arg(session.load())),
+             qPrintable(q.lastError().text()));
+    // A generous bound against a hang only: the read ends as soon as the cancel arrives.
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
     QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(rows)));
     QVERIFY2(error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(error));
 }
