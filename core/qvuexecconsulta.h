@@ -34,10 +34,11 @@
 //    took the statement) stops nothing. While the statement still runs the kill is sent
 //    again, each time after a longer pause (1 s, 2 s, ... up to 30 s), under the worker's
 //    lock, so it never reaches a session that the worker has closed.
-//  - encerra() is the program's end (SIGTERM, Ctrl+C while a task runs): the statement is stopped wherever the server allows it, Firebird included
-//    (its monitoring table, DELETE FROM MON$STATEMENTS of the worker's attachment), and
-//    also when the user turned Cancel off: a statement left waiting on the server would
-//    hold its locks and its session after the program is gone.
+//  - encerra() is the program's end (SIGTERM, Ctrl+C while a task runs): the statement is
+//    stopped wherever the server allows it, Firebird included (its monitoring table:
+//    DELETE FROM MON$STATEMENTS of the worker's attachment), and also when the user turned
+//    Cancel off: a statement left waiting on the server would hold its locks and its
+//    session after the program is gone.
 #include "core/qvucontexto.h"
 #include "platform/erro.h"
 
