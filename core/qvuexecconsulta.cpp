@@ -5,9 +5,12 @@
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -148,6 +151,19 @@ QString TextoCancelaMySQL(const QString &Id)
     return QStringLiteral("KILL QUERY ") + Id;
 }
 
+QString TextoCancelaFirebird(const QString &Id)
+{
+    if (!IdSessaoValido(Id))
+        return {};
+    return QStringLiteral("DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ") + Id +
+           QStringLiteral(" AND MON$STATE <> 0");
+}
+
+bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor)
+{
+    return TipoServidor == TCodigoDialeto::InterBase || ServidorCancelavel(TipoServidor);
+}
+
 // ---------------------------------------------------------------------------------------
 // Worker
 
@@ -190,6 +206,15 @@ bool TThreadQueryOpen::CanceladoAntesDeConectar() const
     return m_canceladoAntes;
 }
 
+bool TThreadQueryOpen::ComConsultaEmExecucao(const std::function<void(const QString &Id)> &Mata)
+{
+    QMutexLocker l(&m_mutex);
+    if (!m_executando)
+        return false;
+    Mata(m_id);
+    return true;
+}
+
 std::unique_ptr<Dataset> TThreadQueryOpen::TomaLinhas() { return std::move(m_linhas); }
 
 void TThreadQueryOpen::run()
@@ -216,6 +241,12 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
         m_conectou = true;
         return !m_canceladoAntes;
     };
+    // From the session id on until the statement is done, a kill may be sent again; the
+    // connection is closed only after this.
+    auto fim = qScopeGuard([this] {
+        QMutexLocker l(&m_mutex);
+        m_executando = false;
+    });
     if (!db.isValid()) {
         conectou(QString());
         m_erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
@@ -255,6 +286,10 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
         m_erro = TextoConsultaCancelada();
         return;
     }
+    {
+        QMutexLocker l(&m_mutex);
+        m_executando = !id.isEmpty();
+    }
     emit Conectado(id);
 
     GravaLog(QStringLiteral("OpenQuery - Abrindo query: ") + m_nomeDataSet);
@@ -276,8 +311,10 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
 // ---------------------------------------------------------------------------------------
 // Runner
 
-TExecutorConsulta::TExecutorConsulta(QObject *parent) : QObject(parent)
+TExecutorConsulta::TExecutorConsulta(QObject *parent) : QObject(parent), m_repeticao(new QTimer(this))
 {
+    m_repeticao->setSingleShot(true);
+    connect(m_repeticao, &QTimer::timeout, this, &TExecutorConsulta::repeteCancelamento);
     qRegisterMetaType<TResultadoConsulta>();
     qRegisterMetaType<ombrix::Erro>();
 }
@@ -315,6 +352,7 @@ void TExecutorConsulta::fimThread()
         return;
     std::unique_ptr<TThreadQueryOpen> t(m_thread);
     m_thread = nullptr;
+    m_repeticao->stop();
     t->wait();
     const QString erro = t->Erro();
     // A cancel that reached the server wins, also when the statement ended with rows.
@@ -374,7 +412,8 @@ bool TExecutorConsulta::conectaKill(const QString &Nome, QString *Erro)
     // dbGeralKill: the same server, the kill-session account; PostgreSQL and MariaDB/MySQL
     // stop their own statements with the session's account when none is given.
     const TCodigoDialeto tipo = m_pedido.dialeto();
-    const bool contaPropria = (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL) &&
+    const bool contaPropria = (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL ||
+                               tipo == TCodigoDialeto::InterBase) &&
                               m_pedido.UsuarioKill.isEmpty();
     if (!contaPropria) {
         k.setUserName(m_pedido.UsuarioKill);
@@ -448,6 +487,9 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
             }
             case TCodigoDialeto::MySQL:
                 return executa(TextoCancelaMySQL(Id)) || falhou();
+            case TCodigoDialeto::InterBase:
+                // No row when the statement is between two steps: sent again meanwhile.
+                return executa(TextoCancelaFirebird(Id)) || falhou();
             default:
                 *Erro = QStringLiteral("Processo não localizado!");
                 return false;
@@ -460,9 +502,14 @@ bool TExecutorConsulta::mataSessao(const QString &Id, QString *Erro)
     return ok;
 }
 
-bool TExecutorConsulta::cancel()
+bool TExecutorConsulta::cancel() { return cancela(false); }
+
+bool TExecutorConsulta::encerra() { return cancela(true); }
+
+bool TExecutorConsulta::cancela(bool Encerramento)
 {
-    if (!m_thread || m_cancelando || m_cancelou || !cancelavel())
+    const bool pode = Encerramento ? ServidorCancelavelNoEncerramento(m_pedido.dialeto()) : cancelavel();
+    if (!m_thread || m_cancelando || m_cancelou || !pode)
         return false;
     m_cancelando = true;
     QString id;
@@ -479,9 +526,32 @@ bool TExecutorConsulta::cancel()
     if (ok) {
         m_cancelou = true;
         GravaLog(QStringLiteral("CancelaConsulta - Sessão ") + id + QStringLiteral(" cancelada"));
+        const TCodigoDialeto tipo = m_pedido.dialeto();
+        if (tipo == TCodigoDialeto::PostgreSQL || tipo == TCodigoDialeto::MySQL || tipo == TCodigoDialeto::InterBase) {
+            m_pausaRepeticao = 1000;
+            m_repeticao->start(m_pausaRepeticao);
+        }
         return true;
     }
     avisa(QStringLiteral("Não foi possível cancelar a consulta!") + CRLF + erro + CRLF +
           QStringLiteral("A consulta continua em execução."));
     return false;
+}
+
+void TExecutorConsulta::repeteCancelamento()
+{
+    if (!m_thread)
+        return;
+    QString erro;
+    bool ok = true;
+    const bool executando = m_thread->ComConsultaEmExecucao([&](const QString &Id) {
+        GravaLog(QStringLiteral("CancelaConsulta - A consulta continua em execução: cancelamento repetido"));
+        ok = mataSessao(Id, &erro);
+    });
+    if (!executando)
+        return;
+    if (!ok)
+        GravaLog(QStringLiteral("CancelaConsulta - ") + erro, true, true);
+    m_pausaRepeticao = std::min(m_pausaRepeticao * 2, 30000);
+    m_repeticao->start(m_pausaRepeticao);
 }

@@ -29,6 +29,16 @@
 //    is logged and told to the session's message sink as a warning, and the query goes on.
 //  - Oracle, SQL Server, PostgreSQL and MariaDB/MySQL offer Cancel; Firebird does not.
 //    TModoCancelamento::Nenhum runs a query without Cancel (the user turned it off).
+//  - PostgreSQL, MariaDB/MySQL and Firebird stop the statement that runs, not the session:
+//    a cancel that reaches the session between two steps of the fetch (before the server
+//    took the statement) stops nothing. While the statement still runs the kill is sent
+//    again, each time after a longer pause (1 s, 2 s, ... up to 30 s), under the worker's
+//    lock, so it never reaches a session that the worker has closed.
+//  - encerra() is the program's end (SIGTERM, Ctrl+C while a task runs): the statement is
+//    stopped wherever the server allows it, Firebird included (its monitoring table:
+//    DELETE FROM MON$STATEMENTS of the worker's attachment), and also when the user turned
+//    Cancel off: a statement left waiting on the server would hold its locks and its
+//    session after the program is gone.
 #include "core/qvucontexto.h"
 #include "platform/erro.h"
 
@@ -38,6 +48,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -130,6 +141,11 @@ QString TextoCancelaPostgreSQL(const QString &Pid);
 // MariaDB/MySQL: "KILL QUERY " + the connection id (the connection stays). Empty when the
 // id is not valid.
 QString TextoCancelaMySQL(const QString &Id);
+// Firebird: the running statements of the attachment deleted from the monitoring table
+// (the server cancels them; the attachment stays). Empty when the id is not valid.
+QString TextoCancelaFirebird(const QString &Id);
+// True when the program's end stops a running statement of that dialect on the server.
+bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
 // ---------------------------------------------------------------------------------------
 
@@ -148,6 +164,9 @@ public:
     // the statement must not run and answers true; otherwise answers false and gives the id.
     bool CancelaAntesDeConectar(QString *Id);
     bool CanceladoAntesDeConectar() const;
+    // Runs Mata with the session id while the worker's statement runs (the worker cannot
+    // end it and close its connection meanwhile); false, Mata not run, when it runs no more.
+    bool ComConsultaEmExecucao(const std::function<void(const QString &Id)> &Mata);
 
     // After the worker ended: the error (empty message when the rows are there) and the rows.
     QString Erro() const { return m_erro; }
@@ -171,6 +190,7 @@ private:
     QString m_id;
     bool m_conectou = false;
     bool m_canceladoAntes = false;
+    bool m_executando = false;
 
     QString m_erro;
     std::unique_ptr<ombrix::dataset::Dataset> m_linhas;
@@ -192,6 +212,10 @@ public:
     // server, or the statement had not started yet and will not run; false when nothing
     // runs, the dialect offers no Cancel, or the kill failed (then reported to the sink).
     bool cancel();
+    // The program ends: as cancel(), wherever the server can stop the statement (see
+    // ServidorCancelavelNoEncerramento), whatever the request's cancel mode. False when
+    // nothing runs or the dialect cannot stop it.
+    bool encerra();
 
     bool emExecucao() const { return m_thread != nullptr; }
     // True when the running (or last) request's dialect offers Cancel.
@@ -214,6 +238,9 @@ signals:
 private:
     void fimThread();
     void avisa(const QString &Texto);
+    bool cancela(bool Encerramento);
+    // The kill sent again while the statement still runs (see above).
+    void repeteCancelamento();
     // Runs the dialect's kill for the worker's session; false with `Erro` filled.
     bool mataSessao(const QString &Id, QString *Erro);
     bool conectaKill(const QString &Nome, QString *Erro);
@@ -224,4 +251,6 @@ private:
     TThreadQueryOpen *m_thread = nullptr;
     bool m_cancelou = false;
     bool m_cancelando = false;
+    QTimer *m_repeticao = nullptr;
+    int m_pausaRepeticao = 0;
 };

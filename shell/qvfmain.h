@@ -284,6 +284,9 @@ signals:
     void TotaisColVirtualAlterado(bool Marcado);
     // The server edition's task timer ran out.
     void TimerTarefasDisparou();
+    // The system asked the program to end (SIGTERM, Ctrl+C): a query that runs for a task
+    // is cancelled, so the run ends where it stands.
+    void EncerramentoPedido();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -623,7 +623,9 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             mensagem(No, erro, ImagemFalha);
             if (m_arvore.DefineImagem)
                 m_arvore.DefineImagem(noAcao, ImagemFalha);
-            if (a.Acao != TAcaoTarefa::EnviarEmail)
+            // An action that the program's end cut short (its query cancelled) is told by
+            // the mail of the interrupted run alone.
+            if (a.Acao != TAcaoTarefa::EnviarEmail && !fechando())
                 emailErro(Tarefa, QStringLiteral("Erro: ") + a.Mensagem, erro);
         } else {
             GravaLog(QStringLiteral("InicializaServer - Não Houve Erro Critico"));

@@ -46,6 +46,14 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
         const QString r = AbreConsultaAguardando(Destino, Pedido, [&Form](TExecutorConsulta &Executor) {
             if (QWidget *painel = Form.PainelCancelamento())
                 ColocaCancelarNoPainel(painel, &Executor);
+            // The program asked to end, before the query started or while it runs: its
+            // statement is stopped on the server (no question), so the task ends at once.
+            auto cancela = [&Form, &Executor] {
+                if (Form.Fechando())
+                    Executor.encerra();
+            };
+            QObject::connect(&Executor, &TExecutorConsulta::iniciado, &Executor, cancela);
+            QObject::connect(&Form, &TfrmLogoAppForm::EncerramentoPedido, &Executor, cancela);
         });
         habilita(true);
         return r;

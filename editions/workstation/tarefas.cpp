@@ -407,8 +407,8 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<
         }
         auto estado = std::make_shared<TEstadoServidor>();
         // Asked to end by the system (SIGTERM, Ctrl+C): as when the window is closed, no
-        // question; a pass that runs ends its task where it stands (told as interrupted)
-        // and then the program.
+        // question; a pass that runs ends its task where it stands (its query cancelled on
+        // the server, the run told as interrupted) and then the program.
         ombrix::InstalaEncerramentoPorSinal([p = QPointer<TfrmLogoAppForm>(&f), estado](int Sinal) {
             if (!p)
                 return;
@@ -418,6 +418,7 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<
             if (p->Contexto().Flags)
                 p->Contexto().Flags->EXIT = true;
             p->DefineFechando(true);
+            emit p->EncerramentoPedido();
             if (!estado->EmPassagem)
                 Encerra(*p, CodigoSaidaTarefas(*p));
         });

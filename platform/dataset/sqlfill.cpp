@@ -491,8 +491,19 @@ struct PgColumn {
     Wire wire;
 };
 
+// True when a failed step's statement is one that the driver takes its own way (a syntax
+// or feature error: nothing ran). Any other failure (cancelled, a lock, the connection
+// lost) is the statement's result: the driver would only run it again.
+bool pgLeftToDriver(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (qstrncmp(state, "42", 2) == 0 || qstrcmp(state, "0A000") == 0);
+}
+
 // The columns of the statement as the Qt driver reports them; false when the statement
-// is not one that this path reads (or the connection is not free for it).
+// is not one that this path reads (or the connection is not free for it). Parsing takes
+// the statement's table locks, so its PREPARE can wait on them and be cancelled there:
+// that failure is thrown, as the statement's own.
 bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std::vector<Wire> *wires,
                 std::vector<Oid> *params)
 {
@@ -501,10 +512,17 @@ bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std:
     if (!enc || qstrcmp(enc, "UTF8") != 0) return false;
     if (!PQsendPrepare(c, "", sql.constData(), 0, nullptr)) return false;
     PgResult prepared(lastResult(c));
-    if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) return false;
+    if (PQresultStatus(prepared.r) != PGRES_COMMAND_OK) {
+        if (pgLeftToDriver(prepared.r)) return false;
+        throw DatasetError(pgError(c, prepared.r));
+    }
     if (!PQsendDescribePrepared(c, "")) return false;
     PgResult d(lastResult(c));
-    if (PQresultStatus(d.r) != PGRES_COMMAND_OK || PQnfields(d.r) == 0) return false;
+    if (PQresultStatus(d.r) != PGRES_COMMAND_OK) {
+        if (pgLeftToDriver(d.r)) return false;
+        throw DatasetError(pgError(c, d.r));
+    }
+    if (PQnfields(d.r) == 0) return false;
     for (int i = 0; i < PQnparams(d.r); ++i) params->push_back(PQparamtype(d.r, i));
     for (int i = 0; i < PQnfields(d.r); ++i) {
         const Oid oid = PQftype(d.r, i);
@@ -836,10 +854,8 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
         if (!PQsendQuery(c, "COPY (" + copied + "\n) TO STDOUT")) return false;
         PgResult start(lastResult(c));
         if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
-            const char *state = PQresultErrorField(start.r, PG_DIAG_SQLSTATE);
-            // A statement that COPY does not take (a syntax or feature error, nothing ran)
-            // goes to the driver; any other failure (a cancel among them) is the result.
-            if (state && (qstrncmp(state, "42", 2) == 0 || qstrcmp(state, "0A000") == 0)) return false;
+            // A statement that COPY does not take goes to the driver.
+            if (pgLeftToDriver(start.r)) return false;
             throw DatasetError(pgError(c, start.r));
         }
     } else {
@@ -1084,6 +1100,22 @@ private:
     bool m_failed = false;
 };
 
+// True for the errors of a statement stopped from outside or cut off: interrupted (KILL
+// QUERY, a statement timeout), its connection killed, the server shutting down, gone or lost.
+bool myStopped(unsigned err)
+{
+    switch (err) {
+    case 1053: // ER_SERVER_SHUTDOWN
+    case 1317: // ER_QUERY_INTERRUPTED
+    case 1927: // ER_CONNECTION_KILLED
+    case 1969: // ER_STATEMENT_TIMEOUT
+    case 2006: // CR_SERVER_GONE_ERROR
+    case 2013: // CR_SERVER_LOST
+        return true;
+    default: return false;
+    }
+}
+
 QString myStmtError(MYSQL_STMT *st, const char *what)
 {
     return QString::fromUtf8(mysql_stmt_error(st)) + QStringLiteral(" QMYSQL: ") + QLatin1String(what);
@@ -1102,8 +1134,13 @@ bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const 
     if (!st.s) return false;
     const QByteArray text = sql.toUtf8();
     MyParameters params;
-    if (mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0
-        || mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()) || !params.bind(st.s, binds))
+    if (mysql_stmt_prepare(st.s, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        // Preparing opens the tables and can wait on their locks: a statement stopped
+        // there (KILL QUERY, the connection lost) ends so; the driver would run it again.
+        if (myStopped(mysql_stmt_errno(st.s))) throw DatasetError(myStmtError(st.s, "Unable to prepare statement"));
+        return false;
+    }
+    if (mysql_stmt_param_count(st.s) != static_cast<unsigned long>(binds.size()) || !params.bind(st.s, binds))
         return false;
     MYSQL_RES *meta = mysql_stmt_result_metadata(st.s);
     if (!meta) return false;

@@ -14,6 +14,46 @@ using ombrix::test::Server;
 Q_DECLARE_METATYPE(ombrix::test::Server)
 
 namespace {
+
+// A read on a connection of its own, on a thread of its own: its session id once connected,
+// then the rows read or the error, and done at its end.
+struct WorkerRead {
+    std::atomic<qint64> session{0};
+    std::atomic<bool> done{false};
+    QString error;
+    int rows = -1;
+    FetchPath used = FetchPath::Driver;
+    std::thread thread;
+
+    ~WorkerRead()
+    {
+        if (thread.joinable()) thread.join();
+    }
+    void start(Server server, const QString &sql, const QVariantList &binds)
+    {
+        thread = std::thread([this, server, sql, binds] {
+            const QString name = QStringLiteral("sqlfill_worker");
+            {
+                QString err;
+                QSqlDatabase w = ombrix::test::openServer(server, name, &err);
+                QSqlQuery id(w);
+                if (id.exec(server == Server::PostgreSQL ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()")
+                    && id.next())
+                    session = id.value(0).toLongLong();
+                id.finish();
+                Dataset ds;
+                try {
+                    if (w.isOpen()) openQuery(ds, w, sql, binds, false, &used);
+                    rows = ds.rowCount();
+                } catch (const DatasetError &e) {
+                    error = e.mensagem();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+            done = true;
+        });
+    }
+};
 QString statementFor(Server s)
 {
     switch (s) {
@@ -61,6 +101,8 @@ private slots:
     void clientLibraryReportsServerErrors();
     void cancelStopsTheClientLibraryRead_data();
     void cancelStopsTheClientLibraryRead();
+    void cancelWhilePreparingEndsTheRead_data();
+    void cancelWhilePreparingEndsTheRead();
 };
 
 void TstSqlFill::serverValuesKeepPrecision_data()
@@ -445,30 +487,10 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
     const QString sql = pg ? QStringLiteral("SELECT g, CAST(pg_sleep(0.001) AS TEXT) AS espera FROM generate_series(1, 20000) g")
                            : QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < 20000)"
                                             " SELECT g, SLEEP(0.001) AS espera FROM s");
-    std::atomic<qint64> session{0};
-    std::atomic<bool> done{false};
-    QString error;
-    int rows = -1;
-    FetchPath used = FetchPath::Driver;
-    std::thread worker([&] {
-        {
-            QString err;
-            QSqlDatabase w = ombrix::test::openServer(server, QStringLiteral("sqlfill_cancel_worker"), &err);
-            QSqlQuery id(w);
-            if (id.exec(pg ? "SELECT pg_backend_pid()" : "SELECT CONNECTION_ID()") && id.next())
-                session = id.value(0).toLongLong();
-            id.finish();
-            Dataset ds;
-            try {
-                if (w.isOpen()) openQuery(ds, w, sql, {}, false, &used);
-                rows = ds.rowCount();
-            } catch (const DatasetError &e) {
-                error = e.mensagem();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("sqlfill_cancel_worker"));
-        done = true;
-    });
+    WorkerRead r;
+    r.start(server, sql, {});
+    std::atomic<qint64> &session = r.session;
+    std::atomic<bool> &done = r.done;
     QTRY_VERIFY_WITH_TIMEOUT(session != 0 || done, 10000);
     QSqlQuery q(db);
     // wait until the statement runs, then stop it
@@ -484,10 +506,69 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
                        : QStringLiteral("KILL QUERY %1").arg(session.load())),
              qPrintable(q.lastError().text()));
     QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
-    worker.join();
-    QCOMPARE(used, FetchPath::ClientLibrary);
-    QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(rows)));
-    QVERIFY2(error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(error));
+    r.thread.join();
+    QCOMPARE(r.used, FetchPath::ClientLibrary);
+    QVERIFY2(!r.error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(r.rows)));
+    QVERIFY2(r.error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(r.error));
+}
+
+// Preparing a statement takes its table's lock: a statement stopped while it waits there
+// ends the read with the server's message; it is not run again through the driver (which
+// would wait on the lock anew). The lock is held until the read has ended.
+void TstSqlFill::cancelWhilePreparingEndsTheRead_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QVariantList>("binds");
+    QTest::newRow("PostgreSQL") << Server::PostgreSQL << QVariantList();
+    QTest::newRow("PostgreSQL com valor") << Server::PostgreSQL << QVariantList{0};
+    QTest::newRow("MariaDB com valor") << Server::MariaDB << QVariantList{0};
+}
+
+void TstSqlFill::cancelWhilePreparingEndsTheRead()
+{
+    QFETCH(Server, server);
+    QFETCH(QVariantList, binds);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, server, "sqlfill_lock_ctl");
+    const bool pg = server == Server::PostgreSQL;
+    QString err;
+    QSqlDatabase lock = ombrix::test::openServer(server, QStringLiteral("sqlfill_lock_holder"), &err);
+    QVERIFY2(lock.isOpen(), qPrintable(err));
+    QSqlQuery l(lock);
+    QVERIFY2(pg ? lock.transaction() && l.exec("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")
+                : l.exec("LOCK TABLES CLIENTES WRITE"),
+             qPrintable(l.lastError().text()));
+    const QString sql = binds.isEmpty() ? QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES")
+                                        : QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES WHERE CODCLI > ?");
+    WorkerRead r;
+    r.start(server, sql, binds);
+    std::atomic<qint64> &session = r.session;
+    std::atomic<bool> &done = r.done;
+    const auto release = qScopeGuard([&] {
+        // Whatever happened, the worker ends once the lock is gone.
+        if (pg)
+            lock.rollback();
+        else
+            QSqlQuery(lock).exec("UNLOCK TABLES");
+        r.thread.join();
+    });
+    QSqlQuery q(db);
+    auto waits = [&] {
+        return session != 0
+               && q.exec(pg ? QStringLiteral("SELECT 1 FROM pg_locks WHERE pid = %1 AND NOT granted").arg(session.load())
+                            : QStringLiteral("SELECT 1 FROM information_schema.processlist WHERE id = %1"
+                                             " AND state LIKE 'Waiting for table%'")
+                                  .arg(session.load()))
+               && q.next();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(done || waits(), 60000);
+    QVERIFY(!done);
+    QVERIFY2(q.exec(pg ? QStringLiteral("SELECT pg_cancel_backend(%1)").arg(session.load())
+                       : QStringLiteral("KILL QUERY %1").arg(session.load())),
+             qPrintable(q.lastError().text()));
+    // A generous bound against a hang only: the read ends as soon as the cancel arrives.
+    QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+    QVERIFY2(!r.error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(r.rows)));
+    QVERIFY2(r.error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(r.error));
 }
 
 QTEST_GUILESS_MAIN(TstSqlFill)

@@ -264,28 +264,36 @@ private slots:
         QVERIFY(base.inicios.empty());
 
         // The program is asked to end during a run: the run is told interrupted at once,
-        // under its task, and its next run is not stored (it runs at the next start).
-        bool fecha = false;
-        TAcoesExecucao a = acoes(&feito);
-        const auto abre = a.AbreFormato;
-        a.AbreFormato = [&](const QString &f, QString *erro) {
-            fecha = true;
-            return abre(f, erro);
-        };
-        BaseMemoria longa;
-        longa.tarefas = {tarefa(9, "Longa", "Ok.QVF", m_dir.path(), QTime(3, 0))};
-        Arvore outra;
-        TExecutorTarefas fechada(longa, a, outra.ligacoes());
-        fechada.Fechando = [&fecha] { return fecha; };
-        QCOMPARE(fechada.ExecutaPassagem(), 1);
-        QCOMPARE(longa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(3, 0)}));
-        QVERIFY(longa.inicios.empty());
-        QCOMPARE(longa.registros.size(), 1);
-        QVERIFY(longa.registros.first().Mensagens.startsWith(QStringLiteral("Execução interrompida: a tarefa Longa ")));
-        QCOMPARE(longa.emails, QStringList{"Erro: Execução interrompida da tarefa Longa -> suporte@x"});
-        QVERIFY2(outra.texto().startsWith(QStringLiteral("Longa (13/12/2026 09:00:00) [28]\n")), qPrintable(outra.texto()));
-        QVERIFY2(outra.texto().endsWith(QStringLiteral("(o programa foi encerrado durante a execução). [22]")),
-                 qPrintable(outra.texto()));
+        // under its task, and its next run is not stored (it runs at the next start). Its
+        // query cancelled by that end fails the action: the interrupted run's mail alone
+        // tells it.
+        for (const bool cancelada : {false, true}) {
+            bool fecha = false;
+            TAcoesExecucao a = acoes(&feito);
+            const auto abre = a.AbreFormato;
+            a.AbreFormato = [&](const QString &f, QString *erro) {
+                fecha = true;
+                if (!cancelada)
+                    return abre(f, erro);
+                *erro = TextoConsultaCancelada();
+                return false;
+            };
+            BaseMemoria longa;
+            longa.tarefas = {tarefa(9, "Longa", "Ok.QVF", m_dir.path(), QTime(3, 0))};
+            Arvore outra;
+            TExecutorTarefas fechada(longa, a, outra.ligacoes());
+            fechada.Fechando = [&fecha] { return fecha; };
+            QCOMPARE(fechada.ExecutaPassagem(), 1);
+            QCOMPARE(longa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(3, 0)}));
+            QVERIFY(longa.inicios.empty());
+            QCOMPARE(longa.registros.size(), 1);
+            QVERIFY(longa.registros.first().Mensagens.startsWith(QStringLiteral("Execução interrompida: a tarefa Longa ")));
+            QCOMPARE(longa.emails, QStringList{"Erro: Execução interrompida da tarefa Longa -> suporte@x"});
+            QVERIFY2(outra.texto().startsWith(QStringLiteral("Longa (13/12/2026 09:00:00) [28]\n")),
+                     qPrintable(outra.texto()));
+            QVERIFY2(outra.texto().endsWith(QStringLiteral("(o programa foi encerrado durante a execução). [22]")),
+                     qPrintable(outra.texto()));
+        }
     }
 
     // Names that come from the analysis (its title, a cube view) are file names inside the

@@ -1,5 +1,8 @@
 // Dravik as its users meet it, against a PostgreSQL server that this test starts for
-// itself (it stops and starts it, so no other test may share it):
+// itself (it stops and starts it, so no other test may share it). Dravik and the test
+// reach it through a relay of the test's own, whose port stays held: the server starts
+// again on whatever port is free then, and the relay counts the connection attempts
+// made while it is down.
 // - the command-line run (EXT=T) ends with 0 when its due tasks ran, 1 when one failed
 //   (its error mail tells the cause), and with a status of its own, a message and no
 //   task run while another Dravik of the user holds the lock;
@@ -12,7 +15,8 @@
 // - started while the database server is down: the command-line run ends with 1 and the
 //   reason, the waiting one logs in by itself once the server is back and runs its task;
 // - SIGTERM ends it in order on PostgreSQL, MariaDB and Firebird (servers of its own too),
-//   its lock released.
+//   its lock released; during a task whose query waits on the server (PostgreSQL,
+//   MariaDB), the query is stopped there and the run told interrupted.
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
 #include "tests/tasks/apoiotarefas.h"
@@ -25,10 +29,15 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSemaphore>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
@@ -51,6 +60,82 @@ QString leArquivo(const QString &Caminho)
     QFile f(Caminho);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
+
+// A TCP relay on a port of 127.0.0.1 that it holds while it lives, to the server's port
+// (Destino). Without a destination (the server is down) every connection is counted and
+// closed at once, as a stopped server's port would refuse it. Runs on a thread of its own:
+// the test waits without an event loop.
+class Repasse : public QThread
+{
+public:
+    ~Repasse() override
+    {
+        quit();
+        wait();
+    }
+    // Listening once this returns; 0 when the port could not be had.
+    quint16 inicia()
+    {
+        start();
+        m_pronto.acquire();
+        return m_porta;
+    }
+    void defineDestino(quint16 Porta)
+    {
+        if (Porta == 0)
+            m_recusadas = 0;
+        m_destino = Porta;
+    }
+    // Connections refused since the destination was last taken away.
+    int recusadas() const { return m_recusadas; }
+
+protected:
+    void run() override
+    {
+        QTcpServer servidor;
+        if (servidor.listen(QHostAddress::LocalHost, 0))
+            m_porta = servidor.serverPort();
+        QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&servidor, this] {
+            while (QTcpSocket *c = servidor.nextPendingConnection())
+                liga(c);
+        });
+        m_pronto.release();
+        exec();
+    }
+
+private:
+    void liga(QTcpSocket *c)
+    {
+        QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+        const quint16 destino = m_destino;
+        if (destino == 0) {
+            ++m_recusadas;
+            c->abort();
+            c->deleteLater();
+            return;
+        }
+        auto *s = new QTcpSocket(c);
+        auto passa = [](QTcpSocket *de, QTcpSocket *para) {
+            if (para->state() == QAbstractSocket::ConnectedState)
+                para->write(de->readAll());
+        };
+        QObject::connect(c, &QTcpSocket::readyRead, s, [=] { passa(c, s); });
+        QObject::connect(s, &QTcpSocket::readyRead, c, [=] { passa(s, c); });
+        QObject::connect(s, &QTcpSocket::connected, c, [=] { passa(c, s); });
+        QObject::connect(c, &QTcpSocket::disconnected, s, [s] { s->disconnectFromHost(); });
+        QObject::connect(s, &QTcpSocket::disconnected, c, [c] { c->disconnectFromHost(); });
+        QObject::connect(s, &QTcpSocket::errorOccurred, c, [c, s](QAbstractSocket::SocketError) {
+            if (s->state() != QAbstractSocket::ConnectedState)
+                c->abort();
+        });
+        s->connectToHost(QHostAddress::LocalHost, destino);
+    }
+
+    QSemaphore m_pronto;
+    quint16 m_porta = 0;
+    std::atomic<quint16> m_destino{0};
+    std::atomic<int> m_recusadas{0};
+};
 } // namespace
 
 class TstDravikProcesso : public QObject
@@ -58,6 +143,7 @@ class TstDravikProcesso : public QObject
     Q_OBJECT
 
     QTemporaryDir m_run;
+    Repasse m_repasse;
     QProcessEnvironment m_env;
     QString m_dravik, m_trabalho, m_log;
     QSqlDatabase m_db;
@@ -125,36 +211,105 @@ class TstDravikProcesso : public QObject
         return m_db.open();
     }
 
-    int conta(const QString &Sql)
+    static int conta(QSqlDatabase &Db, const QString &Sql)
     {
-        QSqlQuery q(m_db);
+        QSqlQuery q(Db);
         return q.exec(Sql) && q.next() ? q.value(0).toInt() : -1;
     }
+    int conta(const QString &Sql) { return conta(m_db, Sql); }
 
-    bool executa(const QString &Sql)
+    static bool executa(QSqlDatabase &Db, const QString &Sql)
     {
-        QSqlQuery q(m_db);
+        QSqlQuery q(Db);
         if (q.exec(Sql))
             return true;
         qWarning() << Sql << q.lastError().text();
         return false;
     }
+    bool executa(const QString &Sql) { return executa(m_db, Sql); }
 
     // Only the given tasks are active; each due now, owned by ANA (formats in Formatos/ANA).
-    QVariant tarefa(const QString &Titulo, const QVariantMap &Valores)
+    static QVariant tarefa(QSqlDatabase &Db, const TContextoSessao &Ctx, const QString &Titulo, const QVariantMap &Valores)
     {
         QVariantMap v = Valores;
         v[QStringLiteral("TITTAR")] = Titulo;
         v[QStringLiteral("DATHOR")] = QDateTime(QDate(2026, 1, 1), QTime(6, 0));
         v[QStringLiteral("FILUSU")] = QStringLiteral("001");
         v[QStringLiteral("CODUSU")] = QStringLiteral("002");
-        return insereTarefa(m_db, m_ctx, v);
+        return insereTarefa(Db, Ctx, v);
     }
-    bool soEstas() { return executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 1")); }
+    QVariant tarefa(const QString &Titulo, const QVariantMap &Valores) { return tarefa(m_db, m_ctx, Titulo, Valores); }
+    static bool soEstas(QSqlDatabase &Db) { return executa(Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 1")); }
+    bool soEstas() { return soEstas(m_db); }
 
-    // The test's PostgreSQL server stopped and started again.
+    // Dravik on one of the test's servers: its environment, home, working folder and log,
+    // and the test's connection to that server's database.
+    struct Ambiente {
+        QProcessEnvironment Env;
+        QString Home, Trabalho, Log;
+        QSqlDatabase Db;
+        TContextoSessao Ctx;
+        bool MariaDB = false;
+    };
+    Ambiente ambientePg()
+    {
+        return {m_env, m_run.filePath(QStringLiteral("home")), m_trabalho, m_log, m_db, m_ctx, false};
+    }
+    // A home and a working folder of its own on server Servidor ("my", "fb"), prepared as
+    // the demo does; for MariaDB, the test's connection too.
+    bool ambiente(const QString &Servidor, Ambiente *A)
+    {
+        A->Home = m_run.filePath(QStringLiteral("home-") + Servidor);
+        A->Trabalho = m_run.filePath(QStringLiteral("work-") + Servidor);
+        A->Log = A->Home + QStringLiteral("/tmp/Dravik.lbi");
+        if (!QDir().mkpath(A->Trabalho))
+            return false;
+        A->Env = m_env;
+        A->Env.insert(QStringLiteral("OMBRIX_HOME"), A->Home);
+        A->Env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), Servidor);
+        QProcess prepara;
+        prepara.setProcessEnvironment(A->Env);
+        prepara.setProcessChannelMode(QProcess::MergedChannels);
+        prepara.setWorkingDirectory(A->Trabalho);
+        prepara.start(Fontes + QStringLiteral("/scripts/lib/demo-prepare"), {QStringLiteral("dravik")});
+        if (!prepara.waitForFinished(300000) || prepara.exitCode() != 0) {
+            qInfo().noquote() << QString::fromUtf8(prepara.readAll());
+            return false;
+        }
+        if (Servidor != QLatin1String("my"))
+            return true;
+        A->MariaDB = true;
+        A->Ctx = ContextoDoDialeto(TCodigoDialeto::MySQL);
+        const QString nome = QStringLiteral("processo-my");
+        A->Db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false)
+                                             : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+        A->Db.setHostName(QStringLiteral("127.0.0.1"));
+        A->Db.setPort(m_env.value(QStringLiteral("OMBRIX_MY_PORT")).toInt());
+        A->Db.setDatabaseName(m_env.value(QStringLiteral("OMBRIX_MY_DB")));
+        A->Db.setUserName(m_env.value(QStringLiteral("OMBRIX_DB_USER")));
+        A->Db.setPassword(m_env.value(QStringLiteral("OMBRIX_DB_PASSWORD")));
+        if (!A->Db.isOpen() && !A->Db.open()) {
+            qInfo().noquote() << A->Db.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    void configura(QProcess &p, const Ambiente &A)
+    {
+        configura(p);
+        QProcessEnvironment env = A.Env;
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(A.Trabalho);
+    }
+
+    // The test's PostgreSQL server stopped and started again (on a free port: another
+    // program may have taken the one it had), always behind the relay.
     bool paraPg()
     {
+        m_repasse.defineDestino(0);
         QString pg;
         const bool ok = bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres "
                                             "\"$OMBRIX_PG_BIN/pg_ctl\" -D \"$d/data\" -w -t 60 -m fast stop"),
@@ -167,14 +322,20 @@ class TstDravikProcesso : public QObject
     {
         QString pg;
         const bool ok =
-            bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
-                                "-D \"$d/data\" -l \"$d/server.log\" -w -t 60 -o \"-p $OMBRIX_PG_PORT -k $d -c "
-                                "listen_addresses=127.0.0.1 -c fsync=off\" start && head -n1 \"$d/data/postmaster.pid\" > "
-                                "\"$OMBRIX_RUN_DIR/pg.pid\""),
+            bash(QStringLiteral("d=$(readlink -f \"$OMBRIX_RUN_DIR/pg\"); for i in 1 2 3 4 5; do "
+                                "p=$(_ombrix_free_ports 1); _ombrix_as postgres \"$OMBRIX_PG_BIN/pg_ctl\" "
+                                "-D \"$d/data\" -l \"$d/server.log\" -w -t 60 -o \"-p $p -k $d -c "
+                                "listen_addresses=127.0.0.1 -c fsync=off\" start || continue; "
+                                "head -n1 \"$d/data/postmaster.pid\" > \"$OMBRIX_RUN_DIR/pg.pid\"; "
+                                "echo \"porta=$p\"; exit 0; done; exit 1"),
                  &pg) == 0;
-        if (!ok)
+        const QRegularExpressionMatch porta = QRegularExpression(QStringLiteral("porta=(\\d+)")).match(pg);
+        if (!ok || !porta.hasMatch()) {
             qInfo().noquote() << pg;
-        return ok && conecta();
+            return false;
+        }
+        m_repasse.defineDestino(quint16(porta.captured(1).toUInt()));
+        return conecta();
     }
 
     // The lock file of the Dravik whose home is Home.
@@ -200,17 +361,73 @@ class TstDravikProcesso : public QObject
 
     // Starts Dravik without EXT (it waits for its tasks) and waits until it has logged in
     // and stepped aside (a log of its own: the earlier ones are removed first).
-    bool iniciaEsperando(QProcess &Dravik)
+    bool iniciaEsperando(QProcess &Dravik, const QString &Log)
     {
-        QFile::remove(m_log);
-        QFile::remove(m_log + QStringLiteral(".1"));
+        QFile::remove(Log);
+        QFile::remove(Log + QStringLiteral(".1"));
         Dravik.start();
         if (!Dravik.waitForStarted())
             return false;
-        const bool pronto = espera([&] { return leArquivo(m_log).contains(QStringLiteral("janela minimizada")); }, 120);
+        const bool pronto = espera([&] { return leArquivo(Log).contains(QStringLiteral("janela minimizada")); }, 120);
         if (!pronto)
-            qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(m_log).right(3000);
+            qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(Log).right(3000);
         return pronto;
+    }
+    bool iniciaEsperando(QProcess &Dravik) { return iniciaEsperando(Dravik, m_log); }
+
+    // Statements that wait on a table lock on the server of A.
+    static int esperandoTrava(Ambiente &A)
+    {
+        return conta(A.Db, A.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                      "WHERE STATE LIKE 'Waiting for table%'")
+                                     : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
+    }
+
+    // Dravik started waiting, then task Seq made active while a connection of the test
+    // holds CLIENTES locked (until soltaClientes): true once the task's run has begun and
+    // its query waits on that lock.
+    bool tarefaPresa(QProcess &Dravik, Ambiente &A, const QVariant &Seq)
+    {
+        configura(Dravik, A);
+        Dravik.setProcessChannelMode(QProcess::MergedChannels);
+        // Logged in first: its login reads the table that the lock holds.
+        if (!iniciaEsperando(Dravik, A.Log))
+            return false;
+        QSqlDatabase trava = QSqlDatabase::cloneDatabase(A.Db, QStringLiteral("trava"));
+        if (!trava.open() || (!A.MariaDB && !trava.transaction())) {
+            qWarning() << trava.lastError().text();
+            return false;
+        }
+        if (QSqlQuery q(trava); !q.exec(A.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                                  : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE"))) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+        if (!executa(A.Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + Seq.toString()))
+            return false;
+        const bool presa =
+            espera([&] { return conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 1; }, 120) &&
+            espera([&] { return esperandoTrava(A) > 0; }, 60);
+        if (!presa)
+            qInfo().noquote() << leArquivo(A.Log).right(3000);
+        return presa;
+    }
+    bool tarefaPresa(QProcess &Dravik, const QVariant &Seq)
+    {
+        Ambiente a = ambientePg();
+        return tarefaPresa(Dravik, a, Seq);
+    }
+    void soltaClientes()
+    {
+        {
+            QSqlDatabase trava = QSqlDatabase::database(QStringLiteral("trava"), false);
+            if (trava.driverName() == QLatin1String("QMYSQL"))
+                QSqlQuery(trava).exec(QStringLiteral("UNLOCK TABLES"));
+            else
+                trava.rollback();
+            trava.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
     }
 
 private slots:
@@ -246,6 +463,11 @@ private slots:
         for (const QString &l : saida.split(u'\n', Qt::SkipEmptyParts))
             m_env.insert(l.section(u'=', 0, 0), l.section(u'=', 1));
         QVERIFY(!m_env.value(QStringLiteral("OMBRIX_PG_PORT")).isEmpty());
+        // Dravik and the test go through the relay.
+        const quint16 repasse = m_repasse.inicia();
+        QVERIFY(repasse != 0);
+        m_repasse.defineDestino(quint16(m_env.value(QStringLiteral("OMBRIX_PG_PORT")).toUInt()));
+        m_env.insert(QStringLiteral("OMBRIX_PG_PORT"), QString::number(repasse));
 
         // The demo's configuration: Dravik logs in by itself as ANA; the sample analyses in
         // the users' format folders; the public folder of the mail attachments.
@@ -262,6 +484,12 @@ private slots:
         m_db.setUserName(m_env.value(QStringLiteral("OMBRIX_DB_USER")));
         m_db.setPassword(m_env.value(QStringLiteral("OMBRIX_DB_PASSWORD")));
         QVERIFY2(conecta(), qPrintable(m_db.lastError().text()));
+        // The demo's public folder: its preparation writes it through the server's local
+        // socket, which knows the server's port, not the relay's.
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE OX_CFG SET PATH_ARQUIVOS = ?"));
+        q.addBindValue(m_trabalho + QStringLiteral("/Publico"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
 
     void cleanupTestCase()
@@ -269,6 +497,10 @@ private slots:
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("processo"));
+        if (QSqlDatabase::contains(QStringLiteral("processo-my"))) {
+            QSqlDatabase::database(QStringLiteral("processo-my"), false).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("processo-my"));
+        }
         if (m_servidor)
             bash(QStringLiteral("ombrix_stop_servers"));
     }
@@ -371,32 +603,13 @@ private slots:
         QVERIFY(seq.isValid());
         QFile::remove(m_trabalho + QStringLiteral("/Relatorios/Noturna (Consulta).TXT"));
         QVERIFY(soEstas());
-        // Dravik waits, logged in (its login reads the table that the lock below holds).
+        // Killed while the task's query waits on a lock this test holds.
         QProcess dravik;
-        configura(dravik);
-        dravik.setProcessChannelMode(QProcess::MergedChannels);
-        QVERIFY(iniciaEsperando(dravik));
-        // The task's query waits on a lock this test holds.
-        QSqlDatabase trava = QSqlDatabase::cloneDatabase(m_db, QStringLiteral("trava"));
-        QVERIFY(trava.open());
-        {
-            QSqlQuery q(trava);
-            QVERIFY(trava.transaction());
-            QVERIFY2(q.exec(QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")), qPrintable(q.lastError().text()));
-        }
-        QVERIFY(executa(QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString()));
-        const bool iniciou = espera([&] { return conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 1; }, 120);
-        const bool esperando = espera([&] {
-            return conta(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")) > 0;
-        }, 60);
+        const bool presa = tarefaPresa(dravik, seq);
         dravik.kill();
         dravik.waitForFinished();
-        trava.rollback();
-        trava.close();
-        trava = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
-        QVERIFY2(iniciou, qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
-        QVERIFY(esperando);
+        soltaClientes();
+        QVERIFY2(presa, qPrintable(QString::fromUtf8(dravik.readAll())));
         QVERIFY(!QFileInfo::exists(m_trabalho + QStringLiteral("/Relatorios/Noturna (Consulta).TXT")));
 
         // The start record names this computer.
@@ -422,6 +635,56 @@ private slots:
         QVERIFY2(anterior.contains(QStringLiteral("Execução iniciada da tarefa Noturna")), qPrintable(anterior.right(2000)));
         QVERIFY(!anterior.contains(QStringLiteral("Execução interrompida")));
         QVERIFY(leArquivo(m_log).contains(QStringLiteral("Execução interrompida")));
+    }
+
+    // SIGTERM while its task's query waits on the server: the query is stopped there (the
+    // lock this test holds is never released meanwhile), Dravik ends in order, and the run
+    // is told interrupted at once: the run log, one mail, no start record left, the next
+    // run not stored (it runs at the next start).
+    void sigtermCancelaConsulta_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
+        QTest::newRow("MariaDB") << QStringLiteral("my");
+    }
+    void sigtermCancelaConsulta()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a = ambientePg();
+        if (servidor != QLatin1String("pg"))
+            QVERIFY(ambiente(servidor, &a));
+        QVERIFY(soEstas(a.Db));
+        QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM OX_HND")));
+        QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM OX_MAI")));
+        const QVariant seq = tarefa(a.Db, a.Ctx, QStringLiteral("Presa"),
+                                    {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                                     {"SALVAR", "Relatorios/Presa.txt"}, {"EMAERR", "suporte@aurora.example"}});
+        QVERIFY(seq.isValid());
+        QVERIFY(soEstas(a.Db));
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+        });
+        QVERIFY(tarefaPresa(dravik, a, seq));
+
+        QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        // Ended with the lock still held: its statement was stopped on the server.
+        QCOMPARE(esperandoTrava(a), 0);
+        const QString log = leArquivo(a.Log);
+        QVERIFY2(log.contains(QStringLiteral("Execução interrompida: a tarefa Presa começou em ")), qPrintable(log.right(3000)));
+        // The kill went to the log before it ran.
+        QVERIFY(log.contains(a.MariaDB ? QStringLiteral("KILL QUERY ") : QStringLiteral("SELECT pg_cancel_backend(")));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa Presa %'")), 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example'")), 1);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da tarefa Presa'")), 1);
+        QSqlQuery q(a.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
+        QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        // The task is still active (held back again, so that the other tests run alone).
+        QVERIFY(soEstas(a.Db));
     }
 
     // A Dravik waits for its tasks. A second, EXT=T, finds the lock held: status 2, a
@@ -452,8 +715,9 @@ private slots:
         QVERIFY(paraPg());
         const QString perdida = QStringLiteral("Conexão com o banco de dados perdida: ");
         QVERIFY2(espera([&] { return leArquivo(m_log).contains(perdida); }, 60), qPrintable(leArquivo(m_log).right(3000)));
-        // Several attempts fail meanwhile, silently.
-        QThread::sleep(8);
+        // Several attempts fail meanwhile, silently (each one a connection or two: without
+        // SSL, then with it).
+        QVERIFY2(espera([&] { return m_repasse.recusadas() >= 3; }, 180), qPrintable(leArquivo(m_log).right(3000)));
         QVERIFY(iniciaPg());
         QVERIFY(tarefa(QStringLiteral("Depois da volta"), {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"},
                                                            {"FORSAL", "T"}, {"SALVAR", "Relatorios/Volta.txt"}})
@@ -529,38 +793,17 @@ private slots:
     {
         QFETCH(QString, servidor);
         // A home and a working folder of its own, prepared as the demo does.
-        const QString home = m_run.filePath(QStringLiteral("home-") + servidor);
-        const QString trabalho = m_run.filePath(QStringLiteral("work-") + servidor);
-        QVERIFY(QDir().mkpath(trabalho));
-        QProcessEnvironment env = m_env;
-        env.insert(QStringLiteral("OMBRIX_HOME"), home);
-        env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), servidor);
-        {
-            QProcess prepara;
-            prepara.setProcessEnvironment(env);
-            prepara.setProcessChannelMode(QProcess::MergedChannels);
-            prepara.setWorkingDirectory(trabalho);
-            prepara.start(Fontes + QStringLiteral("/scripts/lib/demo-prepare"), {QStringLiteral("dravik")});
-            QVERIFY(prepara.waitForFinished(300000));
-            QVERIFY2(prepara.exitCode() == 0, qPrintable(QString::fromUtf8(prepara.readAll())));
-        }
-        const QString log = home + QStringLiteral("/tmp/Dravik.lbi");
+        Ambiente a;
+        QVERIFY(ambiente(servidor, &a));
+        const QString &home = a.Home, &log = a.Log;
         QProcess dravik;
-        configura(dravik);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        dravik.setProcessEnvironment(env);
-        dravik.setWorkingDirectory(trabalho);
+        configura(dravik, a);
         dravik.setProcessChannelMode(QProcess::MergedChannels);
         const auto fim = qScopeGuard([&] {
             dravik.kill();
             dravik.waitForFinished();
         });
-        dravik.start();
-        QVERIFY(dravik.waitForStarted());
-        QVERIFY2(espera([&] { return leArquivo(log).contains(QStringLiteral("janela minimizada")); }, 120),
-                 qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(log).right(3000)));
+        QVERIFY(iniciaEsperando(dravik, log));
         QVERIFY(terminaEmOrdem(dravik, log, home));
         QVERIFY(!leArquivo(log).contains(QStringLiteral("Conexão com o banco de dados perdida")));
     }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlError>
@@ -161,6 +162,9 @@ private slots:
         QTest::newRow("postgresql id ruim") << 3 << "4242)" << "" << "";
         QTest::newRow("mysql") << 4 << "17" << "" << "KILL QUERY 17";
         QTest::newRow("mysql id ruim") << 4 << "17; DROP" << "" << "";
+        QTest::newRow("firebird") << 1 << "31" << ""
+                                  << "DELETE FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = 31 AND MON$STATE <> 0";
+        QTest::newRow("firebird id ruim") << 1 << "31 OR 1=1" << "" << "";
     }
     void textosKill()
     {
@@ -169,6 +173,7 @@ private slots:
         QFETCH(QString, serial);
         QFETCH(QString, esperado);
         const QString t = dialeto == 0   ? TextoKillOracle(id, serial)
+                          : dialeto == 1 ? TextoCancelaFirebird(id)
                           : dialeto == 2 ? TextoKillSQLServer(id)
                           : dialeto == 4 ? TextoCancelaMySQL(id)
                                          : TextoCancelaPostgreSQL(id);
@@ -195,6 +200,11 @@ private slots:
         }
         for (TCodigoDialeto d : {TCodigoDialeto::InterBase, TCodigoDialeto::Outro})
             QVERIFY(!ServidorCancelavel(d));
+        // The program's end stops a statement on Firebird too.
+        for (TCodigoDialeto d : {TCodigoDialeto::Oracle, TCodigoDialeto::SQLServer, TCodigoDialeto::PostgreSQL,
+                                 TCodigoDialeto::MySQL, TCodigoDialeto::InterBase})
+            QVERIFY(ServidorCancelavelNoEncerramento(d));
+        QVERIFY(!ServidorCancelavelNoEncerramento(TCodigoDialeto::Outro));
     }
 
     void geometriaPainel_data()
@@ -471,6 +481,107 @@ private slots:
         QSqlQuery q(db);
         QVERIFY2(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next(), qPrintable(q.lastError().text()));
         QVERIFY(q.value(0).toString() != pid);
+    }
+
+    // The program's end while the worker's statement waits on a lock that this test holds
+    // (taken while the statement is prepared, on PostgreSQL and MariaDB): the statement
+    // is stopped on the server, also on Firebird, whose user Cancel is off, and also with
+    // Cancel turned off; the lock is still held when the query comes back cancelled.
+    void encerraConsultaPresa_data()
+    {
+        QTest::addColumn<int>("servidor");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("valores");
+        QTest::addColumn<bool>("semCancelar");
+        const QString conta = QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES");
+        const QString valor = QStringLiteral("SELECT COUNT(*) AS N FROM CLIENTES WHERE CODCLI > ?");
+        QTest::newRow("PostgreSQL") << int(Server::PostgreSQL) << conta << QVariantList() << false;
+        QTest::newRow("PostgreSQL com valor") << int(Server::PostgreSQL) << valor << QVariantList{0} << false;
+        QTest::newRow("PostgreSQL sem Cancelar") << int(Server::PostgreSQL) << conta << QVariantList() << true;
+        QTest::newRow("MariaDB") << int(Server::MariaDB) << conta << QVariantList() << false;
+        QTest::newRow("MariaDB com valor") << int(Server::MariaDB) << valor << QVariantList{0} << false;
+        QTest::newRow("Firebird") << int(Server::Firebird)
+                                  << QStringLiteral("SELECT CODCLI FROM CLIENTES WHERE CODCLI = ? WITH LOCK")
+                                  << QVariantList{1} << false;
+    }
+    void encerraConsultaPresa()
+    {
+        QFETCH(int, servidor);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, valores);
+        QFETCH(bool, semCancelar);
+        const Server s = Server(servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("encerra_consulta"));
+        QString erro;
+        QSqlDatabase trava = ombrix::test::openServer(s, QStringLiteral("encerra_trava"), &erro);
+        QVERIFY2(trava.isOpen(), qPrintable(erro));
+        const auto solta = qScopeGuard([&] {
+            if (s == Server::MariaDB)
+                QSqlQuery(trava).exec(QStringLiteral("UNLOCK TABLES"));
+            else
+                trava.rollback();
+            trava.close();
+            trava = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("encerra_trava"));
+        });
+        {
+            QSqlQuery q(trava);
+            const bool ok = s == Server::MariaDB ? q.exec(QStringLiteral("LOCK TABLES CLIENTES WRITE"))
+                            : s == Server::PostgreSQL
+                                ? trava.transaction() && q.exec(QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE"))
+                                : trava.transaction() &&
+                                      q.exec(QStringLiteral("UPDATE CLIENTES SET CIDADE = CIDADE WHERE CODCLI = 1"));
+            QVERIFY2(ok, qPrintable(q.lastError().text()));
+        }
+        // The worker's statement waits on the lock (its session id bound).
+        const QString espera = s == Server::PostgreSQL
+                                   ? QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid = ?")
+                               : s == Server::MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                                                       "WHERE ID = ? AND STATE LIKE 'Waiting for table%'")
+                                                      : QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
+                                                                       "MON$ATTACHMENT_ID = ? AND MON$STATE = 1");
+        auto esperando = [&](const QString &id) {
+            QSqlQuery q(db);
+            q.prepare(espera);
+            q.addBindValue(id.toLongLong());
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+        MensageiroGravador sink;
+        TPedidoConsulta p = pedido(db, ombrix::test::dialectCode(s), sql, &sink);
+        p.Parametros = valores;
+        p.UsuarioKill.clear();
+        p.SenhaKill.clear();
+        if (semCancelar)
+            p.ModoCancelamento = TModoCancelamento::Nenhum;
+        TExecutorConsulta executor;
+        QList<ombrix::Erro> erros;
+        connect(&executor, &TExecutorConsulta::failed, this, [&](const ombrix::Erro &e) { erros.append(e); });
+        QSignalSpy falhou(&executor, &TExecutorConsulta::failed);
+        QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+        QString id;
+        bool encerrou = false, usuarioCancelou = false;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            id = executor.idSessao();
+            if (id.isEmpty() || esperando(id) < 1)
+                return;
+            vigia.stop();
+            // The user's Cancel is not there on Firebird or when turned off.
+            if (s == Server::Firebird || semCancelar)
+                usuarioCancelou = executor.cancel();
+            encerrou = executor.encerra();
+        });
+        vigia.start(30);
+        QVERIFY(executor.start(p));
+        QVERIFY(falhou.wait(120000));
+        QVERIFY(encerrou);
+        QVERIFY(!usuarioCancelou);
+        QCOMPARE(erros.size(), 1);
+        QCOMPARE(erros.at(0).tipo(), TipoErro::Cancelado);
+        QCOMPARE(terminou.count(), 0);
+        QCOMPARE(sink.itens.size(), 0);
+        // Nothing of it waits on the server any more, with the lock still held.
+        QCOMPARE(esperando(id), 0);
     }
 
     // A cancel before the worker has its session: the statement never runs, and the
