@@ -16,7 +16,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <QPointer>
+
+#include <map>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
 
 class TfrmLogoAppForm;
 class TResultadoAnalise;
@@ -97,8 +102,21 @@ public:
     // apart.
     void Recomece(const QFont &FonteGrid);
 
+    // The workstation's own objects that serve this analysis' screens (the cube's
+    // dimension dialog and row source, the last cube report made), one per kind T (a
+    // QObject made with its parent), made on first use as children of the analysis' form.
+    // They follow the screens, not the document: Recomece keeps them.
+    template <class T> T &Servico()
+    {
+        QPointer<QObject> &p = m_servicos[std::type_index(typeid(T))];
+        if (!p)
+            p = new T(parent());
+        return *static_cast<T *>(p.data());
+    }
+
 private:
     std::unique_ptr<ombrix::query::TColunasVirtuais> m_virtuais;
+    std::map<std::type_index, QPointer<QObject>> m_servicos;
 };
 
 // The open analysis of each main form the workstation's extensions are given to: made

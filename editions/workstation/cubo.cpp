@@ -34,18 +34,10 @@ namespace {
 class TEstadoCubo : public QObject
 {
 public:
-    explicit TEstadoCubo(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("EstadoCubo")); }
+    explicit TEstadoCubo(QObject *parent) : QObject(parent) {}
     TfrmDimensoesCUBO *Dialogo = nullptr;
     std::unique_ptr<DatasetRowSource> Fonte;
 };
-
-TEstadoCubo &estado(TfrmLogoAppForm &Form)
-{
-    auto *e = Form.findChild<TEstadoCubo *>(QStringLiteral("EstadoCubo"), Qt::FindDirectChildrenOnly);
-    if (!e)
-        e = new TEstadoCubo(&Form);
-    return *e;
-}
 
 // The build step (FimOrder): true when the cube was handed to the cube page.
 bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise);
@@ -159,7 +151,7 @@ bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
     if (!pagina || !ds)
         return false;
     preparePaginaCubo(Form);
-    TEstadoCubo &e = estado(Form);
+    TEstadoCubo &e = Analise.Servico<TEstadoCubo>();
     const TPrefixosColuna pre = Form.Contexto().Prefixos;
     const TRegistroPropColuna &colunas = Form.Resultado().Propriedades.Colunas;
     if (ContaColunasSomaveis(colunas) == 0) {

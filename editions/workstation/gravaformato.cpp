@@ -201,7 +201,7 @@ bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const Q
         log(QStringLiteral("GravaFormato - Preparando para exportar Relatorio de Consultas"));
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
             return false;
-        if (!AcessoDadosLiberado(Form, Alvo, Tipo))
+        if (!AcessoDadosLiberado(&Form, Alvo, Tipo))
             return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
         escritos = ExportePagina(Form, Analise, Form.PaginaAtual(), Tipo, Alvo, &erro);

@@ -33,27 +33,21 @@ const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + 
 
 TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
-// The last cube report made for the save menu, one per main form.
+// The last cube report made for the save menu, one per analysis.
 class TRelatorioCuboSalvo : public QObject
 {
 public:
-    explicit TRelatorioCuboSalvo(QObject *Pai) : QObject(Pai) { setObjectName(QStringLiteral("RelatorioCuboSalvo")); }
+    explicit TRelatorioCuboSalvo(QObject *Pai) : QObject(Pai) {}
     TDocumentoRelatorio Documento;
 };
 
-// The cube report last put into the preview page, one per main form.
+// The cube report last put into the preview page, one per analysis.
 class TRelatorioCuboMostrado : public QObject
 {
 public:
-    explicit TRelatorioCuboMostrado(QObject *Pai) : QObject(Pai) { setObjectName(QStringLiteral("RelatorioCuboMostrado")); }
+    explicit TRelatorioCuboMostrado(QObject *Pai) : QObject(Pai) {}
     std::weak_ptr<const TDocumentoRelatorio> Documento;
 };
-
-TRelatorioCuboMostrado &mostrado(TfrmLogoAppForm &Form)
-{
-    auto *m = Form.findChild<TRelatorioCuboMostrado *>(QStringLiteral("RelatorioCuboMostrado"), Qt::FindDirectChildrenOnly);
-    return m ? *m : *new TRelatorioCuboMostrado(&Form);
-}
 
 bool temDimensoes(TCuboDecisor &c)
 {
@@ -123,15 +117,15 @@ void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, cons
     Form.MudaPagina(TIdPagina::pgPreview);
     p->Mostre(doc);
     p->DefinaPaginaVolta(TIdPagina::pgDecisor);
-    mostrado(Form).Documento = doc;
+    Analise.Servico<TRelatorioCuboMostrado>().Documento = doc;
     if (resultado == TfrmImpressao::Imprime && Form.PaginaAtual() == TIdPagina::pgPreview)
         Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
-bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form)
+bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
-    const std::shared_ptr<const TDocumentoRelatorio> doc = mostrado(Form).Documento.lock();
+    const std::shared_ptr<const TDocumentoRelatorio> doc = Analise.Servico<TRelatorioCuboMostrado>().Documento.lock();
     return p && doc && p->Documento() == doc;
 }
 
@@ -152,13 +146,12 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TA
         TCuboDecisor *c = cubo(f);
         if (!c || !temDimensoes(*c))
             return nullptr;
-        auto *salvo = f.findChild<TRelatorioCuboSalvo *>(QStringLiteral("RelatorioCuboSalvo"), Qt::FindDirectChildrenOnly);
-        if (!salvo)
-            salvo = new TRelatorioCuboSalvo(&f);
-        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, Analises->De(f).Impressao, nullptr);
+        TAnalise &analise = Analises->De(f);
+        auto &salvo = analise.Servico<TRelatorioCuboSalvo>();
+        TOpcoesRelatorioCubo o = opcoesRelatorio(f, *c, analise.Impressao, nullptr);
         o.Modo = 0;
-        salvo->Documento = *monte(*c, o);
-        return &salvo->Documento;
+        salvo.Documento = *monte(*c, o);
+        return &salvo.Documento;
     };
 }
 

@@ -21,7 +21,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, cons
 
 // Whether the preview page shows the cube report (the last one the print command made),
 // not the grid's listing.
-bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form);
+bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form, TAnalise &Analise);
 
 // The print menu's cube items (a step of the main form's creation), the cube page's
 // print routine and the report its save menu writes.

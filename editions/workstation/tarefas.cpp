@@ -109,12 +109,12 @@ bool IrParaPagina(TfrmLogoAppForm &f, TAnalise &Analise, TTipoPaginaTarefa Pagin
     else if (Pagina == TTipoPaginaTarefa::Cubo)
         alvo = TIdPagina::pgDecisor;
     auto chegou = [&] {
-        return f.PaginaAtual() == alvo && (alvo != TIdPagina::pgPreview || PreviewMostraRelatorioCubo(f) == relatorioCubo);
+        return f.PaginaAtual() == alvo && (alvo != TIdPagina::pgPreview || PreviewMostraRelatorioCubo(f, Analise) == relatorioCubo);
     };
     if (chegou())
         return true;
     const bool doCubo = relatorioCubo || alvo == TIdPagina::pgDecisor;
-    if (f.PaginaAtual() == TIdPagina::pgPreview && doCubo && PreviewMostraRelatorioCubo(f))
+    if (f.PaginaAtual() == TIdPagina::pgPreview && doCubo && PreviewMostraRelatorioCubo(f, Analise))
         f.MudaPagina(TIdPagina::pgDecisor);
     else if (f.PaginaAtual() != TIdPagina::pgGrid && !(f.PaginaAtual() == TIdPagina::pgDecisor && doCubo))
         f.MudaPagina(TIdPagina::pgGrid);

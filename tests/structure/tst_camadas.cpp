@@ -434,11 +434,8 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList
 // its class, so renaming a widget never silently turns a step off. The few kept are in the
 // allow-list of cmake/layers.txt (its section "[nomes]": "<file> <name> <name>...").
 
-// At most this many lookups by name stay in the whole code (pairs of file and name). It
-// stands above 5 only while the analysis branch's lookups of its holders are still listed
-// (marked in "[nomes]"): once that branch is merged and they are gone, drop their entries
-// and set this to 5.
-constexpr int kMaximoBuscasPorNome = 11;
+// At most this many lookups by name stay in the whole code (pairs of file and name).
+constexpr int kMaximoBuscasPorNome = 5;
 
 // The literal names looked up in one source file, one per call, in order. Lines that are
 // comments are skipped.
