@@ -100,6 +100,24 @@ private:
             m_r.cOpcionais += Tabela + QLatin1Char('-');
     }
 
+    // Oracle's form of an outer join: a filter on a table that may be missing carries that
+    // table's marks, so it is a condition of its join and does not drop the rows the join
+    // keeps. Oracle takes no mark inside an "or", an "in" or a subquery: such a filter
+    // stays as written.
+    QString filtroDasOpcionais(QString Filtro) const
+    {
+        if (!m_oracle || Filtro.trimmed().isEmpty())
+            return Filtro;
+        static const QRegularExpression literal(QStringLiteral("'[^']*'"));
+        static const QRegularExpression semMarca(QStringLiteral("\\b(or|in|select)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (QString(Filtro).remove(literal).contains(semMarca))
+            return Filtro;
+        for (const QString &t : m_r.cOpcionais.split(QLatin1Char('-'), Qt::SkipEmptyParts))
+            Filtro = MarcaJuncaoExterna(Filtro, t);
+        return Filtro;
+    }
+
     void acrescentaFiltro(const QString &Filtro)
     {
         if (Filtro.isEmpty())
@@ -186,8 +204,8 @@ private:
             }
             Resultado += entrada(t) + apelido;
             if (!filtrosNaJuncao) {
-                acrescentaFiltro(t.FILBAS);
-                acrescentaFiltro(FiltroRelacao);
+                acrescentaFiltro(filtroDasOpcionais(t.FILBAS));
+                acrescentaFiltro(filtroDasOpcionais(FiltroRelacao));
             }
         }
 
@@ -254,6 +272,8 @@ private:
                 if (!m_oracle) {
                     filtrosAntes = emUmaLinha(m_r.cFiltroBase);
                     m_r.cFiltroBase.clear();
+                } else {
+                    m_r.cFiltroBase = filtroDasOpcionais(m_r.cFiltroBase);
                 }
             }
 

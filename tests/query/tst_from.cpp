@@ -298,15 +298,16 @@ private slots:
         QCOMPARE(ansi.cOpcionais, QStringLiteral("-B-C-"));
         QVERIFY(ansi.Opcional(QStringLiteral("C")) && !ansi.Opcional(QStringLiteral("A")));
 
-        // Oracle keeps them in the WHERE clause.
+        // Oracle keeps them in the WHERE clause, with the optional table's marks.
         const TResultadoFrom oracle = MontaFrom(d, abc, TCodigoDialeto::Oracle, true);
-        QCOMPARE(oracle.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C'"));
+        QCOMPARE(oracle.cFiltroBase, QStringLiteral("B.ATIVO(+) = 'T' AND B.S(+) <> 'C'"));
         QCOMPARE(oracle.cOpcionais, QStringLiteral("-B-C-"));
 
         // From B, A joins by a right join: B (written before) may be missing, A not; B's
         // own filter and the relation's go into the right join's condition. C, hanging off
         // B that is optional now, joins by a left join with its filter in its condition.
-        // Oracle keeps the filters in the WHERE clause.
+        // Oracle keeps the filters in the WHERE clause, the optional tables' columns marked
+        // (B's own filter too, written before the right join made B optional).
         d = monta(true);
         QVERIFY(d.Conclui().isEmpty());
         const QStringList bac{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")};
@@ -317,7 +318,25 @@ private slots:
         QCOMPARE(direita.cOpcionais, QStringLiteral("-B-C-"));
         QCOMPARE(direita.cFiltroBase, QString());
         const TResultadoFrom direitaOracle = MontaFrom(d, bac, TCodigoDialeto::Oracle, true);
-        QCOMPARE(direitaOracle.cFiltroBase, QStringLiteral("B.ATIVO = 'T' AND B.S <> 'C' AND C.X <> 'C'"));
+        QCOMPARE(direitaOracle.cFiltroBase, QStringLiteral("B.ATIVO(+) = 'T' AND B.S(+) <> 'C' AND C.X(+) <> 'C'"));
+
+        // A filter Oracle cannot mark (an "or", an "in", a subquery) stays as written; a
+        // quoted "or" is no reason.
+        for (const auto &[filtro, esperado] : std::initializer_list<std::pair<QString, QString>>{
+                 {QStringLiteral("B.X = 1 or B.Y = 2"), QStringLiteral("B.X = 1 or B.Y = 2")},
+                 {QStringLiteral("B.X in (1, 2)"), QStringLiteral("B.X in (1, 2)")},
+                 {QStringLiteral("B.X = 'a or b'"), QStringLiteral("B.X(+) = 'a or b'")}}) {
+            TDicionario e = dicionario(QStringLiteral("A=Alfa"), QStringLiteral("A 1 B 0N"));
+            TTabelaDicionario b;
+            b.CODTAB = QStringLiteral("B");
+            b.NOMTAB = QStringLiteral("Beta");
+            b.PATH = QStringLiteral("BETA");
+            b.FILBAS = filtro;
+            e.Inclui(b);
+            QVERIFY(e.Conclui().isEmpty());
+            QCOMPARE(MontaFrom(e, {QStringLiteral("A"), QStringLiteral("B")}, TCodigoDialeto::Oracle, true).cFiltroBase,
+                     esperado);
+        }
     }
 
     // An older dictionary without RELON_DES: the placeholder reaches the Oracle conditions.
