@@ -3,6 +3,7 @@
 // them and the search form of the result filter.
 class TAnalise;
 class TfrmLogoAppForm;
+class TServicosShell;
 class TPaginaGrid;
 
-void LigueExpressoesGrid(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid *Pagina);
+void LigueExpressoesGrid(TServicosShell &Form, TAnalise &Analise, TPaginaGrid *Pagina);

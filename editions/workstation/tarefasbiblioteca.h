@@ -4,9 +4,10 @@
 class TMolduraTarefas;
 class TfrmTarefas;
 class TfrmLogoAppForm;
+class TServicosShell;
 
 // Puts the task editor of the logged user on the library page's task frame, made the
 // first time the node is chosen; answers the editor (null until then).
 TfrmTarefas *EditorTarefasBiblioteca(TMolduraTarefas &Pagina);
 // Wires the library page of a client main form.
-void LigaEditorTarefasBiblioteca(TfrmLogoAppForm &Form);
+void LigaEditorTarefasBiblioteca(TServicosShell &Form);
