@@ -23,7 +23,6 @@
 #include <typeindex>
 #include <typeinfo>
 
-class TfrmLogoAppForm;
 class TServicosShell;
 class TResultadoAnalise;
 class TAssistenteConsulta;

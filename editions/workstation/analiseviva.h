@@ -10,7 +10,6 @@ class TAnalise;
 class TVisorRelatorio;
 enum class TIdPagina : int;
 struct TContextoSessao;
-class TfrmLogoAppForm;
 class TServicosShell;
 class TPropriedadesColuna;
 struct TDocumentoAnalise;

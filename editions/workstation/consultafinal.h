@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class TfrmLogoAppForm;
 class TServicosShell;
 class TAnalise;
 

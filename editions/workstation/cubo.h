@@ -6,7 +6,6 @@
 #include <optional>
 
 class TAnalise;
-class TfrmLogoAppForm;
 class TServicosShell;
 class TPaginaGrid;
 class QObject;

@@ -5,7 +5,6 @@
 
 class TAnalise;
 struct TContextoSessao;
-class TfrmLogoAppForm;
 class TServicosShell;
 class TGraficoCubo;
 struct TDocumentoAnalise;

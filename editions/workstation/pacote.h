@@ -2,7 +2,6 @@
 // Viewer data packages (".QVD") in the workstation: the open analysis together with its
 // result rows, written by the save flow and opened without any database (OmbrixBI's
 // format library and "Abrir", and Selvane's start-up).
-class TfrmLogoAppForm;
 class TServicosShell;
 class TAnalise;
 struct TDocumentoAnalise;

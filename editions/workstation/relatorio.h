@@ -9,7 +9,6 @@ class QObject;
 class QWidget;
 class TAnalise;
 struct TAlteracoes;
-class TfrmLogoAppForm;
 class TServicosShell;
 class TPagina;
 class TPaginaGrid;

@@ -8,7 +8,6 @@
 class QObject;
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
 class TServicosShell;
 class TPagina;
 struct TExtensoesForm;

@@ -5,7 +5,6 @@
 
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
 class TServicosShell;
 struct TExtensoesForm;
 

@@ -10,7 +10,6 @@
 class QObject;
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
 class TServicosShell;
 struct TExtensoesForm;
 

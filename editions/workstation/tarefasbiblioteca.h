@@ -3,7 +3,6 @@
 // library shows it on the library's task page.
 class TMolduraTarefas;
 class TfrmTarefas;
-class TfrmLogoAppForm;
 class TServicosShell;
 
 // Puts the task editor of the logged user on the library page's task frame, made the

@@ -3,7 +3,6 @@
 // analysis, the saved views a cube action writes, the view restored before each pass, the
 // cube page's own export (the pivot grid as a spreadsheet); and the query record of the
 // run for the run log.
-class TfrmLogoAppForm;
 class TServicosShell;
 struct TAcoesExecucao;
 class TAnalise;
