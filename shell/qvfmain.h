@@ -8,6 +8,7 @@
 #include "shell/qvfmain_extensoes.h"
 #include "shell/qvfmain_fecha.h"
 #include "core/qvfpagina.h"
+#include "core/qvfservicosshell.h"
 #include "core/qvuautenticacaodb.h"
 #include "core/qvucomponentes.h"
 #include "core/qvucontexto.h"
@@ -40,7 +41,7 @@ class TDadosSessao;
 class TTabelasCache;
 class TResultadoAnalise;
 
-class TfrmLogoAppForm : public QMainWindow
+class TfrmLogoAppForm : public QMainWindow, public TServicosShell
 {
     Q_OBJECT
 public:
@@ -65,20 +66,15 @@ public:
 
     // Pages. Each page of the stack is made by the factory of the extensions; a page
     // without one is an empty page with its name. The login page is the shell's own.
-    TPagina *Pagina(TIdPagina Pagina) const;
-    // The capability C of a page (TPagina::Capacidade), or null.
-    template <class C> C *Capacidade(TIdPagina Id) const
-    {
-        TPagina *p = Pagina(Id);
-        return p ? p->template Capacidade<C>() : nullptr;
-    }
-    TIdPagina PaginaAtual() const;
+    // Capacidade<C> comes from TServicosShell.
+    TPagina *Pagina(TIdPagina Pagina) const override;
+    TIdPagina PaginaAtual() const override;
     // The page switch (qvfmain_paginas.cpp) from page De to page Para: the leaving page
     // may refuse (false, nothing changes); then the new page is entered, the help strip
     // and the tool bar follow the page's row of the table. De only matters to the focus
     // of the grid. The one-argument form switches from the page in front.
-    bool MudaPagina(TIdPagina De, TIdPagina Para, QObject *Sender = nullptr);
-    bool MudaPagina(TIdPagina Para);
+    bool MudaPagina(TIdPagina De, TIdPagina Para, QObject *Sender = nullptr) override;
+    bool MudaPagina(TIdPagina Para) override;
     // The tool bar, the menu items of the same commands, the print menu and the preview
     // buttons, from one row of the page table.
     void HabilitaBarra(bool Novo, bool Abrir, bool Salvar, bool Avancar, bool ImprimeMenu, bool Imprime,
@@ -90,7 +86,7 @@ public:
     // The wizard moves (qvfmain_assistente.cpp).
     // "Avançar": the page's completion step decides whether the wizard goes on; the change
     // flags are held for the whole step.
-    void tbAvancarClick(QObject *Sender = nullptr);
+    void tbAvancarClick(QObject *Sender = nullptr) override;
     // "Voltar": false when the step was refused (a question answered No, or the page
     // refused) and nothing changed.
     bool tbVoltarClick(QObject *Sender = nullptr);
@@ -117,7 +113,7 @@ public:
     // Opening a saved format is not available yet (the library page's own answer until
     // the saved analyses are installed): the edit move then asks for the format without
     // walking the wizard back first.
-    void DefineLeituraProvisoria(bool Sim) { m_leituraProvisoria = Sim; }
+    void DefineLeituraProvisoria(bool Sim) override { m_leituraProvisoria = Sim; }
 
     // Login page (forwarded to it)
     void CarregueDadosConexao();
@@ -140,7 +136,7 @@ public:
     // Messages of the main form: its message title, and the no-dialog entries of the run tree.
     QString TituloMensagem() const { return m_tituloMensagem; }
     // The answer of a question (always yes in the server edition, which asks nobody).
-    bool MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo);
+    bool MensagemLocal(const QString &Mensagem, TTipoMensagem Tipo) override;
 
     // Brings the window back when a second start asks for it.
     void RestaureJanela();
@@ -163,27 +159,28 @@ public:
 
     // The session context of the running program: filled by the login, handed to the
     // statement builders, the cache, the query runner and the pages.
-    TContextoSessao &Contexto() { return m_contexto; }
+    TContextoSessao &Contexto() override { return m_contexto; }
     const TContextoSessao &Contexto() const { return m_contexto; }
 
     // The wizard's shared state (page flow, walk marker, open format).
     TEstadoAssistente Assistente;
+    TEstadoAssistente &EstadoAssistente() override { return Assistente; }
     // What the form's creation and its login give to forms built later (crash dialog
     // captions, the packer's progress window, the print options' paper).
     TComponentesPrincipais Componentes;
     // A new query starts ("Novo", a run from the library, a fresh analysis): NovaConsulta
     // is signalled, and every part resets what it keeps per query.
-    void ComecaNovaConsulta();
+    void ComecaNovaConsulta() override;
 
     // The parts of the workstation's data module: the server side of the session, the
     // local tables of the metadata cache with the column work table, and the result of
     // the open analysis.
-    TDadosSessao &DadosSessao() const;
-    TTabelasCache &TabelasCache() const;
-    TResultadoAnalise &Resultado() const;
+    TDadosSessao &DadosSessao() const override;
+    TTabelasCache &TabelasCache() const override;
+    TResultadoAnalise &Resultado() const override;
 
     // State read by other parts of the workstation.
-    TSessaoBanco &Sessao() { return *m_sessao; }
+    TSessaoBanco &Sessao() override { return *m_sessao; }
     TPluginCliente &Plugin() { return *m_plugin; }
     const TDadosConexao &DadosConexao() const { return m_dadosConexao; }
     QString ArquivoConfiguracao() const { return m_arquivoConfiguracao; }
@@ -191,18 +188,23 @@ public:
     QString PastaPrograma() const { return m_pastaPrograma; }
     QString PastaTemporaria() const { return m_pastaTemporaria; }
     QString PastaCache() const { return m_pastaCache; }
-    QString PastaFormatos() const { return m_pastaFormatos; }
+    QString PastaFormatos() const override { return m_pastaFormatos; }
     void DefinePastaFormatos(const QString &Pasta) { m_pastaFormatos = Pasta; }
     QString TituloProduto() const { return m_tituloProduto; }
-    QString CaptionSemArquivo() const { return m_captionSemArquivo; }
+    QString CaptionSemArquivo() const override { return m_captionSemArquivo; }
     bool LoginAutomatico() const { return m_loginAutomatico; }
     // The automatic login once more (the database was away at the last attempt), while
     // the login page is still the current one.
     void RepeteLoginAutomatico();
     bool PassagemAutomatica() const { return m_passagemAutomatica; }
-    bool Fechando() const { return m_fechando; }
+    bool Fechando() const override { return m_fechando; }
     void DefineFechando(bool f) { m_fechando = f; }
     QStringList ListaArquivosExtraidos;
+    QStringList &ArquivosExtraidos() override { return ListaArquivosExtraidos; }
+    QWidget *Janela() override { return this; }
+    void MostraNomeNoTitulo(const QString &Nome) override;
+    bool ImpressaoPropria(TIdPagina Pagina, QObject *Sender, const QString &Impressora, int Copias) override;
+    QMetaObject::Connection AoEncerramentoPedido(QObject *Contexto, std::function<void()> Faz) override;
     // The viewer edition's package (open dialog or first command-line argument).
     QString CaminhoPacote;
     QString QuebraLinha = QStringLiteral("\r\n");
@@ -214,25 +216,25 @@ public:
     // The components stay the shell's own; the rest of the workstation reaches them
     // through these named commands, state queries and signals.
     // A message in the status bar (a grid rule's explanation).
-    void MostraMensagemStatus(const QString &Texto);
+    void MostraMensagemStatus(const QString &Texto) override;
     // The cache's progress: the status bar's "Tag" and its second panel.
     void MostraEstadoCache(int Tag, const QString &Texto);
     // "Ver totais em tela  (Colunas Virtuais)" is ticked.
-    bool TotaisColVirtual() const;
+    bool TotaisColVirtual() const override;
     // "Permitir cancelamento de consultas" is ticked (true without that item).
-    bool CancelamentoPermitido() const;
+    bool CancelamentoPermitido() const override;
     // What the print button offers on the page in front: 1 printing, 2 the print menu, 3
     // both (at least 1).
-    int TipoImpressao() const;
+    int TipoImpressao() const override;
     // The cube report's layout asked by a print-menu item: 0 "Planilha", 2 "Gráfico", 1
     // "Ambos" or any other sender.
-    int ModoImpressaoCubo(const QObject *Sender) const;
+    int ModoImpressaoCubo(const QObject *Sender) const override;
     // The exit commands ("Sair" button and menu item) while a query runs.
-    void HabilitaSaida(bool Sim);
+    void HabilitaSaida(bool Sim) override;
     // The result can be saved and mailed (after a run).
-    void HabilitaSalvarEEnviar();
+    void HabilitaSalvarEEnviar() override;
     // The "Wizard" button of an analysis run with a jump target.
-    void HabilitaWizard();
+    void HabilitaWizard() override;
     // The server edition's "Ok" while its tasks run.
     void HabilitaOk(bool Sim);
     // The server edition's task gauge: shown at Percentual (0..100), hidden below 0.
@@ -240,11 +242,11 @@ public:
     // The server edition's task timer.
     void AtivaTimerTarefas(bool Ativo);
     // The run tree, where runs, tasks and messages are listed.
-    QTreeWidget *ArvoreExecucao() const { return TreeViewServer; }
+    QTreeWidget *ArvoreExecucao() const override { return TreeViewServer; }
     // The server edition's task pages (the extensions' PainelTarefas), null in the others.
     QWidget *PainelTarefas() const { return m_painelTarefas; }
     // The place of the cancel button of a running query in the server tool bar.
-    QWidget *PainelCancelamento() const { return paCancelaThread; }
+    QWidget *PainelCancelamento() const override { return paCancelaThread; }
     // The save and mail menus, which the export formats fill.
     QMenu *MenuExportacao(bool Email) const { return Email ? pm_EnviaEmail : pm_SalvaFormato; }
     // The shell's own items of the save menu ("Exportar para SAC", the wizard position):

@@ -257,6 +257,25 @@ void TfrmLogoAppForm::CriaMenus()
     DefineDicas();
 }
 
+void TfrmLogoAppForm::MostraNomeNoTitulo(const QString &Nome)
+{
+    setWindowTitle(windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
+}
+
+bool TfrmLogoAppForm::ImpressaoPropria(TIdPagina Pagina, QObject *Sender, const QString &Impressora, int Copias)
+{
+    const auto propria = m_extensoes.Impressoes.find(Pagina);
+    if (propria == m_extensoes.Impressoes.end() || !propria->second)
+        return false;
+    propria->second(*this, Sender, Impressora, Copias);
+    return true;
+}
+
+QMetaObject::Connection TfrmLogoAppForm::AoEncerramentoPedido(QObject *Contexto, std::function<void()> Faz)
+{
+    return connect(this, &TfrmLogoAppForm::EncerramentoPedido, Contexto, std::move(Faz));
+}
+
 void TfrmLogoAppForm::MostraMensagemStatus(const QString &Texto)
 {
     if (StatusBar)

@@ -1,6 +1,8 @@
 #include "tasks/qvfpainel_tarefas.h"
 
-#include "shell/qvfmain.h"
+#include "core/qvfservicosshell.h"
+#include "core/qvucontexto.h"
+#include "core/qvusessao.h"
 #include "tasks/qvftaref.h"
 
 #include <QHeaderView>
@@ -11,7 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TPainelTarefas::TPainelTarefas(TfrmLogoAppForm &Form)
+TPainelTarefas::TPainelTarefas(TServicosShell &Form)
 {
     setObjectName(QStringLiteral("PageControl1"));
     gd_TarefasAgendadas = new QTableView;
@@ -28,7 +30,7 @@ TPainelTarefas::TPainelTarefas(TfrmLogoAppForm &Form)
     m_paginaEditor->setObjectName(QStringLiteral("FichaArvoreAgendador"));
     new QVBoxLayout(m_paginaEditor);
     addTab(m_paginaEditor, QStringLiteral("Agendamento"));
-    TfrmLogoAppForm *f = &Form;
+    TServicosShell *f = &Form;
     connect(this, &QTabWidget::currentChanged, this, [this, f](int Indice) {
         if (widget(Indice) != m_paginaEditor)
             return;

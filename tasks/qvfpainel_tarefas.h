@@ -7,13 +7,13 @@
 
 class QTableView;
 class QStandardItemModel;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TfrmTarefas;
 
 class TPainelTarefas : public QTabWidget
 {
 public:
-    explicit TPainelTarefas(TfrmLogoAppForm &Form);
+    explicit TPainelTarefas(TServicosShell &Form);
 
     // The agenda's rows: next run ("Data da Execução") and title ("Título da Tarefa").
     void MostraAgenda(const QList<QStringList> &Linhas);

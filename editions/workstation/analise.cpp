@@ -50,9 +50,9 @@ QString tituloLeitura() { return QStringLiteral("OMBRIX BI - Lendo formato...");
 
 // The document of the open analysis while the wizard's format path is its path (a new
 // query clears the wizard's path).
-const TDocumentoAnalise *analiseAberta(TfrmLogoAppForm &Form, const TAnalise &a)
+const TDocumentoAnalise *analiseAberta(TServicosShell &Form, const TAnalise &a)
 {
-    return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.Assistente.NomeFormato ? &*a.Documento : nullptr;
+    return a.Documento && !a.Caminho.isEmpty() && a.Caminho == Form.EstadoAssistente().NomeFormato ? &*a.Documento : nullptr;
 }
 void guardeAnalise(TEstadoAssistente &Estado, TAnalise &a, const QString &Caminho, const TDocumentoAnalise &Doc)
 {
@@ -150,14 +150,14 @@ std::optional<TColunaAnalise> colunaContador(const TRegistroPropColuna &Colunas,
 // to run (the values typed for a run are not saved), a ticked column without properties,
 // the virtual columns before a run, the ABC chart while it is hidden, the cube off the
 // cube page and the document-export engine settings.
-TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
+TDocumentoAnalise monteAnalise(TServicosShell &Form, TAnalise &Analise)
 {
     const TAssistenteConsulta &A = *Analise.Assistente;
     TDocumentoAnalise d = NovaAnalise(EhServidor() ? TEdicaoFormato::Dravik : TEdicaoFormato::Lumera);
     const TDocumentoAnalise *anterior = analiseAberta(Form, Analise);
     if (!anterior)
         GravaLog(QStringLiteral("LeFormato - Arquivo XML antigo não está aberto, provavelmente não existe: ")
-                 + Form.Assistente.NomeFormato);
+                 + Form.EstadoAssistente().NomeFormato);
     if (anterior) {
         d.Impressao.Exportacao = anterior->Impressao.Exportacao;
         d.Cubo = anterior->Cubo;
@@ -168,7 +168,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
             anterior->Tabela(QStringLiteral("VIRTUAL")) ? anterior->Tabela(QStringLiteral("VIRTUAL"))->Virtuais
                                                         : QList<TColunaVirtualAnalise>();
     }
-    GraveSecoesAnalise(Form.Contexto(), Form.Assistente, Analise, d);
+    GraveSecoesAnalise(Form.Contexto(), Form.EstadoAssistente(), Analise, d);
     GraveGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), d.Abc);
     d.Cabecalho.Data = DataHoraParaTexto(QDateTime::currentDateTime());
     d.Cabecalho.Usuario = Form.Sessao().UsuarioLogado();
@@ -185,7 +185,7 @@ TDocumentoAnalise monteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
     d.Consulta.DominioOuterJoin = A.Modelo.DOMINIOOUTERJOIN;
     d.Consulta.MsgCartesiano = A.Modelo.MSGCARTESIANO;
     // An analysis opened to run keeps the filters of its file.
-    const bool filtrosDoArquivo = Form.Assistente.Situacao == 2 && anterior;
+    const bool filtrosDoArquivo = Form.EstadoAssistente().Situacao == 2 && anterior;
     if (filtrosDoArquivo)
         GravaLog(QStringLiteral("LeFormato - Manter a configuracao do filtro ja salvo"));
     const TOrdemConsulta *ordem = Analise.Ordem;
@@ -309,7 +309,7 @@ QString linhaSalva(const TDocumentoAnalise &Doc, const TColunaDicionario &C)
 // choices are given back; then the wizard goes to the run page (or to the query start
 // page to edit). A file that cannot be read is refused with its message and leaves the
 // open analysis as it was.
-void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const QString &Nome)
+void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Nome)
 {
     TAssistenteConsulta &A = *Analise.Assistente;
     GravaLog(QStringLiteral("LeFormato - Inicio"));
@@ -337,7 +337,7 @@ void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, cons
                        false);
         return;
     }
-    const bool edicao = Form.Assistente.Situacao == 1;
+    const bool edicao = Form.EstadoAssistente().Situacao == 1;
     // Oracle: the saved percent columns, for the statement's percent columns.
     QList<TPropriedadesColunaQuebra> quebras;
     try {
@@ -383,7 +383,7 @@ void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, cons
     A.Modelo.DOMINIOOUTERJOIN = d.Consulta.DominioOuterJoin;
     A.Modelo.MSGCARTESIANO = d.Consulta.MsgCartesiano;
     AplicaPropriedadesConsultaAnalise(d, Form.Resultado().Propriedades.Consulta);
-    PrepareSecoesAnalise(Form.Assistente, Analise, d);
+    PrepareSecoesAnalise(Form.EstadoAssistente(), Analise, d);
     emit A.FontesMudaram();
     // The order, synthesis and ABC lists are built from the ticked fields, then take the
     // saved choices.
@@ -400,23 +400,23 @@ void abra(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, cons
     else
         ConfigureTelaImpressao(Analise, d.Impressao);
     AplicaEstadoAberto(Form.Contexto(), Analise, d);
-    guardeAnalise(Form.Assistente, Analise, Caminho, d);
+    guardeAnalise(Form.EstadoAssistente(), Analise, Caminho, d);
     LeiaGraficoCubo(Analise, d);
     GravaLog(QStringLiteral("LeFormato - Execute PrepareAmbiente"));
     GravaLog(QStringLiteral("LeFormato - Ajustando os paines princiais"));
     GravaLog(QStringLiteral("LeFormato - Execute MudaPagina"));
     Form.MudaPagina(Form.PaginaAtual(), edicao ? TIdPagina::pgExistente : TIdPagina::pgExecutaFormato);
-    Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Nome);
-    if (!edicao && !Form.Assistente.WIZARD.isEmpty())
+    Form.MostraNomeNoTitulo(Nome);
+    if (!edicao && !Form.EstadoAssistente().WIZARD.isEmpty())
         Form.HabilitaWizard();
-    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
-    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
+    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
+    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
     GravaLog(QStringLiteral("LeFormato - Fim"));
 }
 
 } // namespace
 
-void RecomeceAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
+void RecomeceAnalise(TServicosShell &Form, TAnalise &Analise)
 {
     // A new query prints its listing in the grid's font.
     const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
@@ -425,9 +425,9 @@ void RecomeceAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
     // package's any more.
     Form.Resultado().Propriedades.Consulta = TPropriedadesConsulta{};
     Form.TabelasCache().PacoteVisualizador = false;
-    Form.Assistente.WIZARD.clear();
-    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
-    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
+    Form.EstadoAssistente().WIZARD.clear();
+    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
+    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
     if (Analise.Resultado)
         Analise.Resultado->Recomece();
 }
@@ -460,7 +460,7 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
     }
 }
 
-void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
+void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
 {
     const auto d = analiseAberta(Form, Analise);
     if (!d)
@@ -505,7 +505,7 @@ void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise)
     }
 }
 
-TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }
+TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise) { return monteAnalise(Form, Analise); }
 
 void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc)
 {

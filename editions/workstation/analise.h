@@ -11,6 +11,7 @@
 #include <optional>
 
 class TfrmLogoAppForm;
+class TServicosShell;
 struct TEstadoAssistente;
 class TResultadoAnalise;
 class TAssistenteConsulta;
@@ -18,13 +19,14 @@ class TPaginaAbreFormato;
 
 // The form's analysis started over, as "Novo", a run from the library and every opening
 // start it: the one place where all of it is reset.
-void RecomeceAnalise(TfrmLogoAppForm &Form, TAnalise &Analise);
+void RecomeceAnalise(TServicosShell &Form, TAnalise &Analise);
 
-// The library page opens saved analyses into Analise; the save items write it.
+// The library page opens saved analyses into Analise; the save items write it. It takes
+// the form itself: it adds items to the form's save menu and follows its "Salvar" signal.
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca);
 // After a run that showed its rows.
-void AplicaAnaliseAberta(TfrmLogoAppForm &Form, TAnalise &Analise);
+void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise);
 // The open query as an analysis, for the save routine (what the screens do not hold comes
 // from the file it was opened from), and the file just written becoming the open analysis.
-TDocumentoAnalise AnaliseAtual(TfrmLogoAppForm &Form, TAnalise &Analise);
+TDocumentoAnalise AnaliseAtual(TServicosShell &Form, TAnalise &Analise);
 void AnaliseGravada(TEstadoAssistente &Estado, TAnalise &Analise, const QString &Caminho, const TDocumentoAnalise &Doc);

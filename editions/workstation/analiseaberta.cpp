@@ -42,11 +42,11 @@ void TAnalise::Recomece(const QFont &FonteGrid)
     }
 }
 
-TAnalise &TAnalisesAbertas::De(TfrmLogoAppForm &Form)
+TAnalise &TAnalisesAbertas::De(TServicosShell &Form)
 {
     QPointer<TAnalise> &a = m_analises[&Form];
     if (!a) {
-        a = new TAnalise(&Form);
+        a = new TAnalise(Form.Janela());
         if (Prepara)
             Prepara(Form, *a);
     }

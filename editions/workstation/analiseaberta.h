@@ -23,7 +23,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-class TfrmLogoAppForm;
+class TServicosShell;
 class TResultadoAnalise;
 class TAssistenteConsulta;
 class TOrdemConsulta;
@@ -125,9 +125,9 @@ private:
 class TAnalisesAbertas
 {
 public:
-    std::function<void(TfrmLogoAppForm &, TAnalise &)> Prepara;
-    TAnalise &De(TfrmLogoAppForm &Form);
+    std::function<void(TServicosShell &, TAnalise &)> Prepara;
+    TAnalise &De(TServicosShell &Form);
 
 private:
-    std::map<const TfrmLogoAppForm *, QPointer<TAnalise>> m_analises;
+    std::map<const TServicosShell *, QPointer<TAnalise>> m_analises;
 };

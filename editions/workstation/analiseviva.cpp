@@ -25,7 +25,7 @@ using namespace ombrix::query;
 
 namespace {
 
-TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
+TResultadoGrid *grade(TServicosShell &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 
 QString letraAlinhamento(quint8 a)
@@ -44,7 +44,7 @@ const TColunaVirtualAnalise *virtualAnterior(const TDocumentoAnalise *Anterior, 
     return nullptr;
 }
 
-void graveVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+void graveVirtuais(TServicosShell &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
     TResultadoGrid *g = grade(Form);
     TColunasVirtuais &cv = Analise.ColunasVirtuais();
@@ -133,7 +133,7 @@ void graveVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &
 
 // The cube page's named views (or its single view), each made current in turn; off the
 // cube page only when asked (the page leaving for the grid).
-void graveCubo(TfrmLogoAppForm &Form, const TAnalise &Analise, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
+void graveCubo(TServicosShell &Form, const TAnalise &Analise, TDocumentoAnalise &Doc, bool ForaDaPagina = false)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p || (!ForaDaPagina && !CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))) {
@@ -233,7 +233,7 @@ std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, 
     return TFiltroAnalise{{}, QString::number(P.FILTROIDX), P.FILTRODE, P.FILTROATE};
 }
 
-void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise)
+void GuardeCuboVivo(TServicosShell &Form, TAnalise &Analise)
 {
     TDocumentoAnalise d;
     graveCubo(Form, Analise, d, true);
@@ -243,7 +243,7 @@ void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise)
     traduzaCuboSalvo(Analise);
 }
 
-void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
+void AcrescenteEstadoVivo(TServicosShell &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior)
 {
     const TOpcoesExportacaoTexto &op = Analise.OpcoesTexto;
     Doc.Configuracao.ExportaCab = op.ExportaCabecalho;
@@ -264,7 +264,7 @@ void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDoc
     aplicaCubo(Analise, Doc);
 }
 
-void TrateColunasVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
+void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     GravaLog(QStringLiteral("TrateColunasVirtuais - Inicio"));
     TResultadoGrid *g = grade(Form);

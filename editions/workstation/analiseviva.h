@@ -10,7 +10,7 @@ class TAnalise;
 class TVisorRelatorio;
 enum class TIdPagina : int;
 struct TContextoSessao;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TPropriedadesColuna;
 struct TDocumentoAnalise;
 struct TFiltroAnalise;
@@ -24,14 +24,14 @@ std::optional<TFiltroAnalise> FiltroDinamicoSalvo(const TPropriedadesColuna &P, 
 bool CuboEmFrente(TIdPagina PaginaAtual, const TVisorRelatorio *Preview);
 // Fills Doc from the live state; Anterior is the file the analysis came from (null for a
 // new one): a virtual column the grid has no properties for keeps the file's.
-void AcrescenteEstadoVivo(TfrmLogoAppForm &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
+void AcrescenteEstadoVivo(TServicosShell &Form, TAnalise &Analise, TDocumentoAnalise &Doc, const TDocumentoAnalise *Anterior);
 // The cube page left for the grid: its views, dimensions and layout become what the next
 // cube build restores.
-void GuardeCuboVivo(TfrmLogoAppForm &Form, TAnalise &Analise);
+void GuardeCuboVivo(TServicosShell &Form, TAnalise &Analise);
 // An analysis just read (and accepted): its cube views, key columns and export options.
 void AplicaEstadoAberto(TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc);
 // After a run that showed rows: the saved virtual columns into the expression editor,
 // computed on the grid's result; names in the cube views follow the new field names.
-void TrateColunasVirtuais(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);
+void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc);
 // Once the grid is dressed: the virtual columns compute their values from the rows anew.
 void AtualizeColunasVirtuais(TAnalise &Analise);

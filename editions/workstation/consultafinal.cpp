@@ -34,7 +34,7 @@ namespace {
 // How the program waits for the rows: the modal wait form with its Cancel in the
 // interactive edition; in the server edition a Cancel on the tool bar's panel, with the
 // exit button and menu item off meanwhile.
-TAbreConsulta abertura(TfrmLogoAppForm &Form)
+TAbreConsulta abertura(TServicosShell &Form)
 {
     if (!EhServidor())
         return [](Dataset &Destino, const TPedidoConsulta &Pedido) { return AbreQueryThread(Destino, Pedido); };
@@ -53,7 +53,7 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
                     Executor.encerra();
             };
             QObject::connect(&Executor, &TExecutorConsulta::iniciado, &Executor, cancela);
-            QObject::connect(&Form, &TfrmLogoAppForm::EncerramentoPedido, &Executor, cancela);
+            Form.AoEncerramentoPedido(&Executor, cancela);
         });
         habilita(true);
         return r;
@@ -62,7 +62,7 @@ TAbreConsulta abertura(TfrmLogoAppForm &Form)
 
 } // namespace
 
-TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
+TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form)
 {
     TContextoSessao &ctx = Form.Contexto();
     TExecucaoConsulta e;
@@ -73,7 +73,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
     e.SenhaKill = puConfiguracoes.SenhaKill;
     e.PermiteCancelar = Form.CancelamentoPermitido();
-    e.Alteracoes = &Form.Assistente.Alteracoes;
+    e.Alteracoes = &Form.EstadoAssistente().Alteracoes;
     // The worker's own connection sees the user in the session table as the main one does
     // (a failure there is only logged, as at login).
     const QString usuario = sessao.UsuarioLogado();
@@ -98,7 +98,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form)
     return e;
 }
 
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &Analise)
+std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &Analise)
 {
     TAssistenteConsulta &Assistente = *Analise.Assistente;
     TOrdemConsulta &Ordem = *Analise.Ordem;
@@ -107,7 +107,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &A
     // The open analysis, whose saved column properties go on the columns before the run.
     TAnalise &analise = Analise;
     const TDocumentoAnalise *doc = analise.Documento && !analise.Caminho.isEmpty()
-                                           && analise.Caminho == Form.Assistente.NomeFormato
+                                           && analise.Caminho == Form.EstadoAssistente().NomeFormato
                                        ? &*analise.Documento
                                        : nullptr;
     TAplicacaoAnalise op;
@@ -124,10 +124,10 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &A
     f.Registro = &registro;
     f.Execucao = ExecucaoDaEstacao(Form);
     f.Execucao.Resultado = Form.Resultado().qr_SQLGrid;
-    const QString formato = Form.Assistente.NomeFormato;
+    const QString formato = Form.EstadoAssistente().NomeFormato;
     if (!formato.isEmpty())
         f.Execucao.NomeConsulta = QFileInfo(formato).fileName();
-    f.ArquivosTemporarios = &Form.ListaArquivosExtraidos;
+    f.ArquivosTemporarios = &Form.ArquivosExtraidos();
     f.Preparada = [&](const TConsultaMontada &Montada) {
         if (doc)
             AplicaAnaliseAntesDaExecucao(*doc, Montada, registro, op, ctx);
@@ -143,7 +143,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &A
     };
     // What follows a run with rows (the classes chosen), before its closing log line.
     f.Conclui = [&](const TConsultaMontada &Montada, const TResultadoExecucao &Execucao) {
-        Form.Assistente.Selecionados = Execucao.Selecionados;
+        Form.EstadoAssistente().Selecionados = Execucao.Selecionados;
         GravaLog(QStringLiteral("FimGroups - Execute TrateColunasVirtuais"));
         GravaLog(QStringLiteral("FimGroups - Execute _CarregueRegras"));
         GravaLog(QStringLiteral("FimGroups - Dispara evento TotalizarAteCloseUp"));

@@ -9,16 +9,16 @@
 
 #include <optional>
 
-class TfrmLogoAppForm;
+class TServicosShell;
 class TAnalise;
 
 // How a statement runs in this workstation: its session, the data module's connection,
 // the kill-session account, the waiting (the wait form, or the server panel's Cancel)
 // and the query log of the interactive edition. Resultado, Sql and the name are the
 // caller's.
-TExecucaoConsulta ExecucaoDaEstacao(TfrmLogoAppForm &Form);
+TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form);
 
 // Runs the query (the ABC statements when the ABC list has columns).
 // The page to show next (the grid) when the query returned rows; none to stay (a question
 // answered No, an error already shown, an empty result).
-std::optional<TIdPagina> ExecuteConsultaFinal(TfrmLogoAppForm &Form, TAnalise &Analise);
+std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &Analise);

@@ -40,12 +40,12 @@ public:
 };
 
 // The build step (FimOrder): true when the cube was handed to the cube page.
-bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise);
+bool fimOrder(TServicosShell &Form, TAnalise &Analise);
 
 class TPaginaGridCubo : public TPaginaGrid
 {
 public:
-    TPaginaGridCubo(TfrmLogoAppForm &Form, TAnalise &Analise)
+    TPaginaGridCubo(TServicosShell &Form, TAnalise &Analise)
         : TPaginaGrid(&Form.Resultado(), &Form.TabelasCache()), m_form(Form), m_analise(Analise)
     {
     }
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    TfrmLogoAppForm &m_form;
+    TServicosShell &m_form;
     TAnalise &m_analise;
 };
 
@@ -84,10 +84,10 @@ int contaMemosVisiveis(const ombrix::dataset::Dataset *ds)
     return n;
 }
 
-TNomesCubo nomesDoRegistro(TfrmLogoAppForm &Form)
+TNomesCubo nomesDoRegistro(TServicosShell &Form)
 {
     TNomesCubo n;
-    TfrmLogoAppForm *f = &Form;
+    TServicosShell *f = &Form;
     const TRegistroPropColuna *colunas = &Form.Resultado().Propriedades.Colunas;
     n.Qualificado = [f, colunas](const QString &Campo) { return ObtemNOMCPO_PropColuna(*colunas, f->Contexto().Prefixos, Campo); };
     n.Campo = [f, colunas](const QString &Qualificado) {
@@ -126,12 +126,12 @@ bool EhColunaTotalizavel(const ombrix::dataset::Dataset *Colunas, const QString 
 }
 
 
-TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise) { return new TPaginaGridCubo(Form, Analise); }
+TPaginaGrid *CriaPaginaGridComCubo(TServicosShell &Form, TAnalise &Analise) { return new TPaginaGridCubo(Form, Analise); }
 
 namespace {
 
 // Wires the cube page of a main form (names, prefixes) before a build.
-void preparePaginaCubo(TfrmLogoAppForm &Form)
+void preparePaginaCubo(TServicosShell &Form)
 {
     auto *p = Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor);
     if (!p)
@@ -141,7 +141,7 @@ void preparePaginaCubo(TfrmLogoAppForm &Form)
     p->PrepareConsulta(nomesDoRegistro(Form));
 }
 
-bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
+bool fimOrder(TServicosShell &Form, TAnalise &Analise)
 {
     log(QStringLiteral("Cubo - Inicio"));
     const auto fim = qScopeGuard([] { log(QStringLiteral("Cubo - Fim")); });
@@ -239,9 +239,9 @@ bool fimOrder(TfrmLogoAppForm &Form, TAnalise &Analise)
     if (!servidor) {
         log(QStringLiteral("Cubo - ShowModal em frmDimensoes"));
         if (!e.Dialogo)
-            e.Dialogo = new TfrmDimensoesCUBO(&Form);
+            e.Dialogo = new TfrmDimensoesCUBO(Form.Janela());
         e.Dialogo->CarregaTabelas(t);
-        if (!Form.Assistente.SaltoWizard) {
+        if (!Form.EstadoAssistente().SaltoWizard) {
             if (e.Dialogo->exec() != QDialog::Accepted)
                 return false;
             t = e.Dialogo->Tabelas();

@@ -6,7 +6,7 @@
 #include <optional>
 
 class TAnalise;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TPaginaGrid;
 class QObject;
 struct TPreparaCubo;
@@ -19,7 +19,7 @@ class Dataset;
 }
 
 // The grid page whose "Avançar" builds the cube.
-TPaginaGrid *CriaPaginaGridComCubo(TfrmLogoAppForm &Form, TAnalise &Analise);
+TPaginaGrid *CriaPaginaGridComCubo(TServicosShell &Form, TAnalise &Analise);
 // Whether a result column is a value the cube sums rather than groups: its total flag, or
 // else its row of the column work table (OX_COL, by table code and column name) with
 // LAY_TOTAL "S". No work table: the flag alone.

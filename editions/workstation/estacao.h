@@ -27,7 +27,8 @@ void PreparaEstacao();
 TExtensoesForm ExtensoesPrograma();
 
 // The application's crash hooks that read the main form: the open analysis' file name
-// for the report, and whether a dialog may be shown. Set until the message loop ends.
+// for the report, and whether a dialog may be shown. Set until the message loop ends. It
+// takes the form itself: the program's start-up wires the hooks to the form it made.
 void LigueGanchosFalha(TAplicacaoOmbrix &App, TfrmLogoAppForm &Principal);
 
 // Runs the edition set by DefineEdicao. Returns the process's exit code.

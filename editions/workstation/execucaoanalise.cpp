@@ -28,11 +28,11 @@ namespace {
 // The result of the run becomes the open query's: the column registry, the rules and the
 // display settings, the rows in the result set, the grid page dressed for them; then what
 // follows every run of an opened analysis (virtual columns, saved properties and rules).
-void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, const TDocumentoAnalise &Doc,
+void mostre(TServicosShell &Form, TAnalise &Analise, const QString &Formato, const TDocumentoAnalise &Doc,
             TAnaliseExecutada &r)
 {
     AplicaEstadoAberto(Form.Contexto(), Analise, Doc);
-    AnaliseGravada(Form.Assistente, Analise, Formato, Doc);
+    AnaliseGravada(Form.EstadoAssistente(), Analise, Formato, Doc);
     LeiaGraficoCubo(Analise, Doc);
     Form.Resultado().Propriedades.Consulta = r.PropriedadesConsulta;
     Form.Resultado().Propriedades.Colunas = std::move(*r.Propriedades);
@@ -53,7 +53,7 @@ void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, co
     Form.Resultado().OcultaProporcoes = !r.Consulta->MostraProporcao;
     Form.Resultado().qr_SQLGrid->takeData(*r.Dados);
     Form.Resultado().qr_SQLGrid->open();
-    Form.Assistente.Selecionados = r.Selecionados;
+    Form.EstadoAssistente().Selecionados = r.Selecionados;
     MostreResultado(Form, Analise, *r.Consulta, r.Selecionados);
     MostreGraficoABC(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, r.ABC);
     AplicaAnaliseAberta(Form, Analise);
@@ -62,7 +62,7 @@ void mostre(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, co
 
 } // namespace
 
-bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, QString *Erro)
+bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro)
 {
     GravaLog(QStringLiteral("ExecuteAnaliseNaEstacao - ") + Formato);
     if (!Form.Resultado().qr_SQLGrid) {
@@ -97,7 +97,7 @@ bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, TAnalise &Analise, const QSt
     e.Assistente = &a;
     e.Ordem = &o;
     TAnaliseExecutada r = ExecuteAnalise(doc, e);
-    Form.ListaArquivosExtraidos += r.ArquivosTemporarios;
+    Form.ArquivosExtraidos() += r.ArquivosTemporarios;
     if (!r.Ok) {
         *Erro = !r.Erro.isEmpty() ? r.Erro
                                   : QStringLiteral("A consulta do formato \"") + QFileInfo(Formato).fileName()

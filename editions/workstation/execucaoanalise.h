@@ -5,7 +5,7 @@
 // report, cube, printing) take it as they take the result of any run.
 class QString;
 class TAnalise;
-class TfrmLogoAppForm;
+class TServicosShell;
 
 // False, with the reason in *Erro, when the file is refused or the run gave no rows.
-bool ExecuteAnaliseNaEstacao(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Formato, QString *Erro);
+bool ExecuteAnaliseNaEstacao(TServicosShell &Form, TAnalise &Analise, const QString &Formato, QString *Erro);

@@ -127,7 +127,7 @@ QStringList ExportePaginaAtual(TfrmLogoAppForm &Form, const TAnalise &Analise, c
                                const QString &Tipo)
 {
     QString erro;
-    if (!acessoDadosLiberado(&Form, Caminho, Tipo, &erro)) {
+    if (!acessoDadosLiberado(Form.Janela(), Caminho, Tipo, &erro)) {
         if (Erro)
             *Erro = erro;
         return {};

@@ -15,6 +15,7 @@ class QWidget;
 class TAnalise;
 class TAnalisesAbertas;
 class TfrmLogoAppForm;
+class TServicosShell;
 struct TExtensoesForm;
 
 // Adds the menus' set-up as a step of the main form's creation. The report of a page that
@@ -22,7 +23,8 @@ struct TExtensoesForm;
 // their GravaFormato.
 void AcrescenteExportacoes(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 
-// The handler of the export items.
+// The handler of the export items. The export functions take the form itself: they reach
+// the edition's hooks of the form (the pages' report documents, the save and mail steps).
 void pmGeralClick(TfrmLogoAppForm &Form, QAction *Item);
 
 // The one writer of a page's export: what page Pagina shows (the grid's rows, or the report

@@ -20,7 +20,7 @@ namespace {
 class TBuscaDaGrade : public TBuscaFiltroGrid
 {
 public:
-    TBuscaDaGrade(TfrmLogoAppForm &Main, TAnalise &Analise, TPaginaGrid &Pagina) : m_main(Main), m_analise(Analise), m_pagina(Pagina) {}
+    TBuscaDaGrade(TServicosShell &Main, TAnalise &Analise, TPaginaGrid &Pagina) : m_main(Main), m_analise(Analise), m_pagina(Pagina) {}
 
     void DefinaTitulo(const QString &Titulo) override { form().setWindowTitle(Titulo); }
     void LiberaListas() override
@@ -91,10 +91,10 @@ private:
     TfrmBusca &busca()
     {
         TfrmBusca &b = form();
-        TfrmLogoAppForm *main = &m_main;
+        TServicosShell *main = &m_main;
         b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
         b.DataSet = m_pagina.Dados();
-        b.Alteracoes = &m_main.Assistente.Alteracoes;
+        b.Alteracoes = &m_main.EstadoAssistente().Alteracoes;
         b.Colunas = &m_pagina.Propriedades().Colunas;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
         b.Dicionario = &m_analise.Assistente->Dicionario;
@@ -104,7 +104,7 @@ private:
         return b;
     }
 
-    TfrmLogoAppForm &m_main;
+    TServicosShell &m_main;
     TAnalise &m_analise;
     TPaginaGrid &m_pagina;
     std::unique_ptr<TfrmBusca> m_form;
@@ -115,9 +115,9 @@ private:
 
 } // namespace
 
-void LigueExpressoesGrid(TfrmLogoAppForm &Main, TAnalise &Analise, TPaginaGrid *g)
+void LigueExpressoesGrid(TServicosShell &Main, TAnalise &Analise, TPaginaGrid *g)
 {
-    TfrmLogoAppForm *main = &Main;
+    TServicosShell *main = &Main;
     TAnalise *analise = &Analise;
     QObject::connect(g, &TPaginaGrid::ColunasVirtuaisPedidas, g, [g, main, analise] {
         if (!g->Dados())
@@ -128,7 +128,7 @@ void LigueExpressoesGrid(TfrmLogoAppForm &Main, TAnalise &Analise, TPaginaGrid *
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());
-        f.Alteracoes = &main->Assistente.Alteracoes;
+        f.Alteracoes = &main->EstadoAssistente().Alteracoes;
         f.AposAlterar = [g] {
             g->TrataColunas();
             g->RefacaFiltroDinamico();

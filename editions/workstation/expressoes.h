@@ -2,7 +2,7 @@
 // The grid page joined to the virtual columns, the evaluator of the dynamic filter over
 // them and the search form of the result filter.
 class TAnalise;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TPaginaGrid;
 
-void LigueExpressoesGrid(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaGrid *Pagina);
+void LigueExpressoesGrid(TServicosShell &Form, TAnalise &Analise, TPaginaGrid *Pagina);

@@ -11,7 +11,7 @@
 
 using namespace ombrix::cube;
 
-void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc)
+void GraveGraficoCubo(TServicosShell &Form, TDocumentoAnalise &Doc)
 {
     if (!CuboEmFrente(Form.PaginaAtual(), Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview)))
         return;

@@ -5,7 +5,7 @@
 
 class TAnalise;
 struct TContextoSessao;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TGraficoCubo;
 struct TDocumentoAnalise;
 namespace ombrix::cube {
@@ -15,7 +15,7 @@ class TConfiguracaoGraficoCubo;
 
 // Writes the chart's records into every cube view of the document (a view is made when
 // the document has none) while the cube page is the current page.
-void GraveGraficoCubo(TfrmLogoAppForm &Form, TDocumentoAnalise &Doc);
+void GraveGraficoCubo(TServicosShell &Form, TDocumentoAnalise &Doc);
 // The same from these settings, for a selected single summary ("FIELD;function[;sub]",
 // empty: none).
 void GraveGraficoCubo(const ombrix::cube::TConfiguracaoGraficoCubo &Config, TDocumentoAnalise &Doc,

@@ -36,15 +36,15 @@ namespace {
 
 void log(const QString &Linha) { GravaLog(Linha); }
 
-void falha(TfrmLogoAppForm &Form, const QString &Erro)
+void falha(TServicosShell &Form, const QString &Erro)
 {
-    MostraMensagem(MensagemFalhaArquivo(Erro), Form.windowTitle(), TTipoMensagem::Erro);
+    MostraMensagem(MensagemFalhaArquivo(Erro), Form.Janela()->windowTitle(), TTipoMensagem::Erro);
 }
 
 // Where the save dialog opens for an analysis not saved yet: the library folder selected
 // on the library page (the page lists the formats of its folders only), else the
 // library's first folder, else the library itself.
-QString pastaBiblioteca(TfrmLogoAppForm &Form)
+QString pastaBiblioteca(TServicosShell &Form)
 {
     const QString raiz = Form.PastaFormatos();
     auto *b = Form.Capacidade<TBibliotecaFormatos>(TIdPagina::pgAbreFormato);
@@ -57,9 +57,9 @@ QString pastaBiblioteca(TfrmLogoAppForm &Form)
 
 // The name a mailed file and its subject take: the open analysis's file name, or for an
 // analysis never saved its query title.
-QString nomeEmail(TfrmLogoAppForm &Form)
+QString nomeEmail(TServicosShell &Form)
 {
-    const QString aberto = QFileInfo(Form.Assistente.NomeFormato).completeBaseName();
+    const QString aberto = QFileInfo(Form.EstadoAssistente().NomeFormato).completeBaseName();
     if (!aberto.isEmpty())
         return aberto;
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
@@ -67,9 +67,9 @@ QString nomeEmail(TfrmLogoAppForm &Form)
 }
 
 // The target of the save, or empty when the user gave up.
-QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QString &Extensao, bool ParaEmail)
+QString escolhaAlvo(TServicosShell &Form, const QString &Descricao, const QString &Extensao, bool ParaEmail)
 {
-    const QString aberto = Form.Assistente.NomeFormato;
+    const QString aberto = Form.EstadoAssistente().NomeFormato;
     if (ParaEmail) {
         QString erro;
         const QString pasta = ombrix::paths::privateTempDir(&erro);
@@ -91,7 +91,7 @@ QString escolhaAlvo(TfrmLogoAppForm &Form, const QString &Descricao, const QStri
         const int indice = IndiceFiltro(filtro, Extensao);
         const QString escolhida = indice > 0 ? entradas.value(indice - 1) : QString();
         const QString pasta = aberto.isEmpty() ? pastaBiblioteca(Form) : aberto.left(aberto.size() - 4);
-        alvo = ombrix::askSaveFileName(&Form, QString(), pasta, entradas.join(QStringLiteral(";;")), escolhida);
+        alvo = ombrix::askSaveFileName(Form.Janela(), QString(), pasta, entradas.join(QStringLiteral(";;")), escolhida);
         if (alvo.isEmpty())
             return {};
         if (QFileInfo(alvo).suffix().isEmpty())
@@ -114,14 +114,14 @@ bool graveTexto(const QString &Caminho, const QString &Texto, QString *Erro)
 }
 
 // Asks before a spreadsheet of more rows than the program that reads it takes.
-bool planilhaAceita(TfrmLogoAppForm &Form, qint64 Linhas)
+bool planilhaAceita(TServicosShell &Form, qint64 Linhas)
 {
     log(QStringLiteral("GravaFormato - Quantidade de linhas na consulta: ") + QString::number(Linhas));
     return !PerguntaPlanilhaGrande(Linhas) || Form.MensagemLocal(TextoPlanilhaGrande(), TTipoMensagem::SimNao);
 }
 
 // The analysis itself. False when nothing was written.
-bool graveAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Alvo, bool Pacote, bool ParaEmail)
+bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, bool Pacote, bool ParaEmail)
 {
     log(QStringLiteral("GravaFormato - Exportando Formato"));
     // The grid's widths and positions go into the column properties before they are written;
@@ -145,13 +145,12 @@ bool graveAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Alvo,
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return false;
     }
-    Form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
-    Form.Assistente.Alteracoes.MarcaCuboAlterado(false);
+    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
+    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
-        AnaliseGravada(Form.Assistente, Analise, Alvo, d);
-        Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ")
-                            + QFileInfo(Alvo).completeBaseName());
+        AnaliseGravada(Form.EstadoAssistente(), Analise, Alvo, d);
+        Form.MostraNomeNoTitulo(QFileInfo(Alvo).completeBaseName());
     }
     log(QStringLiteral("GravaFormato - Refresh na lista de arquivos"));
     if (auto *b = Form.Capacidade<TBibliotecaFormatos>(TIdPagina::pgAbreFormato))
@@ -201,7 +200,7 @@ bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const Q
         log(QStringLiteral("GravaFormato - Preparando para exportar Relatorio de Consultas"));
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds ? ds->recordCount() : 0))
             return false;
-        if (!AcessoDadosLiberado(&Form, Alvo, Tipo))
+        if (!AcessoDadosLiberado(Form.Janela(), Alvo, Tipo))
             return false;
         log(QStringLiteral("GravaFormato - Exportando..."));
         escritos = ExportePagina(Form, Analise, Form.PaginaAtual(), Tipo, Alvo, &erro);
@@ -215,9 +214,9 @@ bool exporte(TfrmLogoAppForm &Form, TAnalise &Analise, TAcaoSalvar Acao, const Q
         if (formato->AvisoPlanilha && !planilhaAceita(Form, ds->recordCount()))
             return false;
         TAnalise &analise = Analise;
-        if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(&Form, analise.OpcoesTexto))
+        if (formato->OpcoesTexto && !EhServidor() && !PergunteOpcoesExportacaoTexto(Form.Janela(), analise.OpcoesTexto))
             return false;
-        if (!AcessoDadosLiberado(&Form, Alvo, Tipo))
+        if (!AcessoDadosLiberado(Form.Janela(), Alvo, Tipo))
             return false;
         escritos = ExportePagina(Form, Analise, TIdPagina::pgGrid, Tipo, Alvo, &erro);
         break;
@@ -265,7 +264,7 @@ void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descr
             pedido.Anexos = {alvo};
             pedido.AnexosTemporarios = true;
             pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form);
-            envio(&Form, pedido);
+            envio(Form.Janela(), pedido);
         }
     } else {
         Form.MensagemLocal(acao == TAcaoSalvar::Formato ? QStringLiteral("Arquivo Gerado: ") + alvo

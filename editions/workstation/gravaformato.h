@@ -8,9 +8,11 @@
 #include <QString>
 
 class TfrmLogoAppForm;
+class TServicosShell;
 class TAnalise;
 
 // Descricao: the caption of the kind (the save dialog's entry off the grid, report and cube
 // pages); Extensao: the kind's extension without its dot ("QVF", "XLS", ...).
+// It takes the form itself: the mail step and the exports are the edition's hooks of the form.
 void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descricao, const QString &Extensao,
                   bool ParaEmail);

@@ -107,7 +107,7 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
             x->refresh();
 }
 
-TResultadoGrid *paginaGrid(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
+TResultadoGrid *paginaGrid(TServicosShell &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
 // The result rows of a package hold its virtual columns as the values they had, as
 // expression fields captioned like them: those fields go, and the virtual columns are built
@@ -129,7 +129,7 @@ void retireVirtuaisGravadas(Dataset &Grade, const TDocumentoAnalise &Doc)
 
 } // namespace
 
-bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
+bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
                         const QString &Caminho, QString *Erro)
 {
     const TAssistenteConsulta &A = *Analise.Assistente;
@@ -211,7 +211,7 @@ bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumen
     return true;
 }
 
-bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
+bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
                        QString *Erro)
 {
     if (!Form.Resultado().qr_SQLGrid) {
@@ -243,8 +243,8 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     // the result's totals read the column prefixes from it.
     Form.DadosSessao().Contexto = &Form.Contexto();
     DefinePrefixosColuna(Form.Contexto(), true);
-    Form.Assistente.Situacao = 2;
-    Form.Assistente.NomeFormato = Caminho;
+    Form.EstadoAssistente().Situacao = 2;
+    Form.EstadoAssistente().NomeFormato = Caminho;
     try {
         restaureColunas(Form.TabelasCache(), *c.OxCol);
     } catch (const ombrix::Erro &e) {
@@ -292,14 +292,14 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     GravaLog(QStringLiteral("LeFormato - Query Aberta"));
     GravaLog(QStringLiteral("LeFormato - TrateColunasVirtuais"));
     TrateColunasVirtuais(Form, Analise, d);
-    Form.Assistente.Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
+    Form.EstadoAssistente().Selecionados = TextoSelecionados(Form.Resultado().qr_SQLGrid->recordCount());
     if (TResultadoGrid *g = paginaGrid(Form)) {
         g->DefinaAgrupamento(QStringLiteral(" "));
         g->DefinaDescricaoFiltros(c.Vetor(QStringLiteral("CMEMOFILTRO")).join(QStringLiteral("\r\n")));
         g->HabilitaAplicarFiltro(false);
         g->HabilitaFiltroRegras(!regras.isEmpty());
         g->TrataColunas();
-        g->DefinaTextoSelecionados(Form.Assistente.Selecionados);
+        g->DefinaTextoSelecionados(Form.EstadoAssistente().Selecionados);
         const QString rotulo = c.Vetor(QStringLiteral("LABELGRID")).value(0);
         g->DefinaTitulo(rotulo.isEmpty() ? (pc.TITULO.isEmpty() ? Titulo : pc.TITULO) : rotulo);
     }
@@ -334,7 +334,7 @@ bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &
     AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d.Abc);
 
     if (!Titulo.isEmpty())
-        Form.setWindowTitle(Form.windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") + Titulo);
+        Form.MostraNomeNoTitulo(Titulo);
     GravaLog(QStringLiteral("LeFormato - Fim"));
     return true;
 }

@@ -2,19 +2,19 @@
 // Viewer data packages (".QVD") in the workstation: the open analysis together with its
 // result rows, written by the save flow and opened without any database (OmbrixBI's
 // format library and "Abrir", and Selvane's start-up).
-class TfrmLogoAppForm;
+class TServicosShell;
 class TAnalise;
 struct TDocumentoAnalise;
 class QString;
 
 // Writes the analysis document and the current result as a package at Caminho. False,
 // with the message in *Erro, when nothing could be written (no file is left behind).
-bool GravePacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
+bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocumentoAnalise &Doc,
                         const QString &Caminho, QString *Erro);
 
 // Opens a package in run mode and shows its result grid; Titulo is the caption of the
 // result. False, with the message in *Erro, when the package is refused (nothing of the
 // open analysis is touched then).
-bool AbraPacoteAnalise(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
+bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
                        QString *Erro);
 

@@ -44,13 +44,13 @@ using TAnalises = std::shared_ptr<TAnalisesAbertas>;
 // the form's session context and the metadata cache: the query starts from the dictionary
 // in the cache, the order from the data module's OX_COL tables, and it completes the
 // filter page.
-void preparaAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
+void preparaAnalise(TServicosShell &Form, TAnalise &Analise)
 {
-    Analise.Alteracoes = &Form.Assistente.Alteracoes;
+    Analise.Alteracoes = &Form.EstadoAssistente().Alteracoes;
     Analise.Resultado = &Form.Resultado();
     auto *a = new TAssistenteConsulta(&Analise);
     a->Contexto = &Form.Contexto();
-    a->MostraTodasTabelas = &Form.Assistente.MostraTodasTabelas;
+    a->MostraTodasTabelas = &Form.EstadoAssistente().MostraTodasTabelas;
     const TTabelasCache *tabelas = &Form.TabelasCache();
     a->OrigemDicionario = [tabelas] { return TDicionario::DoCache(*tabelas); };
     a->CriaCampos = [a](TFonteConsulta &Fonte) { CriaCampos(a->Dicionario, Fonte); };
@@ -65,10 +65,10 @@ void preparaAnalise(TfrmLogoAppForm &Form, TAnalise &Analise)
     Analise.Ordem = o;
 }
 
-TAmbienteConsulta ambienteConsulta(TfrmLogoAppForm &Form, TAnalise &Analise)
+TAmbienteConsulta ambienteConsulta(TServicosShell &Form, TAnalise &Analise)
 {
-    TfrmLogoAppForm *f = &Form;
-    return TAmbienteConsulta{Analise.Assistente, &Form.Assistente,
+    TServicosShell *f = &Form;
+    return TAmbienteConsulta{Analise.Assistente, &Form.EstadoAssistente(),
                              [f](const QString &Mensagem, TTipoMensagem Tipo) { f->MensagemLocal(Mensagem, Tipo); },
                              &Form.DadosSessao()};
 }
@@ -86,17 +86,17 @@ template <typename P> void registraOrdem(TExtensoesForm &E, TIdPagina Id, const 
 class TExecucaoEstacao : public QObject, public TExecucaoFinal
 {
 public:
-    TExecucaoEstacao(TfrmLogoAppForm &Form, TAnalise &Analise) : m_form(Form), m_analise(Analise) {}
+    TExecucaoEstacao(TServicosShell &Form, TAnalise &Analise) : m_form(Form), m_analise(Analise) {}
     std::optional<TIdPagina> ConsultaFinal() override
     {
         const auto r = ExecuteConsultaFinal(m_form, m_analise);
         // A run leaves the open format unchanged, whatever its way out.
-        m_form.Assistente.Alteracoes.MarcaFormatoAlterado(false);
+        m_form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
         return r;
     }
 
 private:
-    TfrmLogoAppForm &m_form;
+    TServicosShell &m_form;
     TAnalise &m_analise;
 };
 

@@ -42,9 +42,9 @@ const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + 
 
 QColor corRef(qint32 c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
-TResultadoGrid *grade(TfrmLogoAppForm &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
+TResultadoGrid *grade(TServicosShell &Form) { return Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid); }
 
-TVisorRelatorio *preview(TfrmLogoAppForm &Form) { return Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview); }
+TVisorRelatorio *preview(TServicosShell &Form) { return Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview); }
 
 bool temLegenda(const TListaRegras &Regras)
 {
@@ -104,7 +104,7 @@ struct Montagem {
     QString Mensagem;  // "Mova a coluna ..." : nothing is built
 };
 
-Montagem monteEntrada(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
+Montagem monteEntrada(TServicosShell &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
     Montagem m;
     TEntradaListagem &e = m.Entrada;
@@ -262,7 +262,7 @@ Montagem monteEntrada(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultado
     return m;
 }
 
-void mostreListagem(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGrid &g)
+void mostreListagem(TServicosShell &Form, const TAnalise &Analise, TResultadoGrid &g)
 {
     Montagem m = monteEntrada(Form, Analise, g);
     if (!m.Mensagem.isEmpty()) {
@@ -292,7 +292,7 @@ void mostreListagem(TfrmLogoAppForm &Form, const TAnalise &Analise, TResultadoGr
 }
 } // namespace
 
-void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias)
+void Imprima(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias)
 {
     Q_UNUSED(Sender);
     TVisorRelatorio *p = preview(Form);
@@ -300,7 +300,7 @@ void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QS
         if (!p || !p->Documento())
             return;
         if (EhCliente()) {
-            ConfigureEImprima(*p->Documento(), std::max(1, Copias), &Form);
+            ConfigureEImprima(*p->Documento(), std::max(1, Copias), Form.Janela());
             return;
         }
         // The viewer's print commands name no printer: it prints one copy on the machine's
@@ -318,15 +318,14 @@ void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QS
             Form.MensagemLocal(MensagemFalhaImpressao(impressora), TTipoMensagem::Erro);
         return;
     }
-    const auto &impressoes = Form.Extensoes().Impressoes;
-    if (const auto propria = impressoes.find(Form.PaginaAtual()); propria != impressoes.end() && propria->second)
-        return propria->second(Form, Sender, Impressora, Copias);
+    if (Form.ImpressaoPropria(Form.PaginaAtual(), Sender, Impressora, Copias))
+        return;
     TResultadoGrid *g = grade(Form);
     if (Form.PaginaAtual() != TIdPagina::pgGrid || !g || !g->Dados())
         return;
     TOpcoesImpressao &opcoes = Analise.Impressao;
     opcoes.DefinaNiveis(niveisTotal(Analise));
-    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
+    const int resultado = EditeOpcoesImpressao(Form.Janela(), Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
                                                 !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
@@ -373,10 +372,10 @@ void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens)
     Analise.Impressao.DefinaNiveis(niveis);
 }
 
-::TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise)
+::TPagina *CriaPaginaPreview(TServicosShell &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaPreview;
-    TfrmLogoAppForm *f = &Form;
+    TServicosShell *f = &Form;
     TAnalise *a = &Analise;
     p->Imprime = [f, a] { Imprima(*f, *a, nullptr, QString(), 0); };
     return p;

@@ -9,7 +9,7 @@ class QObject;
 class QWidget;
 class TAnalise;
 struct TAlteracoes;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TPagina;
 class TPaginaGrid;
 struct TOpcoesImpressao;
@@ -18,7 +18,7 @@ enum class TIdPagina : int;
 // On the result page: the options dialog (OmbrixBI) or its show step (Dravik), then the
 // listing into the preview page. On the preview page: prints what it shows, on the
 // printer named (Dravik, with Copias copies) or through the printer set-up (OmbrixBI).
-void Imprima(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias);
+void Imprima(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias);
 
 // A page that prints a report of its own (the cube page, the extensions' Impressoes):
 // Imprima hands the command over while that page is in front.
@@ -36,4 +36,4 @@ void RestauraNiveisTotalImpressao(TAnalise &Analise, const QStringList &Itens);
 int EditeOpcoesImpressao(QWidget *Pai, TAlteracoes *Alteracoes, int TipoImpressao, TOpcoesImpressao &Opcoes, bool Cubo,
                          bool TemLegenda = false, bool TemComentario = false);
 
-TPagina *CriaPaginaPreview(TfrmLogoAppForm &Form, TAnalise &Analise);
+TPagina *CriaPaginaPreview(TServicosShell &Form, TAnalise &Analise);

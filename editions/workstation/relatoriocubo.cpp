@@ -31,7 +31,7 @@ namespace {
 
 const QString kVersao = QStringLiteral(" - Versão ") + QStringLiteral("3.3") + QStringLiteral("a - R3");
 
-TCuboDecisor *cubo(TfrmLogoAppForm &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
+TCuboDecisor *cubo(TServicosShell &Form) { return Form.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
 // The last cube report made for the save menu, one per analysis.
 class TRelatorioCuboSalvo : public QObject
@@ -56,7 +56,7 @@ bool temDimensoes(TCuboDecisor &c)
 
 // The options the report takes from the dialog and the main form. Modo -1: by the edition
 // and the sender.
-TOpcoesRelatorioCubo opcoesRelatorio(TfrmLogoAppForm &Form, TCuboDecisor &c, const TOpcoesImpressao &Impressao,
+TOpcoesRelatorioCubo opcoesRelatorio(TServicosShell &Form, TCuboDecisor &c, const TOpcoesImpressao &Impressao,
                                      QObject *Sender)
 {
     TOpcoesRelatorioCubo o;
@@ -97,7 +97,7 @@ std::shared_ptr<TDocumentoRelatorio> monte(TCuboDecisor &c, const TOpcoesRelator
 
 } // namespace
 
-void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
+void ImprimaCubo(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
                  bool SemDimensoes)
 {
     TCuboDecisor *c = cubo(Form);
@@ -105,7 +105,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, cons
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
     TOpcoesImpressao &impressao = Analise.Impressao;
-    const int resultado = EditeOpcoesImpressao(&Form, Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
+    const int resultado = EditeOpcoesImpressao(Form.Janela(), Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
     const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);
@@ -122,7 +122,7 @@ void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, cons
         Imprima(Form, Analise, Sender, Impressora, Copias);
 }
 
-bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form, TAnalise &Analise)
+bool PreviewMostraRelatorioCubo(TServicosShell &Form, TAnalise &Analise)
 {
     auto *p = Form.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
     const std::shared_ptr<const TDocumentoRelatorio> doc = Analise.Servico<TRelatorioCuboMostrado>().Documento.lock();
@@ -155,14 +155,14 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TA
     };
 }
 
-::TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form, TAnalise &Analise)
+::TPagina *CriaPaginaDecisor(TServicosShell &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaDecisor;
-    p->DefinaAlteracoes(&Form.Assistente.Alteracoes);
+    p->DefinaAlteracoes(&Form.EstadoAssistente().Alteracoes);
     // The chart's look is the analysis's: "Novo" and every opening start it over.
     if (p->GraficoDoCubo())
         Analise.GraficoCubo = &p->GraficoDoCubo()->Configuracao();
-    TfrmLogoAppForm *f = &Form;
+    TServicosShell *f = &Form;
     TAnalise *a = &Analise;
     QObject::connect(p, &TPaginaDecisor::ImpressaoPedida, p, [f, a] { Imprima(*f, *a, nullptr, QString(), 0); });
     // The page's messages (moves, formulas, export) go to the main form's message line.

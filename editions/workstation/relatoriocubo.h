@@ -8,7 +8,7 @@
 class QObject;
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
+class TServicosShell;
 class TPagina;
 struct TExtensoesForm;
 
@@ -16,15 +16,15 @@ struct TExtensoesForm;
 // (Dravik), then the report into the preview page, printed at once after "&Imprime".
 // Nothing happens without a dimension on rows or columns, unless SemDimensoes (a task
 // writing a saved view that places none: the report of the totals).
-void ImprimaCubo(TfrmLogoAppForm &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
+void ImprimaCubo(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QString &Impressora, int Copias,
                  bool SemDimensoes = false);
 
 // Whether the preview page shows the cube report (the last one the print command made),
 // not the grid's listing.
-bool PreviewMostraRelatorioCubo(TfrmLogoAppForm &Form, TAnalise &Analise);
+bool PreviewMostraRelatorioCubo(TServicosShell &Form, TAnalise &Analise);
 
 // The print menu's cube items (a step of the main form's creation), the cube page's
 // print routine and the report its save menu writes.
 void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);
 // The cube page, its "Imprimir" printing the cube report.
-TPagina *CriaPaginaDecisor(TfrmLogoAppForm &Form, TAnalise &Analise);
+TPagina *CriaPaginaDecisor(TServicosShell &Form, TAnalise &Analise);

@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-void pmSACClick(TfrmLogoAppForm &Form, TAnalise &Analise)
+void pmSACClick(TServicosShell &Form, TAnalise &Analise)
 {
     auto *g = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
     if (!g || !g->Dados())
@@ -46,7 +46,7 @@ void pmSACClick(TfrmLogoAppForm &Form, TAnalise &Analise)
                            QStringLiteral("Erro"), TTipoMensagem::Erro);
             return;
         }
-        TfrmHalvet d(&Form);
+        TfrmHalvet d(Form.Janela());
         for (int i = 0; i < campos.size(); ++i)
             if (!chaves.contains(campos.at(i)))
                 d.SrcList->addItem(titulos.at(i));

@@ -5,11 +5,11 @@
 
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
+class TServicosShell;
 struct TExtensoesForm;
 
 // Exports the grid's result to OY_SAC: in OmbrixBI after the key dialog, in Dravik with
 // the stored keys and the query title.
-void pmSACClick(TfrmLogoAppForm &Form, TAnalise &Analise);
+void pmSACClick(TServicosShell &Form, TAnalise &Analise);
 // Puts the command on the grid page of the main form (a creation step).
 void AcrescenteExportacaoSAC(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises);

@@ -100,7 +100,7 @@ void ImprimeExecucao(QTreeWidget *Arvore)
 // or the cube report (the preview page), or the cube built from it. A preview that shows
 // the other report is left first; the cube a cube report was made from is reached again
 // without a new build.
-bool IrParaPagina(TfrmLogoAppForm &f, TAnalise &Analise, TTipoPaginaTarefa Pagina, QString *Erro)
+bool IrParaPagina(TServicosShell &f, TAnalise &Analise, TTipoPaginaTarefa Pagina, QString *Erro)
 {
     const bool relatorioCubo = Pagina == TTipoPaginaTarefa::RelatorioCubo;
     TIdPagina alvo = TIdPagina::pgGrid;
@@ -381,7 +381,7 @@ QString MensagemOutraInstanciaServidor()
 
 int CodigoSaidaTarefas(const QObject &Form) { return Form.property(PropriedadeCodigoSaida).toInt(); }
 
-void SalteParaPagina(TfrmLogoAppForm &Form, TAnalise &Analise, int Destino)
+void SalteParaPagina(TServicosShell &Form, TAnalise &Analise, int Destino)
 {
     static const TTipoPaginaTarefa tipos[] = {TTipoPaginaTarefa::Grade, TTipoPaginaTarefa::Relatorio,
                                               TTipoPaginaTarefa::Cubo, TTipoPaginaTarefa::Cubo,

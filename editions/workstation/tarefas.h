@@ -10,7 +10,7 @@
 class QObject;
 class TAnalise;
 class TAnalisesAbertas;
-class TfrmLogoAppForm;
+class TServicosShell;
 struct TExtensoesForm;
 
 // The task runner's creation step of the main form (the server edition's timer pass; the
@@ -20,7 +20,7 @@ void AcrescenteExecutorTarefas(TExtensoesForm &Extensoes, const std::shared_ptr<
 // The Wizard button's jump (the main form's IrParaPagina), with the steps the task runner
 // uses: 0 the grid, 1 its report in the preview, 2 the cube, 3 the cube's chart, 4 the
 // cube's report in the preview. It stops at the first step that does not get there.
-void SalteParaPagina(TfrmLogoAppForm &Form, TAnalise &Analise, int Destino);
+void SalteParaPagina(TServicosShell &Form, TAnalise &Analise, int Destino);
 
 // Exit statuses of the server edition's command-line run (EXT): 0 when every due task ran
 // without a fault, 1 when one failed (or the database failed the pass), and another

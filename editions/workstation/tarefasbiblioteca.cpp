@@ -21,13 +21,13 @@ TfrmTarefas *EditorTarefasBiblioteca(TMolduraTarefas &Pagina)
     return nullptr;
 }
 
-void LigaEditorTarefasBiblioteca(TfrmLogoAppForm &Form)
+void LigaEditorTarefasBiblioteca(TServicosShell &Form)
 {
     auto *pagina = Form.Capacidade<TMolduraTarefas>(TIdPagina::pgAbreFormato);
     if (!pagina || !pagina->Moldura())
         return;
-    TfrmLogoAppForm *f = &Form;
-    QObject::connect(&pagina->Avisos(), &TAvisosMolduraTarefas::TarefasMostradas, &Form, [f, pagina] {
+    TServicosShell *f = &Form;
+    QObject::connect(&pagina->Avisos(), &TAvisosMolduraTarefas::TarefasMostradas, Form.Janela(), [f, pagina] {
         TfrmTarefas *editor = EditorTarefasBiblioteca(*pagina);
         if (!editor) {
             editor = new TfrmTarefas(f->Sessao().Conexao(), f->Contexto(), f->Sessao().FILUSU(), f->Sessao().CODUSU(),

@@ -3,10 +3,10 @@
 // library shows it on the library's task page.
 class TMolduraTarefas;
 class TfrmTarefas;
-class TfrmLogoAppForm;
+class TServicosShell;
 
 // Puts the task editor of the logged user on the library page's task frame, made the
 // first time the node is chosen; answers the editor (null until then).
 TfrmTarefas *EditorTarefasBiblioteca(TMolduraTarefas &Pagina);
 // Wires the library page of a client main form.
-void LigaEditorTarefasBiblioteca(TfrmLogoAppForm &Form);
+void LigaEditorTarefasBiblioteca(TServicosShell &Form);

@@ -20,7 +20,7 @@
 #include <optional>
 
 namespace {
-TCuboDecisor *paginaCubo(TfrmLogoAppForm &f) { return f.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
+TCuboDecisor *paginaCubo(TServicosShell &f) { return f.Capacidade<TCuboDecisor>(TIdPagina::pgDecisor); }
 
 // The cube the saved analysis keeps (its views, the open nodes, widths and formulas of
 // its first view, the visible summaries), as the build restores it; empty when the file
@@ -47,7 +47,7 @@ TPreparaCubo CuboDoArquivo(const QString &Formato)
 }
 } // namespace
 
-void CompleteAcoesCubo(TfrmLogoAppForm &f, TAnalise &Analise, TAcoesExecucao &acoes)
+void CompleteAcoesCubo(TServicosShell &f, TAnalise &Analise, TAcoesExecucao &acoes)
 {
     // Each task's analysis brings its own saved cube to the build (none: a plain cube);
     // the run log takes the record of this run only; a damaged file or a query the

@@ -13,7 +13,7 @@ void AcrescenteAbridorPacote(TExtensoesForm &Extensoes, const std::shared_ptr<TA
 {
     if (Extensoes.AbridorPacote)
         return;
-    Extensoes.AbridorPacote = [Analises](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
+    Extensoes.AbridorPacote = [Analises](TServicosShell &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
         return AbraPacoteAnalise(Form, Analises->De(Form), Caminho, Titulo, Erro);
     };
 }

@@ -634,7 +634,7 @@ int declaracoesComJanela(const QString &Texto)
 // The most production headers' declarations that may take the main form by reference: the
 // glue takes the narrow objects it uses (the analysis, the session context, the shell's
 // services). The number only goes down.
-constexpr int kMaximoDeclaracoesComJanela = 45;
+constexpr int kMaximoDeclaracoesComJanela = 7;
 
 // The public std::function data members of a class body (a parameter of that type is
 // not one). Nested braces (inline bodies, nested types) are skipped.
