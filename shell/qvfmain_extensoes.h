@@ -18,6 +18,7 @@ class QObject;
 class QWidget;
 class TdmLogoAppForm;
 class TfrmLogoAppForm;
+class TServicosShell;
 namespace ombrix::dataset {
 class Dataset;
 }
@@ -35,14 +36,14 @@ struct TExtensoesForm {
     std::map<TIdPagina, TFabricaPagina> Paginas;
     // The server edition's task panel (scheduled and executed), shown instead of the
     // wizard area; without one the panel holds the run tree alone.
-    std::function<QWidget *(TfrmLogoAppForm &)> PainelTarefas;
+    std::function<QWidget *(TServicosShell &)> PainelTarefas;
     // Steps at the end of the form's creation, in this order (components of other parts
     // of the workstation, the connections they answer).
     QList<std::function<void(TfrmLogoAppForm &)>> Criacao;
     // The viewer edition opens its package through this (core reads no packages): in run
     // mode, Titulo as the result's caption, the result grid shown. False, with the reason
     // in *Erro, when the package is refused.
-    std::function<bool(TfrmLogoAppForm &, const QString &Caminho, const QString &Titulo, QString *Erro)> AbridorPacote;
+    std::function<bool(TServicosShell &, const QString &Caminho, const QString &Titulo, QString *Erro)> AbridorPacote;
     // The row-by-row copy the metadata cache uses when batch move is off; without one,
     // batch move is used.
     std::function<void(ombrix::dataset::Dataset &, const QString &Tabela)> ExporteLinhaALinha;
@@ -66,11 +67,11 @@ struct TExtensoesForm {
     // --- The workstation's glue, by page ----------------------------------------------
     // A page that prints a report of its own (the cube page): the print command is handed
     // to it while that page is in front.
-    std::map<TIdPagina, std::function<void(TfrmLogoAppForm &, QObject *Sender, const QString &Impressora, int Copias)>>
+    std::map<TIdPagina, std::function<void(TServicosShell &, QObject *Sender, const QString &Impressora, int Copias)>>
         Impressoes;
     // The report a page offers to the report kinds of the save and e-mail menus (null when
     // it has none now).
-    std::map<TIdPagina, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TfrmLogoAppForm &)>> Documentos;
+    std::map<TIdPagina, std::function<const ombrix::relatorio::TDocumentoRelatorio *(TServicosShell &)>> Documentos;
     // The save routine the export items call (caption, format code, e-mail mode): it asks
     // for the target and writes the analysis or the page's export; without one the items
     // do nothing.

@@ -143,7 +143,7 @@ void AcrescentePaginasEstacao(TExtensoesForm &E, std::shared_ptr<TAnalisesAberta
     };
     registraExecucao<TPaginaExecutaFormato>(E, TIdPagina::pgExecutaFormato, A);
     registraExecucao<TPaginaABC>(E, TIdPagina::pgABC, A);
-    E.PainelTarefas = [](TfrmLogoAppForm &f) { return new TPainelTarefas(f); };
+    E.PainelTarefas = [](TServicosShell &f) { return new TPainelTarefas(f); };
     E.Criacao.append([A](TfrmLogoAppForm &f) {
         TAnalise *analise = &A->De(f);
         QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, &f, [&f, analise](int Destino) { SalteParaPagina(f, *analise, Destino); });
@@ -156,7 +156,7 @@ void AcrescentePaginasEstacao(TExtensoesForm &E, std::shared_ptr<TAnalisesAberta
     AcrescenteRelatorioCubo(E, A);
     AcrescenteAbridorPacote(E, A);
     // The report kinds of the save menus write the listing the preview page shows.
-    E.Documentos[TIdPagina::pgPreview] = [](TfrmLogoAppForm &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
+    E.Documentos[TIdPagina::pgPreview] = [](TServicosShell &f) -> const ombrix::relatorio::TDocumentoRelatorio * {
         auto *p = f.Capacidade<TVisorRelatorio>(TIdPagina::pgPreview);
         return p && p->Documento() ? p->Documento().get() : nullptr;
     };

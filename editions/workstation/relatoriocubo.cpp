@@ -131,7 +131,7 @@ bool PreviewMostraRelatorioCubo(TServicosShell &Form, TAnalise &Analise)
 
 void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
 {
-    Extensoes.Impressoes[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f, QObject *s, const QString &i, int c) {
+    Extensoes.Impressoes[TIdPagina::pgDecisor] = [Analises](TServicosShell &f, QObject *s, const QString &i, int c) {
         ImprimaCubo(f, Analises->De(f), s, i, c);
     };
     Extensoes.Criacao.append([Analises](TfrmLogoAppForm &f) {
@@ -142,7 +142,7 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TA
                 ImprimaCubo(*form, *analise, Item, QString(), 0);
         });
     });
-    Extensoes.Documentos[TIdPagina::pgDecisor] = [Analises](TfrmLogoAppForm &f) -> const TDocumentoRelatorio * {
+    Extensoes.Documentos[TIdPagina::pgDecisor] = [Analises](TServicosShell &f) -> const TDocumentoRelatorio * {
         TCuboDecisor *c = cubo(f);
         if (!c || !temDimensoes(*c))
             return nullptr;

@@ -631,10 +631,10 @@ int declaracoesComJanela(const QString &Texto)
     return n;
 }
 
-// The most production headers' declarations that may take the main form by reference: the
-// glue takes the narrow objects it uses (the analysis, the session context, the shell's
-// services). The number only goes down.
-constexpr int kMaximoDeclaracoesComJanela = 7;
+// The most production headers' declarations that may take the main form by reference (the
+// form's own header apart): the glue takes the narrow objects it uses (the analysis, the
+// session context, the shell's services). The number only goes down.
+constexpr int kMaximoDeclaracoesComJanela = 15;
 
 // The public std::function data members of a class body (a parameter of that type is
 // not one). Nested braces (inline bodies, nested types) are skipped.
@@ -1135,11 +1135,14 @@ private slots:
     {
         int total = 0;
         QStringList onde;
-        for (const char *pasta : {"core", "tasks", "editions"}) {
+        for (const char *pasta : {"platform", "core", "shell", "query", "output", "cube", "formats", "tasks", "editions", "tools"}) {
             QDirIterator it(kRaiz + QLatin1Char('/') + QLatin1String(pasta), {QStringLiteral("*.h")}, QDir::Files,
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString caminho = it.next();
+                // The main form's own header speaks of itself.
+                if (caminho.endsWith(QLatin1String("/shell/qvfmain.h")))
+                    continue;
                 if (const int n = declaracoesComJanela(le(caminho))) {
                     total += n;
                     onde << QStringLiteral("%1: %2").arg(QDir(kRaiz).relativeFilePath(caminho)).arg(n);

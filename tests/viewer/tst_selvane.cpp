@@ -51,7 +51,7 @@ void TstSelvane::init()
     m_abre = true;
     m_erro.clear();
     m_extensoes = ExtensoesEstacao();
-    m_extensoes.AbridorPacote = [this](TfrmLogoAppForm &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
+    m_extensoes.AbridorPacote = [this](TServicosShell &Form, const QString &Caminho, const QString &Titulo, QString *Erro) {
         m_abertos << Caminho << Titulo;
         *Erro = m_erro;
         // As the package reader does, an opened package leaves the result grid in front.
