@@ -33,6 +33,7 @@
 #include <algorithm>
 
 using ombrix::Erro;
+using ombrix::TipoErro;
 using ombrix::dataset::Dataset;
 using ombrix::dataset::LocalTable;
 using ombrix::query::TColunasVirtuais;
@@ -300,12 +301,32 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
         a.CriaCampos(Fonte);
         a.CriaFiltros(Fonte);
     };
-    for (const QString &codigo : Doc.TabelasDicionario()) {
+    // The values given for the run name filter rows of the analysis' tables.
+    const QStringList tabelas = Doc.TabelasDicionario();
+    for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v) {
+        const QString codtab = v.key().section(QLatin1Char('.'), 0, 0), nomcpo = v.key().section(QLatin1Char('.'), 1);
+        if (!tabelas.contains(codtab, Qt::CaseInsensitive))
+            throw Erro(QStringLiteral("A tabela do campo %1 não está na análise.").arg(v.key()), TipoErro::Conversao);
+        if (!a.Dicionario.Coluna(codtab, nomcpo))
+            throw Erro(QStringLiteral("Campo desconhecido: %1").arg(v.key()), TipoErro::Conversao);
+    }
+    for (const QString &codigo : tabelas) {
         if (!a.Dicionario.Tabela(codigo))
             throw Erro(TextoTabelaExcluidaXml(codigo));
         if (!a.IncluaFonte(codigo))
             throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(codigo));
     }
+    // A given value the row does not filter by, and a saved one the column cannot hold,
+    // refuse the run: it never runs without the filter.
+    for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v)
+        for (const TFonteConsulta &f : a.Modelo.Fontes())
+            if (f.Codigo.compare(v.key().section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0)
+                if (const QString erro = ConfiraFiltroDado(
+                        f, *a.Dicionario.Coluna(f.Codigo, v.key().section(QLatin1Char('.'), 1)), v->Filtro);
+                    !erro.isEmpty())
+                    throw Erro(erro, TipoErro::Conversao);
+    if (const QString erro = ErroValoresFiltro(a.Modelo); !erro.isEmpty())
+        throw Erro(erro, TipoErro::Conversao);
     for (TFonteConsulta &f : a.Modelo.Fontes()) {
         const TTabelaAnalise *t = Doc.Tabela(f.Codigo);
         for (TItemCampo &c : f.Campos) {

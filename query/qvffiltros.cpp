@@ -191,9 +191,11 @@ void TFichaFiltros::criaLinha(int Indice, QWidget *Pai, int X, int Top)
         c->AoDialogoPersonalizado = [this, Indice](TComboMultiplaEscolha *Combo) {
             Combo->MostraSelecao();
             Fonte().Filtros[Indice].Selecionados = Combo->Selecionados();
+            Fonte().Filtros[Indice].ErroValor.clear();
         };
         connect(c, &QComboBox::activated, this, [this, Indice](int i) {
             Fonte().Filtros[Indice].ItemEscolhido = i;
+            Fonte().Filtros[Indice].ErroValor.clear();
         });
         editor(c, 325, 375);
     } else if (tipo == u"I") {
@@ -357,6 +359,13 @@ void TFichaFiltros::editorMudou(int Indice, bool Ate, QWidget *Editor, bool Fina
     else if (auto *e = qobject_cast<QLineEdit *>(Editor))
         texto = e->text();
     const QString erro = DefinaValorFiltro(l, Ate, texto);
+    // A refused text stays in its box and in the row, which the page will not leave
+    // until it is mended.
+    l.ErroValor = erro;
+    QVariant &valor = Ate ? l.ValorAte : l.ValorDe;
+    if (!erro.isEmpty() && (valor.typeId() == QMetaType::QString || !valor.isValid())
+        && !qobject_cast<TEditorDataNula *>(Editor))
+        valor = texto;
     if (!erro.isEmpty() && Final) {
         m_mensagem(erro, TTipoMensagem::Erro);
         MostreLinhas();

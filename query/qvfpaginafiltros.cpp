@@ -8,6 +8,7 @@
 #include "core/qvufnger_geral.h"
 #include "query/qvfbusca.h"
 #include "query/qvffiltros.h"
+#include "query/qvufiltros.h"
 #include "query/qvfpaginaexecuta.h"
 
 #include <QLabel>
@@ -63,6 +64,16 @@ void TPaginaFiltros::Entra(TIdPagina)
 
 std::optional<TIdPagina> TPaginaFiltros::Avanca()
 {
+    // A value the column cannot hold: its row is shown and the page stays.
+    int fonte = -1;
+    if (const QString erro = ErroValoresFiltro(m_ambiente.Assistente->Modelo, &fonte); !erro.isEmpty()) {
+        for (int i = 0; i < Fichas.size(); ++i)
+            if (Fichas.at(i)->property("Codigo").toString() == m_ambiente.Assistente->Modelo.Fontes().at(fonte).Codigo)
+                PageFiltros->setCurrentWidget(Fichas.at(i));
+        if (m_ambiente.Mensagem)
+            m_ambiente.Mensagem(erro, TTipoMensagem::Erro);
+        return std::nullopt;
+    }
     if (m_ambiente.Assistente->FimEscolhaFiltros && !m_ambiente.Assistente->FimEscolhaFiltros())
         return std::nullopt;
     return TIdPagina::pgOrder;

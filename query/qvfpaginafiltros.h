@@ -17,7 +17,8 @@ public:
     ~TPaginaFiltros() override;
 
     // Builds the work table of the order, synthesis and ABC choices from the checked
-    // fields (the query's FimEscolhaFiltros); stays when that refuses.
+    // fields (the query's FimEscolhaFiltros); stays when that refuses, and when a row holds
+    // a value its column cannot hold (its sheet shown, the message given).
     std::optional<TIdPagina> Avanca() override;
     // The order, synthesis and ABC panels go back to their own pages (a format run from
     // the run page had them in its tabs).

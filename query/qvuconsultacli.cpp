@@ -344,134 +344,6 @@ QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
     return Campo;
 }
 
-// The caption of a column for messages: its caption and its name.
-QString rotuloColuna(const TColunaDicionario &c)
-{
-    return QLatin1Char('"') + QString(c.NOMUSU).replace(QLatin1Char('~'), QLatin1Char(' ')) + QStringLiteral("\" (")
-           + c.CODTAB + QLatin1Char('.') + c.NOMCPO + QLatin1Char(')');
-}
-
-[[noreturn]] void valorInvalido(const QString &Motivo, const TColunaDicionario &c, const QString &Valor)
-{
-    throw Erro(Motivo + QStringLiteral(" em ") + rotuloColuna(c) + QStringLiteral(": \"") + Valor + QLatin1Char('"'),
-               TipoErro::Conversao);
-}
-
-// A typed date (or date and time) as the filter rows read it, dd/mm/yyyy [hh:mm[:ss]]; the
-// form the program prints, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
-QString dataDoFiltro(const QString &Texto, const TColunaDicionario &c)
-{
-    const QString t = Texto.trimmed();
-    if (t.isEmpty())
-        return t;
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    QString regional = t;
-    if (const auto m = iso.match(t); m.hasMatch()) {
-        regional = m.captured(3) + QLatin1Char('/') + m.captured(2) + QLatin1Char('/') + m.captured(1);
-        if (m.hasCaptured(4))
-            regional += QLatin1Char(' ') + m.captured(4) + QLatin1Char(':') + m.captured(5)
-                        + (m.hasCaptured(6) ? QLatin1Char(':') + m.captured(6) : QString());
-    }
-    QDate d;
-    QTime h;
-    if (!LeDataHora(regional, &d, &h))
-        valorInvalido(QStringLiteral("Data inválida"), c, Texto);
-    return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy")) : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
-// The values of a domain or value-list row as the saved line carries them: each entry,
-// separated by ",", is an item's value, its caption or (for a value list) the code the
-// item's condition compares with; an entry that names no item is an error. A caption
-// holding "," is taken whole.
-QString escolhasDoFiltro(const QString &Texto, const QStringList &Itens, bool Lista, const TColunaDicionario &c)
-{
-    static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
-    auto valorDe = [&](const QString &Entrada) -> QString {
-        const QString e = Entrada.trimmed();
-        for (const QString &item : Itens)
-            if (ValorDoItem(item) == e || item.section(QLatin1Char('\t'), 0, 0).trimmed() == e)
-                return ValorDoItem(item);
-        if (Lista)
-            for (const QString &item : Itens) {
-                QStringList codigos;
-                for (auto it = aspas.globalMatch(ValorDoItem(item)); it.hasNext();)
-                    codigos << it.next().captured(1);
-                if (codigos.size() == 1 && codigos.constFirst().trimmed() == e)
-                    return ValorDoItem(item);
-            }
-        return {};
-    };
-    if (Texto.trimmed().isEmpty())
-        return {};
-    const QStringList partes = Texto.split(QLatin1Char(','));
-    QStringList valores;
-    for (int i = 0; i < partes.size(); ++i) {
-        QString entrada = partes[i];
-        QString v = valorDe(entrada);
-        for (int j = i + 1; v.isEmpty() && j < partes.size(); ++j) {
-            entrada += QLatin1Char(',') + partes[j];
-            v = valorDe(entrada);
-            if (!v.isEmpty())
-                i = j;
-        }
-        if (v.isEmpty()) {
-            if (partes[i].trimmed().isEmpty() && partes.size() > 1)
-                continue;
-            valorInvalido(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), c,
-                          partes[i].trimmed());
-        }
-        valores << v;
-    }
-    return valores.join(QLatin1Char(','));
-}
-
-// The option's values made into the texts of a saved filter line, checked against the
-// column: dates, domain codes and value-list items. Throws naming the column and the value.
-TOpcoesConsultaCli::Filtro filtroNormalizado(const TOpcoesConsultaCli::Filtro &Filtro, const TDicionario &Dicionario,
-                                             const TColunaDicionario &c)
-{
-    TOpcoesConsultaCli::Filtro f = Filtro;
-    const QString tipo = c.TIPFIL.left(1);
-    if (tipo == u"D" || tipo == u"V") {
-        const QStringList itens = tipo == u"D" ? ItensDominio(Dicionario, c) : ItensLista(Dicionario, c.ARQLIS, c.CODLIS);
-        f.De = escolhasDoFiltro(f.De, itens, tipo == u"V", c);
-        f.Ate = f.De;
-    } else if (tipo == u"I" && (c.TIPDAD == u"D" || c.TIPDAD == u"@")) {
-        f.De = dataDoFiltro(f.De, c);
-        f.Ate = dataDoFiltro(f.Ate, c);
-    }
-    return f;
-}
-
-// The rows built from the options hold what was asked: the operator is one of the row's
-// list and not a separator, and it was kept (a row drops it when its value is missing).
-void confiraFiltros(const TFonteConsulta &Fonte, const QList<TOpcoesConsultaCli::Filtro> &Filtros,
-                    const TDicionario &Dicionario)
-{
-    for (const auto &f : Filtros) {
-        if (f.Coluna.CodTab != Fonte.Codigo)
-            continue;
-        const TColunaDicionario *c = Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo);
-        const TLinhaFiltro *linha = nullptr;
-        for (const TLinhaFiltro &l : Fonte.Filtros)
-            if (l.Filtro != u"H" && mesmoCampo(f.Coluna, l.Arquivo, l.NomCpo)) {
-                linha = &l;
-                break;
-            }
-        if (!c || !linha)
-            throw Erro(QStringLiteral("O campo %1 não tem filtro.").arg(nomeCampo(f.Coluna)), TipoErro::Conversao);
-        const int pedido = f.Operador.toInt();
-        if (pedido >= linha->Operadores.size() || linha->Operadores.value(pedido) == TOperadorFiltro::Separador)
-            valorInvalido(QStringLiteral("Operador inexistente (de 0 a %1)").arg(linha->Operadores.size() - 1), *c,
-                          f.Operador);
-        if (pedido > 0 && linha->Operador != pedido)
-            valorInvalido(QStringLiteral("Valor ausente para \"%1\"").arg(TextoOperador(linha->Operadores.value(pedido))), *c, f.De);
-        if (!linha->Enabled && pedido > 0)
-            valorInvalido(QStringLiteral("Filtro indisponível"), *c, f.De);
-    }
-}
-
 } // namespace
 
 QString AjudaConsultaCli()
@@ -631,9 +503,8 @@ void PreparaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dic
             throw Erro(QStringLiteral("Campo desconhecido: %1").arg(nomeCampo(c)));
     }
 
-    QList<TOpcoesConsultaCli::Filtro> filtros;
-    for (const auto &f : Opcoes.Filtros)
-        filtros << filtroNormalizado(f, Dicionario, *Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo));
+    // The values are read by the rows themselves, as a saved format's are.
+    const QList<TOpcoesConsultaCli::Filtro> &filtros = Opcoes.Filtros;
 
     a.Contexto = &Contexto;
     a.DefineDicionario(Dicionario);
@@ -667,7 +538,12 @@ void PreparaConsultaCli(const TOpcoesConsultaCli &Opcoes, const TDicionario &Dic
                     ComboBoxFiltroCloseUp(Fonte, i);
                 }
             }
-        confiraFiltros(Fonte, filtros, a.Dicionario);
+        for (const auto &f : filtros)
+            if (f.Coluna.CodTab == Fonte.Codigo)
+                if (const QString erro = ConfiraFiltroDado(Fonte, *a.Dicionario.Coluna(f.Coluna.CodTab, f.Coluna.NomCpo),
+                                                           f.Operador);
+                    !erro.isEmpty())
+                    throw Erro(erro, TipoErro::Conversao);
         // A value holding ";" does not survive the saved line: the row's text editors get
         // it again whole.
         for (const auto &f : filtros) {

@@ -12,15 +12,18 @@
 //                                       the row's list (as saved formats store it), DE and
 //                                       ATE the values as typed (ATE defaults to DE): dates
 //                                       dd/mm/yyyy or yyyy-mm-dd, domain and value-list
-//                                       entries as codes, values or captions joined by ",".
-//                                       A value the column cannot hold, or an operator the
-//                                       row's list does not have, is an error (never a
+//                                       entries as codes, values or captions joined by ","
+//                                       (a caption of several records takes them all).
+//                                       A value the column cannot hold, an operator the
+//                                       row's list does not have, or no value for an
+//                                       operator that takes one, is an error (never a
 //                                       dropped filter).
 //   --ordem CODTAB.NOMCPO[:D]           an order field (":D" descending), repeatable
 //   --agrupa CODTAB.NOMCPO              a grouping field, repeatable
 //   --analise ARQUIVO.QVF               a saved analysis to run instead (the run without
 //                                       windows); --filtro then gives the values of its
-//                                       filter and parameter rows
+//                                       filter and parameter rows, read as above, for
+//                                       columns of its tables
 //   --so-sql --dialeto N                print the statement for dialect N (0-5) only, with
 //                                       the dictionary of the local metadata cache
 //   --cache PASTA                       the cache folder to read (default: the user's)

@@ -111,7 +111,237 @@ bool EhNumerico(const TLinhaFiltro &l)
     return Contem(QStringLiteral("N09"), l.Filtro) || Contem(QStringLiteral("SNGF"), l.TipoCampo);
 }
 
+// A value the column cannot hold: the message names the column (caption and name) and
+// the value as given.
+struct TValorRecusado {
+    QString Mensagem;
+};
+
+QString RotuloColuna(const TColunaDicionario &c)
+{
+    return u'"' + QString(c.NOMUSU).replace(u'~', u' ') + QStringLiteral("\" (") + c.CODTAB + u'.' + c.NOMCPO + u')';
+}
+
+[[noreturn]] void Recusa(const QString &Motivo, const TColunaDicionario &c, const QString &Valor)
+{
+    throw TValorRecusado{Motivo + QStringLiteral(" em ") + RotuloColuna(c) + QStringLiteral(": \"") + Valor + u'"'};
+}
+
+// A date (or date and time) as the rows read it, dd/mm/yyyy [hh:mm[:ss]]; the form the
+// programs print, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
+QString DataLida(const QString &Texto, const TColunaDicionario &c)
+{
+    const QString t = Texto.trimmed();
+    if (t.isEmpty())
+        return t;
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    QString regional = t;
+    if (const auto m = iso.match(t); m.hasMatch()) {
+        regional = m.captured(3) + u'/' + m.captured(2) + u'/' + m.captured(1);
+        if (m.hasCaptured(4))
+            regional += u' ' + m.captured(4) + u':' + m.captured(5) + (m.hasCaptured(6) ? u':' + m.captured(6) : QString());
+    }
+    QDate d;
+    QTime h;
+    if (!LeDataHora(regional, &d, &h) || !d.isValid())
+        Recusa(QStringLiteral("Data inválida"), c, Texto);
+    return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                            : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// The entries of a domain or value-list row, separated by ",": each an item's value, its
+// caption or (for a value list) the one code its condition compares with. A caption that
+// two items share stands for both. An entry that names no item is refused; a caption
+// holding "," is taken whole. Varios tells whether the entries named more than one item.
+QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista, const TColunaDicionario &c,
+                      bool &Varios)
+{
+    static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
+    auto valoresDe = [&](const QString &Entrada) -> QStringList {
+        const QString e = Entrada.trimmed();
+        for (const QString &item : Itens)
+            if (ValorDoItem(item) == e)
+                return {ValorDoItem(item)};
+        QStringList r;
+        for (const QString &item : Itens)
+            if (item.section(u'\t', 0, 0).trimmed() == e)
+                r << ValorDoItem(item);
+        if (!r.isEmpty() || !Lista)
+            return r;
+        for (const QString &item : Itens) {
+            QStringList codigos;
+            for (auto it = aspas.globalMatch(ValorDoItem(item)); it.hasNext();)
+                codigos << it.next().captured(1);
+            if (codigos.size() == 1 && codigos.constFirst().trimmed() == e)
+                return {ValorDoItem(item)};
+        }
+        return {};
+    };
+    Varios = false;
+    if (Texto.trimmed().isEmpty())
+        return {};
+    const QStringList partes = Texto.split(u',');
+    QStringList valores;
+    for (int i = 0; i < partes.size(); ++i) {
+        QString entrada = partes[i];
+        QStringList v = valoresDe(entrada);
+        for (int j = i + 1; v.isEmpty() && j < partes.size(); ++j) {
+            entrada += u',' + partes[j];
+            v = valoresDe(entrada);
+            if (!v.isEmpty())
+                i = j;
+        }
+        if (v.isEmpty()) {
+            if (partes[i].trimmed().isEmpty())
+                continue;
+            Recusa(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), c,
+                   partes[i].trimmed());
+        }
+        for (const QString &x : v)
+            if (!valores.contains(x))
+                valores << x;
+    }
+    Varios = valores.size() > 1;
+    return valores.join(u',');
+}
+
+// A number typed into a row of the column: refused when it is none (NumeroDigitado) or
+// does not fit the column.
+void NumeroLido(const TLinhaFiltro &Linha, const QString &Texto, const TColunaDicionario &c)
+{
+    const QString t = Texto.trimmed();
+    if (t.isEmpty())
+        return;
+    const auto n = NumeroDigitado(t);
+    if (!n || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
+        Recusa(QStringLiteral("Número inválido"), c, Texto);
+    if (!NumeroForaDoCampo(Linha, *n, Texto).isEmpty())
+        Recusa(QStringLiteral("Número grande demais"), c, Texto);
+}
+
+// The operator takes values from the row's editors (not "Todos", a separator, "Vazio",
+// "Preenchido" or a period that fills its own dates).
+bool UsaValores(TOperadorFiltro Operador)
+{
+    const TDefinicaoOperador *d = DefinicaoOperador(Operador);
+    if (!d || Operador == TOperadorFiltro::Sim || Operador == TOperadorFiltro::Nao)
+        return false;
+    return d->Uso == TUsoValor::Editores || d->Uso == TUsoValor::DataUnica;
+}
+
 } // namespace
+
+QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const TLinhaFiltro &Linha,
+                        int &Operador, QString &De, QString &Ate, int VersaoFormato)
+{
+    const TOperadorFiltro op = Linha.Operadores.value(Operador, TOperadorFiltro::Todos);
+    if (!UsaValores(op) || Linha.Filtro == u"H" || Linha.TipoFiltro == u"Y" || Linha.TipoCampo == u"L")
+        return {};
+    try {
+        const QString tipo = Primeira(Coluna.TIPFIL);
+        if (tipo == u"D" || tipo == u"V") {
+            const QStringList itens = tipo == u"D" ? ItensDominio(Dicionario, Coluna)
+                                                   : ItensLista(Dicionario, Coluna.ARQLIS, Coluna.CODLIS);
+            bool varios = false;
+            De = EscolhasLidas(VersaoFormato == 2 && tipo == u"V" ? NormalizaDeLista(De) : De, itens, tipo == u"V",
+                               Coluna, varios);
+            Ate = De;
+            // A caption that stands for several items takes them all: the single choice
+            // becomes the multiple one.
+            const TOperadorFiltro multipla = op == TOperadorFiltro::Somente   ? TOperadorFiltro::MultiplaInclusao
+                                             : op == TOperadorFiltro::Exceto ? TOperadorFiltro::MultiplaExclusao
+                                                                              : op;
+            if (varios && multipla != op && Linha.Operadores.contains(multipla))
+                Operador = int(Linha.Operadores.indexOf(multipla));
+        } else if (tipo == u"I" && RowPicker(Linha)) {
+            De = DataLida(De, Coluna);
+            Ate = DataLida(Ate, Coluna);
+        } else if (EhNumerico(Linha) && Linha.Filtro != u"A") {
+            NumeroLido(Linha, De, Coluna);
+            if (MostraAte(Linha.Filtro, op) && tipo == u"I")
+                NumeroLido(Linha, Ate, Coluna);
+        }
+    } catch (const TValorRecusado &r) {
+        return r.Mensagem;
+    }
+    return {};
+}
+
+QString ValorAusente(const TLinhaFiltro &Linha)
+{
+    const TOperadorFiltro op = Linha.OperadorEscolhido();
+    if (!UsaValores(op) || Linha.SemEditor || Linha.TipoFiltro == u"Y" || Linha.TipoCampo == u"L")
+        return {};
+    bool tem = false;
+    const QString tipo = Primeira(Linha.TipoFiltro);
+    if (tipo == u"D" || tipo == u"V")
+        tem = Linha.MultiplaEscolha ? !Linha.Selecionados.isEmpty() : Linha.ItemEscolhido >= 0;
+    else if (tipo == u"I" && RowPicker(Linha))
+        tem = Linha.Filtro == u"H" ? Linha.ValorDe.toTime().isValid() : DataDe(Linha.ValorDe).isValid();
+    else
+        tem = !Linha.ValorDe.toString().trimmed().isEmpty();
+    if (tem && tipo == u"I" && !RowPicker(Linha) && MostraAte(Linha.Filtro, op))
+        tem = !Linha.ValorAte.toString().trimmed().isEmpty();
+    if (tem)
+        return {};
+    const QString rotulo = Linha.Label.isEmpty() ? Linha.Hint : Linha.Label;
+    return QStringLiteral("Valor ausente para \"") + TextoOperador(op) + QStringLiteral("\" em \"") + rotulo
+           + QStringLiteral("\" (") + Linha.Arquivo + u'.' + Linha.NomCpo + u')';
+}
+
+QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador)
+{
+    const TLinhaFiltro *linha = nullptr;
+    for (const TLinhaFiltro &l : Fonte.Filtros)
+        if (l.Filtro != u"H" && l.Arquivo.compare(Coluna.CODTAB, Qt::CaseInsensitive) == 0
+            && l.NomCpo.compare(Coluna.NOMCPO, Qt::CaseInsensitive) == 0) {
+            linha = &l;
+            break;
+        }
+    const QString campo = Coluna.CODTAB + u'.' + Coluna.NOMCPO;
+    if (!linha)
+        return QStringLiteral("O campo %1 não tem filtro.").arg(campo);
+    bool numero = false;
+    const int pedido = Operador.trimmed().toInt(&numero);
+    if (!numero || pedido < 0 || pedido >= linha->Operadores.size()
+        || linha->Operadores.value(pedido) == TOperadorFiltro::Separador)
+        return QStringLiteral("Operador inexistente (de 0 a %1) em ").arg(linha->Operadores.size() - 1)
+               + RotuloColuna(Coluna) + QStringLiteral(": \"") + Operador + u'"';
+    if (pedido == 0)
+        return {};
+    if (!linha->ErroValor.isEmpty())
+        return linha->ErroValor;
+    if (linha->SemEditor && !linha->Enabled)
+        return QStringLiteral("Filtro indisponível em ") + RotuloColuna(Coluna);
+    // A caption of several items turned the single choice into the multiple one.
+    const TOperadorFiltro dado = linha->Operadores.value(pedido);
+    const bool multipla = (dado == TOperadorFiltro::Somente && linha->OperadorEscolhido() == TOperadorFiltro::MultiplaInclusao)
+                          || (dado == TOperadorFiltro::Exceto
+                              && linha->OperadorEscolhido() == TOperadorFiltro::MultiplaExclusao);
+    if (linha->Operador != pedido && !multipla)
+        return QStringLiteral("Valor ausente para \"") + TextoOperador(dado) + QStringLiteral("\" em ")
+               + RotuloColuna(Coluna);
+    return ValorAusente(*linha);
+}
+
+QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte, int *Linha)
+{
+    for (int f = 0; f < Modelo.QuantidadeFontes(); ++f) {
+        const TFonteConsulta &fonte = Modelo.Fontes().at(f);
+        for (int i = 0; i < fonte.Filtros.size(); ++i) {
+            const TLinhaFiltro &l = fonte.Filtros.at(i);
+            if (l.ErroValor.isEmpty() || l.Operador == 0)
+                continue;
+            if (Fonte)
+                *Fonte = f;
+            if (Linha)
+                *Linha = i;
+            return l.ErroValor;
+        }
+    }
+    return {};
+}
 
 TTipoLinhaFiltro TipoDaLinha(const TLinhaFiltro &Linha)
 {
@@ -254,14 +484,20 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
                      true, true);
             f = 0;
         }
+        // The values as the column holds them (dates, codes, numbers): a value it cannot
+        // hold keeps the row's operator and marks the row.
+        if (l.Origem != u"F" && f > 0)
+            l.ErroValor = LeValoresFiltro(Dicionario, Coluna, l, f, s.De, s.Ate, Contexto.VersaoFormato);
         s.Filtro = QString::number(f);
         const TOperadorFiltro salvo = l.Operadores.value(f, TOperadorFiltro::Todos);
         const bool excecao = l.TipoCampo == u"L";
         const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && salvo != TOperadorFiltro::Vazio
                               && salvo != TOperadorFiltro::Preenchido;
-        if (!excecao && semValor)
+        const QString valores = s.De + u';' + s.Ate;
+        if (!excecao && semValor && l.ErroValor.isEmpty())
             s.Filtro = QStringLiteral("0");
-        if (!excecao && ((Filtro == u"@" && !LinhaSalva.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
+        if (!excecao && l.ErroValor.isEmpty()
+            && ((Filtro == u"@" && !valores.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
             s.Filtro = QStringLiteral("0");
     }
 
@@ -280,7 +516,7 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
             EscolheItens(l, s.De, false);
         } else {
             l.ArqLista = Coluna.ARQLIS;
-            const QString de = Contexto.VersaoFormato == 2 ? NormalizaDeLista(s.De) : s.De;
+            const QString de = Contexto.VersaoFormato == 2 && l.ErroValor.isEmpty() ? NormalizaDeLista(s.De) : s.De;
             l.Itens = ItensLista(Dicionario, Coluna.ARQLIS, Coluna.CODLIS);
             EscolheItens(l, de, true);
             if (l.Itens.isEmpty()) {
@@ -330,7 +566,9 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     l.EditoresHabilitados = l.Parametro && !(Contexto.Situacao == 2 && salva && !s.De.isEmpty());
     if (!Contexto.Edicao && (posicao == 0 || posicao == 1) && l.ItemEscolhido >= 0)
         l.Enabled = false;
-    if (Contexto.Situacao == 2 && posicao == 2 && !s.De.isEmpty() && s.Filtro != u"0" && l.Origem != u"F")
+    // A refused value stays open to mending.
+    if (Contexto.Situacao == 2 && posicao == 2 && !s.De.isEmpty() && s.Filtro != u"0" && l.Origem != u"F"
+        && l.ErroValor.isEmpty())
         l.Enabled = false;
     if (l.Origem == u"B" && (posicao == 0 || posicao == 1) && l.Itens.size() == 1)
         l.ItemEscolhido = 0;
@@ -538,6 +776,10 @@ std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto)
 {
     QString t = Texto.trimmed();
     if (t.contains(QLatin1Char(','))) {
+        // Beside the decimal comma a "." only groups thousands, in threes before it.
+        static const QRegularExpression grupos(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+,\\d*$"));
+        if (t.contains(QLatin1Char('.')) && !grupos.match(t).hasMatch())
+            return std::nullopt;
         t.remove(QLatin1Char('.'));
         t.replace(QLatin1Char(','), QLatin1Char('.'));
     }
@@ -582,7 +824,7 @@ QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
             return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
     } else {
         if (!t.isEmpty() && EhNumerico(Linha) && Linha.Filtro != u"A") {
-            const bool numero = LeDecimal(t).has_value();
+            const bool numero = LeDecimal(t).has_value() && NumeroDigitado(t).has_value();
             if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
                 return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
             if (const auto n = NumeroDigitado(t)) {
@@ -689,6 +931,10 @@ bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Ses
 {
     const TContextoSessao semSessao;
     const TContextoSessao &Contexto = Sessao ? *Sessao : semSessao;
+    if (const QString erro = ErroValoresFiltro(Modelo); !erro.isEmpty()) {
+        Contexto.Mensagem(TTipoMensagem::Erro, erro, QStringLiteral("Erro"));
+        return false;
+    }
     if (!VerifiqueFiltros(Modelo, [&](const QString &Pergunta) {
             return Contexto.Mensagem(TTipoMensagem::SimNao, Pergunta);
         }))

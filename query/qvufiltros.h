@@ -88,8 +88,35 @@ void ValorFiltro(const TLinhaFiltro &Linha, const QString &Padrao, QString &De, 
 // The saved line of the row.
 QString LinhaFiltroSalva(const TLinhaFiltro &Linha, const QString &Padrao = {});
 
-// A typed number as the filter conditions read it: with a "," the decimal comma ("."
-// groups thousands), else "." is the decimal point. Nothing when the text is no number.
+// The values of a filter row of the column as a saved format stores them or a person
+// types them (DE and ATE of the saved line, for the operator of index Operador in the
+// row's list; the row gives its list and kinds): read in place as the row holds them.
+// Dates dd/mm/yyyy or yyyy-mm-dd (with a time for a date-time column); domain and
+// value-list entries separated by "," as values, captions or (a value list) the code its
+// item compares with, a caption that several items share standing for them all (the
+// single "Somente"/"Exceto" then becomes the multiple one, in Operador); numbers as
+// NumeroDigitado reads them. Values the operator does not use are not read. Gives the
+// message naming the field and the value the column cannot hold; empty when read.
+QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const TLinhaFiltro &Linha,
+                        int &Operador, QString &De, QString &Ate, int VersaoFormato = 0);
+// The message for a row whose operator takes a value the row lacks (an empty text, no
+// item chosen, no date): "Valor ausente para ..."; empty when it has its values or its
+// operator takes none.
+QString ValorAusente(const TLinhaFiltro &Linha);
+// A filter asked for the column (an option of the command line, a value given to the run
+// of a saved analysis: the operator's index as text) against the source's rows built from
+// it: the row exists, the operator is an item of its list and no separator, the row kept
+// it with the values it takes. Gives the message naming the field (and the value);
+// empty when the row filters as asked.
+QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador);
+// The first row of the query with a chosen operator whose saved or given values were
+// refused (its ErroValor), with its source and row; empty when none.
+QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte = nullptr, int *Linha = nullptr);
+
+// A typed number as the filter conditions read it: with a "," the decimal comma (a "."
+// beside it only groups thousands in threes before it, as in 1.234,56; any other mix, as
+// 1,000.50, is no number), else "." is the decimal point. Nothing when the text is no
+// number.
 std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto);
 // The message for a typed number that the row's numeric column cannot hold: more digits
 // before the point than its size (TamCpo) leaves beside its decimals (NumDec). Empty when
@@ -111,7 +138,8 @@ bool VerifiqueParametros(const TModeloConsulta &Modelo, QString &Erros);
 
 // The filter and parameter checks of the query's rows before it runs: the questions and
 // the parameter faults go through the session's messages (none: a session without a
-// sink, every question answered yes). True when the query may run.
+// sink, every question answered yes); a row whose values were refused (ErroValoresFiltro)
+// is an error message. True when the query may run.
 struct TContextoSessao;
 bool VerifiqueLinhasExecucao(TModeloConsulta &Modelo, const TContextoSessao *Contexto);
 

@@ -129,7 +129,7 @@ private:
 
     void MontaFrom(const QString &Tabela, QString OnEntrada, QString &Resultado, const QString &Pai,
                    const QString &MarcaPai, const QString &FiltroRelacao, int UltimoIndice,
-                   const QString &Intermediaria, bool Opcional)
+                   const QString &Intermediaria, bool Opcional, const QString &OnDestino = {})
     {
         GravaLog(QStringLiteral("MontaFrom - Incluindo a tabela intermediária no relaciomamento NxN"));
         if (!Intermediaria.isEmpty() && !processada(Intermediaria)) {
@@ -151,6 +151,11 @@ private:
             } else if (r) {
                 Resultado += OnEntrada;
                 OnEntrada = QStringLiteral(" ON ") + emUmaLinha(r->REL_ON);
+            } else if (!m_oracle && !OnDestino.trimmed().isEmpty()) {
+                // No row of its own links the table to the intermediate one: the relation's
+                // own second condition does.
+                Resultado += OnEntrada;
+                OnEntrada = QStringLiteral(" ON ") + emUmaLinha(OnDestino);
             } else if (!m_oracle) {
                 // The intermediate table would be joined without a condition.
                 throw ombrix::Erro(QStringLiteral("Não há relacionamento entre as tabelas %1 e %2, que é a "
@@ -305,8 +310,15 @@ private:
                           filhoOpcional);
                 Resultado += QLatin1Char(',') + CRLF + Recuo + filho;
             } else {
-                QString on = r->REL_ON;
+                // Many to many: the intermediate table joins the table already written
+                // (the relation's first condition from its origin, the second from its
+                // destination) and the new table joins the intermediate one by the other.
+                const QString segunda = m_dic.TemRelonDes() ? r->RELON_DES : QString();
+                const bool inverte = !intermediaria.isEmpty() && !origem && !segunda.trimmed().isEmpty();
+                QString on = inverte ? segunda : r->REL_ON;
                 on.remove(QStringLiteral("(+)"));
+                QString onDestino = intermediaria.isEmpty() ? QString() : inverte ? r->REL_ON : segunda;
+                onDestino.remove(QStringLiteral("(+)"));
                 // The relation's own filter is a condition of that outer join too.
                 QString filtroRelacao = r->FILTRO;
                 if (palavra == QLatin1String(" right ")) {
@@ -319,7 +331,7 @@ private:
                     filtroRelacao.clear();
                 }
                 MontaFrom(s, QStringLiteral(" ON ") + on, filho, Tabela, marcaAtual, filtroRelacao, UltimoIndice,
-                          intermediaria, filhoOpcional);
+                          intermediaria, filhoOpcional, onDestino);
                 Resultado += CRLF + Recuo + palavra + QStringLiteral("join ") + filho;
             }
         }

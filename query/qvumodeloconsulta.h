@@ -37,6 +37,10 @@ struct TLinhaFiltro : TPropriedadesFiltro {
     QVariant ValorDe;
     QVariant ValorAte;
     QStringList Selecionados;
+    // The saved or given values that the column cannot hold: the message naming the field
+    // and the value (empty when they were read). The row keeps its operator, so the query
+    // is refused rather than run without the filter.
+    QString ErroValor;
     bool Enabled = true;
     bool Visible = true;
 

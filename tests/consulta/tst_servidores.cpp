@@ -8,6 +8,7 @@
 #include "platform/dataset/sqlfill.h"
 #include "query/qvucondicoes.h"
 #include "query/qvuoperadores.h"
+#include "tests/common/analisepedidos.h"
 #include "tests/common/programa.h"
 #include "tests/common/testdb.h"
 
@@ -108,6 +109,25 @@ QList<Caso> casos()
          "SELECT CODCLI, NOMCLI FROM CLIENTES WHERE CODFIL IN (1, 3)", false},
         {"lista por legenda", ped + QStringList{"--filtro", "PED.CODFIL", "1", "Filial Curitiba"},
          "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE CODFIL = 2", false},
+        // a caption that two customers share takes the orders of both
+        {"legenda de dois clientes", ped + QStringList{"--filtro", "PED.CODCLI", "1", "Íris Oliveira"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE CODCLI IN (SELECT CODCLI FROM CLIENTES WHERE NOMCLI = "
+         "'Íris Oliveira')",
+         false},
+        {"legenda de dois clientes, exceto", ped + QStringList{"--filtro", "PED.CODCLI", "2", "Íris Oliveira"},
+         "SELECT NUMPED, VALTOT FROM PEDIDOS WHERE CODCLI NOT IN (SELECT CODCLI FROM CLIENTES WHERE NOMCLI = "
+         "'Íris Oliveira')",
+         false},
+        // the many-to-many relation of branches and products through the stock, from
+        // either end: its one row carries both conditions
+        {"filiais e produtos", {"--fonte", "FIL", "--fonte", "PRO", "--campo", "FIL.CODFIL", "--campo", "PRO.CODPRO"},
+         "SELECT F.CODFIL, R.CODPRO FROM FILIAIS F JOIN ESTOQUE E ON F.CODFIL = E.CODFIL "
+         "JOIN PRODUTOS R ON E.CODPRO = R.CODPRO WHERE R.ATIVO = 'T'",
+         false},
+        {"produtos e filiais", {"--fonte", "PRO", "--fonte", "FIL", "--campo", "PRO.CODPRO", "--campo", "FIL.CODFIL"},
+         "SELECT R.CODPRO, F.CODFIL FROM FILIAIS F JOIN ESTOQUE E ON F.CODFIL = E.CODFIL "
+         "JOIN PRODUTOS R ON E.CODPRO = R.CODPRO WHERE R.ATIVO = 'T'",
+         false},
         // grouping, descending order, two and three tables, an optional relation
         {"agrupada decrescente",
          {"--fonte", "CLI", "--fonte", "PED", "--campo", "CLI.UF", "--campo", "PED.VALTOT", "--filtro", "PED.VALTOT",
@@ -529,6 +549,21 @@ private slots:
         QTest::newRow("número além da coluna")
             << ped + QStringList{"--filtro", "PED.VALTOT", "6", "99999999999999999999999"} << "Valor Total"
             << "99999999999999999999999";
+        QTest::newRow("separadores misturados") << ped + QStringList{"--filtro", "PED.VALTOT", "1", "1,000.50"}
+                                                << "Valor Total" << "1,000.50";
+        // An operator that takes a value, given none: refused like "3 \"\" \"\"".
+        const QString ausente = QStringLiteral("Valor ausente");
+        QTest::newRow("número vazio") << ped + QStringList{"--filtro", "PED.VALTOT", "1", ""} << "PED.VALTOT" << ausente;
+        QTest::newRow("número em branco") << ped + QStringList{"--filtro", "PED.VALTOT", "5", " "} << "PED.VALTOT"
+                                          << ausente;
+        QTest::newRow("intervalo vazio") << ped + QStringList{"--filtro", "PED.VALTOT", "3", "", ""} << "PED.VALTOT"
+                                         << ausente;
+        QTest::newRow("data vazia") << ped + QStringList{"--filtro", "PED.DATPED", "1", ""} << "PED.DATPED" << ausente;
+        QTest::newRow("domínio vazio") << ped + QStringList{"--filtro", "PED.STATUS", "1", ""} << "PED.STATUS"
+                                       << ausente;
+        QTest::newRow("domínio só vírgula") << ped + QStringList{"--filtro", "PED.STATUS", "1", ","} << "PED.STATUS"
+                                            << ausente;
+        QTest::newRow("texto vazio") << ped + QStringList{"--filtro", "PED.OBSERV", "2", ""} << "PED.OBSERV" << ausente;
     }
     void valoresRuins()
     {
@@ -539,6 +574,106 @@ private slots:
             OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("ruins_") + QString::number(int(s)));
             const teste::Execucao r = executa(s, args);
             const QString nome = ombrix::test::serverName(s);
+            QVERIFY2(r.codigo == 1, qPrintable(nome + ": " + r.saida));
+            QVERIFY2(r.erros.contains(campo) && r.erros.contains(valor), qPrintable(nome + ": " + r.erros));
+            QVERIFY2(r.saida.isEmpty(), qPrintable(nome + ": " + r.saida));
+        }
+    }
+
+    // The many-to-many relation of the sample: the 36 active products in each of the 5
+    // branches, from either end, on every server.
+    void muitosParaMuitos()
+    {
+        for (Server s : ombrix::test::allServers())
+            for (const QStringList &fontes : {QStringList{"FIL", "PRO"}, QStringList{"PRO", "FIL"}}) {
+                OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("nxn_") + QString::number(int(s)));
+                const teste::Execucao r = executa(s, {"--fonte", fontes[0], "--fonte", fontes[1], "--campo", "FIL.CODFIL",
+                                                      "--campo", "PRO.CODPRO"});
+                const QString nome = ombrix::test::serverName(s) + u' ' + fontes.join(u' ');
+                QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+                Resultado res;
+                QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
+                QCOMPARE(res.Linhas.size(), 180);
+            }
+    }
+
+    // A saved analysis run by ombrix_consulta --analise: the filter values given with
+    // --filtro are read as after --fonte (ISO dates, captions), and the values of the file
+    // and of --filtro that the column cannot hold refuse the run naming the field and the
+    // value, exit status 1, nothing printed.
+    void analiseComFiltro_data()
+    {
+        QTest::addColumn<QString>("salvo");    // the DATPED filter saved in the analysis: "FILTRO;DE;ATE"
+        QTest::addColumn<QStringList>("args"); // --filtro options
+        QTest::addColumn<QString>("sql");      // the rows written by hand; empty: refused
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("valor");
+        const QString nada;
+        QTest::newRow("datas iso") << nada << QStringList{"--filtro", "PED.DATPED", "1", "2025-01-31", "2025-03-01"}
+                                   << "SELECT NUMPED FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-01-31' AND DATE '2025-03-01'"
+                                   << nada << nada;
+        QTest::newRow("legenda") << nada << QStringList{"--filtro", "PED.STATUS", "1", "Cancelado"}
+                                 << "SELECT NUMPED FROM PEDIDOS WHERE STATUS = 'C'" << nada << nada;
+        QTest::newRow("data salva iso") << "1;2025-01-31;2025-03-01" << QStringList{}
+                                        << "SELECT NUMPED FROM PEDIDOS WHERE DATPED BETWEEN DATE '2025-01-31' AND DATE '2025-03-01'"
+                                        << nada << nada;
+        QTest::newRow("data zero salva") << "1;0000-00-00;0000-00-00" << QStringList{}
+                                         << nada << "PED.DATPED" << "0000-00-00";
+        QTest::newRow("data impossível salva") << "1;31/02/2026;10/03/2026"
+                                               << QStringList{} << nada << "PED.DATPED" << "31/02/2026";
+        QTest::newRow("aspas salvas") << "1;01/01/2020' OR '1'='1;" << QStringList{} << nada
+                                      << "PED.DATPED" << "01/01/2020' OR '1'='1";
+        QTest::newRow("código que o domínio não tem") << nada << QStringList{"--filtro", "PED.STATUS", "1", "999"} << nada
+                                                      << "PED.STATUS" << "999";
+        QTest::newRow("valor inexistente") << nada << QStringList{"--filtro", "PED.STATUS", "1", "X"} << nada
+                                           << "PED.STATUS" << "X";
+        QTest::newRow("operador fora da lista") << nada << QStringList{"--filtro", "PED.VALTOT", "99", "5"} << nada
+                                                << "PED.VALTOT" << "99";
+        QTest::newRow("campo desconhecido") << nada << QStringList{"--filtro", "PED.XYZ", "1", "5"} << nada << "PED.XYZ"
+                                            << nada;
+        QTest::newRow("tabela fora da análise") << nada << QStringList{"--filtro", "CLI.NOMCLI", "2", "zz"} << nada
+                                                << "CLI.NOMCLI" << nada;
+        QTest::newRow("vazio") << nada << QStringList{"--filtro", "PED.VALTOT", "1", ""} << nada << "PED.VALTOT"
+                               << "Valor ausente";
+        QTest::newRow("separadores misturados") << nada << QStringList{"--filtro", "PED.VALTOT", "1", "1,000.50"} << nada
+                                                << "PED.VALTOT" << "1,000.50";
+    }
+    void analiseComFiltro()
+    {
+        QFETCH(QString, salvo);
+        QFETCH(QStringList, args);
+        QFETCH(QString, sql);
+        QFETCH(QString, campo);
+        QFETCH(QString, valor);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("Pedidos.QVF"));
+        {
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(salvo.isEmpty() ? ombrix::test::analisePedidos(QStringLiteral("DATPED"))
+                                    : ombrix::test::analisePedidos(QStringLiteral("DATPED"), salvo.section(u';', 0, 0),
+                                                                   salvo.section(u';', 1, 1), salvo.section(u';', 2, 2)));
+        }
+        for (Server s : ombrix::test::allServers()) {
+            const QString nome = ombrix::test::serverName(s);
+            OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("analise_") + QString::number(int(s)));
+            const teste::Execucao r = executa(s, QStringList{"--analise", caminho} + args);
+            if (!sql.isEmpty()) {
+                QVERIFY2(r.codigo == 0, qPrintable(nome + ": " + r.erros));
+                Resultado res;
+                QVERIFY2(leSaida(r.saida, res), qPrintable(nome + ": " + r.saida));
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+                QList<QStringList> esperadas;
+                while (q.next())
+                    esperadas << QStringList{textoSql(q.value(0))};
+                QVERIFY(!esperadas.isEmpty());
+                QList<QStringList> obtidas;
+                for (const QStringList &l : res.Linhas)
+                    obtidas << QStringList{l.value(0)};
+                QCOMPARE(juntas(obtidas, false, true), juntas(esperadas, false, true));
+                continue;
+            }
             QVERIFY2(r.codigo == 1, qPrintable(nome + ": " + r.saida));
             QVERIFY2(r.erros.contains(campo) && r.erros.contains(valor), qPrintable(nome + ": " + r.erros));
             QVERIFY2(r.saida.isEmpty(), qPrintable(nome + ": " + r.saida));

@@ -97,7 +97,6 @@ private slots:
         QTest::newRow("number interval") << "30;CLI;VALOR;3;10,5;20" << 1 << 3 << mesmo;
         QTest::newRow("date interval") << "30;CLI;DATA;1;01/02/2024;29/02/2024" << 1 << 1 << mesmo;
         QTest::newRow("date and time") << "30;CLI;DTHR;1;01/02/2024 10:30:00;02/02/2024" << 1 << 1 << mesmo;
-        QTest::newRow("date-time without a date") << "30;CLI;DTHR;1;10;20" << 1 << 0 << "30;CLI;DTHR;0;;";
         QTest::newRow("filled, no values") << "30;CLI;VALOR;8;;" << 1 << 8 << mesmo;
     }
     void linhasSalvas()
@@ -111,6 +110,126 @@ private slots:
         const TLinhaFiltro &l = f.Filtros.at(indice(f, nome));
         QCOMPARE(l.Operador, operador);
         QCOMPARE(LinhaFiltroSalva(l), escrita.isEmpty() ? linha : escrita);
+    }
+
+    // Saved values are read as the column holds them: ISO dates, captions and grouped
+    // numbers are taken; a value the column cannot hold keeps the row's operator and marks
+    // the row with a message naming the field and the value, whether edited or run.
+    void valoresSalvos_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("escrita"); // the line written back; empty when refused
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("iso dates") << "30;CLI;DATA;1;2025-01-31;2025-03-01" << "30;CLI;DATA;1;31/01/2025;01/03/2025"
+                                   << "";
+        QTest::newRow("domain caption") << "30;CLI;SIT;1;Situação 3;" << "30;CLI;SIT;1;3;" << "";
+        QTest::newRow("grouped number") << "30;CLI;VALOR;1;1.234,56;" << "30;CLI;VALOR;1;1.234,56;" << "";
+        QTest::newRow("zero date") << "30;CLI;DATA;1;0000-00-00;0000-00-00" << ""
+                                   << "Data inválida em \"Data\" (CLI.DATA): \"0000-00-00\"";
+        QTest::newRow("impossible start date") << "30;CLI;DATA;1;31/02/2026;10/03/2026" << ""
+                                               << "Data inválida em \"Data\" (CLI.DATA): \"31/02/2026\"";
+        QTest::newRow("quote in a date") << "30;CLI;DATA;1;01/01/2020' OR '1'='1;" << ""
+                                         << "Data inválida em \"Data\" (CLI.DATA): \"01/01/2020' OR '1'='1\"";
+        QTest::newRow("date-time without a date") << "30;CLI;DTHR;1;10;20" << ""
+                                                  << "Data inválida em \"Dthr\" (CLI.DTHR): \"10\"";
+        QTest::newRow("domain code it lacks") << "30;CLI;SIT;1;999;" << ""
+                                              << "Valor inexistente em \"Sit\" (CLI.SIT): \"999\"";
+        QTest::newRow("mixed separators") << "30;CLI;VALOR;1;1,000.50;" << ""
+                                          << "Número inválido em \"Valor\" (CLI.VALOR): \"1,000.50\"";
+    }
+    void valoresSalvos()
+    {
+        QFETCH(QString, linha);
+        QFETCH(QString, escrita);
+        QFETCH(QString, erro);
+        const QString nome = LeFiltroSalvo(linha).NomCpo;
+        for (const int situacao : {1, 2}) {
+            TModeloConsulta m;
+            m.Fontes() << fonte(dicionario(), {{nome, linha}}, situacao);
+            const TLinhaFiltro &l = m.Fontes().first().Filtros.at(indice(m.Fontes().first(), nome));
+            QCOMPARE(l.Operador, 1);
+            QCOMPARE(l.ErroValor, erro);
+            QCOMPARE(ErroValoresFiltro(m), erro);
+            if (!erro.isEmpty()) {
+                QVERIFY(!VerifiqueLinhasExecucao(m, nullptr));
+                continue;
+            }
+            QCOMPARE(LinhaFiltroSalva(l), escrita);
+        }
+    }
+
+    // A caption that two items share stands for both: "Somente" becomes "Múltipla
+    // Inclusão" of the two, "Exceto" "Múltipla Exclusão".
+    void legendaRepetida()
+    {
+        TDicionario d = dicionario();
+        TDominioDicionario dom;
+        dom.CODARQ = QStringLiteral("CLI");
+        dom.NOMCPO = QStringLiteral("SIT");
+        dom.CODINT = 10;
+        dom.DESDOM = QStringLiteral("Situação 3");
+        dom.SEQUEN = 10;
+        d.Inclui(dom);
+        d.Conclui();
+        for (const auto &[pedido, multipla] : {std::pair{1, TOperadorFiltro::MultiplaInclusao},
+                                               std::pair{2, TOperadorFiltro::MultiplaExclusao}}) {
+            const TFonteConsulta f =
+                fonte(d, {{QStringLiteral("SIT"), QStringLiteral("30;CLI;SIT;%1;Situação 3;").arg(pedido)}}, 1);
+            const TLinhaFiltro &l = f.Filtros.at(indice(f, QStringLiteral("SIT")));
+            QCOMPARE(l.OperadorEscolhido(), multipla);
+            QCOMPARE(l.Selecionados, (QStringList{QStringLiteral("3"), QStringLiteral("10")}));
+            QCOMPARE(ConfiraFiltroDado(f, *d.Coluna(QStringLiteral("CLI"), QStringLiteral("SIT")), QString::number(pedido)),
+                     QString());
+        }
+    }
+
+    // A filter given with an operator that takes a value and no value: refused naming the
+    // field, never dropped; "Vazio" and "Preenchido" need none.
+    void valorAusente_data()
+    {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("number, empty") << "30;CLI;VALOR;1;;" << "Valor ausente para \"Somente\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("number, blank") << "30;CLI;VALOR;5; ; " << "Valor ausente para \"Menor que\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("interval without its end") << "30;CLI;VALOR;3;5;"
+                                                  << "Valor ausente para \"Somente Intervalo\" em \"Valor\" (CLI.VALOR)";
+        QTest::newRow("date, empty") << "30;CLI;DATA;1;;" << "Valor ausente para \"Somente\" em \"Data\" (CLI.DATA)";
+        QTest::newRow("domain, empty") << "30;CLI;SIT;1;;" << "Valor ausente para \"Somente\" em \"Sit\" (CLI.SIT)";
+        QTest::newRow("domain, a comma") << "30;CLI;SIT;1;,;," << "Valor ausente para \"Somente\" em \"Sit\" (CLI.SIT)";
+        QTest::newRow("text, empty") << "30;CLI;NOME;2;;" << "Valor ausente para \"Só se Contém\" em \"Nome\" (CLI.NOME)";
+        QTest::newRow("empty") << "30;CLI;VALOR;9;;" << "";
+        QTest::newRow("filled") << "30;CLI;SIT;4;;" << "";
+        QTest::newRow("with its value") << "30;CLI;VALOR;1;5;5" << "";
+    }
+    void valorAusente()
+    {
+        QFETCH(QString, linha);
+        QFETCH(QString, erro);
+        const TFiltroSalvo s = LeFiltroSalvo(linha);
+        const TDicionario d = dicionario();
+        const TFonteConsulta f = fonte(d, {{s.NomCpo, linha}}, 1);
+        QCOMPARE(ConfiraFiltroDado(f, *d.Coluna(QStringLiteral("CLI"), s.NomCpo), s.Filtro), erro);
+    }
+
+    void numeroDigitado_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("numero"); // empty: no number
+        QTest::newRow("decimal comma") << "12,5" << "12.5";
+        QTest::newRow("decimal point") << "12.5" << "12.5";
+        QTest::newRow("grouped thousands") << "1.234.567,5" << "1234567.5";
+        QTest::newRow("comma then point") << "1,000.50" << "";
+        QTest::newRow("badly grouped") << "1.00,5" << "";
+        QTest::newRow("two points") << "12.345.678" << "";
+        QTest::newRow("two commas") << "1,2,3" << "";
+        QTest::newRow("whole") << "-17000" << "-17000";
+    }
+    void numeroDigitado()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QString, numero);
+        const auto n = NumeroDigitado(texto);
+        QCOMPARE(n ? NumeroSQL(numero) == n : numero.isEmpty(), true);
     }
 
     // A format run builds the rows it filters and every parameter; the others are left out.

@@ -126,6 +126,14 @@ private slots:
         QTest::newRow("NxN ANSI")
             << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << false << true
             << "FIL F   \r\n      inner join  EST E ON F.ID = E.F inner join PRO P    ON E.P = P.ID" << "" << "Fil X Pro";
+        // Without a row of its own between the destination and E, the relation's second
+        // condition joins them, from either end.
+        QTest::newRow("NxN ANSI sem a linha")
+            << NN << NN_REL << "F P" << false << true
+            << "FIL F   \r\n      inner join  EST E ON F.ID = E.F inner join PRO P    ON E.P = P.ID" << "" << "Fil X Pro";
+        QTest::newRow("NxN ANSI sem a linha, a partir do destino")
+            << NN << NN_REL << "P F" << false << true
+            << "PRO P   \r\n      inner join  EST E ON E.P = P.ID inner join FIL F    ON F.ID = E.F" << "" << "Pro X Fil";
         QTest::newRow("NxN Oracle") << NN << NN_REL + ";E N P 1|E.P = P.ID" << "F P" << true << true
                                     << "\"FIL\" F,\r\n     \"EST\" E,\r\n     \"PRO\" P"
                                     << "E.P = P.ID\r\n and F.ID = E.F AND E.P = P.ID\r\n" << "Fil X Pro";
@@ -208,7 +216,8 @@ private slots:
         QTest::newRow("cartesiano (2)") << "A=Alfa B=Beta C=Gama" << "B 1 A N;C N B 1" << "A B C"
                                         << QStringList{"Gama (C)"}
                                         << "MontaFrom - Produto cartesiano (2) entre: A - N - B - N - C";
-        QTest::newRow("NxN sem a linha") << NN << NN_REL << "F P" << QStringList{"Pro (P)", "Est (E)"} << "";
+        QTest::newRow("NxN sem condição") << NN << "F N P N|F.ID = E.F|E" << "F P" << QStringList{"Pro (P)", "Est (E)"}
+                                          << "";
     }
 
     void recusas()
@@ -360,6 +369,7 @@ private slots:
             QTest::newRow(qPrintable(n + " CLI PED")) << int(s) << QStringList{"CLI", "PED"};
             QTest::newRow(qPrintable(n + " PED ITE PRO")) << int(s) << QStringList{"PED", "ITE", "PRO"};
             QTest::newRow(qPrintable(n + " FIL PRO")) << int(s) << QStringList{"FIL", "PRO"};
+            QTest::newRow(qPrintable(n + " PRO FIL")) << int(s) << QStringList{"PRO", "FIL"};
         }
     }
 
@@ -400,15 +410,8 @@ private slots:
                 d.Inclui(r);
             }
         }
-        // The many-to-many relation FIL-PRO goes through EST; its destination needs a
-        // relation row with EST for the ANSI form.
-        TRelacaoDicionario estPro;
-        estPro.CODORI = QStringLiteral("EST");
-        estPro.RELORI = QStringLiteral("N");
-        estPro.CODDES = QStringLiteral("PRO");
-        estPro.RELDES = QStringLiteral("1");
-        estPro.REL_ON = QStringLiteral("EST.CODPRO = PRO.CODPRO");
-        d.Inclui(estPro);
+        // The many-to-many relation FIL-PRO goes through EST: the sample's row alone carries
+        // both conditions.
         QVERIFY(d.Conclui().isEmpty());
 
         const auto conta = [&db](const TResultadoFrom &r) {
