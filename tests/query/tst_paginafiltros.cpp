@@ -106,7 +106,13 @@ private slots:
         QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
         digita(valor.Editores.at(1), QStringLiteral("2"));
         QCOMPARE(mensagens.value(0), QStringLiteral("\"Até\" menor que \"De\" em Valor"));
-        QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("20"));
+        // The refused text stays as typed, and the page does not go on until it is mended.
+        QCOMPARE(qobject_cast<QLineEdit *>(valor.Editores.at(1))->text(), QStringLiteral("2"));
+        QVERIFY(!pagina.Avanca());
+        QCOMPARE(mensagens.value(1), QStringLiteral("\"Até\" menor que \"De\" em Valor"));
+        digita(valor.Editores.at(1), QStringLiteral("20"));
+        QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;3;10,5;20"));
+        mensagens.clear();
 
         // Hour row: beyond 23:59 is refused and the value kept.
         auto hora = linha(ficha, QStringLiteral("DTHR"), QStringLiteral("H"));
@@ -114,7 +120,7 @@ private slots:
         escolhe(hora.Combo, 3);
         digita(hora.Editores.at(0), QStringLiteral("0830"));
         digita(hora.Editores.at(1), QStringLiteral("2500"));
-        QCOMPARE(mensagens.value(1), QStringLiteral("Hora inválida em DTHR: 25:00"));
+        QCOMPARE(mensagens.value(0), QStringLiteral("Hora inválida em DTHR: 25:00"));
         QCOMPARE(salva(ficha, QStringLiteral("DTHR"), QStringLiteral("H")), QStringLiteral("30;CLI;DTHR;3;08:30;"));
 
         // Domain: "Múltipla Inclusão" makes the editor the "Seleção" dialog.
@@ -147,6 +153,45 @@ private slots:
         QVERIFY(a.ExcluaFonte());
         QCOMPARE(ombrix::test::componente<QTabWidget>(pagina, "PageFiltros")->count(), 0);
         QVERIFY(pagina.findChildren<TFichaFiltros *>().isEmpty());
+    }
+
+    // A number typed that the column cannot hold: the message, then the page keeps the box
+    // as typed and does not go on; mended, it goes on with the mended value.
+    void numeroRecusadoFica_data()
+    {
+        QTest::addColumn<int>("operador");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("dois valores") << 1 << "8849,01;60"; // the edit holds ten characters
+        QTest::newRow("separadores misturados") << 1 << "1,000.50";
+        QTest::newRow("letras") << 5 << "12a";
+    }
+    void numeroRecusadoFica()
+    {
+        QFETCH(int, operador);
+        QFETCH(QString, texto);
+        ombrix::TestResponder r;
+        TAssistenteConsulta a;
+        a.DefineDicionario(filtros::dicionario());
+        InstalaCriaFiltros(a);
+        QStringList mensagens;
+        TAmbienteConsulta amb{&a, nullptr, [&](const QString &m, TTipoMensagem) { mensagens << m; }};
+        TPaginaFiltros pagina(amb);
+        QVERIFY(a.IncluaFonte(QStringLiteral("CLI")));
+        TFichaFiltros &ficha = *pagina.findChildren<TFichaFiltros *>().first();
+        auto valor = linha(ficha, QStringLiteral("VALOR"));
+        escolhe(valor.Combo, operador);
+        auto *caixa = qobject_cast<QLineEdit *>(valor.Editores.at(0));
+        digita(caixa, QStringLiteral("8849,01"));
+        digita(caixa, texto);
+        const QString erro = QStringLiteral("Número inválido em Valor: ") + texto;
+        QCOMPARE(mensagens, QStringList{erro});
+        QCOMPARE(caixa->text(), texto);
+        QVERIFY(!pagina.Avanca());
+        QCOMPARE(mensagens.value(1), erro);
+        QCOMPARE(caixa->text(), texto);
+        digita(caixa, QStringLiteral("8849,01"));
+        QVERIFY(pagina.Avanca());
+        QCOMPARE(salva(ficha, QStringLiteral("VALOR")), QStringLiteral("30;CLI;VALOR;%1;8849,01;").arg(operador));
     }
 
     // A table with a lookup column gets the unique search: "Único" locks the table's rows
