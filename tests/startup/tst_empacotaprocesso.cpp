@@ -3,6 +3,7 @@
 // the user named stays the one it uses.
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
+#include "tests/common/analisepedidos.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,26 @@ TSaida executa(const QString &Programa, const QStringList &Argumentos, const QPr
     s.Texto = QString::fromUtf8(p.readAll());
     return s;
 }
+// The sample database's connection and configuration in the home, as the demo writes
+// them, for the packer: the environment without a display that runs it.
+// Without the sample server the test is skipped (Env stays empty), or fails when the
+// servers are required.
+void preparaCasa(const QTemporaryDir &Home, QProcessEnvironment &Env)
+{
+    if (qEnvironmentVariableIsEmpty("OMBRIX_PG_PORT")) {
+        if (qEnvironmentVariableIntValue("OMBRIX_REQUIRE_SERVERS"))
+            QFAIL("the sample PostgreSQL server is required");
+        QSKIP("no sample PostgreSQL server (run through scripts/test)");
+    }
+    QVERIFY(Home.isValid());
+    Env = semTela();
+    Env.insert(QStringLiteral("OMBRIX_HOME"), Home.path());
+    Env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), QStringLiteral("pg"));
+    const TSaida s = executa(QStringLiteral(PROGRAMA_PREPARA), {QStringLiteral("ombrixbi")}, Env);
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
+    const QString config = Home.path() + QStringLiteral("/config/");
+    QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
+}
 } // namespace
 
 class TstEmpacotaProcesso : public QObject
@@ -58,6 +79,8 @@ private slots:
     void plataforma_data();
     void plataforma();
     void empacotaSemTela();
+    void valorRecusadoSemPacote_data();
+    void valorRecusadoSemPacote();
 };
 
 // Without the two files the packer shows its usage: reached only once the application
@@ -91,25 +114,15 @@ void TstEmpacotaProcesso::plataforma()
 
 void TstEmpacotaProcesso::empacotaSemTela()
 {
-    if (qEnvironmentVariableIsEmpty("OMBRIX_PG_PORT")) {
-        if (qEnvironmentVariableIntValue("OMBRIX_REQUIRE_SERVERS"))
-            QFAIL("the sample PostgreSQL server is required");
-        QSKIP("no sample PostgreSQL server (run through scripts/test)");
-    }
     QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QProcessEnvironment env = semTela();
-    env.insert(QStringLiteral("OMBRIX_HOME"), home.path());
-    env.insert(QStringLiteral("OMBRIX_DEMO_SERVER"), QStringLiteral("pg"));
-    // The sample database's connection and configuration, as the demo writes them.
-    TSaida s = executa(QStringLiteral(PROGRAMA_PREPARA), {QStringLiteral("ombrixbi")}, env);
-    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
-    const QString config = home.path() + QStringLiteral("/config/");
-    QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
+    QProcessEnvironment env;
+    preparaCasa(home, env);
+    if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
+        return;
 
     env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
     const QString pacote = home.filePath(QStringLiteral("Pedidos de venda.QVD"));
-    s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
+    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
                 {Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos de venda.QVF"), pacote,
                  QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
                 env, home.path());
@@ -121,6 +134,51 @@ void TstEmpacotaProcesso::empacotaSemTela()
     QVERIFY2(ombrix::pacote::LeiaPacote(pacote, conteudo, &erro), qPrintable(erro));
     QVERIFY(conteudo.Grade);
     QVERIFY(conteudo.Grade->recordCount() > 0);
+}
+
+// A saved filter value the column cannot hold: the packer says why, naming the field and
+// the value, with exit status 1, and writes no package.
+void TstEmpacotaProcesso::valorRecusadoSemPacote_data()
+{
+    QTest::addColumn<QString>("coluna");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("data zero") << "DATPED" << "0000-00-00"
+                               << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"0000-00-00\"";
+    QTest::newRow("data impossível") << "DATPED" << "31/02/2026"
+                                     << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"31/02/2026\"";
+    QTest::newRow("aspas") << "DATPED" << "01/01/2020' OR '1'='1"
+                           << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"01/01/2020' OR '1'='1\"";
+    QTest::newRow("código que o domínio não tem") << "STATUS" << "999"
+                                                  << "Valor inexistente em \"Situação do Pedido\" (PED.STATUS): \"999\"";
+}
+
+void TstEmpacotaProcesso::valorRecusadoSemPacote()
+{
+    QFETCH(QString, coluna);
+    QFETCH(QString, valor);
+    QFETCH(QString, mensagem);
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    preparaCasa(home, env);
+    if (QTest::currentTestFailed() || !env.contains(QStringLiteral("OMBRIX_HOME")))
+        return;
+
+    const QString analise = home.filePath(QStringLiteral("Recusada.QVF"));
+    {
+        QFile f(analise);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ombrix::test::analisePedidos(coluna, QStringLiteral("1"), valor));
+    }
+    env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
+    const QString pacote = home.filePath(QStringLiteral("Recusada.QVD"));
+    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
+                {analise, pacote, QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
+                env, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit, qPrintable(s.Texto));
+    QCOMPARE(s.Codigo, 1);
+    QVERIFY2(s.Texto.contains(mensagem), qPrintable(s.Texto));
+    QVERIFY(!QFile::exists(pacote));
 }
 
 QTEST_GUILESS_MAIN(TstEmpacotaProcesso)

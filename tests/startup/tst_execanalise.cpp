@@ -18,6 +18,7 @@
 #include "core/qvuultimasql.h"
 #include "query/qvuabc.h"
 #include "query/qvudicionario.h"
+#include "query/qvufiltros.h"
 #include "tests/common/estacao.h"
 #include "tests/common/semjanela.h"
 #include "tests/common/testdb.h"
@@ -292,6 +293,68 @@ private slots:
         QCOMPARE(regras(regrasSemJanela), regras(regrasJanela));
         // The open query of the window keeps its own registry.
         QCOMPARE(registro(dm.Resultado.Propriedades.Colunas), registroJanela);
+    }
+
+    // A saved filter value the column cannot hold: the window's run page keeps the row and
+    // does not go on, showing the message that the run without windows fails with, naming
+    // the field and the value; nothing runs.
+    void valorSalvoRecusado_data()
+    {
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("data zero") << "DATPED" << filtro(1, QStringLiteral("0000-00-00"), QStringLiteral("0000-00-00"))
+                                   << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"0000-00-00\"";
+        QTest::newRow("data inicial impossível")
+            << "DATPED" << filtro(1, QStringLiteral("31/02/2026"), QStringLiteral("10/03/2026"))
+            << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"31/02/2026\"";
+        QTest::newRow("aspas") << "DATPED" << filtro(1, QStringLiteral("01/01/2020' OR '1'='1"), QString())
+                               << "Data inválida em \"Data do Pedido\" (PED.DATPED): \"01/01/2020' OR '1'='1\"";
+        QTest::newRow("código que o domínio não tem") << "STATUS" << filtro(1, QStringLiteral("999"), QString())
+                                                      << "Valor inexistente em \"Situação do Pedido\" (PED.STATUS): \"999\"";
+        QTest::newRow("número misturado") << "VALTOT" << filtro(1, QStringLiteral("1,000.50"), QString())
+                                          << "Número inválido em \"Valor Total\" (PED.VALTOT): \"1,000.50\"";
+    }
+    void valorSalvoRecusado()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(QString, filtro);
+        QFETCH(QString, mensagem);
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("Recusada.QVF"));
+        {
+            const QByteArray conteudo = analise(cabecalho(QStringLiteral("Pedidos"), 0) + QStringLiteral("<TABELAS>")
+                                                + tabela(QStringLiteral("PED"), {::coluna(QStringLiteral("NUMPED")),
+                                                                                 ::coluna(coluna, filtro)})
+                                                + QStringLiteral("</TABELAS><REGRAS/>") + kSemABC);
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
+        }
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreDaBiblioteca(form, resposta, caminho);
+        if (QTest::currentTestFailed())
+            return;
+        // The row is there with its operator, for the user to mend.
+        const TModeloConsulta &m = estacao.analise(form).Assistente->Modelo;
+        QCOMPARE(ErroValoresFiltro(m), mensagem);
+        resposta.messages.clear();
+        UltimaSQL::Define(QString());
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExecutaFormato);
+        QVERIFY(UltimaSQL::Texto().isEmpty());
+        QVERIFY(!resposta.messages.isEmpty());
+        QCOMPARE(resposta.messages.last().icon, QMessageBox::Critical);
+        QCOMPARE(resposta.messages.last().text, mensagem);
+
+        const TAnaliseExecutada r = executeSemJanela(form, caminho);
+        QVERIFY(!r.Ok && !r.Montada);
+        QCOMPARE(r.Erro, mensagem);
     }
 
     // The package the packer writes from the run holds what the workstation's package of
