@@ -357,6 +357,30 @@ private slots:
         QCOMPARE(r.Erro, mensagem);
     }
 
+    // The sample's many-to-many relation in a new query of the window: the products and
+    // the branches they are stocked in, the 36 active products in each of the 5 branches.
+    void muitosParaMuitosNaJanela_data() { ombrix::test::umaLinhaPorServidor(); }
+    void muitosParaMuitosNaJanela()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::ateCampos(form, {QStringLiteral("Produtos (PRODUTOS)"), QStringLiteral("Filiais (FILIAIS)")});
+        if (QTest::currentTestFailed())
+            return;
+        ombrix::test::marcaCampos(estacao.analise(form), 0, {QStringLiteral("CODPRO")});
+        ombrix::test::marcaCampos(estacao.analise(form), 1, {QStringLiteral("CODFIL")});
+        for (int n = 0; n < 5 && form.PaginaAtual() != TIdPagina::pgGrid; ++n)
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
+        QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), 180);
+    }
+
     // The package the packer writes from the run holds what the workstation's package of
     // its own run holds: rows, column properties, rules and the lists the viewer restores.
     void pacoteComoNaJanela()
