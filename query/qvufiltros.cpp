@@ -834,8 +834,9 @@ QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
             }
             if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
                 const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
-                const std::optional<double> de = LeDecimal(Ate ? outro : t), ate = LeDecimal(Ate ? t : outro);
-                if (de && ate && *ate < *de)
+                // Compared exact, as the statement compares them.
+                const auto de = NumeroDigitado(Ate ? outro : t), ate = NumeroDigitado(Ate ? t : outro);
+                if (de && ate && ComparaNumerosSQL(*ate, *de) < 0)
                     return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
             }
         }
