@@ -158,7 +158,10 @@ void TfrmImportacao::OkClick()
                                       QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); }, confirma);
     using E = TResultadoImportacao::Estado;
     switch (res.Situacao) {
-    case E::Ok: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Informacao); break;
+    case E::Ok:
+        MostraMensagem(res.Mensagem, QString(),
+                       res.TabelasSemColunas.isEmpty() ? TTipoMensagem::Informacao : TTipoMensagem::Aviso);
+        break;
     case E::FaltaArquivo: MostraMensagem(res.Mensagem, QStringLiteral("Erro"), TTipoMensagem::Erro); break;
     case E::Desistiu: break;
     default: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Erro); break;
