@@ -432,6 +432,7 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     m_codUsu.clear();
     QSqlRecord linha;
     bool achou = false;
+    int nUsuarios = 0;
     {
         const QString inicio = QStringLiteral("SELECT USAQVB,EDIQVB,PATQVB,AGEQVB,FILUSU,CODUSU") +
                                (m_digesto ? QStringLiteral(",CSENHA,QualDono() AS QUALDONO") : QStringLiteral(",SENHA")) +
@@ -452,9 +453,20 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
             ++n;
         }
         achou = n > 0;
+        nUsuarios = n;
         GravaLog(QStringLiteral("TrataSenha - Quantidade de registros retornados: ") + QString::number(n));
     }
     const bool confere = !achou || confereSenha(linha, e);
+    // Two users under one nickname: taking either would shut the other out, depending on
+    // the order the server gives them in.
+    if (nUsuarios > 1) {
+        Desconecta();
+        return recusa(TResultadoLogin::Erro,
+                      QStringLiteral("Há mais de um usuário com o apelido %1. Peça ao administrador que corrija o cadastro "
+                                     "de usuários.")
+                          .arg(e.UsuarioSistema.toUpper()),
+                      TTipoMensagem::Erro);
+    }
     if (achou) {
         m_usaQVB = valorLogico(linha.value(QStringLiteral("USAQVB")));
         m_ediQVB = valorLogico(linha.value(QStringLiteral("EDIQVB")));

@@ -309,8 +309,10 @@ QString TdmQVConfig::SqlPais(TCodigoDialeto Dialeto)
             .join(NL);
     }
     case TCodigoDialeto::InterBase:
-        return QStringList{QStringLiteral("SELECT rtrim(TAB_FIL.RDB$RELATION_NAME)||'.'||COL_FIL.RDB$FIELD_NAME COLUNA_FILHO,"),
-                           QStringLiteral("       rtrim(REL_PAI.RDB$RELATION_NAME)||'.'||COL_PAI.RDB$FIELD_NAME COLUNA_PAI"),
+        // Firebird 3 has no RTRIM of its own (it came from a function library); the
+        // catalogue's names are blank-padded CHARs, trimmed as the other servers give them.
+        return QStringList{QStringLiteral("SELECT TRIM(TRAILING FROM TAB_FIL.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_FIL.RDB$FIELD_NAME) COLUNA_FILHO,"),
+                           QStringLiteral("       TRIM(TRAILING FROM REL_PAI.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_PAI.RDB$FIELD_NAME) COLUNA_PAI"),
                            QStringLiteral("  FROM RDB$RELATION_CONSTRAINTS TAB_FIL,"),
                            QStringLiteral("       RDB$INDEX_SEGMENTS       COL_FIL,"),
                            QStringLiteral("       RDB$INDICES              REL_FIL,"),
@@ -325,6 +327,29 @@ QString TdmQVConfig::SqlPais(TCodigoDialeto Dialeto)
                            QStringLiteral("   AND COL_FIL.RDB$FIELD_POSITION  = COL_PAI.RDB$FIELD_POSITION"),
                            QStringLiteral(" ORDER BY REL_PAI.RDB$RELATION_NAME, COL_PAI.RDB$FIELD_POSITION")}
             .join(NL);
+    default: return {};
+    }
+}
+
+QVariantMap TdmQVConfig::ValoresPais(TCodigoDialeto Dialeto, const QString &Tabela, const QString &Dono)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::Oracle: return {{QStringLiteral("TABELAFILHA"), Tabela}, {QStringLiteral("OWNER"), Dono}};
+    case TCodigoDialeto::InterBase: return {{QStringLiteral("TABELAFILHA"), Tabela.toUpper()}};
+    // Unquoted names fold to lower case in PostgreSQL's catalogue.
+    case TCodigoDialeto::PostgreSQL:
+        return {{QStringLiteral("TABELAPAI"), Tabela.toLower()}, {QStringLiteral("OWNER"), Dono.toLower()}};
+    default: return {};
+    }
+}
+
+QVariantMap TdmQVConfig::ValoresFilhas(TCodigoDialeto Dialeto, const QString &Tabela, const QString &Dono)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::Oracle: return {{QStringLiteral("TABELAPAI"), Tabela}, {QStringLiteral("OWNER"), Dono}};
+    case TCodigoDialeto::InterBase: return {{QStringLiteral("TABELAPAI"), Tabela.toUpper()}};
+    case TCodigoDialeto::PostgreSQL:
+        return {{QStringLiteral("RELNAME"), Tabela.toLower()}, {QStringLiteral("NSPNAME"), Dono.toLower()}};
     default: return {};
     }
 }
@@ -355,10 +380,10 @@ QString TdmQVConfig::SqlFilhas(TCodigoDialeto Dialeto)
             .join(NL);
     case TCodigoDialeto::InterBase: {
         QString s = SqlPais(Dialeto);
-        s.replace(QStringLiteral("SELECT rtrim(TAB_FIL.RDB$RELATION_NAME)||'.'||COL_FIL.RDB$FIELD_NAME COLUNA_FILHO,\n"
-                                 "       rtrim(REL_PAI.RDB$RELATION_NAME)||'.'||COL_PAI.RDB$FIELD_NAME COLUNA_PAI"),
-                  QStringLiteral("SELECT rtrim(REL_PAI.RDB$RELATION_NAME)||'.'||COL_PAI.RDB$FIELD_NAME COLUNA_PAI,\n"
-                                 "       rtrim(TAB_FIL.RDB$RELATION_NAME)||'.'||COL_FIL.RDB$FIELD_NAME COLUNA_FILHO"));
+        s.replace(QStringLiteral("SELECT TRIM(TRAILING FROM TAB_FIL.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_FIL.RDB$FIELD_NAME) COLUNA_FILHO,\n"
+                                 "       TRIM(TRAILING FROM REL_PAI.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_PAI.RDB$FIELD_NAME) COLUNA_PAI"),
+                  QStringLiteral("SELECT TRIM(TRAILING FROM REL_PAI.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_PAI.RDB$FIELD_NAME) COLUNA_PAI,\n"
+                                 "       TRIM(TRAILING FROM TAB_FIL.RDB$RELATION_NAME)||'.'||TRIM(TRAILING FROM COL_FIL.RDB$FIELD_NAME) COLUNA_FILHO"));
         s.replace(QStringLiteral("   AND TAB_FIL.RDB$RELATION_NAME   = :TABELAFILHA"),
                   QStringLiteral("   AND REL_PAI.RDB$RELATION_NAME   = :TABELAPAI"));
         s.replace(QStringLiteral(" ORDER BY REL_PAI.RDB$RELATION_NAME, COL_PAI.RDB$FIELD_POSITION"),

@@ -12,6 +12,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 class TSessaoFerramenta;
 
@@ -62,6 +63,10 @@ public:
     // physical table, per dialect (empty on servers without them). Parameters by name.
     static QString SqlPais(TCodigoDialeto Dialeto);
     static QString SqlFilhas(TCodigoDialeto Dialeto);
+    // Their parameters (upper-case names) for the physical table Tabela of owner Dono,
+    // each in the letter case of the server's catalogue.
+    static QVariantMap ValoresPais(TCodigoDialeto Dialeto, const QString &Tabela, const QString &Dono);
+    static QVariantMap ValoresFilhas(TCodigoDialeto Dialeto, const QString &Tabela, const QString &Dono);
 
     // ---- editing ----
     void AbreTabela(const QString &Codigo);

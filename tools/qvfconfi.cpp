@@ -861,6 +861,16 @@ void TfrmQuorviaConfig::btTrocaBaseClick()
     show();
 }
 
+void TfrmQuorviaConfig::EncerraSemPerguntar()
+{
+    if (!m_saindo) {
+        gravaIni();
+        m_dados.Fecha();
+        m_saindo = true;
+    }
+    close();
+}
+
 void TfrmQuorviaConfig::closeEvent(QCloseEvent *e)
 {
     if (m_saindo) {
@@ -1192,17 +1202,9 @@ void TfrmQuorviaConfig::CarregaRelacionamentos()
                 edOwner->setText(q.value(0).toString().trimmed());
         }
         const QString dono = edOwner->text().trimmed();
-        if (d == TCodigoDialeto::Oracle) {
-            abre(filhas, TdmQVConfig::SqlFilhas(d), {{"TABELAPAI", tabela}, {"OWNER", dono}});
-            abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAFILHA", tabela}, {"OWNER", dono}});
-        } else if (d == TCodigoDialeto::InterBase) {
-            abre(filhas, TdmQVConfig::SqlFilhas(d), {{"TABELAPAI", tabela.toUpper()}});
-            abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAFILHA", tabela.toUpper()}});
-        } else if (d == TCodigoDialeto::PostgreSQL) {
-            // Names in the catalogue's letter case (unquoted names fold to lower case).
-            const QString nome = tabela.toLower();
-            abre(filhas, TdmQVConfig::SqlFilhas(d), {{"RELNAME", nome}, {"NSPNAME", dono.toLower()}});
-            abre(pais, TdmQVConfig::SqlPais(d), {{"TABELAPAI", nome}, {"OWNER", dono.toLower()}});
+        if (d == TCodigoDialeto::Oracle || d == TCodigoDialeto::InterBase || d == TCodigoDialeto::PostgreSQL) {
+            abre(filhas, TdmQVConfig::SqlFilhas(d), TdmQVConfig::ValoresFilhas(d, tabela, dono));
+            abre(pais, TdmQVConfig::SqlPais(d), TdmQVConfig::ValoresPais(d, tabela, dono));
         } else {
             pais->clear();
             filhas->clear();

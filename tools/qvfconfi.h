@@ -102,6 +102,9 @@ public:
     void CarregaRelacionamentos();
     // Computes the owner of the company's tables into edOwner.
     void Owner();
+    // Closes as the close button does, without the question: the login values written
+    // back, the open edit dropped.
+    void EncerraSemPerguntar();
 
     // The current row of the column grid (-1 when none).
     int LinhaLay() const;

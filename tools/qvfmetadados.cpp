@@ -109,9 +109,18 @@ void TfrmExportacao::OkClick()
     TReativa r({Ok, ComboDir, btDir});
     ProgressBar->setRange(0, 6);
     ProgressBar->setValue(0);
+    // Closed during the run (the system asked the program to end): no box is left waiting.
+    bool fechada = false;
+    const auto aoFechar = connect(this, &QDialog::finished, this, [&fechada] { fechada = true; });
     QString erro;
-    if (ExportaMetadados(m_sessao.Conexao(), m_sessao.Schema(), QDir::fromNativeSeparators(ComboDir->text().trimmed()), &erro,
-                         [this] { passo(); }))
+    const bool ok = ExportaMetadados(m_sessao.Conexao(), m_sessao.Schema(),
+                                     QDir::fromNativeSeparators(ComboDir->text().trimmed()), &erro, [this] { passo(); });
+    disconnect(aoFechar);
+    if (fechada) {
+        GravaLog(ok ? QStringLiteral("Exportação concluída com sucesso! ") : erro, true, true);
+        return;
+    }
+    if (ok)
         MostraMensagem(QStringLiteral("Exportação concluída com sucesso! "), QString(), TTipoMensagem::Informacao);
     else
         MostraMensagem(erro, QStringLiteral("Erro"), TTipoMensagem::Erro);
@@ -154,11 +163,22 @@ void TfrmImportacao::OkClick()
         return ombrix::machine().ask(ombrix::MessageKind::YesNo, Lista + QStringLiteral("\r\n\r\nDeseja continuar a importação?"),
                                      QStringLiteral("Confirmação")) == ombrix::MessageAnswer::Yes;
     };
+    // Closed during the run (the system asked the program to end): no box is left waiting.
+    bool fechada = false;
+    const auto aoFechar = connect(this, &QDialog::finished, this, [&fechada] { fechada = true; });
     const auto res = ImportaMetadados(m_sessao.Conexao(), m_sessao.Dialeto(), m_sessao.Schema(),
                                       QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); }, confirma);
     using E = TResultadoImportacao::Estado;
+    disconnect(aoFechar);
+    if (fechada) {
+        GravaLog(res.Mensagem, true, true);
+        return;
+    }
     switch (res.Situacao) {
-    case E::Ok: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Informacao); break;
+    case E::Ok:
+        MostraMensagem(res.Mensagem, QString(),
+                       res.TabelasSemColunas.isEmpty() ? TTipoMensagem::Informacao : TTipoMensagem::Aviso);
+        break;
     case E::FaltaArquivo: MostraMensagem(res.Mensagem, QStringLiteral("Erro"), TTipoMensagem::Erro); break;
     case E::Desistiu: break;
     default: MostraMensagem(res.Mensagem, QString(), TTipoMensagem::Erro); break;

@@ -2,7 +2,12 @@
 
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
+#include "core/qvufnger_log.h"
+#include "platform/sinais.h"
 #include "tools/qvfsenha.h"
+
+#include <QApplication>
+#include <QDialog>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,4 +25,32 @@ void TInicioFerramenta::GravaLogin(const TfrmSenha &Senha)
 {
     if (Sessao.Conectado())
         GravaConfigFerramenta(Ini, Senha.cb_FonteDados->currentText(), Senha.ed_Usuario->text(), Senha.ed_Servidor->text());
+}
+
+void InstalaEncerramentoFerramenta(std::function<void()> Fecha)
+{
+    ombrix::InstalaEncerramentoPorSinal([Fecha = std::move(Fecha)](int Sinal) {
+        GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal)) +
+                     QLatin1Char(')'),
+                 true, true);
+        // Each dismissed window leaves the modal stack at once; its event loop ends when
+        // control gets back to it. A window that refuses to go ends the walk.
+        QWidget *anterior = nullptr;
+        while (QWidget *m = QApplication::activeModalWidget()) {
+            if (m == anterior)
+                break;
+            anterior = m;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+        if (Fecha)
+            Fecha();
+    });
+}
+
+void ReinstalaEncerramentoFerramenta()
+{
+    ombrix::ReinstalaEncerramentoPorSinal();
 }

@@ -5,6 +5,8 @@
 #include "core/qvusessao.h"
 #include "tools/qvusenha.h"
 
+#include <functional>
+
 class TfrmSenha;
 
 struct TInicioFerramenta {
@@ -16,3 +18,10 @@ struct TInicioFerramenta {
     // Writes the login dialog's source, user and server back when the session is connected.
     void GravaLogin(const TfrmSenha &Senha);
 };
+
+// Ends the tool on the system's request (SIGTERM, Ctrl+C) as closing its window does, but
+// without asking: the boxes and dialogs open are dismissed from the topmost down, and then
+// Fecha (when given) closes the main window. Call once the application object exists, and
+// Reinstala after each login (a database client may take the signals over).
+void InstalaEncerramentoFerramenta(std::function<void()> Fecha = {});
+void ReinstalaEncerramentoFerramenta();

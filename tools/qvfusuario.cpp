@@ -175,6 +175,7 @@ void TfrmUsuario::limpa()
     m_chaveCodigo.clear();
     m_chaveApelido.clear();
     m_chaveNome.clear();
+    m_tinhaSenhaBanco = false;
     // No superior and no sector: the blank first item of each.
     cb_Superior->setCurrentIndex(cb_Superior->count() > 0 ? 0 : -1);
     cb_Setor->setCurrentIndex(cb_Setor->count() > 0 ? 0 : -1);
@@ -217,11 +218,12 @@ void TfrmUsuario::bt_NovoClick()
     CarregaSetores(QVariant());
 }
 
-void TfrmUsuario::CarregaSuperiores(const QString &Codigo, const QString &Filial, const QString &Superior)
+void TfrmUsuario::CarregaSuperiores(const QString &Codigo, const QString &FilialUsuario, const QString &Filial,
+                                    const QString &Superior)
 {
     cb_Superior->clear();
     cb_Superior->addItem(QString(), QString());
-    for (const TSuperior &s : LeSuperiores(m_sessao.Conexao(), Codigo)) {
+    for (const TSuperior &s : LeSuperiores(m_sessao.Conexao(), Codigo, FilialUsuario)) {
         cb_Superior->addItem(s.Apelido, s.Filial + QLatin1Char('|') + s.Codigo);
         if (!Superior.trimmed().isEmpty() && s.Codigo == Superior.trimmed() && s.Filial == Filial.trimmed())
             cb_Superior->setCurrentIndex(cb_Superior->count() - 1);
@@ -290,7 +292,8 @@ void TfrmUsuario::cb_UsuarioChange()
     cb_SenhaBanco->setChecked(senhaBanco);
     ed_Senha->setEnabled(!senhaBanco);
     ed_Confirma->setEnabled(!senhaBanco);
-    CarregaSuperiores(ed_Codigo->text(), texto("FILSUP"), texto("CODSUP"));
+    m_tinhaSenhaBanco = senhaBanco;
+    CarregaSuperiores(m_chaveCodigo, m_chaveFilial, texto("FILSUP"), texto("CODSUP"));
     CarregaSetores(q.value(QStringLiteral("CODSET")));
 }
 
@@ -327,6 +330,7 @@ bool TfrmUsuario::GraveUsuario()
     e.Senha = ed_Senha->text();
     e.Confirmacao = ed_Confirma->text();
     e.NovoUsuario = m_novo;
+    e.TinhaSenhaBanco = !m_novo && m_tinhaSenhaBanco;
     e.FilialChave = m_chaveFilial;
     e.CodigoChave = m_chaveCodigo;
     e.UsaSenhaBanco = cb_SenhaBanco->isChecked();

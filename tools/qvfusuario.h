@@ -43,8 +43,10 @@ public:
     void bt_ExcluirClick();
     void cb_SenhaBancoClick();
     void cb_CaminhoCustomDlg();
-    // Reloads the superiors without the user of code Codigo and selects Filial/Superior.
-    void CarregaSuperiores(const QString &Codigo, const QString &Filial = {}, const QString &Superior = {});
+    // Reloads the superiors without the user FilialUsuario/Codigo (a new user: no branch,
+    // code "000") and selects Filial/Superior.
+    void CarregaSuperiores(const QString &Codigo, const QString &FilialUsuario = {}, const QString &Filial = {},
+                           const QString &Superior = {});
     // Reloads the sectors and selects Setor (null: none).
     void CarregaSetores(const QVariant &Setor);
     // The sector window, modal; the sector list is read again afterwards.
@@ -65,6 +67,7 @@ private:
     // The key and names of the chosen user as stored: what a save or a delete touches.
     QString m_chaveFilial, m_chaveCodigo, m_chaveApelido, m_chaveNome;
     bool m_novo = true;
+    bool m_tinhaSenhaBanco = false;  // the chosen user has no stored password
     bool m_editando = false;
     bool m_alterado = false;
     bool m_carregando = false;

@@ -4,6 +4,7 @@
 #include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
 #include "platform/erro.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -202,6 +203,38 @@ struct TTabela {
     }
 };
 
+// Where an exchange table holds a text that is not valid UTF-8 (a file written in another
+// encoding): "linha N, coluna C", rows counted from 1 in the file's order; empty when every
+// text is valid. Such a text would arrive with replacement characters in its place.
+QString textoForaDeUtf8(QSqlDatabase db, const QString &tabela, const QStringList &colunas)
+{
+    if (colunas.isEmpty())
+        return {};
+    QStringList partes;
+    for (const QString &c : colunas)
+        partes << QStringLiteral("typeof(\"%1\"), CAST(\"%1\" AS BLOB)").arg(c);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    executa(q, QStringLiteral("SELECT ") + partes.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabela +
+                   QStringLiteral(" ORDER BY rowid"));
+    int linha = 0;
+    while (q.next()) {
+        ++linha;
+        for (int i = 0; i < colunas.size(); ++i) {
+            if (q.value(2 * i).toString() != QLatin1String("text"))
+                continue;
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString texto = utf8.decode(q.value(2 * i + 1).toByteArray());  // decodes on conversion
+            Q_UNUSED(texto);
+            if (utf8.hasError())
+                return QStringLiteral("linha %1, coluna %2").arg(linha).arg(colunas.at(i));
+        }
+    }
+    if (q.lastError().isValid())
+        throw TFalhaSql(textoErro(q.lastError()));
+    return {};
+}
+
 // The rows of an exchange table as a dataset: integers, reals and blobs as such, the rest
 // as texts of any length (dates included, in the ISO form of the file).
 void preenchaConjunto(const TTabela &Tabela, ombrix::dataset::Dataset &Dados)
@@ -375,7 +408,39 @@ TPlanoImportacao planeja(QSqlDatabase db, const QString &p, QHash<QString, TTabe
 
 } // namespace
 
+namespace {
+QStringList linhasOrfas(QSqlDatabase Conexao, const QString &Schema);
+} // namespace
+
+QStringList TabelasSemColunas(QSqlDatabase Conexao, const QString &Schema)
+{
+    const QString &p = Schema;
+    QSqlQuery q(Conexao);
+    q.setForwardOnly(true);
+    executa(q, QStringLiteral("SELECT CODTAB, NOMTAB FROM %1OX_ARQ A WHERE NOT EXISTS (SELECT 1 FROM %1OX_LAY L WHERE "
+                              "L.CODTAB = A.CODTAB) AND NOT EXISTS (SELECT 1 FROM %1TP_LAY P WHERE P.CODTAB = A.CODTAB) "
+                              "ORDER BY CODTAB")
+                   .arg(p));
+    QStringList r;
+    while (q.next()) {
+        const QString nome = q.value(1).toString().trimmed();
+        r << QStringLiteral("Tabela ") + q.value(0).toString().trimmed() + (nome.isEmpty() ? QString() : QStringLiteral(" - ") + nome);
+    }
+    return r;
+}
+
 QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema)
+{
+    QStringList r = linhasOrfas(Conexao, Schema);
+    for (const QString &t : TabelasSemColunas(Conexao, Schema))
+        r << QStringLiteral("OX_ARQ: ") + t + QStringLiteral(" sem nenhuma coluna");
+    return r;
+}
+
+namespace {
+// The rows that name a missing table or column (the part of the check an import cannot
+// leave behind).
+QStringList linhasOrfas(QSqlDatabase Conexao, const QString &Schema)
 {
     const QString &p = Schema;
     const QString existe = QStringLiteral("EXISTS (SELECT 1 FROM %1OX_ARQ A WHERE A.CODTAB = %2)");
@@ -421,6 +486,8 @@ QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema)
     return r;
 }
 
+} // namespace
+
 QStringList TabelasTroca()
 {
     return {QStringLiteral("OX_ARQ"), QStringLiteral("OX_SQL"), QStringLiteral("OX_LAY"),
@@ -429,11 +496,9 @@ QStringList TabelasTroca()
 
 QString PastaTrocaPadrao()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    const QString pasta = QDir(base).filePath(QStringLiteral("ombrix/metadados"));
-    QDir().mkpath(pasta);
+    // Below the per-user data folder, which OMBRIX_HOME moves as it moves every other.
+    const QString pasta = QDir(ombrix::paths::dataDir()).filePath(QStringLiteral("metadados"));
+    ombrix::paths::makePrivatePath(pasta);
     QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return pasta;
 }
@@ -526,6 +591,23 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         if (q.lastError().isValid()) {
             res.Situacao = E::ErroArquivo;
             res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + textoErro(q.lastError());
+            return res;
+        }
+        q.finish();
+        QString onde;
+        try {
+            onde = textoForaDeUtf8(db, t, tab.colunas);
+        } catch (const TFalhaSql &e) {
+            res.Situacao = E::ErroArquivo;
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + e.mensagem();
+            return res;
+        }
+        if (!onde.isEmpty()) {
+            res.Situacao = E::ErroArquivo;
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! O arquivo %1 tem um texto que não está em UTF-8 "
+                                          "(%2). Nada foi alterado.")
+                               .arg(t + kSufixoArquivo, onde);
+            GravaLog(res.Mensagem);
             return res;
         }
     }
@@ -707,10 +789,13 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
             }
         }
         // The finished dictionary names no missing table or column, or it is not kept.
-        const QStringList pendentes = PendenciasDicionario(Conexao, p);
+        const QStringList pendentes = linhasOrfas(Conexao, p);
         if (!pendentes.isEmpty())
             throw TFalhaSql(QStringLiteral("O dicionário ficaria com linhas que citam tabelas ou colunas ausentes:\r\n") +
                             pendentes.join(QStringLiteral("\r\n")));
+        // A table whose columns this installation keeps in TP_LAY arrives without them
+        // where that layout is missing: the import goes on, and says so.
+        res.TabelasSemColunas = TabelasSemColunas(Conexao, p);
         if (!Conexao.commit())
             throw TFalhaSql(textoErro(Conexao.lastError()));
         emTransacao = false;
@@ -722,7 +807,14 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         GravaLog(res.Mensagem);
         return res;
     }
-    res.Mensagem = QStringLiteral("Metadados importado com sucesso!");
+    if (res.TabelasSemColunas.isEmpty())
+        res.Mensagem = QStringLiteral("Metadados importado com sucesso!");
+    else
+        res.Mensagem = QStringLiteral("Metadados importado, mas as tabelas abaixo ficaram sem nenhuma coluna (suas colunas "
+                                      "próprias, do TP_LAY, não existem nesta base):\r\n") +
+                       res.TabelasSemColunas.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\nDescreva as colunas dessas tabelas no Mendrel antes de usá-las.");
+    GravaLog(res.Mensagem);
     if (!res.Advertencia.isEmpty())
         res.Mensagem += QStringLiteral("\r\r") + res.Advertencia;
     GravaLog(QStringLiteral("OkClick - Fim"));

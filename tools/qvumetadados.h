@@ -46,6 +46,9 @@ struct TResultadoImportacao {
     Estado Situacao = Estado::Ok;
     QString Mensagem;   // the text to show
     QString Advertencia; // the probe warning, also appended to Mensagem on success
+    // The tables the import left without any column ("Tabela X - name"); Mensagem names
+    // them instead of the plain success.
+    QStringList TabelasSemColunas;
 };
 
 // Imports the exchange folder into the dictionary of Conexao (dialect Dialeto, prefix
@@ -61,6 +64,10 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
 // The rows of a dictionary that name a table or column it does not have: columns, groups,
 // domain values and TP_LAY columns of missing tables, domain values of missing columns,
 // columns whose variable list (ARQLIS) is a missing table, relations whose origin,
-// destination or intermediate table is missing. One description per row; empty
-// when the dictionary is whole.
+// destination or intermediate table is missing; and then every table left with no column
+// at all (none in OX_LAY nor in TP_LAY). One description per row; empty when the
+// dictionary is whole. An import refuses the first kind and names the second.
 QStringList PendenciasDicionario(QSqlDatabase Conexao, const QString &Schema);
+// The tables of the dictionary with no column in OX_LAY nor in TP_LAY, as
+// "Tabela CODE - name", by code.
+QStringList TabelasSemColunas(QSqlDatabase Conexao, const QString &Schema);

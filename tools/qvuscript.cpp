@@ -175,10 +175,16 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
             saida += QStringLiteral("SELECT setval(pg_get_serial_sequence('ox_sql', 'numseq'),\n"
                                     "(SELECT MAX(NUMSEQ) FROM OX_SQL)\n);\n");
     }
+    // Blank lines go only between statements: one inside a quoted value belongs to the
+    // value. A quote inside a value stands doubled, so each quote toggles the state.
     QStringList r;
-    for (const QString &l : saida.split(QLatin1Char('\n')))
-        if (!l.trimmed().isEmpty())
+    bool dentroDeTexto = false;
+    for (const QString &l : saida.split(QLatin1Char('\n'))) {
+        if (dentroDeTexto || !l.trimmed().isEmpty())
             r << l;
+        if (l.count(QLatin1Char('\'')) % 2 != 0)
+            dentroDeTexto = !dentroDeTexto;
+    }
     return r;
 }
 

@@ -21,8 +21,9 @@
 // bound code, the text of each row's SELECT (column LINHA).
 QString SqlLinhasScript(const QString &Tabela, const QString &Prefixo, TCodigoDialeto Dialeto);
 
-// The script's lines for one table code (trimmed before it is bound); no line is empty
-// or blank. An unknown code gives no lines. Throws ombrix::Erro on a database error.
+// The script's lines for one table code (trimmed before it is bound); no line between
+// statements is empty or blank (those inside a quoted value stay, as the value has them).
+// An unknown code gives no lines. Throws ombrix::Erro on a database error.
 QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto Dialeto, const QString &Codigo);
 
 // Writes the script of every table of OX_ARQ to Pasta + "MD" + code + ".sql" (only

@@ -113,16 +113,25 @@ bool ExcluiSetor(QSqlDatabase Db, const QVariant &Codigo, QString *Erro)
     return false;
 }
 
-QList<TSuperior> LeSuperiores(QSqlDatabase Db, const QString &Codigo)
+QList<TSuperior> LeSuperiores(QSqlDatabase Db, const QString &Codigo, const QString &Filial)
 {
     const QString sql = QStringLiteral("SELECT FILUSU, CODUSU, APEUSU FROM OX_USU\nWHERE  CODUSU <> ? ORDER BY APEUSU");
-    GravaLog(QStringLiteral("Abrindo qr_Superior: ") + sql, false, true);
+    const QString codigo = PreencheEsquerda(Codigo.trimmed(), QLatin1Char('0'), 3);
+    const QString filial = Filial.trimmed();
+    // A stored user leaves out only himself: the same code in another branch is another user.
+    const QString todos = QStringLiteral("SELECT FILUSU, CODUSU, APEUSU FROM OX_USU ORDER BY APEUSU");
+    GravaLog(QStringLiteral("Abrindo qr_Superior: ") + (filial.isEmpty() ? sql : todos), false, true);
     QSqlQuery q(Db);
-    q.prepare(sql);
-    q.addBindValue(PreencheEsquerda(Codigo.trimmed(), QLatin1Char('0'), 3));
+    q.prepare(filial.isEmpty() ? sql : todos);
+    if (filial.isEmpty())
+        q.addBindValue(codigo);
     QList<TSuperior> l;
     if (q.exec())
-        while (q.next())
-            l << TSuperior{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+        while (q.next()) {
+            TSuperior s{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+            if (!filial.isEmpty() && s.Filial == filial && s.Codigo == codigo)
+                continue;
+            l << s;
+        }
     return l;
 }

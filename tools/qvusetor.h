@@ -33,6 +33,8 @@ struct TSuperior {
     QString Filial, Codigo, Apelido;
 };
 
-// The users that may be the superior of the user of code Codigo (zero-padded to three
-// characters; a new user passes "000"): every other user, by nickname.
-QList<TSuperior> LeSuperiores(QSqlDatabase Db, const QString &Codigo);
+// The users that may be the superior of the user Filial/Codigo (the code zero-padded to
+// three characters): every other user of every branch, by nickname; users of other
+// branches that share the code are offered too. A new user passes "000" and no branch:
+// then every user of code "000" is left out.
+QList<TSuperior> LeSuperiores(QSqlDatabase Db, const QString &Codigo, const QString &Filial = {});

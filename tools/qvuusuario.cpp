@@ -148,6 +148,42 @@ bool leUsuario(QSqlDatabase db, const QString &Filial, const QString &Codigo, QS
     return q.exec() && q.next();
 }
 
+// A nickname as the comparison between users sees it: without blanks, in one case.
+QString apelidoComparado(const QString &Apelido)
+{
+    QString r;
+    for (const QChar c : Apelido)
+        if (!c.isSpace())
+            r += c;
+    return r.toUpper();
+}
+
+// The other user (not Filial/Codigo) whose nickname is Apelido, case and blanks ignored:
+// "APELIDO - name (filial F, código C)"; empty when none. False when the read failed.
+bool donoDoApelido(QSqlDatabase db, const QString &Apelido, const QString &Filial, const QString &Codigo, QString *Dono,
+                   QString *Erro)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT FILUSU, CODUSU, APEUSU, NOMUSU FROM OX_USU ORDER BY FILUSU, CODUSU"))) {
+        *Erro = q.lastError().text();
+        return false;
+    }
+    const QString procurado = apelidoComparado(Apelido);
+    while (q.next()) {
+        const QString fil = q.value(0).toString().trimmed(), cod = q.value(1).toString().trimmed();
+        if (fil == Filial && cod == Codigo)
+            continue;
+        if (apelidoComparado(q.value(2).toString()) != procurado)
+            continue;
+        const QString nome = q.value(3).toString().trimmed();
+        *Dono = q.value(2).toString().trimmed() + (nome.isEmpty() ? QString() : QStringLiteral(" - ") + nome) +
+                QStringLiteral(" (filial %1, código %2)").arg(fil, cod);
+        return true;
+    }
+    return true;
+}
+
 QString naoEncontrado(const QString &Codigo)
 {
     return QStringLiteral("O usuário de código %1 não foi encontrado: ele pode ter sido excluído por outra pessoa. "
@@ -254,6 +290,18 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
                                .arg(existe.value(0).toString().trimmed(), codigo));
         if (!e.NovoUsuario && !achou)
             return desiste(naoEncontrado(chave));
+        // Leaving the database's password needs a password of the tool's own: a stored user
+        // without one would keep none, and the box would come back ticked.
+        if (!e.NovoUsuario && !e.UsaSenhaBanco && e.Senha.isEmpty() && existe.value(2).toString().trimmed().isEmpty())
+            return desiste(QStringLiteral("Digite a senha do usuário."));
+    }
+    // The login looks users up by nickname: one nickname, one user, in every branch.
+    {
+        QString dono, erro;
+        if (!donoDoApelido(db, g.Apelido, filial, chave, &dono, &erro))
+            return desiste(erro);
+        if (!dono.isEmpty())
+            return desiste(QStringLiteral("O apelido %1 já é usado pelo usuário %2. Nada foi gravado.").arg(g.Apelido, dono));
     }
     if (!e.NovoUsuario && SuperiorEmCiclo(db, filial, chave, e.FilialSuperior, e.CodigoSuperior))
         return desiste(MensagemCicloSuperior());

@@ -59,7 +59,11 @@ QString MensagemCicloSuperior();
 // written as typed) and only then gives the roles. The nickname is stored upper-case except on
 // MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
 // atribuição dos papéis. \r\n...") on failure; an existing user
-// whose chosen superior is below him is refused (MensagemCicloSuperior). Never logs the password.
+// whose chosen superior is below him is refused (MensagemCicloSuperior). A nickname that
+// another user has, in any branch, case and blanks ignored, is refused naming that user
+// (the login looks users up by nickname); an existing user without a stored password who
+// leaves "Usar senha do banco" without typing one is refused ("Digite a senha do usuário.").
+// Never logs the password.
 bool GravaUsuario(QSqlDatabase Conexao, TCodigoDialeto Dialeto, const QString &Filial, const TEntradaUsuario &Entrada,
                   QString *Erro);
 // Deletes the user keyed FilialChave/CodigoChave (the rest of Entrada is not read: the

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -59,6 +60,14 @@ private slots:
                  qPrintable(r.messages.last().text));
         QVERIFY(!tabelas().contains(QStringLiteral("CODTAB=EST")));
         QVERIFY(PendenciasDicionario(destino.Db, destino.Prefixo).isEmpty());
+
+        // The window closed while the import runs (as on the system's request to end): the
+        // import finishes in its transaction and no box is left waiting for an answer.
+        QTimer::singleShot(0, &w, &QDialog::reject);
+        w.OkClick();
+        QCOMPARE(r.messages.size(), 3);
+        QVERIFY(PendenciasDicionario(destino.Db, destino.Prefixo).isEmpty());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
     }
 };
 

@@ -1,7 +1,8 @@
 // Pellux's user window as an administrator uses it, offscreen on a scratch copy of the
 // PostgreSQL sample's users (older generation: OX_USU with SENHA): F10 creates, F12 saves
 // (name and folder included), choosing a user edits it and saving keeps its folder, "Usar
-// senha do banco" closes the password fields and empties the stored password, Esc undoes
+// senha do banco" closes the password fields and empties the stored password (unticking it
+// again asks for a password), Esc undoes
 // or asks to leave, closing with changes asks, and deleting asks first.
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
@@ -105,6 +106,15 @@ private slots:
         QCOMPARE(linha(db), QStringLiteral("Teste da Janela|/formatos/tz|outro@aurora.example|sem senha"));
         escolhe(w);
         QVERIFY(w.cb_SenhaBanco->isChecked() && !w.ed_Senha->isEnabled());
+        // Unticked again without typing a password: the save asks for one, nothing is written.
+        w.cb_SenhaBanco->click();
+        QVERIFY(!w.cb_SenhaBanco->isChecked() && w.ed_Senha->isEnabled());
+        w.bt_Ok->click();
+        QCOMPARE(resp.messages.size(), 1);
+        QCOMPARE(resp.messages.last().text, QStringLiteral("Digite a senha do usuário."));
+        QVERIFY(w.Editando());
+        QCOMPARE(linha(db), QStringLiteral("Teste da Janela|/formatos/tz|outro@aurora.example|sem senha"));
+        resp.messages.clear();
 
         // Esc while editing undoes without a question; outside it asks to leave.
         QTest::keyClick(&w, Qt::Key_Escape);

@@ -312,6 +312,10 @@ private slots:
         QTest::newRow("estranho") << "estranho" << int(E::ErroArquivo) << "Erro na abertura de arquivo local! ";
         QTest::newRow("versão mais nova") << "versao" << int(E::Recusada) << "Os metadados da pasta são de uma versão mais nova";
         QTest::newRow("texto numa coluna de números") << "tipo" << int(E::ErroUpgrade) << "Erro no Upgrade do MetaDados! ";
+        // "Clientes Ação" in Latin-1 bytes, in the table's first row.
+        QTest::newRow("texto fora de UTF-8") << "latin1" << int(E::ErroArquivo)
+                                             << "Erro na abertura de arquivo local! O arquivo OX_ARQ.dat tem um texto que não "
+                                                "está em UTF-8 (linha 1, coluna NOMTAB). Nada foi alterado.";
     }
     void pastaRecusada()
     {
@@ -334,6 +338,9 @@ private slots:
         }
         if (dano == QLatin1String("tipo"))
             QVERIFY(rodaNoArquivo(arq("OX_SQL"), QStringLiteral("UPDATE OX_SQL SET NUMSEQ = 'abc' WHERE rowid = (SELECT MAX(rowid) FROM OX_SQL)")));
+        if (dano == QLatin1String("latin1"))
+            QVERIFY(rodaNoArquivo(arq("OX_ARQ"), QStringLiteral("UPDATE OX_ARQ SET NOMTAB = CAST(X'436C69656E7465732041E7E36F' AS "
+                                                                "TEXT) WHERE rowid = (SELECT MIN(rowid) FROM OX_ARQ)")));
         if (dano == QLatin1String("versao"))
             QVERIFY(rodaNoArquivo(arq("OX_IDF"), QStringLiteral("UPDATE OX_IDF SET VERBAS = 99999")));
         const auto antes = dicionario(m_my, m_myA);

@@ -69,6 +69,27 @@ private slots:
             const auto res = sessao.Autentica(l);
             QVERIFY2((res == TResultadoLogin::Ok) == senha.startsWith(QLatin1Char('s')), qPrintable(sessao.Mensagem()));
         }
+        // A second row under the same nickname (written around Pellux, which refuses it):
+        // the login names the ambiguity instead of taking either row.
+        {
+            QSqlQuery q(admin);
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO OX_USU (FILUSU, CODUSU, APEUSU, SENHA, USAQVB) VALUES (?, ?, ?, ?, 'T')")));
+            q.addBindValue(QStringLiteral("T99"));
+            q.addBindValue(CodigoUsuario(e.Codigo));
+            q.addBindValue(e.Apelido.toUpper());
+            q.addBindValue(SenhaArmazenada(QStringLiteral("segredo#1")));
+            QVERIFY(q.exec());
+            TSessaoBanco sessao(nome + QStringLiteral("_ambiguo"));
+            sessao.Ganchos.GravaConexao = [] { return true; };
+            const TEntradaLogin l{e.Apelido, QStringLiteral("segredo#1"), ombrix::test::loginKind(s),
+                                  ombrix::test::servidorFerramenta(s, true), p.user, p.password, true};
+            const auto res = sessao.Autentica(l);
+            QCOMPARE(res, TResultadoLogin::Erro);
+            QCOMPARE(sessao.Mensagem(), QStringLiteral("Há mais de um usuário com o apelido %1. Peça ao administrador que "
+                                                       "corrija o cadastro de usuários.")
+                                            .arg(e.Apelido.toUpper()));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM OX_USU WHERE FILUSU = 'T99'")));
+        }
         // A second user under the first; the first may then not take the second (nor
         // himself) as superior: the save is refused and nothing changes.
         TEntradaUsuario sub = e;

@@ -17,11 +17,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using ombrix::test::Server;
 
 namespace {
 const QString COD = QStringLiteral("TZS");
 const int NUMSEQ = 990001;
+// Empty and blank lines inside a text value, with quotes and a backslash around them.
+const QString kComLinhasVazias = QStringLiteral("Linha 1\n\nLinha 3 'x'\n   \n(x);\n\\ fim\n\n");
 
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
@@ -45,11 +49,13 @@ void semeia(QSqlDatabase db, const QString &p)
     executa(db,
             QStringLiteral("INSERT INTO ") + p +
                 QStringLiteral("OX_ARQ (CODTAB, UNICO, CODFIS, NOMTAB, PATH, GERAL, FILBAS, APELID, DESCRI, ID_UNI, "
-                               "FORMUL, EXPQUO, SUBSQL, PERSON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               "FORMUL, EXPQUO, SUBSQL, PERSON, OBSERV, PARAME) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {COD, 1, COD, QStringLiteral("Ação d'Água"), QStringLiteral("C:\\dados\\x"), QStringLiteral("T"),
              QStringLiteral("STATUS = 'A'\nAND TIPO <> '\\'"), QStringLiteral("it's"),
              QStringLiteral("São Paulo – ç\\n"), QStringLiteral("TZS.C1"), QStringLiteral("F"), QStringLiteral("T"),
-             QStringLiteral("SELECT 'x' FROM DUAL"), QStringLiteral("P")});
+             QStringLiteral("SELECT 'x' FROM DUAL"), QStringLiteral("P"), kComLinhasVazias,
+             QStringLiteral("p=1\n\n")});
     for (const auto &g : QList<QPair<QString, QString>>{{"--", "Sem grupo"}, {"01", "Identificação 'um'"}})
         executa(db, QStringLiteral("INSERT INTO ") + p + QStringLiteral("OX_GRU (CODTAB, CODGRU, DESGRU) VALUES (?, ?, ?)"),
                 {COD, g.first, g.second});
@@ -63,7 +69,7 @@ void semeia(QSqlDatabase db, const QString &p)
                                        "DESCPO, CODLIS, TIP_LGPD, USOCPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     executa(db, lay,
             {COD, QStringLiteral("01"), 10, 9, QStringLiteral("C1"), QStringLiteral("N"), 2, QStringLiteral("Código"),
-             QStringLiteral("TZS.C1"), QStringLiteral("linha 1\nlinha 2 \\ fim"), QStringLiteral("X"), QStringLiteral("D"),
+             QStringLiteral("TZS.C1"), QStringLiteral("linha 1\n\nlinha 3 \\ fim"), QStringLiteral("X"), QStringLiteral("D"),
              QStringLiteral("uso")});
     executa(db, lay,
             {COD, QStringLiteral("01"), 20.5, 30, QStringLiteral("C2"), QStringLiteral("A"), QVariant(),
@@ -151,11 +157,26 @@ private slots:
         for (const QString &a : arquivos) {
             QFile f(a);
             QVERIFY(f.open(QIODevice::ReadOnly));
-            roda(destino.Db, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            // Read as written: the empty lines inside values are part of them.
+            QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            QCOMPARE(linhas.takeLast(), QString());
+            roda(destino.Db, linhas);
         }
         for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM", "TP_LAY"})
             QCOMPARE(ombrix::test::todasAsLinhas(destino.Db, destino.Prefixo + QLatin1String(t)),
                      ombrix::test::todasAsLinhas(origem.Db, origem.Prefixo + QLatin1String(t)));
+        // The texts with empty lines, byte for byte.
+        for (const auto &[coluna, tabela, esperado] :
+             std::initializer_list<std::tuple<const char *, const char *, QString>>{
+                 {"OBSERV", "OX_ARQ WHERE CODTAB = 'TZS'", kComLinhasVazias},
+                 {"PARAME", "OX_ARQ WHERE CODTAB = 'TZS'", QStringLiteral("p=1\n\n")},
+                 {"DESCPO", "OX_LAY WHERE CODTAB = 'TZS' AND NOMCPO = 'C1'", QStringLiteral("linha 1\n\nlinha 3 \\ fim")}}) {
+            QSqlQuery t(destino.Db);
+            QVERIFY2(t.exec(QStringLiteral("SELECT %1 FROM %2%3").arg(QLatin1String(coluna), destino.Prefixo, QLatin1String(tabela))) &&
+                         t.next(),
+                     qPrintable(t.lastError().text()));
+            QCOMPARE(t.value(0).toString().toUtf8(), esperado.toUtf8());
+        }
 
         // The dictionary editor adds a relation to the loaded dictionary: it gets a number
         // after the scripted ones.

@@ -5,6 +5,8 @@
 #include "tests/tools/ferramentas.h"
 #include "tools/qvumetadados.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +30,22 @@ class TstTarnel : public QObject
 {
     Q_OBJECT
 private slots:
+    // The exchange folder offered by default is a private folder below the per-user data
+    // folder, which OMBRIX_HOME moves.
+    void pastaPadrao()
+    {
+        QTemporaryDir casa;
+        QVERIFY(casa.isValid());
+        const QByteArray antes = qgetenv("OMBRIX_HOME");
+        qputenv("OMBRIX_HOME", casa.path().toUtf8());
+        const QString pasta = PastaTrocaPadrao();
+        qputenv("OMBRIX_HOME", antes);
+        QCOMPARE(QDir(pasta).canonicalPath(), QDir(casa.path() + QStringLiteral("/data/metadados")).canonicalPath());
+        QVERIFY(QFileInfo(pasta).isDir());
+        QCOMPARE(QFileInfo(pasta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
     void importaNoFirebird()
     {
         OMBRIX_SERVER_OR_SKIP(Server::Firebird);

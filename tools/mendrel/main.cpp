@@ -6,6 +6,7 @@
 #include "core/qvusessao.h"
 #include "tools/qvdconfi.h"
 #include "tools/qvfconfi.h"
+#include "tools/qvfprograma.h"
 #include "tools/qvfsenha.h"
 
 #include <QApplication>
@@ -30,7 +31,14 @@ int main(int argc, char *argv[])
     TdmQVConfig dados(sessao);
     TfrmQuorviaConfig janela(sessao, dados, ini);
     TfrmSenha senha(sessao, config);
-    janela.Login = [&] { return senha.exec() == QDialog::Accepted; };
+    // The system's request to end closes the window as its close button does, unasked.
+    InstalaEncerramentoFerramenta([&janela] { janela.EncerraSemPerguntar(); });
+    janela.Login = [&] {
+        const bool ok = senha.exec() == QDialog::Accepted;
+        if (ok)
+            ReinstalaEncerramentoFerramenta();
+        return ok;
+    };
     janela.CamposLogin = [&](QString &fonte, QString &usuario, QString &servidor) {
         fonte = senha.cb_FonteDados->currentText();
         usuario = senha.ed_Usuario->text();

@@ -14,11 +14,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Pellux"));
+    InstalaEncerramentoFerramenta();
     TInicioFerramenta inicio(QStringLiteral("Pellux.Ini"), false);
     TSessaoFerramenta &sessao = inicio.Sessao;
     TfrmSenha senha(sessao, inicio.Config);
     if (senha.exec() != QDialog::Accepted)
         return 0;
+    ReinstalaEncerramentoFerramenta();
     if (sessao.GeracaoNova()) {
         MostraMensagem(QStringLiteral("Banco de Dados configurado para Corvessa, acesse o cadastro de Usúario pelo Backoffice "
                                       "\"Principal >>> Usúario >>> Cadastro\""),

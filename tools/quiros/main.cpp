@@ -15,11 +15,13 @@ int main(int argc, char *argv[])
     ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Quiros"));
     QApplication::setApplicationDisplayName(QStringLiteral("Exportação MetaDados"));
+    InstalaEncerramentoFerramenta();
     TInicioFerramenta inicio(QStringLiteral("Quiros.Ini"), true);
     TSessaoFerramenta &sessao = inicio.Sessao;
     TfrmSenha senha(sessao, inicio.Config);
     if (senha.exec() != QDialog::Accepted)
         return 0;
+    ReinstalaEncerramentoFerramenta();
     TfrmExportacao janela(sessao);
     janela.exec();
     inicio.GravaLogin(senha);

@@ -15,11 +15,13 @@ int main(int argc, char *argv[])
     ombrix::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("OMBRIX Tarnel"));
 
+    InstalaEncerramentoFerramenta();
     TInicioFerramenta inicio(QStringLiteral("Tarnel.Ini"), true);
     TSessaoFerramenta &sessao = inicio.Sessao;
     TfrmSenha senha(sessao, inicio.Config);
     if (senha.exec() != QDialog::Accepted)
         return 0;
+    ReinstalaEncerramentoFerramenta();
     TfrmImportacao janela(sessao);
     janela.exec();
     inicio.GravaLogin(senha);
