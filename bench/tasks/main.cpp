@@ -38,7 +38,7 @@ struct Base : TBaseTarefas {
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return {}; }
     void SuspendeTarefa(const TDadosAgenda &t) override { tarefas[size_t(t.Sequen.toInt())].DataHora.Data = QDate(9999, 1, 1); }
     void GravaLogExecucao(const TLogConsulta &) override { ++logs; }
-    bool EnfileiraEmail(const TEmailTarefa &) override { return true; }
+    bool EnfileiraEmail(const TEmailTarefa &, QString *) override { return true; }
 };
 } // namespace
 
