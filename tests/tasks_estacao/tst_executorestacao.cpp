@@ -5,6 +5,7 @@
 // its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvufnger_log.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,6 +369,15 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Clientes.QVF' AND QTDLIN > 0 "
                                           "AND LOGCON LIKE '") + marca + QStringLiteral(" (%'")),
                  1);
+        // The run tree: lines wider than the window scroll sideways; a queued e-mail shows
+        // the mail button's envelope.
+        QTreeWidget *arvore = ombrix::test::componente<QTreeWidget>(form, "TreeViewServer");
+        QCOMPARE(arvore->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QVERIFY(!arvore->header()->stretchLastSection());
+        QCOMPARE(arvore->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        const auto &imagens = TfrmImage::Instancia().il_ImagensAtivas;
+        QCOMPARE(imagens.value(ImagemAtiva::EmailEnfileirado).pixmap(16, 16).toImage(),
+                 imagens.value(ImagemAtiva::Email).pixmap(16, 16).toImage());
     }
 
     // The node shows the user's tasks in the editor, made once; leaving and coming back

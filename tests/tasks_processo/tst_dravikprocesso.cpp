@@ -866,7 +866,7 @@ private slots:
         for (const char *t : {"OX_HND", "OX_MAI", "OX_ANX"})
             QVERIFY(executa(db, QStringLiteral("DELETE FROM ") + QLatin1String(t)));
         // The sample analysis under a 300-character title, in both working folders.
-        const QString titulo = QStringLiteral("Relação de preços e condições ").repeated(10).left(300);
+        const QString titulo = QStringLiteral("Relação de preços e condições ").repeated(10).left(299) + u'é';
         QCOMPARE(titulo.size(), 300);
         for (const Ambiente *x : {&a, &b}) {
             QFile origem(x->Trabalho + QStringLiteral("/Formatos/ANA/Exemplos/Clientes por UF.QVF"));
