@@ -370,6 +370,26 @@ private slots:
         QCOMPARE(base.emails, QStringList{"Consulta: Ok -> a@x"});
     }
 
+    // A cancelled query that several layers reported stands once on its action's line and
+    // in the run log.
+    void erroRepetidoUmaVez()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Repetida", formato("Ok.QVF"), m_dir.path(), QTime(8, 0))};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        const QString c = TextoConsultaCancelada();
+        a.AbreFormato = [c](const QString &, QString *erro) {
+            *erro = c + QStringLiteral(" (Ok)\r\n") + c + QStringLiteral("\r\n") + c;
+            return false;
+        };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QVERIFY2(arvore.linhas.contains(QStringLiteral("  ") + c), qPrintable(arvore.texto()));
+        QCOMPARE(base.registros.first().Mensagens.count(c), 1);
+    }
+
     // The mails of a run are queued with its end: a run ended during its last action, after
     // its mail was made, sends none, is told interrupted and gives its claim back; started
     // again it runs and mails once. A recipient that is no address fails the send with the
@@ -741,6 +761,12 @@ private slots:
         const QVariant s2 = insereTarefa(db, ctx, {{"TITTAR", marca + " 2"}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
                                                    {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 30))},
                                                    {"E_MAIL", "a@x\nb@x"}, {"FORMAI", "T"}, {"FILUSU", "001"}, {"CODUSU", "002"}});
+        // A recipient that is no address: its error address (of this run only) hears why.
+        const QString erro = QStringLiteral("e") + tituloUnico(QString()).trimmed().toLower() + QStringLiteral("@x");
+        const QVariant s3 = insereTarefa(db, ctx, {{"TITTAR", marca + " 3"}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
+                                                   {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 45))},
+                                                   {"E_MAIL", "nao e endereco"}, {"EMAERR", erro}, {"FORMAI", "T"},
+                                                   {"FILUSU", "001"}, {"CODUSU", "002"}});
         // Only this test's tasks: the sample's own stay untouched.
         struct So : TBaseTarefasSQL {
             using TBaseTarefasSQL::TBaseTarefasSQL;
@@ -792,13 +818,14 @@ private slots:
             s.PastaPublica = publica;
             return s.SalvaArquivo(false);
         };
+        a.RemoveAnexo = [&](const QString &g) { QFile::remove(QDir(publica).filePath(g)); };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
         e.PastaTemporaria = raiz.filePath(QStringLiteral("tmp"));
         const int n = e.ExecutaPassagem();
         QDir::setCurrent(antes.path());
-        QCOMPARE(n, 2);
-        QCOMPARE(feito, (QStringList{"abre Falha.QVF", "abre Ok.QVF", "salva Ok.TXT"}));
+        QCOMPARE(n, 3);
+        QCOMPARE(feito, (QStringList{"abre Falha.QVF", "abre Ok.QVF", "salva Ok.TXT", "abre Ok.QVF", "salva Ok.TXT"}));
 
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("SELECT TITTAR, DATHOR FROM OX_TAR WHERE TITTAR LIKE ? ORDER BY TITTAR")));
@@ -809,7 +836,7 @@ private slots:
             ++linhas;
             QCOMPARE(q.value(1).toDateTime().date(), QDate(2026, 12, 14));
         }
-        QCOMPARE(linhas, 2);
+        QCOMPARE(linhas, 3);
         QSqlQuery m(db);
         QVERIFY(m.exec(QStringLiteral("SELECT M.MAI_TO, A.ANEXO FROM OX_MAI M JOIN OX_ANX A ON A.SEQMAI = M.SEQUEN "
                                       "WHERE M.ASSUNT = 'Consulta: Ok' ORDER BY M.DATSOL DESC")));
@@ -821,9 +848,25 @@ private slots:
         QVERIFY(h.exec(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Ok.QVF' AND LOGCON LIKE '%Enviando "
                                       "Consulta Ok por Email%'")) && h.next());
         QVERIFY(h.value(0).toInt() >= 1);
+        // The refused send: its reason in the run log, a mail to the error address, its
+        // filed attachment gone (only the queued mail's stays).
+        QSqlQuery r(db);
+        QVERIFY(r.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = 0 AND LOGCON LIKE ? AND LOGCON LIKE ?")));
+        r.addBindValue(marca + QStringLiteral(" 3 (%"));
+        r.addBindValue(QStringLiteral("%Erro ao enviar Email: Endere%o de e-mail inv%lido: 'nao e endereco'.%"));
+        QVERIFY2(r.exec() && r.next(), qPrintable(r.lastError().text()));
+        QCOMPARE(r.value(0).toInt(), 1);
+        QSqlQuery em(db);
+        QVERIFY(em.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = ? AND ASSUNT = ?")));
+        em.addBindValue(erro);
+        em.addBindValue(QStringLiteral("Erro: Enviando Consulta Ok por Email"));
+        QVERIFY(em.exec() && em.next());
+        QCOMPARE(em.value(0).toInt(), 1);
+        QCOMPARE(QDir(QDir(publica).filePath(QStringLiteral("Emails/2026/12/13"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Ok.TXT")});
         // No start record is left behind.
         QVERIFY(base.LeInterrompidas().empty());
-        for (const QVariant &s : {s1, s2})
+        for (const QVariant &s : {s1, s2, s3})
             GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), s));
     }
 };
