@@ -234,10 +234,12 @@ void verificaDestinatarios(const TEmailTarefa &Email)
         throw Erro(t, TipoErro::Dados);
 }
 
-// The number, the mail and its attachments on the connection as it stands. Inside a
-// transaction of the caller (Propria false) a number another program took first is drawn
-// again at once: the refused insert leaves the transaction usable where numbers are the
-// maximum plus one (MySQL/MariaDB, SQL Server). On its own, each attempt is a transaction.
+// The number, the mail and its attachments on the connection as it stands. On its own
+// (Propria), each attempt is a transaction that reads the number anew. Inside a transaction
+// of the caller a number another program took first is followed by the next one: the
+// refused insert leaves the transaction usable where numbers are the maximum plus one
+// (MySQL/MariaDB, SQL Server), but its reads keep the snapshot of its first one, so the
+// maximum read again would be the same.
 QString insereEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email, bool Propria)
 {
     verificaDestinatarios(Email);
@@ -250,9 +252,11 @@ QString insereEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, cons
     const bool maximoMaisUm =
         Contexto.codigo() == TCodigoDialeto::MySQL || Contexto.codigo() == TCodigoDialeto::SQLServer;
     const int tentativas = maximoMaisUm ? TentativasNumeroEmail : 1;
+    QString sequencia, filial;
     for (int tentativa = 1;; ++tentativa) {
-        QString sequencia, filial;
-        {
+        if (!Propria && tentativa > 1) {
+            sequencia = SequenciaEmail(sequencia.trimmed().toLongLong() + 1);
+        } else {
             QSqlQuery q(Conexao);
             if (!q.exec(leitura))
                 falha(q.lastError());

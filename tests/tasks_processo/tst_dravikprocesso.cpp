@@ -816,7 +816,7 @@ private slots:
     }
 
     // Two servers (two Dravik, each with a home and a working folder of its own) on one
-    // database, started together, three tasks due: each task runs once, on one of them:
+    // database, both waiting, three tasks made due: each task runs once, on one of them:
     // one run-log row and one mail to its recipients per task, its next run moved, no
     // start record and no error mail. One analysis has a 300-character title with
     // accents: its mail is queued (the subject cut to its column, whole in the body) and
@@ -891,29 +891,64 @@ private slots:
                 v[QStringLiteral("FORSAL")] = QStringLiteral("T");
                 v[QStringLiteral("SALVAR")] = QStringLiteral("Relatorios/Longo.txt");
             }
+            v[QStringLiteral("FLGEST")] = 1; // made active once both servers wait
             tarefas << tarefa(db, a.Ctx, QStringLiteral("Dupla %1").arg(i), v);
             QVERIFY(tarefas.last().isValid());
         }
 
+        // Both wait for their tasks, logged in (the login reads the table locked below).
         QProcess pa, pb;
+        bool presos = false;
         const auto fim = qScopeGuard([&] {
             for (QProcess *p : {&pa, &pb}) {
                 p->kill();
                 p->waitForFinished();
             }
+            if (presos)
+                soltaClientes();
         });
         for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}}) {
             configura(*p, *x);
             p->setProcessChannelMode(QProcess::MergedChannels);
-            p->setArguments({QStringLiteral("EXT=T")});
+            QVERIFY(iniciaEsperando(*p, x->Log));
         }
-        pa.start();
-        pb.start();
-        for (QProcess *p : {&pa, &pb}) {
-            QVERIFY(p->waitForFinished(240000));
-            const QString saida = QString::fromUtf8(p->readAll());
-            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(saida));
+        const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
+        // Where the server can hold a table, the first runs wait on it: each server has
+        // claimed a task and is in its run while the other reads the agenda, which still
+        // shows the first task due by the time the other claimed it.
+        if (servidor != QLatin1String("fb")) {
+            QSqlDatabase trava = QSqlDatabase::cloneDatabase(db, QStringLiteral("trava"));
+            QVERIFY2(trava.open() && (a.MariaDB || trava.transaction()), qPrintable(trava.lastError().text()));
+            presos = true;
+            QSqlQuery q(trava);
+            QVERIFY2(q.exec(a.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                      : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")),
+                     qPrintable(q.lastError().text()));
         }
+        QVERIFY(executa(db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE TITTAR LIKE 'Dupla %'")));
+        if (presos) {
+            QVERIFY2(espera([&] { return conta(db, inicios) == 2; }, 120),
+                     qPrintable(leArquivo(a.Log).right(2000) + leArquivo(b.Log).right(2000)));
+            soltaClientes();
+            presos = false;
+        }
+        // Each task ran once and was ended.
+        const bool prontas = espera(
+            [&] {
+                return conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")) >= 3 &&
+                       conta(db, inicios) == 0;
+            },
+            240);
+        if (!prontas) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT QTDLIN, LOGCON FROM OX_HND"));
+            while (q.next())
+                qInfo().noquote() << q.value(0).toInt() << q.value(1).toString().left(300);
+        }
+        QVERIFY2(prontas, qPrintable(leArquivo(a.Log).right(1500) + QStringLiteral("\n----\n") +
+                                     leArquivo(b.Log).right(1500)));
+        QVERIFY(terminaEmOrdem(pa, a.Log, a.Home));
+        QVERIFY(terminaEmOrdem(pb, b.Log, b.Home));
 
         // Each task once; nothing else in the run log (no failure, no start record).
         for (int i = 1; i <= 3; ++i) {
