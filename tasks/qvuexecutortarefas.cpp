@@ -193,12 +193,10 @@ bool TBaseTarefasSQL::GravaProximaExecucao(const TDadosAgenda &Tarefa, const TPr
     }
 }
 
-void TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
+bool TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
 {
-    TComandoSQL c;
-    c.Texto = QStringLiteral("UPDATE ") + m_contexto.Schema + QStringLiteral("OX_TAR SET FLGEST = 1 WHERE ") +
-              CondicaoChaveTarefa(Tarefa.CodFil, Tarefa.Sequen, c.Parametros);
-    ExecutaComandoTarefa(m_conexao, m_contexto, c);
+    return ExecutaComandoTarefa(m_conexao, m_contexto,
+                                ComandoSuspendeTarefa(m_contexto, Tarefa.CodFil, Tarefa.Sequen, Tarefa.DataHora)) == 1;
 }
 
 void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log)
@@ -416,7 +414,18 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         erro = e.mensagem();
     }
     if (!seguinte) {
-        // Settings the editor never saves: the task is suspended so it cannot run on every pass.
+        // Settings the editor never saves: the task is suspended so it cannot run on every
+        // pass, and told by the server whose suspension changed the row.
+        try {
+            if (!m_base.SuspendeTarefa(tarefa)) {
+                GravaLog(QStringLiteral("TimerServerTimer - tarefa já suspensa por outro servidor ou alterada, "
+                                        "deixada de lado: ") +
+                         tarefa.Titulo);
+                return false;
+            }
+        } catch (const Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        }
         ++m_falhas;
         const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
         const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
@@ -427,11 +436,6 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         log.Nome = TituloPadraoTarefa(tarefa.NomCon);
         gravaLog(log, no);
         m_textoTarefa.clear();
-        try {
-            m_base.SuspendeTarefa(tarefa);
-        } catch (const Erro &e) {
-            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-        }
         emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
         return false;
     }

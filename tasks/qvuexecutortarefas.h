@@ -70,8 +70,10 @@ public:
     virtual void RegistraFim(const TExecucaoTarefa &Execucao) = 0;
     // The start records of this server's runs that never ended (their program is gone).
     virtual std::vector<TExecucaoTarefa> LeInterrompidas() = 0;
-    // Suspends a task whose settings give no next run (FLGEST = 1).
-    virtual void SuspendeTarefa(const TDadosAgenda &Tarefa) = 0;
+    // Suspends a task whose settings give no next run (FLGEST = 1) while it is still active
+    // and due at the moment read; false when the row was not that one any more (another
+    // server suspended it first).
+    virtual bool SuspendeTarefa(const TDadosAgenda &Tarefa) = 0;
     // The run log (OX_HND) of a task run; raises on failure.
     virtual void GravaLogExecucao(const TLogConsulta &Log) = 0;
     // Queues an e-mail; false when it was lost (reported by the base), Motivo then says why.
@@ -109,7 +111,7 @@ public:
     void RegistraInicio(const TExecucaoTarefa &Execucao) override;
     void RegistraFim(const TExecucaoTarefa &Execucao) override;
     std::vector<TExecucaoTarefa> LeInterrompidas() override;
-    void SuspendeTarefa(const TDadosAgenda &Tarefa) override;
+    bool SuspendeTarefa(const TDadosAgenda &Tarefa) override;
     // Fills the user part of the record when it is empty (the identity below).
     void GravaLogExecucao(const TLogConsulta &Log) override;
     bool EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo) override;

@@ -232,6 +232,17 @@ TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProxima
     return c;
 }
 
+TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                  const TMomentoTarefa &Devida)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("UPDATE ") + Contexto.Schema + QStringLiteral("OX_TAR SET FLGEST = 1 WHERE ") +
+              CondicaoChaveTarefa(CodFil, Sequen, c.Parametros) + QStringLiteral("   AND FLGEST = 0");
+    if (Devida.valido())
+        c.Texto += condicaoNoSegundo(Contexto, Devida);
+    return c;
+}
+
 TComandoSQL ComandoDevolveTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
                                  const TMomentoTarefa &Proxima, bool Suspensa, const TMomentoTarefa &Devida)
 {

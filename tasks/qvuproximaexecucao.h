@@ -103,6 +103,10 @@ TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProxi
 // millisecond). Of two servers that read the same due moment, one changes the row.
 TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
                                  const QString &CodFil, const QVariant &Sequen, const TMomentoTarefa &Devida);
+// Suspends a task (FLGEST = 1) while it is active and DATHOR still holds Devida (when
+// valid): of two servers that read it, one changes the row.
+TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                  const TMomentoTarefa &Devida);
 // Gives a claim back (the run was cut short): DATHOR returns to Devida (and FLGEST to 0
 // when the claim suspended the task) while the row still holds the claimed next run.
 TComandoSQL ComandoDevolveTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,

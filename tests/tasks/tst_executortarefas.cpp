@@ -88,7 +88,11 @@ struct BaseMemoria : TBaseTarefas {
                 x.DataHora = e.Devida;
         TBaseTarefas::RegistraInterrompida(l, e);
     }
-    void SuspendeTarefa(const TDadosAgenda &t) override { acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}}; }
+    bool SuspendeTarefa(const TDadosAgenda &t) override
+    {
+        acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}};
+        return true;
+    }
     void GravaLogExecucao(const TLogConsulta &l) override
     {
         logs << l.Nome;

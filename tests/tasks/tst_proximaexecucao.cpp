@@ -317,7 +317,8 @@ private slots:
     }
     // Two servers that read the same due moment (stored with a fraction of a second): the
     // first claim changes the row, the second none. A claim given back returns DATHOR to
-    // the due moment, and a task the claim suspended is active again.
+    // the due moment, and a task the claim suspended is active again. A suspension, too,
+    // changes the row once.
     void reservaNoServidor()
     {
         QFETCH(Server, servidor);
@@ -361,6 +362,9 @@ private slots:
         QVERIFY(le(&lido, &estado));
         QCOMPARE(estado, 0);
         QCOMPARE(lido, QDateTime(devida.Data, devida.Hora));
+        // Two servers suspend a task whose settings give no next run: one changes the row.
+        QCOMPARE(GravaTarefa(db, ctx, ComandoSuspendeTarefa(ctx, QString(), seq, devida)), 1);
+        QCOMPARE(GravaTarefa(db, ctx, ComandoSuspendeTarefa(ctx, QString(), seq, devida)), 0);
     }
 };
 
