@@ -515,7 +515,8 @@ QList<TFigura> figurasAtivas()
                      [](QPainter &p) { sinal(p, QStringLiteral("i"), Azul); }});
     poe(Pergunta, {"dialog-question", S::SP_MessageBoxQuestion, [](QPainter &p) { sinal(p, QStringLiteral("?"), Azul); }});
     poe(Tarefa, {nullptr, -1, relogio});
-    poe(29, {nullptr, -1, funil});
+    // An e-mail the run tree queued: the envelope of the mail button.
+    poe(EmailEnfileirado, {"mail-send", -1, envelope});
     poe(30, {nullptr, -1, ordem});
     poe(31, {nullptr, -1, barras});
     poe(32, {nullptr, -1, tabela});

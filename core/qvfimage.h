@@ -33,6 +33,7 @@ constexpr int ErroAviso = 25;
 constexpr int Informacao = 26;
 constexpr int Pergunta = 27;
 constexpr int Tarefa = 28;
+constexpr int EmailEnfileirado = 29;
 // Grid titles and search buttons.
 constexpr int ColunaNr = 24;
 constexpr int RemoveBuscas = 34;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -45,6 +46,10 @@ void TfrmLogoAppForm::CriaComponentes()
     lServ->setContentsMargins(0, 0, 0, 0);
     TreeViewServer = nomeado(new QTreeWidget, "TreeViewServer");
     TreeViewServer->setHeaderHidden(true);
+    // A line wider than the window scrolls sideways instead of being cut.
+    TreeViewServer->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeViewServer->header()->setStretchLastSection(false);
+    TreeViewServer->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lServ->addWidget(TreeViewServer);
 
     // Background: the wizard's help strip above the pages and the banner beside them.

@@ -3,7 +3,10 @@
 #include "core/qvfservicosshell.h"
 #include "core/qvucontexto.h"
 #include "core/qvusessao.h"
+#include "core/qvufnger_log.h"
+#include "platform/erro.h"
 #include "tasks/qvftaref.h"
+#include "tasks/qvudadostarefas.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -46,7 +49,16 @@ TPainelTarefas::TPainelTarefas(TServicosShell &Form)
             rolagem->setWidget(m_editor);
             m_paginaEditor->layout()->addWidget(rolagem);
         }
-        m_editor->DefinaDiretorioFormatos(f->PastaFormatos());
+        // The owner's format folder, as the runner resolves it (the session keeps none
+        // when PATQVB is relative, as the sample's "Formatos/<user>" are).
+        QString pasta = f->PastaFormatos();
+        try {
+            QSqlDatabase conexao = f->Sessao().Conexao();
+            pasta = PastaFormatosDono(conexao, f->Contexto(), f->Sessao().FILUSU(), f->Sessao().CODUSU(), pasta);
+        } catch (const ombrix::Erro &e) {
+            GravaLog(QStringLiteral("Agendamento - ") + e.mensagem(), true, true);
+        }
+        m_editor->DefinaDiretorioFormatos(pasta);
         if (!m_editor->bt_Ok->isEnabled())
             m_editor->FormShow();
     });

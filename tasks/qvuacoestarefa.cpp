@@ -2,6 +2,7 @@
 
 #include "output/qvuformatosexportacao.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -145,7 +146,31 @@ QString NomeArquivoSaida(const QString &Nome)
             break;
         c = QLatin1Char('_');
     }
-    return n.isEmpty() ? QStringLiteral("_") : n;
+    if (n.isEmpty())
+        return QStringLiteral("_");
+    if (n.size() <= MaximoCaracteresNomeSaida && n.toUtf8().size() <= MaximoBytesNomeSaida)
+        return n;
+    // Too long for a file name once the suffixes, the extension, the archive's ending and
+    // numbering, and the dated folders of OX_ANX.ANEXO are added: cut, never inside a
+    // character, and marked with a digest of the whole name, so that two long names that
+    // begin alike stay apart.
+    const QString marca = QStringLiteral(" ~") + QString::fromLatin1(QCryptographicHash::hash(
+                                                       Nome.toUtf8(), QCryptographicHash::Md5)
+                                                       .toHex()
+                                                       .left(8));
+    QString c;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < n.size();) {
+        const qsizetype tam = n.at(i).isHighSurrogate() && i + 1 < n.size() && n.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype b = n.mid(i, tam).toUtf8().size();
+        if (c.size() + tam > MaximoCaracteresNomeSaida - marca.size() ||
+            bytes + b > MaximoBytesNomeSaida - marca.size())
+            break;
+        c += n.mid(i, tam);
+        bytes += b;
+        i += tam;
+    }
+    return c.trimmed() + marca;
 }
 
 bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta)

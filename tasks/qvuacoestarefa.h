@@ -50,7 +50,14 @@ struct TTarefa {
 
 // A name taken from data (an analysis title, a cube view name) made fit to be one file
 // name: separators, control characters and leading dots become "_" (never "." or "..",
-// never a hidden file); an empty name "_".
+// never a hidden file); an empty name "_". A name longer than MaximoCaracteresNomeSaida
+// characters or MaximoBytesNomeSaida bytes (UTF-8) is cut to them, ending in " ~" and
+// eight hexadecimal digits of a digest of the whole name: with the suffixes that the runner
+// adds (a view name, a page number, the extension, the archive's ending and numbering) it
+// stays within a file name of the file system (255 bytes) and, with the dated folders, a
+// stored attachment path (OX_ANX.ANEXO, 254 characters).
+inline constexpr int MaximoCaracteresNomeSaida = 80;
+inline constexpr int MaximoBytesNomeSaida = 110;
 QString NomeArquivoSaida(const QString &Nome);
 // True when Arquivo lies inside Pasta (below it, after resolving "." and "..").
 bool ArquivoDentroDaPasta(const QString &Arquivo, const QString &Pasta);

@@ -1,7 +1,14 @@
 #include "tasks/qvuarquivoservidor.h"
 
 #include "formats/ucompact.h"
+#include "platform/erro.h"
 #include "platform/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 ToxSalvaArqServidor::TEmpacotador EmpacotadorArquivoServidor()
 {
@@ -25,4 +32,22 @@ QString ArquivaAnexoEmail(QSqlDatabase Conexao, const TContextoSessao &Contexto,
     a.LeConfiguracao(Ini);
     a.Empacota = EmpacotadorArquivoServidor();
     return a.SalvaArquivo(false);
+}
+
+void RemoveAnexoEmail(QSqlDatabase Conexao, const TContextoSessao &Contexto, const QString &Guardado)
+{
+    QString relativo = Guardado;
+    relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relativo.isEmpty() || QDir::isAbsolutePath(relativo) || relativo.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        throw ombrix::Erro(QStringLiteral("Caminho de anexo inválido: ") + Guardado);
+    QSqlQuery q(Conexao);
+    if (!q.exec(QStringLiteral("SELECT PATH_ARQUIVOS AS PATH FROM ") + Contexto.Schema + QStringLiteral("OX_CFG")))
+        throw ombrix::Erro(q.lastError().text().trimmed(), ombrix::TipoErro::Banco);
+    const QString publica = q.next() ? q.value(0).toString().trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                     : QString();
+    if (publica.isEmpty() || QDir::isRelativePath(publica))
+        return;
+    const QString arquivo = QDir(publica).filePath(relativo);
+    if (QFileInfo::exists(arquivo) && !QFile::remove(arquivo))
+        throw ombrix::Erro(QStringLiteral("Não foi possível apagar o anexo ") + arquivo);
 }

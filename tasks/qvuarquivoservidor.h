@@ -13,3 +13,7 @@ ToxSalvaArqServidor::TEmpacotador EmpacotadorArquivoServidor();
 // settings come from Ini (section "GERAL"). Raises ombrix::Erro.
 QString ArquivaAnexoEmail(QSqlDatabase Conexao, const TContextoSessao &Contexto, const ombrix::IniFile &Ini,
                           const QString &Arquivo);
+
+// Removes an attachment filed above (its path relative to the public folder) whose mail
+// was not queued. Raises ombrix::Erro.
+void RemoveAnexoEmail(QSqlDatabase Conexao, const TContextoSessao &Contexto, const QString &Guardado);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace {
 const QString CRLF = QStringLiteral("\r\n");
@@ -271,6 +272,26 @@ QString FormatoRelativoTarefa(const QString &PastaFormatos, const QString &Arqui
     if (base.isEmpty() || alvo.isEmpty() || !alvo.startsWith(base + QLatin1Char('/')))
         return {};
     return alvo.mid(base.size() + 1);
+}
+
+QString PastaFormatosDono(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const QString &Filial,
+                          const QString &Codigo, const QString &Padrao)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("SELECT PATQVB FROM ") + Contexto.Schema +
+              QStringLiteral("OX_USU WHERE FILUSU = ? AND CODUSU = ?");
+    c.Parametros << Filial << Codigo;
+    QSqlQuery q(Conexao);
+    q.setForwardOnly(true);
+    ExecutaComandoSQL(q, c);
+    QString pasta = q.next() ? q.value(0).toString().trimmed() : QString();
+    if (pasta.isEmpty())
+        return Padrao;
+    pasta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A Windows drive path is no folder here: the session's folder stands.
+    if (pasta.contains(QRegularExpression(QStringLiteral("^[A-Za-z]:"))))
+        return Padrao;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(pasta));
 }
 
 int GravaTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando)

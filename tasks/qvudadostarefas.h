@@ -48,6 +48,11 @@ QString ValidaTarefa(TValidacaoTarefa &Validacao);
 // The format's path relative to the format folder ("/" separators); empty when it lies
 // outside (compared on canonical paths, case-sensitively).
 QString FormatoRelativoTarefa(const QString &PastaFormatos, const QString &Arquivo);
+// The format folder of a task's owner as the runner resolves it: the user's PATQVB, a
+// relative one below the working folder (the sample's "Formatos/<user>"), as an absolute
+// path; Padrao when the user has none. Raises ombrix::Erro (Banco) when it cannot be read.
+QString PastaFormatosDono(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const QString &Filial,
+                          const QString &Codigo, const QString &Padrao);
 
 // Runs the statement; raises ombrix::Erro (Banco) after rolling back.
 int GravaTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando);

@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 using ombrix::Erro;
 using ombrix::TipoErro;
 
@@ -214,15 +216,33 @@ QStringList EnderecosEmailInvalidos(const QString &Destinatarios)
     return r;
 }
 
-QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+QString TextoDestinatariosInvalidos(const QString &Destinatarios)
 {
-    if (const QStringList ruins = EnderecosEmailInvalidos(Email.Destinatarios); !ruins.isEmpty()) {
-        QStringList mostrados;
-        for (const QString &r : ruins)
-            mostrados << u'"' + TCompactFile::NomeVisivel(r) + u'"';
-        throw Erro(QStringLiteral("Endereço de e-mail inválido: %1.").arg(mostrados.join(QStringLiteral(", "))),
-                   TipoErro::Dados);
-    }
+    const QStringList ruins = EnderecosEmailInvalidos(Destinatarios);
+    if (ruins.isEmpty())
+        return {};
+    QStringList mostrados;
+    for (const QString &r : ruins)
+        mostrados << u'"' + TCompactFile::NomeVisivel(r) + u'"';
+    return QStringLiteral("Endereço de e-mail inválido: %1.").arg(mostrados.join(QStringLiteral(", ")));
+}
+
+namespace {
+void verificaDestinatarios(const TEmailTarefa &Email)
+{
+    if (const QString t = TextoDestinatariosInvalidos(Email.Destinatarios); !t.isEmpty())
+        throw Erro(t, TipoErro::Dados);
+}
+
+// The number, the mail and its attachments on the connection as it stands. On its own
+// (Propria), each attempt is a transaction that reads the number anew. Inside a transaction
+// of the caller a number another program took first is followed by the next one: the
+// refused insert leaves the transaction usable where numbers are the maximum plus one
+// (MySQL/MariaDB, SQL Server), but its reads keep the snapshot of its first one, so the
+// maximum read again would be the same.
+QString insereEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email, bool Propria)
+{
+    verificaDestinatarios(Email);
     const QString leitura = ComandoSequenciaEmail(Contexto);
     if (leitura.isEmpty())
         throw Erro(QStringLiteral("O tipo de banco de dados não tem fila de e-mails."), TipoErro::Banco);
@@ -232,9 +252,11 @@ QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, c
     const bool maximoMaisUm =
         Contexto.codigo() == TCodigoDialeto::MySQL || Contexto.codigo() == TCodigoDialeto::SQLServer;
     const int tentativas = maximoMaisUm ? TentativasNumeroEmail : 1;
+    QString sequencia, filial;
     for (int tentativa = 1;; ++tentativa) {
-        QString sequencia, filial;
-        {
+        if (!Propria && tentativa > 1) {
+            sequencia = SequenciaEmail(sequencia.trimmed().toLongLong() + 1);
+        } else {
             QSqlQuery q(Conexao);
             if (!q.exec(leitura))
                 falha(q.lastError());
@@ -245,9 +267,12 @@ QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, c
                 sequencia = SequenciaEmail(QVariant());
             }
         }
-        ombrix::TransactionGuard transacao(Conexao);
-        if (!transacao.aberta())
-            falha(Conexao.lastError());
+        std::optional<ombrix::TransactionGuard<QSqlDatabase>> transacao;
+        if (Propria) {
+            transacao.emplace(Conexao);
+            if (!transacao->aberta())
+                falha(Conexao.lastError());
+        }
         const TComandoSQL mail = ComandoInsereEmail(Contexto, Email, filial, sequencia, ombrix::agora());
         GravaLog(TextoComandoLiteral(mail, Contexto), false, true);
         {
@@ -262,20 +287,34 @@ QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, c
                 if (tentativa < tentativas && ChaveDuplicada(q.lastError())) {
                     GravaLog(QStringLiteral("EnvieEmail - número ") + sequencia.trimmed() +
                              QStringLiteral(" já usado, lendo o seguinte"));
-                    continue; // the guard rolls back
+                    continue; // its own transaction rolls back
                 }
                 falha(q.lastError());
             }
         }
         for (const TComandoSQL &c : ComandosInsereAnexos(Contexto, Email, filial, sequencia))
             executa(Conexao, Contexto, c);
-        if (!transacao.commit())
+        if (transacao && !transacao->commit())
             falha(Conexao.lastError());
         return sequencia;
     }
 }
+} // namespace
 
-bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+{
+    return insereEmail(Conexao, Contexto, Email, true);
+}
+
+QString InsereEmailNaTransacao(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email)
+{
+    GravaLog(QStringLiteral("EnvieEmail - Inicio"));
+    const QString s = insereEmail(Conexao, Contexto, Email, false);
+    GravaLog(QStringLiteral("EnvieEmail - Fim"));
+    return s;
+}
+
+bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email, QString *Motivo)
 {
     GravaLog(QStringLiteral("EnvieEmail - Inicio"));
     bool ok = true;
@@ -283,6 +322,8 @@ bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TE
         EnfileiraEmail(Conexao, Contexto, Email);
     } catch (const Erro &e) {
         ok = false;
+        if (Motivo)
+            *Motivo = e.mensagem();
         const QString m = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
         GravaLog(m, true, true);
         Contexto.Mensagem(TTipoMensagem::Erro, m);

@@ -66,14 +66,22 @@ bool EnderecoEmailValido(const QString &Endereco);
 // The recipients of a ";"-separated list that are not such addresses (blank entries are
 // passed over), as written.
 QStringList EnderecosEmailInvalidos(const QString &Destinatarios);
+// Why the queue refuses these recipients ("Endereço de e-mail inválido: ..."), empty when
+// every one is an address.
+QString TextoDestinatariosInvalidos(const QString &Destinatarios);
 
 // Queues the e-mail; raises ombrix::Erro (Banco) after rolling back: the mail and its
 // attachments are stored together or not at all. Answers the padded mail number. A
 // recipient that is no address refuses the e-mail (ombrix::Erro, Dados) before anything
 // is stored.
 QString EnfileiraEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);
+// The same inside a transaction the caller holds (its commit keeps the mail with the rest
+// of its work); raises ombrix::Erro, leaving the rollback to the caller.
+QString InsereEmailNaTransacao(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);
 
 // As the runner calls it: logs "EnvieEmail - Inicio"/"- Fim"; a failure is reported to
 // the context's sink as "Erro ao enviar Email: " + message (no dialog in the server
-// edition) and swallowed. True when the e-mail was queued.
-bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email);
+// edition) and swallowed, the message also in Motivo when given. True when the e-mail was
+// queued.
+bool EnvieEmail(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TEmailTarefa &Email,
+                QString *Motivo = nullptr);

@@ -4,6 +4,7 @@
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
 #include "platform/machine.h"
+#include "platform/transactionguard.h"
 #include "tasks/qvugravalogconsulta.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,65 @@ QString TextoExecucaoInterrompida(const TExecucaoTarefa &E)
            QStringLiteral(" e não terminou (o programa foi encerrado durante a execução).");
 }
 
+QString TextoProcessoExecucao(const TExecucaoTarefa &E)
+{
+    QString t = QStringLiteral("PID ") + QString::number(E.Processo);
+    if (E.Devida.valido() && E.Proxima.valido()) {
+        auto m = [](const TMomentoTarefa &M) {
+            return M.Data.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+                   M.Hora.toString(QStringLiteral("HH:mm:ss"));
+        };
+        t += QStringLiteral(" DEVIDA ") + m(E.Devida) + QStringLiteral(" PROXIMA ") + m(E.Proxima);
+        if (E.Suspensa)
+            t += QStringLiteral(" SUSPENSA");
+    }
+    return t;
+}
+
+bool LeTextoProcessoExecucao(const QString &Texto, TExecucaoTarefa *E)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^PID (\\d+)(?: DEVIDA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d) PROXIMA (\\d{4}-\\d\\d-\\d\\d)T(\\d\\d:\\d\\d:\\d\\d)( SUSPENSA)?)?$"));
+    const QRegularExpressionMatch m = re.match(Texto.trimmed());
+    if (!m.hasMatch())
+        return false;
+    E->Processo = m.captured(1).toLongLong();
+    E->Devida = {QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd")),
+                 QTime::fromString(m.captured(3), QStringLiteral("HH:mm:ss"))};
+    E->Proxima = {QDate::fromString(m.captured(4), QStringLiteral("yyyy-MM-dd")),
+                  QTime::fromString(m.captured(5), QStringLiteral("HH:mm:ss"))};
+    E->Suspensa = m.hasCaptured(6);
+    return true;
+}
+
 TBaseTarefas::~TBaseTarefas() = default;
+
+bool TBaseTarefas::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                                 const TExecucaoTarefa &Execucao)
+{
+    if (!GravaProximaExecucao(Tarefa, Proxima, Execucao.Devida))
+        return false;
+    RegistraInicio(Execucao);
+    return true;
+}
+
+void TBaseTarefas::ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+                                   const TExecucaoTarefa &Execucao)
+{
+    for (const TEmailTarefa &e : Emails) {
+        QString motivo;
+        if (!EnfileiraEmail(e, &motivo))
+            throw Erro(motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo);
+    }
+    GravaLogExecucao(Log);
+    RegistraFim(Execucao);
+}
+
+void TBaseTarefas::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
+{
+    GravaLogExecucao(Log);
+    RegistraFim(Execucao);
+}
 
 TBaseTarefasSQL::TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Contexto)
     : m_conexao(std::move(Conexao)), m_contexto(Contexto)
@@ -134,15 +193,21 @@ bool TBaseTarefasSQL::GravaProximaExecucao(const TDadosAgenda &Tarefa, const TPr
     }
 }
 
-void TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
+bool TBaseTarefasSQL::SuspendeTarefa(const TDadosAgenda &Tarefa)
 {
-    TComandoSQL c;
-    c.Texto = QStringLiteral("UPDATE ") + m_contexto.Schema + QStringLiteral("OX_TAR SET FLGEST = 1 WHERE ") +
-              CondicaoChaveTarefa(Tarefa.CodFil, Tarefa.Sequen, c.Parametros);
-    ExecutaComandoTarefa(m_conexao, m_contexto, c);
+    return ExecutaComandoTarefa(m_conexao, m_contexto,
+                                ComandoSuspendeTarefa(m_contexto, Tarefa.CodFil, Tarefa.Sequen, Tarefa.DataHora)) == 1;
 }
 
 void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log)
+{
+    ombrix::TransactionGuard transacao(m_conexao);
+    insereLog(Log);
+    if (transacao.aberta() && !transacao.commit())
+        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+}
+
+void TBaseTarefasSQL::insereLog(const TLogConsulta &Log)
 {
     TLogConsulta l = Log;
     if (l.NomeComputador.isEmpty() && l.FilialUsuario.isEmpty() && l.CodigoUsuario.isEmpty()) {
@@ -151,11 +216,10 @@ void TBaseTarefasSQL::GravaLogExecucao(const TLogConsulta &Log)
         l.CodigoUsuario = naoNulo(CodigoUsuario);
         l.Servidor = true;
     }
-    GravaLogConsulta(m_conexao, m_contexto, l);
+    InsereLogConsulta(m_conexao, m_contexto, l);
 }
 
 namespace {
-QString processo(qint64 Pid) { return QStringLiteral("PID ") + QString::number(Pid); }
 
 bool processoAtivo(qint64 Pid) { return Pid > 0 && (::kill(pid_t(Pid), 0) == 0 || errno == EPERM); }
 
@@ -168,24 +232,98 @@ QString condicaoInicios(const TBaseTarefasSQL &B, QVariantList &Parametros)
 }
 } // namespace
 
-void TBaseTarefasSQL::RegistraInicio(const TExecucaoTarefa &E)
+namespace {
+TLogConsulta logInicio(const TExecucaoTarefa &E)
 {
     TLogConsulta l;
     l.DataHora = E.Inicio;
     l.Nome = E.Nome;
     l.Linhas = LinhasInicioExecucao;
-    l.Sql = processo(E.Processo);
+    l.Sql = TextoProcessoExecucao(E);
     l.Mensagens = TextoInicioExecucao(E);
-    GravaLogExecucao(l);
+    return l;
 }
+} // namespace
+
+void TBaseTarefasSQL::RegistraInicio(const TExecucaoTarefa &E) { GravaLogExecucao(logInicio(E)); }
 
 void TBaseTarefasSQL::RegistraFim(const TExecucaoTarefa &E)
+{
+    ombrix::TransactionGuard transacao(m_conexao);
+    removeInicio(E);
+    if (transacao.aberta() && !transacao.commit())
+        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+}
+
+void TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
 {
     TComandoSQL c;
     c.Texto = QStringLiteral("DELETE FROM ") + m_contexto.Schema + QStringLiteral("OX_HND WHERE ") +
               condicaoInicios(*this, c.Parametros) + QStringLiteral(" AND SQLTXT = ?");
-    c.Parametros << processo(E.Processo);
-    ExecutaComandoTarefa(m_conexao, m_contexto, c);
+    c.Parametros << TextoProcessoExecucao(E);
+    GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
+    QSqlQuery q(m_conexao);
+    ExecutaComandoSQL(q, c);
+}
+
+bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                                    const TExecucaoTarefa &Execucao)
+{
+    GravaLog(QStringLiteral("ProximaDataExecucao - Inicio"));
+    const TComandoSQL c = ComandoReservaTarefa(m_contexto, Proxima, Tarefa.CodFil, Tarefa.Sequen, Execucao.Devida);
+    GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
+    ombrix::TransactionGuard transacao(m_conexao);
+    int linhas = 0;
+    {
+        QSqlQuery q(m_conexao);
+        try {
+            ExecutaComandoSQL(q, c);
+        } catch (const Erro &e) {
+            // A server that found the row claimed meanwhile may refuse the update (a
+            // concurrent update on Firebird) rather than change no row: the task is
+            // another's. A connection that is gone fails the next statement.
+            GravaLog(QStringLiteral("ProximaDataExecucao - ") + e.mensagem(), true, true);
+            return false;
+        }
+        linhas = q.numRowsAffected();
+    }
+    if (linhas != 1) {
+        GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
+        return false;
+    }
+    insereLog(logInicio(Execucao));
+    if (transacao.aberta() && !transacao.commit())
+        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
+    return true;
+}
+
+void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+                                      const TExecucaoTarefa &Execucao)
+{
+    ombrix::TransactionGuard transacao(m_conexao);
+    for (const TEmailTarefa &e : Emails)
+        InsereEmailNaTransacao(m_conexao, m_contexto, e);
+    insereLog(Log);
+    removeInicio(Execucao);
+    if (transacao.aberta() && !transacao.commit())
+        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+}
+
+void TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
+{
+    ombrix::TransactionGuard transacao(m_conexao);
+    insereLog(Log);
+    if (Execucao.Devida.valido() && Execucao.Proxima.valido()) {
+        const TComandoSQL c = ComandoDevolveTarefa(m_contexto, Execucao.CodFil, Execucao.Sequen, Execucao.Proxima,
+                                                   Execucao.Suspensa, Execucao.Devida);
+        GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
+        QSqlQuery q(m_conexao);
+        ExecutaComandoSQL(q, c);
+    }
+    removeInicio(Execucao);
+    if (transacao.aberta() && !transacao.commit())
+        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
 }
 
 std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
@@ -204,8 +342,7 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
             e.Titulo = q.value(1).toString();
         e.Inicio = q.value(0).toDateTime();
         e.Nome = q.value(1).toString();
-        bool ok = false;
-        e.Processo = q.value(3).toString().trimmed().mid(4).toLongLong(&ok);
+        const bool ok = LeTextoProcessoExecucao(q.value(3).toString(), &e);
         // Another instance's run in progress (another user of this computer logged in as
         // the same user) is not an interrupted one.
         const bool ativo = ok && e.Processo != proprio &&
@@ -216,7 +353,10 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
     return l;
 }
 
-bool TBaseTarefasSQL::EnfileiraEmail(const TEmailTarefa &Email) { return EnvieEmail(m_conexao, m_contexto, Email); }
+bool TBaseTarefasSQL::EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo)
+{
+    return EnvieEmail(m_conexao, m_contexto, Email, Motivo);
+}
 
 TExecutorTarefas::TExecutorTarefas(TBaseTarefas &Base, TAcoesExecucao Acoes, TArvoreExecucao Arvore)
     : m_base(Base), m_acoes(std::move(Acoes)), m_arvore(std::move(Arvore))
@@ -274,7 +414,18 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         erro = e.mensagem();
     }
     if (!seguinte) {
-        // Settings the editor never saves: the task is suspended so it cannot run on every pass.
+        // Settings the editor never saves: the task is suspended so it cannot run on every
+        // pass, and told by the server whose suspension changed the row.
+        try {
+            if (!m_base.SuspendeTarefa(tarefa)) {
+                GravaLog(QStringLiteral("TimerServerTimer - tarefa já suspensa por outro servidor ou alterada, "
+                                        "deixada de lado: ") +
+                         tarefa.Titulo);
+                return false;
+            }
+        } catch (const Erro &e) {
+            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        }
         ++m_falhas;
         const int no = m_arvore.IncluiTarefa ? m_arvore.IncluiTarefa(tarefa.Titulo) : -1;
         const QString texto = erro + QStringLiteral(" A tarefa foi suspensa.");
@@ -285,16 +436,12 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         log.Nome = TituloPadraoTarefa(tarefa.NomCon);
         gravaLog(log, no);
         m_textoTarefa.clear();
-        try {
-            m_base.SuspendeTarefa(tarefa);
-        } catch (const Erro &e) {
-            GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-        }
         emailErro(tarefa, QStringLiteral("Erro: ") + tarefa.Titulo, texto);
         return false;
     }
 
-    // The start record comes first: a run that never ends leaves it behind.
+    // The claim and the start record come first: of two servers one runs the task, and a
+    // run that never ends leaves its start record behind.
     TExecucaoTarefa execucao;
     const QDateTime inicio = ombrix::agora();
     execucao.Inicio = QDateTime(inicio.date(), QTime(inicio.time().hour(), inicio.time().minute(), inicio.time().second()));
@@ -305,7 +452,28 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     execucao.CodFil = tarefa.CodFil;
     execucao.Sequen = tarefa.Sequen;
     execucao.Processo = QCoreApplication::applicationPid();
-    m_base.RegistraInicio(execucao);
+    execucao.Devida = tarefa.DataHora;
+    execucao.Proxima = seguinte->Momento;
+    execucao.Suspensa = seguinte->Suspende;
+    if (!m_base.ReservaTarefa(tarefa, *seguinte, execucao)) {
+        GravaLog(QStringLiteral("TimerServerTimer - tarefa já executada por outro servidor ou alterada, deixada de "
+                                "lado: ") +
+                 tarefa.Titulo);
+        return false;
+    }
+    m_execucao = &execucao;
+    m_tarefa = &tarefa;
+    m_concluida = false;
+    m_pendentes.clear();
+    struct Fim {
+        TExecutorTarefas &e;
+        ~Fim()
+        {
+            e.m_execucao = nullptr;
+            e.m_tarefa = nullptr;
+            e.m_pendentes.clear();
+        }
+    } fimExecucao{*this};
 
     if (AntesDaTarefa)
         AntesDaTarefa();
@@ -330,27 +498,17 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     m_textoTarefa.clear();
     if (!certo)
         ++m_falhas;
-    // A closing program ends the run where it stands: no next run (the task runs again
-    // at the next start), and the run is told as interrupted now. When the database
-    // cannot take that, the start record stays and the next start tells it.
-    if (fechando()) {
+    // A closing program ends the run where it stands: the run is told as interrupted now
+    // and gives its claim back (the task runs again at the next start), unless its end was
+    // already written. When the database cannot take that, the start record stays and the
+    // next start tells it.
+    if (fechando() && !m_concluida) {
         try {
             informaInterrompida(execucao, &tarefa, no);
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
         }
-        return true;
     }
-    try {
-        if (!m_base.GravaProximaExecucao(tarefa, *seguinte, agora))
-            GravaLog(QStringLiteral("TimerServerTimer - tarefa alterada durante a execução, próxima execução "
-                                    "mantida: ") +
-                     tarefa.Titulo);
-    } catch (const Erro &e) {
-        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
-        throw;
-    }
-    m_base.RegistraFim(execucao);
     return true;
 }
 
@@ -363,7 +521,7 @@ void TExecutorTarefas::emailErro(const TDadosAgenda &Tarefa, const QString &Assu
     e.Assunto = Assunto;
     e.Remetente = Tarefa.EMailRemetente;
     e.Erro = Causa.isEmpty() ? QStringLiteral("Erro desconhecido.") : Causa;
-    m_base.EnfileiraEmail(e);
+    m_base.EnfileiraEmail(e, nullptr);
 }
 
 int TExecutorTarefas::VerificaInterrompidas()
@@ -392,10 +550,9 @@ void TExecutorTarefas::informaInterrompida(const TExecucaoTarefa &E, const TDado
     log.DataHora = ombrix::agora();
     log.Nome = E.Nome;
     log.Mensagens = texto;
-    m_base.GravaLogExecucao(log);
+    m_base.RegistraInterrompida(log, E);
     if (Tarefa)
         emailErro(*Tarefa, QStringLiteral("Erro: Execução interrompida da tarefa ") + E.Titulo, texto);
-    m_base.RegistraFim(E);
 }
 
 void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
@@ -410,15 +567,23 @@ void TExecutorTarefas::salveArquivosEmail(const TTarefa &Acao, const QString &Li
         const QString pasta = QFileInfo(Link.mid(8)).path();
         if (!ArquivoDentroDaPasta(caminho, pasta))
             throw Erro(semArquivo(caminho, pasta));
+        // The copies under the link are what the mail names: the plain files written for
+        // it in the temporary folder go.
+        auto removeTemporario = [this](const QString &f) {
+            if (!PastaTemporaria.isEmpty() && ArquivoDentroDaPasta(f, PastaTemporaria))
+                QFile::remove(f);
+        };
         if (dados || Gerados.isEmpty()) {
             copiaSobrescrevendo(arquivo, caminho);
             Anexos << caminho;
+            removeTemporario(arquivo);
             return;
         }
         const QStringList nomes = NomesCopiasLink(caminho, Acao.Extensao, int(Gerados.size()));
         for (int i = 0; i < Gerados.size(); ++i) {
             copiaSobrescrevendo(Gerados.at(i), nomes.at(i));
             Anexos << nomes.at(i);
+            removeTemporario(Gerados.at(i));
         }
         return;
     }
@@ -477,9 +642,27 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
     bool falhouSalvarEmail = false, falhouAnexar = false, cuboSemDimensoes = false;
     for (size_t i = 0; i < acoes.size(); ++i) {
         const TTarefa &a = acoes[i];
+        const qsizetype linhaAcao = m_mensagens.size();
         const int noAcao = mensagem(No, a.Mensagem, -1);
+        // The files a document engine wrote under names of its own (the pages of an image
+        // export): the action's line names them instead of the one it announced.
+        QStringList escritos;
         QString erro;
+        bool avisado = false; // the error address already heard of this failure
         auto falha = [&erro](const QString &m) { erro = m.isEmpty() ? QStringLiteral("Erro desconhecido.") : m; };
+        // A message that several steps reported (a cancelled query told by each layer it
+        // went through) stands once on the action's line.
+        auto semRepeticoes = [](const QString &Texto) {
+            QStringList vistas;
+            for (const QString &l : Texto.split(QRegularExpression(QStringLiteral("\\r?\\n")))) {
+                QString t = l.trimmed();
+                if (t.endsWith(QLatin1String(" (Ok)")))
+                    t.chop(5);
+                if (!t.isEmpty() && !vistas.contains(t))
+                    vistas << t;
+            }
+            return vistas.isEmpty() ? Texto : vistas.join(QStringLiteral("\r\n"));
+        };
         try {
             if (a.Acao != TAcaoTarefa::EnviarEmail && a.Formato != aberto) {
                 if (!m_acoes.AbreFormato)
@@ -559,6 +742,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                             falha(erro);
                             break;
                         }
+                        escritos << (gerados.isEmpty() ? QStringList{nome + QLatin1Char('.') + a.Extensao} : gerados);
                         if (a.Acao == TAcaoTarefa::SalvarEmail) {
                             try {
                                 salveArquivosEmail(a, link, gerados, visoes, j, anexos);
@@ -581,6 +765,7 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                                                    "anexado.")
                                   : QStringLiteral("O e-mail não foi enviado porque o arquivo não foi gerado."));
                         falhouSalvarEmail = falhouAnexar = false;
+                        avisado = true; // by the failed save for it
                         break;
                     }
                     // Never the attachment body with nothing attached.
@@ -596,8 +781,18 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
                     e.Link = a.Link;
                     e.Assunto = a.Assunto;
                     e.Remetente = a.Extensao;
-                    if (!m_base.EnfileiraEmail(e))
-                        falha(QStringLiteral("Erro ao enviar Email."));
+                    // A recipient that is no address refuses the mail at once. In a claimed
+                    // run the mail waits for the run's end, queued with its row.
+                    QString motivo = TextoDestinatariosInvalidos(e.Destinatarios);
+                    if (motivo.isEmpty() && m_execucao) {
+                        m_pendentes.append({e, noAcao, a.Mensagem});
+                    } else if (!motivo.isEmpty() || !m_base.EnfileiraEmail(e, &motivo)) {
+                        falha(QStringLiteral("Erro ao enviar Email: ") +
+                              (motivo.isEmpty() ? QStringLiteral("Erro desconhecido.") : motivo));
+                        // The files filed for a mail that was not queued go.
+                        if (!e.ModoLink())
+                            removeAnexos(anexos);
+                    }
                     anexos.clear();
                     falhouSalvarEmail = falhouAnexar = cuboSemDimensoes = false;
                     break;
@@ -615,7 +810,17 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
         } catch (const std::exception &e) {
             falha(QString::fromUtf8(e.what()));
         }
+        const QString anunciado = QStringLiteral(" Para arquivo: ");
+        if (const qsizetype p = a.Mensagem.lastIndexOf(anunciado);
+            p >= 0 && !escritos.isEmpty() && escritos != QStringList{a.Destino + QLatin1Char('.') + a.Extensao}) {
+            const QString texto = a.Mensagem.left(p) + anunciado + escritos.join(QStringLiteral(", "));
+            if (linhaAcao < m_mensagens.size())
+                m_mensagens[linhaAcao] = texto;
+            if (m_arvore.DefineTexto)
+                m_arvore.DefineTexto(noAcao, texto);
+        }
         if (!erro.isEmpty()) {
+            erro = semRepeticoes(erro);
             GravaLog(QStringLiteral("InicializaServer - Houve Erro Critico - Form Esta Fechando? ") +
                      (fechando() ? QStringLiteral("-1") : QStringLiteral("0")));
             registraLog = false;
@@ -624,8 +829,9 @@ bool TExecutorTarefas::InicializaServer(const TDadosAgenda &Tarefa, int No)
             if (m_arvore.DefineImagem)
                 m_arvore.DefineImagem(noAcao, ImagemFalha);
             // An action that the program's end cut short (its query cancelled) is told by
-            // the mail of the interrupted run alone.
-            if (a.Acao != TAcaoTarefa::EnviarEmail && !fechando())
+            // the mail of the interrupted run alone. A send that failed is told like the
+            // others: the error mail goes by its own row of the queue.
+            if (!fechando() && !avisado)
                 emailErro(Tarefa, QStringLiteral("Erro: ") + a.Mensagem, erro);
         } else {
             GravaLog(QStringLiteral("InicializaServer - Não Houve Erro Critico"));
@@ -663,6 +869,19 @@ bool TExecutorTarefas::falhaTarefa(const TDadosAgenda &Tarefa, int No, const QSt
     return false;
 }
 
+void TExecutorTarefas::removeAnexos(const QStringList &Anexos)
+{
+    if (!m_acoes.RemoveAnexo)
+        return;
+    for (const QString &g : Anexos) {
+        try {
+            m_acoes.RemoveAnexo(g);
+        } catch (const std::exception &x) {
+            GravaLog(QStringLiteral("InicializaServer - ") + QString::fromUtf8(x.what()), true, true);
+        }
+    }
+}
+
 bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
 {
     if (!Log.DataHora.isValid()) {
@@ -676,6 +895,45 @@ bool TExecutorTarefas::gravaLog(TLogConsulta Log, int No)
         linhas.prepend(m_textoTarefa);
     Log.Mensagens = linhas.join(QStringLiteral("\r\n"));
     try {
+        // A run's row ends it: written with its mails and the removal of its start record,
+        // so that it counts as done or, cut short before, as interrupted, never both.
+        if (m_execucao && !m_concluida) {
+            bool enviados = true;
+            QList<TEmailTarefa> emails;
+            for (const TEmailPendente &p : m_pendentes)
+                emails << p.Email;
+            try {
+                m_base.ConcluiExecucao(Log, emails, *m_execucao);
+            } catch (const Erro &e) {
+                if (emails.isEmpty())
+                    throw;
+                // The mails could not be queued: each send is told failed with the reason
+                // (tree, run log, error address, its filed attachments removed), and the run
+                // ends without them.
+                enviados = false;
+                const QString texto = QStringLiteral("Erro ao enviar Email: ") + e.mensagem();
+                for (const TEmailPendente &p : std::as_const(m_pendentes)) {
+                    mensagem(No, texto, ImagemFalha);
+                    if (m_arvore.DefineImagem)
+                        m_arvore.DefineImagem(p.No, ImagemFalha);
+                    if (!p.Email.ModoLink())
+                        removeAnexos(p.Email.Anexos.value_or(QStringList()));
+                    if (m_tarefa)
+                        emailErro(*m_tarefa, QStringLiteral("Erro: ") + p.Mensagem, texto);
+                }
+                QStringList l = m_mensagens;
+                if (!m_textoTarefa.isEmpty())
+                    l.prepend(m_textoTarefa);
+                Log.Mensagens = l.join(QStringLiteral("\r\n"));
+                // A failed run's row: no rows, no statement of its own.
+                Log.Linhas = 0;
+                Log.Sql.clear();
+                m_base.ConcluiExecucao(Log, {}, *m_execucao);
+            }
+            m_pendentes.clear();
+            m_concluida = true;
+            return enviados;
+        }
         m_base.GravaLogExecucao(Log);
         return true;
     } catch (const Erro &e) {

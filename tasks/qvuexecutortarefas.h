@@ -5,11 +5,14 @@
 // TBaseTarefas. No dialog can appear: a task that fails is marked failed, its next run is
 // stored, and the following tasks run.
 //
-// A run is recorded in the run log before it works (a start record) and its next run is
-// stored after it, so a run that a crash or a kill cut short is run again when the program
-// is back, and the start record it left tells so (VerificaInterrompidas). The next run is
-// stored only while the task is still active and due, so a change that the editor made
-// during the run is kept.
+// A due task is claimed before it runs: its next run is stored only while its DATHOR is
+// still the due moment read (and it is active), together with a start record in the run
+// log, in one transaction. Of two servers on one database exactly one claims it; the other
+// changes no row and leaves the task alone. A run either ends (its run-log row written and
+// its start record removed in one transaction) or is told interrupted: at once when the
+// program closes during it, or at the next start from the start record a crash or a kill
+// left (VerificaInterrompidas). An interrupted run gives its claim back (DATHOR returns to
+// the due moment while nobody changed it since), so the task runs again.
 #include "core/qvulogconsulta.h"
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvuenviaemail.h"
@@ -28,7 +31,16 @@ struct TExecucaoTarefa {
     QString CodFil;
     QVariant Sequen;
     qint64 Processo = 0; // the program that ran it (its process id on the computer)
+    // The claim: the due moment read and the next run stored for it (invalid: unknown, a
+    // start record of an older program).
+    TMomentoTarefa Devida, Proxima;
+    bool Suspensa = false; // the claim also suspended the task (its end date passed)
 };
+
+// What a start record keeps in SQLTXT ("PID <n>", then the claim), and read back (false
+// for another text).
+QString TextoProcessoExecucao(const TExecucaoTarefa &Execucao);
+bool LeTextoProcessoExecucao(const QString &Texto, TExecucaoTarefa *Execucao);
 
 // The text of a start record ("Execução iniciada da tarefa <title> (<CODFIL>/<SEQUEN>)"),
 // and the task read back from it (false for any other text).
@@ -58,12 +70,30 @@ public:
     virtual void RegistraFim(const TExecucaoTarefa &Execucao) = 0;
     // The start records of this server's runs that never ended (their program is gone).
     virtual std::vector<TExecucaoTarefa> LeInterrompidas() = 0;
-    // Suspends a task whose settings give no next run (FLGEST = 1).
-    virtual void SuspendeTarefa(const TDadosAgenda &Tarefa) = 0;
+    // Suspends a task whose settings give no next run (FLGEST = 1) while it is still active
+    // and due at the moment read; false when the row was not that one any more (another
+    // server suspended it first).
+    virtual bool SuspendeTarefa(const TDadosAgenda &Tarefa) = 0;
     // The run log (OX_HND) of a task run; raises on failure.
     virtual void GravaLogExecucao(const TLogConsulta &Log) = 0;
-    // Queues an e-mail; false when it was lost (reported by the base).
-    virtual bool EnfileiraEmail(const TEmailTarefa &Email) = 0;
+    // Queues an e-mail; false when it was lost (reported by the base), Motivo then says why.
+    virtual bool EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo) = 0;
+
+    // Claims a due task for its run: its next run is stored only while it is still active
+    // and its DATHOR is still Execucao.Devida, and the start record is written with it.
+    // False when the row was not the one read (another server claimed it, the editor
+    // changed it). Raises ombrix::Erro on a database failure. By default the two steps
+    // above one after the other.
+    virtual bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                               const TExecucaoTarefa &Execucao);
+    // The end of a run: the e-mails it made, its run-log row and the removal of its start
+    // record, together: all are kept or none (ombrix::Erro, with the reason). By default one
+    // after the other, a mail the queue refuses raising.
+    virtual void ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+                                 const TExecucaoTarefa &Execucao);
+    // A run cut short: its row in the run log, its claim given back, its start record gone,
+    // together.
+    virtual void RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao);
 };
 
 // The tasks of the company database: the agenda statement of the data module, the next
@@ -81,10 +111,16 @@ public:
     void RegistraInicio(const TExecucaoTarefa &Execucao) override;
     void RegistraFim(const TExecucaoTarefa &Execucao) override;
     std::vector<TExecucaoTarefa> LeInterrompidas() override;
-    void SuspendeTarefa(const TDadosAgenda &Tarefa) override;
+    bool SuspendeTarefa(const TDadosAgenda &Tarefa) override;
     // Fills the user part of the record when it is empty (the identity below).
     void GravaLogExecucao(const TLogConsulta &Log) override;
-    bool EnfileiraEmail(const TEmailTarefa &Email) override;
+    bool EnfileiraEmail(const TEmailTarefa &Email, QString *Motivo) override;
+    // One transaction each.
+    bool ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
+                       const TExecucaoTarefa &Execucao) override;
+    void ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
+                         const TExecucaoTarefa &Execucao) override;
+    void RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao) override;
 
     // Whose runs these are: the computer's name and the logged user (branch and code).
     QString Computador, FilialUsuario, CodigoUsuario;
@@ -92,6 +128,10 @@ public:
     std::function<bool(qint64 Processo)> ProcessoAtivo;
 
 private:
+    // The statements of the steps above, run inside the caller's transaction.
+    void insereLog(const TLogConsulta &Log);
+    void removeInicio(const TExecucaoTarefa &Execucao);
+
     QSqlDatabase m_conexao;
     const TContextoSessao &m_contexto;
 };
@@ -124,6 +164,8 @@ struct TAcoesExecucao {
     // Files an e-mail attachment in the public folder (server file archive, "Emails",
     // dated folders, compressed) and answers its stored relative path; raises ombrix::Erro.
     std::function<QString(const QString &Arquivo)> ArquivaAnexo;
+    // Removes a filed attachment (its stored relative path) whose mail was not queued.
+    std::function<void(const QString &Guardado)> RemoveAnexo;
     // The query log of the run just made; empty, or a record without its end time: a record
     // with the task's format name, ended now.
     std::function<TLogConsulta()> LogConsulta;
@@ -136,6 +178,8 @@ struct TArvoreExecucao {
     // A message under a task node with an image (-1 none); answers its handle.
     std::function<int(int Tarefa, const QString &Texto, int Imagem)> IncluiMensagem;
     std::function<void(int No, int Imagem)> DefineImagem;
+    // Replaces a node's text (an action that named its files before writing them).
+    std::function<void(int No, const QString &Texto)> DefineTexto;
     // The gauge in percent; -1 hides it.
     std::function<void(int Percentual)> Progresso;
 };
@@ -171,8 +215,11 @@ private:
     // The task ends before any action (its analysis missing or unreadable, no output): the
     // failure in the tree and to the error address.
     bool falhaTarefa(const TDadosAgenda &Tarefa, int No, const QString &Texto);
-    // The run log's row of a run; false when it could not be written (said under No).
+    // The run log's row of a run (with the run's mails when it was claimed); false when it
+    // could not be written or its mails not queued (said under No).
     bool gravaLog(TLogConsulta Log, int No);
+    // Removes filed attachments whose mail was not queued (failures go to the log).
+    void removeAnexos(const QStringList &Anexos);
     // A run that ended before its end: told in the tree (under No, or a node of its own),
     // the run log and to the task's error address (when its task is known); its start
     // record goes. Raises ombrix::Erro when the database fails.
@@ -187,5 +234,17 @@ private:
     TArvoreExecucao m_arvore;
     QStringList m_mensagens;
     QString m_textoTarefa; // the task's node in the tree, the first line of its run log
+    // The run in progress (its end goes with its run-log row), and whether it ended.
+    const TExecucaoTarefa *m_execucao = nullptr;
+    const TDadosAgenda *m_tarefa = nullptr;
+    bool m_concluida = false;
+    // The e-mails of the run in progress, queued with its run-log row at its end: a run cut
+    // short before has sent none, so running it again mails once.
+    struct TEmailPendente {
+        TEmailTarefa Email;
+        int No = -1;             // the send action's node
+        QString Mensagem;        // the send action's text (the error mail's subject)
+    };
+    QList<TEmailPendente> m_pendentes;
     int m_falhas = 0;
 };

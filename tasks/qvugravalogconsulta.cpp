@@ -43,7 +43,7 @@ TComandoSQL ComandoLogConsulta(const TContextoSessao &Contexto, const TLogConsul
     return c;
 }
 
-void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
+void InsereLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
 {
     QString filial;
     {
@@ -55,7 +55,6 @@ void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, co
     }
     const TComandoSQL c = ComandoLogConsulta(Contexto, Log, filial);
     GravaLog(TextoComandoLiteral(c, Contexto), false, true);
-    ombrix::TransactionGuard transacao(Conexao);
     QSqlQuery q(Conexao);
     if (!q.prepare(c.Texto))
         falha(q.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
@@ -63,6 +62,12 @@ void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, co
         q.addBindValue(v);
     if (!q.exec())
         falha(q.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
+}
+
+void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
+{
+    ombrix::TransactionGuard transacao(Conexao);
+    InsereLogConsulta(Conexao, Contexto, Log);
     if (transacao.aberta() && !transacao.commit())
         falha(Conexao.lastError(), QStringLiteral("Erro ao gravar o log de consulta."));
 }

@@ -13,6 +13,9 @@
 // collected messages with double quotes as single ones.
 TComandoSQL ComandoLogConsulta(const TContextoSessao &Contexto, const TLogConsulta &Log, const QString &Filial);
 
+// Writes the row inside the caller's transaction (the branch read first); raises
+// ombrix::Erro (Banco).
+void InsereLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log);
 // Writes the row in a transaction of its own; the statement goes to the log as rendered
 // text. On failure the transaction is rolled back and ombrix::Erro (Banco) is thrown.
 void GravaLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log);

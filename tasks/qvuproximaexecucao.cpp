@@ -166,6 +166,11 @@ TProximaExecucao CalculaProximaExecucao(const TMomentoTarefa &Agora, const TMome
     TProximaExecucao p = CalculaProximaExecucao(Agora.Data, Anterior.Hora, Repeticao, DataMaxima);
     if (!Anterior.valido() || !(Anterior.Data < Agora.Data))
         return p;
+    // Only where it keeps the task's period: every day, every week, a month. A task of
+    // every n > 1 days or weeks counts its n from today, so it never runs sooner than n
+    // after its late run.
+    if (Repeticao.Agenda != 2 && Repeticao.Repete != 1)
+        return p;
     const QDate antes = primeiraOcorrenciaApos(Agora, p.Momento.Hora, Repeticao);
     if (antes.isValid() && antes < p.Momento.Data) {
         p.Momento.Data = antes;
@@ -204,6 +209,49 @@ TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProxi
     c.Texto += QStringLiteral(" WHERE ") + CondicaoChaveTarefa(CodFil, Sequen, c.Parametros);
     if (Vencida)
         c.Texto += QStringLiteral("   AND FLGEST = 0   AND DATHOR <= ") + LiteralMomentoTarefa(Contexto, *Vencida);
+    return c;
+}
+
+namespace {
+// "DATHOR >= <the whole second of M> AND DATHOR < <the second after>".
+QString condicaoNoSegundo(const TContextoSessao &Contexto, const TMomentoTarefa &M)
+{
+    const TMomentoTarefa de{M.Data, QTime(M.Hora.hour(), M.Hora.minute(), M.Hora.second())};
+    const TMomentoTarefa ate = de.Hora == QTime(23, 59, 59) ? TMomentoTarefa{de.Data.addDays(1), QTime(0, 0)}
+                                                            : TMomentoTarefa{de.Data, de.Hora.addSecs(1)};
+    return QStringLiteral("   AND DATHOR >= ") + LiteralMomentoTarefa(Contexto, de) + QStringLiteral("   AND DATHOR < ") +
+           LiteralMomentoTarefa(Contexto, ate);
+}
+} // namespace
+
+TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
+                                 const QString &CodFil, const QVariant &Sequen, const TMomentoTarefa &Devida)
+{
+    TComandoSQL c = ComandoProximaExecucao(Contexto, Proxima, CodFil, Sequen);
+    c.Texto += QStringLiteral("   AND FLGEST = 0") + condicaoNoSegundo(Contexto, Devida);
+    return c;
+}
+
+TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                  const TMomentoTarefa &Devida)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("UPDATE ") + Contexto.Schema + QStringLiteral("OX_TAR SET FLGEST = 1 WHERE ") +
+              CondicaoChaveTarefa(CodFil, Sequen, c.Parametros) + QStringLiteral("   AND FLGEST = 0");
+    if (Devida.valido())
+        c.Texto += condicaoNoSegundo(Contexto, Devida);
+    return c;
+}
+
+TComandoSQL ComandoDevolveTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                 const TMomentoTarefa &Proxima, bool Suspensa, const TMomentoTarefa &Devida)
+{
+    TComandoSQL c;
+    c.Texto = QStringLiteral("UPDATE ") + Contexto.Schema + QStringLiteral("OX_TAR SET DATHOR = ") +
+              LiteralMomentoTarefa(Contexto, Devida) + (Suspensa ? QStringLiteral(", FLGEST = 0") : QString()) +
+              QStringLiteral(" WHERE ") + CondicaoChaveTarefa(CodFil, Sequen, c.Parametros) +
+              (Suspensa ? QStringLiteral("   AND FLGEST = 1") : QStringLiteral("   AND FLGEST = 0")) +
+              condicaoNoSegundo(Contexto, Proxima);
     return c;
 }
 

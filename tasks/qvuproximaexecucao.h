@@ -75,6 +75,9 @@ TProximaExecucao CalculaProximaExecucao(const QDate &Hoje, const QTime &Hora, co
 // was down, the database away) takes the first moment after Agora that the repetition
 // names, at Anterior's time of day, this day or this month included: counting from today
 // would skip the period still ahead (December's report of a task missed in November).
+// That holds for a daily or weekly task of every 1 day or week and for a monthly one; a
+// task of every n > 1 days or weeks is counted from today as on time (today + n), so it
+// keeps its period and never runs twice within n.
 TProximaExecucao CalculaProximaExecucao(const TMomentoTarefa &Agora, const TMomentoTarefa &Anterior,
                                         const TRepeticaoTarefa &Repeticao,
                                         const std::optional<TMomentoTarefa> &DataMaxima);
@@ -93,6 +96,21 @@ QString CondicaoChaveTarefa(const QString &CodFil, const QVariant &Sequen, QVari
 TComandoSQL ComandoProximaExecucao(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
                                    const QString &CodFil, const QVariant &Sequen,
                                    const std::optional<TMomentoTarefa> &Vencida = std::nullopt);
+
+// The claim of a due task before its run: DATHOR moves to the next run (and FLGEST to 1
+// when it suspends) only while the task is active and DATHOR still holds Devida (compared
+// by the whole second: a value read back loses what the clock gave beyond the
+// millisecond). Of two servers that read the same due moment, one changes the row.
+TComandoSQL ComandoReservaTarefa(const TContextoSessao &Contexto, const TProximaExecucao &Proxima,
+                                 const QString &CodFil, const QVariant &Sequen, const TMomentoTarefa &Devida);
+// Suspends a task (FLGEST = 1) while it is active and DATHOR still holds Devida (when
+// valid): of two servers that read it, one changes the row.
+TComandoSQL ComandoSuspendeTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                  const TMomentoTarefa &Devida);
+// Gives a claim back (the run was cut short): DATHOR returns to Devida (and FLGEST to 0
+// when the claim suspended the task) while the row still holds the claimed next run.
+TComandoSQL ComandoDevolveTarefa(const TContextoSessao &Contexto, const QString &CodFil, const QVariant &Sequen,
+                                 const TMomentoTarefa &Proxima, bool Suspensa, const TMomentoTarefa &Devida);
 
 // The reason a statement on Consulta failed: the driver's message, or when it gave none
 // "O banco de dados não está conectado." for a closed connection, else Padrao.

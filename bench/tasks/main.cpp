@@ -36,9 +36,13 @@ struct Base : TBaseTarefas {
     void RegistraInicio(const TExecucaoTarefa &) override {}
     void RegistraFim(const TExecucaoTarefa &) override {}
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return {}; }
-    void SuspendeTarefa(const TDadosAgenda &t) override { tarefas[size_t(t.Sequen.toInt())].DataHora.Data = QDate(9999, 1, 1); }
+    bool SuspendeTarefa(const TDadosAgenda &t) override
+    {
+        tarefas[size_t(t.Sequen.toInt())].DataHora.Data = QDate(9999, 1, 1);
+        return true;
+    }
     void GravaLogExecucao(const TLogConsulta &) override { ++logs; }
-    bool EnfileiraEmail(const TEmailTarefa &) override { return true; }
+    bool EnfileiraEmail(const TEmailTarefa &, QString *) override { return true; }
 };
 } // namespace
 

@@ -217,6 +217,9 @@ TAcoesExecucao AcoesEstacao(TfrmLogoAppForm &f, TAnalise &Analise)
         ombrix::IniFile configuracao(ini);
         return ArquivaAnexoEmail(f.Sessao().Conexao(), f.Contexto(), configuracao, Arquivo);
     };
+    acoes.RemoveAnexo = [&f](const QString &Guardado) {
+        RemoveAnexoEmail(f.Sessao().Conexao(), f.Contexto(), Guardado);
+    };
     CompleteAcoesCubo(f, Analise, acoes);
     return acoes;
 }
@@ -275,6 +278,10 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
             i->setData(0, RoleImagemArvore, Imagem);
             i->setIcon(0, TfrmImage::Instancia().il_ImagensAtivas.value(Imagem));
         }
+    };
+    arvore.DefineTexto = [&](int No, const QString &t) {
+        if (QTreeWidgetItem *i = nos.value(No))
+            i->setText(0, t);
     };
     arvore.Progresso = [&](int p) {
         f.MostraProgressoTarefas(p);

@@ -9,6 +9,7 @@
 #include "tests/common/testdb.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +31,7 @@ struct Arvore {
             return int(linhas.size() - 1);
         };
         a.DefineImagem = [this](int no, int i) { imagens[no] = i; };
+        a.DefineTexto = [this](int no, const QString &t) { linhas[no] = QStringLiteral("  ") + t; };
         return a;
     }
     QString texto() const
@@ -41,7 +43,7 @@ struct Arvore {
     }
 };
 
-// Tasks in memory; the editor moving a task during its run when asked.
+// Tasks in memory; a task claimed by another server first when asked.
 struct BaseMemoria : TBaseTarefas {
     std::vector<TDadosAgenda> tarefas;
     QStringList movidasNaExecucao, logs, emails;
@@ -78,16 +80,31 @@ struct BaseMemoria : TBaseTarefas {
         std::erase_if(inicios, [&e](const TExecucaoTarefa &i) { return i.Processo == e.Processo; });
     }
     std::vector<TExecucaoTarefa> LeInterrompidas() override { return inicios; }
-    void SuspendeTarefa(const TDadosAgenda &t) override { acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}}; }
+    // The claim given back: DATHOR returns to the due moment while it holds the claimed one.
+    void RegistraInterrompida(const TLogConsulta &l, const TExecucaoTarefa &e) override
+    {
+        for (auto &x : tarefas)
+            if (x.Sequen == e.Sequen && e.Devida.valido() && x.DataHora == e.Proxima)
+                x.DataHora = e.Devida;
+        TBaseTarefas::RegistraInterrompida(l, e);
+    }
+    bool SuspendeTarefa(const TDadosAgenda &t) override
+    {
+        acha(t)->DataHora = TMomentoTarefa{QDate(9999, 1, 1), {}};
+        return true;
+    }
     void GravaLogExecucao(const TLogConsulta &l) override
     {
         logs << l.Nome;
         registros << l;
     }
-    bool EnfileiraEmail(const TEmailTarefa &e) override
+    bool EnfileiraEmail(const TEmailTarefa &e, QString *Motivo) override
     {
-        if (recusaEmail)
+        if (recusaEmail) {
+            if (Motivo)
+                *Motivo = QStringLiteral("fila recusada");
             return false;
+        }
         mensagens << e;
         anexos << e.Anexos.value_or(QStringList());
         emails << e.Assunto + QStringLiteral(" -> ") + e.Destinatarios;
@@ -219,7 +236,7 @@ private slots:
 
     // A run that a kill cut short left its start record: the next start tells it in the
     // run tree, the run log and an error mail, clears the record, and the task (its next
-    // run never stored) runs again. A task the editor moved during its run keeps the move.
+    // run given back) runs again. A task that another server claimed first is left to it.
     void execucaoInterrompida()
     {
         BaseMemoria base;
@@ -241,6 +258,20 @@ private slots:
         QCOMPARE(lida.CodFil, QStringLiteral("01"));
         QCOMPARE(lida.Sequen.toString(), QStringLiteral("7"));
         QVERIFY(!LeTextoInicioExecucao(QStringLiteral("Enviando Consulta X por Email"), &lida));
+        // The process and the claim kept beside it read back; an older record names the
+        // process alone.
+        TExecucaoTarefa reservada = morta;
+        reservada.Devida = {QDate(2026, 12, 13), QTime(2, 0)};
+        reservada.Proxima = {QDate(2026, 12, 14), QTime(2, 0)};
+        reservada.Suspensa = true;
+        TExecucaoTarefa processo;
+        QVERIFY(LeTextoProcessoExecucao(TextoProcessoExecucao(reservada), &processo));
+        QCOMPARE(processo.Processo, reservada.Processo);
+        QVERIFY(processo.Devida == reservada.Devida && processo.Proxima == reservada.Proxima && processo.Suspensa);
+        QVERIFY(LeTextoProcessoExecucao(QStringLiteral("PID 12"), &processo));
+        QCOMPARE(processo.Processo, qint64(12));
+        QVERIFY(!processo.Devida.valido());
+        QVERIFY(!LeTextoProcessoExecucao(QStringLiteral("SELECT 1"), &processo));
         base.inicios = {morta};
 
         QStringList feito;
@@ -258,13 +289,16 @@ private slots:
         QVERIFY(base.inicios.empty());
         QCOMPARE(e.VerificaInterrompidas(), 0);
 
-        QCOMPARE(e.ExecutaPassagem(), 2);
+        // The task that another server claimed first (its row no longer the one read) is
+        // left to it: not run here, its DATHOR untouched.
+        QCOMPARE(e.ExecutaPassagem(), 1);
         QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
         QCOMPARE(base.tarefas[1].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(2, 30)}));
+        QVERIFY(!arvore.texto().contains(QStringLiteral("Movida")));
         QVERIFY(base.inicios.empty());
 
         // The program is asked to end during a run: the run is told interrupted at once,
-        // under its task, and its next run is not stored (it runs at the next start). Its
+        // under its task, and gives its claim back (it runs at the next start). Its
         // query cancelled by that end fails the action: the interrupted run's mail alone
         // tells it.
         for (const bool cancelada : {false, true}) {
@@ -296,6 +330,136 @@ private slots:
         }
     }
 
+    // The pages that an image export wrote under names of its own are what the run tree
+    // and the run log name. In link mode the plain file written for the mail leaves the
+    // temporary folder once copied under the link.
+    void arquivosComoGravados()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(1, "Paginas", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.ForSal = QStringLiteral("J");
+        t.Salvar = m_dir.path() + QStringLiteral("/saida/Paginas.jpeg");
+        TDadosAgenda l = tarefa(2, "Ligada", "Ok.QVF", m_dir.path(), QTime(8, 10));
+        l.Link = true;
+        l.EMail = QStringLiteral("a@x");
+        l.ForMai = QStringLiteral("T");
+        l.Salvar = m_dir.path() + QStringLiteral("/links/Ligada.txt");
+        base.tarefas = {t, l};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        const auto salva = a.Salva;
+        a.Salva = [salva](const QString &arq, const QString &ext, QStringList *gerados, QString *erro) {
+            if (ext != QLatin1String("JPEG"))
+                return salva(arq, ext, gerados, erro);
+            QDir().mkpath(QFileInfo(arq).path());
+            for (int i = 1; i <= 2; ++i) {
+                QFile f(arq + QStringLiteral("%1.").arg(i, 4, 10, QLatin1Char('0')) + ext);
+                if (!f.open(QIODevice::WriteOnly))
+                    return false;
+                *gerados << f.fileName();
+            }
+            return true;
+        };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-links"));
+        QCOMPARE(e.ExecutaPassagem(), 2);
+        const QString pasta = m_dir.path() + QStringLiteral("/saida/Paginas (Consulta)");
+        const QString escritos = QStringLiteral("Exportando relatório Ok Para arquivo: ") + pasta +
+                                 QStringLiteral("0001.JPEG, ") + pasta + QStringLiteral("0002.JPEG");
+        QVERIFY2(arvore.texto().contains(QStringLiteral("  ") + escritos + QStringLiteral(" [2]")), qPrintable(arvore.texto()));
+        QVERIFY(base.registros.first().Mensagens.contains(escritos));
+        QVERIFY(QFileInfo(m_dir.path() + QStringLiteral("/links/Ligada (Consulta).TXT")).size() > 0);
+        QCOMPARE(QDir(e.PastaTemporaria).entryList(QDir::Files), QStringList());
+        QCOMPARE(base.emails, QStringList{"Consulta: Ok -> a@x"});
+    }
+
+    // A cancelled query that several layers reported stands once on its action's line and
+    // in the run log.
+    void erroRepetidoUmaVez()
+    {
+        BaseMemoria base;
+        base.tarefas = {tarefa(1, "Repetida", formato("Ok.QVF"), m_dir.path(), QTime(8, 0))};
+        QStringList feito;
+        TAcoesExecucao a = acoes(&feito);
+        const QString c = TextoConsultaCancelada();
+        a.AbreFormato = [c](const QString &, QString *erro) {
+            *erro = c + QStringLiteral(" (Ok)\r\n") + c + QStringLiteral("\r\n") + c;
+            return false;
+        };
+        Arvore arvore;
+        TExecutorTarefas e(base, a, arvore.ligacoes());
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        QVERIFY2(arvore.linhas.contains(QStringLiteral("  ") + c), qPrintable(arvore.texto()));
+        QCOMPARE(base.registros.first().Mensagens.count(c), 1);
+    }
+
+    // The mails of a run are queued with its end: a run ended during its last action, after
+    // its mail was made, sends none, is told interrupted and gives its claim back; started
+    // again it runs and mails once. A recipient that is no address fails the send with the
+    // reason in the tree and the run log, mails the error address, and the attachment
+    // filed for it goes.
+    void emailsNoFimDaExecucao()
+    {
+        BaseMemoria base;
+        TDadosAgenda t = tarefa(3, "Impressa", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        t.Salvar.clear();
+        t.EMail = QStringLiteral("a@x");
+        t.ForMai = QStringLiteral("T");
+        t.Imprim = QStringLiteral("PDF");
+        base.tarefas = {t};
+        QStringList feito;
+        bool fecha = false;
+        TAcoesExecucao a = acoes(&feito);
+        a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        QStringList removidos;
+        a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
+        a.Imprime = [&fecha](const QString &, int, QString *) {
+            fecha = true;
+            return true;
+        };
+        {
+            Arvore arvore;
+            TExecutorTarefas e(base, a, arvore.ligacoes());
+            e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-fim"));
+            e.Fechando = [&fecha] { return fecha; };
+            QCOMPARE(e.ExecutaPassagem(), 1);
+        }
+        QCOMPARE(base.emails, QStringList{"Erro: Execução interrompida da tarefa Impressa -> suporte@x"});
+        QCOMPARE(base.registros.size(), 1);
+        QVERIFY(base.registros.first().Mensagens.startsWith(QStringLiteral("Execução interrompida")));
+        QCOMPARE(base.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(8, 0)}));
+        QVERIFY(base.inicios.empty());
+        a.Imprime = [](const QString &, int, QString *) { return true; };
+        {
+            Arvore arvore;
+            TExecutorTarefas e(base, a, arvore.ligacoes());
+            e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-fim"));
+            QCOMPARE(e.ExecutaPassagem(), 1);
+        }
+        QCOMPARE(base.emails.count(QStringLiteral("Consulta: Ok -> a@x")), 1);
+        QCOMPARE(base.registros.size(), 2);
+        QCOMPARE(base.tarefas[0].DataHora.Data, QDate(2026, 12, 14));
+
+        BaseMemoria ruim;
+        TDadosAgenda r = tarefa(4, "Ruim", formato("Ok.QVF"), m_dir.path(), QTime(8, 0));
+        r.Salvar.clear();
+        r.EMail = QStringLiteral("nao e endereco");
+        r.ForMai = QStringLiteral("T");
+        ruim.tarefas = {r};
+        Arvore arvore;
+        TExecutorTarefas e(ruim, a, arvore.ligacoes());
+        e.PastaTemporaria = m_dir.filePath(QStringLiteral("tmp-fim"));
+        QCOMPARE(e.ExecutaPassagem(), 1);
+        const QString motivo = QStringLiteral("Erro ao enviar Email: Endereço de e-mail inválido: \"nao e endereco\".");
+        QVERIFY2(arvore.texto().contains(QStringLiteral("  ") + motivo + QStringLiteral(" [22]")), qPrintable(arvore.texto()));
+        QVERIFY(ruim.registros.last().Mensagens.contains(motivo));
+        QCOMPARE(ruim.emails, QStringList{"Erro: Enviando Consulta Ok por Email -> suporte@x"});
+        QVERIFY(CorpoEmail(ruim.mensagens.first()).contains(QStringLiteral("nao e endereco")));
+        QCOMPARE(removidos, QStringList{QStringLiteral("Emails/Ok.TXT")});
+        QCOMPARE(e.Falhas(), 1);
+    }
+
     // Names that come from the analysis (its title, a cube view) are file names inside the
     // task's folder, whatever they hold; a path that would still leave it is refused.
     void nomesDaAnaliseFicamNaPasta()
@@ -306,6 +470,20 @@ private slots:
                               Caso{"v.1..", "v.1.."},
                               Caso{"linha\nnova", "linha_nova"}})
             QCOMPARE(NomeArquivoSaida(QString::fromUtf8(c.nome)), QString::fromUtf8(c.esperado));
+        // A title longer than a file name takes: cut within characters and bytes, marked by
+        // a digest, so that two long titles that begin alike stay apart.
+        const QString longo = QString(QStringLiteral("Relação de ações çãé ")).repeated(15).left(299) + QStringLiteral("\U0001F600");
+        const QString cortado = NomeArquivoSaida(longo);
+        QVERIFY(cortado.size() <= MaximoCaracteresNomeSaida);
+        QVERIFY(cortado.toUtf8().size() <= MaximoBytesNomeSaida);
+        QVERIFY(cortado.startsWith(QStringLiteral("Relação de ações")));
+        QVERIFY2(QRegularExpression(QStringLiteral(" ~[0-9a-f]{8}$")).match(cortado).hasMatch(), qPrintable(cortado));
+        QVERIFY(NomeArquivoSaida(longo + QLatin1Char('x')) != cortado);
+        QCOMPARE(NomeArquivoSaida(longo), cortado);
+        const QString emojis = QStringLiteral("\U0001F600").repeated(100);
+        const QString soEmojis = NomeArquivoSaida(emojis);
+        QVERIFY(!soEmojis.left(soEmojis.size() - 10).back().isHighSurrogate());
+        QVERIFY(soEmojis.toUtf8().size() <= MaximoBytesNomeSaida);
         for (const auto &[arquivo, dentro] : {std::pair{"/s/x.PDF", true}, {"/s/../x.PDF", false}, {"/s/a/../x", true},
                                               {"/sa/x", false}, {"/s", false}})
             QCOMPARE(ArquivoDentroDaPasta(QString::fromLatin1(arquivo), QStringLiteral("/s")), dentro);
@@ -411,6 +589,9 @@ private slots:
             return false;
         };
         a.ArquivaAnexo = [](const QString &f) { return QStringLiteral("Emails/") + QFileInfo(f).fileName(); };
+        // The file filed for the mail that the queue refused goes.
+        QStringList removidos;
+        a.RemoveAnexo = [&removidos](const QString &g) { removidos << g; };
         int consultas = 0;
         a.LogConsulta = [&consultas] {
             TLogConsulta l;
@@ -427,7 +608,7 @@ private slots:
         const QString t = arvore.texto();
         for (const QString &falha :
              {QStringLiteral("  A impressora \"Inexistente\" não existe. [22]"),
-              QStringLiteral("  Erro ao enviar Email. [22]"),
+              QStringLiteral("  Erro ao enviar Email: fila recusada [22]"),
               QStringLiteral("  Erro ao salvar arquivo: Não foi possível copiar o arquivo"),
               QStringLiteral("  O e-mail não foi enviado porque o arquivo gerado não pôde ser anexado. [22]"),
               QStringLiteral("../") + QFileInfo(m_dir.path()).fileName() +
@@ -437,6 +618,7 @@ private slots:
                  qPrintable(t));
         QVERIFY2(t.endsWith(QStringLiteral("Para arquivo: ") + m_dir.path() + QStringLiteral("/saida/Certa (Consulta).TXT [2]")),
                  qPrintable(t));
+        QCOMPARE(removidos, QStringList{QStringLiteral("Emails/Ok.TXT")});
         for (const auto &x : base.tarefas)
             QCOMPARE(x.DataHora.Data, QDate(2026, 12, 14));
         // One row per run: the failed ones without the query's record, the one that worked
@@ -446,7 +628,8 @@ private slots:
             QCOMPARE(base.registros.at(i).Linhas, 0);
             QVERIFY(base.registros.at(i).Sql.isEmpty());
         }
-        QCOMPARE(base.registros.last().Nome, QStringLiteral("Registro 1"));
+        // (The queue's refusal is met at the run's end, after the query of "Fila" was taken.)
+        QCOMPARE(base.registros.last().Nome, QStringLiteral("Registro 2"));
         QCOMPARE(base.registros.last().Sql, QStringLiteral("SELECT 1"));
         QCOMPARE(base.registros.last().Linhas, 3);
         QVERIFY(base.registros.last().Mensagens.contains(QStringLiteral("Certa (Consulta).TXT")));
@@ -582,6 +765,12 @@ private slots:
         const QVariant s2 = insereTarefa(db, ctx, {{"TITTAR", marca + " 2"}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
                                                    {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 30))},
                                                    {"E_MAIL", "a@x\nb@x"}, {"FORMAI", "T"}, {"FILUSU", "001"}, {"CODUSU", "002"}});
+        // A recipient that is no address: its error address (of this run only) hears why.
+        const QString erro = QStringLiteral("e") + tituloUnico(QString()).trimmed().toLower() + QStringLiteral("@x");
+        const QVariant s3 = insereTarefa(db, ctx, {{"TITTAR", marca + " 3"}, {"NOMCON", "Ok.QVF"}, {"CONSUL", "T"},
+                                                   {"DATHOR", QDateTime(QDate(2026, 12, 13), QTime(7, 45))},
+                                                   {"E_MAIL", "nao e endereco"}, {"EMAERR", erro}, {"FORMAI", "T"},
+                                                   {"FILUSU", "001"}, {"CODUSU", "002"}});
         // Only this test's tasks: the sample's own stay untouched.
         struct So : TBaseTarefasSQL {
             using TBaseTarefasSQL::TBaseTarefasSQL;
@@ -633,13 +822,14 @@ private slots:
             s.PastaPublica = publica;
             return s.SalvaArquivo(false);
         };
+        a.RemoveAnexo = [&](const QString &g) { QFile::remove(QDir(publica).filePath(g)); };
         Arvore arvore;
         TExecutorTarefas e(base, a, arvore.ligacoes());
         e.PastaTemporaria = raiz.filePath(QStringLiteral("tmp"));
         const int n = e.ExecutaPassagem();
         QDir::setCurrent(antes.path());
-        QCOMPARE(n, 2);
-        QCOMPARE(feito, (QStringList{"abre Falha.QVF", "abre Ok.QVF", "salva Ok.TXT"}));
+        QCOMPARE(n, 3);
+        QCOMPARE(feito, (QStringList{"abre Falha.QVF", "abre Ok.QVF", "salva Ok.TXT", "abre Ok.QVF", "salva Ok.TXT"}));
 
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("SELECT TITTAR, DATHOR FROM OX_TAR WHERE TITTAR LIKE ? ORDER BY TITTAR")));
@@ -650,7 +840,7 @@ private slots:
             ++linhas;
             QCOMPARE(q.value(1).toDateTime().date(), QDate(2026, 12, 14));
         }
-        QCOMPARE(linhas, 2);
+        QCOMPARE(linhas, 3);
         QSqlQuery m(db);
         QVERIFY(m.exec(QStringLiteral("SELECT M.MAI_TO, A.ANEXO FROM OX_MAI M JOIN OX_ANX A ON A.SEQMAI = M.SEQUEN "
                                       "WHERE M.ASSUNT = 'Consulta: Ok' ORDER BY M.DATSOL DESC")));
@@ -662,9 +852,25 @@ private slots:
         QVERIFY(h.exec(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Ok.QVF' AND LOGCON LIKE '%Enviando "
                                       "Consulta Ok por Email%'")) && h.next());
         QVERIFY(h.value(0).toInt() >= 1);
+        // The refused send: its reason in the run log, a mail to the error address, its
+        // filed attachment gone (only the queued mail's stays).
+        QSqlQuery r(db);
+        QVERIFY(r.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = 0 AND LOGCON LIKE ? AND LOGCON LIKE ?")));
+        r.addBindValue(marca + QStringLiteral(" 3 (%"));
+        r.addBindValue(QStringLiteral("%Erro ao enviar Email: Endere%o de e-mail inv%lido: 'nao e endereco'.%"));
+        QVERIFY2(r.exec() && r.next(), qPrintable(r.lastError().text()));
+        QCOMPARE(r.value(0).toInt(), 1);
+        QSqlQuery em(db);
+        QVERIFY(em.prepare(QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = ? AND ASSUNT = ?")));
+        em.addBindValue(erro);
+        em.addBindValue(QStringLiteral("Erro: Enviando Consulta Ok por Email"));
+        QVERIFY(em.exec() && em.next());
+        QCOMPARE(em.value(0).toInt(), 1);
+        QCOMPARE(QDir(QDir(publica).filePath(QStringLiteral("Emails/2026/12/13"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Ok.TXT")});
         // No start record is left behind.
         QVERIFY(base.LeInterrompidas().empty());
-        for (const QVariant &s : {s1, s2})
+        for (const QVariant &s : {s1, s2, s3})
             GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), s));
     }
 };

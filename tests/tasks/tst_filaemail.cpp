@@ -186,9 +186,18 @@ private slots:
     // MariaDB draws the mail number as the maximum plus one. Another program holds the
     // number this queue is about to draw (its mail inserted, not yet committed): the insert
     // waits for it, is refused by the unique key once it commits, and the mail takes the
-    // following number. Then two connections queue mail at once: no number twice.
+    // following number. Then two connections queue mail at once: no number twice. Each
+    // either on its own or inside a transaction of the caller (a run's end), whose reads
+    // keep their first snapshot.
+    void numeroConcorrenteMariaDB_data()
+    {
+        QTest::addColumn<bool>("naTransacao");
+        QTest::newRow("própria") << false;
+        QTest::newRow("na transação") << true;
+    }
     void numeroConcorrenteMariaDB()
     {
+        QFETCH(bool, naTransacao);
         const Server servidor = Server::MariaDB;
         OMBRIX_OPEN_SERVER_OR_SKIP(outro, servidor, QStringLiteral("fila_outro"));
         OMBRIX_OPEN_SERVER_OR_SKIP(espia, servidor, QStringLiteral("fila_espia"));
@@ -197,6 +206,21 @@ private slots:
         QSqlDatabase admin = ombrix::test::openServer(servidor, QStringLiteral("fila_admin"), &erroAdmin, true);
         QVERIFY2(admin.isOpen(), qPrintable(erroAdmin));
         const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        auto enfileira = [naTransacao, &ctx](QSqlDatabase &Db, const TEmailTarefa &E) {
+            if (!naTransacao)
+                return EnfileiraEmail(Db, ctx, E);
+            if (!Db.transaction())
+                throw ombrix::Erro(Db.lastError().text());
+            try {
+                const QString s = InsereEmailNaTransacao(Db, ctx, E);
+                if (!Db.commit())
+                    throw ombrix::Erro(Db.lastError().text());
+                return s;
+            } catch (...) {
+                Db.rollback();
+                throw;
+            }
+        };
         QSqlQuery q(outro);
         QVERIFY(outro.transaction());
         QVERIFY(q.exec(ComandoSequenciaEmail(ctx)) && q.next());
@@ -218,7 +242,7 @@ private slots:
                 QString err;
                 QSqlDatabase db = ombrix::test::openServer(servidor, QStringLiteral("fila_thread"), &err);
                 try {
-                    obtido = db.isOpen() ? EnfileiraEmail(db, ctx, e) : QString();
+                    obtido = db.isOpen() ? enfileira(db, e) : QString();
                     erro = err;
                 } catch (const ombrix::Erro &x) {
                     erro = x.mensagem();
@@ -250,7 +274,7 @@ private slots:
         const QString prefixo = tituloUnico(QStringLiteral("Consulta: par"));
         QStringList numeros[2], erros;
         std::mutex m;
-        auto enfileira = [&](int n) {
+        auto par = [&](int n) {
             const QString nome = QStringLiteral("fila_par") + QString::number(n);
             {
                 QString err;
@@ -259,7 +283,7 @@ private slots:
                     TEmailTarefa p;
                     p.Assunto = prefixo;
                     try {
-                        numeros[n] << EnfileiraEmail(db, ctx, p);
+                        numeros[n] << enfileira(db, p);
                     } catch (const ombrix::Erro &x) {
                         std::lock_guard l(m);
                         erros << x.mensagem();
@@ -272,7 +296,7 @@ private slots:
             }
             QSqlDatabase::removeDatabase(nome);
         };
-        std::thread a(enfileira, 0), b(enfileira, 1);
+        std::thread a(par, 0), b(par, 1);
         a.join();
         b.join();
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));

@@ -7,6 +7,7 @@
 
 #include "platform/erro.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QtTest>
 #include <ctime>
@@ -182,18 +183,39 @@ private slots:
         QTest::newRow("semanal atrasada na segunda")
             << TMomentoTarefa{QDate(2026, 12, 7), onze} << TMomentoTarefa{QDate(2026, 12, 14), atraso} << segunda
             << TMomentoTarefa{QDate(2026, 12, 14), onze};
+        // Every n > 1 weeks: counted from today, never sooner than n weeks after the run.
         QTest::newRow("semanal atrasada, a cada 2")
             << TMomentoTarefa{QDate(2026, 12, 7), onze} << TMomentoTarefa{QDate(2026, 12, 15), atraso}
-            << repeticao(1, 2, "FTFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 21), onze};
+            << repeticao(1, 2, "FTFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 28), onze};
+        QTest::newRow("semanal a cada 2 na terça, duas semanas atrasada")
+            << TMomentoTarefa{QDate(2026, 12, 1), onze} << TMomentoTarefa{QDate(2026, 12, 15), QTime(23, 30)}
+            << repeticao(1, 2, "FFTFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 29), onze};
+        QTest::newRow("semanal atrasada semanas, a cada 1")
+            << TMomentoTarefa{QDate(2026, 11, 23), onze} << TMomentoTarefa{QDate(2026, 12, 16), atraso} << segunda
+            << TMomentoTarefa{QDate(2026, 12, 21), onze};
         QTest::newRow("diária na hora") << TMomentoTarefa{QDate(2026, 12, 14), onze}
                                         << TMomentoTarefa{QDate(2026, 12, 14), QTime(23, 0, 5)} << diaria
                                         << TMomentoTarefa{QDate(2026, 12, 15), onze};
         QTest::newRow("diária atrasada") << TMomentoTarefa{QDate(2026, 12, 13), onze}
                                          << TMomentoTarefa{QDate(2026, 12, 14), atraso} << diaria
                                          << TMomentoTarefa{QDate(2026, 12, 14), onze};
+        QTest::newRow("diária atrasada semanas") << TMomentoTarefa{QDate(2026, 11, 20), onze}
+                                                 << TMomentoTarefa{QDate(2026, 12, 14), atraso} << diaria
+                                                 << TMomentoTarefa{QDate(2026, 12, 14), onze};
         QTest::newRow("diária atrasada, hora passada")
             << TMomentoTarefa{QDate(2026, 12, 10), QTime(8, 30)} << TMomentoTarefa{QDate(2026, 12, 14), atraso}
-            << repeticao(0, 3, "FFFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 15), QTime(8, 30)};
+            << diaria << TMomentoTarefa{QDate(2026, 12, 15), QTime(8, 30)};
+        // Every 3 days, 08:30 five days ago: today + 3 days at 08:30.
+        QTest::newRow("a cada 3 dias, cinco dias atrasada")
+            << TMomentoTarefa{QDate(2026, 12, 9), QTime(8, 30)} << TMomentoTarefa{QDate(2026, 12, 14), atraso}
+            << repeticao(0, 3, "FFFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 17), QTime(8, 30)};
+        // Due on the 11th, run on the 15th: never the next day (two days in a row).
+        QTest::newRow("a cada 3 dias, hora ainda à frente")
+            << TMomentoTarefa{QDate(2026, 12, 11), onze} << TMomentoTarefa{QDate(2026, 12, 15), QTime(9, 0)}
+            << repeticao(0, 3, "FFFFFFF", 0, 1, 1, 2, nenhum) << TMomentoTarefa{QDate(2026, 12, 18), onze};
+        QTest::newRow("mensal atrasada semanas, dia à frente")
+            << TMomentoTarefa{QDate(2026, 10, 20), onze} << TMomentoTarefa{QDate(2026, 12, 14), atraso} << mensal20
+            << TMomentoTarefa{QDate(2026, 12, 20), onze};
         QTest::newRow("diária no dia, mais tarde") << TMomentoTarefa{QDate(2026, 12, 14), QTime(8, 0)}
                                                    << TMomentoTarefa{QDate(2026, 12, 14), atraso} << diaria
                                                    << TMomentoTarefa{QDate(2026, 12, 15), QTime(8, 0)};
@@ -285,6 +307,64 @@ private slots:
         QCOMPARE(q2.value(0).toDateTime(), QDateTime(QDate(2026, 2, 1), QTime(8, 30)));
         QCOMPARE(q2.value(1).toInt(), 1);
         GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), seq));
+    }
+
+    void reservaNoServidor_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
+    // Two servers that read the same due moment (stored with a fraction of a second): the
+    // first claim changes the row, the second none. A claim given back returns DATHOR to
+    // the due moment, and a task the claim suspended is active again. A suspension, too,
+    // changes the row once.
+    void reservaNoServidor()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("reserva_") + ombrix::test::serverName(servidor));
+        const TContextoSessao ctx = ContextoDoDialeto(ombrix::test::dialectCode(servidor));
+        const QString titulo = tituloUnico(QStringLiteral("Reserva"));
+        const TMomentoTarefa devida{QDate(2026, 1, 2), QTime(8, 30, 15)};
+        const QVariant seq = insereTarefa(db, ctx, {{QStringLiteral("TITTAR"), titulo},
+                                                    {QStringLiteral("DATHOR"),
+                                                     QDateTime(devida.Data, QTime(8, 30, 15, 250))}});
+        QVERIFY(seq.isValid());
+        const auto exclui = qScopeGuard([&] { GravaTarefa(db, ctx, ComandoExcluiTarefa(ctx, QString(), seq)); });
+        auto le = [&](QDateTime *DatHor, int *FlgEst) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT DATHOR, FLGEST FROM OX_TAR WHERE TITTAR = ?"));
+            q.addBindValue(titulo);
+            if (!q.exec() || !q.next())
+                return false;
+            *DatHor = q.value(0).toDateTime();
+            *FlgEst = q.value(1).toInt();
+            return true;
+        };
+        const TProximaExecucao p{{QDate(2026, 1, 5), QTime(8, 30, 15)}, false};
+        QCOMPARE(GravaTarefa(db, ctx, ComandoReservaTarefa(ctx, p, QString(), seq, devida)), 1);
+        QCOMPARE(GravaTarefa(db, ctx, ComandoReservaTarefa(ctx, p, QString(), seq, devida)), 0);
+        QDateTime lido;
+        int estado = -1;
+        QVERIFY(le(&lido, &estado));
+        QCOMPARE(lido, QDateTime(QDate(2026, 1, 5), QTime(8, 30, 15)));
+        // Given back while the row still holds the claim; once only.
+        QCOMPARE(GravaTarefa(db, ctx, ComandoDevolveTarefa(ctx, QString(), seq, p.Momento, false, devida)), 1);
+        QCOMPARE(GravaTarefa(db, ctx, ComandoDevolveTarefa(ctx, QString(), seq, p.Momento, false, devida)), 0);
+        QVERIFY(le(&lido, &estado));
+        QCOMPARE(lido, QDateTime(devida.Data, devida.Hora));
+        // A claim that suspends, given back.
+        const TProximaExecucao fim{{QDate(2026, 1, 5), QTime(8, 30, 15)}, true};
+        QCOMPARE(GravaTarefa(db, ctx, ComandoReservaTarefa(ctx, fim, QString(), seq, devida)), 1);
+        QVERIFY(le(&lido, &estado));
+        QCOMPARE(estado, 1);
+        QCOMPARE(GravaTarefa(db, ctx, ComandoDevolveTarefa(ctx, QString(), seq, fim.Momento, true, devida)), 1);
+        QVERIFY(le(&lido, &estado));
+        QCOMPARE(estado, 0);
+        QCOMPARE(lido, QDateTime(devida.Data, devida.Hora));
+        // Two servers suspend a task whose settings give no next run: one changes the row.
+        QCOMPARE(GravaTarefa(db, ctx, ComandoSuspendeTarefa(ctx, QString(), seq, devida)), 1);
+        QCOMPARE(GravaTarefa(db, ctx, ComandoSuspendeTarefa(ctx, QString(), seq, devida)), 0);
     }
 };
 

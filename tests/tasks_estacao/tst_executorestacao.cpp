@@ -5,6 +5,7 @@
 // its task. In OmbrixBI the library's "Tarefas agendadas" node shows the task editor.
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "core/qvfimage.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvufnger_log.h"
@@ -15,10 +16,15 @@
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
 #include "tasks/qvftaref.h"
+#include "tasks/qvfpainel_tarefas.h"
 #include "tests/tasks/apoiotarefas.h"
 #include "tests/common/componentes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -253,6 +259,10 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.read(2), QByteArray("BM"));
         }
+        // The run tree names the pages as they were written.
+        const QString linhasImagem = porTarefa.value(QStringLiteral("CuboImagem")).join(u'\n');
+        for (const QString &i : imagens)
+            QVERIFY2(linhasImagem.contains(saida + i), qPrintable(linhasImagem));
         // The cube report's steps in the log, in order, for each pass.
         QFile log(ArquivoLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -278,6 +288,96 @@ private slots:
         QVERIFY(paradox.readAll().contains("<OMBRIXBI>"));
         // The tasks that ran without fault are logged with their query's rows.
         QCOMPARE(conta(db, contaLog), logsAntes + 3);
+    }
+
+    // Dravik's own "Agendamento" page: "..." beside the format chooses in the owner's
+    // format folder (the sample's relative "Formatos/ANA", resolved as the runner does),
+    // and the task saved there runs at the next pass.
+    void tarefaCriadaNoDravik()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, s, QStringLiteral("criada_pg"));
+        QTemporaryDir trabalho;
+        QVERIFY(trabalho.isValid());
+        const QString antes = QDir::currentPath();
+        QDir::setCurrent(trabalho.path());
+        const auto volta = qScopeGuard([&] { QDir::setCurrent(antes); });
+        QString pasta;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT PATQVB FROM OX_USU WHERE FILUSU = '001' AND CODUSU = '002'")) && q.next());
+            QVERIFY(QDir::isRelativePath(q.value(0).toString().trimmed()));
+            pasta = QDir(trabalho.path()).filePath(q.value(0).toString().trimmed());
+        }
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(QFile::copy(ombrix::test::analiseExemplo(), QDir(pasta).filePath(QStringLiteral("Clientes.QVF"))));
+        const ombrix::test::TarefasEmEspera espera(s);
+        QVERIFY2(espera.erro().isEmpty(), qPrintable(espera.erro()));
+        const QString marca = tituloUnico(QStringLiteral("Criada"));
+        const QString saida = trabalho.filePath(QStringLiteral("saida/"));
+        const auto exclui = qScopeGuard([&] {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM OX_TAR WHERE TITTAR = ?"));
+            q.addBindValue(marca);
+            q.exec();
+        });
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        auto *painel = dynamic_cast<QTabWidget *>(form.PainelTarefas());
+        QVERIFY(painel);
+        int aba = -1;
+        for (int i = 0; i < painel->count(); ++i)
+            if (painel->tabText(i) == QLatin1String("Agendamento"))
+                aba = i;
+        QVERIFY(aba >= 0);
+        painel->setCurrentIndex(aba);
+        TfrmTarefas *editor = nullptr;
+        for (QWidget *w : painel->findChildren<QWidget *>())
+            if (auto *e = dynamic_cast<TfrmTarefas *>(w))
+                editor = e;
+        QVERIFY(editor);
+        QStringList avisos;
+        editor->Mensagem = [&avisos](const QString &, const QString &Texto) { avisos << Texto; };
+        QString oferecida;
+        editor->EscolheFormato = [&](const QString &Pasta) {
+            oferecida = Pasta;
+            return QDir(Pasta).filePath(QStringLiteral("Clientes.QVF"));
+        };
+        editor->bt_NovoClick();
+        editor->ed_Titulo->setText(marca);
+        QVERIFY(ombrix::test::clique(editor->bt_Consulta));
+        QVERIFY2(avisos.isEmpty(), qPrintable(avisos.join(u'\n')));
+        QCOMPARE(QFileInfo(oferecida).canonicalFilePath(), QFileInfo(pasta).canonicalFilePath());
+        QCOMPARE(editor->ed_Consulta->text(), QStringLiteral("Clientes.QVF"));
+        editor->ck_Consulta->setChecked(true);
+        editor->cb_FormatoSalvar->setCurrentIndex(editor->cb_FormatoSalvar->findData(QStringLiteral("T")));
+        editor->ed_SalvarEm->setText(saida + QStringLiteral("Criada.txt"));
+        editor->ed_DataHora->setDateTime(QDateTime(QDate(2025, 12, 31), QTime(7, 0)));
+        QVERIFY2(editor->bt_OkClick(), qPrintable(avisos.join(u'\n')));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_TAR WHERE NOMCON = 'Clientes.QVF' AND TITTAR = '") +
+                               marca + u'\''),
+                 1);
+
+        // The next pass runs it: its file and its run log.
+        DefineLogAtivo(true);
+        const auto logDesliga = qScopeGuard([] { DefineLogAtivo(false); });
+        emit form.TarefasLiberadas();
+        ombrix::test::componente<QTimer>(form, "TimerServer")->stop();
+        QVERIFY(QFileInfo(saida + QStringLiteral("Criada (Consulta).TXT")).size() > 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE NOMCON = 'Clientes.QVF' AND QTDLIN > 0 "
+                                          "AND LOGCON LIKE '") + marca + QStringLiteral(" (%'")),
+                 1);
+        // The run tree: lines wider than the window scroll sideways; a queued e-mail shows
+        // the mail button's envelope.
+        QTreeWidget *arvore = ombrix::test::componente<QTreeWidget>(form, "TreeViewServer");
+        QCOMPARE(arvore->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+        QVERIFY(!arvore->header()->stretchLastSection());
+        QCOMPARE(arvore->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        const auto &imagens = TfrmImage::Instancia().il_ImagensAtivas;
+        QCOMPARE(imagens.value(ImagemAtiva::EmailEnfileirado).pixmap(16, 16).toImage(),
+                 imagens.value(ImagemAtiva::Email).pixmap(16, 16).toImage());
     }
 
     // The node shows the user's tasks in the editor, made once; leaving and coming back

@@ -256,11 +256,12 @@ class TstDravikProcesso : public QObject
         return {m_env, m_run.filePath(QStringLiteral("home")), m_trabalho, m_log, m_db, m_ctx, false};
     }
     // A home and a working folder of its own on server Servidor ("my", "fb"), prepared as
-    // the demo does; for MariaDB, the test's connection too.
-    bool ambiente(const QString &Servidor, Ambiente *A)
+    // the demo does (Sufixo tells apart two on one server); for MariaDB and Firebird, the
+    // test's connection too.
+    bool ambiente(const QString &Servidor, Ambiente *A, const QString &Sufixo = {})
     {
-        A->Home = m_run.filePath(QStringLiteral("home-") + Servidor);
-        A->Trabalho = m_run.filePath(QStringLiteral("work-") + Servidor);
+        A->Home = m_run.filePath(QStringLiteral("home-") + Servidor + Sufixo);
+        A->Trabalho = m_run.filePath(QStringLiteral("work-") + Servidor + Sufixo);
         A->Log = A->Home + QStringLiteral("/tmp/Dravik.lbi");
         if (!QDir().mkpath(A->Trabalho))
             return false;
@@ -276,16 +277,21 @@ class TstDravikProcesso : public QObject
             qInfo().noquote() << QString::fromUtf8(prepara.readAll());
             return false;
         }
-        if (Servidor != QLatin1String("my"))
+        const bool fb = Servidor == QLatin1String("fb");
+        if (Servidor != QLatin1String("my") && !fb)
             return true;
-        A->MariaDB = true;
-        A->Ctx = ContextoDoDialeto(TCodigoDialeto::MySQL);
-        const QString nome = QStringLiteral("processo-my");
+        A->MariaDB = !fb;
+        A->Ctx = ContextoDoDialeto(fb ? TCodigoDialeto::InterBase : TCodigoDialeto::MySQL);
+        const QString nome = QStringLiteral("processo-") + Servidor;
         A->Db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false)
-                                             : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nome);
+                                             : QSqlDatabase::addDatabase(fb ? QStringLiteral("QIBASE")
+                                                                            : QStringLiteral("QMYSQL"),
+                                                                         nome);
         A->Db.setHostName(QStringLiteral("127.0.0.1"));
-        A->Db.setPort(m_env.value(QStringLiteral("OMBRIX_MY_PORT")).toInt());
-        A->Db.setDatabaseName(m_env.value(QStringLiteral("OMBRIX_MY_DB")));
+        A->Db.setPort(m_env.value(fb ? QStringLiteral("OMBRIX_FB_PORT") : QStringLiteral("OMBRIX_MY_PORT")).toInt());
+        A->Db.setDatabaseName(m_env.value(fb ? QStringLiteral("OMBRIX_FB_DB") : QStringLiteral("OMBRIX_MY_DB")));
+        if (fb)
+            A->Db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         A->Db.setUserName(m_env.value(QStringLiteral("OMBRIX_DB_USER")));
         A->Db.setPassword(m_env.value(QStringLiteral("OMBRIX_DB_PASSWORD")));
         if (!A->Db.isOpen() && !A->Db.open()) {
@@ -497,10 +503,11 @@ private slots:
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("processo"));
-        if (QSqlDatabase::contains(QStringLiteral("processo-my"))) {
-            QSqlDatabase::database(QStringLiteral("processo-my"), false).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("processo-my"));
-        }
+        for (const QString &n : {QStringLiteral("processo-my"), QStringLiteral("processo-fb")})
+            if (QSqlDatabase::contains(n)) {
+                QSqlDatabase::database(n, false).close();
+                QSqlDatabase::removeDatabase(n);
+            }
         if (m_servidor)
             bash(QStringLiteral("ombrix_stop_servers"));
     }
@@ -806,6 +813,185 @@ private slots:
         QVERIFY(iniciaEsperando(dravik, log));
         QVERIFY(terminaEmOrdem(dravik, log, home));
         QVERIFY(!leArquivo(log).contains(QStringLiteral("Conexão com o banco de dados perdida")));
+    }
+
+    // Two servers (two Dravik, each with a home and a working folder of its own) on one
+    // database, both waiting, three tasks made due: each task runs once, on one of them:
+    // one run-log row and one mail to its recipients per task, its next run moved, no
+    // start record and no error mail. One analysis has a 300-character title with
+    // accents: its mail is queued (the subject cut to its column, whole in the body) and
+    // its attachment, filed encrypted under a name the column holds, decrypts to the file
+    // the task saved.
+    void doisServidores_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
+        QTest::newRow("MariaDB") << QStringLiteral("my");
+        QTest::newRow("Firebird") << QStringLiteral("fb");
+    }
+    void doisServidores()
+    {
+        QFETCH(QString, servidor);
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        QVERIFY2(!openssl.isEmpty(), "openssl is missing; scripts/lib/deps.sh installs it");
+        Ambiente a, b;
+        if (servidor == QLatin1String("pg")) {
+            a = ambientePg();
+            QVERIFY(ambiente(servidor, &b));
+            b.Db = m_db;
+            b.Ctx = m_ctx;
+        } else {
+            QVERIFY(ambiente(servidor, &a));
+            QVERIFY(ambiente(servidor, &b, QStringLiteral("-2")));
+        }
+        QSqlDatabase &db = a.Db;
+        const auto fimPg = qScopeGuard([&] {
+            soEstas(db);
+            // The public folder of the other tests.
+            if (servidor == QLatin1String("pg")) {
+                QSqlQuery q(m_db);
+                q.prepare(QStringLiteral("UPDATE OX_CFG SET PATH_ARQUIVOS = ?"));
+                q.addBindValue(m_trabalho + QStringLiteral("/Publico"));
+                q.exec();
+            }
+        });
+        QString publica;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT PATH_ARQUIVOS FROM OX_CFG")) && q.next());
+            publica = q.value(0).toString().trimmed();
+        }
+        QVERIFY(!publica.isEmpty());
+        QVERIFY(soEstas(db));
+        for (const char *t : {"OX_HND", "OX_MAI", "OX_ANX"})
+            QVERIFY(executa(db, QStringLiteral("DELETE FROM ") + QLatin1String(t)));
+        // The sample analysis under a 300-character title, in both working folders.
+        const QString titulo = QStringLiteral("Relação de preços e condições ").repeated(10).left(299) + u'é';
+        QCOMPARE(titulo.size(), 300);
+        for (const Ambiente *x : {&a, &b}) {
+            QFile origem(x->Trabalho + QStringLiteral("/Formatos/ANA/Exemplos/Clientes por UF.QVF"));
+            QVERIFY(origem.open(QIODevice::ReadOnly));
+            QByteArray dados = origem.readAll();
+            const QByteArray antes = "<TITULO>Clientes por UF</TITULO>";
+            QVERIFY(dados.contains(antes));
+            dados.replace(antes, "<TITULO>" + titulo.toLatin1() + "</TITULO>");
+            QFile destino(x->Trabalho + QStringLiteral("/Formatos/ANA/Exemplos/Longo.QVF"));
+            QVERIFY(destino.open(QIODevice::WriteOnly) && destino.write(dados) == dados.size());
+            QFile::remove(x->Trabalho + QStringLiteral("/Relatorios/Longo (Consulta).TXT"));
+        }
+        const QString para = QStringLiteral("a@aurora.example;b@aurora.example");
+        QList<QVariant> tarefas;
+        for (int i = 1; i <= 3; ++i) {
+            QVariantMap v{{"NOMCON", i == 3 ? "Exemplos/Longo.QVF" : "Exemplos/Clientes por UF.QVF"},
+                          {"CONSUL", "T"},
+                          {"FORMAI", "T"},
+                          {"E_MAIL", "a@aurora.example\nb@aurora.example"},
+                          {"EMAERR", "suporte@aurora.example"}};
+            if (i == 3) {
+                v[QStringLiteral("FORSAL")] = QStringLiteral("T");
+                v[QStringLiteral("SALVAR")] = QStringLiteral("Relatorios/Longo.txt");
+            }
+            v[QStringLiteral("FLGEST")] = 1; // made active once both servers wait
+            tarefas << tarefa(db, a.Ctx, QStringLiteral("Dupla %1").arg(i), v);
+            QVERIFY(tarefas.last().isValid());
+        }
+
+        // Both wait for their tasks, logged in (the login reads the table locked below).
+        QProcess pa, pb;
+        bool presos = false;
+        const auto fim = qScopeGuard([&] {
+            for (QProcess *p : {&pa, &pb}) {
+                p->kill();
+                p->waitForFinished();
+            }
+            if (presos)
+                soltaClientes();
+        });
+        for (const auto &[p, x] : {std::pair{&pa, &a}, std::pair{&pb, &b}}) {
+            configura(*p, *x);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            QVERIFY(iniciaEsperando(*p, x->Log));
+        }
+        const QString inicios = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1");
+        // Where the server can hold a table, the first runs wait on it: each server has
+        // claimed a task and is in its run while the other reads the agenda, which still
+        // shows the first task due by the time the other claimed it.
+        if (servidor != QLatin1String("fb")) {
+            QSqlDatabase trava = QSqlDatabase::cloneDatabase(db, QStringLiteral("trava"));
+            QVERIFY2(trava.open() && (a.MariaDB || trava.transaction()), qPrintable(trava.lastError().text()));
+            presos = true;
+            QSqlQuery q(trava);
+            QVERIFY2(q.exec(a.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                      : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")),
+                     qPrintable(q.lastError().text()));
+        }
+        QVERIFY(executa(db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE TITTAR LIKE 'Dupla %'")));
+        if (presos) {
+            QVERIFY2(espera([&] { return conta(db, inicios) == 2; }, 120),
+                     qPrintable(leArquivo(a.Log).right(2000) + leArquivo(b.Log).right(2000)));
+            soltaClientes();
+            presos = false;
+        }
+        // Each task ran once and was ended.
+        const bool prontas = espera(
+            [&] {
+                return conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0")) >= 3 &&
+                       conta(db, inicios) == 0;
+            },
+            240);
+        if (!prontas) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("SELECT QTDLIN, LOGCON FROM OX_HND"));
+            while (q.next())
+                qInfo().noquote() << q.value(0).toInt() << q.value(1).toString().left(300);
+        }
+        QVERIFY2(prontas, qPrintable(leArquivo(a.Log).right(1500) + QStringLiteral("\n----\n") +
+                                     leArquivo(b.Log).right(1500)));
+        QVERIFY(terminaEmOrdem(pa, a.Log, a.Home));
+        QVERIFY(terminaEmOrdem(pb, b.Log, b.Home));
+
+        // Each task once; nothing else in the run log (no failure, no start record).
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE 'Dupla %1 (%'")
+                                   .arg(i)),
+                     1);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + tarefas.at(i - 1).toString()) &&
+                    q.next());
+            QVERIFY(q.value(0).toDateTime() > QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        }
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 3);
+        // One mail per task to its recipients, and no error mail.
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = '") + para + QLatin1Char('\'')), 3);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 3);
+
+        // The long title's mail and its attachment.
+        QSqlQuery m(db);
+        QVERIFY(m.exec(QStringLiteral("SELECT M.ASSUNT, M.TEXTOS, A.ANEXO FROM OX_MAI M JOIN OX_ANX A ON "
+                                      "A.SEQMAI = M.SEQUEN WHERE M.ASSUNT <> 'Consulta: Clientes por UF'")));
+        QVERIFY(m.next());
+        const QString assunto = m.value(0).toString();
+        QCOMPARE(assunto.size(), 254);
+        QVERIFY((QStringLiteral("Consulta: ") + titulo).startsWith(assunto));
+        QVERIFY(m.value(1).toString().contains(titulo));
+        const QString anexo = m.value(2).toString();
+        QVERIFY2(anexo.size() <= 254 && anexo.endsWith(QStringLiteral(".TXT.cps")), qPrintable(anexo));
+        QVERIFY(!m.next());
+        QProcess decifra;
+        decifra.start(openssl, {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-128-ecb"),
+                                QStringLiteral("-K"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
+                                QStringLiteral("-in"), QDir(publica).filePath(anexo)});
+        QVERIFY(decifra.waitForFinished(60000));
+        QCOMPARE(decifra.exitCode(), 0);
+        const QByteArray conteudo = decifra.readAllStandardOutput();
+        QByteArray salvo;
+        for (const Ambiente *x : {&a, &b}) {
+            QFile f(x->Trabalho + QStringLiteral("/Relatorios/Longo (Consulta).TXT"));
+            if (f.open(QIODevice::ReadOnly))
+                salvo = f.readAll();
+        }
+        QVERIFY(!salvo.isEmpty());
+        QCOMPARE(conteudo, salvo);
     }
 };
 
