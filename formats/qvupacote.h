@@ -39,6 +39,10 @@ namespace ombrix::pacote {
 const QStringList &ColunasPropConsulta();  // 27
 const QStringList &ColunasRegras();        // 18
 
+// The column work table OX_COL as a package carries it (its columns, no rows): the reader
+// gives it for the writer's empty form and refuses an OX_COL.DAT of any other shape.
+std::shared_ptr<dataset::Dataset> TabelaColunasPacote();
+
 // The version this build writes ("3.3"), and whether a version can be read (it begins
 // with "3"). A package without its "VERSAO" item counts as "2.6h".
 QString VersaoPacote();
@@ -101,6 +105,26 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
 // programs stay. Reading and writing a package do it first; start-up does it too.
 // Gives the number of folders removed.
 int LimpePastasPacoteAbandonadas();
+
+// A work folder of this run in the private temporary folder ("pacote-<pid>-<random>",
+// mode 0700), locked while it lives and removed, with all it holds, when it goes; a folder
+// a killed run left behind is removed by the next run (LimpePastasPacoteAbandonadas).
+// The viewer keeps the package's column work table in one while the package is shown.
+class TPastaPacote {
+public:
+    TPastaPacote();
+    ~TPastaPacote();
+    TPastaPacote(const TPastaPacote &) = delete;
+    TPastaPacote &operator=(const TPastaPacote &) = delete;
+    bool Valida() const;
+    QString Caminho() const;
+    // "Não foi possível criar uma pasta temporária: ..."
+    QString Erro() const;
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m;
+};
 
 // "O pacote tem membros demais (...)": a package with more members than any package of
 // ours can hold is refused before anything is extracted.

@@ -462,9 +462,15 @@ void confiraFiltros(const TFonteConsulta &Fonte, const QList<TOpcoesConsultaCli:
         if (!c || !linha)
             throw Erro(QStringLiteral("O campo %1 não tem filtro.").arg(nomeCampo(f.Coluna)), TipoErro::Conversao);
         const int pedido = f.Operador.toInt();
-        if (pedido >= linha->Operadores.size() || linha->Operadores.value(pedido) == TOperadorFiltro::Separador)
-            valorInvalido(QStringLiteral("Operador inexistente (de 0 a %1)").arg(linha->Operadores.size() - 1), *c,
-                          f.Operador);
+        if (pedido < 0 || pedido >= linha->Operadores.size() || linha->Operadores.value(pedido) == TOperadorFiltro::Separador) {
+            // The operators this row really offers, by index (separators are none).
+            QStringList oferecidos;
+            for (int i = 0; i < linha->Operadores.size(); ++i)
+                if (linha->Operadores[i] != TOperadorFiltro::Separador)
+                    oferecidos << QStringLiteral("%1 = %2").arg(i).arg(TextoOperador(linha->Operadores[i]));
+            valorInvalido(QStringLiteral("Operador inexistente (operadores deste campo: %1)").arg(oferecidos.join(QStringLiteral(", "))),
+                          *c, f.Operador);
+        }
         if (pedido > 0 && linha->Operador != pedido)
             valorInvalido(QStringLiteral("Valor ausente para \"%1\"").arg(TextoOperador(linha->Operadores.value(pedido))), *c, f.De);
         if (!linha->Enabled && pedido > 0)

@@ -32,6 +32,8 @@
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -67,6 +69,15 @@ TRegras regraDaLinha(const QStringList &l)
     return r;
 }
 
+// The work folder of the column table of the package shown, when no metadata cache holds
+// one (Selvane): a locked folder of this run, removed with the table when another package
+// takes its place and when the program ends (the next start removes it after a kill).
+std::unique_ptr<pk::TPastaPacote> &pastaColunasPacote()
+{
+    static std::unique_ptr<pk::TPastaPacote> pasta;
+    return pasta;
+}
+
 // Replaces the rows of the column work table by the package's (fields matched by name).
 void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
 {
@@ -74,13 +85,19 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
     if (!t)
         return;
     t->close();
-    if (!t->exists()) {
-        QString pasta = Cache.tb_Tabelas ? Cache.tb_Tabelas->databaseName() : QString();
-        if (pasta.isEmpty())
-            pasta = ombrix::paths::privateTempDir();
+    const bool propria = pastaColunasPacote()
+                         && QDir::cleanPath(t->databaseName()) == QDir::cleanPath(pastaColunasPacote()->Caminho());
+    if (propria || !t->exists()) {
+        for (LocalTable *x : Cache.TabelasColunas())
+            x->close();
+        auto &pasta = pastaColunasPacote();
+        pasta.reset();
+        pasta = std::make_unique<pk::TPastaPacote>();
+        if (!pasta->Valida())
+            throw ombrix::Erro(pasta->Erro());
         for (LocalTable *x : Cache.TabelasColunas()) {
             x->close();
-            x->setDatabaseName(pasta);
+            x->setDatabaseName(pasta->Caminho());
             x->setTableName(QStringLiteral("OX_COL"));
         }
         t->fieldDefs.clear();
@@ -88,6 +105,7 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
             t->fieldDefs << Origem.field(f);
         t->indexDefs.clear();
         t->createTable();
+        QFile::setPermissions(t->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     t->open();
     t->execSql(QStringLiteral("DELETE FROM ") + ombrix::dataset::sqlite::quoteIdent(t->baseName()));
@@ -211,8 +229,8 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
     return true;
 }
 
-bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
-                       QString *Erro)
+namespace {
+bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo, QString *Erro)
 {
     if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
@@ -337,4 +355,26 @@ bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &C
         Form.MostraNomeNoTitulo(Titulo);
     GravaLog(QStringLiteral("LeFormato - Fim"));
     return true;
+}
+} // namespace
+
+// Every failure on the way from the file to the screen, whatever raised it, ends here in
+// the refusal of the package: the open is one guarded step.
+bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
+                       QString *Erro)
+{
+    QString motivo;
+    try {
+        return abraPacote(Form, Analise, Caminho, Titulo, Erro);
+    } catch (const ombrix::Erro &e) {
+        motivo = e.mensagem();
+    } catch (const std::bad_alloc &) {
+        motivo = QStringLiteral("memória insuficiente");
+    } catch (const std::exception &e) {
+        motivo = QString::fromLocal8Bit(e.what());
+    }
+    GravaLog(QStringLiteral("LeFormatoViewer - ") + motivo);
+    if (Erro)
+        *Erro = QStringLiteral("O pacote está danificado: %1").arg(motivo);
+    return false;
 }
