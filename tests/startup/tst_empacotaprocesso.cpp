@@ -1,6 +1,6 @@
 // ombrix_empacota as a scheduled job meets it: no display at all. It chooses the offscreen
-// platform by itself and packs the sample analysis from the sample database; a platform
-// the user named stays the one it uses.
+// platform by itself and packs each sample analysis from the sample database, and Selvane
+// opens every package it made; a platform the user named stays the one it uses.
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
 
@@ -57,6 +57,7 @@ class TstEmpacotaProcesso : public QObject
 private slots:
     void plataforma_data();
     void plataforma();
+    void empacotaSemTela_data();
     void empacotaSemTela();
 };
 
@@ -89,8 +90,16 @@ void TstEmpacotaProcesso::plataforma()
     }
 }
 
+void TstEmpacotaProcesso::empacotaSemTela_data()
+{
+    QTest::addColumn<QString>("analise");
+    for (const QString &a : QDir(Fontes + QStringLiteral("/sample/formatos/Exemplos")).entryList({QStringLiteral("*.QVF")}))
+        QTest::newRow(qPrintable(a)) << QFileInfo(a).completeBaseName();
+}
+
 void TstEmpacotaProcesso::empacotaSemTela()
 {
+    QFETCH(QString, analise);
     if (qEnvironmentVariableIsEmpty("OMBRIX_PG_PORT")) {
         if (qEnvironmentVariableIntValue("OMBRIX_REQUIRE_SERVERS"))
             QFAIL("the sample PostgreSQL server is required");
@@ -108,9 +117,9 @@ void TstEmpacotaProcesso::empacotaSemTela()
     QVERIFY(QFile::copy(config + QStringLiteral("OmbrixBI.Ini"), config + QStringLiteral("ombrix_empacota.Ini")));
 
     env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
-    const QString pacote = home.filePath(QStringLiteral("Pedidos de venda.QVD"));
+    const QString pacote = home.filePath(analise + QStringLiteral(".QVD"));
     s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
-                {Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos de venda.QVF"), pacote,
+                {Fontes + QStringLiteral("/sample/formatos/Exemplos/") + analise + QStringLiteral(".QVF"), pacote,
                  QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
                 env, home.path());
     QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
@@ -121,6 +130,18 @@ void TstEmpacotaProcesso::empacotaSemTela()
     QVERIFY2(ombrix::pacote::LeiaPacote(pacote, conteudo, &erro), qPrintable(erro));
     QVERIFY(conteudo.Grade);
     QVERIFY(conteudo.Grade->recordCount() > 0);
+
+    // Selvane, started with the package, shows it and quits after one question; nothing of
+    // the package stays in the private temporary folder.
+    QProcessEnvironment tela = env;
+    tela.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    s = executa(QStringLiteral(PROGRAMA_SELVANE), {pacote, QStringLiteral("1024")}, tela, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
+    const QStringList linhas = s.Texto.split(u'\n');
+    QVERIFY2(linhas.contains(QStringLiteral("ABERTO")), qPrintable(s.Texto));
+    QVERIFY2(linhas.contains(QStringLiteral("PERGUNTAS\t1")), qPrintable(s.Texto));
+    for (const QString &n : QDir(home.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY2(!n.startsWith(QStringLiteral("pacote-")) && !n.endsWith(QStringLiteral(".DAT")), qPrintable(n));
 }
 
 QTEST_GUILESS_MAIN(TstEmpacotaProcesso)
