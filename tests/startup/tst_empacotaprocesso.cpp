@@ -131,7 +131,8 @@ void TstEmpacotaProcesso::empacotaSemTela()
     QVERIFY(conteudo.Grade);
     QVERIFY(conteudo.Grade->recordCount() > 0);
 
-    // Selvane, started with the package, shows it and quits after one question; nothing of
+    // Selvane, started with the package, shows it with its columns wide enough for their
+    // titles and quits after one question; nothing of
     // the package stays in the private temporary folder.
     QProcessEnvironment tela = env;
     tela.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -140,6 +141,8 @@ void TstEmpacotaProcesso::empacotaSemTela()
     const QStringList linhas = s.Texto.split(u'\n');
     QVERIFY2(linhas.contains(QStringLiteral("ABERTO")), qPrintable(s.Texto));
     QVERIFY2(linhas.contains(QStringLiteral("PERGUNTAS\t1")), qPrintable(s.Texto));
+    // Every column as wide as its title, as the program that made the package showed it.
+    QVERIFY2(linhas.contains(QStringLiteral("ESTREITAS\t")), qPrintable(s.Texto));
     for (const QString &n : QDir(home.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         QVERIFY2(!n.startsWith(QStringLiteral("pacote-")) && !n.endsWith(QStringLiteral(".DAT")), qPrintable(n));
 }

@@ -3,8 +3,9 @@
 // It shows the package, draws the window once, quits as the user does (closing the main
 // window, each question answered yes) and reports on standard output:
 //   abre_selvane PACOTE MAXIMO_MB [espera]
-//   -> "ABERTO" or "RECUSADO<tab>message"; then "PERGUNTAS<tab>questions asked on quit"
-//      and "PICO<tab>peak resident KB".
+//   -> "ABERTO" or "RECUSADO<tab>message"; when open, "ESTREITAS<tab>the titles of the
+//      result's columns too narrow to show them" (none: empty) and "PERGUNTAS<tab>questions
+//      asked on quit"; then "PICO<tab>peak resident KB".
 // With "espera" it stays open after "ABERTO" until it is killed.
 #include "core/qvfalha.h"
 #include "core/qvufnger_tipos.h"
@@ -13,6 +14,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "output/qvfgrid.h"
 #include "shell/qvfmain.h"
 
 #include <QFile>
@@ -61,6 +63,15 @@ int main(int argc, char *argv[])
         saida.flush();
         QCoreApplication::processEvents();
         principal->grab();
+        QStringList estreitas;
+        for (const TGrid *g : principal->findChildren<TGrid *>())
+            if (g->isVisible() && g->model())
+                for (int c = 0; c < g->model()->columnCount(); ++c)
+                    if (!g->isColumnHidden(c)
+                        && g->columnWidth(c) < std::min(g->LarguraConteudo(c, 0), g->PixelsDeCaracteres(60)))
+                        estreitas << g->Cabecalho()->TextoSecao(c);
+        saida << "ESTREITAS\t" << estreitas.join(QLatin1Char(',')) << '\n';
+        saida.flush();
         if (args.value(3) == QLatin1String("espera"))
             for (;;)
                 ::pause();

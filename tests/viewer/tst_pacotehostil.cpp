@@ -2,7 +2,8 @@
 // own start-up in a process of its own, offscreen, every question answered yes): each one
 // opens or is refused with a message, none aborts, the process's peak memory stays within
 // the configured budget over what a small package takes, and the private temporary folder
-// holds nothing of the package afterwards. A package the suite writes always opens, the
+// holds nothing of the package afterwards; what opens shows its columns wide enough for
+// their titles and asks once on quit. A package the suite writes always opens, the
 // writer's empty column table included; after a kill the next start removes what the
 // killed run left.
 #include "formats/qvupacote.h"
@@ -102,6 +103,7 @@ QStringList tudo(const QString &Pasta)
 struct TResultado {
     QString Linha;      // "ABERTO" or "RECUSADO\tmessage"
     int Perguntas = -1; // questions asked on quit
+    QString Estreitas = QStringLiteral("?"); // titles of columns too narrow for them
     qint64 Pico = 0;    // bytes
     QString Saida;
 };
@@ -149,6 +151,8 @@ class TstPacoteHostil : public QObject {
         for (const QString &l : QString::fromUtf8(r.Saida.toUtf8()).split(u'\n')) {
             if (l == QLatin1String("ABERTO") || l.startsWith(QLatin1String("RECUSADO\t")))
                 r.Linha = l;
+            else if (l.startsWith(QLatin1String("ESTREITAS\t")))
+                r.Estreitas = l.mid(10);
             else if (l.startsWith(QLatin1String("PERGUNTAS\t")))
                 r.Perguntas = l.mid(10).toInt();
             else if (l.startsWith(QLatin1String("PICO\t")))
@@ -170,6 +174,7 @@ private slots:
         QVERIFY(r.Pico > 0);
         // Nothing changed in a viewer: quitting asks once.
         QCOMPARE(r.Perguntas, 1);
+        QCOMPARE(r.Estreitas, QString());
         m_base = r.Pico;
         qInfo("base: %lld MB", m_base / MB);
     }
@@ -278,6 +283,7 @@ private slots:
         if (esperado == QLatin1String("ABERTO")) {
             QVERIFY2(r.Linha == esperado, qPrintable(r.Linha));
             QCOMPARE(r.Perguntas, 1);
+            QCOMPARE(r.Estreitas, QString());
         } else {
             QVERIFY2(r.Linha.startsWith("RECUSADO\t") && r.Linha.contains(esperado), qPrintable(r.Linha));
         }
