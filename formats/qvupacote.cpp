@@ -7,6 +7,7 @@
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/paths.h"
+#include "platform/xml/xmltree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +72,7 @@ constexpr qint64 CustoLinhaGrade = 48;
 // What the analysis's XML takes in memory for each of its bytes until it is on the screen:
 // the bytes, the tree of their texts (two bytes a character) and the analysis read from it.
 constexpr qint64 CustoByteAnalise = 8;
+constexpr qint64 CustoElementoAnalise = 256;
 
 // The work folders of package runs: "pacote-<pid>-<random>" in the private temporary folder.
 // Each run holds an exclusive lock on its folder while it lives and removes the folder
@@ -1241,6 +1243,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             throw DatasetError(f.errorString());
         orcamento.gaste(CustoByteAnalise * f.size());
         c.Formato = f.readAll();
+        // Each element of the tree besides its text (a small element is a few bytes of XML).
+        orcamento.gaste(CustoElementoAnalise * std::min<qint64>(c.Formato.count('<'), ombrix::xml::XDocument::ElementosMaximos + 1));
     } catch (const ErroLimite &e) {
         return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {

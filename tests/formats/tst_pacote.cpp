@@ -273,6 +273,25 @@ private slots:
         QCOMPARE(tudo(ombrix::paths::privateTempDir()), QStringList());
     }
 
+    // A field's tag is the running program's own (a calculated field may keep an address in
+    // it): the package stores 0 for every field.
+    void etiquetaNaoViaja()
+    {
+        Membros m = membros(m_bom);
+        QTemporaryDir d;
+        grave(d.filePath("g.db"), membro(m, "GRID.DAT"));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(d.filePath("g.db").toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT COUNT(*), SUM(TAG <> 0) FROM GRID_CAMPOS", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int campos = sqlite3_column_int(st, 0), marcados = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QVERIFY(campos > 0);
+        QCOMPARE(marcados, 0);
+    }
+
     // A package without a column table (the writer's empty form, VAZIO TEXT) reads as the
     // column table without rows.
     void tabelaColunasVazia()
