@@ -71,26 +71,26 @@ TRegras regraDaLinha(const QStringList &l)
 
 // The work folder of the column table of the package shown, when no metadata cache holds
 // one (Selvane): a locked folder of this run, removed with the table when another package
-// takes its place and when the program ends (the next start removes it after a kill).
-std::unique_ptr<pk::TPastaPacote> &pastaColunasPacote()
+// takes its place and when the form goes (the next start removes it after a kill).
+class TPastaColunasPacote : public QObject
 {
-    static std::unique_ptr<pk::TPastaPacote> pasta;
-    return pasta;
-}
+public:
+    explicit TPastaColunasPacote(QObject *Pai) : QObject(Pai) {}
+    std::unique_ptr<pk::TPastaPacote> Pasta;
+};
 
 // Replaces the rows of the column work table by the package's (fields matched by name).
-void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
+void restaureColunas(TTabelasCache &Cache, TAnalise &Analise, const Dataset &Origem)
 {
     LocalTable *t = Cache.tb_TodosCampos;
     if (!t)
         return;
     t->close();
-    const bool propria = pastaColunasPacote()
-                         && QDir::cleanPath(t->databaseName()) == QDir::cleanPath(pastaColunasPacote()->Caminho());
+    std::unique_ptr<pk::TPastaPacote> &pasta = Analise.Servico<TPastaColunasPacote>().Pasta;
+    const bool propria = pasta && QDir::cleanPath(t->databaseName()) == QDir::cleanPath(pasta->Caminho());
     if (propria || !t->exists()) {
         for (LocalTable *x : Cache.TabelasColunas())
             x->close();
-        auto &pasta = pastaColunasPacote();
         pasta.reset();
         pasta = std::make_unique<pk::TPastaPacote>();
         if (!pasta->Valida())
@@ -264,7 +264,7 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     Form.EstadoAssistente().Situacao = 2;
     Form.EstadoAssistente().NomeFormato = Caminho;
     try {
-        restaureColunas(Form.TabelasCache(), *c.OxCol);
+        restaureColunas(Form.TabelasCache(), Analise, *c.OxCol);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
     }
