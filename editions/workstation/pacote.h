@@ -13,8 +13,9 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
                         const QString &Caminho, QString *Erro);
 
 // Opens a package in run mode and shows its result grid; Titulo is the caption of the
-// result. False, with the message in *Erro, when the package is refused (nothing of the
-// open analysis is touched then).
+// result. False, with the message in *Erro, when the package is refused: by its reader
+// (nothing of the open analysis is touched then) or by anything that fails on the way to
+// the screen, whatever it raises (the open is one guarded step; the viewer then ends).
 bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
                        QString *Erro);
 
