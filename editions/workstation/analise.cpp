@@ -445,7 +445,24 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
             GravaFormato(*f, *analise, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
     });
     QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
-                     [f, analise](const QString &Caminho, const QString &Nome) { abra(*f, *analise, Caminho, Nome); });
+                     [f, analise](const QString &Caminho, const QString &Nome) {
+                         // Whatever fails on the way from the file to the screen ends in a
+                         // message, never out of the event loop.
+                         QString motivo;
+                         try {
+                             abra(*f, *analise, Caminho, Nome);
+                             return;
+                         } catch (const ombrix::Erro &e) {
+                             motivo = e.mensagem();
+                         } catch (const std::bad_alloc &) {
+                             motivo = QStringLiteral("memória insuficiente");
+                         } catch (const std::exception &e) {
+                             motivo = QString::fromLocal8Bit(e.what());
+                         }
+                         GravaLog(QStringLiteral("LeFormato - Erro: ") + motivo);
+                         MostraMensagem(TextoArquivoDanificado(motivo), tituloLeitura(), TTipoMensagem::Erro,
+                                        f->ArvoreExecucao(), false);
+                     });
     Form.DefineLeituraProvisoria(false);
     // The item of the analysis, made once per form (the menu marks that it has it); the
     // export menus take it as the registry's item of the kind.
