@@ -448,17 +448,9 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
                      [f, analise](const QString &Caminho, const QString &Nome) {
                          // Whatever fails on the way from the file to the screen ends in a
                          // message, never out of the event loop.
-                         QString motivo;
-                         try {
-                             abra(*f, *analise, Caminho, Nome);
+                         const QString motivo = MotivoDaFalha([&] { abra(*f, *analise, Caminho, Nome); });
+                         if (motivo.isEmpty())
                              return;
-                         } catch (const ombrix::Erro &e) {
-                             motivo = e.mensagem();
-                         } catch (const std::bad_alloc &) {
-                             motivo = QStringLiteral("memória insuficiente");
-                         } catch (const std::exception &e) {
-                             motivo = QString::fromLocal8Bit(e.what());
-                         }
                          GravaLog(QStringLiteral("LeFormato - Erro: ") + motivo);
                          MostraMensagem(TextoArquivoDanificado(motivo), tituloLeitura(), TTipoMensagem::Erro,
                                         f->ArvoreExecucao(), false);

@@ -363,16 +363,10 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
 bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
                        QString *Erro)
 {
-    QString motivo;
-    try {
-        return abraPacote(Form, Analise, Caminho, Titulo, Erro);
-    } catch (const ombrix::Erro &e) {
-        motivo = e.mensagem();
-    } catch (const std::bad_alloc &) {
-        motivo = QStringLiteral("memória insuficiente");
-    } catch (const std::exception &e) {
-        motivo = QString::fromLocal8Bit(e.what());
-    }
+    bool aberto = false;
+    const QString motivo = MotivoDaFalha([&] { aberto = abraPacote(Form, Analise, Caminho, Titulo, Erro); });
+    if (motivo.isEmpty())
+        return aberto;
     GravaLog(QStringLiteral("LeFormatoViewer - ") + motivo);
     if (Erro)
         *Erro = QStringLiteral("O pacote está danificado: %1").arg(motivo);

@@ -6,6 +6,7 @@
 // their titles and asks once on quit. A package the suite writes always opens, the
 // writer's empty column table included; after a kill the next start removes what the
 // killed run left.
+#include "editions/workstation/pacote.h"
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
 #include "tests/formats/pacoteteste.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace ombrix::pacote;
 using ombrix::dataset::Dataset;
@@ -291,6 +293,16 @@ private slots:
                  qPrintable(QStringLiteral("pico de %1 MB, base %2 MB").arg(r.Pico / MB).arg(m_base / MB)));
         QCOMPARE(restos(casa.path()), QStringList());
         QCOMPARE(tudo(pasta.path()), QStringList{"hostil.QVD"});
+    }
+
+    // Whatever a step of the open raises comes back as the reason of the refusal.
+    void motivoDaFalha()
+    {
+        QCOMPARE(MotivoDaFalha([] {}), QString());
+        QCOMPARE(MotivoDaFalha([] { throw ombrix::Erro(QStringLiteral("coluna sem nome")); }), QStringLiteral("coluna sem nome"));
+        QCOMPARE(MotivoDaFalha([] { throw std::bad_alloc(); }), QStringLiteral("memória insuficiente"));
+        QCOMPARE(MotivoDaFalha([] { throw std::runtime_error("vetor"); }), QStringLiteral("vetor"));
+        QCOMPARE(MotivoDaFalha([] { throw ombrix::Erro(QString()); }), QStringLiteral("erro sem descrição"));
     }
 
     // The column table of the package shown lives in a locked folder of the run: killed,
