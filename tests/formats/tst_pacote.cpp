@@ -321,6 +321,16 @@ private slots:
         QVERIFY(pasta.Valida());
         QCOMPARE(::stat(QFile::encodeName(pasta.Caminho()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
+        // Members extracted under temporary names are the user's alone.
+        TCompactFile c;
+        c.MostreProgresso = false;
+        c.CriarAquivoTMP = true;
+        QVERIFY(c.ExtrairArquivos(m_bom, pasta.Caminho()));
+        QCOMPARE(c.FilesExtractDestino.size(), 9);
+        for (const QString &m : c.FilesExtractDestino) {
+            QCOMPARE(::stat(QFile::encodeName(m).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0600);
+        }
     }
 
     void pacoteRecusado_data()
