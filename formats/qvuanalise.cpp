@@ -865,6 +865,14 @@ ResultadoAnalise LeiaAnalise(const QByteArray &bytes, const OpcoesLeituraAnalise
     // An editor that saved the file as UTF-8 may have put a byte-order mark before it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return LeiaAnalise(bytes.mid(3), opcoes, saida, mensagem);
+    // A file saved as UTF-16 (with its byte-order mark, or "<?" in two bytes a character).
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.startsWith(QByteArray("<\0?\0", 4))
+        || bytes.startsWith(QByteArray("\0<\0?", 4))) {
+        if (mensagem)
+            *mensagem = QStringLiteral("Não foi possível abrir o arquivo:\r\n\r\n") + opcoes.caminho
+                        + QStringLiteral("\r\n\r\nA codificação UTF-16 não é suportada: grave a análise em UTF-8 ou ISO-8859-1.");
+        return ResultadoAnalise::Recusado;
+    }
     if (opcoes.log)
         opcoes.log(QStringLiteral("LeFormato - Valindando formato"));
     if (bytes.startsWith("<?xml")) {

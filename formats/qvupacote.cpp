@@ -1,10 +1,13 @@
 #include "formats/qvupacote.h"
 
 #include "formats/ucompact.h"
+#include "core/qvucolunas.h"
+#include "core/qvufnger_conversao.h"
 #include "platform/dataset/column.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/paths.h"
+#include "platform/xml/xmltree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -62,6 +66,13 @@ const QString CriaGridBlocos =
 constexpr qint64 RazaoMaximaZlib = 1032;
 // What a cell costs in memory besides its bytes (flags, offsets, a blob's own array).
 constexpr qint64 CustoCelula = 16;
+// What each row of the result costs besides its cells once it is shown: the orders and
+// marks the dataset keeps per row, and what the screen keeps of it.
+constexpr qint64 CustoLinhaGrade = 48;
+// What the analysis's XML takes in memory for each of its bytes until it is on the screen:
+// the bytes, the tree of their texts (two bytes a character) and the analysis read from it.
+constexpr qint64 CustoByteAnalise = 8;
+constexpr qint64 CustoElementoAnalise = 256;
 
 // The work folders of package runs: "pacote-<pid>-<random>" in the private temporary folder.
 // Each run holds an exclusive lock on its folder while it lives and removes the folder
@@ -135,6 +146,26 @@ private:
     QString m_erro;
 };
 
+// The largest sizes a column of the servers we read can declare: a decimal of 1000 digits
+// (PostgreSQL's NUMERIC) and a text of 10485760 characters (PostgreSQL's VARCHAR, the
+// longest of them). A declaration beyond them is no column of ours, and its size would be
+// taken at its word when a value is formatted or exported.
+constexpr int MaximoDigitosDecimal = 1000;
+constexpr int MaximoTamanhoTexto = 10485760;
+
+// A field from a stored name and declared type, refused when the declared size is beyond
+// what its type admits.
+Field campoDeclarado(const QString &nome, const QString &tipo)
+{
+    const Field c = dataset::fieldFromDeclared(nome, tipo);
+    const bool decimal = dataset::isDecimalKind(c.kind);
+    if ((decimal && (c.size > MaximoDigitosDecimal || c.decimals > MaximoDigitosDecimal))
+        || (c.kind == FieldKind::String && c.size > MaximoTamanhoTexto) || c.size < 0 || c.decimals < 0)
+        throw DatasetError(QStringLiteral("o campo %1 declara o tipo %2, de tamanho maior do que o tipo admite")
+                               .arg(TCompactFile::NomeVisivel(nome.left(64)), TCompactFile::NomeVisivel(tipo.left(64))));
+    return c;
+}
+
 QString danificado(const QString &membro, const QString &motivo)
 {
     return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(membro, motivo);
@@ -177,6 +208,9 @@ public:
     static Banco novo(const QString &arquivo)
     {
         QFile::remove(arquivo);
+        // The member is made for this user alone before SQLite takes it (an empty file is
+        // an empty database).
+        QFile(arquivo).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         Banco b;
         b.abra(arquivo, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, arquivo);
         sq::exec(b.m_db, QStringLiteral("PRAGMA journal_mode=OFF"));
@@ -276,6 +310,18 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// What the cells of the current row take once held as texts (two bytes a character, at
+// most two a stored byte), besides the cells themselves.
+qint64 custoLinha(sqlite3_stmt *st, int colunas)
+{
+    qint64 r = CustoCelula * colunas;
+    for (int i = 0; i < colunas; ++i)
+        // Asked only of texts and blobs: asking a number its size would turn it into a text.
+        if (const int tipo = sqlite3_column_type(st, i); tipo == SQLITE_TEXT || tipo == SQLITE_BLOB)
+            r += 2 * qint64(sqlite3_column_bytes(st, i));
+    return r;
+}
+
 void bindTexto(sqlite3_stmt *st, int i, const QString &v)
 {
     sqlite3_bind_text16(st, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
@@ -334,7 +380,7 @@ QList<QStringList> leiaTextos(const QString &arquivo, const QString &tabela, con
     QList<QStringList> r;
     sq::Statement st(b.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(listaColunas(colunas), sq::quoteIdent(tabela)));
     while (st.step()) {
-        orcamento.gaste(CustoCelula * colunas.size());
+        orcamento.gaste(custoLinha(st.get(), int(colunas.size())));
         QStringList l;
         for (int i = 0; i < colunas.size(); ++i)
             l << st.text(i);
@@ -399,19 +445,59 @@ std::shared_ptr<Dataset> leiaTabela(const QString &arquivo, const QString &tabel
         const char *tipo = sqlite3_column_decltype(st.get(), i);
         if (nome.isEmpty() || ds->fieldIndex(nome) >= 0)
             throw DatasetError(QStringLiteral("coluna sem nome ou repetida"));
-        ds->addField(dataset::fieldFromDeclared(nome, tipo ? QString::fromUtf8(tipo) : QString()));
+        ds->addField(campoDeclarado(nome, tipo ? QString::fromUtf8(tipo) : QString()));
     }
     std::vector<Column *> cols;
     for (int i = 0; i < n; ++i)
         cols.push_back(&ds->storage(i));
     while (st.step()) {
-        orcamento.gaste(CustoCelula * n);
+        orcamento.gaste(custoLinha(st.get(), n));
         for (int i = 0; i < n; ++i)
             sq::readInto(st.get(), i, *cols[size_t(i)]);
     }
     ds->commitAppendedRows();
     ds->open();
     return ds;
+}
+
+// The column work table as a package carries it: the columns of OX_COL in their order,
+// each of the kind its definition gives. The writer's empty form (a table of one column
+// VAZIO, no rows) reads as that table without rows; any other shape is refused.
+std::shared_ptr<Dataset> confiraTabelaColunas(const std::shared_ptr<Dataset> &lida)
+{
+    if (lida->fieldCount() == 1 && lida->field(0).name == QLatin1String("VAZIO")) {
+        if (lida->rowCount() != 0)
+            throw DatasetError(QStringLiteral("a tabela vazia OX_COL tem linhas"));
+        return TabelaColunasPacote();
+    }
+    const auto &colunas = ombrix::colunas::Colunas();
+    bool igual = lida->fieldCount() == colunas.size();
+    for (int i = 0; igual && i < colunas.size(); ++i)
+        igual = lida->field(i).name.compare(QLatin1String(colunas[i].nome), Qt::CaseInsensitive) == 0
+                && lida->field(i).kind
+                       == dataset::fieldFromDeclared(QLatin1String(colunas[i].nome), QLatin1String(colunas[i].tipo)).kind;
+    if (!igual)
+        throw DatasetError(QStringLiteral("a tabela OX_COL não tem as colunas da tabela de colunas"));
+    return lida;
+}
+
+// The comparison value of a rule is a number (or empty, which reads as zero).
+void confiraRegras(const QList<QStringList> &regras)
+{
+    const int coluna = int(ColunasRegras().indexOf(QStringLiteral("REGRA_VC_VALOR")));
+    for (const QStringList &l : regras) {
+        const QString v = l.value(coluna);
+        bool numero = true;
+        try {
+            numero = std::isfinite(TextoParaNumero(v));
+        } catch (const ombrix::Erro &) {
+            numero = false;
+        }
+        if (!numero)
+            throw DatasetError(QStringLiteral("a regra da coluna %1 compara com \"%2\", que não é um número")
+                                   .arg(TCompactFile::NomeVisivel(l.value(0).left(64)),
+                                        TCompactFile::NomeVisivel(v.left(64))));
+    }
 }
 
 // ---- the result rows (GRID.DAT) -----------------------------------------------------
@@ -633,6 +719,21 @@ QByteArray descompacte(const void *p, int n, qint64 tamanho)
 
 QString nomeMembro(const QString &tabela) { return tabela + QStringLiteral(".DAT"); }
 
+// The memory the decoded cells of a block take: one value a row in the column's vector and
+// its null bit, and the texts (or a blob's bytes and its own array) held beside them.
+qint64 custoCelulas(Column::Store Tipo, qint64 Linhas, qint64 Tamanho)
+{
+    switch (Tipo) {
+    case Column::Store::Text:
+    case Column::Store::Decimal:
+        return (8 + 1) * Linhas + 2 * Tamanho;
+    case Column::Store::Blob:
+        return (8 + 1 + 56) * Linhas + Tamanho;
+    default:
+        return (8 + 1) * Linhas;
+    }
+}
+
 } // namespace
 
 // ---- texts and conversions ------------------------------------------------------------
@@ -655,6 +756,16 @@ const QStringList &ColunasRegras()
                                "ACAO_TACHADO",      "REGRA_ACAO_CORFON",  "REGRA_ACAO_CORFUN", "REGRA_ACAO_ITALICO",
                                "REGRA_ACAO_NEGRITO", "REGRA_ACAO_TACHADO"};
     return c;
+}
+
+std::shared_ptr<Dataset> TabelaColunasPacote()
+{
+    auto ds = std::make_shared<Dataset>();
+    ds->setObjectName(QStringLiteral("OX_COL"));
+    for (const ombrix::colunas::ColunaOxCol &c : ombrix::colunas::Colunas())
+        ds->addField(dataset::fieldFromDeclared(QLatin1String(c.nome), QLatin1String(c.tipo)));
+    ds->open();
+    return ds;
 }
 
 QString VersaoPacote() { return VersaoAtual; }
@@ -751,7 +862,9 @@ void GraveGrade(const QString &Arquivo, const Dataset &Dados)
             bindTexto(ins.get(), 6, c.displayFormat);
             sqlite3_bind_int(ins.get(), 7, int(c.alignment));
             sqlite3_bind_int(ins.get(), 8, c.visible ? 1 : 0);
-            sqlite3_bind_int64(ins.get(), 9, c.tag);
+            // A field's tag is the running program's own mark (a calculated field may keep an
+            // address there): it does not travel.
+            sqlite3_bind_int64(ins.get(), 9, 0);
             ins.exec();
         }
     }
@@ -810,13 +923,12 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
             if (sqlite3_column_int64(st.get(), 0) != ds.fieldCount() || ds.fieldCount() >= MaximoCampos
                 || nome.isEmpty() || nome.size() > 255 || ds.fieldIndex(nome) >= 0)
                 throw DatasetError(QStringLiteral("definição de campos inconsistente"));
-            Field c = dataset::fieldFromDeclared(nome, st.text(2));
+            Field c = campoDeclarado(nome, st.text(2));
             c.displayLabel = st.text(3);
             c.displayWidth = std::clamp(sqlite3_column_int(st.get(), 4), 0, 10000);
             c.displayFormat = st.text(5);
             c.alignment = Qt::Alignment(sqlite3_column_int(st.get(), 6) & int(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
             c.visible = sqlite3_column_int(st.get(), 7) != 0;
-            c.tag = qintptr(sqlite3_column_int64(st.get(), 8));
             ds.addField(c);
         }
     }
@@ -828,8 +940,10 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
         QByteArray dados;
     };
     std::vector<std::vector<Bloco>> porCampo(static_cast<size_t>(campos));
+    const int fios = std::clamp(QThread::idealThreadCount(), 1, std::max(1, std::min(campos, 8)));
     {
         sq::Statement st(b.db(), QStringLiteral("SELECT BLOCO, CAMPO, LINHAS, TAMANHO, DADOS FROM GRID_BLOCOS ORDER BY BLOCO, CAMPO"));
+        qint64 maiorBloco = 0;
         qint64 esperado = 0;  // the next (block, field) pair, as block * fields + field
         int linhasBloco = 0;
         qint64 total = 0;
@@ -845,10 +959,11 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
                 throw DatasetError(QStringLiteral("um bloco declara %1 bytes, mais do que os seus %2 bytes podem conter")
                                        .arg(tamanho)
                                        .arg(empacotado));
-            // Held at once: the packed bytes, the unpacked block while it is decoded, and the
-            // decoded cells (texts in two bytes a character).
-            orcamento.gaste(empacotado + 3 * tamanho + CustoCelula * linhas);
+            // Held until the end: the packed bytes (until decoded) and the decoded cells, each
+            // in its vector, the texts in two bytes a character; the rows themselves once.
+            orcamento.gaste(empacotado + custoCelulas(ds.storage(int(campo)).store(), linhas, tamanho));
             if (campo == 0) {
+                orcamento.gaste(CustoLinhaGrade * linhas);
                 linhasBloco = int(linhas);
                 total += linhas;
                 if (total > (qint64(1) << 30))
@@ -858,9 +973,13 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
                 {linhasBloco, tamanho,
                  QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), 4)), sqlite3_column_bytes(st.get(), 4))});
             ++esperado;
+            maiorBloco = std::max(maiorBloco, tamanho);
         }
         if (campos > 0 && esperado % campos != 0)
             Leitura::falha();
+        // While a block is decoded its thread holds it unpacked and a text of it twice more
+        // in two bytes a character.
+        orcamento.gaste(qint64(fios) * 5 * maiorBloco);
         for (int f = 0; f < campos; ++f)
             ds.storage(f).reserve(int(total));
     }
@@ -885,7 +1004,6 @@ void leiaGrade(const QString &Arquivo, Dataset &Dados, Orcamento &orcamento)
             }
         }
     };
-    const int fios = std::clamp(QThread::idealThreadCount(), 1, std::max(1, std::min(campos, 8)));
     std::vector<std::thread> ajudantes;
     for (int i = 1; i < fios; ++i)
         ajudantes.emplace_back(trabalhe);
@@ -908,6 +1026,15 @@ void LeiaGrade(const QString &Arquivo, Dataset &Dados, qint64 MaximoBytes)
 }
 
 // ---- the package ----------------------------------------------------------------------
+
+struct TPastaPacote::Dados {
+    PastaDeTrabalho pasta;
+};
+TPastaPacote::TPastaPacote() : m(std::make_unique<Dados>()) {}
+TPastaPacote::~TPastaPacote() = default;
+bool TPastaPacote::Valida() const { return m->pasta.valida(); }
+QString TPastaPacote::Caminho() const { return m->pasta.caminho(); }
+QString TPastaPacote::Erro() const { return m->pasta.erro(); }
 
 int LimpePastasPacoteAbandonadas()
 {
@@ -980,7 +1107,7 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
         Dataset vazio;
         GraveGrade(membro(nomeMembro(NomeGrid)), C.Grade ? *C.Grade : vazio);
         QFile f(membro(QStringLiteral("FORMATO.QVF")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(C.Formato) != C.Formato.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(C.Formato) != C.Formato.size())
             throw DatasetError(QStringLiteral("Não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
     } catch (const ombrix::Erro &e) {
         if (Erro)
@@ -1073,7 +1200,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, DESCRICAO FROM VETORES ORDER BY POSICAO, rowid"));
             QHash<QString, int> indice;
             while (st.step()) {
-                orcamento.gaste(3 * CustoCelula);
+                orcamento.gaste(custoLinha(st.get(), 3));
                 const QString nome = st.text(0).toUpper();
                 auto it = indice.find(nome);
                 if (it == indice.end()) {
@@ -1096,6 +1223,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
                 ds = leiaTabela(membros.value(atual), QLatin1String(t), orcamento);
             else
                 ds = std::make_shared<Dataset>();
+            if (t[3] == 'C')
+                ds = confiraTabelaColunas(ds);
             (t[3] == 'S' ? c.OxSql : t[3] == 'L' ? c.OxLis : t[3] == 'D' ? c.OxDom : c.OxCol) = ds;
         }
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
@@ -1104,6 +1233,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         log(QStringLiteral("LeFormatoViewer - oRegras"));
         atual = QStringLiteral("REGRAS.DAT");
         c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras(), orcamento);
+        confiraRegras(c.Regras);
         atual = QStringLiteral("GRID.DAT");
         c.Grade = std::make_shared<Dataset>();
         leiaGrade(membros.value(atual), *c.Grade, orcamento);
@@ -1111,7 +1241,10 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         QFile f(membros.value(atual));
         if (!f.open(QIODevice::ReadOnly))
             throw DatasetError(f.errorString());
+        orcamento.gaste(CustoByteAnalise * f.size());
         c.Formato = f.readAll();
+        // Each element of the tree besides its text (a small element is a few bytes of XML).
+        orcamento.gaste(CustoElementoAnalise * std::min<qint64>(c.Formato.count('<'), ombrix::xml::XDocument::ElementosMaximos + 1));
     } catch (const ErroLimite &e) {
         return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {

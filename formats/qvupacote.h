@@ -11,7 +11,8 @@
 //   FORMATO.QVF                                      the XML analysis format
 // Every ".DAT" member is an SQLite database holding one table named like the member
 // (OX_COL.DAT holds the table OX_COL). GRID.DAT holds the result's field definitions
-// (GRID_CAMPOS: name, declared type, caption, width, mask, alignment, visibility, tag)
+// (GRID_CAMPOS: name, declared type, caption, width, mask, alignment, visibility, and a
+// tag column always 0)
 // and its rows column by column in blocks of rows (GRID_BLOCOS: block, field, rows,
 // unpacked size, the zlib-packed cells), which keeps large results small and fast.
 //
@@ -38,6 +39,10 @@ namespace ombrix::pacote {
 // The column names of the two text tables, in their stored order.
 const QStringList &ColunasPropConsulta();  // 27
 const QStringList &ColunasRegras();        // 18
+
+// The column work table OX_COL as a package carries it (its columns, no rows): the reader
+// gives it for the writer's empty form and refuses an OX_COL.DAT of any other shape.
+std::shared_ptr<dataset::Dataset> TabelaColunasPacote();
 
 // The version this build writes ("3.3"), and whether a version can be read (it begins
 // with "3"). A package without its "VERSAO" item counts as "2.6h".
@@ -74,9 +79,12 @@ struct TConteudoPacote {
     QString Versao() const;
 };
 
-// What reading a package may cost. MaximoBytes bounds the memory the package takes once
-// read (its members as extracted, the result rows unpacked and held), counted from what
-// the package declares before anything is allocated for it; the configuration's
+// What reading and showing a package may cost. MaximoBytes bounds the memory the package
+// takes: its members as extracted, the cells of its tables and result rows as held (each
+// kind in its vector, texts in two bytes a character), the rows as the dataset and the
+// screen keep them, the blocks the decoding threads hold at once, and the analysis's XML
+// with its tree. Each part is charged before it is allocated, and the package is refused,
+// naming the limit, when the charges would pass it. The configuration's
 // "PACOTE_MAXIMO_MB" sets it.
 struct TLimitesPacote {
     static constexpr qint64 MaximoPadraoMB = 1024;
@@ -90,9 +98,11 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &Conteudo, QStrin
 
 // Reads a package. False, with the reason in *Erro, when it is refused: the archive is
 // damaged, a member is missing, stored twice, truncated, not a table of the package (any
-// schema but the writer's own: views, triggers, generated columns, other objects) or holds
-// data that does not fit its definition, the package would need more memory than the
-// limit, or its version cannot be read. Log receives the steps (may be empty).
+// schema but the writer's own: views, triggers, generated columns, other objects; a column
+// table of another shape than OX_COL's; a column declaring a size its type does not admit)
+// or holds data that does not fit its definition (a rule comparing with no number), the
+// package would need more memory than the limit, or its version cannot be read. Log
+// receives the steps (may be empty).
 bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro,
                 const std::function<void(const QString &)> &Log = {}, const TLimitesPacote &Limites = {});
 
@@ -101,6 +111,26 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
 // programs stay. Reading and writing a package do it first; start-up does it too.
 // Gives the number of folders removed.
 int LimpePastasPacoteAbandonadas();
+
+// A work folder of this run in the private temporary folder ("pacote-<pid>-<random>",
+// mode 0700), locked while it lives and removed, with all it holds, when it goes; a folder
+// a killed run left behind is removed by the next run (LimpePastasPacoteAbandonadas).
+// The viewer keeps the package's column work table in one while the package is shown.
+class TPastaPacote {
+public:
+    TPastaPacote();
+    ~TPastaPacote();
+    TPastaPacote(const TPastaPacote &) = delete;
+    TPastaPacote &operator=(const TPastaPacote &) = delete;
+    bool Valida() const;
+    QString Caminho() const;
+    // "Não foi possível criar uma pasta temporária: ..."
+    QString Erro() const;
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m;
+};
 
 // "O pacote tem membros demais (...)": a package with more members than any package of
 // ours can hold is refused before anything is extracted.

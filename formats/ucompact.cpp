@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSaveFile>
+#include <optional>
 #include <QtEndian>
 #include <cerrno>
 #include <cstdio>
@@ -281,7 +282,9 @@ bool mesmoArquivo(const struct stat &a, const QString &caminho)
 // rename replaces the target's directory entry, not the file it pointed to.
 class SaidaProvisoria {
 public:
-    explicit SaidaProvisoria(const QString &destino) : m_destino(destino)
+    // Permissoes: the mode of the new file (none given: the umask's default).
+    explicit SaidaProvisoria(const QString &destino, std::optional<QFileDevice::Permissions> Permissoes = std::nullopt)
+        : m_destino(destino)
     {
         const QFileInfo fi(destino);
         const QString pasta = fi.path() + QLatin1Char('/');
@@ -289,7 +292,8 @@ public:
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
             m_arquivo.setFileName(pasta + QStringLiteral(".~ombrix-") + QString::number(gerador->generate64(), 36)
                                   + QStringLiteral(".part"));
-            if (m_arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QIODevice::OpenMode modo = QIODevice::WriteOnly | QIODevice::NewOnly;
+            if (Permissoes ? m_arquivo.open(modo, *Permissoes) : m_arquivo.open(modo)) {
                 m_criado = true;
                 return;
             }
@@ -369,7 +373,7 @@ QString gereNomeLivre(const QString &pasta, const QString &Extensao, QSet<QStrin
         QFile f(caminho);
         // Another program may have taken the name since the folder was read.
         Ocupadas.insert(base);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             f.close();
             return caminho;
         }
@@ -806,7 +810,10 @@ bool TCompactFile::ExtrairArquivos(const QString &Arquivo, const QString &Pasta)
             if (!reservado.isEmpty())
                 QFile::remove(reservado);
         };
-        SaidaProvisoria provisoria(destino);
+        // A temporary member is the user's own: nobody else reads it.
+        SaidaProvisoria provisoria(destino, CriarAquivoTMP ? std::optional<QFileDevice::Permissions>(
+                                                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                                                           : std::nullopt);
         if (!provisoria.aberta()) {
             descarteReservado();
             resultado = falhe(QStringLiteral("Erro ao gravar \"%1\": %2").arg(visivel(destino), provisoria.arquivo().errorString()));

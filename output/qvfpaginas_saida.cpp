@@ -386,9 +386,11 @@ void TPaginaGrid::apliqueLargurasGrid()
             continue;
         int pixels = Grid->PixelsDeCaracteres(largura);
         // A width the user or the analysis gave stays; a default one grows to show the
-        // title and the values in full (up to a limit, for long texts).
+        // title and the values in full (up to a limit, for long texts). The viewer, where
+        // no width can be set and saved, shows a package's columns as the program that made
+        // it showed them: wide enough for the title and the values.
         const TPropriedadesColuna *p = Propriedades().Colunas.Find(m_dados->field(f).name);
-        if (!p || !p->TemLargura())
+        if (!p || !p->TemLargura() || EhVisualizador())
             pixels = std::max(pixels, std::min(Grid->LarguraConteudo(c), Grid->PixelsDeCaracteres(60)));
         Grid->setColumnWidth(c, pixels);
     }

@@ -306,8 +306,15 @@ QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &
     const int pedido = Operador.trimmed().toInt(&numero);
     if (!numero || pedido < 0 || pedido >= linha->Operadores.size()
         || linha->Operadores.value(pedido) == TOperadorFiltro::Separador)
-        return QStringLiteral("Operador inexistente (de 0 a %1) em ").arg(linha->Operadores.size() - 1)
+    {
+        // The operators this row really offers, by index (separators are none).
+        QStringList oferecidos;
+        for (int i = 0; i < linha->Operadores.size(); ++i)
+            if (linha->Operadores[i] != TOperadorFiltro::Separador)
+                oferecidos << QStringLiteral("%1 = %2").arg(i).arg(TextoOperador(linha->Operadores[i]));
+        return QStringLiteral("Operador inexistente (operadores deste campo: %1) em ").arg(oferecidos.join(QStringLiteral(", ")))
                + RotuloColuna(Coluna) + QStringLiteral(": \"") + Operador + u'"';
+    }
     if (pedido == 0)
         return {};
     if (!linha->ErroValor.isEmpty())

@@ -91,8 +91,9 @@ bool TFechamento::FormCloseQuery(const TEstadoFechamento &e)
             const QString pergunta = EhServidor() ? QStringLiteral("Confirma sair do OMBRIX Dravik?")
                                                   : QStringLiteral("Confirma sair do ") + e.Caption + QStringLiteral("?");
             segue = MostraMensagem(pergunta, titulo, TTipoMensagem::SimNao);
-            // Changes of the open analysis are given up only when the user says so.
-            if (segue && e.FormatoAlterado)
+            // Changes of the open analysis are given up only when the user says so; the
+            // viewer saves nothing, so it has nothing to give up.
+            if (segue && e.FormatoAlterado && !EhVisualizador())
                 segue = MostraMensagem(TextoAbandonaFormato(), titulo, TTipoMensagem::SimNao);
         }
         if (segue) {

@@ -445,7 +445,16 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
             GravaFormato(*f, *analise, QStringLiteral("OMBRIX BI Formato"), QStringLiteral("QVF"), false);
     });
     QObject::connect(&Biblioteca, &TPaginaAbreFormato::FormatoEscolhido, &Biblioteca,
-                     [f, analise](const QString &Caminho, const QString &Nome) { abra(*f, *analise, Caminho, Nome); });
+                     [f, analise](const QString &Caminho, const QString &Nome) {
+                         // Whatever fails on the way from the file to the screen ends in a
+                         // message, never out of the event loop.
+                         const QString motivo = MotivoDaFalha([&] { abra(*f, *analise, Caminho, Nome); });
+                         if (motivo.isEmpty())
+                             return;
+                         GravaLog(QStringLiteral("LeFormato - Erro: ") + motivo);
+                         MostraMensagem(TextoArquivoDanificado(motivo), tituloLeitura(), TTipoMensagem::Erro,
+                                        f->ArvoreExecucao(), false);
+                     });
     Form.DefineLeituraProvisoria(false);
     // The item of the analysis, made once per form (the menu marks that it has it); the
     // export menus take it as the registry's item of the kind.

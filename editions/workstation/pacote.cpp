@@ -32,6 +32,8 @@
 #include "query/qvfpaginas_assistente.h"
 #include "query/qvuassistente.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -67,20 +69,35 @@ TRegras regraDaLinha(const QStringList &l)
     return r;
 }
 
+// The work folder of the column table of the package shown, when no metadata cache holds
+// one (Selvane): a locked folder of this run, removed with the table when another package
+// takes its place and when the form goes (the next start removes it after a kill).
+class TPastaColunasPacote : public QObject
+{
+public:
+    explicit TPastaColunasPacote(QObject *Pai) : QObject(Pai) {}
+    std::unique_ptr<pk::TPastaPacote> Pasta;
+};
+
 // Replaces the rows of the column work table by the package's (fields matched by name).
-void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
+void restaureColunas(TTabelasCache &Cache, TAnalise &Analise, const Dataset &Origem)
 {
     LocalTable *t = Cache.tb_TodosCampos;
     if (!t)
         return;
     t->close();
-    if (!t->exists()) {
-        QString pasta = Cache.tb_Tabelas ? Cache.tb_Tabelas->databaseName() : QString();
-        if (pasta.isEmpty())
-            pasta = ombrix::paths::privateTempDir();
+    std::unique_ptr<pk::TPastaPacote> &pasta = Analise.Servico<TPastaColunasPacote>().Pasta;
+    const bool propria = pasta && QDir::cleanPath(t->databaseName()) == QDir::cleanPath(pasta->Caminho());
+    if (propria || !t->exists()) {
+        for (LocalTable *x : Cache.TabelasColunas())
+            x->close();
+        pasta.reset();
+        pasta = std::make_unique<pk::TPastaPacote>();
+        if (!pasta->Valida())
+            throw ombrix::Erro(pasta->Erro());
         for (LocalTable *x : Cache.TabelasColunas()) {
             x->close();
-            x->setDatabaseName(pasta);
+            x->setDatabaseName(pasta->Caminho());
             x->setTableName(QStringLiteral("OX_COL"));
         }
         t->fieldDefs.clear();
@@ -88,6 +105,7 @@ void restaureColunas(TTabelasCache &Cache, const Dataset &Origem)
             t->fieldDefs << Origem.field(f);
         t->indexDefs.clear();
         t->createTable();
+        QFile::setPermissions(t->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     t->open();
     t->execSql(QStringLiteral("DELETE FROM ") + ombrix::dataset::sqlite::quoteIdent(t->baseName()));
@@ -211,8 +229,8 @@ bool GravePacoteAnalise(TServicosShell &Form, TAnalise &Analise, const TDocument
     return true;
 }
 
-bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
-                       QString *Erro)
+namespace {
+bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo, QString *Erro)
 {
     if (!Form.Resultado().qr_SQLGrid) {
         if (Erro)
@@ -246,7 +264,7 @@ bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &C
     Form.EstadoAssistente().Situacao = 2;
     Form.EstadoAssistente().NomeFormato = Caminho;
     try {
-        restaureColunas(Form.TabelasCache(), *c.OxCol);
+        restaureColunas(Form.TabelasCache(), Analise, *c.OxCol);
     } catch (const ombrix::Erro &e) {
         GravaLog(QStringLiteral("LeFormatoViewer - ") + e.mensagem());
     }
@@ -337,4 +355,20 @@ bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &C
         Form.MostraNomeNoTitulo(Titulo);
     GravaLog(QStringLiteral("LeFormato - Fim"));
     return true;
+}
+} // namespace
+
+// Every failure on the way from the file to the screen, whatever raised it, ends here in
+// the refusal of the package: the open is one guarded step.
+bool AbraPacoteAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const QString &Titulo,
+                       QString *Erro)
+{
+    bool aberto = false;
+    const QString motivo = MotivoDaFalha([&] { aberto = abraPacote(Form, Analise, Caminho, Titulo, Erro); });
+    if (motivo.isEmpty())
+        return aberto;
+    GravaLog(QStringLiteral("LeFormatoViewer - ") + motivo);
+    if (Erro)
+        *Erro = QStringLiteral("O pacote está danificado: %1").arg(motivo);
+    return false;
 }

@@ -199,6 +199,43 @@ private:
 
 } // namespace
 
+namespace {
+// The offset of the first byte that does not belong to a well-formed UTF-8 sequence, or -1.
+qsizetype primeiroByteInvalidoUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = p[i];
+        int seguem = 0;
+        uint minimo = 0, cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            seguem = 1, minimo = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            seguem = 2, minimo = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            seguem = 3, minimo = 0x10000, cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (n - i <= seguem)
+            return i;
+        for (int k = 1; k <= seguem; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += seguem + 1;
+    }
+    return -1;
+}
+} // namespace
+
 bool XDocument::carregue(const QByteArray &bytes, QString *erro)
 {
     // The parser gets the document in parts: it decodes only what it reads, so a document
@@ -281,11 +318,22 @@ bool XDocument::carregue(const QByteArray &bytes, QString *erro)
             break;
         }
     }
-    if (r.hasError())
+    if (r.hasError()) {
+        // The parser decodes a UTF-8 document ahead of what it has parsed and reports bytes
+        // that are no UTF-8 where it stood: the message points at the bytes themselves.
+        if (const QString e = encoding.isEmpty() ? QStringLiteral("UTF-8") : encoding;
+            e.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 || e.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+            if (const qsizetype p = primeiroByteInvalidoUtf8(bytes); p >= 0) {
+                const qsizetype inicioLinha = bytes.lastIndexOf('\n', p) + 1;
+                return falha(QStringLiteral("Linha %1, coluna %2: bytes que não são UTF-8.")
+                                 .arg(bytes.left(p).count('\n') + 1)
+                                 .arg(p - inicioLinha + 1));
+            }
         return falha(QStringLiteral("Linha %1, coluna %2: %3")
                          .arg(r.lineNumber())
                          .arg(r.columnNumber())
                          .arg(r.errorString()));
+    }
     if (!raiz)
         return falha(QStringLiteral("Documento XML sem elemento raiz."));
     m_raiz = std::move(raiz);

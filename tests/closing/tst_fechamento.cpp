@@ -102,29 +102,34 @@ private slots:
     }
 
     // Unsaved changes of the open analysis: after the quit question, the question that gives
-    // them up; No keeps the window. Without changes, or without the quit question, none.
+    // them up; No keeps the window. Without changes, or without the quit question, none;
+    // the viewer, which saves nothing, asks only whether to quit.
     void alteracoesNaoSalvas_data()
     {
+        QTest::addColumn<TEdicao>("edicao");
         QTest::addColumn<bool>("alterado");
         QTest::addColumn<bool>("oculta");
         QTest::addColumn<QList<int>>("respostas");
         QTest::addColumn<int>("perguntas");
         QTest::addColumn<bool>("fecha");
         const int sim = QMessageBox::Yes, nao = QMessageBox::No;
-        QTest::newRow("sem alteracoes") << false << false << QList<int>{sim} << 1 << true;
-        QTest::newRow("abandona") << true << false << QList<int>{sim, sim} << 2 << true;
-        QTest::newRow("mantem") << true << false << QList<int>{sim, nao} << 2 << false;
-        QTest::newRow("nao sai") << true << false << QList<int>{nao} << 1 << false;
-        QTest::newRow("janela oculta") << true << true << QList<int>{} << 0 << true;
+        const TEdicao bi = TEdicao::OmbrixBI;
+        QTest::newRow("sem alteracoes") << bi << false << false << QList<int>{sim} << 1 << true;
+        QTest::newRow("abandona") << bi << true << false << QList<int>{sim, sim} << 2 << true;
+        QTest::newRow("mantem") << bi << true << false << QList<int>{sim, nao} << 2 << false;
+        QTest::newRow("nao sai") << bi << true << false << QList<int>{nao} << 1 << false;
+        QTest::newRow("janela oculta") << bi << true << true << QList<int>{} << 0 << true;
+        QTest::newRow("visualizador") << TEdicao::Selvane << true << false << QList<int>{sim, nao} << 1 << true;
     }
     void alteracoesNaoSalvas()
     {
+        QFETCH(TEdicao, edicao);
         QFETCH(bool, alterado);
         QFETCH(bool, oculta);
         QFETCH(QList<int>, respostas);
         QFETCH(int, perguntas);
         QFETCH(bool, fecha);
-        DefineEdicao(TEdicao::OmbrixBI);
+        DefineEdicao(edicao);
         ombrix::TestResponder resp;
         for (int r : respostas)
             resp.messageAnswers << QMessageBox::StandardButton(r);
@@ -137,10 +142,11 @@ private slots:
         QCOMPARE(f.FormCloseQuery(e), fecha);
         QCOMPARE(resp.messages.size(), perguntas);
         if (perguntas > 0)
-            QCOMPARE(resp.messages[0].text, QStringLiteral("Confirma sair do OMBRIX BI?"));
+            QCOMPARE(resp.messages[0].text, QStringLiteral("Confirma sair do ") + e.Caption + u'?');
         if (perguntas > 1)
             QCOMPARE(resp.messages[1].text, TextoAbandonaFormato());
         QCOMPARE(limpezas, fecha ? 1 : 0);
+        DefineEdicao(TEdicao::OmbrixBI);
     }
 
     // After a login: the three preferences, "USER NAME" and "PASSWORD" (or its removal).

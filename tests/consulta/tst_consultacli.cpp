@@ -189,6 +189,10 @@ private slots:
         QTest::newRow("não número") << QStringList{"--fonte", "PED", "--campo", "PED.NUMPED", "--filtro", "PED.VALTOT",
                                                    "3", "muito", "5000"}
                                     << "";
+        // An index the row does not offer: the message names the operators it does.
+        QTest::newRow("operador fora da linha")
+            << QStringList{"--fonte", "CLI", "--campo", "CLI.UF", "--filtro", "CLI.UF", "999", "SP"}
+            << "Operador inexistente (operadores deste campo: 0 = ";
     }
     void consultaRecusada()
     {

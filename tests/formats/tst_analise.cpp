@@ -378,6 +378,20 @@ private slots:
             << QByteArray(ok).replace("<ACAO_CORFON>255</ACAO_CORFON>", "<ACAO_CORFON>azul</ACAO_CORFON>")
             << "Arquivo danificado:";
         QTest::newRow("branco antes de <?xml") << (" " + ok) << "Arquivo danificado:";
+        // Saved as UTF-16: the encoding is named, not taken for a damaged version-1 file.
+        const QString utf16 = "Não foi possível abrir o arquivo:\r\n\r\n\r\n\r\nA codificação UTF-16 não é suportada";
+        auto emUtf16 = [](const QByteArray &b, bool grandeExtremidade, bool marca) {
+            QString t = QString::fromLatin1(b);
+            QByteArray r = marca ? (grandeExtremidade ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) : QByteArray();
+            for (QChar c : t) {
+                const char a = char(c.unicode() >> 8), z = char(c.unicode() & 0xFF);
+                r += grandeExtremidade ? QByteArray{&a, 1} + QByteArray{&z, 1} : QByteArray{&z, 1} + QByteArray{&a, 1};
+            }
+            return r;
+        };
+        QTest::newRow("UTF-16 LE com marca") << emUtf16(ok, false, true) << utf16;
+        QTest::newRow("UTF-16 BE com marca") << emUtf16(ok, true, true) << utf16;
+        QTest::newRow("UTF-16 LE sem marca") << emUtf16(ok, false, false) << utf16;
     }
     void recusas()
     {

@@ -29,53 +29,6 @@ QStringList tudo(const QString &pasta)
     return QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
-// An SQLite file changed by statements; Blocos rows are added to GRID_BLOCOS as
-// (block, field, rows, declared size, packed data).
-struct Bloco {
-    int bloco, linhas;
-    qint64 tamanho;
-    QByteArray dados;
-};
-
-QByteArray alterado(const QByteArray &arquivo, const QStringList &sql, const QList<Bloco> &blocos = {})
-{
-    QTemporaryDir d;
-    const QString arq = d.filePath("x.db");
-    {
-        QFile f(arq);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(arquivo);
-    }
-    sqlite3 *db = nullptr;
-    sqlite3_open(arq.toUtf8().constData(), &db);
-    for (const QString &s : sql)
-        if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            qWarning("%s: %s", qPrintable(s), sqlite3_errmsg(db));
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO GRID_BLOCOS VALUES (?, 0, ?, ?, ?)", -1, &st, nullptr);
-    for (const Bloco &b : blocos) {
-        sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, b.bloco);
-        sqlite3_bind_int(st, 2, b.linhas);
-        sqlite3_bind_int64(st, 3, b.tamanho);
-        sqlite3_bind_blob(st, 4, b.dados.constData(), int(b.dados.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return leia(arq);
-}
-
-QByteArray compacte(const QByteArray &b)
-{
-    uLongf n = compressBound(uLong(b.size()));
-    QByteArray r(qsizetype(n), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef *>(r.data()), &n, reinterpret_cast<const Bytef *>(b.constData()), uLong(b.size()), 9);
-    r.truncate(qsizetype(n));
-    return r;
-}
-
 // One block of the text column as the writer lays it out: a null flag per row, then each
 // text as its length (a varint) and its UTF-8 bytes.
 QByteArray blocoTexto(int linhas, int tamanhoTexto)
@@ -97,10 +50,8 @@ QByteArray blocoTexto(int linhas, int tamanhoTexto)
 TConteudoPacote conteudo()
 {
     TConteudoPacote c;
-    c.OxCol = std::make_shared<Dataset>();
-    c.OxCol->addField(Field("CODARQ", FieldKind::String, 3));
-    c.OxCol->appendRow({QStringLiteral("VEN")});
-    c.OxCol->open();
+    c.OxCol = TabelaColunasPacote();
+    c.OxCol->setValue(c.OxCol->appendRow(), c.OxCol->fieldIndex("CODTAB"), QStringLiteral("VEN"));
     c.Vetores = {{"VERSAO", {VersaoPacote()}}};
     c.Grade = std::make_shared<Dataset>();
     c.Grade->addField(Field("TEXTO", FieldKind::Memo));

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ombrix::pacote;
@@ -102,12 +103,12 @@ std::shared_ptr<Dataset> grade(int linhas)
 TConteudoPacote conteudo(int linhas = 20)
 {
     TConteudoPacote c;
-    c.OxCol = std::make_shared<Dataset>();
-    c.OxCol->addField(Field("CODARQ", FieldKind::String, 3));
-    c.OxCol->addField(Field("NUMSEQ", FieldKind::Integer));
-    for (int i = 0; i < 3; ++i)
-        c.OxCol->appendRow({QStringLiteral("VEN"), i + 1});
-    c.OxCol->open();
+    c.OxCol = TabelaColunasPacote();
+    for (int i = 0; i < 3; ++i) {
+        const int r = c.OxCol->appendRow();
+        c.OxCol->setValue(r, c.OxCol->fieldIndex("CODTAB"), QStringLiteral("VEN"));
+        c.OxCol->setValue(r, c.OxCol->fieldIndex("ID"), i + 1);
+    }
     c.Propriedades << LinhaPropriedade(propriedade());
     QStringList regra;
     for (const QString &n : ColunasRegras())
@@ -178,7 +179,7 @@ private slots:
         // Subsets passed as nothing still travel, empty.
         QVERIFY(l.OxSql && l.OxSql->rowCount() == 0);
         QCOMPARE(l.OxCol->rowCount(), 3);
-        QCOMPARE(l.OxCol->value(2, "NUMSEQ").toInt(), 3);
+        QCOMPARE(l.OxCol->value(2, "ID").toInt(), 3);
         QCOMPARE(l.OxCol->field(0).kind, FieldKind::String);
 
         const Dataset &a = *o.Grade, &b = *l.Grade;
@@ -191,7 +192,8 @@ private slots:
             QCOMPARE(b.field(f).displayFormat, a.field(f).displayFormat);
             QCOMPARE(b.field(f).displayWidth, a.field(f).displayWidth);
             QCOMPARE(b.field(f).visible, a.field(f).visible);
-            QCOMPARE(b.field(f).tag, a.field(f).tag);
+            // A field's tag is the writing program's own: it does not travel.
+            QCOMPARE(b.field(f).tag, 0);
             QCOMPARE(b.field(f).alignment, a.field(f).alignment);
             for (int r = 0; r < a.rowCount(); ++r)
                 QCOMPARE(b.text(r, f), a.text(r, f));
@@ -226,6 +228,108 @@ private slots:
         for (int r : {0, 65535, 65536, 131072, n - 1}) {
             QCOMPARE(l.asInteger(r, 0), qint64(n - 1 - r) * 1000003);
             QCOMPARE(l.asInteger(r, 1), qint64(n - 1 - r) * 2000006);
+        }
+    }
+
+    // What the suite never writes is refused as damaged, naming the member: a rule that
+    // compares with no number, a column table of another shape, a declared size beyond
+    // what the column's type admits.
+    void membroDeOutroFeitio_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        for (const char *v : {"abc", "NaN", "1e309"})
+            QTest::addRow("regra %s", v) << QStringLiteral("regra ") + QLatin1String(v) << QStringLiteral("REGRAS.DAT");
+        QTest::newRow("OX_COL de uma coluna X") << "X" << "OX_COL.DAT";
+        QTest::newRow("decimal de 2^31-1 dígitos") << "decimal" << "GRID.DAT";
+        QTest::newRow("texto de 2^31-1 caracteres") << "texto" << "GRID.DAT";
+    }
+
+    void membroDeOutroFeitio()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        TConteudoPacote c = conteudo();
+        if (caso.startsWith("regra ")) {
+            c.Regras[0][3] = caso.mid(6);
+        } else if (caso == "X") {
+            c.OxCol = std::make_shared<Dataset>();
+            c.OxCol->addField(Field("X", FieldKind::String, 10));
+            c.OxCol->appendRow({QStringLiteral("x")});
+            c.OxCol->open();
+        } else {
+            c.Grade = std::make_shared<Dataset>();
+            c.Grade->addField(caso == "decimal" ? Field("V", FieldKind::FMTBcd, 2147483647, 2147483647)
+                                                : Field("V", FieldKind::String, 2147483647));
+            c.Grade->open();
+        }
+        QTemporaryDir pasta(m_pasta.filePath("XXXXXX"));
+        const QString arq = pasta.filePath("outro.QVD");
+        QString erro;
+        QVERIFY2(GravePacote(arq, c, &erro), qPrintable(erro));
+        TConteudoPacote l;
+        QVERIFY(!LeiaPacote(arq, l, &erro));
+        QVERIFY2(erro.startsWith("O pacote está danificado: o membro " + mensagem), qPrintable(erro));
+        QCOMPARE(tudo(ombrix::paths::privateTempDir()), QStringList());
+    }
+
+    // A field's tag is the running program's own (a calculated field may keep an address in
+    // it): the package stores 0 for every field.
+    void etiquetaNaoViaja()
+    {
+        Membros m = membros(m_bom);
+        QTemporaryDir d;
+        grave(d.filePath("g.db"), membro(m, "GRID.DAT"));
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(d.filePath("g.db").toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT COUNT(*), SUM(TAG <> 0) FROM GRID_CAMPOS", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int campos = sqlite3_column_int(st, 0), marcados = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        QVERIFY(campos > 0);
+        QCOMPARE(marcados, 0);
+    }
+
+    // A package without a column table (the writer's empty form, VAZIO TEXT) reads as the
+    // column table without rows.
+    void tabelaColunasVazia()
+    {
+        TConteudoPacote c = conteudo();
+        c.OxCol.reset();
+        const QString arq = m_pasta.filePath("vazio.QVD");
+        QString erro;
+        QVERIFY2(GravePacote(arq, c, &erro), qPrintable(erro));
+        TConteudoPacote l;
+        QVERIFY2(LeiaPacote(arq, l, &erro), qPrintable(erro));
+        QCOMPARE(l.OxCol->fieldCount(), TabelaColunasPacote()->fieldCount());
+        QCOMPARE(l.OxCol->fieldIndex("VIRTUAL") >= 0, true);
+        QCOMPARE(l.OxCol->rowCount(), 0);
+    }
+
+    // The package is the user's file, made with the usual mode (0666 less the umask); the
+    // work folder of a run is the user's alone.
+    void permissoes()
+    {
+        const mode_t mascara = ::umask(0);
+        ::umask(mascara);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(m_bom).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), int(0666 & ~mascara));
+        TPastaPacote pasta;
+        QVERIFY(pasta.Valida());
+        QCOMPARE(::stat(QFile::encodeName(pasta.Caminho()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        // Members extracted under temporary names are the user's alone.
+        TCompactFile c;
+        c.MostreProgresso = false;
+        c.CriarAquivoTMP = true;
+        QVERIFY(c.ExtrairArquivos(m_bom, pasta.Caminho()));
+        QCOMPARE(c.FilesExtractDestino.size(), 9);
+        for (const QString &m : c.FilesExtractDestino) {
+            QCOMPARE(::stat(QFile::encodeName(m).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0600);
         }
     }
 

@@ -1,6 +1,6 @@
 // ombrix_empacota as a scheduled job meets it: no display at all. It chooses the offscreen
-// platform by itself and packs the sample analysis from the sample database; a platform
-// the user named stays the one it uses.
+// platform by itself and packs each sample analysis from the sample database, and Selvane
+// opens every package it made; a platform the user named stays the one it uses.
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
 #include "tests/common/analisepedidos.h"
@@ -78,6 +78,7 @@ class TstEmpacotaProcesso : public QObject
 private slots:
     void plataforma_data();
     void plataforma();
+    void empacotaSemTela_data();
     void empacotaSemTela();
     void valorRecusadoSemPacote_data();
     void valorRecusadoSemPacote();
@@ -112,8 +113,16 @@ void TstEmpacotaProcesso::plataforma()
     }
 }
 
+void TstEmpacotaProcesso::empacotaSemTela_data()
+{
+    QTest::addColumn<QString>("analise");
+    for (const QString &a : QDir(Fontes + QStringLiteral("/sample/formatos/Exemplos")).entryList({QStringLiteral("*.QVF")}))
+        QTest::newRow(qPrintable(a)) << QFileInfo(a).completeBaseName();
+}
+
 void TstEmpacotaProcesso::empacotaSemTela()
 {
+    QFETCH(QString, analise);
     QTemporaryDir home;
     QProcessEnvironment env;
     preparaCasa(home, env);
@@ -121,9 +130,9 @@ void TstEmpacotaProcesso::empacotaSemTela()
         return;
 
     env.insert(QStringLiteral("OMBRIX_SENHA"), qEnvironmentVariable("OMBRIX_DEMO_PASSWORD", QStringLiteral("Ana#2026")));
-    const QString pacote = home.filePath(QStringLiteral("Pedidos de venda.QVD"));
-    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
-                {Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos de venda.QVF"), pacote,
+    const QString pacote = home.filePath(analise + QStringLiteral(".QVD"));
+    TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA),
+                {Fontes + QStringLiteral("/sample/formatos/Exemplos/") + analise + QStringLiteral(".QVF"), pacote,
                  QStringLiteral("USU=") + qEnvironmentVariable("OMBRIX_DEMO_USER", QStringLiteral("ANA"))},
                 env, home.path());
     QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
@@ -134,6 +143,21 @@ void TstEmpacotaProcesso::empacotaSemTela()
     QVERIFY2(ombrix::pacote::LeiaPacote(pacote, conteudo, &erro), qPrintable(erro));
     QVERIFY(conteudo.Grade);
     QVERIFY(conteudo.Grade->recordCount() > 0);
+
+    // Selvane, started with the package, shows it with its columns wide enough for their
+    // titles and quits after one question; nothing of
+    // the package stays in the private temporary folder.
+    QProcessEnvironment tela = env;
+    tela.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    s = executa(QStringLiteral(PROGRAMA_SELVANE), {pacote, QStringLiteral("1024")}, tela, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit && s.Codigo == 0, qPrintable(s.Texto));
+    const QStringList linhas = s.Texto.split(u'\n');
+    QVERIFY2(linhas.contains(QStringLiteral("ABERTO")), qPrintable(s.Texto));
+    QVERIFY2(linhas.contains(QStringLiteral("PERGUNTAS\t1")), qPrintable(s.Texto));
+    // Every column as wide as its title, as the program that made the package showed it.
+    QVERIFY2(linhas.contains(QStringLiteral("ESTREITAS\t")), qPrintable(s.Texto));
+    for (const QString &n : QDir(home.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY2(!n.startsWith(QStringLiteral("pacote-")) && !n.endsWith(QStringLiteral(".DAT")), qPrintable(n));
 }
 
 // A saved filter value the column cannot hold: the packer says why, naming the field and

@@ -26,6 +26,8 @@ private slots:
     void sementesDoFuzzIdaEVolta();
     void malformadoNaoMudaODocumento_data();
     void malformadoNaoMudaODocumento();
+    void posicaoDosBytesInvalidos_data();
+    void posicaoDosBytesInvalidos();
     void valorDeElementoComFilhosLevanta();
     void irmaosEArquivo();
 };
@@ -231,6 +233,29 @@ void TstXmlTree::malformadoNaoMudaODocumento()
     QCOMPARE(doc.root()->name(), QStringLiteral("ANTES"));
     QCOMPARE(doc.root()->firstChild("A")->text(), QStringLiteral("1"));
     QCOMPARE(doc.encoding(), QStringLiteral("ISO-8859-1"));
+}
+
+// Bytes that are no UTF-8 in a UTF-8 document: the message gives their line and column,
+// not where the parser stood when it decoded ahead.
+void TstXmlTree::posicaoDosBytesInvalidos_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("inicio");
+    QByteArray linhas = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n";
+    for (int i = 0; i < 12; ++i)
+        linhas += "  <A>texto</A>\n";
+    QTest::newRow("linha 15") << linhas + "  <A>ma\xE7\xE3</A>\n</R>\n" << QStringLiteral("Linha 15, coluna 8:");
+    QTest::newRow("sem declaração") << QByteArray("<R>\n<A>\xFF</A></R>") << QStringLiteral("Linha 2, coluna 4:");
+}
+
+void TstXmlTree::posicaoDosBytesInvalidos()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, inicio);
+    XDocument doc;
+    QString erro;
+    QVERIFY(!doc.carregue(bytes, &erro));
+    QVERIFY2(erro.startsWith(inicio), qPrintable(erro));
 }
 
 void TstXmlTree::valorDeElementoComFilhosLevanta()
