@@ -673,12 +673,13 @@ void TfrmGraficoABC::afineRotulosCategorias()
 {
     QBarCategoryAxis *eixo = m_eixoCategorias;
     const int n = int(m_categorias.size());
-    if (!eixo || n == 0)
+    // Beside horizontal bars the axis itself leaves out a label that would overlap the one
+    // before; under vertical bars the labels stand upright and would print over each other.
+    if (!eixo || n == 0 || m_categoriasNoLado)
         return;
-    // The room of one category across the axis, and the line a label takes (it stands
-    // upright under vertical bars, lies beside horizontal ones).
+    // The room of one category along the axis, and the line an upright label takes.
     const QRectF area = chart()->plotArea();
-    const double espaco = (m_categoriasNoLado ? area.height() : area.width()) / n;
+    const double espaco = area.width() / n;
     const double linha = QFontMetricsF(eixo->labelsFont()).height();
     const int passo = espaco <= 0 ? 1 : std::max(1, int(std::ceil(linha / espaco)));
     if (passo == m_passoRotulos && eixo->count() == n)

@@ -205,13 +205,13 @@ void TestGraficoABC::rotulosAfinados_data()
     QTest::addColumn<TTipoGrafico>("tipo");
     QTest::addColumn<bool>("todos");
     QTest::newRow("55 em barras verticais") << 55 << TTipoGrafico::BarrasVerticais << false;
-    QTest::newRow("55 em barras horizontais") << 55 << TTipoGrafico::BarrasHorizontais << false;
     QTest::newRow("55 em linhas") << 55 << TTipoGrafico::LinhasVerticais << false;
     QTest::newRow("5 em barras verticais") << 5 << TTipoGrafico::BarrasVerticais << true;
 }
 
-// Categories closer than a label's line show one label in every few (the others blank),
-// so that no two labels print over each other; few categories show every label.
+// Upright category labels closer than a label's line show one label in every few (the
+// others blank), so that no two labels print over each other; few categories show every
+// label.
 void TestGraficoABC::rotulosAfinados()
 {
     QFETCH(int, clientes);
@@ -237,6 +237,8 @@ void TestGraficoABC::rotulosAfinados()
         if (!r.trimmed().remove(QChar(0x200B)).isEmpty())
             visiveis << r;
     QCOMPARE(visiveis.first(), QStringLiteral("Cliente 1"));
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty())
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(QString::fromUtf8(QTest::currentDataTag()))));
     if (todos) {
         QCOMPARE(visiveis.size(), clientes);
         return;
@@ -244,9 +246,9 @@ void TestGraficoABC::rotulosAfinados()
     QVERIFY2(visiveis.size() < clientes && visiveis.size() > 1, qPrintable(QString::number(visiveis.size())));
     // the labels shown have a line's room each
     const QRectF area = f.ChartABC->chart()->plotArea();
-    const double lado = tipo == TTipoGrafico::BarrasHorizontais ? area.height() : area.width();
     const double linha = QFontMetricsF(QFont()).height();
-    QVERIFY2(lado / visiveis.size() >= linha * 0.8, qPrintable(QStringLiteral("%1 rótulos em %2").arg(visiveis.size()).arg(lado)));
+    QVERIFY2(area.width() / visiveis.size() >= linha * 0.8,
+             qPrintable(QStringLiteral("%1 rótulos em %2").arg(visiveis.size()).arg(area.width())));
 }
 
 void TestGraficoABC::setoresComNegativos()
