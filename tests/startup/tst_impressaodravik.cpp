@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(estacao.analise(form).Impressao.NivelEscolhido, -1);
     }
 
-    // The sample "Pedidos com coluna virtual" on its portrait A4: the listing lays its
-    // columns across the page, one line a record (its PDF read back with pdftotext: each
+    // The sample "Pedidos com coluna virtual" on its portrait A4, its columns widened past
+    // the page: the listing lays its columns across the page, one line a record (its PDF read back with pdftotext: each
     // order's number, date and half value on one line).
     void listagemUmaLinhaPorRegistro()
     {
@@ -155,6 +155,12 @@ private slots:
         QCOMPARE(estacao.analise(form).Impressao.Orientacao, 0);
         const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 3);
+        // The columns as wide as a wide screen shows them, together wider than the page.
+        for (const auto &e : dm.Resultado.Propriedades.Colunas)
+            e.Objeto->PP_LARGURA = 40;
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        grade->TrataColunas();
         Imprima(form, estacao.analise(form), ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
         auto *visor = dynamic_cast<TVisorRelatorio *>(form.Pagina(TIdPagina::pgPreview));
