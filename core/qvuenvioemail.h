@@ -15,6 +15,10 @@ struct TPedidoEmail {
     // The attachments are copies made for this message: removed once it was sent or
     // given up.
     bool AnexosTemporarios = false;
+    // Writes the attachments once the form is confirmed, before the first send (a file
+    // exported for the message): a cancelled form writes nothing. False: nothing was
+    // written (the user was told why) and nothing is sent. None: they exist already.
+    std::function<bool()> Prepara;
 };
 
 // True when the message was sent (or queued); false when cancelled or refused (the form

@@ -39,6 +39,18 @@ double larguraTexto(const QFont &Fonte, const QString &Texto)
     return QFontMetricsF(Fonte, &tela).horizontalAdvance(Texto);
 }
 
+// A caption cut at its end with "…" to the width it has (its whole text when it fits).
+QString cabeOuCorta(const QFont &Fonte, const QString &Texto, double Largura)
+{
+    if (larguraTexto(Fonte, Texto) <= Largura)
+        return Texto;
+    const QString reticencias(QChar(0x2026));
+    QString t = Texto;
+    while (!t.isEmpty() && larguraTexto(Fonte, t + reticencias) > Largura)
+        t.chop(1);
+    return t.isEmpty() ? QString() : t + reticencias;
+}
+
 QFont fonte(const QString &Familia, double Pontos, bool Negrito)
 {
     TFonteRelatorio f;
@@ -532,6 +544,13 @@ private:
             t.Italico = o.FonteCelula.Italico;
             t.Sublinhado = o.FonteCelula.Sublinhado;
             t.CorTexto = o.FonteCelula.Cor;
+        }
+        // A member or summary caption wider than its box is cut with "…": what shows is
+        // read as cut, not as another name. Values keep their text.
+        if (k != K::Valor && k != K::ValorTotal && !t.Texto.isEmpty()) {
+            TFonteRelatorio f = o.FonteCelula;
+            f.Negrito = f.Italico = f.Sublinhado = false;
+            t.Texto = cabeOuCorta(f.ParaQFont(96), t.Texto, larg - 2);
         }
         int topo = (r - r0) * g.P + offset;
         if (escondido && (k == K::RotuloLinha || k == K::LegendaDados || k == K::Valor || k == K::ValorTotal))

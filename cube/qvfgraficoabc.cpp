@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QFontMetricsF>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -115,6 +116,8 @@ TfrmGraficoABC::TfrmGraficoABC(QWidget *Pai) : QWidget(Pai)
     // taken when the series are built).
     chart()->setLocalizeNumbers(true);
     chart()->legend()->hide();
+    // Labels are thinned again whenever the plot changes size.
+    connect(chart(), &QChart::plotAreaChanged, this, [this] { afineRotulosCategorias(); });
     m_rotulos = new TRotulosGrafico(chart());
     lb_Aviso = new QLabel;
     lb_Aviso->setObjectName(QStringLiteral("lb_Aviso"));
@@ -539,6 +542,9 @@ void TfrmGraficoABC::carregaChart()
     c->removeAllSeries();
     for (QAbstractAxis *a : c->axes())
         c->removeAxis(a);
+    m_eixoCategorias.clear();
+    m_categorias.clear();
+    m_passoRotulos = 1;
     m_aviso.clear();
     if (!m_dados)
         return;
@@ -621,6 +627,9 @@ void TfrmGraficoABC::carregaChart()
         s->attachAxis(val);
         cat->setLabelsAngle(!horizontal ? -90 : 0);
         cat->setTruncateLabels(false);
+        m_eixoCategorias = cat;
+        m_categorias = categorias;
+        m_categoriasNoLado = horizontal;
     } else {
         auto *linha = new QLineSeries;
         linha->setName(legenda);
@@ -650,10 +659,42 @@ void TfrmGraficoABC::carregaChart()
         c->addAxis(val, Qt::AlignLeft);
         s->attachAxis(cat);
         s->attachAxis(val);
+        m_eixoCategorias = cat;
+        m_categorias = categorias;
+        m_categoriasNoLado = false;
     }
+    afineRotulosCategorias();
     m_rotulos->Defina(std::move(rotulos));
     lb_Aviso->setText(m_aviso);
     lb_Aviso->setVisible(!m_aviso.isEmpty());
+}
+
+void TfrmGraficoABC::afineRotulosCategorias()
+{
+    QBarCategoryAxis *eixo = m_eixoCategorias;
+    const int n = int(m_categorias.size());
+    // Beside horizontal bars the axis itself leaves out a label that would overlap the one
+    // before; under vertical bars the labels stand upright and would print over each other.
+    if (!eixo || n == 0 || m_categoriasNoLado)
+        return;
+    // The room of one category along the axis, and the line an upright label takes.
+    const QRectF area = chart()->plotArea();
+    const double espaco = area.width() / n;
+    const double linha = QFontMetricsF(eixo->labelsFont()).height();
+    const int passo = espaco <= 0 ? 1 : std::max(1, int(std::ceil(linha / espaco)));
+    if (passo == m_passoRotulos && eixo->count() == n)
+        return;
+    m_passoRotulos = passo;
+    // A label left out becomes a blank of its own (the axis takes each category once).
+    QStringList mostradas;
+    for (int i = 0; i < n; ++i)
+        mostradas << (i % passo == 0 ? m_categorias[i] : QString(i + 1, QChar(0x200B)));
+    eixo->setCategories(mostradas);
+}
+
+QStringList TfrmGraficoABC::RotulosCategoriasMostrados() const
+{
+    return m_eixoCategorias ? m_eixoCategorias->categories() : QStringList();
 }
 
 void TfrmGraficoABC::AplicaConfiguracoes()

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <array>
@@ -15,6 +16,7 @@
 
 class TRotulosGrafico;
 class QAction;
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -70,6 +72,8 @@ public:
     void AplicaConfiguracoes();
     // What the chart left out, for the user ("" when everything is drawn).
     QString Aviso() const { return m_aviso; }
+    // The category labels as the axis shows them (blanks where labels were thinned out).
+    QStringList RotulosCategoriasMostrados() const;
     // Prints the chart on the default printer.
     void Imprime();
 
@@ -97,6 +101,9 @@ private:
     const ombrix::cube::TGraficoOpcaoSerie &serieAbc(ombrix::cube::TTipoGrafico Tipo) const;
     void montaPainel(QScrollArea *Caixa);
     void carregaChart();
+    // The category labels that fit the plot: one in every k when the categories stand
+    // closer than a label's line (the others left blank), all of them otherwise.
+    void afineRotulosCategorias();
     void atualizaPainel();
     void alterou();
     QChart *chart() const;
@@ -107,6 +114,12 @@ private:
     bool m_recarga = false;  // a refill is pending
     QList<std::function<void()>> m_atualiza;  // control refreshers
     TRotulosGrafico *m_rotulos = nullptr;
+    // The category axis of the chart (bars and lines), its labels in full, whether the
+    // categories run down the side (horizontal bars), and the step shown (1: every label).
+    QPointer<QBarCategoryAxis> m_eixoCategorias;
+    QStringList m_categorias;
+    bool m_categoriasNoLado = false;
+    int m_passoRotulos = 1;
     ombrix::cube::TGraficoOpcaoGerais m_gerais;
     std::array<ombrix::cube::TGraficoOpcaoSerie, 5> m_series;
     ombrix::cube::TTipoGrafico m_tipo = ombrix::cube::TTipoGrafico::BarrasVerticais;

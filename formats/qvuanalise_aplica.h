@@ -22,6 +22,9 @@ struct TAplicacaoAnalise {
     bool ColunasPercentuais = false;
     // The column and expression prefixes of the result's field names.
     QString PrefixoColuna = QStringLiteral("COLUNA"), PrefixoExpressao = QStringLiteral("EXPRES");
+    // Set once a version-1 width that is no number was reported: the later applications of
+    // the same run (the virtual columns' turn) do not report it again.
+    bool LarguraInvalidaAvisada = false;
 };
 
 // Places the percent column of a base column (Oracle break levels): the entry named

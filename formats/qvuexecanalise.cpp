@@ -357,10 +357,13 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     TOrdemConsulta &ordem = E.Ordem ? *E.Ordem : *ordemPropria;
     opcoesDoDocumento(Doc, ordem.Opcoes);
     ordem.ContadoresSalvos = Doc.Contadores.value_or(QStringList());
+    ordem.QuebraSalva = Doc.Configuracao.ApresentarQuebraAte.value_or(QString());
     log(QStringLiteral("FimEscolhaFiltros"));
     if (!ordem.FimEscolhaFiltros(a.Modelo, a.Dicionario))
         throw Erro(QStringLiteral("A tabela de colunas não pôde ser montada."));
     devolvaLista(ordem, TListaColuna::Ordem, Doc.Ordem);
+    // The saved break level (Oracle), among the order's columns just put back.
+    ordem.EscolhaQuebra(ordem.QuebraSalva);
     devolvaLista(ordem, TListaColuna::Sintese, Doc.Sinteze);
     devolvaLista(ordem, TListaColuna::ABC, Doc.Abc.Colunas);
     ordem.AjusteContadores();
@@ -384,7 +387,7 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     f.ArquivosTemporarios = &r.ArquivosTemporarios;
     TAplicacaoAnalise op;
     op.log = [](const QString &l) { GravaLog(l); };
-    op.ColunasPercentuais = ctx.codigo() == TCodigoDialeto::Oracle && ordem.IndiceQuebra > 0;
+    op.ColunasPercentuais = !ordem.QuebrasEscolhidas().isEmpty();
     op.PrefixoColuna = prefixos.Coluna;
     op.PrefixoExpressao = prefixos.Expressao;
     f.Preparada = [&](const TConsultaMontada &Montada) {
@@ -485,8 +488,13 @@ void AplicaPropriedadesSalvas(const TDocumentoAnalise &Doc, TRegistroPropColuna 
     try {
         AplicaPropriedadesAnalise(Doc, Registro, Op);
     } catch (const Erro &e) {
-        // A version-1 width that is no number: the columns keep what they had.
-        Contexto.Mensagem(TTipoMensagem::Erro, e.mensagem());
+        // A version-1 width that is no number: the columns keep what they had; reported
+        // once a run.
+        if (!Op.LarguraInvalidaAvisada)
+            Contexto.Mensagem(TTipoMensagem::Erro, e.mensagem());
+        else if (Op.log)
+            Op.log(e.mensagem());
+        Op.LarguraInvalidaAvisada = true;
     }
 }
 

@@ -118,6 +118,11 @@ void TfrmEMail::FormCreate()
         edHost->setText(host);
         EditPorta->setText(QString::number(porta));
     }
+    // A message confirmed before in this session (a failed send shows the form again):
+    // the port typed then, while the server is the same.
+    if (m_servidor.PortaSMTP > 0 && !m_servidor.HostSMTP.isEmpty()
+        && m_servidor.HostSMTP.compare(edHost->text().trimmed(), Qt::CaseInsensitive) == 0)
+        EditPorta->setText(QString::number(m_servidor.PortaSMTP));
 }
 
 void TfrmEMail::showEvent(QShowEvent *e)

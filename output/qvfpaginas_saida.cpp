@@ -13,6 +13,7 @@
 #include "core/qvuresultado.h"
 #include "output/qvfgrid.h"
 
+#include <QHash>
 #include <QAction>
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -423,9 +424,20 @@ void TPaginaGrid::colunaMovida(int logica, int visualAntiga, int visualNova)
     }
     m_ajustando = false;
     if (de >= 0 && para >= 0 && de != para) {
+        // A move changes no width: each column keeps the width it shows (the reload
+        // would give the untouched ones their stored widths again).
+        QHash<QString, int> larguras;
+        for (int c = 0; c < m_modelo->columnCount(); ++c)
+            if (const int f = m_modelo->fieldAt(c); f >= 0)
+                larguras.insert(m_dados->field(f).name, Grid->columnWidth(c));
         m_dados->moveField(de, para);
         calculeEstilos();
         m_modelo->reload();
+        m_ajustando = true;
+        for (int c = 0; c < m_modelo->columnCount(); ++c)
+            if (const int f = m_modelo->fieldAt(c); f >= 0 && larguras.contains(m_dados->field(f).name))
+                Grid->setColumnWidth(c, larguras.value(m_dados->field(f).name));
+        m_ajustando = false;
     }
     marcaFormatoAlterado();
 }

@@ -639,6 +639,19 @@ void monteCoresLinhas(Estado &s)
 }
 } // namespace
 
+namespace {
+// The paper, its orientation and the page columns, 5 mm apart; the detail is as wide as
+// one page column.
+void definaPagina(TLayoutRelatorio &L, const TOpcoesListagem &o)
+{
+    L.Paisagem = o.Paisagem;
+    const QPageSize papel = TamanhoPapel(TipoPapel(o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel));
+    L.Papel = papel.size(QPageSize::Millimeter);
+    L.Colunas = std::max(1, o.Colunas);
+    L.EspacoColunas = L.Colunas > 1 ? 5 : 0;
+}
+} // namespace
+
 TListagem MonteLayoutListagem(const TEntradaListagem &E)
 {
     TListagem S;
@@ -649,12 +662,7 @@ TListagem MonteLayoutListagem(const TEntradaListagem &E)
 
     // Page set-up.
     L.Titulo = E.Titulo;
-    L.Paisagem = o.Paisagem;
-    const QPageSize papel = TamanhoPapel(TipoPapel(o.Papel < 0 ? int(NomesPapel().indexOf(QStringLiteral("A4"))) : o.Papel));
-    L.Papel = papel.size(QPageSize::Millimeter);
-    // Page columns, 5 mm apart; the detail is as wide as one column.
-    L.Colunas = std::max(1, o.Colunas);
-    L.EspacoColunas = L.Colunas > 1 ? 5 : 0;
+    definaPagina(L, o);
     s.largDetalhe = L.LarguraColuna() * 96.0 / 25.4;
     const double largPagina = L.LarguraUtil() * 96.0 / 25.4;
 
@@ -678,6 +686,43 @@ namespace {
 
 double larguraPxTexto(const TFonteRelatorio &Fonte, const QString &Texto) { return LarguraTextoMm(Fonte, Texto) * 96.0 / 25.4; }
 
+// The detail laid across the page before a record wraps: when the grid's widths make the
+// line of a listing with titles by page wider than the page, while what the columns print
+// fits, every column gives up the same share of its spare room (the width beyond what it
+// needs) until the line fits. A line that cannot fit even so keeps the grid's widths.
+void ajusteLinhaAPagina(TEntradaListagem &E, const std::vector<bool> &DeNivel, const std::vector<int> &Precisas, double r)
+{
+    const TOpcoesListagem &o = E.Opcoes;
+    if (o.PosicaoTitulo != TPosicaoTitulo::Pagina && o.PosicaoTitulo != TPosicaoTitulo::Classificacao)
+        return;
+    TLayoutRelatorio L;
+    definaPagina(L, o);
+    // the line starts at x 2 and wraps once the next x passes the width less 20
+    const double disponivel = L.LarguraColuna() * 96.0 / 25.4 - 20 - 2;
+    auto custo = [r](int Largura) { return rnd((Largura + 5) * r) + rnd(2 * r); };
+    auto largura = [&](size_t ic, double f) {
+        const int l = E.Colunas[ic].Largura, p = Precisas[ic];
+        return p < 0 || l <= p ? l : p + int(std::floor((l - p) * f));
+    };
+    auto total = [&](double f) {
+        double t = 0;
+        for (size_t ic = 0; ic < E.Colunas.size(); ++ic)
+            if (!DeNivel[ic])
+                t += custo(largura(ic, f));
+        return t;
+    };
+    if (total(1) <= disponivel || total(0) > disponivel)
+        return;
+    double cabe = 0, naoCabe = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double f = (cabe + naoCabe) / 2;
+        (total(f) <= disponivel ? cabe : naoCabe) = f;
+    }
+    for (size_t ic = 0; ic < E.Colunas.size(); ++ic)
+        if (!DeNivel[ic])
+            E.Colunas[ic].Largura = largura(ic, cabe);
+}
+
 // Each column at least as wide as what it prints: its title lines, its widest value, and
 // (for a column with totals) the widest sum it can show. A grid column narrower than its
 // texts would otherwise print them over its neighbours. The widths stay in the grid's
@@ -697,6 +742,8 @@ void alargueColunas(TEntradaListagem &E, const Rows &Linhas)
             if (ic >= 0 && size_t(ic) < deNivel.size())
                 deNivel[size_t(ic)] = true;
     const qint64 n = Linhas.rowCount();
+    // What each column needs to print in full (-1: the column keeps its width).
+    std::vector<int> precisas(E.Colunas.size(), -1);
     for (size_t ic = 0; ic < E.Colunas.size(); ++ic) {
         TColunaListagem &c = E.Colunas[ic];
         if (c.Memo || c.Campo < 0 || c.Campo >= Linhas.fieldCount())
@@ -728,7 +775,9 @@ void alargueColunas(TEntradaListagem &E, const Rows &Linhas)
             precisa = std::max({precisa, int(std::ceil(total)), int(std::ceil(total / std::max(1e-6, r))) - 5 + 1});
         }
         c.Largura = std::max(c.Largura, precisa);
+        precisas[ic] = precisa;
     }
+    ajusteLinhaAPagina(E, deNivel, precisas, r);
 }
 
 } // namespace

@@ -273,8 +273,7 @@ void TMontagem::inicie()
     P.cFrom = From.cFrom;
     P.cJuncoes = From.cJuncoes;
     if (oracle)
-        for (int i = 1; i <= Ordem.IndiceQuebra && i < Ordem.ItensQuebra.size(); ++i)
-            P.QuebrasEscolhidas << Ordem.ItensQuebra.at(i);
+        P.QuebrasEscolhidas = Ordem.QuebrasEscolhidas();
 
     Amb.Dicionario = &Assistente.Dicionario;
     Amb.Contexto = &Contexto;
@@ -654,6 +653,11 @@ void TMontagem::quebraOracle()
     if (!oracle || P.ColunasQuebra.isEmpty())
         return;
     const QString particao = P.cQuebraParticao.mid(2);
+    // Oracle refuses an empty partition: without a break column there is nothing to measure.
+    if (particao.trimmed().isEmpty()) {
+        log(QStringLiteral("Quebra sem coluna: percentuais por quebra omitidos"));
+        return;
+    }
     QString percentuais;
     for (int b : P.ColunasQuebra) {
         const QString a = prefixo + QString::number(b);

@@ -219,8 +219,42 @@ void TOrdemConsulta::LimpeGridOrder()
     t.execSql(QStringLiteral("DELETE FROM \"%1\"").arg(t.baseName()));
     ItensAnalisarABC.clear();
     IndiceAnalisarABC = -1;
+    ItensQuebra = QStringList{QStringLiteral("Nenhum")};
+    IndiceQuebra = 0;
     ProximaOrdem = ProximaSintese = ProximoABC = 1;
     emit ListasMudaram();
+}
+
+void TOrdemConsulta::refacaQuebras(const QString &Escolhida)
+{
+    ItensQuebra = QStringList{QStringLiteral("Nenhum")};
+    if (oracle())
+        for (const TLinhaColuna &l : porPosicao(Lista(TListaColuna::Ordem, true), TListaColuna::Ordem))
+            if (const QString q = TextoQuebra(l); !ItensQuebra.contains(q))
+                ItensQuebra << q;
+    IndiceQuebra = std::max(0, int(ItensQuebra.indexOf(Escolhida)));
+}
+
+void TOrdemConsulta::EscolhaQuebra(const QString &Texto)
+{
+    refacaQuebras(Texto);
+    emit ListasMudaram();
+}
+
+QStringList TOrdemConsulta::QuebrasEscolhidas() const
+{
+    QStringList r;
+    if (!oracle())
+        return r;
+    QStringList ordem;
+    for (const TLinhaColuna &l : Lista(TListaColuna::Ordem, true))
+        ordem << TextoQuebra(l);
+    for (int i = 1; i <= IndiceQuebra && i < ItensQuebra.size(); ++i)
+        if (ordem.contains(ItensQuebra.at(i)))
+            r << ItensQuebra.at(i);
+        else
+            GravaLog(QStringLiteral("FimGroups - Quebra sem coluna na ordem ignorada: ") + ItensQuebra.at(i));
+    return r;
 }
 
 QList<TLinhaColuna> TOrdemConsulta::Lista(TListaColuna Lista, bool Destino) const
@@ -290,6 +324,8 @@ void TOrdemConsulta::DevolvaListaSalva(TListaColuna Lista, const QList<QPair<QSt
     }
     AbraVisoesColunas();
     AjusteContadores();
+    if (Lista == TListaColuna::Ordem)
+        refacaQuebras(QuebraSalva.isEmpty() ? ItensQuebra.value(IndiceQuebra) : QuebraSalva);
     emit ListasMudaram();
 }
 
@@ -325,19 +361,11 @@ void TOrdemConsulta::MovaLinhas(TListaColuna Lista, bool Incluir, const QList<in
         t.setFieldValue(campos.Posicao, posicao);
         t.setFieldValue(campos.Marca, posicao > 0 ? QStringLiteral("T") : QStringLiteral("F"));
         t.post();
-        if (Lista == TListaColuna::Ordem && oracle()) {
-            const QString quebra = t.fieldValue(QStringLiteral("NOMTAB")).toString().trimmed() + QLatin1Char('.')
-                                   + t.fieldValue(QStringLiteral("NOMUSU")).toString().trimmed();
-            const QString atual = ItensQuebra.value(IndiceQuebra);
-            if (Incluir)
-                ItensQuebra << quebra;
-            else
-                ItensQuebra.removeAll(quebra);
-            IndiceQuebra = ItensQuebra.indexOf(atual);
-            if (IndiceQuebra < 0)
-                IndiceQuebra = 0;
-        }
     }
+    // The break combo follows the order list; a break no longer ordered falls back to
+    // "Nenhum".
+    if (Lista == TListaColuna::Ordem)
+        refacaQuebras(ItensQuebra.value(IndiceQuebra));
     if (Lista == TListaColuna::Sintese)
         m_sinteseDoUsuario.reset();  // the user's own choice from now on
     else if (Lista == TListaColuna::ABC && !Incluir && m_sinteseDoUsuario && TamanhoLista(TListaColuna::ABC) == 0)
@@ -493,6 +521,9 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
             abcs << chave;
     }
     const int indiceABC = IndiceAnalisarABC > 0 ? IndiceAnalisarABC : 0;
+    // An opened analysis chooses its saved break once its order is back; otherwise the
+    // break chosen before is kept while its column stays ordered.
+    const QString quebra = DoFormato ? QuebraSalva : ItensQuebra.value(IndiceQuebra);
 
     log(QStringLiteral("Execute LimpeGridOrder"));
     LimpeGridOrder();
@@ -545,6 +576,7 @@ bool TOrdemConsulta::FimEscolhaFiltros(const TModeloConsulta &Modelo, const TDic
     devolve(decrescentes, TListaColuna::Ordem, QStringLiteral("DESC"));
     devolve(sinteses, TListaColuna::Sintese, QString());
     devolve(abcs, TListaColuna::ABC, QString());
+    refacaQuebras(quebra);
 
     bool fromMontado = true;
     if (MontaFrom) {
@@ -573,6 +605,9 @@ void TOrdemConsulta::RestaureOpcoesPadrao()
     IndiceAnalisarABC = -1;
     ColunaABCSalva.clear();
     ContadoresSalvos.clear();
+    QuebraSalva.clear();
+    ItensQuebra = QStringList{QStringLiteral("Nenhum")};
+    IndiceQuebra = 0;
     Opcoes = TOpcoesABC{};
     RankingEscolhido(Opcoes.Ranking);
     emit ListasMudaram();

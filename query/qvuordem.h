@@ -89,9 +89,14 @@ public:
     QStringList ItensContadores;
     QStringList ContadoresSelecionados;
     QStringList ContadoresSalvos;
-    // The break combo (Oracle): "Nenhum" first; the chosen index.
+    // The break combo (Oracle): "Nenhum" first, then the order list's rows in position
+    // order (TextoQuebra); the chosen index. Item k breaks on the first k ordered columns.
+    // Everywhere else the combo is the single item "Nenhum".
     QStringList ItensQuebra{QStringLiteral("Nenhum")};
     int IndiceQuebra = 0;
+    // The break chosen in a saved analysis (CONFIGURACAO|APRESENTARQUEBRAATE): selected
+    // once the saved order is back in the work table.
+    QString QuebraSalva;
 
     TOpcoesABC Opcoes;
 
@@ -117,8 +122,14 @@ public:
                            const std::function<bool()> &MontaFrom = {});
     // Set while an opened format completes the filter page (its order and groups follow).
     bool DoFormato = false;
-    // Empties OX_COL and "Analisar por:", the three counters back to 1.
+    // Empties OX_COL, "Analisar por:" and the break combo, the three counters back to 1.
     void LimpeGridOrder();
+    // The break combo made anew from the order list, the item of that text chosen ("Nenhum"
+    // when the list has none).
+    void EscolhaQuebra(const QString &Texto);
+    // The break columns the statement partitions by: items 1 to the chosen one, each the
+    // text of a row of the order list (an item no row has any more is left out).
+    QStringList QuebrasEscolhidas() const;
     // Appends the row of one chosen field of the table CodTab (name NomTab, ID_UNI IdUni).
     void MontaListas(const TItemCampo &Campo, const QString &CodTab, const QString &NomTab, const QString &IdUni,
                      bool Totaliza);
@@ -197,6 +208,7 @@ private:
     bool localize(const QString &CodTab, const QString &Campo);
     bool localizeNomCpo(const QString &CodTab, const QString &NomCpo);
     void coloqueNaLista(TListaColuna Lista, const QString &Direcao);
+    void refacaQuebras(const QString &Escolhida);
     void devolvaSinteseDoUsuario();
     // The synthesis chosen before an ABC run replaced it (table code and CAMPO, in order).
     std::optional<QList<QPair<QString, QString>>> m_sinteseDoUsuario;

@@ -168,6 +168,8 @@ QString AplicaMax(const QString &Expressao, bool Aplica)
     return Aplica ? QStringLiteral("MAX(") + Expressao + QLatin1Char(')') : Expressao;
 }
 
+QString TextoQuebra(const TLinhaColuna &L) { return L.NOMTAB + QLatin1Char('.') + L.PP_NOMUSU; }
+
 void IncluiParticaoQuebra(TPartesSelecao &Partes, const TAmbienteSelecao &Ambiente, const QString &Texto, int Numero)
 {
     if (Partes.QuebrasEscolhidas.contains(Texto))
@@ -604,7 +606,7 @@ int BuscaFields(TPartesSelecao &P, const TAmbienteSelecao &Amb, QList<TLinhaColu
         const TAliasGrupo ag = aliasEGrupo(L, Amb.codigo() == TCodigoDialeto::Oracle);
         const QString C = conversaoTexto(Amb, L);
         if (comQuebra && (Passo == 3 || Passo == 4))
-            IncluiParticaoQuebra(P, Amb, L.NOMTAB + QLatin1Char('.') + L.PP_NOMUSU, n);
+            IncluiParticaoQuebra(P, Amb, TextoQuebra(L), n);
         if (Passo == 1 || Passo == 2) {
             incluiAgrupamento(P, Amb, L, ag);
             continue;

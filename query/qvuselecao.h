@@ -34,6 +34,10 @@ struct TLinhaColuna {
     bool operator==(const TLinhaColuna &) const = default;
 };
 
+// The text of an ordered row in Oracle's break combo ("Apresentar % por quebra (Até):"):
+// NOMTAB + "." + PP_NOMUSU. The combo's items and the statement's partition both read it.
+QString TextoQuebra(const TLinhaColuna &L);
+
 // The rows of a view of OX_COL (read in ID order, as TodasLinhasColunas gives them): the
 // rows whose position column (ORDEM, SINTEZE or ABC) is above 0 (Destino) or 0 (else), not
 // virtual; destination rows by position, others by ID.
@@ -63,7 +67,7 @@ struct TPartesSelecao {
     int QtdCamposIgnorados = 0;
     QString cQuebraParticao;
     QList<int> ColunasQuebra;       // Oracle: summed columns that get a percent column
-    QStringList QuebrasEscolhidas;  // the chosen break columns (NOMTAB + "." + NOMUSU)
+    QStringList QuebrasEscolhidas;  // the chosen break columns (TextoQuebra of their rows)
     QString cSQLDiaMesAno;
     QString cColunasProporcionais;
     bool ProporcaoAjustada = false;

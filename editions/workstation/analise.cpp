@@ -487,14 +487,15 @@ void AplicaAnaliseAberta(TServicosShell &Form, TAnalise &Analise)
     const ombrix::query::TColunasVirtuais *virtuais = &Analise.ColunasVirtuais();
     op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
     // Oracle with break levels: the percent columns sit after their base columns.
-    op.ColunasPercentuais = Form.Contexto().codigo() == TCodigoDialeto::Oracle && Analise.Ordem->IndiceQuebra > 0;
+    op.ColunasPercentuais = !Analise.Ordem->QuebrasEscolhidas().isEmpty();
     op.PrefixoColuna = Form.Contexto().Prefixos.Coluna;
     op.PrefixoExpressao = Form.Contexto().Prefixos.Expressao;
     try {
         AplicaPropriedadesAnalise(*d, colunas, op);
     } catch (const ombrix::Erro &e) {
-        // A version-1 width that is no number: the columns keep what they had.
-        Form.MensagemLocal(e.mensagem(), TTipoMensagem::Erro);
+        // A version-1 width that is no number: the columns keep what they had. The run
+        // applied the same properties before it ran and reported it then: logged only.
+        GravaLog(e.mensagem());
     }
     AplicaGraficoABCSalvo(Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid), Analise, d->Abc);
     TListaRegras &regras = Analise.Regras;

@@ -114,7 +114,7 @@ std::optional<TIdPagina> ExecuteConsultaFinal(TServicosShell &Form, TAnalise &An
     op.log = [](const QString &l) { GravaLog(l); };
     const ombrix::query::TColunasVirtuais *virtuais = &analise.ColunasVirtuais();
     op.TraduzaNomeVirtual = [virtuais](const QString &n) { return virtuais->TraduzaNomesVirtuais(n, false); };
-    op.ColunasPercentuais = ctx.codigo() == TCodigoDialeto::Oracle && Ordem.IndiceQuebra > 0;
+    op.ColunasPercentuais = !Ordem.QuebrasEscolhidas().isEmpty();
     op.PrefixoColuna = ctx.Prefixos.Coluna;
     op.PrefixoExpressao = ctx.Prefixos.Expressao;
 

@@ -29,9 +29,16 @@ void AcrescenteEmail(TExtensoesForm &Extensoes)
         QString para;
         QString assunto = Pedido.Assunto, corpo = Pedido.Corpo;
         QStringList anexos = Pedido.Anexos;
+        bool preparado = !Pedido.Prepara;
         for (;;) {
             if (!PrepareMensagem(servidor, m, Pai, QString(), QString(), assunto, corpo, anexos, false, para))
                 return false;
+            // The attachments are written once the message is confirmed, the first time.
+            if (!preparado) {
+                if (!Pedido.Prepara())
+                    return false;
+                preparado = true;
+            }
             try {
                 EnvieMensagem(servidor, m);
                 MostraMensagem(QStringLiteral("Mensagem enviada."), QStringLiteral("Envio de mensagem"),

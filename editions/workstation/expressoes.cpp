@@ -30,8 +30,9 @@ public:
     }
     // The form over this page's result; its rows are built with ExecuteFiltroConsulta.
     bool ExecuteFiltroConsulta() override { return busca().ExecuteFiltroConsulta(m_pagina.window()); }
-    // After the run of a saved analysis the rows start from the saved filters; on the run
-    // page the form stays hidden and its rows are confirmed as they are.
+    // After the run of a saved analysis the rows start from the saved filters; while the
+    // run is under way (from the run page, or from the last wizard step of an analysis
+    // opened to edit) the form stays hidden and its rows are confirmed as they are.
     bool ConfirmeFiltroSalvo() override
     {
         TfrmBusca &b = busca();
@@ -92,7 +93,9 @@ private:
     {
         TfrmBusca &b = form();
         TServicosShell *main = &m_main;
-        b.PaginaExecucao = [main] { return main->PaginaAtual() == TIdPagina::pgExecutaFormato; };
+        // The form shows over the result page alone: a run started from another page (the
+        // run page, a wizard step) confirms the saved rows without it.
+        b.PaginaExecucao = [main] { return main->PaginaAtual() != TIdPagina::pgGrid; };
         b.DataSet = m_pagina.Dados();
         b.Alteracoes = &m_main.EstadoAssistente().Alteracoes;
         b.Colunas = &m_pagina.Propriedades().Colunas;

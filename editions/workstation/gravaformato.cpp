@@ -138,6 +138,9 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
             Form.MensagemLocal(erro, TTipoMensagem::Erro);
             return false;
         }
+        // The package holds the analysis as it stands: nothing is left to save.
+        Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
+        Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
         return true;
     }
     if (!GraveArquivoAnalise(Alvo, d, &erro)) {
@@ -251,22 +254,28 @@ void GravaFormato(TfrmLogoAppForm &Form, TAnalise &Analise, const QString &Descr
         return;
     }
     const TAcaoSalvar acao = AcaoSalvarComo(int(Form.PaginaAtual()), u'.' + tipo);
-    const bool escrito = acao == TAcaoSalvar::Formato
-                             ? graveAnalise(Form, Analise, alvo, tipo == QLatin1String("QVD"), ParaEmail)
-                             : exporte(Form, Analise, acao, alvo, tipo);
-    if (!escrito)
-        return;
-    if (acao != TAcaoSalvar::Formato)
-        log(QStringLiteral("GravaFormato - Exportacao concluida"));
+    auto escreva = [&] {
+        const bool escrito = acao == TAcaoSalvar::Formato
+                                 ? graveAnalise(Form, Analise, alvo, tipo == QLatin1String("QVD"), ParaEmail)
+                                 : exporte(Form, Analise, acao, alvo, tipo);
+        if (escrito && acao != TAcaoSalvar::Formato)
+            log(QStringLiteral("GravaFormato - Exportacao concluida"));
+        return escrito;
+    };
     if (ParaEmail) {
+        // The e-mail form first: the file is written once the message is confirmed, and
+        // a cancelled form leaves nothing behind.
         if (const TEnvioEmail &envio = Form.Extensoes().EnvioEmail) {
             TPedidoEmail pedido;
             pedido.Anexos = {alvo};
             pedido.AnexosTemporarios = true;
             pedido.Assunto = QStringLiteral("Relatório: ") + nomeEmail(Form);
+            pedido.Prepara = escreva;
             envio(Form.Janela(), pedido);
         }
     } else {
+        if (!escreva())
+            return;
         Form.MensagemLocal(acao == TAcaoSalvar::Formato ? QStringLiteral("Arquivo Gerado: ") + alvo
                                                          : TextoArquivoGerado(alvo),
                            TTipoMensagem::Informacao);

@@ -123,13 +123,14 @@ void PrepareSecoesAnalise(TEstadoAssistente &Estado, TAnalise &Analise, const TD
     o->ColunaABCSalva = a.Sumario.value_or(QString());
     o->ContadoresSalvos = Doc.Contadores.value_or(QStringList());
     const auto &cf = Doc.Configuracao;
+    o->QuebraSalva = cf.ApresentarQuebraAte.value_or(QString());
     op.InicioBusca = cf.Cone.value_or(QString());
     op.MostraProporcao = MostraProporcaoDoItem(cf.MostrarProporcao);
     op.Regra = cf.PlanoPorRegra;
     emit o->ListasMudaram();
 }
 
-void AplicaSecoesAnalise(const TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
+void AplicaSecoesAnalise([[maybe_unused]] const TContextoSessao &Contexto, TAnalise &Analise, const TDocumentoAnalise &Doc)
 {
     if (TOrdemConsulta *o = Analise.Ordem) {
         GravaLog(QStringLiteral("LeFormato - Devolvendo ordem, sinteze e abc salvos"));
@@ -137,8 +138,7 @@ void AplicaSecoesAnalise(const TContextoSessao &Contexto, TAnalise &Analise, con
         o->DevolvaListaSalva(TListaColuna::Sintese, salvas(Doc.Sinteze));
         o->DevolvaListaSalva(TListaColuna::Ordem, salvas(Doc.Ordem));
         o->DevolvaListaSalva(TListaColuna::ABC, salvas(Doc.Abc.Colunas));
-        if (Doc.Configuracao.ApresentarQuebraAte && oracle(Contexto))
-            o->IndiceQuebra = std::max(0, int(o->ItensQuebra.indexOf(*Doc.Configuracao.ApresentarQuebraAte)));
+        // The order list chose the saved break (QuebraSalva) among its columns.
         emit o->ListasMudaram();
     }
     GravaLog(QStringLiteral("LeFormato - Execute ConfigureTelaImpressao"));

@@ -381,11 +381,20 @@ _ombrix_fb_load() {
 }
 
 # ---------------------------------------------------------------- SMTP sink
+# The one SMTP sink, for the test servers and the demo (scripts/lib/demo-smtp.sh):
+# aiosmtpd's Maildir handler on 127.0.0.1:<port>, each message a file in <run>/smtp/Maildir.
+# The Maildir gets its cur, new and tmp first: without them the handler drops the
+# connection. Started in the background; its pid is in $! on return.
+ombrix_smtp_sink() {
+    local run=$1 port=$2
+    mkdir -p "$run/smtp/Maildir/cur" "$run/smtp/Maildir/new" "$run/smtp/Maildir/tmp"
+    "${OMBRIX_PY:-/usr/bin/python3}" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox \
+        "$run/smtp/Maildir" </dev/null >"$run/smtp.log" 2>&1 &
+}
+
 _ombrix_smtp_start() {
     local run=$1 port=$2
-    mkdir -p "$run/smtp/Maildir"
-    "$OMBRIX_PY" -m aiosmtpd -n -l "127.0.0.1:$port" -c aiosmtpd.handlers.Mailbox "$run/smtp/Maildir" \
-        </dev/null >"$run/smtp.log" 2>&1 &
+    ombrix_smtp_sink "$run" "$port"
     echo $! > "$run/smtp.pid"
     _ombrix_wait_ready "$run/smtp.pid" "O receptor SMTP" "$run/smtp.log" _ombrix_pid_listens "$(cat "$run/smtp.pid")" "$port"
 }

@@ -77,6 +77,14 @@ FilaCups::~FilaCups() { Pare(); }
 
 bool FilaCups::SemRoot() { return ::geteuid() != 0; }
 
+bool FilaCups::PodePular()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    const bool exigida = (!ci.isEmpty() && ci != QLatin1String("false") && ci != QLatin1String("0"))
+                         || qEnvironmentVariable("OMBRIX_REQUIRE_SERVERS") == QLatin1String("1");
+    return SemRoot() && !exigida;
+}
+
 QString FilaCups::Inicie(const QString &Nome)
 {
     const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")};

@@ -24,6 +24,10 @@ public:
     // reason to skip a printing test: the test scripts install CUPS, and CI runs them as
     // root, so any other reason is a fault to report.
     static bool SemRoot();
+    // Whether a printing test may skip: without root, and only outside a run that requires
+    // everything (CI, or OMBRIX_REQUIRE_SERVERS=1 as scripts/test sets): there a missing
+    // CUPS is a failure.
+    static bool PodePular();
     void Pare();
 
     QString Fila() const { return m_fila; }
@@ -41,12 +45,12 @@ private:
     QString m_fila, m_saida;
 };
 
-// In a QtTest slot: goes on when the queue runs (Motivo empty), skips without root, and
-// fails for any other reason.
+// In a QtTest slot: goes on when the queue runs (Motivo empty), skips without root outside
+// a run that requires everything, and fails for any other reason.
 #define OMBRIX_CUPS_OR_FAIL(Motivo)                                                           \
     do {                                                                                      \
         if (!(Motivo).isEmpty()) {                                                            \
-            if (ombrix::test::FilaCups::SemRoot())                                            \
+            if (ombrix::test::FilaCups::PodePular())                                          \
                 QSKIP(qPrintable(Motivo));                                                    \
             QFAIL(qPrintable(QStringLiteral("no CUPS queue: ") + (Motivo)));                  \
         }                                                                                     \

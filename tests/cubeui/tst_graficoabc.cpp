@@ -20,6 +20,8 @@
 #include <QPieSeries>
 #include <QValueAxis>
 #include <QScrollArea>
+#include <QChartView>
+#include <QFontMetricsF>
 #include <QtTest>
 #include <algorithm>
 
@@ -65,6 +67,8 @@ private slots:
     void gravaERestaura();
     void rotulosComAMascara();
     void rotulosLongosEPainel();
+    void rotulosAfinados_data();
+    void rotulosAfinados();
 };
 
 void TestGraficoABC::tipos_data()
@@ -193,6 +197,58 @@ void TestGraficoABC::rotulosLongosEPainel()
         QTest::qWait(100);
         f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_rotulos_longos.png")));
     }
+}
+
+void TestGraficoABC::rotulosAfinados_data()
+{
+    QTest::addColumn<int>("clientes");
+    QTest::addColumn<TTipoGrafico>("tipo");
+    QTest::addColumn<bool>("todos");
+    QTest::newRow("55 em barras verticais") << 55 << TTipoGrafico::BarrasVerticais << false;
+    QTest::newRow("55 em linhas") << 55 << TTipoGrafico::LinhasVerticais << false;
+    QTest::newRow("5 em barras verticais") << 5 << TTipoGrafico::BarrasVerticais << true;
+}
+
+// Upright category labels closer than a label's line show one label in every few (the
+// others blank), so that no two labels print over each other; few categories show every
+// label.
+void TestGraficoABC::rotulosAfinados()
+{
+    QFETCH(int, clientes);
+    QFETCH(TTipoGrafico, tipo);
+    QFETCH(bool, todos);
+    Dataset ds;
+    QList<std::pair<QString, double>> linhas;
+    for (int i = 0; i < clientes; ++i)
+        linhas.append({QStringLiteral("Cliente %1").arg(i + 1), double(clientes - i)});
+    preenche(ds, linhas);
+    TfrmGraficoABC f;
+    f.resize(900, 500);
+    f.show();
+    TGraficoOpcaoGerais g;
+    g.SemOpcoes = true;
+    f.PrepareGrafico(&ds, "COLUNA0", g, semOpcoes(), "Clientes - Curva ABC", "Participação", "PROPOR1");
+    f.DefinaTipo(tipo);
+    QCoreApplication::processEvents();
+    const QStringList mostrados = f.RotulosCategoriasMostrados();
+    QCOMPARE(mostrados.size(), clientes);
+    QStringList visiveis;
+    for (const QString &r : mostrados)
+        if (!r.trimmed().remove(QChar(0x200B)).isEmpty())
+            visiveis << r;
+    QCOMPARE(visiveis.first(), QStringLiteral("Cliente 1"));
+    if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty())
+        f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(QString::fromUtf8(QTest::currentDataTag()))));
+    if (todos) {
+        QCOMPARE(visiveis.size(), clientes);
+        return;
+    }
+    QVERIFY2(visiveis.size() < clientes && visiveis.size() > 1, qPrintable(QString::number(visiveis.size())));
+    // the labels shown have a line's room each
+    const QRectF area = f.ChartABC->chart()->plotArea();
+    const double linha = QFontMetricsF(QFont()).height();
+    QVERIFY2(area.width() / visiveis.size() >= linha * 0.8,
+             qPrintable(QStringLiteral("%1 rótulos em %2").arg(visiveis.size()).arg(area.width())));
 }
 
 void TestGraficoABC::setoresComNegativos()

@@ -37,7 +37,8 @@ struct Grande {
     MemoryRowSource fonte;
     TPivotCube cubo;
     TGridInfo modelo;
-    Grande(int Linhas, int Colunas, bool DoisSumarios = false, const QString &LegendaColuna = QStringLiteral("Coluna"))
+    Grande(int Linhas, int Colunas, bool DoisSumarios = false, const QString &LegendaColuna = QStringLiteral("Coluna"),
+           const QString &PrefixoLinha = QStringLiteral("L"))
     {
         fonte.addColumn("LIN", ftString, "Linha");
         fonte.addColumn("COL", ftString, "Coluna");
@@ -45,7 +46,7 @@ struct Grande {
         fonte.addColumn("W", ftFloat, "W");
         for (int l = 0; l < Linhas; ++l)
             for (int c = 0; c < Colunas; ++c)
-                fonte.appendRow({QStringLiteral("L%1").arg(l, 4, 10, QLatin1Char('0')),
+                fonte.appendRow({PrefixoLinha + QStringLiteral("%1").arg(l, 4, 10, QLatin1Char('0')),
                                  QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')), 1.0, 2.0});
         TPivotCubeOptions o;
         o.ShowProgressBar = false;
@@ -93,6 +94,7 @@ private slots:
     void faixasEPaginas();
     void continuacaoDeRotulo();
     void legendasInteiras();
+    void rotulosCortados();
     void cabecalhoDeFuncoesEscondido();
     void filtroComExcecoes();
     void grafico();
@@ -262,6 +264,41 @@ void TestRelatorioCubo::legendasInteiras()
     // OMBRIX_PNG_DIR=folder keeps the report as PDF for a human look.
     if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty())
         QVERIFY(GravePdf(d, QDir(pasta).filePath(QStringLiteral("relatoriocubo_faixas.pdf"))));
+}
+
+void TestRelatorioCubo::rotulosCortados()
+{
+    // Member captions wider than their boxes end in "…" and fit the box; those that fit
+    // are whole.
+    Grande gr(3, 2, false, QStringLiteral("Coluna"), QStringLiteral("Farmácia Pereira & Filhos Ltda "));
+    TOpcoesRelatorioCubo o;
+    o.LarguraColuna = [](int c) { return c == 0 ? 70 : 96; };
+    const TMatrizCubo m = MontaMatrizCubo(gr.modelo);
+    const TDocumentoRelatorio d = MontaRelatorioCubo(m, o, GeometriaCubo(1.0, QSizeF(210, 297)));
+    QFont f = o.FonteCelula.ParaQFont(96);
+    QImage tela(1, 1, QImage::Format_RGB32);
+    tela.setDotsPerMeterX(3780);
+    tela.setDotsPerMeterY(3780);
+    int cortados = 0, inteiros = 0;
+    for (const TPagina &p : d.Paginas)
+        for (const TPrimitivo &t : p.Itens) {
+            if (t.Banda != TTipoBanda::Detalhe && t.Banda != TTipoBanda::CabecalhoColunas)
+                continue;
+            if (t.Texto.contains(QStringLiteral("Farm"))) {
+                QVERIFY2(t.Texto.endsWith(QChar(0x2026)), qPrintable(t.Texto));
+                const double largura = QFontMetricsF(f, &tela).horizontalAdvance(t.Texto) * MmPorPixel;
+                QVERIFY2(largura <= t.Ret.width(), qPrintable(t.Texto));
+                ++cortados;
+            } else if (t.Texto.trimmed() == QStringLiteral("C00")) {
+                ++inteiros;
+            }
+        }
+    QStringList vistos;
+    for (const TPagina &p : d.Paginas)
+        for (const TPrimitivo &t : p.Itens)
+            vistos << t.Texto + QStringLiteral("@%1").arg(t.Ret.width());
+    QVERIFY2(cortados >= 3, qPrintable(vistos.join(u'|')));
+    QVERIFY(inteiros >= 1);
 }
 
 void TestRelatorioCubo::cabecalhoDeFuncoesEscondido()

@@ -501,7 +501,7 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
                                                       .arg(session.load()))
                                          && q.next()),
                              10000);
-    QTest::qWait(200);
+    // the server runs it: stopped now, the read the client library is doing ends
     QVERIFY2(q.exec(pg ? QStringLiteral("SELECT pg_cancel_backend(%1)").arg(session.load())
                        : QStringLiteral("KILL QUERY %1").arg(session.load())),
              qPrintable(q.lastError().text()));

@@ -1,7 +1,10 @@
 // What an analysis file hands to parts outside the grid: the options of the document
 // export engines, and on Oracle the percent columns' saved properties, which go to the
 // statement and come back from the column registry as the file stores them.
+#include "core/qvucontexto.h"
+#include "core/qvumensageiro.h"
 #include "core/qvupropcol.h"
+#include "formats/qvuexecanalise.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_aplica.h"
 #include "platform/erro.h"
@@ -49,6 +52,31 @@ private slots:
         QTEST(o.QualidadeJpeg, "qualidade");
         QTEST(o.JpegProgressivo, "progressivo");
         QTEST(o.Monocromatico, "monocromatico");
+    }
+
+    // A version-1 width that is no number is reported once a run: the application before
+    // the run says it, the virtual columns' turn after it does not; the next run says it
+    // again.
+    void larguraV1InvalidaUmaVez()
+    {
+        TDocumentoAnalise d;
+        d.DoFormatoV1 = true;
+        d.CamposV1 = QStringList{QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")};
+        d.LargurasV1 = QStringList{QStringLiteral("60"), QStringLiteral("larga")};
+        TRegistroPropColuna registro;
+        registro.Novo(QStringLiteral("COLUNA0"));
+        registro.Novo(QStringLiteral("COLUNA1"));
+        TMensageiroGravador mensagens;
+        TContextoSessao contexto;
+        contexto.Mensagens = &mensagens;
+        for (int execucao = 1; execucao <= 2; ++execucao) {
+            TAplicacaoAnalise op;
+            for (int vez = 0; vez < 2; ++vez)
+                AplicaPropriedadesSalvas(d, registro, op, contexto);
+            QCOMPARE(mensagens.Textos(TTipoMensagem::Erro).size(), execucao);
+        }
+        QCOMPARE(mensagens.Textos(TTipoMensagem::Erro).value(0), QStringLiteral("'larga' não é um valor inteiro válido"));
+        QCOMPARE(registro.Find(QStringLiteral("COLUNA0"))->PP_LARGURA, 10);
     }
 
     // A percent column read from the file, given to a new percent column, and written back.

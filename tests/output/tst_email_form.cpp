@@ -118,6 +118,32 @@ private slots:
         QVERIFY(vazia);
     }
 
+    // The port typed for a message stays on the form shown again after its send failed
+    // (the session's server keeps it), as long as the server is the same.
+    void portaMantida()
+    {
+        iniCom(QStringLiteral("smtp.ombrix.test"));
+        quandoAberto([](TfrmEMail &f) {
+            QCOMPARE(f.EditPorta->text(), QStringLiteral("25"));
+            f.EditPassword->setText(QStringLiteral("segredo"));
+            f.EditPorta->setText(QStringLiteral("2626"));
+            f.ed_ParaEmail->setText(QStringLiteral("bia@x.test"));
+            f.btEnvia->click();
+        });
+        QVERIFY(PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
+        QCOMPARE(m_servidor.PortaSMTP, 2626);
+        for (const auto &[host, porta] : {std::pair{"smtp.ombrix.test", "2626"}, std::pair{"outro.ombrix.test", "25"}}) {
+            iniCom(QString::fromLatin1(host));
+            QString mostrada;
+            quandoAberto([&mostrada](TfrmEMail &f) {
+                mostrada = f.EditPorta->text();
+                f.reject();
+            });
+            QVERIFY(!PrepareMensagem(m_servidor, m_mensagem, nullptr, {}, {}, {}, {}, {}, false, {}, m_ini));
+            QCOMPARE(mostrada, QString::fromLatin1(porta));
+        }
+    }
+
     // Every required field empty: one box, three lines in order (the account is not
     // required); the form stays open; nothing is written.
     void camposObrigatorios()

@@ -171,6 +171,58 @@ private slots:
         }
         QVERIFY(textos > 30);
     }
+
+    void umaLinhaPorRegistro_data()
+    {
+        QTest::addColumn<int>("largura");
+        QTest::addColumn<int>("texto");
+        QTest::addColumn<bool>("umaLinha");
+        QTest::newRow("grade larga, textos curtos") << 180 << 8 << true;
+        QTest::newRow("grade estreita") << 60 << 8 << true;
+        QTest::newRow("textos que não cabem") << 180 << 40 << false;
+    }
+    // Seven columns on portrait A4 with titles by page: the columns are laid across the
+    // page before a record wraps. The grid's widths give way down to what each column
+    // prints; a line whose texts cannot fit wraps as before.
+    void umaLinhaPorRegistro()
+    {
+        QFETCH(int, largura);
+        QFETCH(int, texto);
+        QFETCH(bool, umaLinha);
+        MemoryRows r;
+        for (int c = 0; c < 7; ++c)
+            r.addField(Field(QStringLiteral("COLUNA%1").arg(c), FieldKind::String, 60));
+        for (int l = 0; l < 3; ++l) {
+            QVariantList v;
+            for (int c = 0; c < 7; ++c)
+                v << QString(texto, QLatin1Char('a' + c));
+            r.appendRow(v);
+        }
+        TEntradaListagem e;
+        e.Titulo = QStringLiteral("Pedidos");
+        for (int c = 0; c < 7; ++c) {
+            TColunaListagem col;
+            col.Campo = c;
+            col.Nome = QStringLiteral("COLUNA%1").arg(c);
+            col.Rotulo = QStringLiteral("Título %1").arg(c);
+            col.Largura = largura;
+            e.Colunas.push_back(col);
+        }
+        e.Opcoes.PosicaoTitulo = TPosicaoTitulo::Pagina;
+        TListagem det;
+        const TDocumentoRelatorio d = MontaListagem(e, r, &det);
+        QVERIFY(!d.Paginas.empty());
+        QList<double> topos;
+        double direita = 0;
+        for (const TItemBanda &i : det.Layout.Detalhe.Itens)
+            if (i.Conteudo == TConteudoItem::Campo) {
+                if (!topos.contains(i.Ret.top()))
+                    topos << i.Ret.top();
+                direita = std::max(direita, i.Ret.right());
+            }
+        QVERIFY2((topos.size() == 1) == umaLinha, qPrintable(QString::number(topos.size())));
+        QVERIFY2(direita <= det.Layout.LarguraColuna(), qPrintable(QString::number(direita)));
+    }
 };
 
 QTEST_MAIN(TstLayoutListagem)

@@ -101,6 +101,24 @@ TDocumentoRelatorio paginas(int N)
 }
 } // namespace
 
+
+namespace {
+// Records a show of a dialog; a dialog shown is cancelled once its loop runs.
+struct VigiaExibicao : QObject {
+    bool Mostrou = false;
+    QDialog &Dialogo;
+    explicit VigiaExibicao(QDialog &D) : Dialogo(D) { D.installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == &Dialogo && e->type() == QEvent::Show) {
+            Mostrou = true;
+            QTimer::singleShot(0, &Dialogo, [this] { Dialogo.reject(); });
+        }
+        return false;
+    }
+};
+} // namespace
+
 class TstRelatorioImpressao : public QObject
 {
     Q_OBJECT
@@ -353,16 +371,12 @@ private slots:
         DefineEdicao(TEdicao::Dravik);
         TfrmImpressao d;
         d.TipoImpressao = 3;
-        bool mostrou = false;
-        QTimer::singleShot(200, &d, [&] {
-            mostrou = d.isVisible();
-            if (mostrou)
-                d.findChild<QPushButton *>(QStringLiteral("BtnCancela"))->click();
-        });
+        // A show of the dialog is recorded as it happens (and a modal one closed, so that
+        // the test goes on).
+        VigiaExibicao vigia(d);
         QCOMPARE(d.Execute(), int(TfrmImpressao::Visualiza));
         QVERIFY(!d.isVisible());
-        QTest::qWait(250);
-        QVERIFY(!mostrou);
+        QVERIFY(!vigia.Mostrou);
         DefineEdicao(antes);
     }
 

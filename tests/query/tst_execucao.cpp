@@ -10,7 +10,6 @@
 #include "query/qvuexecucao.h"
 #include "tests/common/testdb.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
@@ -204,22 +203,20 @@ private slots:
         OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QStringLiteral("cancela_") + ombrix::test::serverName(servidor));
         Sessao s(servidor);
         bool cancelou = false;
-        QElapsedTimer t;
-        t.start();
-        const TResultadoExecucao r = executaCancelando(
-            s.execucao(db, TFragmentoSQL(dormir)),
-            [&](const QString &id) {
-                QSqlQuery q(db);
-                q.prepare(rodando);
-                q.addBindValue(id.toLongLong());
-                return q.exec() && q.next();
-            },
-            &cancelou);
+        QString sessao;
+        const auto executando = [&](const QString &id) {
+            sessao = id;
+            QSqlQuery q(db);
+            q.prepare(rodando);
+            q.addBindValue(id.toLongLong());
+            return q.exec() && q.next();
+        };
+        const TResultadoExecucao r = executaCancelando(s.execucao(db, TFragmentoSQL(dormir)), executando, &cancelou);
         QVERIFY(cancelou);
         QVERIFY(r.Cancelado && !r.Ok && !r.Aberto);
-        // The statement sleeps two minutes: ending well before that means the cancel
-        // stopped it (a bound far above the second or two it takes, even on a busy machine).
-        QVERIFY2(t.elapsed() < 90000, qPrintable(QString::number(t.elapsed())));
+        // The statement sleeps two minutes: the server no longer runs it, the cancel stopped it.
+        QVERIFY(!sessao.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!executando(sessao), 10000);
         QCOMPARE(r.Erro, QStringLiteral("A consulta ao banco de dados foi cancelada!"));
         QCOMPARE(s.mensagens.Textos(TTipoMensagem::Erro), QStringList{r.Erro});
         QVERIFY(!s.ds.isActive());

@@ -539,6 +539,27 @@ private slots:
         }
     }
 
+    // A break item whose column is no longer ordered (a combo left from another query)
+    // reaches neither the partition nor the percent columns: Oracle refuses an empty
+    // "OVER(PARTITION BY )".
+    void quebraVelha()
+    {
+        Consulta c(TCodigoDialeto::Oracle);
+        quebra(c);
+        const QString valida = c.t.o.ItensQuebra.value(1);
+        QVERIFY(!valida.isEmpty());
+        for (int indice : {1, 2}) {
+            c.t.o.ItensQuebra = QStringList{QStringLiteral("Nenhum"), QStringLiteral("Produtos.Descrição"), valida};
+            c.t.o.IndiceQuebra = indice;
+            const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+            QVERIFY(r);
+            const QString sql = r->Sql.Texto;
+            QVERIFY2(!sql.contains(QStringLiteral("PARTITION BY )")), qPrintable(sql));
+            QCOMPARE(sql.contains(QStringLiteral("OVER(PARTITION BY COLUNA0)")), indice == 2);
+            QCOMPARE(r->ColunasQuebra.isEmpty(), indice == 1);
+        }
+    }
+
     // Building changes neither the column registry nor the work table, and building twice
     // gives the same; applying makes the registry the built columns and edits the work
     // table: the percent rows, the synthesis of an ABC statement, a refused total.

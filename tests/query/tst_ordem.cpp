@@ -318,6 +318,99 @@ private slots:
         QCOMPARE(a.o.IndiceQuebra, 0);
     }
 
+    void quebraRecomeca_data()
+    {
+        QTest::addColumn<int>("passo");
+        QTest::newRow("Novo") << 0;
+        QTest::newRow("LimpeGridOrder") << 1;
+        QTest::newRow("RestaureOpcoesPadrao") << 2;
+        QTest::newRow("formato aberto") << 3;
+        QTest::newRow("outra consulta") << 4;
+    }
+    // Whatever starts the lists over leaves the break combo as its single "Nenhum": the
+    // previous query's ordered columns are no longer offered.
+    void quebraRecomeca()
+    {
+        QFETCH(int, passo);
+        Ambiente a(TCodigoDialeto::Oracle);
+        a.fontes();
+        a.o.MovaTodas(TListaColuna::Ordem, true);
+        a.o.IndiceQuebra = 2;
+        QCOMPARE(a.o.ItensQuebra.size(), 6);
+        switch (passo) {
+        case 0:
+            a.o.RestaureOpcoesPadrao();
+            a.o.LimpeGridOrder();
+            break;
+        case 1:
+            a.o.LimpeGridOrder();
+            break;
+        case 2:
+            a.o.RestaureOpcoesPadrao();
+            break;
+        case 3: {   // an analysis saved without an order nor a break
+            TModeloConsulta outro;
+            TFonteConsulta &p = outro.IncluaFonte(QStringLiteral("PED"), QStringLiteral("Pedidos (PEDIDOS)"));
+            p.Campos << campo(QStringLiteral("PED"), QStringLiteral("NUMPED"));
+            a.o.RestaureOpcoesPadrao();
+            a.o.DoFormato = true;
+            QVERIFY(a.o.FimEscolhaFiltros(outro, a.dic));
+            a.o.DoFormato = false;
+            a.o.DevolvaListaSalva(TListaColuna::Ordem, {});
+            break;
+        }
+        default: {  // the filter page completed with other fields: none of them ordered
+            TModeloConsulta outro;
+            TFonteConsulta &p = outro.IncluaFonte(QStringLiteral("PED"), QStringLiteral("Pedidos (PEDIDOS)"));
+            p.Campos << campo(QStringLiteral("PED"), QStringLiteral("NUMPED"));
+            QVERIFY(a.o.FimEscolhaFiltros(outro, a.dic));
+        }
+        }
+        QCOMPARE(a.o.ItensQuebra, QStringList({"Nenhum"}));
+        QCOMPARE(a.o.IndiceQuebra, 0);
+        QVERIFY(a.o.QuebrasEscolhidas().isEmpty());
+    }
+
+    // An opened analysis puts its saved order back and chooses its saved break among those
+    // columns; a return to the filter page and forward keeps it; other dialects offer none.
+    void quebraSalvaVolta()
+    {
+        for (const TCodigoDialeto d : {TCodigoDialeto::Oracle, TCodigoDialeto::PostgreSQL}) {
+            const bool oracle = d == TCodigoDialeto::Oracle;
+            Ambiente a(d);
+            a.o.RestaureOpcoesPadrao();
+            a.o.QuebraSalva = QStringLiteral("Clientes.c");
+            a.o.DoFormato = true;
+            a.fontes();
+            a.o.DoFormato = false;
+            a.o.DevolvaListaSalva(TListaColuna::Ordem, {{"CLI.C", "ASC"}, {"CLI.B", "DESC"}});
+            QCOMPARE(a.o.ItensQuebra, oracle ? QStringList({"Nenhum", "Clientes.c", "Clientes.b"}) : QStringList({"Nenhum"}));
+            QCOMPARE(a.o.IndiceQuebra, oracle ? 1 : 0);
+            QCOMPARE(a.o.QuebrasEscolhidas(), oracle ? QStringList({"Clientes.c"}) : QStringList());
+            QVERIFY(a.o.FimEscolhaFiltros(a.modelo, a.dic));
+            // positions anew: the ascending column first
+            QCOMPARE(a.o.ItensQuebra, oracle ? QStringList({"Nenhum", "Clientes.c", "Clientes.b"}) : QStringList({"Nenhum"}));
+            QCOMPARE(a.o.IndiceQuebra, oracle ? 1 : 0);
+            a.o.MovaLinhas(TListaColuna::Ordem, false, {a.destino(TListaColuna::Ordem, "C")});
+            QCOMPARE(a.o.ItensQuebra, oracle ? QStringList({"Nenhum", "Clientes.b"}) : QStringList({"Nenhum"}));
+            QCOMPARE(a.o.IndiceQuebra, 0);
+        }
+    }
+
+    // An item whose column is no longer ordered (the combo kept it) never reaches the
+    // statement's partition.
+    void quebraVelha()
+    {
+        Ambiente a(TCodigoDialeto::Oracle);
+        a.fontes();
+        a.o.MovaLinhas(TListaColuna::Ordem, true, {a.origem(TListaColuna::Ordem, "B")});
+        a.o.ItensQuebra = QStringList{"Nenhum", "Pedidos.numped", "Clientes.b"};
+        a.o.IndiceQuebra = 1;
+        QVERIFY(a.o.QuebrasEscolhidas().isEmpty());
+        a.o.IndiceQuebra = 2;
+        QCOMPARE(a.o.QuebrasEscolhidas(), QStringList({"Clientes.b"}));
+    }
+
     // The grid keeps the click order of a multiple selection (Ctrl+click C, then A): the
     // rows move in that order; a row deselected again does not move.
     void gradeMoveNaOrdemDoClique()

@@ -13,6 +13,7 @@
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
+#include "query/qvfbusca.h"
 #include "query/qvuassistente.h"
 #include "tests/common/estacao.h"
 #include "tests/common/testdb.h"
@@ -212,6 +213,34 @@ private slots:
         QVERIFY(!g->FiltroGrid().Dinamico);
         QVERIFY(d->recordCount() > filtrados);
         QCOMPARE(resposta.messages.size(), 1);
+
+        // "Abrir" (to edit), then "Avançar" through every page: the last step reaches the
+        // result with the filter applied, and no search form shows over the wizard's page.
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "TbIniciar")));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgAbreFormato);
+        form.Assistente.Situacao = 1;
+        biblioteca->LeFormato(caminho, QStringLiteral("Filtrada"));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        QStringList formsVistos;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&formsVistos] {
+            if (auto *busca = qobject_cast<TfrmBusca *>(QApplication::activeModalWidget())) {
+                formsVistos << busca->windowTitle();
+                busca->reject();
+            }
+        });
+        vigia.start(20);
+        resposta.messageAnswers << QMessageBox::Yes << QMessageBox::Yes;
+        for (int passo = 0; passo < 20 && form.PaginaAtual() != TIdPagina::pgGrid; ++passo) {
+            const TIdPagina antes = form.PaginaAtual();
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
+            QVERIFY2(form.PaginaAtual() != antes, qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        }
+        vigia.stop();
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
+        QVERIFY2(formsVistos.isEmpty(), qPrintable(formsVistos.join(u',')));
+        QVERIFY(aplicar->isChecked());
+        QCOMPARE(g->Dados()->recordCount(), filtrados);
     }
 };
 

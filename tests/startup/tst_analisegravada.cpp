@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QMap>
 #include <QtTest>
 
 using ombrix::test::Server;
@@ -147,8 +148,18 @@ private slots:
             larguraNumero = grid->CaracteresDePixels(h->sectionSize(secaoNumero));
             QVERIFY(d.fieldIndex(campoValor) > 0);
             const int secaoValor = g->Modelo()->columnOfField(d.fieldIndex(campoValor));
+            auto larguras = [&] {
+                QMap<QString, int> r;
+                for (int c = 0; c < g->Modelo()->columnCount(); ++c)
+                    if (const int f = g->Modelo()->fieldAt(c); f >= 0 && !h->isSectionHidden(c))
+                        r.insert(d.field(f).name, h->sectionSize(c));
+                return r;
+            };
+            const QMap<QString, int> antes = larguras();
             h->moveSection(h->visualIndex(secaoValor), 0);
             QCOMPARE(d.fieldIndex(campoValor), 0);
+            // A move changes no width, of the moved column or of any other.
+            QCOMPARE(larguras(), antes);
             QVERIFY(form.Assistente.Alteracoes.FormatoAlterado());
 
             // The virtual column filtered on the grid: twice the value between 1000 and 5000.

@@ -198,6 +198,18 @@ private slots:
         QCOMPARE(resposta.messages.size(), 1);
         QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + saida);
         resposta.messages.clear();
+        // Saved as a viewer package: nothing is left to save either.
+        {
+            TAlteracoes &marcas = form.EstadoAssistente().Alteracoes;
+            marcas.MarcaFormatoAlterado(true);
+            marcas.MarcaCuboAlterado(true);
+            const QString pacote = m_dados.filePath(QStringLiteral("Viva.QVD"));
+            salve("pmQVD", pacote);
+            QVERIFY(QFile::exists(pacote));
+            QVERIFY(!marcas.FormatoAlterado() && !marcas.CuboAlterado());
+            QCOMPARE(resposta.messages.size(), 1);
+            resposta.messages.clear();
+        }
 
         TDocumentoAnalise d;
         QCOMPARE(LeiaArquivoAnalise(saida, {}, d, nullptr), ResultadoAnalise::Ok);
@@ -270,11 +282,14 @@ private slots:
         QCOMPARE(resposta.messages.size(), 4);
         QCOMPARE(resposta.messages[3].text, QStringLiteral("Arquivo Gerado: ") + txt);
 
-        // E-mail mode: a file named after the open analysis in the temporary folder.
+        // E-mail mode: a file named after the open analysis in the temporary folder,
+        // written once the message is confirmed (the form comes first).
         TPedidoEmail enviado;
+        bool antesDoForm = true;
         envio = [&](QWidget *, const TPedidoEmail &pedido) {
             enviado = pedido;
-            return true;
+            antesDoForm = !QFile::exists(pedido.Anexos.value(0));
+            return pedido.Prepara && pedido.Prepara();
         };
         form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
         envio = {};
@@ -284,19 +299,33 @@ private slots:
         QVERIFY(conteudo(enviado.Anexos[0]).startsWith("ID;PWXL"));
         QCOMPARE(resposta.messages.size(), 4); // no closing message when mailed
         QVERIFY(enviado.AnexosTemporarios);
-        // The e-mail form given up: the copy made for the message is gone.
+        QVERIFY(antesDoForm);
+        QFile::remove(enviado.Anexos[0]);
+        // The e-mail form given up: nothing is written, for an export and for the analysis.
         TExtensoesForm comEmail;
         AcrescenteEmail(comEmail);
         const TEnvioEmail real = comEmail.EnvioEmail;
-        envio = [&](QWidget *Pai, const TPedidoEmail &pedido) {
-            enviado = pedido;
-            fecheFormEmail();
-            return real(Pai, pedido);
-        };
-        form.findChild<QAction *>(QStringLiteral("pmEmailXLS"))->trigger();
-        envio = {};
-        QCOMPARE(enviado.Anexos.size(), 1);
-        QVERIFY(!QFile::exists(enviado.Anexos[0]));
+        for (const char *item : {"pmEmailXLS", "pmEmailQVD"}) {
+            QStringList escritos;
+            envio = [&](QWidget *Pai, const TPedidoEmail &pedido) {
+                enviado = pedido;
+                fecheFormEmail();
+                TPedidoEmail vigiado = pedido;
+                vigiado.Prepara = [&escritos, &pedido] {
+                    escritos << pedido.Anexos.value(0);
+                    return pedido.Prepara();
+                };
+                return real(Pai, vigiado);
+            };
+            QAction *acao = form.findChild<QAction *>(QString::fromLatin1(item));
+            QVERIFY2(acao, item);
+            acao->trigger();
+            envio = {};
+            QCOMPARE(enviado.Anexos.size(), 1);
+            QVERIFY2(escritos.isEmpty(), item);
+            QVERIFY(!QFile::exists(enviado.Anexos[0]));
+        }
+        QCOMPARE(resposta.messages.size(), 4);
 
         // Run again from the run page: the calculated column is rebuilt on the new result
         // and stays one row of the column work table and one column of the grid. The second

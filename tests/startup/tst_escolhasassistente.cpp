@@ -23,6 +23,8 @@
 #include "tests/common/testdb.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -267,6 +269,72 @@ private slots:
         resposta.messages.clear();
         ombrix::test::consultaAteGrade(form, estacao.analise(form), QStringLiteral("Pedidos de Venda (PEDIDOS)"), {"NUMPED", "VALTOT"});
         QCOMPARE(perguntas(resposta, kPerguntaSemFiltro), 1);
+    }
+
+    // Oracle's break level ("Apresentar % por quebra (Até):"): a saved level comes back
+    // among the saved order's columns when the analysis is opened, is written again when
+    // it is saved, and reaches the run without windows; "Novo" leaves the combo with
+    // "Nenhum" alone. The statements are built only (no Oracle server).
+    void quebraOracle()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        TEstacaoTeste e(s);
+        if (QTest::currentTestFailed())
+            return;
+        auto &[resposta, dm, estacao, form] = e;
+        auto *biblioteca = dynamic_cast<TPaginaAbreFormato *>(form.Pagina(TIdPagina::pgAbreFormato));
+        QVERIFY(biblioteca);
+        TOrdemConsulta &ordem = *estacao.analise(form).Ordem;
+        const TDialetoSQL *dialeto = form.Contexto().Dialeto;
+        const auto volta = qScopeGuard([&form, dialeto] { form.Contexto().Dialeto = dialeto; });
+        form.Contexto().Dialeto = &DialetoSQL(TCodigoDialeto::Oracle);
+
+        // The break text of the ordered state, as the order list gives it.
+        TDocumentoAnalise doc = analiseUF(0, QString());
+        const QString semQuebra = grave(m_pasta, QStringLiteral("semquebra"), doc);
+        form.Assistente.Situacao = 1;
+        biblioteca->LeFormato(semQuebra, QStringLiteral("semquebra"));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        const QList<TLinhaColuna> ordenadas = ordem.Lista(TListaColuna::Ordem, true);
+        QCOMPARE(ordenadas.size(), 1);
+        const QString uf = TextoQuebra(ordenadas.first());
+        QCOMPARE(ordem.ItensQuebra, QStringList({QStringLiteral("Nenhum"), uf}));
+        QCOMPARE(ordem.IndiceQuebra, 0);
+
+        doc.Configuracao.ApresentarQuebraAte = uf;
+        const QString comQuebra = grave(m_pasta, QStringLiteral("comquebra"), doc);
+        QVERIFY(clique(componente<QToolButton>(form, "TbIniciar")));
+        form.Assistente.Situacao = 1;
+        biblioteca->LeFormato(comQuebra, QStringLiteral("comquebra"));
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        QCOMPARE(ordem.ItensQuebra, QStringList({QStringLiteral("Nenhum"), uf}));
+        QCOMPARE(ordem.IndiceQuebra, 1);
+        QCOMPARE(AnaliseAtual(form, estacao.analise(form)).Configuracao.ApresentarQuebraAte, std::optional<QString>(uf));
+        auto *combo = componente<QComboBox>(form, "cb_ApresentarQuebra");
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), uf);
+
+        // The run without windows partitions the percentages by the state.
+        TContextoSessao oracle = ContextoDoDialeto(TCodigoDialeto::Oracle);
+        oracle.Prefixos = form.Contexto().Prefixos;
+        const TAnaliseExecutada r = executeSemJanela(form, comQuebra, &oracle);
+        QVERIFY2(r.Montada, qPrintable(r.Erro));
+        const QString particao = QStringLiteral("OVER(PARTITION BY ") + oracle.Prefixos.Coluna + QStringLiteral("0)");
+        QVERIFY2(r.SqlLiteral.contains(particao), qPrintable(r.SqlLiteral));
+        QVERIFY(!r.SqlLiteral.contains(QStringLiteral("PARTITION BY )")));
+        // Without the saved level: no percentages at all.
+        const TAnaliseExecutada sem = executeSemJanela(form, semQuebra, &oracle);
+        QVERIFY2(sem.Montada, qPrintable(sem.Erro));
+        QVERIFY2(!sem.SqlLiteral.contains(QStringLiteral("PARTITION BY")), qPrintable(sem.SqlLiteral));
+
+        // "Novo": the previous query's columns are no longer offered.
+        QVERIFY(clique(componente<QToolButton>(form, "TbIniciar")));
+        QVERIFY(clique(componente<QToolButton>(form, "tbNovo")));
+        QCOMPARE(ordem.ItensQuebra, QStringList({QStringLiteral("Nenhum")}));
+        QCOMPARE(ordem.IndiceQuebra, 0);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), QStringLiteral("Nenhum"));
     }
 
     // An analysis opened to edit shows its fields ticked on the field page, and the query

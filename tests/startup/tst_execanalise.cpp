@@ -4,11 +4,13 @@
 // option, a chosen start table, text filters with and without case, a question answered
 // No): the same questions and boxes, the same statement, the same rows in the same order,
 // the same dressing of the fields (captions, widths, masks, alignment, visibility, hidden
-// columns too), the same column registry and rules, the same failure text. Two runs in one
-// process each keep their own result, and the open query's registry is left as it was.
+// columns too), the same column registry and rules, the same failure text; and the rows
+// are those a query written by hand gives on the same server. Two runs in one process each
+// keep their own result, and the open query's registry is left as it was.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
+#include "core/qvudadossessao.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
@@ -27,6 +29,9 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -147,6 +152,60 @@ QByteArray analiseClientes(const QString &FiltroUF)
     return analise(cabecalho(QStringLiteral("Clientes"), 0) + QStringLiteral("<TABELAS>")
                    + tabela(QStringLiteral("CLI"), {coluna(QStringLiteral("NOMCLI")), coluna(QStringLiteral("UF"), FiltroUF)})
                    + QStringLiteral("</TABELAS><REGRAS/>") + kSemABC);
+}
+
+// The rows a case gives, from a query written by hand for the sample company: the values
+// of the result's first shown column. One text serves every test server (each compares
+// texts its own way, as the run does); a case without a query here is not checked this way.
+QString consultaEsperada(const QString &Caso)
+{
+    const QString vendas = QStringLiteral("SELECT DISTINCT C.UF FROM CLIENTES C JOIN PEDIDOS P ON P.CODCLI = C.CODCLI "
+                                          "WHERE P.VALTOT BETWEEN 100 AND 50000");
+    static const QHash<QString, QString> consultas{
+        {QStringLiteral("Clientes por UF"), QStringLiteral("SELECT NOMCLI FROM CLIENTES")},
+        {QStringLiteral("Pedidos de venda"), QStringLiteral("SELECT NUMPED FROM PEDIDOS")},
+        // the products' table filters itself to the active ones (its base filter)
+        {QStringLiteral("Produtos e preços"), QStringLiteral("SELECT DESPRO FROM PRODUTOS WHERE ATIVO = 'T'")},
+        {QStringLiteral("Pedidos com coluna virtual"), QStringLiteral("SELECT NUMPED FROM PEDIDOS")},
+        {QStringLiteral("proporção não apresentada"), vendas},
+        {QStringLiteral("proporção apresentada"), vendas},
+        {QStringLiteral("início escolhido"), vendas},
+        {QStringLiteral("sem diferenciar maiúsculas"), QStringLiteral("SELECT NOMCLI FROM CLIENTES WHERE UPPER(UF) = 'SP'")},
+        {QStringLiteral("diferenciando maiúsculas"), QStringLiteral("SELECT NOMCLI FROM CLIENTES WHERE UF = 'sp'")},
+        {QStringLiteral("abc total zero"), QStringLiteral("SELECT NUMPED FROM PEDIDOS WHERE VALTOT BETWEEN -2 AND -1")},
+    };
+    return consultas.value(Caso);
+}
+
+// The values of a query's first column, sorted, as texts without surrounding blanks.
+QStringList valoresConsulta(const QSqlDatabase &Conexao, const QString &Sql)
+{
+    QStringList r;
+    QSqlQuery q(Conexao);
+    if (!q.exec(Sql)) {
+        qWarning("%s: %s", qPrintable(Sql), qPrintable(q.lastError().text()));
+        return {QStringLiteral("<erro>")};
+    }
+    while (q.next())
+        r << q.value(0).toString().trimmed();
+    r.sort();
+    return r;
+}
+
+// The values of the result's first shown column, sorted, the same way.
+QStringList valoresPrimeiraColuna(const Dataset &D)
+{
+    QStringList r;
+    int campo = -1;
+    for (int c = 0; c < D.fieldCount() && campo < 0; ++c)
+        if (D.field(c).visible)
+            campo = c;
+    if (campo < 0)
+        return r;
+    for (int p = 0; p < D.recordCount(); ++p)
+        r << D.value(D.rowAt(p), campo).toString().trimmed();
+    r.sort();
+    return r;
 }
 
 // The boxes of a run: kind and text.
@@ -283,6 +342,12 @@ private slots:
                 erroJanela = m.text;
         if (!r.Ok && !r.Erro.isEmpty() && r.Erro != QStringLiteral("A consulta não retornou registros."))
             QCOMPARE(r.Erro, erroJanela);
+        // The rows themselves, against the query written by hand.
+        const QString esperada = consultaEsperada(QString::fromUtf8(QTest::currentDataTag()).section(u' ', 1, -1));
+        if (!esperada.isEmpty()) {
+            const QStringList valores = valoresConsulta(form.DadosSessao().SQLConnection(), esperada);
+            QCOMPARE(okJanela ? valoresPrimeiraColuna(*r.Dados) : QStringList(), valores);
+        }
         if (!okJanela)
             return;
         QCOMPARE(::linhas(*r.Dados), linhasJanela);

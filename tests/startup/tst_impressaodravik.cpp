@@ -11,6 +11,8 @@
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/relatorio.h"
 #include "output/qvfimpr.h"
+#include "output/qvfpreview.h"
+#include "output/qvuimpressao.h"
 #include "output/qvfpaginas_saida.h"
 #include "platform/dataset/rows.h"
 #include "platform/interaction.h"
@@ -107,9 +109,9 @@ private slots:
                  qPrintable(arvore.join(u'\n')));
         QCOMPARE(resposta.messages.size(), caixas);
 
-        // Without root no cupsd can run here (the one case left out); any other reason the
-        // queue did not start is a failure.
-        QVERIFY2(m_motivo.isEmpty() || ombrix::test::FilaCups::SemRoot(), qPrintable(QStringLiteral("no CUPS queue: ") + m_motivo));
+        // Without root no cupsd can run here (the one case left out, outside a run that
+        // requires everything); any other reason the queue did not start is a failure.
+        QVERIFY2(m_motivo.isEmpty() || ombrix::test::FilaCups::PodePular(), qPrintable(QStringLiteral("no CUPS queue: ") + m_motivo));
         if (m_motivo.isEmpty()) {
             OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
             // The task's printer: a real job on the queue.
@@ -132,6 +134,61 @@ private slots:
         QVERIFY(estacao.analise(form).Impressao.Papel.isEmpty());
         QCOMPARE(estacao.analise(form).Impressao.TipoPapelEscolhido(), 9);
         QCOMPARE(estacao.analise(form).Impressao.NivelEscolhido, -1);
+    }
+
+    // The sample "Pedidos com coluna virtual" on its portrait A4, its columns widened past
+    // the page: the listing lays its columns across the page, one line a record (its PDF read back with pdftotext: each
+    // order's number, date and half value on one line).
+    void listagemUmaLinhaPorRegistro()
+    {
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        OMBRIX_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo(QStringLiteral("Pedidos com coluna virtual")));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(estacao.analise(form).Impressao.Orientacao, 0);
+        const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
+        QVERIFY(linhas.rowCount() > 3);
+        // The columns as wide as a wide screen shows them, together wider than the page.
+        for (const auto &e : dm.Resultado.Propriedades.Colunas)
+            e.Objeto->PP_LARGURA = 40;
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        grade->TrataColunas();
+        Imprima(form, estacao.analise(form), ombrix::test::componente<QToolButton>(form, "tbImprimir"), QString(), 0);
+        QCOMPARE(form.PaginaAtual(), TIdPagina::pgPreview);
+        auto *visor = dynamic_cast<TVisorRelatorio *>(form.Pagina(TIdPagina::pgPreview));
+        QVERIFY(visor && visor->Documento());
+        QTemporaryDir pasta;
+        const QString pdf = pasta.filePath(QStringLiteral("listagem.pdf"));
+        QVERIFY(ombrix::relatorio::GravePdf(*visor->Documento(), pdf));
+        const QString texto = ombrix::test::ExecuteProgramaTeste(QStringLiteral("pdftotext"),
+                                                                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QStringList linhasPdf = texto.split(QLatin1Char('\n'));
+        int visiveis = 0;
+        for (int c = 0; c < linhas.fieldCount(); ++c)
+            visiveis += linhas.field(c).visible ? 1 : 0;
+        QVERIFY2(visiveis >= 5, qPrintable(QString::number(visiveis)));
+        for (qint64 l = 0; l < 3; ++l) {
+            QStringList valores;
+            for (int c = 0; c < linhas.fieldCount(); ++c)
+                if (linhas.field(c).visible)
+                    valores << linhas.displayText(l, c).trimmed();
+            bool junto = false;
+            for (const QString &lp : linhasPdf) {
+                bool todos = true;
+                for (const QString &v : valores)
+                    todos = todos && (v.isEmpty() || lp.contains(v));
+                junto = junto || todos;
+            }
+            QVERIFY2(junto, qPrintable(valores.join(u'|') + QStringLiteral(" not on one line of:\n") + texto.left(3000)));
+        }
     }
 };
 
