@@ -284,14 +284,14 @@ private slots:
     // The edge cases of the statement's columns, read from the result and the registry.
     void colunas()
     {
-        {   // No grouping: bare items, ORDER BY positions from 1.
+        {   // No grouping: bare items, ORDER BY positions from 1, then the table's key.
             Consulta c(TCodigoDialeto::MySQL);
             umaTabela(c);
             const auto r = monta(c, fixtures()[0]);
             QVERIFY(r);
             const QString t = r->Sql.Texto;
             QVERIFY(t.contains(QStringLiteral("select (CLI.NOMCLI) as COLUNA0")));
-            QVERIFY(t.endsWith(QStringLiteral("order By 1 ASC")));
+            QVERIFY(t.endsWith(QStringLiteral("order By 1 ASC, CLI.CODCLI ASC")));
             QCOMPARE(r->cGroupBy, QStringLiteral(" "));
         }
         {   // Grouping one of three, one summed: the third left out and reported; counters.
@@ -341,7 +341,7 @@ private slots:
         QTest::newRow("Firebird orders by a counter's position")
             << 3 << 1 << QStringLiteral("order By 1 ASC, 2 ASC, 3 ASC");
         QTest::newRow("PostgreSQL orders by a counter's alias")
-            << 3 << 3 << QStringLiteral("order By 1 ASC, coluna1 ASC, coluna2 ASC");
+            << 3 << 3 << QStringLiteral("order By 1 ASC NULLS FIRST, coluna1 ASC NULLS FIRST, coluna2 ASC");
         QTest::newRow("function filter on a result column")
             << 4 << 4
             << QStringLiteral("SELECT * FROM (select (COALESCE(PED.VALTOT, 5)) as COLUNA0\r\nfrom PEDIDOS PED \r\n     ) "
