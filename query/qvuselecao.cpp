@@ -560,6 +560,12 @@ void incluiItemSelect(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLin
     } else {
         GravaLog(QStringLiteral("Coluna ") + L.CODTAB + QLatin1Char('.') + L.NOMCPO
                  + QStringLiteral(" não tem proporção e não faz parte da sínteze, por isso não aparecerá na consulta."));
+        // Its total refused, the column is left out like any other that neither groups
+        // nor sums: the run says so.
+        if (!P.cCamposIgnorados.isEmpty())
+            P.cCamposIgnorados += QStringLiteral(", ");
+        P.cCamposIgnorados += L.CAPTION;
+        ++P.QtdCamposIgnorados;
     }
     if (item.isEmpty())
         return;

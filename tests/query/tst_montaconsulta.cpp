@@ -614,6 +614,24 @@ private slots:
             QVERIFY(tabela(t) != trabalho);
     }
 
+    // Grouped by the order state, the customers' credit limit cannot be summed (no
+    // proportion rule between the tables): left out of the statement, it is told as a
+    // field that will be ignored.
+    void totalRecusadoIgnorado()
+    {
+        Consulta c(TCodigoDialeto::PostgreSQL);
+        c.campo("PED", "STATUS");
+        c.campo("CLI", "LIMCRE", true);
+        c.conclui();
+        c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
+        const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+        QVERIFY(r);
+        QVERIFY2(!r->Sql.Texto.contains(QStringLiteral("LIMCRE")), qPrintable(r->Sql.Texto));
+        QCOMPARE(r->Edicoes.Recusas.size(), 1);
+        QCOMPARE(r->CamposIgnorados.size(), 1);
+        QVERIFY2(r->CamposIgnorados.first().contains(QStringLiteral("Limite")), qPrintable(r->CamposIgnorados.first()));
+    }
+
     // No filter: the question is asked; No gives nothing.
     void semFiltro()
     {
