@@ -635,6 +635,39 @@ private slots:
         QCOMPARE(valor->MASCARA.isEmpty(), decimais == 0);
     }
 
+    // The columns of an analysis that the query does not offer, each once, from the tables
+    // and the order, synthesis and ABC lists; counters, a date's parts by their column,
+    // and tables the analysis does not have are not asked about.
+    void colunasDesconhecidas()
+    {
+        TDocumentoAnalise d;
+        auto colunas = [&](const char *Tabela, const QStringList &Nomes) {
+            for (const QString &n : Nomes) {
+                TColunaAnalise c;
+                c.Nome = n;
+                d.TabelaOuNova(QString::fromLatin1(Tabela)).Colunas << c;
+            }
+        };
+        colunas("CLIE", {QStringLiteral("NOME"), QStringLiteral("SUMIU"), QStringLiteral("BI_CONTADOR")});
+        colunas("PEDI", {QStringLiteral("VALOR")});
+        colunas("_CON", {QStringLiteral("BI_CONTADOR")});
+        d.Ordem = QList<TColunaListaAnalise>{{QStringLiteral("CLIE.SUMIU"), QStringLiteral("1"), QStringLiteral("ASC")},
+                                             {QStringLiteral("PEDI.DATA(DIA)"), QStringLiteral("2"), QStringLiteral("ASC")},
+                                             {QStringLiteral("PEDI.VALOR"), QStringLiteral("3"), QStringLiteral("ASC")}};
+        d.Sinteze = QList<TColunaListaAnalise>{{QStringLiteral("PEDI.OUTRA"), QStringLiteral("1"), {}},
+                                               {QStringLiteral("XXXX.NADA"), QStringLiteral("2"), {}}};
+        const QStringList conhecidas{QStringLiteral("CLIE.NOME"), QStringLiteral("PEDI.VALOR"), QStringLiteral("PEDI.DATA")};
+        const QStringList fora = ColunasDesconhecidasAnalise(d, [&](const QString &t, const QString &c) {
+            return conhecidas.contains(t + u'.' + c);
+        });
+        QCOMPARE(fora, (QStringList{QStringLiteral("CLIE.SUMIU"), QStringLiteral("PEDI.OUTRA")}));
+        QCOMPARE(TextoColunasDesconhecidas(fora),
+                 QStringLiteral("As colunas CLIE.SUMIU, PEDI.OUTRA da análise não existem no dicionário e foram deixadas de fora."));
+        QCOMPARE(TextoColunasDesconhecidas({QStringLiteral("CLIE.SUMIU")}),
+                 QStringLiteral("A coluna CLIE.SUMIU da análise não existe no dicionário e foi deixada de fora."));
+        QVERIFY(TextoColunasDesconhecidas({}).isEmpty());
+    }
+
     // Oracle break levels: each percent column follows its base column; one without saved
     // properties of its own is captioned after the base.
     void colunasPercentuais()
