@@ -169,6 +169,9 @@ private slots:
             const QByteArray bytes = f.readAll();
             QVERIFY2(!bytes.contains("<OMBRIXBI") && !bytes.startsWith("<?xml"), c.Arquivo);
             QVERIFY2(bytes.contains(c.Contem), c.Arquivo);
+            // The sheet's money cells carry the column's mask as their picture.
+            if (QByteArray(c.Item) == "pmXLS")
+                QVERIFY2(bytes.contains(",##0.00\r\n") && bytes.contains(";FG0G;"), bytes.left(400).constData());
         }
         QCOMPARE(form.windowTitle(), titulo);
         QCOMPARE(form.Assistente.NomeFormato, aberto);
