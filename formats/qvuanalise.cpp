@@ -1,11 +1,13 @@
 #include "formats/qvuanalise.h"
 #include "core/qvupropcol.h"
 #include "formats/qvuanalise_estado.h"
+#include "formats/ucompact.h"
 
 #include "platform/xml/erros.h"
 #include "platform/xml/valores.h"
 #include "platform/xml/xmltree.h"
 
+#include <cmath>
 #include <QFile>
 
 using ombrix::xml::XNode;
@@ -168,6 +170,44 @@ QString TextoNaoFoiPossivelAbrir(const QString &caminho, const QString &erro)
     return QStringLiteral("Não foi possível abrir o arquivo:\r\n") + caminho + QStringLiteral("\r\n") + erro;
 }
 
+QStringList ColunasDesconhecidasAnalise(const TDocumentoAnalise &Doc,
+                                        const std::function<bool(const QString &, const QString &)> &Existe)
+{
+    QStringList r;
+    const QStringList tabelas = Doc.TabelasDicionario();
+    auto pergunta = [&](const QString &Tabela, const QString &Campo) {
+        // A day, month or year of a date is listed as "TAB.COLUNA(DIA)".
+        const QString Coluna = Campo.section(QLatin1Char('('), 0, 0).trimmed();
+        const QString nome = Tabela + QLatin1Char('.') + Coluna;
+        if (Coluna.isEmpty() || !tabelas.contains(Tabela) || Coluna.compare(QLatin1String("BI_CONTADOR"), Qt::CaseInsensitive) == 0
+            || r.contains(nome) || Existe(Tabela, Coluna))
+            return;
+        r << nome;
+    };
+    for (const TTabelaAnalise &t : Doc.Tabelas)
+        for (const TColunaAnalise &c : t.Colunas)
+            pergunta(t.Nome, c.Nome);
+    auto lista = [&](const std::optional<QList<TColunaListaAnalise>> &L) {
+        for (const TColunaListaAnalise &c : L.value_or(QList<TColunaListaAnalise>()))
+            if (const int ponto = int(c.Nome.indexOf(QLatin1Char('.'))); ponto > 0)
+                pergunta(c.Nome.left(ponto), c.Nome.mid(ponto + 1));
+    };
+    lista(Doc.Ordem);
+    lista(Doc.Sinteze);
+    lista(Doc.Abc.Colunas);
+    return r;
+}
+
+QString TextoColunasDesconhecidas(const QStringList &Colunas)
+{
+    if (Colunas.isEmpty())
+        return {};
+    return (Colunas.size() == 1 ? QStringLiteral("A coluna %1 da análise não existe no dicionário e foi deixada de fora.")
+                                : QStringLiteral("As colunas %1 da análise não existem no dicionário e foram deixadas "
+                                                 "de fora."))
+        .arg(Colunas.join(QStringLiteral(", ")));
+}
+
 QString TextoTabelaExcluidaXml(const QString &codigo)
 {
     return QStringLiteral("Este formato não pode ser aberto! \r\nA tabela \"") + codigo
@@ -209,6 +249,17 @@ QList<const XNode *> lista(const XNode *n, QStringView caminho)
     for (const XNode *e = no(n, caminho); e; e = e->nextSibling())
         r << e;
     return r;
+}
+
+// A rule's value: a number, or the analysis is refused naming the element and the text.
+double decimalEstrito(const QString &Texto, const QString &Elemento)
+{
+    try {
+        return LeDecimalEstrito(Texto);
+    } catch (const ombrix::ErroConversao &) {
+        throw ombrix::ErroConversao(
+            QStringLiteral("O elemento %1 contém \"%2\", que não é um número.").arg(Elemento, Texto));
+    }
 }
 
 int estrito(const XNode *n, QStringView caminho)
@@ -606,7 +657,9 @@ void leiaDocumento(const XNode *raiz, const OpcoesLeituraAnalise &op, TDocumento
         g.Coluna = valor(r, u"REGRA_COLUNA");
         g.Operador = valor(r, u"REGRA_OPERADOR");
         g.ValCol = valor(r, u"REGRA_VAL_COL");
-        g.Valor = LeDecimalPadrao(valor(r, u"REGRA_VC_VALOR"), 0);
+        // An empty value is 0; any other text that is no number refuses the analysis.
+        if (const QString v = valor(r, u"REGRA_VC_VALOR"); !v.trimmed().isEmpty())
+            g.Valor = decimalEstrito(v, QStringLiteral("REGRA_VC_VALOR"));
         g.VcColuna = valor(r, u"REGRA_VC_COLUNA");
         g.AcaoColuna = valor(r, u"ACAO_COLUNA");
         if (!valor(r, u"ACAO_CORFON").isEmpty())
@@ -848,8 +901,16 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
             r.Coluna = r.AcaoColuna = col;
             r.Operador = op;
             r.ValCol = QStringLiteral("V");
-            r.Valor = LeDecimalPadrao(valor, 0);
-            r.CorFonte = LeInteiroPadrao(cor, 0);
+            const auto v = LeDecimal(valor);
+            if (!v || !std::isfinite(*v))
+                throw ombrix::ErroConversao(
+                    QStringLiteral("O valor \"%1\" da regra da coluna %2 não é um número.").arg(valor, col));
+            r.Valor = *v;
+            const auto c = cor.trimmed().isEmpty() ? std::optional<int>(0) : LeInteiro(cor);
+            if (!c)
+                throw ombrix::ErroConversao(
+                    QStringLiteral("A cor \"%1\" da regra da coluna %2 não é um número inteiro.").arg(cor, col));
+            r.CorFonte = *c;
             d.Regras << r;
         };
         regra(QStringLiteral("<"), baixo, corBaixo, 2 * linha + 1);
@@ -880,11 +941,24 @@ ResultadoAnalise LeiaAnalise(const QByteArray &bytes, const OpcoesLeituraAnalise
             opcoes.log(QStringLiteral("LeFormato - Abrindo formato XML"));
         return LeiaAnaliseXml(bytes, opcoes, saida, mensagem);
     }
+    // A viewer package or any other file that is no analysis says so, before the
+    // sequential reader would call it damaged.
+    if (EhArquivoCompactado(bytes)) {
+        if (mensagem)
+            *mensagem = TextoNaoFoiPossivelAbrir(opcoes.caminho, QStringLiteral("O arquivo é um pacote do Selvane, não "
+                                                                                 "uma análise: abra-o no Selvane."));
+        return ResultadoAnalise::Recusado;
+    }
     const QStringList linhas = CarregueLinhasV1(bytes);
     if (linhas.isEmpty()) {
         if (mensagem)
             *mensagem = QStringLiteral("Não foi possível abrir o arquivo:\r\n\r\n") + opcoes.caminho
                         + QStringLiteral("\r\n\r\nO arquivo está corrompido!");
+        return ResultadoAnalise::Recusado;
+    }
+    if (!linhas.first().startsWith(QLatin1String("00;"))) {
+        if (mensagem)
+            *mensagem = TextoNaoFoiPossivelAbrir(opcoes.caminho, QStringLiteral("O arquivo não é uma análise do Ombrix BI."));
         return ResultadoAnalise::Recusado;
     }
     if (opcoes.log)

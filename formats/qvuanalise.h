@@ -302,3 +302,11 @@ TValoresXml OpcoesGeraisCuboPadrao();
 // The refusal texts.
 QString TextoNaoFoiPossivelAbrir(const QString &caminho, const QString &erro);
 QString TextoTabelaExcluidaXml(const QString &codigo);
+
+// The columns of a saved analysis (its tables' columns, its order, synthesis and ABC lists,
+// as "TAB.COLUNA", each once) that the query cannot offer: Existe(table, column) false for
+// a column of a table the query has. Counters, calculated and percent columns are not
+// asked about. And the text that tells the user they were left out (empty for none).
+QStringList ColunasDesconhecidasAnalise(const TDocumentoAnalise &Doc,
+                                        const std::function<bool(const QString &, const QString &)> &Existe);
+QString TextoColunasDesconhecidas(const QStringList &Colunas);

@@ -33,6 +33,12 @@ void aplica(const TPropriedadesAnalise &s, TPropriedadesColuna &p, TAplicacaoAna
     p.PP_ITALICO = s.Italico;
     p.PP_NEGRITO = s.Negrito;
     p.PP_NUMDEC = LeInteiroPadrao(s.NumDec, 2);
+    // Files saved from grid defaults that never had their decimals hold 0 decimals with
+    // the filter kind "F" for a dictionary column whose dictionary gives decimals: such a
+    // column opens with the dictionary's decimals and mask.
+    if (p.PP_NUMDEC == 0 && p.NUMDEC > 0 && s.TipFil.trimmed() == QLatin1String("F") && !p.CODTAB.isEmpty()
+        && p.CODTAB != QLatin1String("_PER") && p.CODTAB != QLatin1String("CALC"))
+        p.PP_NUMDEC = p.NUMDEC;
     p.PP_VISIVEL = s.Visivel;
     p.PP_TIPFIL = s.TipFil;
     p.PP_ORDERBY = s.OrdemDirecao + s.OrdemPosicao;

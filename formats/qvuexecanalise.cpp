@@ -316,6 +316,9 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
         if (!a.IncluaFonte(codigo))
             throw Erro(QStringLiteral("A tabela %1 não pode entrar na consulta.").arg(codigo));
     }
+    // Columns the dictionary no longer has are left out, and the user is told.
+    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(Doc, a.Modelo)); !fora.isEmpty())
+        ctx.Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
     // A given value the row does not filter by, and a saved one the column cannot hold,
     // refuse the run: it never runs without the filter.
     for (auto v = E.Valores.cbegin(); v != E.Valores.cend(); ++v)
@@ -367,10 +370,19 @@ void execute(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &E, TAn
     devolvaLista(ordem, TListaColuna::Sintese, Doc.Sinteze);
     devolvaLista(ordem, TListaColuna::ABC, Doc.Abc.Colunas);
     ordem.AjusteContadores();
-    if (Doc.Abc.Sumario)
-        for (int i = 0; i < ordem.ItensAnalisarABC.size(); ++i)
+    // "Analisar por:" is saved as the column's value (TAB.COLUNA), as the window keeps it;
+    // a file that holds the column's caption instead is still read.
+    if (Doc.Abc.Sumario) {
+        int escolhida = -1;
+        for (int i = 0; i < ordem.ItensAnalisarABC.size() && escolhida < 0; ++i)
+            if (TOrdemConsulta::ValorEntrada(ordem.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
+                escolhida = i;
+        for (int i = 0; i < ordem.ItensAnalisarABC.size() && escolhida < 0; ++i)
             if (TOrdemConsulta::TextoEntrada(ordem.ItensAnalisarABC.at(i)) == *Doc.Abc.Sumario)
-                ordem.IndiceAnalisarABC = i;
+                escolhida = i;
+        if (escolhida >= 0)
+            ordem.IndiceAnalisarABC = escolhida;
+    }
     if (!ordem.VerifiqueABC() || !VerifiqueLinhasExecucao(a.Modelo, &ctx))
         throw Erro(QStringLiteral("A consulta não pode ser executada."));
 
@@ -532,6 +544,18 @@ TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExe
     if (!r.Ok)
         GravaLog(QStringLiteral("ExecuteAnalise - ") + (r.Erro.isEmpty() ? QStringLiteral("sem resultado") : r.Erro));
     return r;
+}
+
+QStringList ColunasDesconhecidasConsulta(const TDocumentoAnalise &Doc, const TModeloConsulta &Modelo)
+{
+    return ColunasDesconhecidasAnalise(Doc, [&Modelo](const QString &Tabela, const QString &Coluna) {
+        for (const TFonteConsulta &f : Modelo.Fontes())
+            if (f.Codigo == Tabela)
+                for (const TItemCampo &c : f.Campos)
+                    if (nomeCampo(c) == Coluna)
+                        return true;
+        return false;
+    });
 }
 
 TRegras RegraDaAnalise(const TRegraAnalise &g)

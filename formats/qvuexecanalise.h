@@ -129,6 +129,11 @@ struct TAnaliseExecutada {
 // run with its message in Erro, given once through the session's sink too.
 TAnaliseExecutada ExecuteAnalise(const TDocumentoAnalise &Doc, const TEntradaExecucaoAnalise &Entrada);
 
+// The columns of the analysis that the query's sources do not offer (see
+// ColunasDesconhecidasAnalise): the window and the run without windows tell them alike.
+class TModeloConsulta;
+QStringList ColunasDesconhecidasConsulta(const TDocumentoAnalise &Doc, const TModeloConsulta &Modelo);
+
 // The saved column properties of the analysis on a registry; a version-1 width that is no
 // number is an error message through the session's sink, and the columns keep what they had.
 struct TAplicacaoAnalise;

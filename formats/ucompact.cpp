@@ -346,6 +346,11 @@ private:
 
 } // namespace
 
+bool EhArquivoCompactado(const QByteArray &Inicio)
+{
+    return Inicio.startsWith(QByteArray(Magica, 4));
+}
+
 namespace {
 // The base names a folder holds: each name up to its first dot, in lower case ("t12.DAT"
 // and "T12" both hold "t12"), as a "t12.*" pattern would find them.

@@ -31,6 +31,9 @@ public:
     virtual void Fechar() = 0;
 };
 
+// True when the bytes start as an archive of this format (a viewer package, say).
+bool EhArquivoCompactado(const QByteArray &Inicio);
+
 class TCompactFile {
 public:
     // Sender, file name, error text (empty when all went well).

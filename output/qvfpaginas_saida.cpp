@@ -528,6 +528,10 @@ void TPaginaGrid::AtualizarPropriedadeConsultaMemoria()
         p->PP_NEGRITO = QStringLiteral("F");
         p->PP_TOTAL = coluna >= 0 && !Grid->TextoRodape(coluna).isEmpty() ? QStringLiteral("S") : QStringLiteral("N");
         p->PP_VISIVEL = f.visible ? QStringLiteral("S") : QStringLiteral("N");
+        // The defaults become properties with the decimals the column shows (its
+        // dictionary's): a properties entry without them would be saved with none, and
+        // the money mask lost on reopening.
+        p->PP_NUMDEC = p->NUMDEC;
     }
     GravaLog(QStringLiteral("AtualizarPropriedadeConsultaMemoria - Fim"));
 }

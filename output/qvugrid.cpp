@@ -184,6 +184,21 @@ TPlanoColunas CalculePlanoColunas(const Dataset &Dados, const TEntradaPlano &Ent
         }
     }
 
+    // A decimal the server typed without scale takes its dictionary's decimals, so that
+    // the package and the exports type it as on the other servers.
+    for (int i = 0; i < cols.size(); ++i) {
+        const Field &f = Dados.field(i);
+        const TPropriedadesColuna *p = registro.Find(cols[i].Campo);
+        if (!isDecimalKind(f.kind) || f.decimals > 0 || !p || p->NUMDEC <= 0 || p->CODTAB.isEmpty()
+            || p->CODTAB == QLatin1String("_PER") || p->CODTAB == QLatin1String("CALC"))
+            continue;
+        bool cabe = true;
+        for (int r = 0; r < Dados.rowCount() && cabe; ++r)
+            cabe = Dados.isNull(r, i) || decimal::scaleOf(Dados.decimalText(r, i)) <= p->NUMDEC;
+        if (cabe)
+            cols[i].Escala = p->NUMDEC;
+    }
+
     GravaLog(QStringLiteral("TrataColunas - Calcular a altura do cabeçalho da grid"));
     int til = 0;
     for (const TColunaPlano &c : cols)
@@ -211,6 +226,8 @@ void AplicaPlanoColunas(Dataset &Dados, const TPlanoColunas &Plano)
         f.alignment = c.Alinhamento;
         f.visible = c.Visivel;
         f.displayFormat = c.Mascara;
+        if (c.Escala > 0)
+            f.decimals = c.Escala;
     }
 }
 

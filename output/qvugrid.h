@@ -46,6 +46,9 @@ struct TColunaPlano {
     Qt::Alignment Alinhamento;
     bool Visivel = true;
     QString Mascara;
+    // The scale of a server decimal that came without one (PostgreSQL's sums and
+    // COALESCE): its dictionary's decimals when every value fits them; 0 leaves it.
+    int Escala = 0;
 };
 
 // The dressing of every field of the result, in the order the grid shows them.

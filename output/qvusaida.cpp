@@ -64,20 +64,49 @@ QStringList ExporteArquivosDoTipo(int Pagina, const QString &Codigo, const QStri
     return GraveDocumento(*Fonte.Documento, Caminho, f.Motor, Fonte.Opcoes, Erro);
 }
 
+QStringList ExtensoesDoTipo(const TFormatoExportacao &Formato)
+{
+    QStringList r{Formato.Codigo};
+    if (Formato.Codigo == QLatin1String("HTM"))
+        r << QStringLiteral("HTML");
+    else if (Formato.Codigo == QLatin1String("JPEG"))
+        r << QStringLiteral("JPG");
+    else if (Formato.Codigo == QLatin1String("TXT"))
+        r << QStringLiteral("CSV");
+    return r;
+}
+
 QString TipoDoAlvo(const QString &Codigo, const QString &Caminho, QString *Erro, const TRegistroFormatos &Formatos)
 {
     const TFormatoExportacao *item = Formatos.DoCodigo(Codigo);
     const TFormatoExportacao *digitado = Formatos.DoArquivo(Caminho);
     if (!item)
         return digitado ? digitado->Codigo : Codigo.trimmed().toUpper();
-    if (!digitado || digitado == item)
+    if (digitado == item)
         return item->Codigo;
+    if (!digitado) {
+        // A name without extension, or with one this kind also goes by (".html" for HTM,
+        // ".jpg" for JPEG, ".csv" for the semicolon text): the item's kind. Any other
+        // extension would name a file that is not what it says.
+        const QString typed = QFileInfo(Caminho).suffix();
+        const QStringList proprias = ExtensoesDoTipo(*item);
+        if (typed.isEmpty() || proprias.contains(typed, Qt::CaseInsensitive))
+            return item->Codigo;
+        if (item->Analise && item->Codigo == QLatin1String("QVF"))
+            return item->Codigo;
+        if (Erro)
+            *Erro = QStringLiteral("O nome \"") + QFileInfo(Caminho).fileName() + QStringLiteral("\" tem a extensão .")
+                    + typed + QStringLiteral(", que este tipo de arquivo não grava.\r\nUse a extensão .")
+                    + proprias.join(QStringLiteral(" ou ."))
+                    + QStringLiteral(" para este arquivo.");
+        return {};
+    }
     if (item->Analise && item->Codigo == QLatin1String("QVF"))
         return digitado->Codigo;
     if (Erro)
         *Erro = QStringLiteral("O nome \"") + QFileInfo(Caminho).fileName() + QStringLiteral("\" tem a extensão .")
                 + QFileInfo(Caminho).suffix() + QStringLiteral(" de outro tipo de arquivo.\r\nUse a extensão .")
-                + item->Codigo + QStringLiteral(" (ou uma que não seja de outro tipo) para este arquivo.");
+                + ExtensoesDoTipo(*item).join(QStringLiteral(" ou .")) + QStringLiteral(" para este arquivo.");
     return {};
 }
 

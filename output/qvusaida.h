@@ -23,11 +23,14 @@ QStringList ExporteArquivos(int Pagina, const QString &Caminho, const TFonteExpo
 QStringList ExporteArquivosDoTipo(int Pagina, const QString &Codigo, const QString &Caminho, const TFonteExportacao &Fonte,
                                   QString *Erro = nullptr, const TRegistroFormatos &Formatos = FormatosExportacao());
 
+// The extensions a kind writes under: its own code, and ".HTML" for HTM, ".JPG" for
+// JPEG, ".CSV" for the semicolon text (TXT).
+QStringList ExtensoesDoTipo(const TFormatoExportacao &Formato);
 // The kind that a save started from an item of kind Codigo writes to Caminho: the item's
-// kind, whatever the extension typed (".html", ".csv", ".xlsx" or none). Only the
-// analysis item ("QVF", whose save dialog lists every kind of the page) takes the kind
-// that the typed extension names. A typed extension of another kind of the suite is
-// refused (the file would be taken for that kind later): empty, with Erro set.
+// kind, for a name without extension or with one of ExtensoesDoTipo. Only the analysis
+// item ("QVF", whose save dialog lists every kind of the page) takes the kind that the
+// typed extension names. Any other typed extension ("c6.xlsx" for Excel, ".html" for
+// Texto, or another kind's) is refused, naming the kind's extensions: empty, with Erro set.
 QString TipoDoAlvo(const QString &Codigo, const QString &Caminho, QString *Erro = nullptr,
                    const TRegistroFormatos &Formatos = FormatosExportacao());
 

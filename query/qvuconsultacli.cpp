@@ -641,6 +641,12 @@ QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const 
         const TPropriedadesColuna *p = e.Objeto.get();
         if (!p)
             continue;
+        // A calculated column: the decimals it was declared with.
+        if (p->CODTAB.isEmpty() && p->NOMTAB == QLatin1String("Virtual")) {
+            if (p->TIPCPO == QLatin1String("F"))
+                r.insert((p->FIELDNAME.isEmpty() ? e.Chave : p->FIELDNAME).toUpper(), std::max(0, p->NUMDEC));
+            continue;
+        }
         const TColunaDicionario *c = Dicionario.Coluna(p->CODTAB, p->NOMCPO);
         const QString tipo = c ? c->TIPCPO.trimmed().toUpper() : QString();
         if (tipo.size() == 1 && QStringLiteral("FGNS").contains(tipo) && c->TIPFIL.left(1) != u"D"

@@ -137,7 +137,8 @@ QHash<QString, QString> LegendasColunas(const TRegistroPropColuna &Registro, QHa
 // The summed result columns of the built query (its registry, PP_TOTAL "S").
 QSet<QString> SomadosResultado(const TRegistroPropColuna &Registro);
 // The scale of each numeric result column of the built query (its registry) whose
-// dictionary column is a number: its NUMDEC, keyed by the upper-case field name.
+// dictionary column is a number: its NUMDEC, keyed by the upper-case field name; a
+// calculated column's declared decimals.
 QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const TDicionario &Dicionario);
 // The captions of the day, month and year columns of a built query (its cSQLDiaMesAno).
 QHash<QString, QString> LegendasDiaMesAno(const TConsultaMontada &Consulta);

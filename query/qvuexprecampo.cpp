@@ -1,6 +1,7 @@
 #include "query/qvuexprecampo.h"
 
 #include "platform/dataset/column.h"
+#include "platform/fmt/formatfloat.h"
 
 #include <algorithm>
 
@@ -359,7 +360,10 @@ QVariant TExpressionField::valorDe(const TPSEvResult &r) const
 {
     switch (r.Kind) {
     case ekInteger: return double(r.IntValue);
-    case ekFloat: return r.FloatValue;
+    // A column shown by the mask of its declared decimals holds what it shows: the value
+    // rounded to them, halves away from zero on the decimal digits, for the grid, the
+    // filters, the totals, the rules and the files. Without a mask it shows every digit.
+    case ekFloat: return m_mascara.isEmpty() ? r.FloatValue : ombrix::fmt::RoundDecimals(r.FloatValue, Decimais);
     case ekString: return r.StringValue;
     case ekBoolean: return r.BoolValue;
     default: return kErroExpressao;

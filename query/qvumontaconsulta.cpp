@@ -1,6 +1,7 @@
 #include "query/qvumontaconsulta.h"
 
 #include "core/qvufnger_geral.h"
+#include "core/qvufnger_idunico.h"
 #include "core/qvufnger_log.h"
 #include "core/qvupropcol.h"
 #include "platform/dataset/localtable.h"
@@ -48,8 +49,8 @@ QString movaInicio(const QString &From, const QString &Tabela)
     return linhas.join(CRLF).replace(CRLF + QLatin1Char(','), QStringLiteral(","));
 }
 
-// The key columns of a table (ObtemIdUnico), as the dialect counts distinct keys.
-QString contagemDistinta(const TDicionario &Dicionario, const TDialetoSQL &D, const QString &Tabela)
+// The key columns of a table (ObtemIdUnico), qualified with the table.
+QStringList chaveDaTabela(const TDicionario &Dicionario, const QString &Tabela)
 {
     const TBuscaIdUnico busca = [&Dicionario](const QString &c) -> std::optional<QString> {
         if (const TTabelaDicionario *t = Dicionario.Tabela(c))
@@ -60,6 +61,34 @@ QString contagemDistinta(const TDicionario &Dicionario, const TDialetoSQL &D, co
     for (const QString &c : ObtemIdUnico(busca, Tabela).split(QLatin1Char(',')))
         if (!c.trimmed().isEmpty())
             colunas << ExpressaoQualificada(Tabela, c.trimmed());
+    return colunas;
+}
+
+// The keys of every source table of the query, each column once; none when a source has
+// no key (its rows could still tie).
+QStringList chavesDasFontes(const TDicionario &Dicionario, const TModeloConsulta &Modelo)
+{
+    QStringList r;
+    for (const TFonteConsulta &f : Modelo.Fontes()) {
+        QStringList chave;
+        try {
+            chave = chaveDaTabela(Dicionario, f.Codigo);
+        } catch (const EIdUnicoInvalido &) {
+            return {};
+        }
+        if (chave.isEmpty())
+            return {};
+        for (const QString &c : chave)
+            if (!r.contains(c))
+                r << c;
+    }
+    return r;
+}
+
+// The key columns of a table, as the dialect counts distinct keys.
+QString contagemDistinta(const TDicionario &Dicionario, const TDialetoSQL &D, const QString &Tabela)
+{
+    const QStringList colunas = chaveDaTabela(Dicionario, Tabela);
     QString r = GetFuncaoCOUNT_DISTINCT(D, colunas);
     if (D.Codigo == TCodigoDialeto::PostgreSQL)
         r += QStringLiteral("::integer");
@@ -643,6 +672,14 @@ void TMontagem::completeSql()
     if (!filtroExterno.isEmpty())
         sql = TFragmentoSQL(QStringLiteral("SELECT * FROM (")) + sql + TFragmentoSQL(QStringLiteral(") SUBSQL WHERE "))
               + filtroExterno;
+    // Rows tied on every column of the order come in the same order on every server: the
+    // key of each source table follows, where the statement is neither grouped nor
+    // wrapped (those order by their own columns only).
+    if (!P.cOrderBy.isEmpty() && !P.Agrupado() && !ABC && filtroExterno.isEmpty()) {
+        const QString nulos = cod == TCodigoDialeto::PostgreSQL || oracle ? QStringLiteral(" NULLS FIRST") : QString();
+        for (const QString &c : chavesDasFontes(Assistente.Dicionario, Modelo))
+            P.cOrderBy += QStringLiteral(", ") + c + QStringLiteral(" ASC") + nulos;
+    }
     if (!P.cOrderBy.isEmpty())
         sql += TFragmentoSQL(CRLF + QStringLiteral("order By ") + P.cOrderBy);
 }

@@ -484,6 +484,12 @@ void incluiOrdem(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLinhaCol
     if (!P.cOrderBy.isEmpty())
         P.cOrderBy += QStringLiteral(", ");
     P.cOrderBy += item + QLatin1Char(' ') + L.ORDERBY;
+    // Empty values first going up and last going down on every server, as MariaDB,
+    // Firebird and SQL Server place them: PostgreSQL and Oracle are told so.
+    if (cod == TCodigoDialeto::PostgreSQL || cod == TCodigoDialeto::Oracle)
+        P.cOrderBy += L.ORDERBY.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                          ? QStringLiteral(" NULLS LAST")
+                          : QStringLiteral(" NULLS FIRST");
 }
 
 // How a column is aggregated: MIN for a plain one, SUM for a summed one (with the
@@ -556,6 +562,12 @@ void incluiItemSelect(TPartesSelecao &P, const TAmbienteSelecao &Amb, const TLin
     } else {
         GravaLog(QStringLiteral("Coluna ") + L.CODTAB + QLatin1Char('.') + L.NOMCPO
                  + QStringLiteral(" não tem proporção e não faz parte da sínteze, por isso não aparecerá na consulta."));
+        // Its total refused, the column is left out like any other that neither groups
+        // nor sums: the run says so.
+        if (!P.cCamposIgnorados.isEmpty())
+            P.cCamposIgnorados += QStringLiteral(", ");
+        P.cCamposIgnorados += L.CAPTION;
+        ++P.QtdCamposIgnorados;
     }
     if (item.isEmpty())
         return;

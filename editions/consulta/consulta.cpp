@@ -116,7 +116,17 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
             return 1;
         throw Erro(QStringLiteral("A consulta não retornou registros."));
     }
-    EscrevaResultado(*r.Dados, Saida, legendasDoResultado(*r.Dados));
+    // The same text on every server: the day, month and year columns by their captions,
+    // each number at the scale its dictionary (or calculated column) declares, an empty
+    // sum as 0.
+    QHash<QString, QString> legendas = legendasDoResultado(*r.Dados);
+    if (r.Consulta) {
+        const QHash<QString, QString> partes = LegendasDiaMesAno(*r.Consulta);
+        for (auto i = partes.cbegin(); i != partes.cend(); ++i)
+            legendas.insert(i.key(), i.value());
+    }
+    EscrevaResultado(*r.Dados, Saida, legendas, EscalasResultado(*r.Propriedades, Dicionario),
+                     SomadosResultado(*r.Propriedades));
     Saida.flush();
     return 0;
 }

@@ -365,6 +365,9 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
         if (!A.IncluaFonte(codigo))
             return; // the wizard said why
     A.CriaFiltros = criaFiltros;
+    // Columns the dictionary no longer has are left out, and the user is told.
+    if (const QString fora = TextoColunasDesconhecidas(ColunasDesconhecidasConsulta(d, A.Modelo)); !fora.isEmpty())
+        Form.Contexto().Mensagem(TTipoMensagem::Informacao, fora, QStringLiteral("Atenção"));
     for (TFonteConsulta &f : A.Modelo.Fontes()) {
         const TTabelaAnalise *t = d.Tabela(f.Codigo);
         if (!t)

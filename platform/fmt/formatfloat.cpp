@@ -2,9 +2,11 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace ombrix::fmt {
 
@@ -506,6 +508,52 @@ QString FormatDecimal(const QString &mask, QStringView decimalText)
 QString FormatFloat(const QString &mask, double value)
 {
     return NumberMask(mask).format(value);
+}
+
+double RoundDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value) || value == 0.0 || decimals < 0)
+        return value;
+    // The shortest digits that read back as this double: d.ddd...e±x.
+    char buf[64];
+    const char *fim = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific).ptr;
+    const char *e = std::find(static_cast<const char *>(buf), fim, 'e');
+    int expoente = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), fim, expoente);
+    char digitos[32];
+    int n = 0;
+    for (const char *p = buf; p < e && n < int(sizeof digitos); ++p)
+        if (*p >= '0' && *p <= '9')
+            digitos[n++] = *p;
+    // The first digit stands at 10^expoente; the digits kept reach 10^-decimals.
+    const long long manter = (long long)expoente + 1 + decimals;
+    if (manter >= n)
+        return value;
+    if (manter < 0)
+        return 0.0;
+    bool sobe = digitos[manter] >= '5';
+    int k = int(manter);
+    std::string texto(digitos, size_t(k));
+    if (sobe) {
+        int i = k - 1;
+        while (i >= 0 && texto[size_t(i)] == '9')
+            texto[size_t(i--)] = '0';
+        if (i >= 0)
+            ++texto[size_t(i)];
+        else {
+            texto.insert(texto.begin(), '1');
+            ++expoente;
+            ++k;
+        }
+    }
+    if (k == 0)
+        return 0.0;
+    // texto's digits are an integer times 10^(expoente - k + 1).
+    texto += 'e';
+    texto += std::to_string((long long)expoente - k + 1);
+    double r = 0.0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), r);
+    return value < 0 ? -r : r;
 }
 
 } // namespace ombrix::fmt

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 
@@ -66,6 +67,13 @@ std::optional<double> LeDecimal(const QString &texto)
 double LeDecimalPadrao(const QString &texto, double padrao)
 {
     return LeDecimal(texto).value_or(padrao);
+}
+
+double LeDecimalEstrito(const QString &texto)
+{
+    if (const auto v = LeDecimal(texto); v && std::isfinite(*v))
+        return *v;
+    throw ombrix::ErroConversao(QStringLiteral("'%1' não é um número válido").arg(texto));
 }
 
 bool LeDataHora(const QString &texto, QDate *data, QTime *hora)

@@ -21,6 +21,10 @@ std::optional<int> LeInteiro(const QString &texto);
 
 std::optional<double> LeDecimal(const QString &texto);
 double LeDecimalPadrao(const QString &texto, double padrao);
+// A stored number that must be one (a rule's value): the decimal form above, finite;
+// anything else ("abc", "NaN", "1e309", empty) raises ErroConversao naming the text.
+// The analysis reader and the package reader both read rule values through it.
+double LeDecimalEstrito(const QString &texto);
 
 inline bool LeFlagS(const QString &texto) { return texto == QLatin1String("S"); }
 inline bool LeFlagNaoN(const QString &texto) { return texto != QLatin1String("N"); }

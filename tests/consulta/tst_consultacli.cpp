@@ -63,6 +63,15 @@ const QStringList kConsulta = {"--fonte",  "CLI",        "--fonte", "PED",      
                                "--campo",  "PED.VALTOT", "--filtro", "PED.VALTOT", "3",       "100",
                                "5000",     "--agrupa",   "CLI.UF",  "--ordem",      "CLI.UF:D"};
 
+// The options that log in to a test server as the sample's user ANA.
+QStringList loginDe(Server s)
+{
+    const auto p = ombrix::test::serverParams(s);
+    const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
+    return {"--tipo",          ombrix::test::loginKind(s), "--endereco", endereco,
+            "--usuario-banco", p.user, "--senha-banco", p.password, "--usuario", "ANA"};
+}
+
 } // namespace
 
 class TstConsultaCli : public QObject
@@ -420,10 +429,7 @@ private slots:
         QTemporaryDir casa;
         qputenv("OMBRIX_HOME", casa.path().toUtf8());
         qputenv("OMBRIX_SENHA", "Ana#2026");
-        const auto p = ombrix::test::serverParams(s);
-        const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
-        const QStringList login = {"--tipo",          ombrix::test::loginKind(s), "--endereco", endereco,
-                                   "--usuario-banco", p.user, "--senha-banco", p.password, "--usuario", "ANA"};
+        const QStringList login = loginDe(s);
         const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login + kConsulta);
         qunsetenv("OMBRIX_SENHA");
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
@@ -502,6 +508,84 @@ private slots:
         QVERIFY2(so.saida.contains(QLatin1String("PEDIDOS")) && so.saida.endsWith(QLatin1String("\n\n")),
                  qPrintable(so.saida));
         qputenv("OMBRIX_HOME", m_casa.path().toUtf8());
+    }
+
+    // The sample analyses and a query ordered by a column with empty values print the same
+    // bytes on the three servers; the calculated "Metade do valor" holds half the order
+    // value rounded to its 2 decimals, halves away from zero, on every row.
+    void mesmosBytesNosServidores()
+    {
+        const QString exemplos = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../../sample/formatos/Exemplos/"));
+        const QList<QStringList> execucoes = {
+            {"--analise", exemplos + QStringLiteral("/Clientes por UF.QVF")},
+            {"--analise", exemplos + QStringLiteral("/Pedidos de venda.QVF")},
+            {"--analise", exemplos + QStringLiteral("/Produtos e preços.QVF")},
+            {"--analise", exemplos + QStringLiteral("/Pedidos com coluna virtual.QVF")},
+            {"--fonte", "CLI", "--campo", "CLI.CODCLI", "--campo", "CLI.EMAIL", "--filtro", "CLI.CODCLI", "3", "1",
+             "100000", "--ordem", "CLI.EMAIL", "--ordem", "CLI.CODCLI"},
+            {"--fonte", "CLI", "--campo", "CLI.CODCLI", "--campo", "CLI.EMAIL", "--filtro", "CLI.CODCLI", "3", "1",
+             "100000", "--ordem", "CLI.EMAIL:D", "--ordem", "CLI.CODCLI"},
+        };
+        QList<QStringList> primeiro;
+        QString primeiroServidor;
+        for (Server s : ombrix::test::allServers()) {
+            OMBRIX_SERVER_OR_SKIP(s);
+            QTemporaryDir casa;
+            qputenv("OMBRIX_HOME", casa.path().toUtf8());
+            qputenv("OMBRIX_SENHA", "Ana#2026");
+            const QStringList login = loginDe(s);
+            QList<QStringList> saidas;
+            for (const QStringList &e : execucoes) {
+                const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login + e);
+                QVERIFY2(r.codigo == 0, qPrintable(e.join(u' ') + QStringLiteral(": ") + r.erros));
+                // The rows after the statement; the statement is the server's own.
+                const int branco = int(r.saida.indexOf(QLatin1String("\n\n")));
+                QVERIFY2(branco > 0, qPrintable(r.saida));
+                saidas << r.saida.mid(branco + 2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            }
+            qunsetenv("OMBRIX_SENHA");
+            qputenv("OMBRIX_HOME", m_casa.path().toUtf8());
+
+            // Half of each order value, on the printed decimal digits.
+            const QStringList virtual_ = saidas.at(3);
+            const QStringList cabecalho = virtual_.value(0).split(u'\t');
+            const int valor = int(cabecalho.indexOf(QStringLiteral("Valor Total")));
+            const int metade = int(cabecalho.indexOf(QStringLiteral("Metade do valor")));
+            QVERIFY2(valor >= 0 && metade >= 0, qPrintable(virtual_.value(0)));
+            QCOMPARE(virtual_.size() - 1, 150);
+            for (int i = 1; i < virtual_.size(); ++i) {
+                const QStringList v = virtual_.at(i).split(u'\t');
+                const QString texto = v.value(valor);
+                QVERIFY2(texto.contains(u'.') && texto.section(u'.', 1).size() == 2, qPrintable(virtual_.at(i)));
+                const qint64 centavos = QString(texto).remove(u'.').toLongLong();
+                const qint64 meio = centavos / 2 + (centavos % 2 != 0 ? (centavos > 0 ? 1 : -1) : 0);
+                const QString esperado = QStringLiteral("%1%2.%3")
+                                             .arg(meio < 0 ? QStringLiteral("-") : QString())
+                                             .arg(std::abs(meio) / 100)
+                                             .arg(std::abs(meio) % 100, 2, 10, QLatin1Char('0'));
+                QCOMPARE(v.value(metade), esperado);
+            }
+            // Customers without an e-mail come first going up and last going down.
+            const QStringList subindo = saidas.at(4), descendo = saidas.at(5);
+            QVERIFY(subindo.size() > 2 && descendo.size() == subindo.size());
+            const int email = int(subindo.first().split(u'\t').indexOf(QStringLiteral("E-mail")));
+            QVERIFY2(email >= 0, qPrintable(subindo.first()));
+            QVERIFY2(subindo.at(1).split(u'\t').value(email).isEmpty(), qPrintable(subindo.at(1)));
+            QVERIFY2(!subindo.last().split(u'\t').value(email).isEmpty(), qPrintable(subindo.last()));
+            QVERIFY2(descendo.last().split(u'\t').value(email).isEmpty(), qPrintable(descendo.last()));
+
+            if (primeiro.isEmpty()) {
+                primeiro = saidas;
+                primeiroServidor = ombrix::test::serverName(s);
+            } else {
+                for (int i = 0; i < execucoes.size(); ++i)
+                    QVERIFY2(saidas.at(i) == primeiro.at(i),
+                             qPrintable(ombrix::test::serverName(s) + QStringLiteral(" vs ") + primeiroServidor + u' '
+                                        + execucoes.at(i).join(u' ') + QStringLiteral("\n")
+                                        + saidas.at(i).mid(0, 5).join(u'\n') + QStringLiteral("\n---\n")
+                                        + primeiro.at(i).mid(0, 5).join(u'\n')));
+            }
+        }
     }
 };
 

@@ -18,6 +18,8 @@ private slots:
     void hostileMasksStayBounded();
     void decimals_data();
     void decimals();
+    void roundDecimals_data();
+    void roundDecimals();
 };
 
 void TestFormatFloat::masks_data()
@@ -107,6 +109,34 @@ void TestFormatFloat::decimals()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(FormatDecimal(mask, text), expected);
+}
+
+// A calculated value rounded to its declared decimals on its shortest digits: the
+// computed double of 3006.27 / 2 lies just below 1503.135, its digits do not.
+void TestFormatFloat::roundDecimals_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("half of a binary value") << 3006.27 / 2 << 2 << "1503.14";
+    QTest::newRow("tenth of a value") << 9933.92 * 0.1 << 2 << "993.39";
+    QTest::newRow("half away from zero") << -3006.27 / 2 << 2 << "-1503.14";
+    QTest::newRow("binary below half") << 2.675 << 2 << "2.68";
+    QTest::newRow("carry into a new digit") << 999.995 << 2 << "1000";
+    QTest::newRow("to units") << 2.5 << 0 << "3";
+    QTest::newRow("below half of the last place") << 0.004 << 2 << "0";
+    QTest::newRow("half of the last place") << 0.005 << 2 << "0.01";
+    QTest::newRow("already short") << 1234.5 << 2 << "1234.5";
+    QTest::newRow("more places than digits") << 0.1 + 0.2 << 20 << "0.30000000000000004";
+}
+
+void TestFormatFloat::roundDecimals()
+{
+    QFETCH(double, value);
+    QFETCH(int, places);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::number(RoundDecimals(value, places), 'g', QLocale::FloatingPointShortest), expected);
+    QVERIFY(std::isnan(RoundDecimals(std::nan(""), 2)));
 }
 
 void TestFormatFloat::general_data()

@@ -377,7 +377,8 @@ private slots:
         QTest::newRow("cor de regra impossível")
             << QByteArray(ok).replace("<ACAO_CORFON>255</ACAO_CORFON>", "<ACAO_CORFON>azul</ACAO_CORFON>")
             << "Arquivo danificado:";
-        QTest::newRow("branco antes de <?xml") << (" " + ok) << "Arquivo danificado:";
+        QTest::newRow("branco antes de <?xml") << (" " + ok)
+                                               << "Não foi possível abrir o arquivo:\r\n\r\nO arquivo não é uma análise";
         // Saved as UTF-16: the encoding is named, not taken for a damaged version-1 file.
         const QString utf16 = "Não foi possível abrir o arquivo:\r\n\r\n\r\n\r\nA codificação UTF-16 não é suportada";
         auto emUtf16 = [](const QByteArray &b, bool grandeExtremidade, bool marca) {
@@ -392,6 +393,29 @@ private slots:
         QTest::newRow("UTF-16 LE com marca") << emUtf16(ok, false, true) << utf16;
         QTest::newRow("UTF-16 BE com marca") << emUtf16(ok, true, true) << utf16;
         QTest::newRow("UTF-16 LE sem marca") << emUtf16(ok, false, false) << utf16;
+        // A viewer package, or a file of another kind, is said to be no analysis.
+        QTest::newRow("pacote do Selvane") << QByteArray("QVD\xFF\x03\x00\x00\x00", 8)
+                                           << "Não foi possível abrir o arquivo:\r\n\r\nO arquivo é um pacote do "
+                                              "Selvane, não uma análise: abra-o no Selvane.";
+        QTest::newRow("texto de outro programa") << QByteArray("NUMPED;VALTOT\r\n1;100\r\n")
+                                                 << "Não foi possível abrir o arquivo:\r\n\r\nO arquivo não é uma "
+                                                    "análise do Ombrix BI.";
+        // A rule value that is no finite number refuses the analysis, naming the element.
+        for (const char *v : {"1e309", "NaN", "abc"})
+            QTest::newRow(qPrintable(QStringLiteral("valor de regra ") + QLatin1String(v)))
+                << QByteArray(ok).replace("<REGRA_VC_VALOR>1,5</REGRA_VC_VALOR>",
+                                          QByteArray("<REGRA_VC_VALOR>") + v + "</REGRA_VC_VALOR>")
+                << QStringLiteral("Arquivo danificado:\r\n\r\nO elemento REGRA_VC_VALOR contém \"%1\", que não é um número.")
+                       .arg(QLatin1String(v));
+        // The same for a version-1 rule line's values and colours (of the same length, so
+        // that the file's size record still holds).
+        const QByteArray v1 = leia(QStringLiteral("vendas_v1.QVF"));
+        QTest::newRow("v1 valor de regra") << QByteArray(v1).replace(";1000,5;", ";quinze;")
+                                           << "Arquivo danificado:\r\n\r\nO valor \"quinze\" da regra da coluna";
+        QTest::newRow("v1 valor de regra infinito") << QByteArray(v1).replace(";1000,5;", ";1e3091;")
+                                                    << "Arquivo danificado:\r\n\r\nO valor \"1e3091\" da regra da coluna";
+        QTest::newRow("v1 cor de regra") << QByteArray(v1).replace(";1000,5;65280", ";1000,5;verde")
+                                         << "Arquivo danificado:\r\n\r\nA cor \"verde\" da regra da coluna";
     }
     void recusas()
     {
@@ -583,6 +607,79 @@ private slots:
         QCOMPARE(valor->PP_INDCOL, 0);
         QCOMPARE(nome->PP_INDCOL, 1);
         QCOMPARE(uf->PP_INDCOL, 2);
+    }
+
+    // A money column saved from grid defaults that never had their decimals (0 decimals,
+    // filter kind "F") opens with its dictionary's decimals and mask; 0 decimals chosen
+    // for it otherwise are kept.
+    void decimaisPerdidosReabertos_data()
+    {
+        QTest::addColumn<QString>("tipfil");
+        QTest::addColumn<int>("dicionario");
+        QTest::addColumn<int>("decimais");
+        QTest::newRow("salvo sem decimais") << "F" << 2 << 2;
+        QTest::newRow("zero escolhido") << "" << 2 << 0;
+        QTest::newRow("inteiro no dicionario") << "F" << 0 << 0;
+    }
+    void decimaisPerdidosReabertos()
+    {
+        QFETCH(QString, tipfil);
+        QFETCH(int, dicionario);
+        QFETCH(int, decimais);
+        TRegistroPropColuna reg;
+        TPropriedadesColuna *valor = reg.Novo(QStringLiteral("COLUNA3"));
+        valor->CODTAB = QStringLiteral("PED");
+        valor->NOMCPO = QStringLiteral("VALTOT");
+        valor->TIPCPO = QStringLiteral("F");
+        valor->NUMDEC = dicionario;
+        TDocumentoAnalise d;
+        TColunaAnalise c;
+        c.Nome = QStringLiteral("VALTOT");
+        TPropriedadesAnalise p;
+        p.Largura = QStringLiteral("13");
+        p.NumDec = QStringLiteral("0");
+        p.TipFil = tipfil;
+        p.Visivel = QStringLiteral("S");
+        c.Propriedades = p;
+        d.TabelaOuNova(QStringLiteral("PED")).Colunas << c;
+        TAplicacaoAnalise op;
+        AplicaPropriedadesAnalise(d, reg, op);
+        QCOMPARE(valor->PP_NUMDEC, decimais);
+        QCOMPARE(valor->MASCARA, MascaraPorDecimais(QStringLiteral("PED"), decimais));
+        QCOMPARE(valor->MASCARA.isEmpty(), decimais == 0);
+    }
+
+    // The columns of an analysis that the query does not offer, each once, from the tables
+    // and the order, synthesis and ABC lists; counters, a date's parts by their column,
+    // and tables the analysis does not have are not asked about.
+    void colunasDesconhecidas()
+    {
+        TDocumentoAnalise d;
+        auto colunas = [&](const char *Tabela, const QStringList &Nomes) {
+            for (const QString &n : Nomes) {
+                TColunaAnalise c;
+                c.Nome = n;
+                d.TabelaOuNova(QString::fromLatin1(Tabela)).Colunas << c;
+            }
+        };
+        colunas("CLIE", {QStringLiteral("NOME"), QStringLiteral("SUMIU"), QStringLiteral("BI_CONTADOR")});
+        colunas("PEDI", {QStringLiteral("VALOR")});
+        colunas("_CON", {QStringLiteral("BI_CONTADOR")});
+        d.Ordem = QList<TColunaListaAnalise>{{QStringLiteral("CLIE.SUMIU"), QStringLiteral("1"), QStringLiteral("ASC")},
+                                             {QStringLiteral("PEDI.DATA(DIA)"), QStringLiteral("2"), QStringLiteral("ASC")},
+                                             {QStringLiteral("PEDI.VALOR"), QStringLiteral("3"), QStringLiteral("ASC")}};
+        d.Sinteze = QList<TColunaListaAnalise>{{QStringLiteral("PEDI.OUTRA"), QStringLiteral("1"), {}},
+                                               {QStringLiteral("XXXX.NADA"), QStringLiteral("2"), {}}};
+        const QStringList conhecidas{QStringLiteral("CLIE.NOME"), QStringLiteral("PEDI.VALOR"), QStringLiteral("PEDI.DATA")};
+        const QStringList fora = ColunasDesconhecidasAnalise(d, [&](const QString &t, const QString &c) {
+            return conhecidas.contains(t + u'.' + c);
+        });
+        QCOMPARE(fora, (QStringList{QStringLiteral("CLIE.SUMIU"), QStringLiteral("PEDI.OUTRA")}));
+        QCOMPARE(TextoColunasDesconhecidas(fora),
+                 QStringLiteral("As colunas CLIE.SUMIU, PEDI.OUTRA da análise não existem no dicionário e foram deixadas de fora."));
+        QCOMPARE(TextoColunasDesconhecidas({QStringLiteral("CLIE.SUMIU")}),
+                 QStringLiteral("A coluna CLIE.SUMIU da análise não existe no dicionário e foi deixada de fora."));
+        QVERIFY(TextoColunasDesconhecidas({}).isEmpty());
     }
 
     // Oracle break levels: each percent column follows its base column; one without saved

@@ -72,6 +72,7 @@ private slots:
     void padroes();
     void plano();
     void proporcaoAgrupada();
+    void escalaDoDicionario();
     void entradasRuins();
     void totais();
     void niveisOrdem();
@@ -181,6 +182,29 @@ void TestGridLogica::proporcaoAgrupada()
     QCOMPARE(t.Rodape.value(QStringLiteral("PROPOR2")), QStringLiteral("3000,50"));
     QVERIFY(!t.Rodape.contains(QStringLiteral("COLUNA2")));
     QVERIFY(t.MostraRodape);
+}
+
+// A server decimal without scale (PostgreSQL's sums and COALESCE) takes its dictionary's
+// decimals when every value fits them; one whose values have more keeps none.
+void TestGridLogica::escalaDoDicionario()
+{
+    Dataset d;
+    d.addField(Field(QStringLiteral("COLUNA1"), FieldKind::FMTBcd, 0, 0));
+    d.addField(Field(QStringLiteral("COLUNA2"), FieldKind::FMTBcd, 0, 0));
+    d.appendRow({QStringLiteral("17000"), QStringLiteral("15.495")});
+    d.appendRow({QStringLiteral("12.5"), QVariant()});
+    d.open();
+    for (const char *c : {"COLUNA1", "COLUNA2"}) {
+        TPropriedadesColuna *p = entrada(QString::fromLatin1(c));
+        p->CODTAB = QStringLiteral("CLI");
+        p->NUMDEC = 2;
+    }
+    TEntradaPlano e;
+    e.Registro = &registroColunas;
+    e.Prefixos = kPrefixos;
+    AplicaPlanoColunas(d, CalculePlanoColunas(d, e));
+    QCOMPARE(d.field(d.fieldIndex(QStringLiteral("COLUNA1"))).decimals, 2);
+    QCOMPARE(d.field(d.fieldIndex(QStringLiteral("COLUNA2"))).decimals, 0);
 }
 
 void TestGridLogica::entradasRuins()

@@ -325,6 +325,7 @@ void TestGridPagina::registroDeVolta()
     pagina.TrataColunas();
     TGrid *grade = componente<TGrid>(pagina, "Grid");
     grade->setColumnWidth(1, grade->PixelsDeCaracteres(17));
+    m_propriedades.Colunas.Find("COLUNA2")->NUMDEC = 2; // a money column of the dictionary
     pagina.AtualizarPropriedadeConsultaMemoria();
     const TPropriedadesColuna *c2 = m_propriedades.Colunas.Find("COLUNA2");
     QCOMPARE(c2->PP_LARGURA, 17);
@@ -335,6 +336,9 @@ void TestGridPagina::registroDeVolta()
     QCOMPARE(c2->PP_VISIVEL, QStringLiteral("S"));
     QVERIFY(c2->PP_CORFONNULL && c2->PP_CORFUNNULL);
     QCOMPARE(c2->PP_ITALICO, QStringLiteral("F"));
+    // ... with the decimals it shows, so that the properties window ("P") and the saved
+    // analysis keep its money mask.
+    QCOMPARE(c2->PP_NUMDEC, 2);
     // An entry with properties keeps them.
     QCOMPARE(m_propriedades.Colunas.Find("COLUNA1")->PP_NEGRITO, QStringLiteral("T"));
 

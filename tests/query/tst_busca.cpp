@@ -164,6 +164,35 @@ TDicionario dicionarioCli(const QList<std::array<const char *, 3>> &Colunas)
     return d;
 }
 
+// The first column of the records of Ds that the result filter's expression accepts.
+QStringList aceitosPelaExpressao(const ombrix::dataset::Dataset &Ds, const QString &Expressao)
+{
+    ombrix::query::TPSEvDadosResultado fonte(Ds);
+    ombrix::query::TPSEvDatasetList lista{&fonte};
+    ombrix::query::TPSEvaluator av;
+    av.Datasets = &lista;
+    av.SetExpression(Expressao);
+    QStringList aceitos;
+    for (int v = 0; v < Ds.recordCount(); ++v) {
+        fonte.SetRow(Ds.rowAt(v));
+        const ombrix::query::TPSEvResult res = av.Evaluate();
+        if (res.Kind != ombrix::query::ekBoolean)
+            return {QStringLiteral("não lógico: ") + Expressao};
+        if (res.BoolValue)
+            aceitos << Ds.text(Ds.rowAt(v), 0);
+    }
+    return aceitos;
+}
+
+// The result filter over Ds, its columns in the registry of the cases.
+void ligueAoResultado(TfrmBusca &b, TAlteracoes &Alteracoes, ombrix::dataset::Dataset &Ds)
+{
+    b.Alteracoes = &Alteracoes;
+    b.DataSet = &Ds;
+    b.Colunas = &registroColunas;
+    b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+}
+
 // The calculated columns get a filter kind, as the properties page sets it.
 void filtraCalculadas(const QString &PrefixoExpressao, const QString &TipoFiltro = QStringLiteral("I"))
 {
@@ -687,10 +716,7 @@ private slots:
         ombrix::TestResponder respostas;
         TfrmBusca b;
         TAlteracoes alteracoes;
-        b.Alteracoes = &alteracoes;
-        b.DataSet = &ds;
-        b.Colunas = &registroColunas;
-        b.Prefixos = {QStringLiteral("coluna"), QStringLiteral("expres"), QStringLiteral("propor")};
+        ligueAoResultado(b, alteracoes, ds);
         alteracoes.Resultado = true;
         b.PrepareFiltroConsulta();
         QCOMPARE(b.Linhas.size(), 4);
@@ -705,20 +731,8 @@ private slots:
         ds.setFiltered(true);
         // 31/01 .. 05/02 in the interval 01/02 .. 04/02: records 2 to 5, less "Cliente 3".
         QCOMPARE(ds.recordCount(), 3);
-        ombrix::query::TPSEvDadosResultado fonte(ds);
-        ombrix::query::TPSEvDatasetList lista{&fonte};
-        ombrix::query::TPSEvaluator av;
-        av.Datasets = &lista;
-        av.SetExpression(b.ObtemExpressaoFiltro());
-        QStringList aceitos;
-        for (int v = 0; v < ds.recordCount(); ++v) {
-            fonte.SetRow(ds.rowAt(v));
-            const ombrix::query::TPSEvResult res = av.Evaluate();
-            QCOMPARE(int(res.Kind), int(ombrix::query::ekBoolean));
-            if (res.BoolValue)
-                aceitos << ds.text(ds.rowAt(v), 0);
-        }
-        QCOMPARE(aceitos, (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
+        QCOMPARE(aceitosPelaExpressao(ds, b.ObtemExpressaoFiltro()),
+                 (QStringList{QStringLiteral("Cliente 4"), QStringLiteral("Cliente 5")}));
         QVERIFY(b.DescricaoBusca.contains(QStringLiteral(" Dobro: Maior que 50")));
         QCOMPARE(registroColunas.Find(QStringLiteral("coluna0"))->FILTRODE, QStringLiteral("te 3"));
 
@@ -736,6 +750,76 @@ private slots:
         QVERIFY(b.ConfirmeBusca());
         QCOMPARE(b.ObtemFiltro(), filtro);
         QCOMPARE(b.ObtemExpressaoFiltro(), expressao);
+        cv.LimpeColunasVirtuais();
+    }
+
+    // A calculated column holds the value it shows, rounded to its decimals on the decimal
+    // digits: 9.933,92 × 0,1 is 993,39 and 3.006,27 / 2 is 1.503,14 (not 1.503,13 of the
+    // double just below the half), and the result's filter finds the rows by those values.
+    void calculadaArredondada_data()
+    {
+        QTest::addColumn<QString>("expressao");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::addColumn<QStringList>("pedidos");
+        const QString dez = QStringLiteral("\"COLUNA1\" * 0.1"), metade = QStringLiteral("\"COLUNA1\" / 2");
+        QTest::newRow("dez por cento, intervalo") << dez << "Somente Intervalo" << "529,93" << "993,39"
+                                                  << QStringList{"35", "36"};
+        QTest::newRow("dez por cento, somente") << dez << "Somente" << "993,39" << "" << QStringList{"35"};
+        QTest::newRow("dez por cento, exceto") << dez << "Exceto Intervalo" << "529,93" << "993,39"
+                                               << QStringList{"37"};
+        QTest::newRow("metade, somente") << metade << "Somente" << "1503,14" << "" << QStringList{"37"};
+    }
+    void calculadaArredondada()
+    {
+        QFETCH(QString, expressao);
+        QFETCH(QString, operador);
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        QFETCH(QStringList, pedidos);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, QStringLiteral("tst_busca_4"));
+        ombrix::dataset::Dataset ds;
+        ds.setObjectName(QStringLiteral("qr_SQLGrid"));
+        ombrix::dataset::openQuery(ds, db,
+                                   QStringLiteral("SELECT CAST(n AS VARCHAR(5)) AS coluna0, CAST(v AS NUMERIC(12,2)) AS coluna1 "
+                                                  "FROM (VALUES (35, 9933.92), (36, 6000.00), (37, 3006.27)) t(n, v) "
+                                                  "ORDER BY n"));
+        registroColunas.Clear();
+        registraColunas({QStringLiteral("coluna0"), QStringLiteral("coluna1")},
+                        {QStringLiteral("COLUNA0"), QStringLiteral("COLUNA1")}, {QString(), QStringLiteral("I")});
+        ombrix::query::TColunasVirtuais cv;
+        cv.PrefixoExpressao = QStringLiteral("expres");
+        cv.Registro = &registroColunas;
+        cv.SetValores(&ds);
+        ombrix::query::TFieldVirtual r;
+        r.Descricao = QStringLiteral("Calculada");
+        r.Expressao = expressao;
+        r.Decimais = 2;
+        r.Estado = 3;
+        cv.CrieColunaVirtual(r);
+        filtraCalculadas(QStringLiteral("expres"));
+        // The value held is the one shown.
+        const int campo = ds.fieldIndex(QStringLiteral("expres2"));
+        QVERIFY(campo >= 0);
+        for (int l = 0; l < ds.rowCount(); ++l) {
+            const double v = ds.value(l, campo).toDouble();
+            QCOMPARE(QString::number(v, 'g', QLocale::FloatingPointShortest), QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+        }
+        if (expressao.contains(u'/'))
+            QCOMPARE(ds.displayText(2, campo), QStringLiteral("1.503,14"));
+        else
+            QCOMPARE(ds.displayText(0, campo), QStringLiteral("993,39"));
+
+        ombrix::TestResponder respostas;
+        TfrmBusca b;
+        TAlteracoes alteracoes;
+        ligueAoResultado(b, alteracoes, ds);
+        b.PrepareFiltroConsulta();
+        escolha(b, QStringLiteral("Calculada"), operador, de, ate);
+        QVERIFY(b.ConfirmeBusca());
+        // A calculated column is filtered by the evaluator's expression.
+        QCOMPARE(aceitosPelaExpressao(ds, b.ObtemExpressaoFiltro()), pedidos);
         cv.LimpeColunasVirtuais();
     }
 

@@ -294,6 +294,7 @@ private slots:
         cvB.SetValores(&b);
         r.Descricao = QStringLiteral("Triplo");
         r.Expressao = QStringLiteral("\"Bruto\" * 3");
+        r.Decimais = 1; // 31,5 shown and held
         TExpressionField *y = cvB.CrieColunaVirtual(r);
         QVERIFY(!x->Erro() && !y->Erro());
         x->TraduzaParaDisplay();

@@ -284,14 +284,14 @@ private slots:
     // The edge cases of the statement's columns, read from the result and the registry.
     void colunas()
     {
-        {   // No grouping: bare items, ORDER BY positions from 1.
+        {   // No grouping: bare items, ORDER BY positions from 1, then the table's key.
             Consulta c(TCodigoDialeto::MySQL);
             umaTabela(c);
             const auto r = monta(c, fixtures()[0]);
             QVERIFY(r);
             const QString t = r->Sql.Texto;
             QVERIFY(t.contains(QStringLiteral("select (CLI.NOMCLI) as COLUNA0")));
-            QVERIFY(t.endsWith(QStringLiteral("order By 1 ASC")));
+            QVERIFY(t.endsWith(QStringLiteral("order By 1 ASC, CLI.CODCLI ASC")));
             QCOMPARE(r->cGroupBy, QStringLiteral(" "));
         }
         {   // Grouping one of three, one summed: the third left out and reported; counters.
@@ -341,7 +341,7 @@ private slots:
         QTest::newRow("Firebird orders by a counter's position")
             << 3 << 1 << QStringLiteral("order By 1 ASC, 2 ASC, 3 ASC");
         QTest::newRow("PostgreSQL orders by a counter's alias")
-            << 3 << 3 << QStringLiteral("order By 1 ASC, coluna1 ASC, coluna2 ASC");
+            << 3 << 3 << QStringLiteral("order By 1 ASC NULLS FIRST, coluna1 ASC NULLS FIRST, coluna2 ASC");
         QTest::newRow("function filter on a result column")
             << 4 << 4
             << QStringLiteral("SELECT * FROM (select (COALESCE(PED.VALTOT, 5)) as COLUNA0\r\nfrom PEDIDOS PED \r\n     ) "
@@ -633,6 +633,24 @@ private slots:
         }
         if (caso != 3)
             QVERIFY(tabela(t) != trabalho);
+    }
+
+    // Grouped by the order state, the customers' credit limit cannot be summed (no
+    // proportion rule between the tables): left out of the statement, it is told as a
+    // field that will be ignored.
+    void totalRecusadoIgnorado()
+    {
+        Consulta c(TCodigoDialeto::PostgreSQL);
+        c.campo("PED", "STATUS");
+        c.campo("CLI", "LIMCRE", true);
+        c.conclui();
+        c.lista(TListaColuna::Sintese, {QStringLiteral("Situação do Pedido")});
+        const auto r = MontaConsultaFinal(c.a, c.t.o, c.t.contexto, false);
+        QVERIFY(r);
+        QVERIFY2(!r->Sql.Texto.contains(QStringLiteral("LIMCRE")), qPrintable(r->Sql.Texto));
+        QCOMPARE(r->Edicoes.Recusas.size(), 1);
+        QCOMPARE(r->CamposIgnorados.size(), 1);
+        QVERIFY2(r->CamposIgnorados.first().contains(QStringLiteral("Limite")), qPrintable(r->CamposIgnorados.first()));
     }
 
     // No filter: the question is asked; No gives nothing.

@@ -109,8 +109,10 @@ private slots:
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
     }
 
-    // An export item writes its own kind under whatever name is typed; the open analysis
-    // keeps its name; a name with another kind's extension is refused.
+    // An export item writes its own kind under a name with one of its extensions; the open
+    // analysis keeps its name; a name with an extension the kind does not write (another
+    // kind's, or ".xlsx" for the SYLK sheet, ".html" for the text) is refused, naming the
+    // kind's extensions, and nothing is written.
     void exportaComOutraExtensao()
     {
         const auto s = Server::PostgreSQL;
@@ -129,10 +131,25 @@ private slots:
             const char *Item, *Arquivo;
             QByteArray Contem;  // a piece of the kind's own content
         };
-        const Caso casos[] = {{"pmHTM", "pedidos.html", "<td"},
-                              {"pmTXT", "farm.csv", ""},
-                              {"pmXLS", "ped2.xlsx", "ID;"},
-                              {"pmDBF", "ped3.dat", ""}};
+        struct Recusa {
+            const char *Item, *Arquivo, *Extensoes;
+        };
+        const Caso casos[] = {{"pmHTM", "pedidos.html", "<td"}, {"pmTXT", "farm.csv", ""}, {"pmXLS", "ped2.XLS", "ID;"}};
+        const Recusa recusas[] = {{"pmDBF", "ped3.dat", ".DBF para"},
+                                  {"pmXLS", "c6.xlsx", ".XLS para"},
+                                  {"pmTXT", "c6_texto.html", ".TXT ou .CSV para"}};
+        for (const Recusa &c : recusas) {
+            const QString alvo = m_dados.filePath(QString::fromLatin1(c.Arquivo));
+            resposta.fileAnswers << alvo;
+            auto *item = form.findChild<QAction *>(QString::fromLatin1(c.Item));
+            QVERIFY(item);
+            item->trigger();
+            QVERIFY2(!resposta.messages.isEmpty(), c.Item);
+            QCOMPARE(resposta.messages.last().icon, QMessageBox::Critical);
+            QVERIFY2(resposta.messages.last().text.contains(QString::fromLatin1(c.Extensoes)),
+                     qPrintable(resposta.messages.last().text));
+            QVERIFY(!QFile::exists(alvo));
+        }
         for (const Caso &c : casos) {
             const QString alvo = m_dados.filePath(QString::fromLatin1(c.Arquivo));
             resposta.fileAnswers << alvo;
@@ -147,19 +164,15 @@ private slots:
             QVERIFY(item);
             item->trigger();
             QVERIFY2(!resposta.messages.isEmpty(), c.Item);
-            if (QByteArray(c.Arquivo) == "ped3.dat") {
-                // ".DAT" is the local table's kind: refused, nothing written
-                QCOMPARE(resposta.messages.last().icon, QMessageBox::Critical);
-                QVERIFY(resposta.messages.last().text.contains(QStringLiteral(".DBF")));
-                QVERIFY(!QFile::exists(alvo));
-                continue;
-            }
             QCOMPARE(resposta.messages.last().text, QStringLiteral("Arquivo Gerado: ") + alvo);
             QFile f(alvo);
             QVERIFY2(f.open(QIODevice::ReadOnly), c.Arquivo);
             const QByteArray bytes = f.readAll();
             QVERIFY2(!bytes.contains("<OMBRIXBI") && !bytes.startsWith("<?xml"), c.Arquivo);
             QVERIFY2(bytes.contains(c.Contem), c.Arquivo);
+            // The sheet's money cells carry the column's mask as their picture.
+            if (QByteArray(c.Item) == "pmXLS")
+                QVERIFY2(bytes.contains(",##0.00\r\n") && bytes.contains(";FG0G;"), bytes.left(400).constData());
         }
         QCOMPARE(form.windowTitle(), titulo);
         QCOMPARE(form.Assistente.NomeFormato, aberto);

@@ -19,6 +19,7 @@
 #include "formats/qvuanalise.h"
 #include "formats/qvuanalise_grava.h"
 #include "output/qvfimpr.h"
+#include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/dataset/dataset.h"
 #include "platform/interaction.h"
@@ -313,6 +314,76 @@ private slots:
         QCOMPARE(segunda, primeira);
         if (!conteudo.isEmpty())
             QVERIFY2(!primeira.isEmpty(), "a crafted analysis that shows no row proves little");
+    }
+
+    // A new analysis whose columns were dressed from the grid's defaults (the "P" button
+    // does so before the properties window opens) keeps the money mask when it is saved
+    // and opened again: the file holds the dictionary's decimals, the grid shows them.
+    void mascaraAposPropriedades_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void mascaraAposPropriedades()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        const QString nome = QStringLiteral("Mascara ") + ombrix::test::serverName(s);
+        const QString arquivo = grave(
+            nome, analise(QStringLiteral("<TABELAS>")
+                          + tabela(QStringLiteral("PED"), {coluna(QStringLiteral("NUMPED")),
+                                                           coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("5000"),
+                                                                                                   QStringLiteral("50000")))})
+                          + QStringLiteral("</TABELAS><REGRAS/>")));
+        ombrix::test::abreDaBiblioteca(form, resposta, arquivo);
+        if (QTest::currentTestFailed())
+            return;
+        execute(form, resposta);
+        if (QTest::currentTestFailed())
+            return;
+        auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
+        QVERIFY(grade);
+        grade->AtualizarPropriedadeConsultaMemoria();
+        const QString salvo = m_dados.filePath(nome + QStringLiteral(" salvo.QVF"));
+        salve(form, resposta, salvo);
+        if (QTest::currentTestFailed())
+            return;
+        const TDocumentoAnalise doc = ombrix::test::leiaAnalise(salvo);
+        const TTabelaAnalise *ped = doc.Tabela(QStringLiteral("PED"));
+        QVERIFY(ped);
+        bool achou = false;
+        for (const TColunaAnalise &c : ped->Colunas)
+            if (c.Nome == QLatin1String("VALTOT")) {
+                achou = true;
+                QVERIFY(c.Propriedades);
+                QCOMPARE(c.Propriedades->NumDec, QStringLiteral("2"));
+            }
+        QVERIFY(achou);
+
+        volteABiblioteca(form);
+        ombrix::test::abreDaBiblioteca(form, resposta, salvo);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList linhas = execute(form, resposta);
+        if (QTest::currentTestFailed())
+            return;
+        // Every order value shown with its thousands and its two decimals ("9.933,92").
+        static const QRegularExpression dinheiro(QStringLiteral("^\\d{1,3}(\\.\\d{3})+,\\d{2}$"));
+        QVERIFY(!linhas.isEmpty());
+        const ombrix::dataset::Dataset &d = *form.Resultado().qr_SQLGrid;
+        int valor = -1;
+        for (int c = 0; c < d.fieldCount(); ++c)
+            if (d.field(c).label().contains(QStringLiteral("Valor")))
+                valor = c;
+        QVERIFY(valor >= 0);
+        for (int r = 0; r < d.recordCount(); ++r)
+            QVERIFY2(dinheiro.match(d.displayText(d.rowAt(r), valor)).hasMatch(), qPrintable(d.displayText(d.rowAt(r), valor)));
     }
 
     // Opened to edit: the query start page, the saved fields ticked and the filter rows as

@@ -134,6 +134,21 @@ QByteArray analiseABC(const QString &FiltroValor, const QString &Classes, const 
                    + QStringLiteral("</FILTRO><ORDENARPORABC>S</ORDENARPORABC><SUMARIO><COLUNA>PED.VALTOT</COLUNA></SUMARIO>")
                    + lista({QStringLiteral("CLI.UF")}) + Ranking + QStringLiteral("</ABC>"));
 }
+// An ABC curve of the products by "Valor do Item" (ITE.VALTOT), the second of the two
+// summable columns of the items ("Quantidade" the first), as the window saves it: by the
+// column's value.
+QByteArray analiseABCSegundaSomavel()
+{
+    return analise(cabecalho(QStringLiteral("Curva ABC dos itens"), 0) + QStringLiteral("<TABELAS>")
+                   + tabela(QStringLiteral("ITE"), {coluna(QStringLiteral("CODPRO")), coluna(QStringLiteral("QTDITE")),
+                                                    coluna(QStringLiteral("VALTOT"), filtro(3, QStringLiteral("0"),
+                                                                                            QStringLiteral("1000000")))})
+                   + QStringLiteral("</TABELAS><REGRAS/><SINTEZE><CONTADORES/>") + lista({QStringLiteral("ITE.CODPRO")})
+                   + QStringLiteral("</SINTEZE><ABC><FAIXA><A>70</A><B>20</B><C>10</C></FAIXA><FILTRO><A>S</A><B>S</B>"
+                                    "<C>S</C></FILTRO><ORDENARPORABC>S</ORDENARPORABC><SUMARIO><COLUNA>ITE.VALTOT</COLUNA>"
+                                    "</SUMARIO>")
+                   + lista({QStringLiteral("ITE.CODPRO")}) + QStringLiteral("</ABC>"));
+}
 // Order values summed by state with the row and order counters: the value hidden with its
 // caption and mask kept, the state shown; the proportion option given.
 QByteArray analiseSintese(int Proporcao, const QString &Cone = {})
@@ -444,6 +459,55 @@ private slots:
             QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
         QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(dm.Resultado.qr_SQLGrid->recordCount(), 180);
+    }
+
+    // "Analisar por:" saved as the column's value picks that column in the run without
+    // windows as in the window: the second of two summable columns, not the first.
+    void abcPelaSegundaSomavel_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+    void abcPelaSegundaSomavel()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("Analise.QVF"));
+        {
+            const QByteArray conteudo = analiseABCSegundaSomavel();
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
+        }
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        auto responde = [&] {
+            resposta.messages.clear();
+            resposta.messageAnswers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
+        };
+        ombrix::test::abreDaBiblioteca(form, resposta, caminho);
+        if (QTest::currentTestFailed())
+            return;
+        responde();
+        UltimaSQL::Define(QString());
+        QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")));
+        QVERIFY2(form.PaginaAtual() == TIdPagina::pgGrid, qPrintable(caixas(resposta).join(u'\n')));
+        const QString sqlJanela = UltimaSQL::Texto();
+        const QStringList linhasJanela = ::linhas(*dm.Resultado.qr_SQLGrid);
+
+        responde();
+        UltimaSQL::Define(QString());
+        const TAnaliseExecutada r = executeSemJanela(form, caminho);
+        QVERIFY2(r.Ok, qPrintable(r.Erro));
+        QVERIFY2(r.CampoAnalisadoABC.endsWith(QStringLiteral("Valor do Item")), qPrintable(r.CampoAnalisadoABC));
+        QCOMPARE(r.SqlLiteral, sqlJanela);
+        QVERIFY2(sqlJanela.contains(QStringLiteral("VALTOT"), Qt::CaseInsensitive), qPrintable(sqlJanela));
+        QCOMPARE(::linhas(*r.Dados), linhasJanela);
     }
 
     // The package the packer writes from the run holds what the workstation's package of

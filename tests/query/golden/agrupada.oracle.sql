@@ -5,4 +5,4 @@ from "CLIENTES" CLI,
 where CLI.CODCLI = PED.CODCLI(+)
 
 group by  CLI.NOMCLI
-order By 1 ASC
+order By 1 ASC NULLS FIRST

@@ -4,4 +4,4 @@ from CLIENTES CLI
       left join PEDIDOS PED  ON CLI.CODCLI = PED.CODCLI
      
 group by  CLI.NOMCLI
-order By 1 ASC
+order By 1 ASC NULLS FIRST

@@ -8,4 +8,4 @@ where (CLI.NOMCLI is null or not(upper(CLI.NOMCLI) like 'Z%' escape '!'))
 and PED.VALTOT between 10 and 100000
 and PED.DATPED between '2000-01-01 00:00:00' and '2100-12-31 23:59:59'
 and PED.STATUS <> 'C'
-order By 1 ASC
+order By 1 ASC NULLS FIRST, CLI.CODCLI ASC NULLS FIRST, PED.NUMPED ASC NULLS FIRST
