@@ -515,8 +515,14 @@ QList<TFigura> figurasAtivas()
                      [](QPainter &p) { sinal(p, QStringLiteral("i"), Azul); }});
     poe(Pergunta, {"dialog-question", S::SP_MessageBoxQuestion, [](QPainter &p) { sinal(p, QStringLiteral("?"), Azul); }});
     poe(Tarefa, {nullptr, -1, relogio});
-    // An e-mail the run tree queued: the envelope of the mail button.
-    poe(EmailEnfileirado, {"mail-send", -1, envelope});
+    // An e-mail the run tree queued: the mail button's envelope, with the green mark of
+    // a message waiting in the queue.
+    poe(EmailEnfileirado, {nullptr, -1, [](QPainter &p) {
+                               envelope(p);
+                               p.setPen(caneta(Verde.darker(130)));
+                               p.setBrush(Verde);
+                               p.drawEllipse(QRectF(9.5, 8.5, 6, 6));
+                           }});
     poe(30, {nullptr, -1, ordem});
     poe(31, {nullptr, -1, barras});
     poe(32, {nullptr, -1, tabela});

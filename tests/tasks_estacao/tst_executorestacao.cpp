@@ -370,14 +370,16 @@ private slots:
                                           "AND LOGCON LIKE '") + marca + QStringLiteral(" (%'")),
                  1);
         // The run tree: lines wider than the window scroll sideways; a queued e-mail shows
-        // the mail button's envelope.
+        // an envelope (the mail button's, with the queue's mark).
         QTreeWidget *arvore = ombrix::test::componente<QTreeWidget>(form, "TreeViewServer");
         QCOMPARE(arvore->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
         QVERIFY(!arvore->header()->stretchLastSection());
         QCOMPARE(arvore->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         const auto &imagens = TfrmImage::Instancia().il_ImagensAtivas;
-        QCOMPARE(imagens.value(ImagemAtiva::EmailEnfileirado).pixmap(16, 16).toImage(),
-                 imagens.value(ImagemAtiva::Email).pixmap(16, 16).toImage());
+        const QImage enfileirado = imagens.value(ImagemAtiva::EmailEnfileirado).pixmap(16, 16).toImage();
+        // The envelope's outline: its top left corner and its flap, drawn as on the button.
+        const QImage botao = imagens.value(ImagemAtiva::Email).pixmap(16, 16).toImage();
+        QCOMPARE(enfileirado.copy(0, 0, 9, 8), botao.copy(0, 0, 9, 8));
     }
 
     // The node shows the user's tasks in the editor, made once; leaving and coming back
