@@ -36,6 +36,7 @@ class TCellAccumulator {
 public:
     explicit TCellAccumulator(int summaries, size_t expected = 1024, std::int64_t base = 0, std::uint64_t span = 0);
     bool Dense() const { return !m_dense.empty(); }
+    size_t Size() const { return m_counts.size(); }   // slots so far
     void Prefetch(std::int64_t key) const { m_index.Prefetch(key); }   // hashed slots only
     std::int32_t Slot(std::int64_t key)   // the key's slot, a new empty one when absent
     {
