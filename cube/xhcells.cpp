@@ -26,7 +26,8 @@ bool denseFits(size_t expected, std::int64_t base, std::uint64_t span)
     return span <= 16 * std::uint64_t(expected) + 4096;
 }
 // A key and what it belongs to (a slot, or a fact record).
-struct KeyItem {
+// Packed: 12 bytes, a quarter less to move in every pass of a sort.
+struct __attribute__((packed)) KeyItem {
     std::uint64_t key;
     std::uint32_t item;
 };
@@ -241,29 +242,33 @@ TCellSet aggregateSorted(const FactKeys &fk, qint64 n, const std::vector<const d
     cells.Sums.resize(ns);
     for (auto &to : cells.Sums)
         to.reserve(cellCount);
-    // The values are read in key order, far apart: each is asked for some records ahead.
-    constexpr size_t ahead = 16;
     for (size_t i = 0; i < m;) {
         size_t end = i + 1;
         while (end < m && items[end].key == items[i].key)
             ++end;
-        const auto cell = std::int32_t(cells.Keys->size());
+        if (recordCells)
+            for (size_t j = i; j < end; ++j)
+                (*recordCells)[items[j].item] = std::int32_t(cells.Keys->size());
         cells.Keys->push_back(std::int64_t(items[i].key + low));
         cells.Counts.push_back(std::int32_t(end - i));
-        for (size_t s = 0; s < ns; ++s) {
-            const double *v = vals[s];
+        i = end;
+    }
+    // One summary at a time: its values are read in key order, far apart, so each is
+    // asked for some records ahead.
+    constexpr size_t ahead = 16;
+    for (size_t s = 0; s < ns; ++s) {
+        const double *v = vals[s];
+        auto &to = cells.Sums[s];
+        size_t j = 0;
+        for (const std::int32_t count : cells.Counts) {
             double sum = 0.0;
-            for (size_t j = i; j < end; ++j) {
+            for (const size_t end = j + size_t(count); j < end; ++j) {
                 if (j + ahead < m)
                     __builtin_prefetch(v + items[j + ahead].item);
                 sum += v[items[j].item];
             }
-            cells.Sums[s].push_back(sum);
+            to.push_back(sum);
         }
-        if (recordCells)
-            for (size_t j = i; j < end; ++j)
-                (*recordCells)[items[j].item] = cell;
-        i = end;
     }
     return cells;
 }
@@ -282,21 +287,31 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     for (int s = 0; s < ns; ++s)
         vals[size_t(s)] = facts.ValueColumn(s);
 
-    // The key range: every digit at most its column's (or map's) largest value.
+    // The key range: every digit at most its column's (or map's) largest value. Only a range
+    // small enough to address directly matters, so the dimensions of the heaviest digits are
+    // read first and the reading stops once the range is too large.
+    std::vector<size_t> byWeight(nd);
+    std::iota(byWeight.begin(), byWeight.end(), size_t(0));
+    std::stable_sort(byWeight.begin(), byWeight.end(),
+                     [&](size_t a, size_t b) { return dims[a].Multiplier > dims[b].Multiplier; });
     std::uint64_t span = 1;
-    bool spanKnown = true;
-    for (size_t d = 0; d < nd && spanKnown; ++d) {
-        std::int64_t top = 0;
+    bool spanKnown = true;   // and at most the largest range addressed directly
+    for (size_t i = 0; i < nd && spanKnown; ++i) {
+        const size_t d = byWeight[i];
+        if (dims[d].Multiplier == 0)
+            continue;
+        std::int32_t top = 0;
         if (dims[d].DigitOfPosition) {
             for (const int digit : *dims[d].DigitOfPosition)
-                top = std::max<std::int64_t>(top, digit);
+                top = std::max(top, digit);
         } else {
+            const std::int32_t *col = fk.cols[d];
             for (qint64 r = 0; r < n; ++r)
-                top = std::max<std::int64_t>(top, fk.cols[d][r]);
+                top = std::max(top, col[r]);
         }
         std::uint64_t part = 0;
         spanKnown = !__builtin_mul_overflow(std::uint64_t(top), dims[d].Multiplier, &part)
-                 && !__builtin_add_overflow(span, part, &span);
+                 && !__builtin_add_overflow(span, part, &span) && span <= TCellAccumulator::DenseLimit;
     }
     const bool dense = denseFits(size_t(spanKnown ? std::min<std::uint64_t>(span, std::uint64_t(n)) : std::uint64_t(n)),
                                  keyOffset, spanKnown ? span : 0);
@@ -315,7 +330,7 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     bool kept[block];
     const bool hashed = !acc.Dense();
     for (qint64 first = 0; first < n; first += block) {
-        if (maySort && acc.Size() > SortingCells) {
+        if (maySort && acc.Size() + block > SortingCells) {
             if (recordCells)
                 std::fill(recordCells->begin(), recordCells->end(), -1);
             return aggregateSorted(fk, n, vals, recordCells);
