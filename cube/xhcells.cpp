@@ -319,7 +319,7 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     // grow many, the records are sorted by key instead (from the first record again).
     const bool maySort = !dense && n <= qint64(std::numeric_limits<std::uint32_t>::max());
     TCellAccumulator acc(ns, dense ? size_t(std::min<std::uint64_t>(span, std::uint64_t(n)))
-                                   : maySort ? SortingCells : size_t(n),
+                                   : maySort ? size_t(std::min<qint64>(n, qint64(SortingCells))) : size_t(n),
                          keyOffset, dense ? span : 0);
     std::int64_t lastKey = 0;
     std::int32_t lastSlot = -1;
