@@ -25,43 +25,67 @@ bool denseFits(size_t expected, std::int64_t base, std::uint64_t span)
         return false;   // keys past the sign bit would not keep their order
     return span <= 16 * std::uint64_t(expected) + 4096;
 }
-// `order` receives the slots 0..n-1 by ascending signed key (keys are distinct):
-// a least-significant-digit radix sort over the bits the keys actually use.
-template <class Keys, class Order>
-void sortSlotsByKey(const Keys &keys, Order &order)
+// A key and what it belongs to (a slot, or a fact record).
+// Packed: 12 bytes, a quarter less to move in every pass of a sort.
+struct __attribute__((packed)) KeyItem {
+    std::uint64_t key;
+    std::uint32_t item;
+};
+using KeyItems = std::vector<KeyItem>;
+
+// Sorts `a` by ascending signed key, keeping the order of equal keys (a least-significant-digit
+// radix sort over the bits the keys actually use). `scratch` is working room of a's size, and
+// `low` receives the smallest key: on return every key holds its distance from it.
+void radixSortByKey(KeyItems &a, KeyItems &scratch, std::uint64_t &low)
 {
-    const size_t n = keys.size();
-    if (n < 4096) {
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    const size_t n = a.size();
+    low = 0;
+    if (n == 0)
+        return;
+    std::int64_t lo = std::int64_t(a[0].key), hi = lo;
+    for (const KeyItem &it : a) {
+        lo = std::min(lo, std::int64_t(it.key));
+        hi = std::max(hi, std::int64_t(it.key));
+    }
+    low = std::uint64_t(lo);
+    if (n < 4096) {   // few keys: a comparison sort costs less than the digit counts
+        std::stable_sort(a.begin(), a.end(), [](const KeyItem &x, const KeyItem &y) {
+            return std::int64_t(x.key) < std::int64_t(y.key);
+        });
+        for (KeyItem &it : a)
+            it.key -= low;
         return;
     }
-    const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
-    const std::uint64_t low = std::uint64_t(*lo), range = std::uint64_t(*hi) - low;   // order kept: range < 2^64
-    const int bits = range ? 64 - __builtin_clzll(range) : 1;
-    constexpr int digitBits = 11;
-    constexpr size_t buckets = size_t(1) << digitBits;
-    struct Item { std::uint64_t key; std::int32_t slot; };
-    std::vector<Item, TLargeBlockAllocator<Item>> a(n), b(n);
-    for (size_t i = 0; i < n; ++i)
-        a[i] = {std::uint64_t(keys[i]) - low, std::int32_t(i)};
-    std::vector<size_t> count(buckets);
-    for (int shift = 0; shift < bits; shift += digitBits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const Item &it : a)
-            ++count[(it.key >> shift) & (buckets - 1)];
+    const std::uint64_t range = std::uint64_t(hi) - low;   // order kept: range < 2^64
+    const int bits = range ? 64 - __builtin_clzll(range) : 0;
+    // Digits of at most 11 bits (2,048 buckets), as even as the passes allow; all the
+    // passes' counts are taken in one read of the keys.
+    const int passes = (bits + 10) / 11;
+    const int digitBits = passes ? (bits + passes - 1) / passes : 0;
+    const size_t buckets = size_t(1) << digitBits;
+    std::vector<size_t> count(size_t(passes) * buckets);
+    for (KeyItem &it : a) {
+        it.key -= low;
+        for (int p = 0; p < passes; ++p)
+            ++count[size_t(p) * buckets + ((it.key >> (p * digitBits)) & (buckets - 1))];
+    }
+    scratch.resize(n);
+    for (int p = 0; p < passes; ++p) {
+        size_t *c = count.data() + size_t(p) * buckets;
+        if (*std::max_element(c, c + buckets) == n)
+            continue;   // one digit value for every key: nothing moves
         size_t at = 0;
-        for (size_t &c : count) {
-            const size_t k = c;
-            c = at;
+        for (size_t b = 0; b < buckets; ++b) {
+            const size_t k = c[b];
+            c[b] = at;
             at += k;
         }
-        for (const Item &it : a)
-            b[count[(it.key >> shift) & (buckets - 1)]++] = it;
-        a.swap(b);
+        const int shift = p * digitBits;
+        KeyItem *to = scratch.data();
+        for (const KeyItem &it : a)
+            to[c[(it.key >> shift) & (buckets - 1)]++] = it;
+        a.swap(scratch);
     }
-    for (size_t i = 0; i < n; ++i)
-        order[i] = a[i].slot;
 }
 
 } // namespace
@@ -103,15 +127,19 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     const size_t n = m_counts.size();
     // The slots in ascending key order: hashed slots sorted by their keys; in a dense range
     // the index order, read off the range itself (a slot's key is base + its index).
-    std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t>> order;
+    KeyItems order;
+    std::uint64_t low = 0;
     if (m_dense.empty()) {
         order.resize(n);
-        sortSlotsByKey(m_keys, order);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = {std::uint64_t(m_keys[i]), std::uint32_t(i)};
+        KeyItems scratch;
+        radixSortByKey(order, scratch, low);
     }
     auto slotAt = [&](auto &&visit) {   // visit(position, slot, index in the dense range)
         if (m_dense.empty()) {
             for (size_t p = 0; p < n; ++p)
-                visit(p, size_t(order[p]), size_t(0));
+                visit(p, size_t(order[p].item), size_t(0));
             return;
         }
         size_t p = 0;
@@ -128,7 +156,7 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     // Written once, in order (no clearing pass first).
     std::int64_t *keys = cells.Keys->data();
     slotAt([&](size_t p, size_t slot, size_t i) {
-        keys[p] = m_dense.empty() ? m_keys[slot] : m_base + std::int64_t(i);
+        keys[p] = m_dense.empty() ? std::int64_t(order[p].key + low) : m_base + std::int64_t(i);
         cells.Counts.push_back(m_counts[slot]);
         if (rank)
             (*rank)[slot] = std::int32_t(p);
@@ -145,6 +173,107 @@ TCellSet TCellAccumulator::Finish(std::vector<std::int32_t> *rank)
     return cells;
 }
 
+namespace {
+// The cell key of fact records: one digit per listed dimension (its member position,
+// or the digit a map gives it), weighted by the dimension's multiplier.
+struct FactKeys {
+    FactKeys(const TFactTable &facts, const std::vector<TCellDimension> &dims, std::int64_t offset)
+        : offset(std::uint64_t(offset))
+    {
+        for (const TCellDimension &d : dims) {
+            cols.push_back(facts.MemberColumn(d.Dimension));
+            digitOf.push_back(d.DigitOfPosition ? d.DigitOfPosition->data() : nullptr);
+            mult.push_back(d.Multiplier);
+        }
+    }
+    // False when a map drops the record.
+    bool keyOf(qint64 r, std::uint64_t &key) const
+    {
+        key = offset;
+        for (size_t d = 0; d < cols.size(); ++d) {
+            int digit = cols[d][r];
+            if (digitOf[d]) {
+                digit = digitOf[d][digit];
+                if (digit < 0)
+                    return false;
+            }
+            key += std::uint64_t(digit) * mult[d];
+        }
+        return true;
+    }
+    std::uint64_t offset;
+    std::vector<const std::int32_t *> cols;
+    std::vector<const int *> digitOf;   // null: the position is the digit
+    std::vector<std::uint64_t> mult;
+};
+
+// Past this many cells a hash index no longer stays in the processor's caches:
+// sorting the records by key then costs less than looking every one of them up.
+constexpr size_t SortingCells = 65536;
+
+// Aggregates by sorting the records by key (stable, so the records of a cell keep
+// fact order and its sums are added as a per-record accumulation adds them), then
+// adding up each run of equal keys. Needs no index and no per-cell accumulators.
+TCellSet aggregateSorted(const FactKeys &fk, qint64 n, const std::vector<const double *> &vals,
+                         TRecordCells *recordCells)
+{
+    KeyItems items;
+    items.reserve(size_t(n));
+    for (qint64 r = 0; r < n; ++r) {
+        std::uint64_t key;
+        if (fk.keyOf(r, key))
+            items.push_back({key, std::uint32_t(r)});
+    }
+    std::uint64_t low = 0;
+    {
+        KeyItems scratch;
+        scratch.reserve(items.size());
+        radixSortByKey(items, scratch, low);
+    }   // the scratch room is given back before the cells take theirs
+    const size_t m = items.size();
+    size_t cellCount = 0;
+    for (size_t i = 0; i < m; ++i)
+        cellCount += i == 0 || items[i].key != items[i - 1].key;
+
+    const size_t ns = vals.size();
+    TCellSet cells;
+    cells.Keys->reserve(cellCount);
+    cells.Counts.reserve(cellCount);
+    cells.Sums.resize(ns);
+    for (auto &to : cells.Sums)
+        to.reserve(cellCount);
+    for (size_t i = 0; i < m;) {
+        size_t end = i + 1;
+        while (end < m && items[end].key == items[i].key)
+            ++end;
+        if (recordCells)
+            for (size_t j = i; j < end; ++j)
+                (*recordCells)[items[j].item] = std::int32_t(cells.Keys->size());
+        cells.Keys->push_back(std::int64_t(items[i].key + low));
+        cells.Counts.push_back(std::int32_t(end - i));
+        i = end;
+    }
+    // One summary at a time: its values are read in key order, far apart, so each is
+    // asked for some records ahead.
+    constexpr size_t ahead = 16;
+    for (size_t s = 0; s < ns; ++s) {
+        const double *v = vals[s];
+        auto &to = cells.Sums[s];
+        size_t j = 0;
+        for (const std::int32_t count : cells.Counts) {
+            double sum = 0.0;
+            for (const size_t end = j + size_t(count); j < end; ++j) {
+                if (j + ahead < m)
+                    __builtin_prefetch(v + items[j + ahead].item);
+                sum += v[items[j].item];
+            }
+            to.push_back(sum);
+        }
+    }
+    return cells;
+}
+} // namespace
+
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
                         std::int64_t keyOffset, TRecordCells *recordCells)
 {
@@ -153,36 +282,45 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     const qint64 n = facts.Count();
     const int ns = facts.SummaryCount();
     const size_t nd = dims.size();
-    std::vector<const std::int32_t *> cols(nd);
-    std::vector<const int *> digitOf(nd);   // null: the position is the digit
-    std::vector<std::uint64_t> mult(nd);
-    for (size_t d = 0; d < nd; ++d) {
-        cols[d] = facts.MemberColumn(dims[d].Dimension);
-        digitOf[d] = dims[d].DigitOfPosition ? dims[d].DigitOfPosition->data() : nullptr;
-        mult[d] = dims[d].Multiplier;
-    }
+    const FactKeys fk(facts, dims, keyOffset);
     std::vector<const double *> vals(static_cast<size_t>(ns));
     for (int s = 0; s < ns; ++s)
         vals[size_t(s)] = facts.ValueColumn(s);
 
-    // The key range: every digit at most its column's (or map's) largest value.
+    // The key range: every digit at most its column's (or map's) largest value. Only a range
+    // small enough to address directly matters, so the dimensions of the heaviest digits are
+    // read first and the reading stops once the range is too large.
+    std::vector<size_t> byWeight(nd);
+    std::iota(byWeight.begin(), byWeight.end(), size_t(0));
+    std::stable_sort(byWeight.begin(), byWeight.end(),
+                     [&](size_t a, size_t b) { return dims[a].Multiplier > dims[b].Multiplier; });
     std::uint64_t span = 1;
-    bool spanKnown = true;
-    for (size_t d = 0; d < nd && spanKnown; ++d) {
-        std::int64_t top = 0;
+    bool spanKnown = true;   // and at most the largest range addressed directly
+    for (size_t i = 0; i < nd && spanKnown; ++i) {
+        const size_t d = byWeight[i];
+        if (dims[d].Multiplier == 0)
+            continue;
+        std::int32_t top = 0;
         if (dims[d].DigitOfPosition) {
             for (const int digit : *dims[d].DigitOfPosition)
-                top = std::max<std::int64_t>(top, digit);
+                top = std::max(top, digit);
         } else {
+            const std::int32_t *col = fk.cols[d];
             for (qint64 r = 0; r < n; ++r)
-                top = std::max<std::int64_t>(top, cols[d][r]);
+                top = std::max(top, col[r]);
         }
         std::uint64_t part = 0;
         spanKnown = !__builtin_mul_overflow(std::uint64_t(top), dims[d].Multiplier, &part)
-                 && !__builtin_add_overflow(span, part, &span);
+                 && !__builtin_add_overflow(span, part, &span) && span <= TCellAccumulator::DenseLimit;
     }
-    TCellAccumulator acc(ns, size_t(spanKnown ? std::min<std::uint64_t>(span, std::uint64_t(n)) : std::uint64_t(n)),
-                         keyOffset, spanKnown ? span : 0);
+    const bool dense = denseFits(size_t(spanKnown ? std::min<std::uint64_t>(span, std::uint64_t(n)) : std::uint64_t(n)),
+                                 keyOffset, spanKnown ? span : 0);
+    // A wide key range is looked up in a hash index while the cells stay few; when they
+    // grow many, the records are sorted by key instead (from the first record again).
+    const bool maySort = !dense && n <= qint64(std::numeric_limits<std::uint32_t>::max());
+    TCellAccumulator acc(ns, dense ? size_t(std::min<std::uint64_t>(span, std::uint64_t(n)))
+                                   : maySort ? size_t(std::min<qint64>(n, qint64(SortingCells))) : size_t(n),
+                         keyOffset, dense ? span : 0);
     std::int64_t lastKey = 0;
     std::int32_t lastSlot = -1;
     // Rows go in blocks: the keys of a block first, so that hashed slots can be
@@ -192,25 +330,17 @@ TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimensio
     bool kept[block];
     const bool hashed = !acc.Dense();
     for (qint64 first = 0; first < n; first += block) {
+        if (maySort && acc.Size() + block > SortingCells) {
+            if (recordCells)
+                std::fill(recordCells->begin(), recordCells->end(), -1);
+            return aggregateSorted(fk, n, vals, recordCells);
+        }
         const qint64 count = std::min(block, n - first);
         for (qint64 i = 0; i < count; ++i) {
-            const qint64 r = first + i;
-            std::uint64_t key = std::uint64_t(keyOffset);
-            bool drop = false;
-            for (size_t d = 0; d < nd; ++d) {
-                int digit = cols[d][r];
-                if (digitOf[d]) {
-                    digit = digitOf[d][digit];
-                    if (digit < 0) {
-                        drop = true;
-                        break;
-                    }
-                }
-                key += std::uint64_t(digit) * mult[d];
-            }
+            std::uint64_t key;
+            kept[i] = fk.keyOf(first + i, key);
             keys[i] = std::int64_t(key);
-            kept[i] = !drop;
-            if (hashed && !drop)
+            if (hashed && kept[i])
                 acc.Prefetch(std::int64_t(key));
         }
         for (qint64 i = 0; i < count; ++i) {

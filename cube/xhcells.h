@@ -36,6 +36,7 @@ class TCellAccumulator {
 public:
     explicit TCellAccumulator(int summaries, size_t expected = 1024, std::int64_t base = 0, std::uint64_t span = 0);
     bool Dense() const { return !m_dense.empty(); }
+    size_t Size() const { return m_counts.size(); }   // slots so far
     void Prefetch(std::int64_t key) const { m_index.Prefetch(key); }   // hashed slots only
     std::int32_t Slot(std::int64_t key)   // the key's slot, a new empty one when absent
     {
@@ -80,6 +81,9 @@ using TRecordCells = std::vector<std::int32_t, TLargeBlockAllocator<std::int32_t
 // Aggregates every fact (in fact order, so sums are added in the same order
 // as a per-record accumulation) into the cells of `dims`. `keyOffset` is added
 // to every key (the total digits of the dimensions not listed).
+// A small key range is addressed directly; a wide one goes through a hash index
+// while the cells are few, and past that the facts are sorted by key (stably)
+// and each run of equal keys is added up. Every way gives the same cells.
 // With `recordCells`, each record's cell index in the result (-1 when dropped).
 TCellSet AggregateFacts(const TFactTable &facts, const std::vector<TCellDimension> &dims,
                         std::int64_t keyOffset = 0, TRecordCells *recordCells = nullptr);

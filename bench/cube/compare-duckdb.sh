@@ -92,7 +92,7 @@ printf '|%s|%s|%s|%s|%s|%s|\n' ------------ ------------------------------------
 for id in G3 G3-big B2 B2x B4 B7 CLI-time CLI-memory; do
     case $id in
         G3) what="group by all 8 dimensions (ms)"; goal=0.7 ;;
-        G3-big) what="group by all 8 dimensions, $big rows (ms)"; goal=1.0 ;;
+        G3-big) what="group by all 8 dimensions, $big rows (ms)"; goal=0.7 ;;
         B2) what="pivot, 4 grouping sets (ms)"; goal=0.7 ;;
         B2x) what="expanded pivot, 6 grouping sets (ms, B2 + expansion)"; goal=1.0 ;;
         B4) what="variance + median on the expanded pivot (ms, cumulative)"; goal=1.0 ;;

@@ -138,16 +138,29 @@ void timeGroup(const QString &id, TPivotCube &cube, const std::vector<int> &dims
         cd.insert(cd.begin(), TCellDimension{*it, mult, nullptr});
         mult *= std::uint64_t(cube.Dimensions(*it)->MemberCount() + 1);
     }
-    resetPeak();
-    const double before = procStatusMb("VmRSS:");
-    const Clock t;
-    const TCellSet cells = AggregateFacts(*cube.FactTable(), cd);
-    const double ms = t.ms(), cpu = t.cpuMs();
+    // Like the builds: the best of `repeats` runs, memory that of the first.
+    double best = 0, bestCpu = 0, engineMb = 0, peakMb = 0;
+    int cellCount = 0;
+    for (int rep = 0; rep < std::max(1, repeats); ++rep) {
+        resetPeak();
+        const double before = procStatusMb("VmRSS:");
+        const Clock t;
+        const TCellSet cells = AggregateFacts(*cube.FactTable(), cd);
+        const double ms = t.ms(), cpu = t.cpuMs();
+        if (rep == 0) {
+            engineMb = procStatusMb("VmRSS:") - before;
+            peakMb = procStatusMb("VmHWM:");
+            cellCount = cells.Count();
+        }
+        best = rep == 0 ? ms : std::min(best, ms);
+        bestCpu = rep == 0 ? cpu : std::min(bestCpu, cpu);
+    }
     QStringList names;
     for (int d : dims)
         names << cube.Dimensions(d)->FieldName;
-    table.push_back({id, QStringLiteral("group by %1 (%2 cells)").arg(names.join(QLatin1Char(','))).arg(cells.Count()),
-                     cube.FactTable()->Count(), ms, procStatusMb("VmRSS:") - before, procStatusMb("VmHWM:"), cpu});
+    table.push_back({id, QStringLiteral("group by %1 (%2 cells, best of %3)").arg(names.join(QLatin1Char(','))).arg(cellCount)
+                             .arg(std::max(1, repeats)),
+                     cube.FactTable()->Count(), best, engineMb, peakMb, bestCpu});
 }
 
 // Times one step of the layout model.
