@@ -1,5 +1,6 @@
 #include "tasks/qvuexecutortarefas.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvucache_sql.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,6 +106,7 @@ TBaseTarefasSQL::TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Co
 
 std::vector<TDadosAgenda> TBaseTarefasSQL::LeAgenda()
 {
+    TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     if (!q.exec(SQLAgenda(m_contexto.codigo(), m_contexto.Schema)))
@@ -193,6 +196,7 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
     TComandoSQL c;
     c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT FROM ") + m_contexto.Schema +
               QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) + QStringLiteral(" ORDER BY DATHOR");
+    TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     ExecutaComandoSQL(q, c);
@@ -265,6 +269,8 @@ int TExecutorTarefas::ExecutaPassagem()
 bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoTarefa &agora, QSet<QString> &deLado)
 {
     deLado.insert(chave(tarefa));
+    const int falhasAntes = m_falhas;
+    const auto resultado = qScopeGuard([&] { m_ultimas.insert(chave(tarefa), m_falhas > falhasAntes); });
 
     std::optional<TProximaExecucao> seguinte;
     QString erro;
@@ -333,14 +339,16 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     // A closing program ends the run where it stands: no next run (the task runs again
     // at the next start), and the run is told as interrupted now. When the database
     // cannot take that, the start record stays and the next start tells it.
-    if (fechando()) {
+    auto interrompida = [&] {
         try {
             informaInterrompida(execucao, &tarefa, no);
         } catch (const Erro &e) {
             GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
         }
         return true;
-    }
+    };
+    if (fechando())
+        return interrompida();
     try {
         if (!m_base.GravaProximaExecucao(tarefa, *seguinte, agora))
             GravaLog(QStringLiteral("TimerServerTimer - tarefa alterada durante a execução, próxima execução "
@@ -348,6 +356,10 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
                      tarefa.Titulo);
     } catch (const Erro &e) {
         GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        // The program was asked to end while the task's row was held by someone else: the
+        // run is told interrupted (it runs again at the next start).
+        if (fechando())
+            return interrompida();
         throw;
     }
     m_base.RegistraFim(execucao);
