@@ -1016,6 +1016,55 @@ private slots:
         terminaNaTrava(dravik, a, trava);
     }
 
+    // The waiting edition's status tells whether the last run of each task failed: a task
+    // whose analysis is missing fails; set right (or not) and due again, it runs again;
+    // SIGTERM then ends Dravik with 0 (or 1).
+    void codigoSaidaDaUltimaExecucao_data()
+    {
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("codigo");
+        QTest::newRow("corrigida") << QStringLiteral("Exemplos/Clientes por UF.QVF") << 0;
+        QTest::newRow("ainda sem consulta") << QStringLiteral("Outra inexistente.QVF") << 1;
+    }
+    void codigoSaidaDaUltimaExecucao()
+    {
+        QFETCH(QString, depois);
+        QFETCH(int, codigo);
+        QVERIFY(soEstas());
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_HND")));
+        const QVariant seq = tarefa(tituloUnico(QStringLiteral("Corrigida")), {{"NOMCON", "Inexistente.QVF"}, {"CONSUL", "T"},
+                                                                              {"FORSAL", "T"}, {"SALVAR", "Relatorios/Corrigida.txt"}});
+        QVERIFY(seq.isValid());
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soEstas();
+        });
+        QVERIFY(iniciaDravik(dravik));
+        const QString falhas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = 0");
+        // The first run is over: its failure in the run log, its next run stored.
+        const QString seguinte = QStringLiteral("SELECT COUNT(*) FROM OX_TAR WHERE DATHOR > '2026-01-01 06:00:00' AND SEQUEN = ") +
+                                 seq.toString();
+        QVERIFY2(espera([&] { return conta(falhas) == 1 && conta(seguinte) == 1; }, 120),
+                 qPrintable(leArquivo(m_log).right(3000)));
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE OX_TAR SET NOMCON = ?, DATHOR = ? WHERE SEQUEN = ") + seq.toString());
+        q.addBindValue(depois);
+        q.addBindValue(QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        // The second run is over: its row in the run log, no start record left.
+        const QString feitas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN <> -1");
+        const bool feita =
+            espera([&] { return conta(feitas) == 2 && conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0; },
+                   120);
+        if (!feita)
+            qInfo().noquote() << leArquivo(m_log).right(3000);
+        QVERIFY(feita);
+        QVERIFY(terminaEmOrdem(dravik, m_log, m_run.filePath(QStringLiteral("home"))));
+        QCOMPARE(dravik.exitCode(), codigo);
+    }
+
     // SIGTERM while the run's write of the next run waits on the task's row of OX_TAR,
     // which someone else holds (editing the task): Dravik ends in order, its statement no
     // longer waits on the server, and the run is told interrupted (run log, one mail, no
