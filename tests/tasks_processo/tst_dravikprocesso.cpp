@@ -984,7 +984,8 @@ private slots:
     }
 
     // SIGTERM while the login waits on a lock that someone else holds (PostgreSQL and
-    // MariaDB: the table of the metadata's version, which the login reads; Firebird, where
+    // MariaDB: the table of the metadata's version, or a list whose rows the metadata
+    // cache counts, both read at login; Firebird, where
     // readers never wait: a row of the printer list, which the server's login replaces):
     // Dravik ends in order within the signal's grace, and its statement is no longer
     // waiting on the server (the lock is still held).
@@ -994,6 +995,10 @@ private slots:
         QTest::addColumn<QString>("trava");
         QTest::newRow("PostgreSQL") << QStringLiteral("pg") << QStringLiteral("LOCK TABLE OX_IDF IN ACCESS EXCLUSIVE MODE");
         QTest::newRow("MariaDB") << QStringLiteral("my") << QStringLiteral("LOCK TABLES OX_IDF WRITE");
+        // The row count of a list that the metadata cache reads at each login.
+        QTest::newRow("PostgreSQL, contagem") << QStringLiteral("pg")
+                                              << QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE");
+        QTest::newRow("MariaDB, contagem") << QStringLiteral("my") << QStringLiteral("LOCK TABLES CLIENTES WRITE");
         QTest::newRow("Firebird") << QStringLiteral("fb") << QStringLiteral("UPDATE OX_IMP SET PATH = PATH");
     }
     void sigtermNaTravaDoLogin()
