@@ -1,4 +1,5 @@
 #include "core/qvufnger_log.h"
+#include "core/qvulogtamanho.h"
 
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_tipos.h"
@@ -20,6 +21,7 @@ QString g_arquivoLog;
 bool g_primeiraGravacao = true;
 std::atomic<bool> g_logAtivo{false};
 QMutex g_mutex; // the query worker thread also writes lines
+qint64 g_tamanhoMaximo = TamanhoMaximoLog;
 
 QString nomeBase()
 {
@@ -82,7 +84,16 @@ void GravaLog(const QString &Mensagem, bool Ordinaria, bool Forcada)
             QFile::rename(g_arquivoLog, anterior);
         }
     } else {
-        existe = QFileInfo::exists(g_arquivoLog);
+        const QFileInfo atual(g_arquivoLog);
+        existe = atual.exists();
+        // A program that runs for months keeps its log to a size: the full one becomes the
+        // previous one, and the log starts anew.
+        if (existe && g_tamanhoMaximo > 0 && atual.size() >= g_tamanhoMaximo) {
+            const QString anterior = ArquivoLogAnterior(g_arquivoLog);
+            QFile::remove(anterior);
+            if (QFile::rename(g_arquivoLog, anterior))
+                existe = false;
+        }
     }
     // Never follow a link planted in place of the log; only the owner reads it.
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (existe ? O_APPEND : O_TRUNC);
@@ -115,5 +126,12 @@ void reiniciaParaTeste()
     QMutexLocker trava(&g_mutex);
     g_arquivoLog.clear();
     g_primeiraGravacao = true;
+    g_tamanhoMaximo = TamanhoMaximoLog;
+}
+
+void defineTamanhoMaximoParaTeste(qint64 Bytes)
+{
+    QMutexLocker trava(&g_mutex);
+    g_tamanhoMaximo = Bytes;
 }
 } // namespace ombrix::log

@@ -1,6 +1,8 @@
 #include "core/qvusessao.h"
 
 #include "core/qvucache_sql.h"
+#include "core/qvuconfig.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -18,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -226,14 +230,13 @@ bool TSessaoBanco::Reconecta(QString *Erro)
     }
     QSqlDatabase db = Conexao();
     db.close();
-    const bool aberta = db.open();
-    ombrix::ReinstalaEncerramentoPorSinal();
-    if (!aberta) {
+    QSqlError e;
+    if (!AbraConexaoVigiada(db, m_dialeto, &e)) {
         if (Erro)
-            *Erro = db.lastError().text().trimmed();
+            *Erro = e.text().trimmed();
         return false;
     }
-    PreparaSessaoBanco(db, m_dialeto);
+    TEsperaBanco espera(db);
     if (m_digesto && !m_usuarioLogado.isEmpty())
         SetUsuarioTmpUID(m_usuarioLogado.toUpper());
     return true;
@@ -276,20 +279,34 @@ bool AbreConexaoBanco(const QString &NomeConexao, TCodigoDialeto dialeto, const 
     QStringList opcoes;
     if (dialeto == TCodigoDialeto::InterBase)
         opcoes << QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"); // "SQL DIALECT=3" is the driver's own
+    // The opening has a limit of its own (a host that takes the connection and never answers).
+    if (const QString limite = OpcoesLimiteConexao(db.driverName(), LimiteEsperaBanco()); !limite.isEmpty())
+        opcoes << limite;
     if (!Opcoes.isEmpty())
         opcoes << Opcoes;
     if (!opcoes.isEmpty())
         db.setConnectOptions(opcoes.join(QLatin1Char(';')));
+    return AbraConexaoVigiada(db, dialeto, Erro);
+}
+
+bool AbraConexaoVigiada(QSqlDatabase &db, TCodigoDialeto dialeto, QSqlError *Erro)
+{
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Abertura);
     const bool aberta = db.open();
     // The database's client library may have taken the end signals over on the way.
     ombrix::ReinstalaEncerramentoPorSinal();
-    if (!aberta) {
-        if (Erro)
+    if (!aberta || espera.Interrompida()) {
+        if (Erro) {
             *Erro = db.lastError();
+            if (espera.Interrompida())
+                *Erro = QSqlError(espera.Motivo(), QString(), QSqlError::ConnectionError);
+        }
+        db.close();
         return false;
     }
+    MarqueConexaoAberta(db, &espera);
     PreparaSessaoBanco(db, dialeto);
-    return true;
+    return !espera.Interrompida();
 }
 
 void PreparaSessaoBanco(QSqlDatabase &Conexao, TCodigoDialeto Dialeto)
@@ -376,6 +393,8 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     m_flagServidor = EhServidor() ? QStringLiteral("T") : QStringLiteral("F");
     m_usuarioLogado = mysql ? e.UsuarioSistema : e.UsuarioSistema.toUpper();
 
+    // Every wait of the login on the server has a limit (the program's configuration).
+    LeLimiteEsperaBanco(ArquivoConfiguracao());
     QString erro;
     if (!abreConexao(dialeto, InterpretaEndereco(e.Endereco), &erro)) {
         m_mostrarCamposBanco = true;
@@ -390,7 +409,18 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
         m_mostrarCamposBanco = true;
 
     QSqlDatabase db = Conexao();
+    // The login's statements are watched: a limit, and the end signal (see
+    // core/qvuesperabanco.h). One cut short fails as a database that cannot be reached.
+    std::optional<TEsperaBanco> espera(std::in_place, db);
+    auto semResposta = [&](const TEsperaBanco &Espera) {
+        Desconecta();
+        return recusa(TResultadoLogin::ErroConexao,
+                      QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + Espera.Motivo(),
+                      TTipoMensagem::Erro, e.Endereco);
+    };
     auto falhaSql = [&](const QSqlQuery &q) {
+        if (espera && espera->Interrompida())
+            return semResposta(*espera);
         return recusa(TResultadoLogin::Erro, q.lastError().text(), TTipoMensagem::Erro);
     };
 
@@ -499,13 +529,22 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     // Dictionary version and cache: the cache reads the server's version itself and hands
     // it back (DefineDadosVersao); without a cache the session reads it.
     if (Ganchos.AtualizaCache) {
-        if (!Ganchos.AtualizaCache()) {
+        // A rebuild of the cache copies whole tables of the dictionary: ten times the limit.
+        espera.reset();
+        TEsperaBanco esperaCache(db, TEsperaBanco::Tipo::Comando, 10 * LimiteEsperaBanco());
+        const bool ok = Ganchos.AtualizaCache();
+        if (esperaCache.Interrompida())
+            return semResposta(esperaCache);
+        if (!ok) {
             Desconecta();
             return recusa(TResultadoLogin::FalhaCache, {}, TTipoMensagem::Erro);
         }
+        espera.emplace(db);
     } else {
         GravaLog(QStringLiteral("TrataSenha - Verificando versao metadados"));
         if (!LeVersaoServidor()) {
+            if (espera->Interrompida())
+                return semResposta(*espera);
             Desconecta();
             return recusa(TResultadoLogin::FalhaCache,
                           QStringLiteral("Não foi possível conectar o banco de dados:") + CRLF + m_erroVersao, TTipoMensagem::Erro,

@@ -1,7 +1,12 @@
 #include "platform/sinais.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
+#include <QMetaObject>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -15,6 +20,38 @@ namespace {
 int g_tubo[2] = {-1, -1};
 volatile sig_atomic_t g_pedidos = 0;
 std::function<void(int)> *g_aviso = nullptr;
+std::atomic<bool> g_recebido{false};
+// The immediate hooks, and their lock (never freed: the reading thread outlives main()).
+std::mutex *g_mutexImediatos = new std::mutex;
+std::vector<std::function<void(int)>> *g_imediatos = new std::vector<std::function<void(int)>>;
+
+// The reading thread: each signal runs the immediate hooks here, then Aviso on the event
+// loop of the application.
+void leSinais()
+{
+    for (;;) {
+        char c = 0;
+        const ssize_t n = ::read(g_tubo[0], &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return;
+        g_recebido = true;
+        {
+            std::lock_guard<std::mutex> trava(*g_mutexImediatos);
+            for (const auto &h : *g_imediatos)
+                h(int(c));
+        }
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [c] {
+                    if (*g_aviso)
+                        (*g_aviso)(int(c));
+                },
+                Qt::QueuedConnection);
+    }
+}
 
 void aoSinal(int Sinal)
 {
@@ -49,12 +86,7 @@ void InstalaEncerramentoPorSinal(std::function<void(int Sinal)> Aviso)
             return;
         ::fcntl(g_tubo[1], F_SETFL, ::fcntl(g_tubo[1], F_GETFL) | O_NONBLOCK);
         g_aviso = new std::function<void(int)>();
-        auto *leitor = new QSocketNotifier(g_tubo[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(leitor, &QSocketNotifier::activated, leitor, [] {
-            char c = 0;
-            if (::read(g_tubo[0], &c, 1) == 1 && *g_aviso)
-                (*g_aviso)(int(c));
-        });
+        std::thread(leSinais).detach();
     }
     *g_aviso = std::move(Aviso);
     instala();
@@ -65,6 +97,14 @@ void ReinstalaEncerramentoPorSinal()
     if (g_aviso)
         instala();
 }
+
+void AcrescenteAvisoImediato(std::function<void(int Sinal)> Hook)
+{
+    std::lock_guard<std::mutex> trava(*g_mutexImediatos);
+    g_imediatos->push_back(std::move(Hook));
+}
+
+bool EncerramentoPorSinalPedido() { return g_recebido || g_pedidos > 0; }
 
 const char *NomeSinal(int Sinal)
 {

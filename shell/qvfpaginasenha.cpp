@@ -7,6 +7,7 @@
 #include "core/qvucomponentes.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStatusBar>
+
+#include <optional>
 
 namespace {
 template <typename T> T *nomeado(T *w, const char *nome)
@@ -341,6 +344,35 @@ void TPaginaSenha::ed_SenhaUsuSisExit()
     }
 }
 
+namespace {
+// The boxes of an automatic login, told to Registra and answered (Yes, OK) for the time
+// it lives.
+class TRespostasLogin : public ombrix::InteractionResponder
+{
+public:
+    explicit TRespostasLogin(std::function<void(const QString &)> Registra)
+        : m_registra(std::move(Registra)), m_anterior(&ombrix::interaction())
+    {
+        ombrix::setInteraction(this);
+    }
+    ~TRespostasLogin() override { ombrix::setInteraction(m_anterior); }
+    QMessageBox::StandardButton messageBox(QWidget *, const ombrix::MessageBoxRequest &req) override
+    {
+        m_registra(req.text);
+        for (auto b : {QMessageBox::Yes, QMessageBox::Ok})
+            if (req.buttons.testFlag(b))
+                return b;
+        return req.defaultButton != QMessageBox::NoButton ? req.defaultButton : QMessageBox::Ok;
+    }
+    QString fileDialog(QWidget *, const ombrix::FileDialogRequest &) override { return {}; }
+    QString inputText(QWidget *, const ombrix::InputTextRequest &req) override { return req.text; }
+
+private:
+    std::function<void(const QString &)> m_registra;
+    ombrix::InteractionResponder *m_anterior;
+};
+} // namespace
+
 bool TPaginaSenha::TrataSenha()
 {
     TEntradaLogin e;
@@ -368,6 +400,16 @@ bool TPaginaSenha::TrataSenha()
         }
     };
 
+    // The server edition's automatic login has nobody to answer a box: the boxes of its
+    // steps (the cache's, say) go to the log and are answered.
+    const bool automatico = EhServidor() && m_form.m_loginAutomatico;
+    QStringList avisos;
+    std::optional<TRespostasLogin> respostas;
+    if (automatico)
+        respostas.emplace([&avisos](const QString &Texto) {
+            GravaLog(QStringLiteral("TrataSenha - ") + Texto, true, true);
+            avisos << Texto;
+        });
     TResultadoLogin r;
     {
         // The wait cursor comes back off also when the login throws.
@@ -375,18 +417,26 @@ bool TPaginaSenha::TrataSenha()
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         r = sessao.Autentica(e);
     }
+    respostas.reset();
 
     const QString titulo = sessao.TituloMensagem().isEmpty() ? m_form.m_tituloMensagem : sessao.TituloMensagem();
-    // The server edition's automatic login has nobody to answer a box: a database that
-    // cannot be reached (it may come back), or any refusal of a command-line run (EXT),
-    // goes to the log and to whoever started it.
+    // A failed automatic login of the server edition goes to the log and to whoever
+    // started it, never to a box: a database that cannot be reached, a refused password
+    // (changed after the server was set up) or another refusal; the waiting program tries
+    // again later (the database may come back, the password be set right), a command-line
+    // run (EXT) ends. Missing login fields of the waiting program are asked for on the page.
     const bool semBanco = r == TResultadoLogin::ErroConexao;
-    const bool desatendido = EhServidor() && m_form.m_loginAutomatico && r != TResultadoLogin::Ok &&
-                             (semBanco || (m_form.m_contexto.Flags && m_form.m_contexto.Flags->EXIT));
+    const bool linhaDeComando = m_form.m_contexto.Flags && m_form.m_contexto.Flags->EXIT;
+    const bool faltaCampo = r == TResultadoLogin::FaltaBanco || r == TResultadoLogin::FaltaSistema;
+    const bool desatendido = automatico && r != TResultadoLogin::Ok && (linhaDeComando || !faltaCampo);
     if (desatendido) {
-        const QString m = sessao.Mensagem().isEmpty() ? QStringLiteral("Login recusado.") : sessao.Mensagem();
+        QString m = sessao.Mensagem();
+        if (m.isEmpty())
+            m = avisos.isEmpty() ? QStringLiteral("Login recusado.") : avisos.join(QStringLiteral("\r\n"));
+        else if (!semBanco)
+            m = QStringLiteral("Login recusado: ") + m;
         GravaLog(QStringLiteral("TrataSenha - ") + m, true, true);
-        emit m_form.LoginDesatendidoFalhou(m, semBanco);
+        emit m_form.LoginDesatendidoFalhou(m, true);
     } else if (!sessao.Mensagem().isEmpty()) {
         MostraMensagem(sessao.Mensagem(), titulo, sessao.TipoMensagem());
     }

@@ -1,5 +1,6 @@
 #include "tasks/qvuexecutortarefas.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvucache_sql.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +21,7 @@
 
 #include <cerrno>
 #include <signal.h>
+#include <utility>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -163,6 +166,7 @@ TBaseTarefasSQL::TBaseTarefasSQL(QSqlDatabase Conexao, const TContextoSessao &Co
 
 std::vector<TDadosAgenda> TBaseTarefasSQL::LeAgenda()
 {
+    TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     if (!q.exec(SQLAgenda(m_contexto.codigo(), m_contexto.Schema)))
@@ -266,64 +270,91 @@ void TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
     ExecutaComandoSQL(q, c);
 }
 
+namespace {
+// Runs Passos (given the watch) under the watch of a wait on Conexao (see core/qvuesperabanco.h): a row that
+// someone else holds locked is waited for within the limit, and not past the program's
+// end. A wait that the watcher cut fails with its reason before the server's error.
+template <typename F>
+auto vigiado(QSqlDatabase &Conexao, F &&Passos)
+{
+    TEsperaBanco espera(Conexao);
+    try {
+        return Passos(std::as_const(espera));
+    } catch (const Erro &e) {
+        if (espera.Interrompida())
+            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Banco);
+        throw;
+    }
+}
+} // namespace
+
 bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                                     const TExecucaoTarefa &Execucao)
 {
     GravaLog(QStringLiteral("ProximaDataExecucao - Inicio"));
     const TComandoSQL c = ComandoReservaTarefa(m_contexto, Proxima, Tarefa.CodFil, Tarefa.Sequen, Execucao.Devida);
     GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
-    ombrix::TransactionGuard transacao(m_conexao);
-    int linhas = 0;
-    {
-        QSqlQuery q(m_conexao);
-        try {
-            ExecutaComandoSQL(q, c);
-        } catch (const Erro &e) {
-            // A server that found the row claimed meanwhile may refuse the update (a
-            // concurrent update on Firebird) rather than change no row: the task is
-            // another's. A connection that is gone fails the next statement.
-            GravaLog(QStringLiteral("ProximaDataExecucao - ") + e.mensagem(), true, true);
+    return vigiado(m_conexao, [&](const TEsperaBanco &espera) {
+        ombrix::TransactionGuard transacao(m_conexao);
+        int linhas = 0;
+        {
+            QSqlQuery q(m_conexao);
+            try {
+                ExecutaComandoSQL(q, c);
+            } catch (const Erro &e) {
+                GravaLog(QStringLiteral("ProximaDataExecucao - ") + e.mensagem(), true, true);
+                // A wait that the limit or the end signal cut is no claim of another.
+                if (espera.Interrompida())
+                    throw;
+                // A server that found the row claimed meanwhile may refuse the update (a
+                // concurrent update on Firebird) rather than change no row: the task is
+                // another's. A connection that is gone fails the next statement.
+                return false;
+            }
+            linhas = q.numRowsAffected();
+        }
+        if (linhas != 1) {
+            GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
             return false;
         }
-        linhas = q.numRowsAffected();
-    }
-    if (linhas != 1) {
+        insereLog(logInicio(Execucao));
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
         GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
-        return false;
-    }
-    insereLog(logInicio(Execucao));
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
-    GravaLog(QStringLiteral("ProximaDataExecucao - Fim"));
-    return true;
+        return true;
+    });
 }
 
 void TBaseTarefasSQL::ConcluiExecucao(const TLogConsulta &Log, const QList<TEmailTarefa> &Emails,
                                       const TExecucaoTarefa &Execucao)
 {
-    ombrix::TransactionGuard transacao(m_conexao);
-    for (const TEmailTarefa &e : Emails)
-        InsereEmailNaTransacao(m_conexao, m_contexto, e);
-    insereLog(Log);
-    removeInicio(Execucao);
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    vigiado(m_conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(m_conexao);
+        for (const TEmailTarefa &e : Emails)
+            InsereEmailNaTransacao(m_conexao, m_contexto, e);
+        insereLog(Log);
+        removeInicio(Execucao);
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    });
 }
 
 void TBaseTarefasSQL::RegistraInterrompida(const TLogConsulta &Log, const TExecucaoTarefa &Execucao)
 {
-    ombrix::TransactionGuard transacao(m_conexao);
-    insereLog(Log);
-    if (Execucao.Devida.valido() && Execucao.Proxima.valido()) {
-        const TComandoSQL c = ComandoDevolveTarefa(m_contexto, Execucao.CodFil, Execucao.Sequen, Execucao.Proxima,
-                                                   Execucao.Suspensa, Execucao.Devida);
-        GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
-        QSqlQuery q(m_conexao);
-        ExecutaComandoSQL(q, c);
-    }
-    removeInicio(Execucao);
-    if (transacao.aberta() && !transacao.commit())
-        throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    vigiado(m_conexao, [&](const TEsperaBanco &) {
+        ombrix::TransactionGuard transacao(m_conexao);
+        insereLog(Log);
+        if (Execucao.Devida.valido() && Execucao.Proxima.valido()) {
+            const TComandoSQL c = ComandoDevolveTarefa(m_contexto, Execucao.CodFil, Execucao.Sequen, Execucao.Proxima,
+                                                       Execucao.Suspensa, Execucao.Devida);
+            GravaLog(TextoComandoLiteral(c, m_contexto), false, true);
+            QSqlQuery q(m_conexao);
+            ExecutaComandoSQL(q, c);
+        }
+        removeInicio(Execucao);
+        if (transacao.aberta() && !transacao.commit())
+            throw Erro(m_conexao.lastError().text().trimmed(), TipoErro::Banco);
+    });
 }
 
 std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
@@ -331,6 +362,7 @@ std::vector<TExecucaoTarefa> TBaseTarefasSQL::LeInterrompidas()
     TComandoSQL c;
     c.Texto = QStringLiteral("SELECT DATHOR, NOMCON, LOGCON, SQLTXT FROM ") + m_contexto.Schema +
               QStringLiteral("OX_HND WHERE ") + condicaoInicios(*this, c.Parametros) + QStringLiteral(" ORDER BY DATHOR");
+    TEsperaBanco espera(m_conexao);
     QSqlQuery q(m_conexao);
     q.setForwardOnly(true);
     ExecutaComandoSQL(q, c);
@@ -405,6 +437,10 @@ int TExecutorTarefas::ExecutaPassagem()
 bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoTarefa &agora, QSet<QString> &deLado)
 {
     deLado.insert(chave(tarefa));
+    const int falhasAntes = m_falhas;
+    // The task's last result, once it ran here (or failed before its run); a task that
+    // another server claimed or changed keeps the result it had.
+    auto resultado = qScopeGuard([&] { m_ultimas.insert(chave(tarefa), m_falhas > falhasAntes); });
 
     std::optional<TProximaExecucao> seguinte;
     QString erro;
@@ -418,6 +454,7 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
         // pass, and told by the server whose suspension changed the row.
         try {
             if (!m_base.SuspendeTarefa(tarefa)) {
+                resultado.dismiss();
                 GravaLog(QStringLiteral("TimerServerTimer - tarefa já suspensa por outro servidor ou alterada, "
                                         "deixada de lado: ") +
                          tarefa.Titulo);
@@ -455,7 +492,21 @@ bool TExecutorTarefas::executaTarefa(const TDadosAgenda &tarefa, const TMomentoT
     execucao.Devida = tarefa.DataHora;
     execucao.Proxima = seguinte->Momento;
     execucao.Suspensa = seguinte->Suspende;
-    if (!m_base.ReservaTarefa(tarefa, *seguinte, execucao)) {
+    bool reservada = false;
+    try {
+        reservada = m_base.ReservaTarefa(tarefa, *seguinte, execucao);
+    } catch (const Erro &e) {
+        // The program was asked to end while the claim waited (the task's row held by
+        // someone else): nothing of the run was written, and the task, still due, runs at
+        // the next start.
+        resultado.dismiss();
+        if (!fechando())
+            throw;
+        GravaLog(QStringLiteral("TimerServerTimer - ") + e.mensagem(), true, true);
+        return false;
+    }
+    if (!reservada) {
+        resultado.dismiss();
         GravaLog(QStringLiteral("TimerServerTimer - tarefa já executada por outro servidor ou alterada, deixada de "
                                 "lado: ") +
                  tarefa.Titulo);

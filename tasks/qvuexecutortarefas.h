@@ -18,6 +18,7 @@
 #include "tasks/qvuenviaemail.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <functional>
@@ -207,6 +208,8 @@ public:
     int VerificaInterrompidas();
     // Tasks of the passes so far that failed (an action, the missing analysis, settings).
     int Falhas() const { return m_falhas; }
+    // The tasks this executor ran, by "CODFIL|SEQUEN": true when the task's last run failed.
+    const QHash<QString, bool> &UltimasExecucoes() const { return m_ultimas; }
 
 private:
     bool fechando() const { return Fechando && Fechando(); }
@@ -229,6 +232,7 @@ private:
     void salveArquivosEmail(const TTarefa &Acao, const QString &Link, const QStringList &Gerados,
                             const QStringList &Visoes, int Indice, QStringList &Anexos);
 
+    QHash<QString, bool> m_ultimas;
     TBaseTarefas &m_base;
     TAcoesExecucao m_acoes;
     TArvoreExecucao m_arvore;

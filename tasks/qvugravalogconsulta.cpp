@@ -1,5 +1,6 @@
 #include "tasks/qvugravalogconsulta.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
 #include "platform/transactionguard.h"
@@ -45,6 +46,8 @@ TComandoSQL ComandoLogConsulta(const TContextoSessao &Contexto, const TLogConsul
 
 void InsereLogConsulta(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TLogConsulta &Log)
 {
+    // Watched as every statement of the tasks' records (see core/qvuesperabanco.h).
+    TEsperaBanco espera(Conexao);
     QString filial;
     {
         QSqlQuery q(Conexao);

@@ -1,5 +1,6 @@
 #include "tasks/qvuproximaexecucao.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
@@ -280,9 +281,18 @@ void ExecutaComandoSQL(QSqlQuery &Consulta, const TComandoSQL &Comando)
 int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto, const TComandoSQL &Comando)
 {
     GravaLog(TextoComandoLiteral(Comando, Contexto), false, true);
+    // A row that someone else holds locked is waited for within the limit, and not past
+    // the program's end (see core/qvuesperabanco.h).
+    TEsperaBanco espera(Conexao);
     ombrix::TransactionGuard transacao(Conexao);
     QSqlQuery q(Conexao);
-    ExecutaComandoSQL(q, Comando);
+    try {
+        ExecutaComandoSQL(q, Comando);
+    } catch (const Erro &e) {
+        if (espera.Interrompida())
+            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Banco);
+        throw;
+    }
     const int linhas = q.numRowsAffected();
     if (transacao.aberta() && !transacao.commit())
         throw Erro(Conexao.lastError().text().trimmed(), TipoErro::Banco);

@@ -2,9 +2,11 @@
 
 #include "shell/qvfmain_extensoes.h"
 #include "core/qvufnger_geral.h"
+#include "core/qvufnger_log.h"
 #include "platform/interaction.h"
 
 #include <QMessageBox>
+#include <QTextStream>
 
 void CaixaErroInicio(const QString &Texto, const QString &Titulo)
 {
@@ -27,12 +29,20 @@ bool CriacaoRegistrada(const TExtensoesForm &Extensoes, const QString &Classe)
     return bool(Extensoes.Criacoes.value(Classe));
 }
 
-bool ExisteImpressoraOuAvisa()
+bool ExisteImpressoraOuAvisa(bool SemJanela)
 {
     if (ExisteImpressora())
         return true;
-    CaixaErroInicio(QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
-                                   "novamente. \r\n\r\nA aplicação será encerrada."),
-                    QStringLiteral("Erro"));
+    const QString texto = QStringLiteral("Nenhuma impressora padrão foi detectada. Defina ou adicione uma impressora e tente "
+                                         "novamente. \r\n\r\nA aplicação será encerrada.");
+    if (SemJanela) {
+        // Nobody would see a box: the reason goes to the log and to whoever started it.
+        QString linha = texto;
+        linha.replace(QStringLiteral(" \r\n\r\n"), QStringLiteral(" "));
+        GravaLog(QStringLiteral("Project - ") + linha, true, true);
+        QTextStream(stderr) << linha << '\n';
+        return false;
+    }
+    CaixaErroInicio(texto, QStringLiteral("Erro"));
     return false;
 }

@@ -8,8 +8,9 @@ class QWidget;
 struct TExtensoesForm;
 
 // The default-printer check of the start-up: false, after the error box, when no default
-// printer is set.
-bool ExisteImpressoraOuAvisa();
+// printer is set. SemJanela (a run with nobody at a screen): no box, the reason goes to
+// the log and to standard error.
+bool ExisteImpressoraOuAvisa(bool SemJanela = false);
 
 // Creates a class of the extensions' Criacoes (nothing when it has none): the owner is the
 // application; the main form, when it exists, is passed.

@@ -92,8 +92,9 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
     const TNomesEdicao nomes = NomesEdicao();
     *CodigoSaida = 0;
 
-    // 1. Default printer
-    if (!ExisteImpressoraOuAvisa()) {
+    // 1. Default printer (the server edition's command-line run has no screen for a box)
+    const bool semJanela = EhServidor() && TrataParametros(ArgumentosPrograma(Extensoes.Argumentos), true).Exit;
+    if (!ExisteImpressoraOuAvisa(semJanela)) {
         *CodigoSaida = 1;
         return nullptr;
     }
@@ -107,7 +108,7 @@ std::unique_ptr<TfrmLogoAppForm> IniciaEstacao(ombrix::SingleInstance &Instancia
         // A command-line run of the server edition (EXT) has nobody to show a window to:
         // it says why it ran nothing and ends with a status of its own. It writes no log
         // line either, since the log belongs to the instance that runs.
-        if (EhServidor() && TrataParametros(ArgumentosPrograma(Extensoes.Argumentos), true).Exit) {
+        if (semJanela) {
             QTextStream(stderr) << MensagemOutraInstanciaServidor() << '\n';
             *CodigoSaida = CodigoSaidaOutraInstancia;
             return nullptr;

@@ -27,6 +27,7 @@
 #include "tasks/qvfpainel_tarefas.h"
 #include "tasks/qvuexecutortarefas.h"
 #include "tasks/qvuconexaotarefas.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvuexecconsulta.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvusalvarcomo.h"
@@ -54,6 +55,8 @@ struct TEstadoServidor {
     bool InterrompidasVistas = false;
     bool EmPassagem = false; // a pass runs (it ends the program itself when asked to)
     int EsperaLogin = 0;     // seconds before the next automatic login while the database is away
+    // Whether the last run of each task ("CODFIL|SEQUEN") failed.
+    QHash<QString, bool> UltimaFalhou;
 };
 
 // Ends the program as when its window is closed (no question), with Codigo as its status.
@@ -230,9 +233,12 @@ QString VerificaConexao(TfrmLogoAppForm &f)
     QSqlDatabase db = f.Sessao().Conexao();
     if (!db.isValid() || !db.isOpen())
         return QStringLiteral("O banco de dados não está conectado.");
+    TEsperaBanco espera(db);
     QSqlQuery q(db);
     if (q.exec(TextoIdSessao(f.Contexto().codigo())))
         return {};
+    if (espera.Interrompida())
+        return espera.Motivo();
     return TextoErroConsulta(q, QStringLiteral("O servidor não respondeu."));
 }
 
@@ -292,7 +298,8 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     TExecutorTarefas executor(base, acoes, arvore);
     executor.PastaTemporaria = ombrix::paths::privateTempDir();
     executor.PastaFormatosServidor = f.PastaFormatos();
-    executor.Fechando = [&f] { return f.Fechando(); };
+    // The end signal is known at once, also before the event loop hands it on.
+    executor.Fechando = [&f] { return f.Fechando() || ombrix::EncerramentoPorSinalPedido(); };
     bool executou = false;
     executor.AntesDaTarefa = [&f, &executou] {
         executou = true;
@@ -344,8 +351,14 @@ void TimerServerTimer(TfrmLogoAppForm &f, TAnalise &Analise, TEstadoServidor &es
     f.MostraProgressoTarefas(-1);
     if (executou)
         ReapresentaJanela(f);
-    if (executor.Falhas() > 0 || falhou)
-        f.setProperty(PropriedadeCodigoSaida, CodigoSaidaFalhaTarefa);
+    // The status tells whether the last run of some task failed, or this pass could not
+    // run (the database away): a failure mended by a later pass no longer counts.
+    for (auto i = executor.UltimasExecucoes().cbegin(); i != executor.UltimasExecucoes().cend(); ++i)
+        estado.UltimaFalhou.insert(i.key(), i.value());
+    bool alguma = falhou;
+    for (const bool f2 : std::as_const(estado.UltimaFalhou))
+        alguma = alguma || f2;
+    f.setProperty(PropriedadeCodigoSaida, alguma ? CodigoSaidaFalhaTarefa : 0);
     ombrix::ReinstalaEncerramentoPorSinal();
     if (f.Contexto().Flags->EXIT) {
         try {

@@ -1,4 +1,5 @@
 #include "core/qvufnger_log.h"
+#include "core/qvulogtamanho.h"
 #include "core/qvufnger_tipos.h"
 
 #include <QFile>
@@ -64,6 +65,31 @@ private slots:
         QStringList l = linhas();
         QCOMPARE(l.size(), 2);
         QVERIFY(l[0].startsWith(QStringLiteral("Versao ")));
+    }
+
+    // A log that reaches its size while the program runs becomes the previous one (the
+    // older previous one is gone) and a new log begins with the version line.
+    void rodaPorTamanho()
+    {
+        ombrix::log::defineTamanhoMaximoParaTeste(200);
+        GravaLog(QStringLiteral("primeira"), false);
+        QFile velho(ArquivoLogAnterior(ArquivoLog()));
+        QVERIFY(velho.open(QIODevice::WriteOnly));
+        velho.write("de outra execução");
+        velho.close();
+        const QString longa(150, u'x');
+        GravaLog(longa, false); // the file is past 200 bytes now
+        QCOMPARE(linhas().size(), 3);
+        GravaLog(QStringLiteral("depois"), false);
+        const QStringList l = linhas();
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l[0].startsWith(QStringLiteral("Versao ")));
+        QCOMPARE(l[1], QStringLiteral("depois"));
+        QVERIFY(velho.open(QIODevice::ReadOnly));
+        const QString anterior = QString::fromUtf8(velho.readAll());
+        QVERIFY(anterior.contains(QStringLiteral("primeira")));
+        QVERIFY(anterior.contains(longa));
+        QVERIFY(!anterior.contains(QStringLiteral("de outra execução")));
     }
 
     void pastaInutilizavelNaoInterrompe()

@@ -23,6 +23,7 @@ class TstPrograma : public QObject
 private slots:
     void init();
     void semImpressora();
+    void semImpressoraSemJanela();
     void instanciaSemResposta();
     void ordemECabos_data();
     void ordemECabos();
@@ -69,6 +70,25 @@ void TstPrograma::semImpressora()
     QVERIFY(r.messages.first().text.startsWith(QStringLiteral("Nenhuma impressora padrão foi detectada.")));
     QCOMPARE(r.messages.first().title, QStringLiteral("Erro"));
     QCOMPARE(r.messages.first().icon, QMessageBox::Critical);
+}
+
+// The server edition's command-line run shows no box: the reason goes to the log, and
+// nothing is locked.
+void TstPrograma::semImpressoraSemJanela()
+{
+    DefineEdicao(TEdicao::Dravik);
+    ombrix::TestResponder r;
+    r.printer.clear();
+    ombrix::SingleInstance instancia(NomesEdicao().Trava);
+    TExtensoesForm extensoes = ExtensoesEstacao();
+    extensoes.Argumentos = {QStringLiteral("EXT=T")};
+    int codigo = -1;
+    QVERIFY(!IniciaEstacao(instancia, extensoes, &codigo));
+    QCOMPARE(codigo, 1);
+    QVERIFY(r.messages.isEmpty());
+    QVERIFY(log().contains(QStringLiteral("Nenhuma impressora padrão foi detectada.")));
+    ombrix::SingleInstance outra(NomesEdicao().Trava);
+    QVERIFY(outra.tryLock());
 }
 
 void TstPrograma::instanciaSemResposta()

@@ -52,6 +52,13 @@ struct BaseMemoria : TBaseTarefas {
     QList<TLogConsulta> registros;
     std::vector<TExecucaoTarefa> inicios; // start records not ended
     bool recusaEmail = false; // the queue refuses every mail
+    std::function<void()> antesDaReserva; // may throw, as a claim whose wait was cut
+    bool ReservaTarefa(const TDadosAgenda &t, const TProximaExecucao &p, const TExecucaoTarefa &e) override
+    {
+        if (antesDaReserva)
+            antesDaReserva();
+        return TBaseTarefas::ReservaTarefa(t, p, e);
+    }
     std::vector<TDadosAgenda> LeAgenda() override
     {
         std::vector<TDadosAgenda> l;
@@ -296,6 +303,32 @@ private slots:
         QCOMPARE(base.tarefas[1].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(2, 30)}));
         QVERIFY(!arvore.texto().contains(QStringLiteral("Movida")));
         QVERIFY(base.inicios.empty());
+        // Only the task run here has a last result.
+        QCOMPARE(e.UltimasExecucoes().keys(), QList<QString>{QStringLiteral("01|7")});
+
+        // The claim's wait cut (the end signal, or the limit): nothing of the run is
+        // written and the task stays due, with no result; at the program's end the pass
+        // stops there, else the pass fails.
+        for (const bool fechando : {true, false}) {
+            BaseMemoria presa;
+            presa.tarefas = {tarefa(10, "Retida", "Ok.QVF", m_dir.path(), QTime(4, 0))};
+            bool fecha = false;
+            presa.antesDaReserva = [&] {
+                fecha = fechando;
+                throw ombrix::Erro(QStringLiteral("Espera no banco de dados interrompida."), ombrix::TipoErro::Banco);
+            };
+            Arvore nada;
+            TExecutorTarefas x(presa, acoes(&feito), nada.ligacoes());
+            x.Fechando = [&fecha] { return fecha; };
+            if (fechando)
+                QCOMPARE(x.ExecutaPassagem(), 0);
+            else
+                QVERIFY_THROWS_EXCEPTION(ombrix::Erro, x.ExecutaPassagem());
+            QCOMPARE(presa.tarefas[0].DataHora, (TMomentoTarefa{QDate(2026, 12, 13), QTime(4, 0)}));
+            QVERIFY(presa.inicios.empty() && presa.registros.isEmpty() && presa.emails.isEmpty());
+            QVERIFY(nada.linhas.isEmpty());
+            QVERIFY(x.UltimasExecucoes().isEmpty());
+        }
 
         // The program is asked to end during a run: the run is told interrupted at once,
         // under its task, and gives its claim back (it runs at the next start). Its

@@ -16,7 +16,12 @@
 //   reason, the waiting one logs in by itself once the server is back and runs its task;
 // - SIGTERM ends it in order on PostgreSQL, MariaDB and Firebird (servers of its own too),
 //   its lock released; during a task whose query waits on the server (PostgreSQL,
-//   MariaDB), the query is stopped there and the run told interrupted.
+//   MariaDB), the query is stopped there and the run told interrupted;
+// - nothing waits without an end: no default printer, a host that takes the connection and
+//   never answers, a remembered password that no longer holds: the command-line run ends
+//   with 1 and the reason; SIGTERM while the login or the claim of a task (its write of
+//   OX_TAR) waits on a lock someone else holds ends it in order on the three servers, the
+//   statement no longer waiting there (a task whose claim was cut runs at the next start).
 #include "tasks/qvuacoestarefa.h"
 #include "tasks/qvudadostarefas.h"
 #include "tests/tasks/apoiotarefas.h"
@@ -88,6 +93,9 @@ public:
     }
     // Connections refused since the destination was last taken away.
     int recusadas() const { return m_recusadas; }
+    // Silent: each connection is taken and held, and nothing ever answers (a hung host).
+    void defineSilencio(bool Silencio) { m_silencio = Silencio; }
+    int silenciadas() const { return m_silenciadas; }
 
 protected:
     void run() override
@@ -107,6 +115,10 @@ private:
     void liga(QTcpSocket *c)
     {
         QObject::connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+        if (m_silencio) {
+            ++m_silenciadas;
+            return;
+        }
         const quint16 destino = m_destino;
         if (destino == 0) {
             ++m_recusadas;
@@ -135,6 +147,8 @@ private:
     quint16 m_porta = 0;
     std::atomic<quint16> m_destino{0};
     std::atomic<int> m_recusadas{0};
+    std::atomic<bool> m_silencio{false};
+    std::atomic<int> m_silenciadas{0};
 };
 } // namespace
 
@@ -180,13 +194,16 @@ class TstDravikProcesso : public QObject
     }
 
     // Dravik EXT=T to its end: its exit status, its output in *Saida.
-    int executaEXT(QString *Saida, QString *Erros = nullptr)
+    int executaEXT(QString *Saida, QString *Erros = nullptr,
+                   const std::function<void(QProcessEnvironment &)> &Ajusta = {})
     {
         QProcess p;
         configura(p);
         // With no display the command-line run chooses the offscreen platform itself.
         QProcessEnvironment env = p.processEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (Ajusta)
+            Ajusta(env);
         p.setProcessEnvironment(env);
         p.setArguments({QStringLiteral("EXT=T")});
         p.start();
@@ -250,6 +267,7 @@ class TstDravikProcesso : public QObject
         QSqlDatabase Db;
         TContextoSessao Ctx;
         bool MariaDB = false;
+        bool Firebird = false;
     };
     Ambiente ambientePg()
     {
@@ -277,23 +295,24 @@ class TstDravikProcesso : public QObject
             qInfo().noquote() << QString::fromUtf8(prepara.readAll());
             return false;
         }
-        const bool fb = Servidor == QLatin1String("fb");
-        if (Servidor != QLatin1String("my") && !fb)
+        if (Servidor != QLatin1String("my") && Servidor != QLatin1String("fb"))
             return true;
-        A->MariaDB = !fb;
-        A->Ctx = ContextoDoDialeto(fb ? TCodigoDialeto::InterBase : TCodigoDialeto::MySQL);
+        // The test's connection to that server's database.
+        A->MariaDB = Servidor == QLatin1String("my");
+        A->Firebird = !A->MariaDB;
+        A->Ctx = ContextoDoDialeto(A->MariaDB ? TCodigoDialeto::MySQL : TCodigoDialeto::InterBase);
         const QString nome = QStringLiteral("processo-") + Servidor;
-        A->Db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false)
-                                             : QSqlDatabase::addDatabase(fb ? QStringLiteral("QIBASE")
-                                                                            : QStringLiteral("QMYSQL"),
-                                                                         nome);
+        const QString env = A->MariaDB ? QStringLiteral("OMBRIX_MY_") : QStringLiteral("OMBRIX_FB_");
+        A->Db = QSqlDatabase::contains(nome)
+                    ? QSqlDatabase::database(nome, false)
+                    : QSqlDatabase::addDatabase(A->MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"), nome);
         A->Db.setHostName(QStringLiteral("127.0.0.1"));
-        A->Db.setPort(m_env.value(fb ? QStringLiteral("OMBRIX_FB_PORT") : QStringLiteral("OMBRIX_MY_PORT")).toInt());
-        A->Db.setDatabaseName(m_env.value(fb ? QStringLiteral("OMBRIX_FB_DB") : QStringLiteral("OMBRIX_MY_DB")));
-        if (fb)
-            A->Db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+        A->Db.setPort(m_env.value(env + QStringLiteral("PORT")).toInt());
+        A->Db.setDatabaseName(m_env.value(env + QStringLiteral("DB")));
         A->Db.setUserName(m_env.value(QStringLiteral("OMBRIX_DB_USER")));
         A->Db.setPassword(m_env.value(QStringLiteral("OMBRIX_DB_PASSWORD")));
+        if (A->Firebird)
+            A->Db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
         if (!A->Db.isOpen() && !A->Db.open()) {
             qInfo().noquote() << A->Db.lastError().text();
             return false;
@@ -384,9 +403,31 @@ class TstDravikProcesso : public QObject
     // Statements that wait on a table lock on the server of A.
     static int esperandoTrava(Ambiente &A)
     {
-        return conta(A.Db, A.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                                      "WHERE STATE LIKE 'Waiting for table%'")
+        if (A.Firebird)
+            return conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                              "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        // MariaDB: a wait on a table lock, or an UPDATE of another session that runs (a row
+        // lock's wait; Dravik's own updates never last), prepared or not.
+        return conta(A.Db, A.MariaDB ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                      "STATE LIKE 'Waiting for table%' OR (COMMAND IN ('Query', "
+                                                      "'Execute') AND ID <> CONNECTION_ID() AND INFO LIKE 'UPDATE%')")
                                      : QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"));
+    }
+    // A connection of the test ("trava", until soltaClientes) that holds what Sql locks,
+    // in a transaction of its own (MariaDB's LOCK TABLES needs none).
+    bool prende(Ambiente &A, const QString &Sql)
+    {
+        QSqlDatabase trava = QSqlDatabase::cloneDatabase(A.Db, QStringLiteral("trava"));
+        const bool tabelas = Sql.startsWith(QLatin1String("LOCK TABLES"));
+        if (!trava.open() || (!tabelas && !trava.transaction())) {
+            qWarning() << trava.lastError().text();
+            return false;
+        }
+        if (QSqlQuery q(trava); !q.exec(Sql)) {
+            qWarning() << q.lastError().text();
+            return false;
+        }
+        return true;
     }
 
     // Dravik started waiting, then task Seq made active while a connection of the test
@@ -399,16 +440,9 @@ class TstDravikProcesso : public QObject
         // Logged in first: its login reads the table that the lock holds.
         if (!iniciaEsperando(Dravik, A.Log))
             return false;
-        QSqlDatabase trava = QSqlDatabase::cloneDatabase(A.Db, QStringLiteral("trava"));
-        if (!trava.open() || (!A.MariaDB && !trava.transaction())) {
-            qWarning() << trava.lastError().text();
+        if (!prende(A, A.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                 : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")))
             return false;
-        }
-        if (QSqlQuery q(trava); !q.exec(A.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
-                                                  : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE"))) {
-            qWarning() << q.lastError().text();
-            return false;
-        }
         if (!executa(A.Db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + Seq.toString()))
             return false;
         const bool presa =
@@ -434,6 +468,106 @@ class TstDravikProcesso : public QObject
             trava.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+    }
+
+    // EXT=T ends with 1 and Motivo on standard error and in the log, nothing locked.
+    bool recusaEXT(const QString &Motivo, const std::function<void(QProcessEnvironment &)> &Ajusta = {})
+    {
+        QFile::remove(m_log);
+        QString saida, erros;
+        const int status = executaEXT(&saida, &erros, Ajusta);
+        const bool ok = status == 1 && erros.contains(Motivo) && leArquivo(m_log).contains(Motivo) &&
+                        !QFileInfo::exists(trava(m_run.filePath(QStringLiteral("home"))));
+        if (!ok)
+            qInfo().noquote() << status << saida << leArquivo(m_log).right(3000);
+        return ok;
+    }
+
+    // A connection of the test holds what Trava locks, Dravik starts (in A's environment)
+    // and comes to wait on it; SIGTERM then ends it in order, the lock still held, and its
+    // statement no longer waits on the server (cancelled there).
+    void terminaNaTrava(QProcess &Dravik, Ambiente &A, const QString &Trava)
+    {
+        QVERIFY(prende(A, Trava));
+        QVERIFY(iniciaDravik(Dravik, &A));
+        const bool presa = espera([&] { return esperandoTrava(A) > 0; }, 180);
+        if (!presa)
+            qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(A.Log).right(3000);
+        QVERIFY(presa);
+        QVERIFY(terminaEmOrdem(Dravik, A.Log, A.Home));
+        QCOMPARE(esperandoTrava(A), 0);
+        QVERIFY(leArquivo(A.Log).contains(QStringLiteral("Espera no banco de dados interrompida: encerramento pedido pelo sistema.")));
+    }
+
+    // The rows of a test that runs on each server (column "servidor": pg, my, fb).
+    static void linhasDosServidores()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
+        QTest::newRow("MariaDB") << QStringLiteral("my");
+        QTest::newRow("Firebird") << QStringLiteral("fb");
+    }
+
+    // Dravik started without EXT (in A's environment, or the PostgreSQL one), its earlier
+    // log removed.
+    bool iniciaDravik(QProcess &Dravik, const Ambiente *A = nullptr)
+    {
+        if (A)
+            configura(Dravik, *A);
+        else
+            configura(Dravik);
+        Dravik.setProcessChannelMode(QProcess::MergedChannels);
+        const QString log = A ? A->Log : m_log;
+        QFile::remove(log);
+        Dravik.start();
+        return Dravik.waitForStarted();
+    }
+    // The automatic login failed Vezes times, each failure logged with a new attempt
+    // (nothing waits on a box).
+    bool tentaDeNovo(QProcess &Dravik, int Vezes)
+    {
+        const QString nova = QStringLiteral("TrataSenha - Nova tentativa de login em ");
+        const bool ok = espera([&] { return leArquivo(m_log).count(nova) >= Vezes; }, 120);
+        if (!ok)
+            qInfo().noquote() << QString::fromUtf8(Dravik.readAll()) << leArquivo(m_log).right(3000);
+        return ok;
+    }
+
+    // The environment of server Servidor with only task Titulo active and due (its run
+    // writes a text file; its error address is suporte@aurora.example), no run log and
+    // no mail: false when that could not be prepared.
+    bool soATarefa(const QString &Servidor, const QString &Titulo, Ambiente *A, QVariant *Seq)
+    {
+        *A = ambientePg();
+        if (Servidor != QLatin1String("pg") && !ambiente(Servidor, A))
+            return false;
+        if (!soEstas(A->Db) || !executa(A->Db, QStringLiteral("DELETE FROM OX_HND")) ||
+            !executa(A->Db, QStringLiteral("DELETE FROM OX_MAI")))
+            return false;
+        *Seq = tarefa(A->Db, A->Ctx, Titulo,
+                      {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
+                       {"SALVAR", QStringLiteral("Relatorios/") + Titulo + QStringLiteral(".txt")},
+                       {"EMAERR", "suporte@aurora.example"}});
+        return Seq->isValid();
+    }
+    // The run of task Titulo (Seq) was told interrupted at once: the run log, one mail to
+    // the error address, no start record left, the next run not stored.
+    void confereInterrompida(Ambiente &A, const QString &Titulo, const QVariant &Seq)
+    {
+        const QString log = leArquivo(A.Log);
+        QVERIFY2(log.contains(QStringLiteral("Execução interrompida: a tarefa ") + Titulo + QStringLiteral(" começou em ")),
+                 qPrintable(log.right(3000)));
+        QCOMPARE(conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
+        QCOMPARE(conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa ") +
+                                 Titulo + QStringLiteral(" %'")),
+                 1);
+        QCOMPARE(conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example'")), 1);
+        QCOMPARE(conta(A.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da tarefa ") +
+                                 Titulo + QLatin1Char('\'')),
+                 1);
+        QSqlQuery q(A.Db);
+        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + Seq.toString()) && q.next());
+        QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
     }
 
 private slots:
@@ -503,10 +637,10 @@ private slots:
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("processo"));
-        for (const QString &n : {QStringLiteral("processo-my"), QStringLiteral("processo-fb")})
-            if (QSqlDatabase::contains(n)) {
-                QSqlDatabase::database(n, false).close();
-                QSqlDatabase::removeDatabase(n);
+        for (const QString &nome : {QStringLiteral("processo-my"), QStringLiteral("processo-fb")})
+            if (QSqlDatabase::contains(nome)) {
+                QSqlDatabase::database(nome, false).close();
+                QSqlDatabase::removeDatabase(nome);
             }
         if (m_servidor)
             bash(QStringLiteral("ombrix_stop_servers"));
@@ -657,16 +791,9 @@ private slots:
     void sigtermCancelaConsulta()
     {
         QFETCH(QString, servidor);
-        Ambiente a = ambientePg();
-        if (servidor != QLatin1String("pg"))
-            QVERIFY(ambiente(servidor, &a));
-        QVERIFY(soEstas(a.Db));
-        QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM OX_HND")));
-        QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM OX_MAI")));
-        const QVariant seq = tarefa(a.Db, a.Ctx, QStringLiteral("Presa"),
-                                    {{"NOMCON", "Exemplos/Clientes por UF.QVF"}, {"CONSUL", "T"}, {"FORSAL", "T"},
-                                     {"SALVAR", "Relatorios/Presa.txt"}, {"EMAERR", "suporte@aurora.example"}});
-        QVERIFY(seq.isValid());
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(servidor, QStringLiteral("Presa"), &a, &seq));
         QVERIFY(soEstas(a.Db));
         QProcess dravik;
         const auto fim = qScopeGuard([&] {
@@ -679,17 +806,12 @@ private slots:
         QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
         // Ended with the lock still held: its statement was stopped on the server.
         QCOMPARE(esperandoTrava(a), 0);
-        const QString log = leArquivo(a.Log);
-        QVERIFY2(log.contains(QStringLiteral("Execução interrompida: a tarefa Presa começou em ")), qPrintable(log.right(3000)));
         // The kill went to the log before it ran.
-        QVERIFY(log.contains(a.MariaDB ? QStringLiteral("KILL QUERY ") : QStringLiteral("SELECT pg_cancel_backend(")));
-        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")), 0);
-        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE LOGCON LIKE 'Execução interrompida: a tarefa Presa %'")), 1);
-        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE MAI_TO = 'suporte@aurora.example'")), 1);
-        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI WHERE ASSUNT = 'Erro: Execução interrompida da tarefa Presa'")), 1);
-        QSqlQuery q(a.Db);
-        QVERIFY(q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next());
-        QCOMPARE(q.value(0).toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        QVERIFY(leArquivo(a.Log).contains(a.MariaDB ? QStringLiteral("KILL QUERY ")
+                                                     : QStringLiteral("SELECT pg_cancel_backend(")));
+        confereInterrompida(a, QStringLiteral("Presa"), seq);
+        if (QTest::currentTestFailed())
+            return;
         // The task is still active (held back again, so that the other tests run alone).
         QVERIFY(soEstas(a.Db));
     }
@@ -759,25 +881,15 @@ private slots:
                 iniciaPg();
         });
 
-        QString saida, erros;
-        QCOMPARE(executaEXT(&saida, &erros), 1);
-        QVERIFY2(erros.contains(QStringLiteral("Não foi possível conectar o banco de dados:")), qPrintable(saida));
-        QVERIFY(!QFileInfo::exists(trava(home)));
+        QVERIFY(recusaEXT(QStringLiteral("Não foi possível conectar o banco de dados:")));
 
         QProcess dravik;
-        configura(dravik);
-        dravik.setProcessChannelMode(QProcess::MergedChannels);
         const auto fim = qScopeGuard([&] {
             dravik.kill();
             dravik.waitForFinished();
         });
-        QFile::remove(m_log);
-        dravik.start();
-        QVERIFY(dravik.waitForStarted());
-        const QString nova = QStringLiteral("TrataSenha - Nova tentativa de login em ");
-        // Two attempts fail, each logged: nothing waits on a box.
-        QVERIFY2(espera([&] { return leArquivo(m_log).count(nova) >= 2; }, 120),
-                 qPrintable(QString::fromUtf8(dravik.readAll()) + leArquivo(m_log).right(3000)));
+        QVERIFY(iniciaDravik(dravik));
+        QVERIFY(tentaDeNovo(dravik, 2));
         QVERIFY(leArquivo(m_log).contains(QStringLiteral("TrataSenha - Não foi possível conectar o banco de dados:")));
         QVERIFY(iniciaPg());
         voltou = true;
@@ -791,10 +903,7 @@ private slots:
     // signal over when it connects).
     void sigtermEmCadaServidor_data()
     {
-        QTest::addColumn<QString>("servidor");
-        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
-        QTest::newRow("MariaDB") << QStringLiteral("my");
-        QTest::newRow("Firebird") << QStringLiteral("fb");
+        linhasDosServidores();
     }
     void sigtermEmCadaServidor()
     {
@@ -824,10 +933,7 @@ private slots:
     // the task saved.
     void doisServidores_data()
     {
-        QTest::addColumn<QString>("servidor");
-        QTest::newRow("PostgreSQL") << QStringLiteral("pg");
-        QTest::newRow("MariaDB") << QStringLiteral("my");
-        QTest::newRow("Firebird") << QStringLiteral("fb");
+        linhasDosServidores();
     }
     void doisServidores()
     {
@@ -917,13 +1023,9 @@ private slots:
         // claimed a task and is in its run while the other reads the agenda, which still
         // shows the first task due by the time the other claimed it.
         if (servidor != QLatin1String("fb")) {
-            QSqlDatabase trava = QSqlDatabase::cloneDatabase(db, QStringLiteral("trava"));
-            QVERIFY2(trava.open() && (a.MariaDB || trava.transaction()), qPrintable(trava.lastError().text()));
             presos = true;
-            QSqlQuery q(trava);
-            QVERIFY2(q.exec(a.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
-                                      : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")),
-                     qPrintable(q.lastError().text()));
+            QVERIFY(prende(a, a.MariaDB ? QStringLiteral("LOCK TABLES CLIENTES WRITE")
+                                        : QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE")));
         }
         QVERIFY(executa(db, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE TITTAR LIKE 'Dupla %'")));
         if (presos) {
@@ -992,6 +1094,203 @@ private slots:
         }
         QVERIFY(!salvo.isEmpty());
         QCOMPARE(conteudo, salvo);
+    }
+
+    // EXT=T on a machine without a default printer: no box waits for anyone; the reason
+    // goes to standard error and to the log, the status is 1 and nothing is locked.
+    void semImpressoraPadrao()
+    {
+        QVERIFY(recusaEXT(QStringLiteral("Nenhuma impressora padrão foi detectada."), [this](QProcessEnvironment &Env) {
+            Env.remove(QStringLiteral("OMBRIX_DEFAULT_PRINTER"));
+            // No print server either.
+            Env.insert(QStringLiteral("CUPS_SERVER"), m_run.filePath(QStringLiteral("sem-cups.sock")));
+        }));
+    }
+
+    // A host that takes the connection and never answers (the relay holds it): EXT=T ends
+    // with 1 once the connection's limit has passed (TEMPO_LIMITE_BANCO, 30 s by default),
+    // the reason on standard error and in the log, nothing locked.
+    void hostSemResposta()
+    {
+        m_repasse.defineSilencio(true);
+        const auto fala = qScopeGuard([this] { m_repasse.defineSilencio(false); });
+        QVERIFY(recusaEXT(QStringLiteral("Não foi possível conectar o banco de dados:")));
+        QVERIFY(m_repasse.silenciadas() > 0);
+    }
+
+    // The remembered password no longer holds (changed after the server was set up):
+    // EXT=T ends with 1 and the reason; the waiting one shows no box, logs the reason,
+    // tries again later, and hears the first SIGTERM.
+    void senhaLembradaRecusada()
+    {
+        const QString home = m_run.filePath(QStringLiteral("home"));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("SELECT CSENHA FROM OX_USU WHERE APEUSU = 'ANA'")) && q.next());
+        const QVariant senha = q.value(0);
+        QVERIFY(executa(QStringLiteral("UPDATE OX_USU SET CSENHA = 'OUTRA' WHERE APEUSU = 'ANA'")));
+        const auto volta = qScopeGuard([this, senha] {
+            QSqlQuery u(m_db);
+            u.prepare(QStringLiteral("UPDATE OX_USU SET CSENHA = ? WHERE APEUSU = 'ANA'"));
+            u.addBindValue(senha);
+            if (!u.exec())
+                qWarning() << u.lastError().text();
+        });
+        const QString motivo = QStringLiteral("Login recusado: Senha incorreta para este usuário!");
+        QVERIFY(recusaEXT(motivo));
+
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+        });
+        QVERIFY(iniciaDravik(dravik));
+        QVERIFY(tentaDeNovo(dravik, 1));
+        QVERIFY(leArquivo(m_log).contains(motivo));
+        QVERIFY(terminaEmOrdem(dravik, m_log, home));
+    }
+
+    // SIGTERM while the login waits on a lock that someone else holds (PostgreSQL and
+    // MariaDB: the table of the metadata's version, or a list whose rows the metadata
+    // cache counts, both read at login; Firebird, where
+    // readers never wait: a row of the printer list, which the server's login replaces):
+    // Dravik ends in order within the signal's grace, and its statement is no longer
+    // waiting on the server (the lock is still held).
+    void sigtermNaTravaDoLogin_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("trava");
+        QTest::newRow("PostgreSQL") << QStringLiteral("pg") << QStringLiteral("LOCK TABLE OX_IDF IN ACCESS EXCLUSIVE MODE");
+        QTest::newRow("MariaDB") << QStringLiteral("my") << QStringLiteral("LOCK TABLES OX_IDF WRITE");
+        // The row count of a list that the metadata cache reads at each login.
+        QTest::newRow("PostgreSQL, contagem") << QStringLiteral("pg")
+                                              << QStringLiteral("LOCK TABLE CLIENTES IN ACCESS EXCLUSIVE MODE");
+        QTest::newRow("MariaDB, contagem") << QStringLiteral("my") << QStringLiteral("LOCK TABLES CLIENTES WRITE");
+        QTest::newRow("Firebird") << QStringLiteral("fb") << QStringLiteral("UPDATE OX_IMP SET PATH = PATH");
+    }
+    void sigtermNaTravaDoLogin()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, trava);
+        Ambiente a = ambientePg();
+        if (servidor != QLatin1String("pg"))
+            QVERIFY(ambiente(servidor, &a));
+        if (a.Firebird) {
+            QVERIFY(executa(a.Db, QStringLiteral("DELETE FROM OX_IMP")));
+            QVERIFY(executa(a.Db, QStringLiteral("INSERT INTO OX_IMP (CODTAB, PATH) VALUES (1, 'Outra')")));
+        }
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+        });
+        terminaNaTrava(dravik, a, trava);
+    }
+
+    // The waiting edition's status tells whether the last run of each task failed: a task
+    // whose analysis is missing fails; set right (or not) and due again, it runs again;
+    // SIGTERM then ends Dravik with 0 (or 1).
+    void codigoSaidaDaUltimaExecucao_data()
+    {
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("codigo");
+        QTest::newRow("corrigida") << QStringLiteral("Exemplos/Clientes por UF.QVF") << 0;
+        QTest::newRow("ainda sem consulta") << QStringLiteral("Outra inexistente.QVF") << 1;
+    }
+    void codigoSaidaDaUltimaExecucao()
+    {
+        QFETCH(QString, depois);
+        QFETCH(int, codigo);
+        QVERIFY(soEstas());
+        QVERIFY(executa(QStringLiteral("DELETE FROM OX_HND")));
+        const QVariant seq = tarefa(tituloUnico(QStringLiteral("Corrigida")), {{"NOMCON", "Inexistente.QVF"}, {"CONSUL", "T"},
+                                                                              {"FORSAL", "T"}, {"SALVAR", "Relatorios/Corrigida.txt"}});
+        QVERIFY(seq.isValid());
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soEstas();
+        });
+        QVERIFY(iniciaDravik(dravik));
+        const QString falhas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = 0");
+        // The first run is over: its failure in the run log, its next run stored.
+        const QString seguinte = QStringLiteral("SELECT COUNT(*) FROM OX_TAR WHERE DATHOR > '2026-01-01 06:00:00' AND SEQUEN = ") +
+                                 seq.toString();
+        QVERIFY2(espera([&] { return conta(falhas) == 1 && conta(seguinte) == 1; }, 120),
+                 qPrintable(leArquivo(m_log).right(3000)));
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("UPDATE OX_TAR SET NOMCON = ?, DATHOR = ? WHERE SEQUEN = ") + seq.toString());
+        q.addBindValue(depois);
+        q.addBindValue(QDateTime(QDate(2026, 1, 1), QTime(6, 0)));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        // The second run is over: its row in the run log, no start record left.
+        const QString feitas = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN <> -1");
+        const bool feita =
+            espera([&] { return conta(feitas) == 2 && conta(QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0; },
+                   120);
+        if (!feita)
+            qInfo().noquote() << leArquivo(m_log).right(3000);
+        QVERIFY(feita);
+        QVERIFY(terminaEmOrdem(dravik, m_log, m_run.filePath(QStringLiteral("home"))));
+        QCOMPARE(dravik.exitCode(), codigo);
+    }
+
+    // SIGTERM while the claim of a due task (the write of its next run) waits on the task's
+    // row of OX_TAR, which someone else holds (editing the task): Dravik ends in order
+    // within seconds, its statement no longer waits on the server, and nothing of the run
+    // was written (no run log, no mail, the next run not stored, no box). Started again
+    // once the row is free, it runs the task, still due, once.
+    void sigtermNaTravaDaTarefa_data()
+    {
+        linhasDosServidores();
+    }
+    void sigtermNaTravaDaTarefa()
+    {
+        QFETCH(QString, servidor);
+        Ambiente a;
+        QVariant seq;
+        QVERIFY(soATarefa(servidor, QStringLiteral("Retida"), &a, &seq));
+        QProcess dravik;
+        const auto fim = qScopeGuard([&] {
+            dravik.kill();
+            dravik.waitForFinished();
+            soltaClientes();
+            soEstas(a.Db);
+        });
+        terminaNaTrava(dravik, a, QStringLiteral("UPDATE OX_TAR SET FLGEST = 0 WHERE SEQUEN = ") + seq.toString());
+        if (QTest::currentTestFailed())
+            return;
+        // The task never started: the signal is no failure of it.
+        QCOMPARE(dravik.exitCode(), 0);
+        soltaClientes();
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 0);
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_MAI")), 0);
+        const QDateTime devida(QDate(2026, 1, 1), QTime(6, 0));
+        const auto proxima = [&] {
+            QSqlQuery q(a.Db);
+            return q.exec(QStringLiteral("SELECT DATHOR FROM OX_TAR WHERE SEQUEN = ") + seq.toString()) && q.next()
+                       ? q.value(0).toDateTime()
+                       : QDateTime();
+        };
+        QCOMPARE(proxima(), devida);
+        QVERIFY(!leArquivo(a.Log).contains(QStringLiteral("Execução interrompida")));
+
+        // Started again: the task runs once, its next run stored, no start record left.
+        QVERIFY(iniciaDravik(dravik, &a));
+        const QString feita = QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN > 0 AND LOGCON LIKE 'Retida (%'");
+        const bool rodou = espera(
+            [&] {
+                return conta(a.Db, feita) == 1 && proxima() > devida &&
+                       conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND WHERE QTDLIN = -1")) == 0;
+            },
+            180);
+        if (!rodou)
+            qInfo().noquote() << leArquivo(a.Log).right(3000);
+        QVERIFY(rodou);
+        QVERIFY(terminaEmOrdem(dravik, a.Log, a.Home));
+        QCOMPARE(conta(a.Db, QStringLiteral("SELECT COUNT(*) FROM OX_HND")), 1);
+        QCOMPARE(dravik.exitCode(), 0);
     }
 };
 

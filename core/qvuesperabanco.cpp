@@ -1,0 +1,414 @@
+#include "core/qvuesperabanco.h"
+
+#include "core/qvuexecconsulta.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvufnger_log.h"
+#include "platform/inifile.h"
+#include "platform/sinais.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+using Relogio = std::chrono::steady_clock;
+
+// How long a cancel sent to the server may take before the connection is shut down, the
+// pause between two cancels of one wait and their number, and how long a wait may last
+// once the program was asked to end.
+constexpr auto PausaCancelamento = std::chrono::seconds(5);
+constexpr auto PausaRepeticao = std::chrono::seconds(1);
+constexpr int TentativasCancelamento = 10;
+constexpr int LimiteAposSinal = 5;
+// The opening's own limit comes first: its message tells more than a closed socket.
+constexpr int FolgaAbertura = 5;
+
+std::atomic<int> g_limite{LimiteEsperaBancoPadrao};
+
+const char *PropriedadeSessao = "ombrixIdSessao";
+const char *PropriedadeSockets = "ombrixSockets";
+
+struct TSocket {
+    int Fd = -1;
+    quint64 Ino = 0;
+};
+
+// The peer's port of a TCP socket; 0 for any other.
+int portaRemota(int Fd)
+{
+    sockaddr_storage a{};
+    socklen_t n = sizeof(a);
+    if (::getpeername(Fd, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+        return 0;
+    if (a.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<sockaddr_in *>(&a)->sin_port);
+    if (a.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<sockaddr_in6 *>(&a)->sin6_port);
+    return 0;
+}
+
+// The process's sockets now.
+std::vector<TSocket> socketsAbertos()
+{
+    std::vector<TSocket> l;
+    DIR *d = ::opendir("/proc/self/fd");
+    if (!d)
+        return l;
+    while (const dirent *e = ::readdir(d)) {
+        char *fim = nullptr;
+        const long fd = std::strtol(e->d_name, &fim, 10);
+        struct stat st {};
+        if (fim != e->d_name && *fim == '\0' && fd != ::dirfd(d) && ::fstat(int(fd), &st) == 0 && S_ISSOCK(st.st_mode))
+            l.push_back({int(fd), quint64(st.st_ino)});
+    }
+    ::closedir(d);
+    return l;
+}
+
+bool aindaAberto(const TSocket &S)
+{
+    struct stat st {};
+    return ::fstat(S.Fd, &st) == 0 && S_ISSOCK(st.st_mode) && quint64(st.st_ino) == S.Ino;
+}
+
+TCodigoDialeto dialetoDoDriver(const QString &Driver)
+{
+    if (Driver == QLatin1String("QPSQL"))
+        return TCodigoDialeto::PostgreSQL;
+    if (Driver == QLatin1String("QMYSQL") || Driver == QLatin1String("QMARIADB"))
+        return TCodigoDialeto::MySQL;
+    if (Driver == QLatin1String("QIBASE"))
+        return TCodigoDialeto::InterBase;
+    return TCodigoDialeto::Outro;
+}
+
+QString textoCancelamento(TCodigoDialeto Dialeto, const QString &Id)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::PostgreSQL: return TextoCancelaPostgreSQL(Id);
+    case TCodigoDialeto::MySQL: return TextoCancelaMySQL(Id);
+    case TCodigoDialeto::InterBase: return TextoCancelaFirebird(Id);
+    default: return {};
+    }
+}
+} // namespace
+
+struct TEsperaBanco::Estado {
+    // Set on creation (main thread).
+    QString Driver, Host, Banco, Usuario, Senha, Opcoes;
+    int Porta = -1;
+    TCodigoDialeto Dialeto = TCodigoDialeto::Outro;
+    QString Sessao;
+    std::vector<TSocket> Sockets; // the connection's (a statement's wait)
+    std::set<quint64> Antes;      // the process's before the opening
+    bool Abertura = false;
+    int Limite = 0;
+
+    // Under the watcher's lock.
+    int Etapa = 0; // 0 waiting, 1 cancelling, 2 sockets shut down
+    Relogio::time_point Proxima;
+    bool PorSinal = false;
+    int Tentativas = 0;             // cancels sent
+    Relogio::time_point InicioCancel; // when the one in flight began
+
+    // The cancel's own thread.
+    std::atomic<bool> CancelEmCurso{false};
+    std::atomic<bool> CancelSemConexao{false}; // its connection could not be opened
+
+    std::atomic<bool> Interrompida{false};
+    std::atomic<bool> InterrompidaPorSinal{false};
+    // The cancel runs only while the wait lasts (a later statement is not its business).
+    std::mutex MutexAtiva;
+    bool Ativa = true;
+
+    // The sockets of the connection being opened: new since the start, to its port.
+    std::vector<TSocket> socketsNovos() const
+    {
+        std::vector<TSocket> l;
+        for (const TSocket &s : socketsAbertos())
+            if (!Antes.count(s.Ino) && (Porta <= 0 || portaRemota(s.Fd) == Porta || portaRemota(s.Fd) == 0))
+                l.push_back(s);
+        return l;
+    }
+};
+
+namespace {
+// The watcher: its lock, its waits, its thread (started with the first wait, for the
+// program's life; never freed, as it outlives main()).
+struct TVigia {
+    std::mutex Mutex;
+    std::condition_variable Acorda;
+    std::list<std::shared_ptr<TEsperaBanco::Estado>> Esperas;
+    bool Sinal = false;
+};
+TVigia &vigia()
+{
+    static TVigia *v = new TVigia;
+    return *v;
+}
+
+void fechaSockets(TEsperaBanco::Estado &E)
+{
+    const std::vector<TSocket> l = E.Abertura ? E.socketsNovos() : E.Sockets;
+    int n = 0;
+    for (const TSocket &s : l)
+        if (aindaAberto(s) && ::shutdown(s.Fd, SHUT_RDWR) == 0)
+            ++n;
+    if (n == 0 && E.Etapa == 2)
+        return;
+    GravaLog(QStringLiteral("EsperaBanco - Conexão com o banco de dados fechada (") + QString::number(n) +
+                 QStringLiteral(" socket(s))."),
+             true, true);
+}
+
+// The cancel through a second connection, on a thread of its own (the watcher never waits
+// on a server). The kill is sent only while the wait lasts; Fecha: the connection's
+// sockets are shut down after it (the last resort; the statement no longer waits on the
+// server all the same).
+void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fecha)
+{
+    std::thread([E, Fecha] {
+        static std::atomic<int> contador{0};
+        const QString nome = QStringLiteral("ombrix_espera_cancela_") + QString::number(++contador);
+        const QString texto = textoCancelamento(E->Dialeto, E->Sessao);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(E->Driver, nome);
+            db.setHostName(E->Host);
+            if (E->Porta > 0)
+                db.setPort(E->Porta);
+            db.setDatabaseName(E->Banco);
+            db.setUserName(E->Usuario);
+            db.setPassword(E->Senha);
+            db.setConnectOptions(E->Opcoes);
+            const bool aberta = db.open();
+            // The database's client library may have taken the end signals over.
+            ombrix::ReinstalaEncerramentoPorSinal();
+            std::lock_guard<std::mutex> ativa(E->MutexAtiva);
+            if (!aberta) {
+                GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") +
+                             db.lastError().text().trimmed(),
+                         true, true);
+                E->CancelSemConexao = true;
+            } else if (E->Ativa) {
+                GravaLog(texto, false, true);
+                QSqlQuery q(db);
+                if (!q.exec(texto))
+                    GravaLog(QStringLiteral("EsperaBanco - Não foi possível cancelar a instrução: ") +
+                                 q.lastError().text().trimmed(),
+                             true, true);
+            }
+            if (Fecha && E->Ativa)
+                fechaSockets(*E);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+        E->CancelEmCurso = false;
+    }).detach();
+}
+
+// One step of an interrupted wait (under the watcher's lock). The statement that runs is
+// cancelled on the server, and again each second while the wait lasts (the caller may
+// go on to another statement of the same wait); after TentativasCancelamento cancels, or
+// when the server cannot be reached for them, the connection is shut down.
+void interrompe(const std::shared_ptr<TEsperaBanco::Estado> &E, Relogio::time_point Agora)
+{
+    if (E->PorSinal)
+        E->InterrompidaPorSinal = true;
+    E->Interrompida = true;
+    if (E->Etapa == 0)
+        GravaLog(QStringLiteral("EsperaBanco - Espera no banco de dados interrompida: ") +
+                     (E->PorSinal ? QStringLiteral("encerramento pedido pelo sistema.")
+                                  : QStringLiteral("limite de ") + QString::number(E->Limite) +
+                                        QStringLiteral(" s atingido (") + ChaveLimiteEsperaBanco() +
+                                        QStringLiteral(").")),
+                 true, true);
+    const bool cancelavel =
+        !E->Abertura && IdSessaoValido(E->Sessao) && !textoCancelamento(E->Dialeto, E->Sessao).isEmpty();
+    if (cancelavel && E->Etapa < 2 && !E->CancelSemConexao) {
+        if (!E->CancelEmCurso) {
+            const bool ultima = ++E->Tentativas >= TentativasCancelamento;
+            E->CancelEmCurso = true;
+            E->InicioCancel = Agora;
+            cancelaNoServidor(E, ultima);
+            E->Etapa = ultima ? 2 : 1;
+            E->Proxima = ultima ? Relogio::time_point::max() : Agora + PausaRepeticao;
+            return;
+        }
+        // A cancel that hangs (the server stopped answering) does not hold the wait.
+        if (Agora - E->InicioCancel < PausaCancelamento) {
+            E->Etapa = 1;
+            E->Proxima = Agora + PausaRepeticao;
+            return;
+        }
+    }
+    fechaSockets(*E);
+    E->Etapa = 2;
+    // An opening may try again on a new socket (PostgreSQL without SSL after SSL, another
+    // address of the host): those are shut down as well while it lasts.
+    E->Proxima = E->Abertura ? Agora + PausaRepeticao : Relogio::time_point::max();
+}
+
+void executaVigia()
+{
+    TVigia &v = vigia();
+    std::unique_lock<std::mutex> trava(v.Mutex);
+    for (;;) {
+        const Relogio::time_point agora = Relogio::now();
+        Relogio::time_point proxima = Relogio::time_point::max();
+        for (const auto &e : v.Esperas) {
+            if (e->Proxima <= agora)
+                interrompe(e, agora);
+            proxima = std::min(proxima, e->Proxima);
+        }
+        if (proxima == Relogio::time_point::max())
+            v.Acorda.wait(trava);
+        else
+            v.Acorda.wait_until(trava, proxima);
+    }
+}
+
+// Once, outside the watcher's lock (the signal's hook takes it).
+void iniciaVigia()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        ombrix::AcrescenteAvisoImediato([](int) {
+            TVigia &w = vigia();
+            std::lock_guard<std::mutex> t(w.Mutex);
+            w.Sinal = true;
+            const Relogio::time_point agora = Relogio::now();
+            for (const auto &e : w.Esperas)
+                if (e->Etapa == 0) {
+                    e->PorSinal = true;
+                    e->InterrompidaPorSinal = true;
+                    e->Proxima = agora;
+                }
+            w.Acorda.notify_all();
+        });
+        std::thread(executaVigia).detach();
+    });
+}
+} // namespace
+
+QString ChaveLimiteEsperaBanco() { return QStringLiteral("TEMPO_LIMITE_BANCO"); }
+
+int LimiteEsperaBanco() { return g_limite.load(); }
+
+void DefineLimiteEsperaBanco(int Segundos) { g_limite = Segundos > 0 ? Segundos : LimiteEsperaBancoPadrao; }
+
+void LeLimiteEsperaBanco(const QString &ArquivoIni)
+{
+    DefineLimiteEsperaBanco(
+        ombrix::IniFile(ArquivoIni).ReadInteger(QStringLiteral("GERAL"), ChaveLimiteEsperaBanco(), LimiteEsperaBancoPadrao));
+}
+
+QString OpcoesLimiteConexao(const QString &Driver, int Segundos)
+{
+    switch (dialetoDoDriver(Driver)) {
+    case TCodigoDialeto::PostgreSQL: return QStringLiteral("connect_timeout=") + QString::number(Segundos);
+    case TCodigoDialeto::MySQL: return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + QString::number(Segundos);
+    default: return {};
+    }
+}
+
+TEsperaBanco::TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo, int Limite)
+    : m_estado(std::make_shared<Estado>())
+{
+    Estado &e = *m_estado;
+    e.Driver = Conexao.driverName();
+    e.Host = Conexao.hostName();
+    e.Porta = Conexao.port();
+    e.Banco = Conexao.databaseName();
+    e.Usuario = Conexao.userName();
+    e.Senha = Conexao.password();
+    e.Opcoes = Conexao.connectOptions();
+    e.Dialeto = dialetoDoDriver(e.Driver);
+    e.Abertura = Modo == Tipo::Abertura;
+    if (e.Abertura) {
+        for (const TSocket &s : socketsAbertos())
+            e.Antes.insert(s.Ino);
+    } else if (const QSqlDriver *d = Conexao.driver()) {
+        e.Sessao = d->property(PropriedadeSessao).toString();
+        for (const QVariant &v : d->property(PropriedadeSockets).toList()) {
+            const QVariantList par = v.toList();
+            if (par.size() == 2)
+                e.Sockets.push_back({par[0].toInt(), par[1].toULongLong()});
+        }
+    }
+    iniciaVigia();
+    TVigia &v = vigia();
+    std::lock_guard<std::mutex> trava(v.Mutex);
+    e.Limite = Limite > 0 ? Limite : LimiteEsperaBanco();
+    if (v.Sinal)
+        e.Limite = std::min(e.Limite, LimiteAposSinal);
+    e.PorSinal = v.Sinal;
+    e.Proxima = Relogio::now() + std::chrono::seconds(e.Limite + (e.Abertura ? FolgaAbertura : 0));
+    v.Esperas.push_back(m_estado);
+    v.Acorda.notify_all();
+}
+
+TEsperaBanco::~TEsperaBanco()
+{
+    {
+        std::lock_guard<std::mutex> ativa(m_estado->MutexAtiva);
+        m_estado->Ativa = false;
+    }
+    TVigia &v = vigia();
+    std::lock_guard<std::mutex> trava(v.Mutex);
+    v.Esperas.remove(m_estado);
+}
+
+bool TEsperaBanco::Interrompida() const { return m_estado->Interrompida; }
+
+QString TEsperaBanco::Motivo() const
+{
+    if (!m_estado->Interrompida)
+        return {};
+    if (m_estado->InterrompidaPorSinal)
+        return QStringLiteral("A espera no banco de dados foi interrompida pelo encerramento do programa.");
+    return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +
+           QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() + QStringLiteral(" da configuração).");
+}
+
+bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura)
+{
+    QSqlDriver *d = Conexao.driver();
+    if (!d)
+        return false;
+    QVariantList sockets;
+    if (Abertura)
+        for (const TSocket &s : Abertura->estado().socketsNovos())
+            sockets << QVariant(QVariantList{s.Fd, s.Ino});
+    d->setProperty(PropriedadeSockets, sockets);
+    d->setProperty(PropriedadeSessao, QString());
+    const QString sql = TextoIdSessao(dialetoDoDriver(Conexao.driverName()));
+    if (sql.isEmpty())
+        return false;
+    QSqlQuery q(Conexao);
+    if (!q.exec(sql) || !q.next())
+        return false;
+    const QString id = q.value(0).toString().trimmed();
+    if (!IdSessaoValido(id))
+        return false;
+    d->setProperty(PropriedadeSessao, id);
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The main thread's waits on its own connection (the login, the tasks' records) are
+// watched from a thread of their own, so that no wait on the database is without an end,
+// even while the main thread and its event loop stand still:
+//  - each watched wait has a time limit (LimiteEsperaBanco: "TEMPO_LIMITE_BANCO" of
+//    section "GERAL" of the program's configuration file, in seconds, 30 by default);
+//  - the system's end signal (SIGTERM, Ctrl+C) ends the wait that runs at once, and every
+//    later watched wait (the run told interrupted, say) gets a few seconds only.
+// When either comes, the watcher stops the wait: the statement that runs is cancelled on
+// the server through a second connection of the same account (PostgreSQL
+// pg_cancel_backend, MariaDB/MySQL KILL QUERY, Firebird DELETE FROM MON$STATEMENTS of the
+// attachment), by the session id read when the connection was opened
+// (MarqueConexaoAberta). When that does not end the wait within a few seconds, or the
+// connection has no session yet (it is being opened, and the host does not answer), the
+// connection's own sockets are shut down, so that the driver's call returns with an error.
+// The caller sees the statement (or the open) fail, as when the database goes away, and
+// asks Interrompida() why.
+//
+// A watched wait is an object on the main thread's stack (TEsperaBanco); waits may nest.
+#include "core/qvufnger_dialeto.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+
+inline constexpr int LimiteEsperaBancoPadrao = 30;
+// The setting's key in section "GERAL".
+QString ChaveLimiteEsperaBanco();
+// The limit, in seconds, of each watched wait.
+int LimiteEsperaBanco();
+// Sets the limit (a value below 1 gives the default).
+void DefineLimiteEsperaBanco(int Segundos);
+// Reads the limit from a configuration file (section "GERAL").
+void LeLimiteEsperaBanco(const QString &ArquivoIni);
+
+// The driver's options that limit the time of a connection's opening (PostgreSQL
+// connect_timeout, MariaDB/MySQL MYSQL_OPT_CONNECT_TIMEOUT; Firebird has none: the watcher
+// does it), for the given number of seconds; empty for other drivers.
+QString OpcoesLimiteConexao(const QString &Driver, int Segundos);
+
+class TEsperaBanco
+{
+public:
+    enum class Tipo { Comando, Abertura };
+    // Watches Conexao from now on. Abertura: the connection is about to be opened (its
+    // sockets are told from the ones open now). Limite: seconds (0: LimiteEsperaBanco()).
+    explicit TEsperaBanco(const QSqlDatabase &Conexao, Tipo Modo = Tipo::Comando, int Limite = 0);
+    ~TEsperaBanco();
+    TEsperaBanco(const TEsperaBanco &) = delete;
+    TEsperaBanco &operator=(const TEsperaBanco &) = delete;
+
+    // True when the limit or an end signal cut the wait.
+    bool Interrompida() const;
+    // Why, as a log or a message tells it (empty when not interrupted).
+    QString Motivo() const;
+
+    struct Estado;
+    const Estado &estado() const { return *m_estado; }
+
+private:
+    std::shared_ptr<Estado> m_estado;
+};
+
+// After Conexao was opened (under a TEsperaBanco of kind Abertura, or not): reads its
+// session id and remembers it, with its sockets, on the connection's driver, for the
+// watcher. False when the id could not be read (the connection is then watched by its
+// sockets only).
+bool MarqueConexaoAberta(QSqlDatabase &Conexao, const TEsperaBanco *Abertura = nullptr);
+
+// Opens a connection whose parameters are set, under the watch of its opening (a limit,
+// the end signal), remembers its session for the watcher and runs the dialect's session
+// statements. False with the reason in Erro.
+bool AbraConexaoVigiada(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, QSqlError *Erro = nullptr);

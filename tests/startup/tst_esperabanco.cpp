@@ -1,0 +1,158 @@
+// The watched waits of the main thread on the database (core/qvuesperabanco.h):
+// - a host that takes the connection and never answers: the opening fails once the limit
+//   has passed, for each driver (Firebird's client has no limit of its own: the watcher
+//   shuts the socket down);
+// - a statement that waits on a row someone else holds: the limit cancels it on the server
+//   (PostgreSQL, MariaDB, Firebird), nothing is left waiting there, and the connection
+//   stays usable.
+#include "core/qvuesperabanco.h"
+#include "core/qvufnger_dialeto.h"
+#include "core/qvusessao.h"
+#include "tests/common/testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ombrix::test::Server;
+
+class TstEsperaBanco : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+    // Statements of other sessions that wait on a lock, seen from Db.
+    static int esperando(Server S, QSqlDatabase &Db)
+    {
+        QString sql;
+        switch (S) {
+        case Server::PostgreSQL: sql = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"); break;
+        case Server::MariaDB:
+            sql = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE COMMAND = 'Query' AND "
+                                 "ID <> CONNECTION_ID() AND INFO LIKE 'UPDATE OX_IDF%'");
+            break;
+        case Server::Firebird:
+            sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND "
+                                 "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            break;
+        }
+        QSqlQuery q(Db);
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("OMBRIX_HOME", m_home.path().toUtf8());
+    }
+
+    void cleanup() { DefineLimiteEsperaBanco(LimiteEsperaBancoPadrao); }
+
+    void limiteDaConfiguracao()
+    {
+        const QString ini = m_home.filePath(QStringLiteral("limite.ini"));
+        LeLimiteEsperaBanco(ini);
+        QCOMPARE(LimiteEsperaBanco(), 30);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[GERAL]\r\nTEMPO_LIMITE_BANCO=7\r\n");
+        f.close();
+        LeLimiteEsperaBanco(ini);
+        QCOMPARE(LimiteEsperaBanco(), 7);
+        QCOMPARE(OpcoesLimiteConexao(QStringLiteral("QPSQL"), 7), QStringLiteral("connect_timeout=7"));
+        QCOMPARE(OpcoesLimiteConexao(QStringLiteral("QMYSQL"), 7), QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=7"));
+        QVERIFY(OpcoesLimiteConexao(QStringLiteral("QIBASE"), 7).isEmpty());
+    }
+
+    void hostSemResposta_data()
+    {
+        QTest::addColumn<int>("dialeto");
+        QTest::newRow("PostgreSQL") << int(TCodigoDialeto::PostgreSQL);
+        QTest::newRow("MariaDB") << int(TCodigoDialeto::MySQL);
+        QTest::newRow("Firebird") << int(TCodigoDialeto::InterBase);
+    }
+    // The port takes connections (the system's backlog) and nobody ever answers.
+    void hostSemResposta()
+    {
+        QFETCH(int, dialeto);
+        QTcpServer mudo;
+        QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
+        DefineLimiteEsperaBanco(2);
+        TEnderecoBanco end;
+        end.Host = QStringLiteral("127.0.0.1");
+        end.Porta = mudo.serverPort();
+        end.Banco = QStringLiteral("/nenhum/banco.fdb");
+        QSqlError erro;
+        QVERIFY(!AbreConexaoBanco(QStringLiteral("mudo"), CodigoDialeto(dialeto), end, QStringLiteral("U"),
+                                  QStringLiteral("senha"), &erro));
+        QVERIFY2(!erro.text().trimmed().isEmpty(), "the reason is told");
+        QSqlDatabase::removeDatabase(QStringLiteral("mudo"));
+    }
+
+    void linhaPresa_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << s;
+    }
+    // Another session holds the only row of OX_IDF: the watched update waits, the limit
+    // cancels it on the server, and the connection goes on.
+    void linhaPresa()
+    {
+        QFETCH(Server, servidor);
+        if (!ombrix::test::serverConfigured(servidor)) {
+            if (ombrix::test::serversRequired())
+                QFAIL("the test servers are required");
+            QSKIP("no test server");
+        }
+        QString e;
+        QSqlDatabase trava = ombrix::test::openServer(servidor, QStringLiteral("trava"), &e);
+        QVERIFY2(trava.isOpen(), qPrintable(e));
+        QVERIFY(trava.transaction());
+        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET")));
+
+        const auto p = ombrix::test::serverParams(servidor);
+        TEnderecoBanco end{p.host, p.port, p.database};
+        QSqlError erro;
+        QVERIFY2(AbreConexaoBanco(QStringLiteral("vigiada"), ombrix::test::dialectCode(servidor), end, p.user, p.password,
+                                  &erro),
+                 qPrintable(erro.text()));
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("vigiada"));
+            DefineLimiteEsperaBanco(2);
+            {
+                TEsperaBanco espera(db);
+                QVERIFY(db.transaction());
+                QSqlQuery q(db);
+                QVERIFY(!q.exec(QStringLiteral("UPDATE OX_IDF SET VERMET = VERMET")));
+                QVERIFY(espera.Interrompida());
+                QVERIFY2(espera.Motivo().contains(QStringLiteral("TEMPO_LIMITE_BANCO")), qPrintable(espera.Motivo()));
+                db.rollback();
+            }
+            // Nothing of it waits on the server any more.
+            QCOMPARE(esperando(servidor, trava), 0);
+            QVERIFY(trava.rollback());
+            // The session itself is still there.
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(TextoIdSessaoTeste(servidor)) && q.next(), qPrintable(q.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vigiada"));
+        trava.close();
+        trava = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trava"));
+    }
+
+private:
+    static QString TextoIdSessaoTeste(Server S)
+    {
+        return S == Server::Firebird ? QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")
+                                     : QStringLiteral("SELECT 1");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstEsperaBanco)
+#include "tst_esperabanco.moc"
