@@ -798,21 +798,14 @@ TfrmImage::TfrmImage()
         il_ImageListWizard << assistente(desenho);
 }
 
-void ColocaImagensBarra(QWidget *Form)
+void ColocaImagensBarra(const QList<QAbstractButton *> &Botoes)
 {
-    if (!Form)
-        return;
-    const struct { const char *nome; int imagem; } botoes[] = {
-        {"tb_Conexao", ImagemAtiva::Conexao}, {"tbNovo", ImagemAtiva::Novo},       {"tbEditar", ImagemAtiva::Editar},
-        {"tbSalvar", ImagemAtiva::Salvar},    {"tbEmail", ImagemAtiva::Email},     {"TbIniciar", ImagemAtiva::Iniciar},
-        {"tbVoltar", ImagemAtiva::Voltar},    {"bt_Wizard", ImagemAtiva::Wizard},  {"tbAvancar", ImagemAtiva::Avancar},
-        {"tbImprimir", ImagemAtiva::Imprimir}};
     const TfrmImage &imagens = TfrmImage::Instancia();
-    for (const auto &b : botoes) {
-        auto *botao = Form->findChild<QAbstractButton *>(QString::fromLatin1(b.nome));
+    for (int i = 0; i < Botoes.size() && i <= ImagemAtiva::Imprimir; ++i) {
+        QAbstractButton *botao = Botoes.at(i);
         if (!botao)
             continue;
-        botao->setIcon(imagens.ImagemBarra(b.imagem));
+        botao->setIcon(imagens.ImagemBarra(i));
         botao->setIconSize(QSize(16, 16));
         if (auto *t = qobject_cast<QToolButton *>(botao); t && t->toolButtonStyle() == Qt::ToolButtonTextOnly)
             t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QStringList>
 
+class QAbstractButton;
 class QWidget;
 
 // Numbers of il_ImagensAtivas (and of its disabled twin il_ImagesInativas).
@@ -102,6 +103,7 @@ private:
     TfrmImage();
 };
 
-// Gives the main form's tool bar buttons (found by object name) their images, keeping
-// their captions beside them.
-void ColocaImagensBarra(QWidget *Form);
+// Gives the main form's tool bar buttons their images, keeping their captions beside them:
+// Botoes holds them in the order of ImagemAtiva (Conexao to Imprimir); a null one is
+// skipped.
+void ColocaImagensBarra(const QList<QAbstractButton *> &Botoes);

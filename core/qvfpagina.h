@@ -141,6 +141,9 @@ public:
         QString Caminho, Nome;
     };
     virtual std::optional<TFormato> FormatoSelecionado() const = 0;
+    // The page's list of formats, where Enter opens the selected one; null (default) for
+    // none.
+    virtual const QWidget *ListaFormatos() const { return nullptr; }
 };
 
 // The wizard's fixed order when a page has no completion step of its own: 1 to 6 go to

@@ -276,6 +276,8 @@ std::optional<TSelecaoFormato::TFormato> TPaginaAbreFormato::FormatoSelecionado(
     return TFormato{selecao.first()->text(2), selecao.first()->text(0)};
 }
 
+const QWidget *TPaginaAbreFormato::ListaFormatos() const { return lt_Arquivos; }
+
 std::optional<QString> TPaginaAbreFormato::PastaSelecionada() const
 {
     if (!AbreFormato)

@@ -112,6 +112,7 @@ protected:
     std::optional<QString> PastaSelecionada() const override;
     // The first selected line of the list: its path (third column) and its name.
     std::optional<TFormato> FormatoSelecionado() const override;
+    const QWidget *ListaFormatos() const override;
     void RelejaSelecionada() override;
 
 private:

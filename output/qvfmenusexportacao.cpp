@@ -3,32 +3,39 @@
 #include "output/qvumenusexportacao.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 
 #include <algorithm>
 
 namespace {
 
-QAction *acao(QMenu *m, const QString &nome)
+constexpr const char *kFormato = "formato";
+// The item saves the analysis itself (hidden while a viewer package is open).
+constexpr const char *kAnalise = "salvaAnalise";
+
+// The item of the menu that exports the format Codigo.
+QAction *acaoDoFormato(QMenu *m, const QString &Codigo)
 {
     for (QAction *a : m->actions())
-        if (a->objectName() == nome)
+        if (CodigoFormatoAcao(a) == Codigo)
             return a;
     return nullptr;
 }
 
-constexpr const char *kFormato = "formato";
-
-void monte(QMenu *m, const std::vector<std::pair<TItemMenuExportacao, QString>> &itens)
+void monte(QMenu *m, const std::vector<std::pair<TItemMenuExportacao, QString>> &itens,
+           const QHash<QString, QAction *> &Existentes)
 {
     QList<QAction *> ordem;
     for (const auto &[i, codigo] : itens) {
-        QAction *a = acao(m, i.Nome);
-        if (!a) {
+        QAction *a = Existentes.value(i.Nome);
+        if (!a || !m->actions().contains(a)) {
             a = new QAction(i.Legenda, m);
             a->setObjectName(i.Nome);
             a->setSeparator(i.Legenda == QLatin1String("-"));
         }
+        if (i.Analise)
+            a->setProperty(kAnalise, true);
         if (!a->property("tag").isValid())
             a->setProperty("tag", i.Tag);
         if (!codigo.isEmpty())
@@ -70,12 +77,13 @@ void ajusteSeparadores(QMenu *m)
 
 } // namespace
 
-void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Formatos)
+void CrieMenusExportacao(QMenu *Salva, QMenu *Email, const TRegistroFormatos &Formatos,
+                         const QHash<QString, QAction *> &Existentes)
 {
     if (Salva)
-        monte(Salva, ItensMenuExportacao(TMenuExportacao::Salvar, Formatos));
+        monte(Salva, ItensMenuExportacao(TMenuExportacao::Salvar, Formatos), Existentes);
     if (Email)
-        monte(Email, ItensMenuExportacao(TMenuExportacao::Email, Formatos));
+        monte(Email, ItensMenuExportacao(TMenuExportacao::Email, Formatos), Existentes);
 }
 
 void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAberto, bool EmailDisponivel,
@@ -90,18 +98,18 @@ void AjusteMenusExportacao(QMenu *Salva, QMenu *Email, int Pagina, bool PacoteAb
     }
     if (!Salva)
         return;
-    if (QAction *jpeg = acao(Salva, QStringLiteral("pmJPEG")))
+    if (QAction *jpeg = acaoDoFormato(Salva, QStringLiteral("JPEG")))
         jpeg->setText(Pagina == 12 ? QStringLiteral("Exportar gráfico para JPEG") : QStringLiteral("Imagem JPEG"));
     if (PacoteAberto) {
         // The items that save the analysis itself.
         for (QMenu *m : {Salva, Email})
             for (QAction *a : m ? m->actions() : QList<QAction *>()) {
                 const TFormatoExportacao *f = Formatos.DoCodigo(CodigoFormatoAcao(a));
-                if ((f && f->Analise) || a->objectName() == QLatin1String("pmWizard"))
+                if ((f && f->Analise) || a->property(kAnalise).toBool())
                     a->setVisible(false);
             }
     } else if (!algum) {
-        if (QAction *a = acao(Salva, QStringLiteral("pmQVF")))
+        if (QAction *a = acaoDoFormato(Salva, QStringLiteral("QVF")))
             a->setVisible(true);
     }
     for (QMenu *m : {Salva, Email})

@@ -34,6 +34,7 @@ struct TItemMenuExportacao {
     QString Legenda;
     int Tag = 0;       // pages, two digits each: 81012 = pages 8, 10 and 12
     int Posicao = 1000; // place in its menu: items are ordered by it (equal ones keep their order)
+    bool Analise = false; // saves the analysis itself, as the formats marked Analise do
 };
 
 // The writer of the grid's rows into a file of the row's kind: the files written, or none

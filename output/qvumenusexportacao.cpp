@@ -9,10 +9,12 @@ std::vector<std::pair<TItemMenuExportacao, QString>> ItensMenuExportacao(TMenuEx
 {
     std::vector<std::pair<TItemMenuExportacao, QString>> itens;
     if (Menu == TMenuExportacao::Salvar) {
-        auto proprio = [&itens, Menu](const char *Nome, const QString &Legenda, int Tag, int Posicao) {
-            itens.push_back({TItemMenuExportacao{Menu, QString::fromLatin1(Nome), Legenda, Tag, Posicao}, QString()});
+        auto proprio = [&itens, Menu](const char *Nome, const QString &Legenda, int Tag, int Posicao,
+                                      bool Analise = false) {
+            itens.push_back(
+                {TItemMenuExportacao{Menu, QString::fromLatin1(Nome), Legenda, Tag, Posicao, Analise}, QString()});
         };
-        proprio("pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"), 81012, 2);
+        proprio("pmWizard", QStringLiteral("Ombrix BI Formato (Posição Wizard)"), 81012, 2, true);
         proprio("N8", QStringLiteral("-"), 8, 18);
         // The customer-service item's pages are decided at login.
         proprio("pmSAC", QStringLiteral("Exportar para SAC"), 0, 19);

@@ -15,7 +15,7 @@ class QGroupBox;
 class QSpinBox;
 class TPainelListas;
 
-class TPaginaABC : public TPaginaWidget
+class TPaginaABC : public TPaginaWidget, public TPainelEmprestado
 {
     Q_OBJECT
 public:
@@ -25,6 +25,8 @@ public:
 
     void Entra(TIdPagina De) override;
     void AjustaAoFundo(int Largura, int Altura) override;
+    QWidget *PainelEmprestado() const override { return PanelABC; }
+    QWidget *CasaPainel() const override { return PanelABCPai; }
     // The filter and parameter checks, then the final statement.
     std::optional<TIdPagina> Avanca() override;
 

@@ -39,19 +39,19 @@ void movaPainel(QWidget *Painel, QWidget *Destino)
     Painel->show();
 }
 
-// The panels and, per panel, its holder on its own page and its tab on the run page.
-struct TLugarPainel {
-    const char *Painel, *Pai, *Aba;
-};
-constexpr TLugarPainel LugaresPaineis[] = {{"PanelSintese", "PanelSintesePai", "TabSintese"},
-                                           {"PanelOrdem", "PanelOrdemPai", "TabOrdem"},
-                                           {"PanelABC", "PanelABCPai", "TabABC"}};
-
-void movaPaineis(QWidget &Raiz, const char *TLugarPainel::*Destino)
+// The panels of the pages under Raiz that lend one go into the run page's tabs, or back
+// home.
+void movaPaineis(QWidget &Raiz, bool ParaExecucao)
 {
-    for (const TLugarPainel &l : LugaresPaineis)
-        movaPainel(Raiz.findChild<QWidget *>(QLatin1String(l.Painel)),
-                   Raiz.findChild<QWidget *>(QLatin1String(l.*Destino)));
+    const QList<TPaginaWidget *> paginas = Raiz.findChildren<TPaginaWidget *>();
+    TPaginaExecutaFormato *executa = nullptr;
+    for (TPaginaWidget *p : paginas)
+        if (auto *e = qobject_cast<TPaginaExecutaFormato *>(p))
+            executa = e;
+    for (TPaginaWidget *p : paginas)
+        if (auto *c = dynamic_cast<TPainelEmprestado *>(p))
+            movaPainel(c->PainelEmprestado(),
+                       ParaExecucao ? (executa ? executa->AbaDoPainel(p->Id()) : nullptr) : c->CasaPainel());
 }
 // The focus goes from the focused control of the page to the next one that takes it.
 void focaProximoEm(QWidget *Pagina)
@@ -69,16 +69,30 @@ void focaProximoEm(QWidget *Pagina)
 
 void MovePaineisParaExecucao(QWidget &Raiz, TEstadoAssistente *Estado)
 {
-    movaPaineis(Raiz, &TLugarPainel::Aba);
+    movaPaineis(Raiz, true);
     if (Estado)
         Estado->CaptionOrdemPai = QStringLiteral("VAZIO");
 }
 
 void DevolvaPaineis(QWidget &Raiz, TEstadoAssistente *Estado)
 {
-    movaPaineis(Raiz, &TLugarPainel::Pai);
+    movaPaineis(Raiz, false);
     if (Estado)
         Estado->CaptionOrdemPai.clear();
+}
+
+QWidget *TPaginaExecutaFormato::AbaDoPainel(TIdPagina Pagina) const
+{
+    switch (Pagina) {
+    case TIdPagina::pgGroup:
+        return TabSintese;
+    case TIdPagina::pgOrder:
+        return TabOrdem;
+    case TIdPagina::pgABC:
+        return TabABC;
+    default:
+        return nullptr;
+    }
 }
 
 std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente)

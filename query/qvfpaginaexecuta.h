@@ -32,6 +32,9 @@ public:
     // The ABC checks (when the ABC list has rows), the filter and parameter checks and the
     // final statement; any error is logged and the step stays.
     std::optional<TIdPagina> Avanca() override;
+    // The tab that holds the panel of the synthesis, order or ABC page while a format runs
+    // from here; null for another page.
+    QWidget *AbaDoPainel(TIdPagina Pagina) const;
 
 private:
     // The run rows, one block per source that has any, in the order of the sources.
@@ -49,8 +52,8 @@ private:
 // The final statement of the query, not available in this version: says so; none.
 std::optional<TIdPagina> ExecucaoIndisponivel(const TAmbienteConsulta &Ambiente);
 
-// Moves the order, synthesis and ABC panels found under Raiz into the tabs of the run
-// page and marks the query as run from there (CaptionOrdemPai "VAZIO").
+// Moves the panels of the order, synthesis and ABC pages under Raiz into the tabs of the
+// run page under Raiz and marks the query as run from there (CaptionOrdemPai "VAZIO").
 void MovePaineisParaExecucao(QWidget &Raiz, TEstadoAssistente *Estado);
 // Puts the three panels back into their holders on pages 6, 7 and 15, at the left, and
 // clears the mark.

@@ -108,7 +108,7 @@ private:
     TModeloListaColunas *m_origem, *m_destino;
 };
 
-class TPaginaOrdem : public TPaginaWidget
+class TPaginaOrdem : public TPaginaWidget, public TPainelEmprestado
 {
     Q_OBJECT
 public:
@@ -116,6 +116,8 @@ public:
 
     void Entra(TIdPagina De) override;
     void AjustaAoFundo(int Largura, int Altura) override;
+    QWidget *PainelEmprestado() const override { return PanelOrdem; }
+    QWidget *CasaPainel() const override { return PanelOrdemPai; }
 
 private:
     void atualiza();
@@ -130,7 +132,7 @@ private:
 };
 
 // The synthesis (grouping) of the result.
-class TPaginaSintese : public TPaginaWidget
+class TPaginaSintese : public TPaginaWidget, public TPainelEmprestado
 {
     Q_OBJECT
 public:
@@ -138,6 +140,8 @@ public:
 
     void Entra(TIdPagina De) override;
     void AjustaAoFundo(int Largura, int Altura) override;
+    QWidget *PainelEmprestado() const override { return PanelSintese; }
+    QWidget *CasaPainel() const override { return PanelSintesePai; }
 
 private:
     void atualiza();

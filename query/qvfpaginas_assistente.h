@@ -16,6 +16,18 @@ class QListWidget;
 class QPlainTextEdit;
 class TDadosSessao;
 
+// A page whose panel (the order, synthesis and ABC pages) the run page of a saved format
+// borrows into one of its tabs while the format runs from there, and gives back.
+class TPainelEmprestado
+{
+public:
+    virtual ~TPainelEmprestado() = default;
+    // The panel that moves.
+    virtual QWidget *PainelEmprestado() const = 0;
+    // Its holder on the page, where it goes back.
+    virtual QWidget *CasaPainel() const = 0;
+};
+
 class TPaginaNovaOuExistente : public TPaginaWidget
 {
 public:

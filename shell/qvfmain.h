@@ -14,8 +14,10 @@
 #include "core/qvucontexto.h"
 #include "core/qvusessao.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -82,6 +84,12 @@ public:
     // A tool-bar or menu command: the wizard moves go to the handlers below, the others
     // to the page in front.
     void ExecutaAcao(TAcaoPagina Acao);
+    // The main tool bar's buttons in the order of their images (ImagemAtiva: Conexao to
+    // Imprimir), for ColocaImagensBarra.
+    QList<QAbstractButton *> BotoesBarra() const
+    {
+        return {tb_Conexao, tbNovo, tbEditar, tbSalvar, tbEmail, TbIniciar, tbVoltar, bt_Wizard, tbAvancar, tbImprimir};
+    }
 
     // The wizard moves (qvfmain_assistente.cpp).
     // "Avançar": the page's completion step decides whether the wizard goes on; the change
@@ -252,6 +260,11 @@ public:
     // The shell's own items of the save menu ("Exportar para SAC", the wizard position):
     // they keep their own handlers.
     bool ItemProprioMenuSalvar(const QAction *Item) const;
+    // Those items by their names ("pmWizard", "pmSAC"), for the export menus to keep.
+    QHash<QString, QAction *> ItensPropriosMenuSalvar() const
+    {
+        return {{QStringLiteral("pmWizard"), pmWizard}, {QStringLiteral("pmSAC"), pmSAC}};
+    }
 
 signals:
     // A login succeeded (before the shell's own steps: the status bar, the run tree and the

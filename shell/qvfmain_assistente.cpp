@@ -399,11 +399,12 @@ bool TfrmLogoAppForm::FormKeyPress(QObject *Sender, QKeyEvent *Key)
     // A line edit handles its own Enter (the login fields confirm or move on).
     if (qobject_cast<QLineEdit *>(ativo))
         return false;
-    if (ativo->objectName() == QLatin1String("lt_Arquivos")) {
-        if (auto *lista = qobject_cast<QTreeWidget *>(ativo); lista && !lista->selectedItems().isEmpty()) {
-            const QTreeWidgetItem *item = lista->selectedItems().first();
+    // Enter in the library page's list opens the selected format.
+    if (const auto *biblioteca = Capacidade<TSelecaoFormato>(TIdPagina::pgAbreFormato);
+        biblioteca && ativo == biblioteca->ListaFormatos()) {
+        if (const std::optional<TSelecaoFormato::TFormato> selecao = biblioteca->FormatoSelecionado()) {
             Assistente.Situacao = 2;
-            emit FormatoPedido(item->text(2), item->text(0));
+            emit FormatoPedido(selecao->Caminho, selecao->Nome);
         }
     }
     focusNextChild();

@@ -461,9 +461,9 @@ void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbre
     Form.DefineLeituraProvisoria(false);
     // The item of the analysis, made once per form (the menu marks that it has it); the
     // export menus take it as the registry's item of the kind.
-    if (QMenu *salva = Form.MenuExportacao(false); salva && !salva->property("itemAnalise").toBool()) {
-        salva->setProperty("itemAnalise", true);
+    if (QMenu *salva = Form.MenuExportacao(false); salva && !salva->property(ItemAnaliseMenuSalvar).value<QObject *>()) {
         auto *acao = new QAction(QStringLiteral("Ombrix BI Formato"), salva);
+        salva->setProperty(ItemAnaliseMenuSalvar, QVariant::fromValue<QObject *>(acao));
         acao->setObjectName(QStringLiteral("pmQVF"));
         // The export menus reuse this item: they must not give it a second save.
         acao->setProperty("ligada", true);

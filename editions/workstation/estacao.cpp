@@ -199,7 +199,7 @@ TExtensoesForm ExtensoesPrograma()
     // The image holder is made in its turn of the creation order; the run tree and the main
     // form's tool bar take their pictures from it (it is built on first use, whoever asks).
     e.Criacoes.insert(QStringLiteral("TfrmImage"), [](QWidget *) { TfrmImage::Instancia(); });
-    e.Criacao.append([](TfrmLogoAppForm &f) { ColocaImagensBarra(&f); });
+    e.Criacao.append([](TfrmLogoAppForm &f) { ColocaImagensBarra(f.BotoesBarra()); });
     // The open analysis of the main form, which the pages and the glue are handed.
     const auto analises = std::make_shared<TAnalisesAbertas>();
     AcrescenteEmail(e);

@@ -47,7 +47,10 @@ void ligue(TfrmLogoAppForm &f, TAnalise &Analise)
     if (!salva || !email || salva->property("exportacoes").toBool())
         return;
     salva->setProperty("exportacoes", true);
-    CrieMenusExportacao(salva, email);
+    QHash<QString, QAction *> existentes = f.ItensPropriosMenuSalvar();
+    if (auto *analise = qobject_cast<QAction *>(salva->property(ItemAnaliseMenuSalvar).value<QObject *>()))
+        existentes.insert(QStringLiteral("pmQVF"), analise);
+    CrieMenusExportacao(salva, email, FormatosExportacao(), existentes);
     // The items follow the page in front each time a menu opens.
     for (QMenu *m : {salva, email}) {
         QObject::connect(m, &QMenu::aboutToShow, &f, [&f, salva, email] {

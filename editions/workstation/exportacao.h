@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+// The property of the save menu that holds the analysis' own item ("Ombrix BI Formato"),
+// which the export menus keep as the item of its kind.
+inline constexpr char ItemAnaliseMenuSalvar[] = "itemAnalise";
+
 class QAction;
 class QWidget;
 class TAnalise;

@@ -128,6 +128,8 @@ void TstImagens::iconeComSelecionada()
 
 void TstImagens::barraPrincipal()
 {
+    // The bar as the main form hands it, in the order of the images; a missing button
+    // (null) is skipped, and a button not handed keeps its text alone.
     const QStringList nomes{"tbNovo",   "tbEditar",  "tbSalvar",  "tbEmail",   "TbIniciar",
                             "tbVoltar", "bt_Wizard", "tbAvancar", "tbImprimir"};
     QWidget form;
@@ -139,7 +141,10 @@ void TstImagens::barraPrincipal()
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         botoes << b;
     }
-    ColocaImagensBarra(&form);
+    QList<QAbstractButton *> barra{nullptr};
+    for (int i = 0; i < nomes.size(); ++i)
+        barra << botoes[i];
+    ColocaImagensBarra(barra);
     const TfrmImage &im = TfrmImage::Instancia();
     QList<QImage> vistas;
     for (int i = 0; i < nomes.size(); ++i) {

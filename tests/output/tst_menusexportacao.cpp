@@ -100,7 +100,7 @@ void TestMenusExportacao::itensExistentes()
     s.addAction(wizard);
     bool chamado = false;
     connect(wizard, &QAction::triggered, this, [&] { chamado = true; });
-    CrieMenusExportacao(&s, &e);
+    CrieMenusExportacao(&s, &e, FormatosExportacao(), {{QStringLiteral("pmWizard"), wizard}, {QStringLiteral("pmSAC"), sac}});
     QCOMPARE(s.actions().size(), 19);
     QCOMPARE(s.actions().at(1), wizard);
     QCOMPARE(s.actions().last(), sac);

@@ -5,11 +5,13 @@
 // result filter has that filter applied to the result of the run.
 #include "editions/workstation/analise.h"
 #include "core/qvdmain.h"
+#include "core/qvfimage.h"
 #include "shell/qvfmain.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "formats/qvfpaginas_formatos.h"
 #include "formats/qvuanalise.h"
+#include "output/qvfmenusexportacao.h"
 #include "output/qvfpaginas_saida.h"
 #include "output/qvuregras.h"
 #include "platform/interaction.h"
@@ -83,6 +85,16 @@ private slots:
         resposta.fileAnswers << saida;
         auto *salvar = form.findChild<QAction *>(QStringLiteral("pmQVF"));
         QVERIFY(salvar);
+        // The export menus kept the analysis' own item as the item of its kind: one, with
+        // its format.
+        QCOMPARE(form.findChildren<QAction *>(QStringLiteral("pmQVF")).size(), 1);
+        QCOMPARE(CodigoFormatoAcao(salvar), QStringLiteral("QVF"));
+        // The form hands its tool bar in the order of the bar's images.
+        ColocaImagensBarra(form.BotoesBarra());
+        for (const auto &[botao, imagem] : {std::pair{"tb_Conexao", ImagemAtiva::Conexao}, std::pair{"tbSalvar", ImagemAtiva::Salvar},
+                                            std::pair{"bt_Wizard", ImagemAtiva::Wizard}, std::pair{"tbImprimir", ImagemAtiva::Imprimir}})
+            QCOMPARE(ombrix::test::componente<QToolButton>(form, botao)->icon().pixmap(16, 16).toImage(),
+                     TfrmImage::Instancia().ImagemBarra(imagem).pixmap(16, 16).toImage());
         salvar->trigger();
         QCOMPARE(resposta.messages.size(), 1);
         QCOMPARE(resposta.messages[0].text, QStringLiteral("Arquivo Gerado: ") + saida);

@@ -428,8 +428,9 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList
 }
 
 // ---------------------------------------------------------------------------------------
-// Lookups of a child by a literal object name (findChild or findChildren with a name in
-// quotes). A name is the component's name for people and tests: code that needs an object
+// Lookups of a child by its object name (findChild or findChildren, or a comparison with
+// objectName(), by a name in quotes, from a table or in a loop over the children; see
+// buscasPorNome). A name is the component's name for people and tests: code that needs an object
 // keeps a pointer to it, asks the page (TPagina and its capabilities) or finds the child by
 // its class, so renaming a widget never silently turns a step off. The few kept are in the
 // allow-list of cmake/layers.txt (its section "[nomes]": "<file> <name> <name>...").
@@ -437,19 +438,51 @@ QMap<QString, QStringList> leGlobaisPermitidos(const QString &texto, QStringList
 // At most this many lookups by name stay in the whole code (pairs of file and name).
 constexpr int kMaximoBuscasPorNome = 5;
 
-// The literal names looked up in one source file, one per call, in order. Lines that are
-// comments are skipped.
+// The names looked up in one source file, one per lookup, in order. A lookup is a
+// findChild or findChildren, or a comparison with objectName(); its name is
+// - the literal, when the name is in quotes;
+// - the expression ("b.nome", "l.*Destino"), when it is a field of a record: a row of a
+//   table of names;
+// - the variable, for a comparison inside a loop over the children or actions of an
+//   object: a walk over a list of names.
+// A name held in a variable of its own (an object's own child by a name it gave) is not a
+// lookup by name. Lines that are comments are skipped.
 QStringList buscasPorNome(const QString &Fonte)
 {
-    static const QRegularExpression busca(QStringLiteral(
-        "\\bfindChild(?:ren)?\\s*<[^>]*>\\s*\\(\\s*(?:QStringLiteral\\s*\\(|QLatin1String(?:View)?\\s*\\(|QString\\s*\\(|u8?)?\\s*\"([^\"]*)\""));
+    // What may wrap the name: QStringLiteral(, QLatin1String(, QString::fromLatin1(, ...
+    const QString envolto = QStringLiteral(
+        "(?:(?:QStringLiteral|QLatin1String(?:View)?|QString(?:::fromLatin1|::fromUtf8)?)\\s*\\(\\s*|u8?(?=\"))?");
+    const QString literal = QStringLiteral("\"([^\"]*)\"");
+    const QString campo = QStringLiteral("(\\w+\\s*(?:\\.\\*?|->\\*?)\\s*\\w+)\\b(?!\\s*\\()");
+    const QString busca = QStringLiteral("\\bfindChild(?:ren)?\\s*<[^>]*>\\s*\\(\\s*");
+    const QString nome = QStringLiteral("objectName\\s*\\(\\s*\\)");
+    static const QRegularExpression porNome(
+        QStringLiteral("%1%2(?:%3|%4)|%5\\s*[!=]=\\s*%2(?:%3|%4|(\\w+)\\b(?!\\s*(?:[.(]|->)))|%2(?:%3|%4)\\s*\\)?\\s*[!=]=\\s*[\\w.>-]*%5")
+            .arg(busca, envolto, literal, campo, nome));
+    static const QRegularExpression laco(
+        QStringLiteral("\\bfor\\s*\\([^;]*:[^;]*\\b(?:actions|children|findChildren)\\b"));
     QStringList nomes;
-    for (const QString &linha : Fonte.split(QLatin1Char('\n'))) {
+    const QStringList linhas = Fonte.split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        const QString &linha = linhas.at(n);
         const QString t = linha.trimmed();
         if (t.startsWith(QLatin1String("//")) || t.startsWith(QLatin1Char('*')) || t.startsWith(QLatin1String("/*")))
             continue;
-        for (auto it = busca.globalMatch(linha); it.hasNext();)
-            nomes << it.next().captured(1);
+        for (auto it = porNome.globalMatch(linha); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            for (int g : {1, 2, 3, 4, 6, 7})
+                if (m.capturedStart(g) >= 0)
+                    nomes << m.captured(g).remove(QLatin1Char(' '));
+            // A plain variable counts only inside a loop over the children (this line or
+            // the two before).
+            if (m.capturedStart(5) >= 0) {
+                bool emLaco = false;
+                for (qsizetype k = std::max<qsizetype>(0, n - 2); k <= n; ++k)
+                    emLaco = emLaco || laco.match(linhas.at(k)).hasMatch();
+                if (emLaco)
+                    nomes << m.captured(5);
+            }
+        }
     }
     return nomes;
 }
@@ -887,7 +920,7 @@ private slots:
             for (const QString &n : buscasPorNome(le(caminho))) {
                 achados[rel] << n;
                 if (!permitidos.value(rel).contains(n))
-                    erros << QStringLiteral("%1: findChild by the name \"%2\" (not in [nomes] of cmake/layers.txt)").arg(rel, n);
+                    erros << QStringLiteral("%1: lookup by the name \"%2\" (not in [nomes] of cmake/layers.txt)").arg(rel, n);
             }
         }
         QVERIFY(arquivos > 100);
@@ -913,6 +946,21 @@ private slots:
                                                  "findChild<QWidget *>(QLatin1String(nome));"
                                               << QStringList{};
         QTest::newRow("comment") << "// findChild<QWidget *>(QStringLiteral(\"RepPreview\"))\n" << QStringList{};
+        // Names kept in a table or walked in a loop are lookups by name as well.
+        QTest::newRow("row of a table") << "for (const auto &b : botoes)\n    Form->findChild<QAbstractButton *>(QString::fromLatin1(b.nome));\n"
+                                           "Raiz.findChild<QWidget *>(QLatin1String(l.*Destino));\nw->findChild<QWidget *>(p->Nome);"
+                                        << QStringList{"b.nome", "l.*Destino", "p->Nome"};
+        QTest::newRow("objectName compared") << "if (ativo->objectName() == QLatin1String(\"lt_Arquivos\"))\n"
+                                                "if (QStringLiteral(\"pmWizard\") != a->objectName())\nif (a->objectName() == i.Nome)"
+                                             << QStringList{"lt_Arquivos", "pmWizard", "i.Nome"};
+        QTest::newRow("loop over the children") << "for (QAction *a : m->actions())\n    if (a->objectName() == nome)\n        return a;"
+                                                << QStringList{"nome"};
+        QTest::newRow("own name in a variable") << "if (auto *d = janela->findChild<QDialog *>(nome))\n"
+                                                   "findChild<QObject *>(QLatin1String(NomeRegistro), Qt::FindDirectChildrenOnly);\n"
+                                                   "for (QObject *dono = parent(); dono; dono = dono->parent())\n"
+                                                   "    if (s->objectName() == nome)\nif (a->objectName() == b->objectName())\n"
+                                                   "findChild<QWidget *>(QStringLiteral(\"Grid\") + Grid->objectName());"
+                                                << QStringList{"Grid"};
     }
     void buscaPlantada()
     {
