@@ -391,6 +391,7 @@ public:
     {
         for (int f = 0; m_b && f < ds.fieldCount(); ++f)
             if (ds.field(f).kind == FieldKind::Blob) m_b = nullptr;
+        unshare();
     }
     void row()
     {
@@ -402,12 +403,21 @@ public:
                 return;
             }
             m_ds.clearRows();
+            unshare();
             m_n = 0;
         }
         ++m_n;
     }
 
 private:
+    // The rows of a batch are dropped: a text repeated in them is not worth looking up.
+    void unshare()
+    {
+        if (!m_b) return;
+        for (int f = 0; f < m_ds.fieldCount(); ++f)
+            if (!m_ds.field(f).calculated) m_ds.storage(f).stopSharing();
+    }
+
     Dataset &m_ds;
     const RowBatches *m_b;
     int m_n = 0;
