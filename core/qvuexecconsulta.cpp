@@ -296,7 +296,7 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
     auto ds = std::make_unique<Dataset>();
     ds->setObjectName(m_nomeDataSet);
     try {
-        ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros);
+        ombrix::dataset::openQuery(*ds, db, m_pedido.Sql, m_pedido.Parametros, false, nullptr, m_pedido.Lotes);
     } catch (const ombrix::Erro &e) {
         m_erro = e.mensagem().trimmed().isEmpty() ? QStringLiteral("Erro ao abrir a consulta.") : e.mensagem();
         return;

@@ -55,6 +55,7 @@
 
 namespace ombrix::dataset {
 class Dataset;
+struct RowBatches;
 }
 
 // The result text after a cancel.
@@ -92,6 +93,10 @@ struct TPedidoConsulta {
     ombrix::dataset::Dataset *Destino = nullptr;
     // The name of the worker's dataset (the log names it); empty: the target's name.
     QString NomeDataSet;
+    // Rows handed over in batches while the worker reads them, on the worker's thread
+    // (platform/dataset/sqlfill.h); they do not reach the target, which gets the rows read
+    // last. It must outlive the query.
+    const ombrix::dataset::RowBatches *Lotes = nullptr;
 
     TCodigoDialeto dialeto() const { return Contexto.codigo(); }
 };

@@ -656,8 +656,9 @@ QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const 
     return r;
 }
 
-void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
-                      const QHash<QString, int> &Escalas, const QSet<QString> &Somados)
+namespace {
+void escrevaLinhas(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
+                   const QHash<QString, int> &Escalas, const QSet<QString> &Somados, bool Cabecalho)
 {
     QList<TColunaTexto> colunas;
     QStringList cabecalho;
@@ -667,7 +668,8 @@ void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QStr
         colunas.append({Dados.field(c).kind, Escalas.value(nome.toUpper(), -1), Somados.contains(nome.toUpper()),
                         parteDeData(nome)});
     }
-    Saida << cabecalho.join(QLatin1Char('\t')) << '\n';
+    if (Cabecalho)
+        Saida << cabecalho.join(QLatin1Char('\t')) << '\n';
     TSaidaBytes b(Saida);
     for (int r = 0; r < Dados.rowCount(); ++r) {
         for (int c = 0; c < colunas.size(); ++c) {
@@ -677,6 +679,39 @@ void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QStr
         }
         b.Byte('\n');
     }
+}
+} // namespace
+
+void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
+                      const QHash<QString, int> &Escalas, const QSet<QString> &Somados)
+{
+    escrevaLinhas(Dados, Saida, Legendas, Escalas, Somados, true);
+}
+
+void TResultadoEmLotes::Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
+                               const QSet<QString> &Somados)
+{
+    m_legendas = Legendas;
+    m_escalas = Escalas;
+    m_somados = Somados;
+}
+
+bool TResultadoEmLotes::Lote(const Dataset &Dados)
+{
+    if (!m_cabecalho)
+        for (int c = 0; c < Dados.fieldCount(); ++c)
+            if (ombrix::dataset::isDecimalKind(Dados.field(c).kind)
+                && m_escalas.value(Dados.field(c).name.toUpper(), -1) < 0)
+                return false;
+    escrevaLinhas(Dados, m_saida, m_legendas, m_escalas, m_somados, !m_cabecalho);
+    m_cabecalho = true;
+    return true;
+}
+
+void TResultadoEmLotes::Fim(const Dataset &Dados)
+{
+    escrevaLinhas(Dados, m_saida, m_legendas, m_escalas, m_somados, !m_cabecalho);
+    m_cabecalho = true;
 }
 
 QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,

@@ -131,6 +131,27 @@ QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QStrin
 void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
                       const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
                       const QSet<QString> &Somados = {});
+// The same text written as the rows are read (RowBatches of platform/dataset/sqlfill.h):
+// Lote writes the header once and the rows of each batch; Fim writes what is left (the
+// header too when nothing went out). A result whose text depends on all its rows (a
+// decimal column without a declared scale is written at the widest scale read) is
+// refused at its first batch, before anything went out, and written by Fim whole.
+class TResultadoEmLotes
+{
+public:
+    explicit TResultadoEmLotes(QTextStream &Saida) : m_saida(Saida) {}
+    void Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
+                const QSet<QString> &Somados);
+    bool Lote(const ombrix::dataset::Dataset &Dados);
+    void Fim(const ombrix::dataset::Dataset &Dados);
+
+private:
+    QTextStream &m_saida;
+    QHash<QString, QString> m_legendas;
+    QHash<QString, int> m_escalas;
+    QSet<QString> m_somados;
+    bool m_cabecalho = false;
+};
 // The captions of Legendas, and for the columns it lacks the display captions of the
 // built query's columns (Registro; "~" read as a blank), keyed by upper-case field name.
 QHash<QString, QString> LegendasColunas(const TRegistroPropColuna &Registro, QHash<QString, QString> Legendas = {});

@@ -6,6 +6,7 @@
 #include "core/qvulogconsulta.h"
 #include "core/qvuultimasql.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/sqlfill.h"
 #include "platform/erro.h"
 
 #include <QElapsedTimer>
@@ -121,6 +122,21 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
         pedido.ModoCancelamento = E.PermiteCancelar ? TModoCancelamento::Padrao : TModoCancelamento::Nenhum;
         pedido.PreparaSessao = E.PreparaSessao;
         pedido.Destino = &ds;
+        // The rows handed over count among the run's rows (the worker's thread counts them;
+        // the run's end is seen after it).
+        int entregues = 0;
+        ombrix::dataset::RowBatches lotes;
+        if (E.Lotes) {
+            lotes.rows = E.Lotes->rows;
+            lotes.take = [&entregues, &E](Dataset &Lote) {
+                const int n = Lote.rowCount();
+                if (!E.Lotes->take(Lote))
+                    return false;
+                entregues += n;
+                return true;
+            };
+            pedido.Lotes = &lotes;
+        }
         const QString erro = E.Abre ? E.Abre(ds, pedido) : AbreConsultaAguardando(ds, pedido);
         r.Milissegundos = relogio.elapsed();
         GravaLog(QStringLiteral("FimGroups - LimpeListaExpressao"));
@@ -137,7 +153,7 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
             return r;
         }
         r.Aberto = true;
-        r.Linhas = ds.recordCount();
+        r.Linhas = entregues + ds.recordCount();
     } catch (const ombrix::Erro &e) {
         falha(e.mensagem());
         GravaLog(QStringLiteral("FimGroups - FIM"));

@@ -17,6 +17,7 @@
 
 namespace ombrix::dataset {
 class Dataset;
+struct RowBatches;
 }
 
 // Runs the request into the dataset (Pedido.Destino is that dataset) and returns an empty
@@ -65,6 +66,9 @@ struct TExecucaoConsulta {
     // The open analysis' change marks, where a run with rows marks a new result (null:
     // a run outside the screens).
     TAlteracoes *Alteracoes = nullptr;
+    // Rows handed over in batches while they are read (the command-line query writes them
+    // out as they come): the result then holds only the rows read last; Linhas counts all.
+    const ombrix::dataset::RowBatches *Lotes = nullptr;
 };
 
 struct TResultadoExecucao {

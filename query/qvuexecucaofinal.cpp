@@ -88,6 +88,9 @@ TConsultaFinalExecutada MonteEExecuteConsulta(const TEntradaConsultaFinal &E)
         x.NomeConsulta = montada.From.Identificacao;
     x.ABC = r.ABC;
     x.CamposIgnorados = r.ABC ? QStringList() : montada.CamposIgnorados;
+    // The classes are chosen over all the rows: none is handed over before.
+    if (r.ABC)
+        x.Lotes = nullptr;
     x.Conclui = [&](const TResultadoExecucao &Execucao) {
         bool ok = true;
         const QString erroConclusao = semExcecao([&] {

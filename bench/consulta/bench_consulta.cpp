@@ -2,8 +2,8 @@
 // seven fields, two of them shown through their lookup tables (client and branch names),
 // from PostgreSQL, and writes them to /dev/null; psql runs the same statement (the one
 // the program prints with --so-sql) as "COPY (...) TO STDOUT". Prints the wall time and
-// the CPU time of both (medians of 3 rounds) and the program's peak memory against the
-// size of the rows as psql writes them.
+// the CPU time of both (medians of 3 rounds) and the program's peak memory (a fixed limit:
+// the rows are written as they are read), beside the size of the rows as psql writes them.
 // The orders are added to the sample's PEDIDOS above the sample's own numbers and taken
 // out again at the end (and at the start, should an earlier run have been stopped).
 // Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
@@ -164,12 +164,13 @@ bool mede(QSqlDatabase &db, int rows)
     const QByteArray figura = QStringLiteral("ombrix_consulta %1 pedidos × 7 campos, 2 junções, vs psql COPY")
                                   .arg(linhas).toUtf8();
     ombrix::bench::cabecalhoComparacao();
-    ombrix::bench::comparacao(figura.constData(), nossoParede, refParede, "s", 2.0, "≤ 2×");
+    ombrix::bench::comparacao(figura.constData(), nossoParede, refParede, "s", 1.0, "≤ 1.0×");
     // CPU time has no goal of its own: printed beside the wall time.
     std::printf("| ombrix_consulta, tempo de CPU vs psql | %.3f s | %.3f s | %.2f× | informativo |\n", nossoCpu, refCpu,
                 refCpu > 0 ? nossoCpu / refCpu : 0.0);
-    ombrix::bench::comparacao("ombrix_consulta, pico de memória vs tamanho das linhas", pico, tamanhoMb, "MiB", 2.0,
-                              "≤ 2×");
+    // The rows are written as they are read: the peak does not grow with them.
+    std::printf("| ombrix_consulta, linhas como o psql as escreve | %.1f MiB | | | informativo |\n", tamanhoMb);
+    ombrix::bench::comparacao("ombrix_consulta, pico de memória", pico, 64.0, "MiB", 1.0, "≤ 64 MiB");
     return true;
 }
 

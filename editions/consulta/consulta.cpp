@@ -191,10 +191,18 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             e.Execucao.Conexao = sessao.Sessao().Conexao();
             e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
         }
+        // The rows go out as they are read (the result holds a batch at a time), with the
+        // text the whole result would give.
+        TResultadoEmLotes escrita(Saida);
+        ombrix::dataset::RowBatches lotes;
+        lotes.take = [&escrita](Dataset &Lote) { return escrita.Lote(Lote); };
+        e.Execucao.Lotes = &lotes;
         // The statement goes out before the rows are asked.
         e.Preparada = [&](const TConsultaMontada &Consulta) {
             Saida << Consulta.Sql.Literal(contexto) << "\n\n";
             Saida.flush();
+            escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(Consulta)), EscalasResultado(registro, dicionario),
+                           SomadosResultado(registro));
         };
         const TConsultaFinalExecutada r = MonteEExecuteConsulta(e);
         // A fault's text went out through the session's sink.
@@ -207,9 +215,10 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             Saida.flush();
             return 0;
         }
-        // An empty result is the header alone.
-        EscrevaResultado(dados, Saida, LegendasColunas(registro, LegendasDiaMesAno(*r.Consulta)),
-                         EscalasResultado(registro, dicionario), SomadosResultado(registro));
+        // The rows read last (an empty result is the header alone).
+        escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(*r.Consulta)), EscalasResultado(registro, dicionario),
+                       SomadosResultado(registro));
+        escrita.Fim(dados);
         Saida.flush();
         return 0;
     } catch (const Erro &e) {

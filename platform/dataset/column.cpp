@@ -388,6 +388,12 @@ QStringView Column::textAt(int row) const
     return m_pool.view(ref);
 }
 
+void Column::stopSharing()
+{
+    m_sharing = false;
+    m_shared = {};
+}
+
 quint64 Column::sharedAdd(QStringView v)
 {
     if (!m_sharing || v.isEmpty() || v.size() > kSharedMaxLen) return poolAdd(v);

@@ -110,6 +110,9 @@ public:
     void appendNull();
     void removeAt(int row);
     void clear();
+    // Texts appended from now on are kept each on its own, not looked up among the earlier
+    // ones (rows passed on and dropped gain nothing from the sharing); until clear().
+    void stopSharing();
 
     bool isNull(int row) const { return m_null[size_t(row)]; }
     void setNull(int row);

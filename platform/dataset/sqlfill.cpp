@@ -384,6 +384,45 @@ void finishLoad(Dataset &ds, const QString &driverName, bool keepFields)
     ds.open();
 }
 
+// Hands the rows read so far over before a row that follows a full batch (RowBatches).
+class BatchGate {
+public:
+    BatchGate(Dataset &ds, const RowBatches *b) : m_ds(ds), m_b(b && b->take && b->rows > 0 ? b : nullptr)
+    {
+        for (int f = 0; m_b && f < ds.fieldCount(); ++f)
+            if (ds.field(f).kind == FieldKind::Blob) m_b = nullptr;
+        unshare();
+    }
+    void row()
+    {
+        if (!m_b) return;
+        if (m_n == m_b->rows) {
+            m_ds.commitAppendedRows();
+            if (!m_b->take(m_ds)) {
+                m_b = nullptr;
+                return;
+            }
+            m_ds.clearRows();
+            unshare();
+            m_n = 0;
+        }
+        ++m_n;
+    }
+
+private:
+    // The rows of a batch are dropped: a text repeated in them is not worth looking up.
+    void unshare()
+    {
+        if (!m_b) return;
+        for (int f = 0; f < m_ds.fieldCount(); ++f)
+            if (!m_ds.field(f).calculated) m_ds.storage(f).stopSharing();
+    }
+
+    Dataset &m_ds;
+    const RowBatches *m_b;
+    int m_n = 0;
+};
+
 // PostgreSQL under the Qt driver: the driver's result is a PGresult (a row at a time in
 // single-row mode), whose texts are read straight into the columns for the common types;
 // anything else takes the driver's value.
@@ -752,7 +791,8 @@ bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
 }
 
 // Reads the rows of a running COPY into the columns.
-void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires,
+                BatchGate &gate)
 {
     const int n = int(cols.size());
     struct Drain {
@@ -767,6 +807,7 @@ void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const
     while ((len = PQgetCopyData(c, &line, 0)) > 0) {
         std::unique_ptr<char, void (*)(void *)> hold(line, PQfreemem);
         if (line[len - 1] == '\n') --len;
+        gate.row();
         int pos = 0;
         for (int i = 0; i < n; ++i) {
             int end = pos;
@@ -796,7 +837,8 @@ void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const
 
 // Reads the rows of the described statement, run with its parameters in single-row mode,
 // into the columns.
-void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires)
+void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires,
+                  BatchGate &gate)
 {
     struct Drain {
         PGconn *c;
@@ -812,6 +854,7 @@ void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, con
             ds.commitAppendedRows();
             throw DatasetError(pgError(c, r.r));
         }
+        gate.row();
         for (int i = 0; i < int(cols.size()); ++i) {
             Column *col = cols[size_t(i)];
             if (!col) continue;
@@ -824,7 +867,8 @@ void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, con
 
 // Returns false (nothing read, the connection as it was) when the statement is left to
 // the Qt driver.
-bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
+bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields,
+             const RowBatches *batches)
 {
     PGconn *c = driverHandle<PGconn>(db, "PGconn*", "pg_conn*");
     if (!c) return false;
@@ -867,8 +911,9 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     std::vector<Column *> cols = setUpColumns(ds, fields, driverName, keepFields);
     {
         ControlsGuard quiet(ds);
-        if (copy) pgCopyRows(ds, c, cols, wires);
-        else pgSingleRows(ds, c, cols, wires);
+        BatchGate gate(ds, batches);
+        if (copy) pgCopyRows(ds, c, cols, wires, gate);
+        else pgSingleRows(ds, c, cols, wires, gate);
         ds.commitAppendedRows();
     }
     finishLoad(ds, driverName, keepFields);
@@ -1123,7 +1168,8 @@ QString myStmtError(MYSQL_STMT *st, const char *what)
 
 // A statement with binds: prepared on the server (as the Qt driver does, so the fields are
 // the driver's), the values bound as the driver binds them, and the rows streamed as texts.
-bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields)
+bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool keepFields,
+                 const RowBatches *batches)
 {
     MYSQL *m = myConnection(db);
     if (!m) return false;
@@ -1159,7 +1205,9 @@ bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const 
         ControlsGuard quiet(ds);
         CellReader cells;
         QString err;
+        BatchGate gate(ds, batches);
         while (row.next()) {
+            gate.row();
             for (unsigned i = 0; i < n; ++i) {
                 Column *col = cols[i];
                 if (!col) continue;
@@ -1174,7 +1222,7 @@ bool myStmtFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const 
     return true;
 }
 
-bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields)
+bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepFields, const RowBatches *batches)
 {
     MYSQL *m = myConnection(db);
     if (!m) return false;
@@ -1206,8 +1254,10 @@ bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepF
         ControlsGuard quiet(ds);
         CellReader cells;
         QString err;
+        BatchGate gate(ds, batches);
         if (r) {
             while (MYSQL_ROW row = mysql_fetch_row(r)) {
+                gate.row();
                 const unsigned long *lengths = mysql_fetch_lengths(r);
                 for (unsigned i = 0; i < n; ++i) {
                     Column *col = cols[i];
@@ -1226,9 +1276,8 @@ bool myFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, bool keepF
     finishLoad(ds, driverName, keepFields);
     return true;
 }
-} // namespace
 
-void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
+void loadRows(Dataset &ds, QSqlQuery &query, bool keepFields, const RowBatches *batches)
 {
     const QString driverName = driverNameOf(query.driver());
     if (!query.isActive()) throw DatasetError(QStringLiteral("Consulta não executada"));
@@ -1248,11 +1297,13 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
         ControlsGuard quiet(ds);
         // Column by column appends; the fields that the query does not fill (and the
         // calculated ones) get their nulls when the rows are committed.
-        if (const int size = query.size(); size > 0) ds.reserveRows(size);
+        BatchGate gate(ds, batches);
+        if (const int size = query.size(); size > 0 && !batches) ds.reserveRows(size);
         QString err;
         PgResultReader pg;
         const bool direct = pg.attach(query);
         while (query.next()) {
+            gate.row();
             const bool rowDirect = direct && pg.next();
             for (int i = 0; i < n; ++i) {
                 Column *col = cols[size_t(i)];
@@ -1280,16 +1331,23 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
     }
     finishLoad(ds, driverName, keepFields);
 }
+} // namespace
+
+void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
+{
+    loadRows(ds, query, keepFields, nullptr);
+}
 
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
-               bool keepFields, FetchPath *path)
+               bool keepFields, FetchPath *path, const RowBatches *batches)
 {
     if (path) *path = FetchPath::ClientLibrary;
     const QSqlDriver *d = db.driver();
     const QSqlDriver::DbmsType kind = d ? d->dbmsType() : QSqlDriver::UnknownDbms;
-    if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields)) return;
+    if (kind == QSqlDriver::PostgreSQL && pgFetch(ds, db, sql, binds, keepFields, batches)) return;
     if (kind == QSqlDriver::MySqlServer
-        && (binds.isEmpty() ? myFetch(ds, db, sql, keepFields) : myStmtFetch(ds, db, sql, binds, keepFields)))
+        && (binds.isEmpty() ? myFetch(ds, db, sql, keepFields, batches)
+                            : myStmtFetch(ds, db, sql, binds, keepFields, batches)))
         return;
     if (path) *path = FetchPath::Driver;
     QSqlQuery q(db);
@@ -1298,7 +1356,7 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QV
     if (!q.prepare(sql)) throw DatasetError(q.lastError().text());
     for (const QVariant &b : binds) q.addBindValue(b);
     if (!q.exec()) throw DatasetError(q.lastError().text());
-    loadFromQuery(ds, q, keepFields);
+    loadRows(ds, q, keepFields, batches);
 }
 
 } // namespace ombrix::dataset

@@ -20,6 +20,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 
 namespace ombrix::dataset {
 
@@ -32,6 +33,18 @@ Field fieldFromSql(const QSqlField &f, const QString &driverName = QString());
 // (fields that the query lacks stay null; calculated fields stay).
 void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields = false);
 
+// Rows handed over while they are read, so a caller that only passes them on never holds
+// them all: once `rows` rows are read and another one follows, the dataset (fields set,
+// those rows committed, not yet opened) goes to `take`, and its rows are dropped (the
+// fields and the columns' kinds and scales stay). The rows read last stay in the dataset,
+// which opens as usual. `take` returning false keeps every row from then on (nothing more
+// is handed over). A result with a BLOB column is never handed over: whether such a column
+// holds text is known only from all its rows.
+struct RowBatches {
+    int rows = 4096;
+    std::function<bool(Dataset &ds)> take;
+};
+
 // How openQuery() read the rows: the server's client library or the Qt driver.
 enum class FetchPath { Driver, ClientLibrary };
 
@@ -39,6 +52,7 @@ enum class FetchPath { Driver, ClientLibrary };
 // with the server's message when the statement fails (also when it fails, or is
 // cancelled, halfway through its rows).
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql,
-               const QVariantList &binds = {}, bool keepFields = false, FetchPath *path = nullptr);
+               const QVariantList &binds = {}, bool keepFields = false, FetchPath *path = nullptr,
+               const RowBatches *batches = nullptr);
 
 } // namespace ombrix::dataset

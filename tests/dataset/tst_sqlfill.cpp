@@ -93,6 +93,7 @@ private slots:
     void sqliteQueryAndKeptFields();
     void failingStatementReportsServerMessage();
     void firebirdTextBlobsAreMemos();
+    void firebirdRowsInBatches();
     void postgresValuesAsTheDriverGivesThem_data();
     void postgresValuesAsTheDriverGivesThem();
     void clientLibraryReadsAsTheDriver_data();
@@ -385,6 +386,20 @@ QString cell(const Dataset &ds, int r, int f)
 
 Q_DECLARE_METATYPE(FetchPath)
 
+namespace {
+// Each row as the texts of its cells.
+QStringList rowTexts(const Dataset &ds)
+{
+    QStringList r;
+    for (int row = 0; row < ds.rowCount(); ++row) {
+        QStringList cells;
+        for (int f = 0; f < ds.fieldCount(); ++f) cells << cell(ds, row, f);
+        r << cells.join(u'|');
+    }
+    return r;
+}
+} // namespace
+
 void TstSqlFill::clientLibraryReadsAsTheDriver_data()
 {
     QTest::addColumn<Server>("server");
@@ -428,9 +443,80 @@ void TstSqlFill::clientLibraryReadsAsTheDriver()
         for (int f = 0; f < native.fieldCount(); ++f)
             QCOMPARE(QStringLiteral("%1 %2").arg(r).arg(cell(native, r, f)),
                      QStringLiteral("%1 %2").arg(r).arg(cell(viaDriver, r, f)));
+
+    // Handed over a row at a time, the same fields and rows, the last one left in the dataset
+    // (a result with BLOBs, or text read as bytes, is kept whole).
+    Dataset batched;
+    QStringList handed;
+    RowBatches one;
+    one.rows = 1;
+    one.take = [&](Dataset &d) {
+        handed << rowTexts(d);
+        return true;
+    };
+    openQuery(batched, db, sql, binds, false, nullptr, &one);
+    QCOMPARE(batched.fieldCount(), native.fieldCount());
+    for (int f = 0; f < native.fieldCount(); ++f) QCOMPARE(describe(batched, f), describe(native, f));
+    bool whole = false;
+    for (int f = 0; f < viaDriver.fieldCount(); ++f) whole = whole || viaDriver.field(f).kind == FieldKind::Blob;
+    for (int f = 0; f < native.fieldCount() && server == Server::MariaDB; ++f)
+        whole = whole || native.field(f).kind == FieldKind::Memo;
+    QCOMPARE(batched.rowCount(), whole ? native.rowCount() : std::min(native.rowCount(), 1));
+    QCOMPARE(handed + rowTexts(batched), rowTexts(native));
     if (server == Server::MariaDB) setup.exec("DROP TEMPORARY TABLE tipos");
     // the connection is free again for the driver
     QVERIFY2(setup.exec("SELECT 1") && setup.next(), qPrintable(setup.lastError().text()));
+}
+
+// Through the driver too: rows handed over in batches, the last ones left; a result with a
+// BLOB column is kept whole (whether it holds text is known from all its rows).
+void TstSqlFill::firebirdRowsInBatches()
+{
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::Firebird, "sqlfillbatches");
+    const QString sql = QStringLiteral(
+        "SELECT r.N, CAST(r.N * 1.25 AS NUMERIC(12,2)) AS V, CASE WHEN r.N = 2 THEN NULL ELSE DATEADD(r.N DAY TO"
+        " DATE '2024-02-28') END AS D FROM (SELECT 1 AS N FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE"
+        " UNION ALL SELECT 3 FROM RDB$DATABASE UNION ALL SELECT 4 FROM RDB$DATABASE UNION ALL SELECT 5 FROM"
+        " RDB$DATABASE) r ORDER BY 1");
+    Dataset whole;
+    openQuery(whole, db, sql);
+    QCOMPARE(whole.rowCount(), 5);
+    QList<int> sizes;
+    QStringList handed;
+    RowBatches two;
+    two.rows = 2;
+    two.take = [&](Dataset &d) {
+        sizes << d.rowCount();
+        handed << rowTexts(d);
+        return true;
+    };
+    Dataset batched;
+    openQuery(batched, db, sql, {}, false, nullptr, &two);
+    QCOMPARE(sizes, QList<int>({2, 2}));
+    QCOMPARE(handed + rowTexts(batched), rowTexts(whole));
+
+    // Refused at the first batch: every row stays.
+    RowBatches refused;
+    refused.rows = 2;
+    int asked = 0;
+    refused.take = [&](Dataset &) { return ++asked, false; };
+    Dataset kept;
+    openQuery(kept, db, sql, {}, false, nullptr, &refused);
+    QCOMPARE(asked, 1);
+    QCOMPARE(rowTexts(kept), rowTexts(whole));
+
+    int blobs = 0;
+    RowBatches never;
+    never.rows = 1;
+    never.take = [&](Dataset &) { return ++blobs, true; };
+    Dataset memo;
+    openQuery(memo, db,
+              "SELECT CAST('Observação' AS BLOB SUB_TYPE TEXT) AS TXT FROM RDB$DATABASE UNION ALL"
+              " SELECT CAST('Outra' AS BLOB SUB_TYPE TEXT) FROM RDB$DATABASE",
+              {}, false, nullptr, &never);
+    QCOMPARE(blobs, 0);
+    QCOMPARE(memo.field(0).kind, FieldKind::Memo);
+    QCOMPARE(memo.rowCount(), 2);
 }
 
 // A statement that fails before its rows, or halfway through them, gives the server's
