@@ -463,12 +463,7 @@ private slots:
 
     // "Analisar por:" saved as the column's value picks that column in the run without
     // windows as in the window: the second of two summable columns, not the first.
-    void abcPelaSegundaSomavel_data()
-    {
-        QTest::addColumn<int>("servidor");
-        for (Server s : ombrix::test::allServers())
-            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
-    }
+    void abcPelaSegundaSomavel_data() { ombrix::test::umaLinhaPorServidor(); }
     void abcPelaSegundaSomavel()
     {
         QFETCH(int, servidor);
