@@ -165,6 +165,52 @@ struct TCampoDbf {
     int Tamanho = 1, Decimais = 0;
 };
 
+// How a dBase field is read row by row: straight from the typed column that holds it for
+// every row, when its store gives the cell's value as the row interface does, else cell
+// by cell.
+enum class TLeituraDbf { PorCelula, Texto, Inteiro, Numero, Logico, Data };
+
+TLeituraDbf leituraDbf(const TCampoDbf &c, const Field &campo, const Column *col)
+{
+    if (!col)
+        return TLeituraDbf::PorCelula;
+    const Column::Store s = col->store();
+    switch (c.Tipo) {
+    case 'C':
+        return campo.kind != FieldKind::Time && s == Column::Store::Text ? TLeituraDbf::Texto : TLeituraDbf::PorCelula;
+    case 'N':
+        if (isIntegerKind(campo.kind))
+            return s == Column::Store::Int32 || s == Column::Store::Int64 ? TLeituraDbf::Inteiro : TLeituraDbf::PorCelula;
+        if (isDecimalKind(campo.kind))
+            return TLeituraDbf::PorCelula;
+        return s == Column::Store::Float ? TLeituraDbf::Numero : TLeituraDbf::PorCelula;
+    case 'L':
+        return s == Column::Store::Bool ? TLeituraDbf::Logico : TLeituraDbf::PorCelula;
+    case 'D':
+        return s == Column::Store::Date ? TLeituraDbf::Data : TLeituraDbf::PorCelula;
+    default:
+        return TLeituraDbf::PorCelula;
+    }
+}
+
+// A text in code page 1252, left-aligned and cut to its field (the field is blank).
+void textoDbf(char *d, int largura, QStringView t)
+{
+    const qsizetype n = std::min<qsizetype>(t.size(), largura);
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = byteCp1252(t[i].unicode());
+}
+
+// A date as dBase writes it, YYYYMMDD (an invalid date leaves the field blank).
+void dataDbf(char *d, QDate dt)
+{
+    if (!dt.isValid())
+        return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.year(), dt.month(), dt.day());
+    std::memcpy(d, buf, 8);
+}
+
 std::vector<TCampoDbf> camposDbf(const Rows &linhas)
 {
     std::vector<TCampoDbf> campos;
@@ -289,15 +335,19 @@ void decimalDbf(char *d, int largura, int decimais, const QString &Texto)
     std::memcpy(d + largura - t.size(), t.constData(), size_t(t.size()));
 }
 
+// A number right-aligned in its field with its decimals, the exact decimal rounding of
+// the double as the C printer gives it ("%*.*f").
 void numeroDbf(char *d, int largura, int decimais, double v)
 {
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%*.*f", largura, decimais, v);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimais);
+    const int n = r.ec == std::errc() ? int(r.ptr - buf) : largura + 1;
     if (n > largura) {  // does not fit: the field is filled with asterisks, as dBase does
         std::memset(d, '*', size_t(largura));
         return;
     }
-    std::memcpy(d, buf, size_t(largura));
+    std::memset(d, ' ', size_t(largura - n));
+    std::memcpy(d + largura - n, buf, size_t(n));
 }
 
 // An integer right-aligned in its field: the bytes numeroDbf writes for it, without going
@@ -577,13 +627,41 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
         cab += '\x0D';
         ombrix::BlockWriter b(dev);
         b.append(cab);
+        std::vector<const Column *> colunas(campos.size(), nullptr);
+        std::vector<TLeituraDbf> leituras(campos.size(), TLeituraDbf::PorCelula);
+        bool porColuna = false;
+        for (size_t i = 0; i < campos.size(); ++i) {
+            colunas[i] = Linhas.column(campos[i].Origem);
+            leituras[i] = leituraDbf(campos[i], Linhas.field(campos[i].Origem), colunas[i]);
+            porColuna = porColuna || leituras[i] != TLeituraDbf::PorCelula;
+        }
         for (qint64 r = 0; r < n && b.ok(); ++r) {
             char *const registro = b.reserve(tamRegistro);
             char *p = registro;
             std::memset(p, ' ', size_t(tamRegistro));
             ++p;
-            for (const TCampoDbf &c : campos) {
+            const int cr = porColuna ? Linhas.columnRow(r) : 0;
+            for (size_t i = 0; i < campos.size(); ++i) {
+                const TCampoDbf &c = campos[i];
                 const int f = c.Origem;
+                if (const TLeituraDbf l = leituras[i]; l != TLeituraDbf::PorCelula) {
+                    const Column *col = colunas[i];
+                    if (col->isNull(cr)) {
+                        if (c.Tipo == 'L')
+                            *p = '?';
+                    } else {
+                        switch (l) {
+                        case TLeituraDbf::Texto: textoDbf(p, c.Tamanho, col->textAt(cr)); break;
+                        case TLeituraDbf::Inteiro: inteiroDbf(p, c.Tamanho, col->intAt(cr)); break;
+                        case TLeituraDbf::Numero: numeroDbf(p, c.Tamanho, c.Decimais, col->floatAt(cr)); break;
+                        case TLeituraDbf::Logico: *p = col->intAt(cr) ? 'T' : 'F'; break;
+                        case TLeituraDbf::Data: dataDbf(p, QDate::fromJulianDay(col->intAt(cr))); break;
+                        case TLeituraDbf::PorCelula: break;
+                        }
+                    }
+                    p += c.Tamanho;
+                    continue;
+                }
                 if (!Linhas.isNull(r, f)) {
                     switch (c.Tipo) {
                     case 'C': {
@@ -634,11 +712,7 @@ QStringList ExporteDBF(const Rows &Linhas, const QString &Caminho, QString *Erro
                             const QVariant v = Linhas.value(r, f);
                             dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
                         }
-                        if (dt.isValid()) {
-                            char buf[16];
-                            std::snprintf(buf, sizeof buf, "%04d%02d%02d", dt.year(), dt.month(), dt.day());
-                            std::memcpy(p, buf, 8);
-                        }
+                        dataDbf(p, dt);
                         break;
                     }
                     }
