@@ -118,7 +118,7 @@ void TestGraficoABC::tipos()
     QAbstractSeries *s = c->series().first();
     // OMBRIX_PNG_DIR=folder keeps a picture of each kind for a human look.
     if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_%1.png").arg(int(tipo))));
     }
     QCOMPARE(QString::fromLatin1(s->metaObject()->className()), classe);
@@ -194,7 +194,7 @@ void TestGraficoABC::rotulosLongosEPainel()
     QVERIFY2(painel->width() >= painel->minimumSizeHint().width(),
              qPrintable(QStringLiteral("%1 < %2").arg(painel->width()).arg(painel->minimumSizeHint().width())));
     if (const QString pasta = qEnvironmentVariable("OMBRIX_PNG_DIR"); !pasta.isEmpty()) {
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         f.grab().save(QDir(pasta).filePath(QStringLiteral("abc_rotulos_longos.png")));
     }
 }
