@@ -162,6 +162,49 @@ void MemoryRowSource::resizeRows(qint64 rows)
     m_rows = std::max(m_rows, rows);
 }
 
+int MemoryRowSource::addIntegerColumn(const QString &name, std::vector<qint64> &&values,
+                                      std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftInteger);
+    Col &c = m_cols[size_t(col)];
+    c.i = std::move(values);
+    c.null = std::move(null);
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
+int MemoryRowSource::addNumberColumn(const QString &name, std::vector<double> &&values,
+                                     std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftFloat);
+    Col &c = m_cols[size_t(col)];
+    c.d = std::move(values);
+    c.null = std::move(null);
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
+int MemoryRowSource::addTextColumn(const QString &name, std::vector<std::int32_t> &&codes,
+                                   std::vector<QString> &&texts, std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftString);
+    Col &c = m_cols[size_t(col)];
+    // The code of every given text in the column's distinct texts.
+    std::vector<std::int32_t> codeOf(texts.size());
+    bool same = true;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        codeOf[k] = textCode(col, texts[k]);
+        same = same && codeOf[k] == std::int32_t(k);
+    }
+    c.code = std::move(codes);
+    c.null = std::move(null);
+    // A null row's code is -1, as setNull leaves it.
+    for (size_t r = 0; r < c.code.size(); ++r)
+        c.code[r] = c.null[r] ? -1 : same ? c.code[r] : codeOf[size_t(c.code[r])];
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
 void MemoryRowSource::setNull(qint64 row, int col)
 {
     Col &c = m_cols[size_t(col)];
