@@ -222,27 +222,29 @@ const char *shortNumber(const char *p, const char *e, double &out)
 }
 
 // The distinct spellings of a text column with their codes (in the order they
-// first appear): an open-addressing table of codes over the spellings' hashes.
+// first appear): an open-addressing table of small slots (a code and part of
+// its spelling's hash), small enough to stay in the cache for many spellings.
 class Spellings {
 public:
     std::int32_t codeOf(std::string_view v)
     {
         const size_t h = std::hash<std::string_view>()(v);
+        const auto tag = std::uint32_t(h >> 32);
         size_t i = h & m_mask;
-        for (std::int32_t code; !m_slots.empty() && (code = m_slots[i]) >= 0; i = (i + 1) & m_mask)
-            if (m_hashes[size_t(code)] == h && text(code) == v)
-                return code;
-        const auto code = std::int32_t(m_hashes.size());
+        for (; !m_slots.empty() && m_slots[i].code >= 0; i = (i + 1) & m_mask)
+            if (m_slots[i].tag == tag && text(m_slots[i].code) == v)
+                return m_slots[i].code;
+        const auto code = std::int32_t(m_ends.size());
         m_bytes.append(v);
         m_ends.push_back(m_bytes.size());
         m_hashes.push_back(h);
-        if (m_hashes.size() * 2 > m_slots.size())
+        if (m_ends.size() * 2 > m_slots.size())
             rehash();
         else
-            m_slots[i] = code;
+            m_slots[i] = Slot{tag, code};
         return code;
     }
-    std::int32_t count() const { return std::int32_t(m_hashes.size()); }
+    std::int32_t count() const { return std::int32_t(m_ends.size()); }
     std::string_view text(std::int32_t code) const
     {
         const size_t from = code ? m_ends[size_t(code) - 1] : 0;
@@ -250,21 +252,25 @@ public:
     }
 
 private:
+    struct Slot {
+        std::uint32_t tag;
+        std::int32_t code;
+    };
     void rehash()
     {
-        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), -1);
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{0, -1});
         m_mask = m_slots.size() - 1;
         for (size_t code = 0; code < m_hashes.size(); ++code) {
             size_t i = m_hashes[code] & m_mask;
-            while (m_slots[i] >= 0)
+            while (m_slots[i].code >= 0)
                 i = (i + 1) & m_mask;
-            m_slots[i] = std::int32_t(code);
+            m_slots[i] = Slot{std::uint32_t(m_hashes[code] >> 32), std::int32_t(code)};
         }
     }
-    std::string m_bytes;          // the spellings one after the other
-    std::vector<size_t> m_ends;   // by code: where its spelling ends in m_bytes
-    std::vector<size_t> m_hashes; // by code
-    std::vector<std::int32_t> m_slots;
+    std::string m_bytes;           // the spellings one after the other
+    std::vector<size_t> m_ends;    // by code: where its spelling ends in m_bytes
+    std::vector<size_t> m_hashes;  // by code
+    std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
 
