@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
@@ -228,7 +229,7 @@ class Spellings {
 public:
     std::int32_t codeOf(std::string_view v)
     {
-        const size_t h = std::hash<std::string_view>()(v);
+        const size_t h = qHash(QByteArrayView(v.data(), qsizetype(v.size())), 0);
         const auto tag = std::uint32_t(h >> 32);
         size_t i = h & m_mask;
         for (; !m_slots.empty() && m_slots[i].code >= 0; i = (i + 1) & m_mask)
@@ -248,7 +249,7 @@ public:
     std::string_view text(std::int32_t code) const
     {
         const size_t from = code ? m_ends[size_t(code) - 1] : 0;
-        return std::string_view(m_bytes).substr(from, m_ends[size_t(code)] - from);
+        return std::string_view(m_bytes.data() + from, m_ends[size_t(code)] - from);
     }
 
 private:
