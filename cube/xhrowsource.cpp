@@ -3,6 +3,8 @@
 #include "cube/xhconsts.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace ombrix::cube {
 
@@ -162,6 +164,59 @@ void MemoryRowSource::resizeRows(qint64 rows)
     m_rows = std::max(m_rows, rows);
 }
 
+int MemoryRowSource::addIntegerColumn(const QString &name, std::vector<qint64> &&values,
+                                      std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftInteger);
+    Col &c = m_cols[size_t(col)];
+    c.i = std::move(values);
+    c.null = std::move(null);
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
+int MemoryRowSource::addNumberColumn(const QString &name, std::vector<double> &&values,
+                                     std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftFloat);
+    Col &c = m_cols[size_t(col)];
+    c.d = std::move(values);
+    c.null = std::move(null);
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
+int MemoryRowSource::addTextColumn(const QString &name, std::vector<std::int32_t> &&codes,
+                                   std::vector<QString> &&texts, std::vector<std::uint8_t> &&null)
+{
+    const int col = addColumn(name, ftString);
+    Col &c = m_cols[size_t(col)];
+    // The code of every given text in the column's distinct texts. The index of
+    // textCode() is made when first asked for: a filler that hands whole columns
+    // over seldom needs it.
+    std::unordered_map<std::u16string_view, std::int32_t> distinct;
+    distinct.reserve(texts.size());
+    std::vector<std::int32_t> codeOf(texts.size());
+    bool same = true;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const QString &t = texts[k];
+        const auto [at, added] = distinct.try_emplace(
+            std::u16string_view(reinterpret_cast<const char16_t *>(t.utf16()), size_t(t.size())),
+            std::int32_t(c.texts.size()));
+        if (added)
+            c.texts.push_back(t);
+        codeOf[k] = at->second;
+        same = same && codeOf[k] == std::int32_t(k);
+    }
+    c.code = std::move(codes);
+    c.null = std::move(null);
+    // A null row's code is -1, as setNull leaves it.
+    for (size_t r = 0; r < c.code.size(); ++r)
+        c.code[r] = c.null[r] ? -1 : same ? c.code[r] : codeOf[size_t(c.code[r])];
+    m_rows = std::max(m_rows, qint64(c.null.size()));
+    return col;
+}
+
 void MemoryRowSource::setNull(qint64 row, int col)
 {
     Col &c = m_cols[size_t(col)];
@@ -214,6 +269,9 @@ void MemoryRowSource::setText(qint64 row, int col, const QString &v)
 std::int32_t MemoryRowSource::textCode(int col, const QString &v)
 {
     Col &c = m_cols[size_t(col)];
+    if (c.textIndex.size() < qsizetype(c.texts.size()))   // texts handed over whole
+        for (size_t k = 0; k < c.texts.size(); ++k)
+            c.textIndex.insert(c.texts[k], std::int32_t(k));
     auto it = c.textIndex.constFind(v);
     if (it != c.textIndex.constEnd())
         return it.value();

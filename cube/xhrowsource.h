@@ -68,6 +68,14 @@ public:
     void setDate(qint64 row, int col, const QDate &v);
     void setDateTime(qint64 row, int col, const QDateTime &v);
     void resizeRows(qint64 rows);
+    // Whole columns handed over at once (moved, not copied), for fillers that read
+    // a column at a time. `null` holds 1 for a null row and is as long as the
+    // values; the source has as many rows as its longest column.
+    int addIntegerColumn(const QString &name, std::vector<qint64> &&values, std::vector<std::uint8_t> &&null);
+    int addNumberColumn(const QString &name, std::vector<double> &&values, std::vector<std::uint8_t> &&null);
+    // `codes` index `texts` (ignored where null); equal texts become one code.
+    int addTextColumn(const QString &name, std::vector<std::int32_t> &&codes, std::vector<QString> &&texts,
+                      std::vector<std::uint8_t> &&null);
 
     int fieldCount() const override { return int(m_cols.size()); }
     const dataset::Field &field(int col) const override { return m_cols[size_t(col)].field; }

@@ -97,7 +97,7 @@ for id in G3 G3-big B2 B2x B4 B7 CLI-time CLI-memory; do
         B2x) what="expanded pivot, 6 grouping sets (ms, B2 + expansion)"; goal=1.0 ;;
         B4) what="variance + median on the expanded pivot (ms, cumulative)"; goal=1.0 ;;
         B7) what="text dimension of 262,144 members (ms)"; goal=1.0 ;;
-        CLI-time) what="CSV to expanded pivot, whole process (s)"; goal=1.0 ;;
+        CLI-time) what="CSV to expanded pivot, whole process (s)"; goal=0.7 ;;
         CLI-memory) what="CSV to expanded pivot, peak memory (KiB)"; goal=1.0 ;;
     esac
     awk -v id="$id" -v what="$what" -v goal="$goal" '

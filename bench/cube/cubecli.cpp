@@ -4,15 +4,15 @@
 #include "cube/xhformula.h"
 #include "cube/xhgridinfo.h"
 #include "cube/xhpivotcube.h"
-#include "platform/dataset/column.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -63,68 +63,65 @@ int failure(const QString &problem)
     return 1;
 }
 
-// The records of a CSV file, read in blocks: `header` receives the first line's
-// fields, then `record` every later non-empty line's fields (views into a buffer
-// valid during the call). Lines end at "\n" or "\r\n"; a UTF-8 mark is skipped.
-using Fields = std::vector<std::string_view>;
-bool forEachRecord(QFile &f, const std::function<void(const Fields &)> &header,
-                   const std::function<void(qint64, const Fields &)> &record)
+// The lines of a CSV file, read in large blocks: `line` receives every line without
+// its end ("\n" or "\r\n") as a view into a buffer valid during the call, the first
+// line even when the file is empty. A UTF-8 mark at the start is skipped.
+template <class Line>
+bool forEachLine(QFile &f, Line &&line)
 {
     if (!f.seek(0))
         return false;
-    std::string buf;
-    Fields fields;
-    qint64 line = -1, row = 0;
-    bool first = true;
-    auto split = [&](std::string_view text) {
-        fields.clear();
-        size_t from = 0;
-        for (;;) {
-            const size_t comma = text.find(',', from);
-            fields.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-            if (comma == std::string_view::npos)
-                break;
-            from = comma + 1;
-        }
+    std::vector<char> buf(size_t(1) << 22);
+    size_t have = 0;
+    bool first = true, any = false;
+    auto take = [&](const char *from, const char *to) {
+        if (to > from && to[-1] == '\r')
+            --to;
+        any = true;
+        line(std::string_view(from, size_t(to - from)));
     };
-    auto take = [&](std::string_view text) {
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        if (++line == 0) {
-            split(text);
-            header(fields);
-        } else if (!text.empty()) {
-            split(text);
-            record(row++, fields);
-        }
-    };
-    constexpr qint64 block = qint64(1) << 20;
-    size_t start = 0;
     for (;;) {
-        buf.erase(0, start);
-        start = 0;
-        const size_t had = buf.size();
-        buf.resize(had + size_t(block));
-        const qint64 got = f.read(buf.data() + had, block);
+        if (have == buf.size())   // a line longer than the buffer
+            buf.resize(buf.size() * 2);
+        const qint64 got = f.read(buf.data() + have, qint64(buf.size() - have));
         if (got < 0)
             return false;
-        buf.resize(had + size_t(got));
-        if (first && buf.size() >= 3 && buf.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            buf.erase(0, 3);
+        have += size_t(got);
+        const char *p = buf.data();
+        const char *const e = p + have;
+        if (first) {
+            if (have < 3 && got > 0)
+                continue;
             first = false;
-        } else if (first && (buf.size() >= 3 || got == 0)) {
-            first = false;
+            if (have >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+                p += 3;
         }
-        size_t nl;
-        while ((nl = buf.find('\n', start)) != std::string::npos) {
-            take(std::string_view(buf).substr(start, nl - start));
-            start = nl + 1;
+        while (const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)))) {
+            take(p, nl);
+            p = nl + 1;
         }
         if (got == 0) {
-            if (start < buf.size() || line < 0)
-                take(std::string_view(buf).substr(start));
+            if (p < e || !any)
+                take(p, e);
             return true;
         }
+        have = size_t(e - p);
+        std::memmove(buf.data(), p, have);
+    }
+}
+
+// The fields of a line, split at every comma.
+using Fields = std::vector<std::string_view>;
+void splitFields(std::string_view text, Fields &fields)
+{
+    fields.clear();
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        fields.push_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        if (comma == std::string_view::npos)
+            break;
+        from = comma + 1;
     }
 }
 
@@ -177,6 +174,107 @@ bool parseNumber(std::string_view v, double &out)
     return ok;
 }
 
+inline bool isDigit(char c) { return unsigned(c - '0') < 10; }
+
+// The short forms of the two parsers above, read where the field starts: an
+// integer of at most 18 digits, or a number of at most 15 digits with an optional
+// fraction and no exponent. Such a number is the quotient of two doubles that are
+// exact, so the division rounds it as from_chars would. They return the field's
+// end, or nullptr when the field is not of the short form.
+const char *shortInteger(const char *p, const char *e, qint64 &out)
+{
+    const bool minus = *p == '-';
+    const char *s = p + (minus ? 1 : 0);
+    const char *const from = s;
+    std::uint64_t n = 0;
+    while (s < e && isDigit(*s))
+        n = n * 10 + std::uint64_t(*s++ - '0');
+    if (s == from || s - from > 18 || (s < e && *s != ','))
+        return nullptr;
+    out = minus ? -qint64(n) : qint64(n);
+    return s;
+}
+
+const char *shortNumber(const char *p, const char *e, double &out)
+{
+    static constexpr double Power[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+                                       1e14, 1e15};
+    const bool minus = *p == '-';
+    const char *s = p + (minus ? 1 : 0);
+    const char *const from = s;
+    std::uint64_t n = 0;
+    while (s < e && isDigit(*s))
+        n = n * 10 + std::uint64_t(*s++ - '0');
+    const auto whole = s - from;
+    std::ptrdiff_t fraction = 0;
+    if (whole > 0 && s < e && *s == '.') {
+        const char *const point = ++s;
+        while (s < e && isDigit(*s))
+            n = n * 10 + std::uint64_t(*s++ - '0');
+        fraction = s - point;
+        if (fraction == 0)
+            return nullptr;
+    }
+    if (whole == 0 || whole + fraction > 15 || (s < e && *s != ','))
+        return nullptr;
+    const double v = double(n) / Power[fraction];
+    out = minus ? -v : v;
+    return s;
+}
+
+// The distinct spellings of a text column with their codes (in the order they
+// first appear): an open-addressing table of small slots (a code and part of
+// its spelling's hash), small enough to stay in the cache for many spellings.
+class Spellings {
+public:
+    std::int32_t codeOf(std::string_view v)
+    {
+        const size_t h = qHash(QByteArrayView(v.data(), qsizetype(v.size())), 0);
+        const auto tag = std::uint32_t(h >> 32);
+        size_t i = h & m_mask;
+        for (; !m_slots.empty() && m_slots[i].code >= 0; i = (i + 1) & m_mask)
+            if (m_slots[i].tag == tag && text(m_slots[i].code) == v)
+                return m_slots[i].code;
+        const auto code = std::int32_t(m_ends.size());
+        m_bytes.append(v);
+        m_ends.push_back(m_bytes.size());
+        m_hashes.push_back(h);
+        if (m_ends.size() * 2 > m_slots.size())
+            rehash();
+        else
+            m_slots[i] = Slot{tag, code};
+        return code;
+    }
+    std::int32_t count() const { return std::int32_t(m_ends.size()); }
+    std::string_view text(std::int32_t code) const
+    {
+        const size_t from = code ? m_ends[size_t(code) - 1] : 0;
+        return std::string_view(m_bytes.data() + from, m_ends[size_t(code)] - from);
+    }
+
+private:
+    struct Slot {
+        std::uint32_t tag;
+        std::int32_t code;
+    };
+    void rehash()
+    {
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{0, -1});
+        m_mask = m_slots.size() - 1;
+        for (size_t code = 0; code < m_hashes.size(); ++code) {
+            size_t i = m_hashes[code] & m_mask;
+            while (m_slots[i].code >= 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = Slot{std::uint32_t(m_hashes[code] >> 32), std::int32_t(code)};
+        }
+    }
+    std::string m_bytes;           // the spellings one after the other
+    std::vector<size_t> m_ends;    // by code: where its spelling ends in m_bytes
+    std::vector<size_t> m_hashes;  // by code
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 // The CSV in typed columns, read in one pass: a column is integer until a value
 // is no integer, then number until a value is no number, then text. A column that
 // turns to text after its first rows has those rows read again as text.
@@ -195,98 +293,154 @@ std::unique_ptr<MemoryRowSource> loadCsv(const QString &path, QString &error)
     struct Column {
         TFieldType type = ftInteger;
         qint64 textFrom = 0;   // rows before it still to be read as text
-        ombrix::dataset::cellmemory::Vector<qint64> ints;
-        ombrix::dataset::cellmemory::Vector<double> numbers;
-        ombrix::dataset::cellmemory::Vector<std::int32_t> codes;
-        ombrix::dataset::cellmemory::Vector<std::uint8_t> null;
-        QHash<QByteArray, std::int32_t> codeOfText;
-        std::vector<QString> texts;   // by code
+        std::vector<qint64> ints;
+        std::vector<double> numbers;
+        std::vector<std::int32_t> codes;
+        std::vector<std::uint8_t> null;
+        Spellings texts;
     };
     QStringList names;
     std::vector<Column> cols;
-    auto codeOf = [&](Column &c, std::string_view v) {
-        const QByteArray raw = QByteArray::fromRawData(v.data(), qsizetype(v.size()));
-        auto it = c.codeOfText.constFind(raw);
-        if (it != c.codeOfText.constEnd())
-            return it.value();
-        const auto code = std::int32_t(c.texts.size());
-        c.texts.push_back(QString::fromUtf8(raw));
-        c.codeOfText.insert(QByteArray(v.data(), qsizetype(v.size())), code);
-        return code;
-    };
-    auto header = [&](const Fields &fields) {
-        for (const std::string_view name : fields)
-            names << QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
-        cols.resize(size_t(names.size()));
-    };
-    qint64 rows = 0;
-    auto record = [&](qint64 row, const Fields &fields) {
-        rows = row + 1;
-        for (size_t k = 0; k < cols.size(); ++k) {
-            Column &c = cols[k];
-            const std::string_view v = k < fields.size() ? fields[k] : std::string_view();
-            c.null.push_back(v.empty());
-            if (c.type == ftInteger) {
-                qint64 n = 0;
-                if (v.empty() || parseInteger(v, n)) {
-                    c.ints.push_back(n);
-                    continue;
-                }
-                c.type = ftFloat;
-                c.numbers.assign(c.ints.begin(), c.ints.end());
-                c.ints = {};
+    // A value in the general way: the column's type may change on it.
+    auto take = [](Column &c, std::string_view v, qint64 row) {
+        c.null.push_back(v.empty());
+        if (c.type == ftInteger) {
+            qint64 n = 0;
+            if (v.empty() || parseInteger(v, n)) {
+                c.ints.push_back(n);
+                return;
             }
-            if (c.type == ftFloat) {
-                double d = 0;
-                if (v.empty() || parseNumber(v, d)) {
-                    c.numbers.push_back(d);
-                    continue;
-                }
-                c.type = ftString;
-                c.textFrom = row;
-                c.numbers = {};
-                c.codes.assign(size_t(row), 0);
+            c.type = ftFloat;
+            c.numbers.reserve(c.ints.capacity());
+            c.numbers.assign(c.ints.begin(), c.ints.end());
+            c.ints = {};
+        }
+        if (c.type == ftFloat) {
+            double d = 0;
+            if (v.empty() || parseNumber(v, d)) {
+                c.numbers.push_back(d);
+                return;
             }
-            c.codes.push_back(v.empty() ? 0 : codeOf(c, v));
+            c.type = ftString;
+            c.textFrom = row;
+            c.codes.reserve(c.numbers.capacity());
+            c.codes.assign(size_t(row), 0);
+            c.numbers = {};
+        }
+        c.codes.push_back(v.empty() ? 0 : c.texts.codeOf(v));
+    };
+    // The rows the file holds, guessed from the length of its first lines, so
+    // that the columns are allocated once.
+    auto reserve = [&](qint64 rows, qint64 bytes) {
+        const auto expected = size_t(double(f.size()) / double(std::max<qint64>(bytes, 1)) * double(rows) * 1.1) + 1024;
+        for (Column &c : cols) {
+            c.null.reserve(expected);
+            if (c.type == ftInteger)
+                c.ints.reserve(expected);
+            else if (c.type == ftFloat)
+                c.numbers.reserve(expected);
+            else
+                c.codes.reserve(expected);
         }
     };
-    bool read = forEachRecord(f, header, record);
+    constexpr qint64 Sample = 4096;
+    qint64 rows = 0, sampled = 0;
+    bool header = true;
+    bool read = forEachLine(f, [&](std::string_view text) {
+        if (header) {
+            header = false;
+            Fields fields;
+            splitFields(text, fields);
+            for (const std::string_view name : fields)
+                names << QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
+            cols.resize(size_t(names.size()));
+            return;
+        }
+        if (text.empty())
+            return;
+        if (rows < Sample) {
+            sampled += qint64(text.size()) + 1;
+            if (rows + 1 == Sample)
+                reserve(Sample, sampled);
+        }
+        const qint64 row = rows++;
+        const char *p = text.data();
+        const char *const e = p + text.size();
+        for (Column &c : cols) {
+            // p: where the field starts (e when the line has no more fields).
+            const char *end = nullptr;
+            if (p < e && *p != ',') {
+                if (c.type == ftInteger) {
+                    qint64 n;
+                    if ((end = shortInteger(p, e, n))) {
+                        c.null.push_back(0);
+                        c.ints.push_back(n);
+                    }
+                } else if (c.type == ftFloat) {
+                    double d;
+                    if ((end = shortNumber(p, e, d))) {
+                        c.null.push_back(0);
+                        c.numbers.push_back(d);
+                    }
+                } else {
+                    end = static_cast<const char *>(std::memchr(p, ',', size_t(e - p)));
+                    if (!end)
+                        end = e;
+                    c.null.push_back(0);
+                    c.codes.push_back(c.texts.codeOf(std::string_view(p, size_t(end - p))));
+                }
+            }
+            if (!end) {
+                end = static_cast<const char *>(std::memchr(p, ',', size_t(e - p)));
+                if (!end)
+                    end = e;
+                take(c, std::string_view(p, size_t(end - p)), row);
+            }
+            p = end < e ? end + 1 : e;
+        }
+    });
     // Columns that turned to text late: their first rows again, as text.
-    std::vector<int> late;
+    std::vector<size_t> late;
     for (size_t k = 0; k < cols.size(); ++k)
         if (cols[k].type == ftString && cols[k].textFrom > 0)
-            late.push_back(int(k));
-    if (read && !late.empty())
-        read = forEachRecord(f, [](const Fields &) {}, [&](qint64 row, const Fields &fields) {
-            for (const int k : late) {
-                Column &c = cols[size_t(k)];
-                if (row < c.textFrom && size_t(k) < fields.size() && !fields[size_t(k)].empty())
-                    c.codes[size_t(row)] = codeOf(c, fields[size_t(k)]);
+            late.push_back(k);
+    if (read && !late.empty()) {
+        qint64 next = -1;   // the header's
+        Fields fields;
+        read = forEachLine(f, [&](std::string_view text) {
+            if (next < 0 || text.empty()) {
+                next = std::max<qint64>(next, 0);
+                return;
+            }
+            const qint64 row = next++;
+            splitFields(text, fields);
+            for (const size_t k : late) {
+                Column &c = cols[k];
+                if (row < c.textFrom && k < fields.size() && !fields[k].empty())
+                    c.codes[size_t(row)] = c.texts.codeOf(fields[k]);
             }
         });
+    }
     if (!read) {
         error = QStringLiteral("Não foi possível ler \"%1\": %2").arg(path, f.errorString());
         return nullptr;
     }
     auto out = std::make_unique<MemoryRowSource>();
-    for (size_t k = 0; k < cols.size(); ++k)
-        out->addColumn(names[qsizetype(k)], cols[k].type);
-    out->resizeRows(rows);
     for (size_t k = 0; k < cols.size(); ++k) {
         Column &c = cols[k];
-        const int col = int(k);
-        std::vector<std::int32_t> codeMap;
-        for (const QString &text : c.texts)
-            codeMap.push_back(out->textCode(col, text));
-        for (qint64 r = 0; r < rows; ++r) {
-            if (c.null[size_t(r)])
-                out->setNull(r, col);
-            else if (c.type == ftInteger)
-                out->setInt(r, col, c.ints[size_t(r)]);
-            else if (c.type == ftFloat)
-                out->setDouble(r, col, c.numbers[size_t(r)]);
-            else
-                out->setTextCode(r, col, codeMap[size_t(c.codes[size_t(r)])]);
+        const QString &name = names[qsizetype(k)];
+        if (c.type == ftInteger) {
+            out->addIntegerColumn(name, std::move(c.ints), std::move(c.null));
+        } else if (c.type == ftFloat) {
+            out->addNumberColumn(name, std::move(c.numbers), std::move(c.null));
+        } else {
+            std::vector<QString> texts;
+            texts.reserve(size_t(c.texts.count()));
+            for (std::int32_t code = 0; code < c.texts.count(); ++code) {
+                const std::string_view t = c.texts.text(code);
+                texts.push_back(QString::fromUtf8(t.data(), qsizetype(t.size())));
+            }
+            out->addTextColumn(name, std::move(c.codes), std::move(texts), std::move(c.null));
         }
         c = Column();
     }

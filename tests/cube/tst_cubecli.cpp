@@ -13,6 +13,13 @@ teste::Execucao execute(const QString &pasta, const QStringList &args)
     return teste::execute(QStringLiteral(OMBRIX_CUBECLI), args, pasta);
 }
 
+// Writes `csv` as the file `nome` of `dir`.
+bool escreva(const QTemporaryDir &dir, const QString &nome, const QByteArray &csv)
+{
+    QFile f(dir.filePath(nome));
+    return f.open(QIODevice::WriteOnly) && f.write(csv) == csv.size();
+}
+
 // Two regions, ten value columns; V10 of "Sul" is 987 (3 + 984).
 const QByteArray Csv = "REGIAO,PRODUTO,V1,V2,V3,V4,V5,V6,V7,V8,V9,V10\n"
                        "Sul,A,1,2,3,4,5,6,7,8,9,3\n"
@@ -27,6 +34,8 @@ private slots:
     void execucoes_data();
     void execucoes();
     void tiposDasColunas();
+    void leitura_data();
+    void leitura();
 };
 
 void TstCubeCli::execucoes_data()
@@ -74,9 +83,7 @@ void TstCubeCli::execucoes()
     QFETCH(QStringList, naSaida);
     QFETCH(QStringList, nosErros);
     QTemporaryDir dir;
-    QFile f(dir.filePath("d.csv"));
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(Csv) == Csv.size());
-    f.close();
+    QVERIFY(escreva(dir, "d.csv", Csv));
     const teste::Execucao r = execute(dir.path(), args);
     teste::confira(r, codigo, naSaida, nosErros);
     if (QTest::currentTestFailed())
@@ -91,15 +98,13 @@ void TstCubeCli::execucoes()
 void TstCubeCli::tiposDasColunas()
 {
     QTemporaryDir dir;
-    QFile f(dir.filePath("t.csv"));
     const QByteArray csv = "\xEF\xBB\xBF" "COD,QTD,VAL\r\n"
                            "01,1,2\r\n"
                            "02,,2.5\r\n"
                            "\r\n"
                            "x3,3,1e1\r\n"
                            "A\xC3\xA7\xC3\xA3o,4,-0.5";
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(csv) == csv.size());
-    f.close();
+    QVERIFY(escreva(dir, "t.csv", csv));
     const teste::Execucao r = execute(dir.path(), {"t.csv", "--rows", "COD", "--sums", "QTD,VAL"});
     teste::confira(r, 0, {"linhas: 5", "| QTD Soma", "| VAL Soma"}, {});
     const QStringList lines = r.saida.split('\n');
@@ -114,6 +119,68 @@ void TstCubeCli::tiposDasColunas()
     QCOMPARE(row("x3"), QString("3.00 10.00"));
     QCOMPARE(row(QString::fromUtf8("A\xC3\xA7\xC3\xA3o")), QString("4.00 -0.50"));
     QCOMPARE(row("Total"), QString("8.00 14.00"));
+}
+
+// The file is read in blocks of some megabytes and the columns typed as they go:
+// lines across a block's end or longer than a block, a column that turns to number
+// or to text only after thousands of rows, missing and extra fields, numbers of
+// every form. Each row: the file, the fields in the rows and summed, and the lines
+// the output must hold ("rótulo valores..." with single spaces).
+void TstCubeCli::leitura_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("linhas");
+
+    QByteArray muitas = "G,V\n";
+    for (int i = 0; i < 400000; ++i)
+        muitas += (i % 2 ? "par,1\n" : "impar,2\n");
+    QTest::newRow("linhas alem de um bloco")
+        << muitas << QStringList{"--rows", "G", "--sums", "V", "--functions", "0,1"}
+        << QStringList{"impar 400000.00 200000.00", "par 200000.00 200000.00", "Total 600000.00 400000.00"};
+
+    QByteArray longa = "G,X,V\na," + QByteArray(9 << 20, 'x') + ",1\nb,,2\r\nb,y,3";
+    QTest::newRow("linha maior que um bloco")
+        << longa << QStringList{"--rows", "G", "--sums", "V"} << QStringList{"a 1.00", "b 5.00", "Total 6.00"};
+
+    QByteArray tarde = "K,N,V\n";
+    for (int i = 0; i < 6000; ++i)
+        tarde += QByteArray::number(i % 3) + "," + QByteArray::number(i % 2) + ",1\n";
+    tarde += "x,0.25,1\n,,1\n";
+    QTest::newRow("texto e numero depois de milhares de linhas")
+        << tarde << QStringList{"--rows", "K", "--sums", "N,V"}
+        << QStringList{"0 1000.00 2000.00", "1 1000.00 2000.00", "2 1000.00 2000.00", "x 0.25 1.00",
+                       "0.00 1.00", "Total 3000.25 6002.00", "linhas: 6"};
+
+    QTest::newRow("campos que faltam e que sobram")
+        << QByteArray("G,V,W\na\nb,2,3,4,5\na,,7\nb,1\n") << QStringList{"--rows", "G", "--sums", "V,W", "--functions", "0,1"}
+        << QStringList{"a 0.00 2.00 7.00 2.00", "b 3.00 2.00 3.00 2.00"};
+
+    QTest::newRow("formas dos numeros")
+        << QByteArray("G,V\na,0.1\na,0.2\nb,-0\nb,5.\nc,1234567890123456.7\nd,-1.5e2\ne,.5\ne,+2\nf,007.50\n")
+        << QStringList{"--rows", "G", "--sums", "V", "--limit", "10"}
+        << QStringList{"a 0.30", "b 5.00", "c 1234567890123456.75", "d -150.00", "e 2.50", "f 7.50"};
+
+    QTest::newRow("inteiros longos")
+        << QByteArray("G,V\na,123456789012345678\nb,-99\nb,1\n")
+        << QStringList{"--rows", "G", "--sums", "V", "--functions", "3"}
+        << QStringList{"a 123456789012345680.00", "b -99.00"};
+}
+
+void TstCubeCli::leitura()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, linhas);
+    QTemporaryDir dir;
+    QVERIFY(escreva(dir, "l.csv", csv));
+    const teste::Execucao r = execute(dir.path(), QStringList{"l.csv"} + args);
+    QCOMPARE(r.codigo, 0);
+    QStringList saida;
+    for (const QString &l : r.saida.split('\n'))
+        saida << l.simplified();
+    for (const QString &l : linhas)
+        QVERIFY2(saida.contains(l), qPrintable(l + " em:\n" + r.saida));
 }
 
 QTEST_GUILESS_MAIN(TstCubeCli)

@@ -65,6 +65,7 @@ class TstRowSources : public QObject {
 private slots:
     void drillThroughListsAreRows();
     void datasetOpenedAndClosedByTheCube();
+    void wholeColumnsReadAsCellByCell();
 };
 
 void TstRowSources::drillThroughListsAreRows()
@@ -146,6 +147,49 @@ void TstRowSources::datasetOpenedAndClosedByTheCube()
     QVERIFY(isSourceOpen(m));
     QVERIFY(openSource(m, nullptr));
     QCOMPARE(sourceName(m), QString());
+}
+
+// A memory source handed whole columns reads as one filled a cell at a time: the
+// same values, nulls, distinct texts (equal texts given twice merge) and codes.
+void TstRowSources::wholeColumnsReadAsCellByCell()
+{
+    const std::vector<std::uint8_t> null{0, 1, 0, 0};
+    const std::vector<qint64> ints{7, 0, -3, 7};
+    const std::vector<double> numbers{2.5, 0.0, -0.125, 1e300};
+    const QStringList spelled{"Sul", "", "Norte", "Sul"};
+    MemoryRowSource cells;
+    cells.addColumn("I", ftInteger);
+    cells.addColumn("N", ftFloat);
+    cells.addColumn("T", ftString);
+    for (qint64 r = 0; r < 4; ++r) {
+        if (null[size_t(r)]) {
+            for (int c = 0; c < 3; ++c)
+                cells.setNull(r, c);
+            continue;
+        }
+        cells.setInt(r, 0, ints[size_t(r)]);
+        cells.setDouble(r, 1, numbers[size_t(r)]);
+        cells.setText(r, 2, spelled[r]);
+    }
+    MemoryRowSource whole;
+    QCOMPARE(whole.addIntegerColumn("I", std::vector<qint64>(ints), std::vector<std::uint8_t>(null)), 0);
+    QCOMPARE(whole.addNumberColumn("N", std::vector<double>(numbers), std::vector<std::uint8_t>(null)), 1);
+    // "Sul" twice among the texts: both codes read as the one text.
+    QCOMPARE(whole.addTextColumn("T", {0, 5, 1, 2}, {"Sul", "Norte", "Sul"}, std::vector<std::uint8_t>(null)), 2);
+    QCOMPARE(whole.rowCount(), cells.rowCount());
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(whole.field(c).kind, cells.field(c).kind);
+        for (qint64 r = 0; r < 4; ++r) {
+            QCOMPARE(whole.isNull(r, c), cells.isNull(r, c));
+            QCOMPARE(whole.value(r, c), cells.value(r, c));
+            QCOMPARE(whole.displayText(r, c), cells.displayText(r, c));
+        }
+    }
+    MemoryRowSource::TextCodes a, b;
+    QVERIFY(whole.textCodes(2, a) && cells.textCodes(2, b));
+    QCOMPARE(a.textCount, b.textCount);
+    QCOMPARE(std::vector<std::int32_t>(a.code, a.code + 4), std::vector<std::int32_t>(b.code, b.code + 4));
+    QCOMPARE(whole.textCode(2, "Norte"), 1);   // later fills find the texts given
 }
 
 QTEST_GUILESS_MAIN(TstRowSources)
