@@ -3,6 +3,7 @@
 #include <QSqlResult>
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -836,7 +839,13 @@ bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
 // connection belongs to the receiver until finish().
 class PgCopyStream {
 public:
-    explicit PgCopyStream(PGconn *c) : m_c(c) { m_thread = std::thread([this] { receive(); }); }
+    // `side`, when given, reads each block's messages on the receiving thread before the
+    // block goes to the reader (the messages as next() gives them, in order).
+    using Side = std::function<void(char *data, int len)>;
+    explicit PgCopyStream(PGconn *c, Side side = {}) : m_c(c), m_side(std::move(side))
+    {
+        m_thread = std::thread([this] { receive(); });
+    }
     // Left early (an exception): what is left of the COPY and its results are read, so
     // that the connection is free again.
     ~PgCopyStream()
@@ -845,6 +854,9 @@ public:
         if (!m_ended)
             while (PGresult *r = PQgetResult(m_c)) PQclear(r);
     }
+
+    // Whether a block could not be had (after finish()): the rows are not all there.
+    bool outOfMemory() const { return m_outOfMemory; }
 
     // After the data: the statement's result (any others cleared); *failed when the data
     // ended in a failure.
@@ -918,10 +930,7 @@ private:
             rc = PQgetCopyData(m_c, &buf, 1);
             if (rc == 0) {
                 // nothing whole has come: the reader gets what there is when it waits
-                if (cur && cur->used > 0) {
-                    std::lock_guard lock(m_mutex);
-                    if (m_waiting && m_full.empty()) handOver(std::move(cur));
-                }
+                if (cur && cur->used > 0 && readerIdle()) deliver(std::move(cur));
                 if (!waitForData()) {
                     rc = -2;
                     break;
@@ -931,18 +940,15 @@ private:
             if (rc < 0) break;
             std::unique_ptr<char, void (*)(void *)> hold(buf, PQfreemem);
             const size_t need = sizeof(int) + size_t(rc);
-            if (cur && cur->used + need > cur->size) {
-                std::lock_guard lock(m_mutex);
-                handOver(std::move(cur));
-            }
+            if (cur && cur->used + need > cur->size) deliver(std::move(cur));
             if (!cur) cur = emptyBlock(need);
             if (!cur) continue;  // thrown away
             std::memcpy(cur->bytes.get() + cur->used, &rc, sizeof(int));
             std::memcpy(cur->bytes.get() + cur->used + sizeof(int), buf, size_t(rc));
             cur->used += need;
         }
+        if (cur && cur->used > 0) deliver(std::move(cur));
         std::lock_guard lock(m_mutex);
-        if (cur && cur->used > 0) handOver(std::move(cur));
         m_result = rc;
         m_done = true;
         m_ready.notify_one();
@@ -975,11 +981,43 @@ private:
             b = std::make_unique<Block>();
         }
         if (b->size < need) {
-            b->size = std::max(kBlockSize, need);
-            b->bytes.reset(new char[b->size]);
+            b->bytes.reset(new (std::nothrow) char[std::max(kBlockSize, need)]);
+            b->size = b->bytes ? std::max(kBlockSize, need) : 0;
+            if (!b->bytes) {
+                // the rest is thrown away, and the read ends with the lack of memory
+                m_outOfMemory = m_discard = true;
+                m_free.push_back(std::move(b));
+                --m_outstanding;
+                return nullptr;
+            }
         }
         b->used = b->read = 0;
         return b;
+    }
+
+    bool readerIdle()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting && m_full.empty();
+    }
+
+    // Hands a filled block over, once the side reader has read it.
+    void deliver(std::unique_ptr<Block> b)
+    {
+        bool discarding = false;
+        {
+            std::lock_guard lock(m_mutex);
+            discarding = m_discard;
+        }
+        if (m_side && !discarding)
+            for (size_t k = 0; k < b->used;) {
+                int len = 0;
+                std::memcpy(&len, b->bytes.get() + k, sizeof(int));
+                m_side(b->bytes.get() + k + sizeof(int), len);
+                k += sizeof(int) + size_t(len);
+            }
+        std::lock_guard lock(m_mutex);
+        handOver(std::move(b));
     }
 
     // Under the lock.
@@ -995,6 +1033,7 @@ private:
     }
 
     PGconn *m_c;
+    Side m_side;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_space;
@@ -1004,6 +1043,7 @@ private:
     int m_outstanding = 0;             // blocks being filled, waiting or being read
     bool m_waiting = false, m_done = false, m_discard = false;
     bool m_ended = false;  // the results taken
+    bool m_outOfMemory = false;
     int m_result = -1;
 };
 
@@ -1018,6 +1058,10 @@ void pgCopyEnd(Dataset &ds, PGconn *c, PgCopyStream &in)
 {
     bool failed = false;
     PgResult end(in.end(&failed));
+    if (in.outOfMemory()) {
+        ds.commitAppendedRows();
+        throw DatasetError(QStringLiteral("Memória insuficiente para as linhas lidas do servidor"));
+    }
     if (failed || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
         ds.commitAppendedRows();
         throw DatasetError(pgError(c, end.r));
@@ -1261,58 +1305,183 @@ private:
     std::string m_text;  // a value written as text (cleared, never freed)
 };
 
-// Reads the rows of a running COPY in binary format into the columns.
-void pgBinaryRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<PgBinary> &types,
-                  BatchGate &gate)
-{
-    const int n = int(cols.size());
-    PgCopyStream in(c);
-    PgBinaryCells cells;
-    QString err;
-    char *m = nullptr;
-    int len = 0;
-    bool header = true, ended = false;
-    static constexpr char kSignature[] = "PGCOPY\n\377\r\n";  // and its NUL: 11 bytes
-    while (in.next(&m, &len)) {
-        const char *p = m, *end = m + len;
+// The rows of COPY's binary format, message by message: row() before each row, then
+// field(i, value, size) for each of its fields (size -1: null); field returning false
+// stops the walk (false from message()).
+class PgBinaryWalk {
+public:
+    explicit PgBinaryWalk(int n) : m_n(n) {}
+
+    template <class Row, class Field>
+    bool message(const char *p, int len, Row &&row, Field &&field)
+    {
+        const char *end = p + len;
         auto need = [&](qint64 bytes) {
             if (bytes < 0 || end - p < bytes) pgIncomplete();
         };
-        if (header) {
+        if (m_header) {
+            static constexpr char kSignature[] = "PGCOPY\n\377\r\n";  // and its NUL: 11 bytes
             need(19);
             if (std::memcmp(p, kSignature, 11) != 0) pgIncomplete();
             const qint64 extension = qint32(PgBinaryCells::be32(p + 15));
             p += 19;
             need(extension);
             p += extension;
-            header = false;
+            m_header = false;
         }
         while (p < end) {
             need(2);
             const int count = qint16(PgBinaryCells::be16(p));
             p += 2;
-            if (ended) pgIncomplete();
+            if (m_ended) pgIncomplete();
             if (count == -1) {
-                ended = true;
+                m_ended = true;
                 continue;
             }
-            if (count != n) pgIncomplete();
-            gate.row();
-            for (int i = 0; i < n; ++i) {
+            if (count != m_n) pgIncomplete();
+            row();
+            for (int i = 0; i < m_n; ++i) {
                 need(4);
                 const qint32 size = qint32(PgBinaryCells::be32(p));
                 p += 4;
-                Column *col = cols[size_t(i)];
-                if (size == -1) {
-                    if (col) col->appendNull();
-                    continue;
-                }
-                need(size);
-                const char *v = p;
-                p += size;
-                if (col && !cells.put(*col, types[size_t(i)], v, size, &err)) throwCellError(ds, col, err);
+                if (size != -1) need(size);
+                if (!field(i, p, size)) return false;
+                if (size != -1) p += size;
             }
         }
+        return true;
+    }
+
+private:
+    int m_n;
+    bool m_header = true, m_ended = false;
+};
+
+// The columns that the receiving thread fills while the caller's thread fills the others:
+// about three tenths of the work, as receiving takes its share (texts cost most, numerics
+// next), when the rows are wide enough to share. Empty when the caller's thread reads everything.
+std::vector<char> pgSideColumns(const std::vector<PgBinary> &types)
+{
+    auto weight = [](PgBinary t) { return t == PgBinary::Text ? 3 : t == PgBinary::Numeric ? 2 : 1; };
+    int total = 0;
+    for (PgBinary t : types) total += weight(t);
+    std::vector<size_t> order(types.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight(types[a]) > weight(types[b]); });
+    std::vector<char> side(types.size(), 0);
+    int taken = 0;
+    for (size_t i : order)
+        if ((taken + weight(types[i])) * 10 <= total * 3) {
+            taken += weight(types[i]);
+            side[i] = 1;
+        }
+    if (taken == 0) side.clear();
+    return side;
+}
+
+// The receiving thread's share of the columns: read as each block arrives, up to the
+// first value that its column does not take (where the caller's thread, on reaching that
+// row, reports it as it would its own).
+class PgSideReader {
+public:
+    PgSideReader(const std::vector<Column *> &cols, const std::vector<PgBinary> &types, const std::vector<char> &side)
+        : m_cols(cols), m_types(types), m_side(side), m_walk(int(cols.size()))
+    {
+    }
+    void message(char *data, int len)
+    {
+        if (m_stopped) return;
+        try {
+            m_stopped = !m_walk.message(
+                data, len, [this] { ++m_row; },
+                [this](int i, const char *v, qint32 size) {
+                    Column *col = m_cols[size_t(i)];
+                    if (!m_side[size_t(i)] || !col) return true;
+                    m_column = i;
+                    if (size == -1) {
+                        col->appendNull();
+                        return true;
+                    }
+                    if (m_cells.put(*col, m_types[size_t(i)], v, size, &m_error)) return true;
+                    fail();
+                    return false;
+                });
+        } catch (const DatasetError &) {
+            m_stopped = true;  // a broken message: the caller's thread finds it too
+        } catch (const std::exception &e) {
+            // out of memory in a column: reported at its row, as the caller's thread would
+            m_error = QString::fromLocal8Bit(e.what());
+            fail();
+            m_stopped = true;
+        }
+    }
+    // The row (counted from 0) with the value that a column did not take; -1 for none.
+    qint64 failedRow() const { return m_failedRow.load(std::memory_order_acquire); }
+    int failedColumn() const { return m_failedColumn; }
+    const QString &error() const { return m_error; }
+
+private:
+    void fail()
+    {
+        m_failedColumn = m_column;
+        m_failedRow.store(m_row, std::memory_order_release);
+    }
+
+    const std::vector<Column *> &m_cols;
+    const std::vector<PgBinary> &m_types;
+    const std::vector<char> &m_side;
+    PgBinaryWalk m_walk;
+    PgBinaryCells m_cells;
+    qint64 m_row = -1;
+    bool m_stopped = false;
+    int m_column = 0, m_failedColumn = -1;
+    QString m_error;
+    std::atomic<qint64> m_failedRow{-1};
+};
+
+// Reads the rows of a running COPY in binary format into the columns. Without batches,
+// the receiving thread fills part of the columns (its own share of the rows' values).
+void pgBinaryRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<PgBinary> &types,
+                  BatchGate &gate, bool shareColumns)
+{
+    const int n = int(cols.size());
+    const std::vector<char> side = shareColumns ? pgSideColumns(types) : std::vector<char>();
+    std::unique_ptr<PgSideReader> sideReader;
+    PgCopyStream::Side sideRead;
+    if (!side.empty()) {
+        sideReader = std::make_unique<PgSideReader>(cols, types, side);
+        sideRead = [r = sideReader.get()](char *data, int len) { r->message(data, len); };
+    }
+    PgCopyStream in(c, std::move(sideRead));
+    PgBinaryCells cells;
+    PgBinaryWalk walk(n);
+    QString err;
+    char *m = nullptr;
+    int len = 0;
+    qint64 row = -1, sideFailed = -1;
+    // A value that a column does not take ends the read: the receiving thread is stopped
+    // before the rows read so far are committed.
+    auto fail = [&](Column *col, const QString &e) {
+        in.finish();
+        throwCellError(ds, col, e);
+    };
+    while (in.next(&m, &len)) {
+        if (sideReader) sideFailed = sideReader->failedRow();
+        walk.message(
+            m, len,
+            [&] {
+                ++row;
+                gate.row();
+            },
+            [&](int i, const char *v, qint32 size) {
+                if (row == sideFailed && i == sideReader->failedColumn())
+                    fail(cols[size_t(i)], sideReader->error());
+                Column *col = cols[size_t(i)];
+                if (!col || (!side.empty() && side[size_t(i)])) return true;
+                if (size == -1) col->appendNull();
+                else if (!cells.put(*col, types[size_t(i)], v, size, &err)) fail(col, err);
+                return true;
+            });
     }
     pgCopyEnd(ds, c, in);
 }
@@ -1400,7 +1569,10 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     {
         ControlsGuard quiet(ds);
         BatchGate gate(ds, batches);
-        if (copy && !binary.empty()) pgBinaryRows(ds, c, cols, binary, gate);
+        // the receiving thread shares the columns' work when no batch is handed over
+        // (a batch takes every column's rows at once)
+        const bool share = !keepFields && !(batches && batches->take && batches->rows > 0);
+        if (copy && !binary.empty()) pgBinaryRows(ds, c, cols, binary, gate, share);
         else if (copy) pgCopyRows(ds, c, cols, wires, gate);
         else pgSingleRows(ds, c, cols, wires, gate);
         ds.commitAppendedRows();

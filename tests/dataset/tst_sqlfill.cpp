@@ -658,6 +658,22 @@ void TstSqlFill::postgresBinaryReadsAsTheText_data()
                                                  QDate(1999, 12, 31),
                                                  QDateTime(QDate(1950, 6, 1), QTime(12, 30, 45, 678)), 2};
     QTest::newRow("sem linhas") << "x AS a, CAST(x AS TEXT) AS b" << values({"1"}) + " WHERE x < 0" << QVariantList();
+    // wide rows are shared between two threads, each filling its own columns: the value
+    // refused first in the rows' order is the one reported
+    const QString nan = QStringLiteral("CAST(CASE WHEN x = %1 THEN 'NaN' ELSE CAST(x AS TEXT) END AS NUMERIC)");
+    const QString fourColumns = QStringLiteral("%1 AS a, %2 AS b, x AS c, CAST(x AS BIGINT) AS d");
+    QTest::newRow("recusado na primeira coluna")
+        << fourColumns.arg(nan.arg(2), nan.arg(4)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("recusado na segunda coluna")
+        << fourColumns.arg(nan.arg(4), nan.arg(2)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("recusado nas duas na mesma linha")
+        << fourColumns.arg(nan.arg(3), nan.arg(3)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("muitas linhas")
+        << "x AS a, CAST(x * 7919 AS BIGINT) AS b, CAST(x / 100.0 AS NUMERIC(12,2)) AS c, CAST(x * 1.25 AS NUMERIC) AS d,"
+           " 'cliente ' || x AS e, CAST(md5(CAST(x AS TEXT)) AS VARCHAR(10)) AS f, DATE '1990-01-01' + x AS g,"
+           " TIMESTAMP '1999-12-31 23:00:00.0005' + x * INTERVAL '1 minute 0.0007 second' AS h,"
+           " 'observação ' || (x % 97) AS i, CASE WHEN x % 5 = 0 THEN NULL ELSE x % 3 = 0 END AS j"
+        << "generate_series(1, 30000) t(x)" << QVariantList();
     QTest::newRow("erro depois das primeiras linhas")
         << "CAST(x AS NUMERIC(12,2)) AS a, CAST(10 / (x - 3) AS INTEGER) AS b"
         << "generate_series(1, 5) t(x)" << QVariantList();
