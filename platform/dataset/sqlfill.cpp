@@ -920,7 +920,10 @@ private:
     };
     static constexpr size_t kBlockSize = 256 * 1024;
     static constexpr int kBlocks = 8;
+    static constexpr size_t kPending = 3;  // blocks that wait for the side reader
 
+    // Receiving comes first, so that the server never waits on a full socket: blocks that
+    // the side reader still has to read wait (a few at most) until nothing has come.
     void receive()
     {
         std::unique_ptr<Block> cur;
@@ -928,8 +931,14 @@ private:
         for (;;) {
             char *buf = nullptr;
             rc = PQgetCopyData(m_c, &buf, 1);
+            if (rc == 0 && PQconsumeInput(m_c)) rc = PQgetCopyData(m_c, &buf, 1);
             if (rc == 0) {
-                // nothing whole has come: the reader gets what there is when it waits
+                // nothing whole has come: the side reader's turn, then the reader gets what
+                // there is when it waits
+                if (!m_pending.empty()) {
+                    deliverPending(1);
+                    continue;
+                }
                 if (cur && cur->used > 0 && readerIdle()) deliver(std::move(cur));
                 if (!waitForData()) {
                     rc = -2;
@@ -940,18 +949,36 @@ private:
             if (rc < 0) break;
             std::unique_ptr<char, void (*)(void *)> hold(buf, PQfreemem);
             const size_t need = sizeof(int) + size_t(rc);
-            if (cur && cur->used + need > cur->size) deliver(std::move(cur));
+            if (cur && cur->used + need > cur->size) {
+                if (m_side) {
+                    m_pending.push_back(std::move(cur));
+                    if (m_pending.size() > kPending) deliverPending(1);
+                } else {
+                    deliver(std::move(cur));
+                }
+            }
             if (!cur) cur = emptyBlock(need);
             if (!cur) continue;  // thrown away
             std::memcpy(cur->bytes.get() + cur->used, &rc, sizeof(int));
             std::memcpy(cur->bytes.get() + cur->used + sizeof(int), buf, size_t(rc));
             cur->used += need;
         }
-        if (cur && cur->used > 0) deliver(std::move(cur));
+        deliverPending(m_pending.size());
+        if (cur && cur->used > 0) handOverRead(std::move(cur));
         std::lock_guard lock(m_mutex);
         m_result = rc;
         m_done = true;
         m_ready.notify_one();
+    }
+
+    // Hands over the oldest `count` blocks waiting for the side reader.
+    void deliverPending(size_t count)
+    {
+        for (; count > 0 && !m_pending.empty(); --count) {
+            std::unique_ptr<Block> b = std::move(m_pending.front());
+            m_pending.pop_front();
+            handOverRead(std::move(b));
+        }
     }
 
     // Waits until the server sends more and takes it in; false when the connection fails.
@@ -1001,8 +1028,15 @@ private:
         return m_waiting && m_full.empty();
     }
 
-    // Hands a filled block over, once the side reader has read it.
+    // Hands a filled block over, after those that wait before it.
     void deliver(std::unique_ptr<Block> b)
+    {
+        deliverPending(m_pending.size());
+        handOverRead(std::move(b));
+    }
+
+    // Hands a block over once the side reader has read it.
+    void handOverRead(std::unique_ptr<Block> b)
     {
         bool discarding = false;
         {
@@ -1040,6 +1074,7 @@ private:
     std::deque<std::unique_ptr<Block>> m_full;
     std::vector<std::unique_ptr<Block>> m_free;
     std::unique_ptr<Block> m_reading;  // the reader's
+    std::deque<std::unique_ptr<Block>> m_pending;  // the receiver's, for the side reader
     int m_outstanding = 0;             // blocks being filled, waiting or being read
     bool m_waiting = false, m_done = false, m_discard = false;
     bool m_ended = false;  // the results taken
