@@ -7,7 +7,7 @@
 // analysis with filters runs). Five rounds, each the client, then the dataset without and
 // with the bind, one after the other, so that a busy machine weighs on both sides alike;
 // medians of the rounds; prints one "figure | ours | reference | ratio |
-// goal" row per server (goals: PostgreSQL 1.3x psql, MariaDB 1.8x mariadb), how the rows
+// goal" row per server (goals: PostgreSQL 1.0x psql, MariaDB 1.8x mariadb), how the rows
 // were read (the server's client library or the Qt driver), the memory the dataset of
 // those rows takes and the process peak, and exits 1 when a goal is missed.
 // Needs the environment of tests/common/testdb.h (scripts/lib/servers.sh).
@@ -176,9 +176,9 @@ bool meca(Server server, int rows)
     const QByteArray figura = QStringLiteral("fetch %1 linhas, %2, vs %3").arg(rows).arg(name)
                                   .arg(pg ? QStringLiteral("psql COPY") : QStringLiteral("mariadb -B")).toUtf8();
     ombrix::bench::cabecalhoComparacao();
-    ombrix::bench::comparacao(figura.constData(), tFill, tClient, "s", pg ? 1.3 : 1.8, pg ? "≤ 1.3×" : "≤ 1.8×");
+    ombrix::bench::comparacao(figura.constData(), tFill, tClient, "s", pg ? 1.0 : 1.8, pg ? "≤ 1.0×" : "≤ 1.8×");
     const QByteArray figuraValores = figura + " (consulta com valores)";
-    ombrix::bench::comparacao(figuraValores.constData(), tBinds, tClient, "s", pg ? 1.3 : 1.8, pg ? "≤ 1.3×" : "≤ 1.8×");
+    ombrix::bench::comparacao(figuraValores.constData(), tBinds, tClient, "s", pg ? 1.0 : 1.8, pg ? "≤ 1.0×" : "≤ 1.8×");
     // The dataset's own columns, and what the first round added to the process peak (the
     // dataset plus whatever the read held besides: driver buffers; later rounds reuse the
     // freed memory). A server measured after another starts from that one's peak.

@@ -394,17 +394,35 @@ void Column::stopSharing()
     m_shared = {};
 }
 
+size_t qHash(SharedText key, size_t seed) noexcept
+{
+    const char16_t *p = key.text.utf16();
+    size_t n = size_t(key.text.size());
+    quint64 h = (quint64(seed) ^ quint64(n)) * 0x9E3779B97F4A7C15ull;
+    for (; n >= 4; n -= 4, p += 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, n * sizeof(char16_t));
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return size_t(h);
+}
+
 quint64 Column::sharedAdd(QStringView v)
 {
     if (!m_sharing || v.isEmpty() || v.size() > kSharedMaxLen) return poolAdd(v);
-    const auto it = m_shared.constFind(v);
+    const auto it = m_shared.constFind(SharedText{v});
     if (it != m_shared.constEnd()) return *it;
     const quint64 ref = m_pool.add(v);
     if (m_shared.size() >= kSharedMin && size_t(m_shared.size()) * 2 > m_text.size()) {
         m_sharing = false;  // mostly distinct texts: the table would only cost
         m_shared = {};
     } else {
-        m_shared.insert(m_pool.view(ref), ref);
+        m_shared.insert(SharedText{m_pool.view(ref)}, ref);
     }
     return ref;
 }
@@ -412,7 +430,7 @@ quint64 Column::sharedAdd(QStringView v)
 bool Column::isShared(quint64 ref) const
 {
     if (!m_sharing || (ref & kLenMask) == 0 || (ref & kLenMask) == kLongLen) return false;
-    const auto it = m_shared.constFind(m_pool.view(ref));
+    const auto it = m_shared.constFind(SharedText{m_pool.view(ref)});
     return it != m_shared.constEnd() && *it == ref;
 }
 
@@ -441,9 +459,9 @@ void Column::setText(int row, QStringView v)
             if (it == moved.constEnd()) it = moved.insert(r, pool.add(m_pool.view(r)));
             r = *it;
         }
-        QHash<QStringView, quint64> shared;
+        QHash<SharedText, quint64> shared;
         for (const quint64 old : std::as_const(m_shared))
-            if (const auto it = moved.constFind(old); it != moved.constEnd()) shared.insert(pool.view(*it), *it);
+            if (const auto it = moved.constFind(old); it != moved.constEnd()) shared.insert(SharedText{pool.view(*it)}, *it);
         m_shared = std::move(shared);
         m_pool = std::move(pool);
         m_poolWaste = 0;

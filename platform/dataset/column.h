@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,18 @@ private:
     std::vector<Block> m_blocks;
     size_t m_used = 0, m_capacity = 0;
 };
+
+// A text kept once in a column's pool, as the key of the column's table of them. Most are
+// short, so they are hashed a word at a time and compared whole.
+struct SharedText {
+    QStringView text;
+    friend bool operator==(SharedText a, SharedText b) noexcept
+    {
+        return a.text.size() == b.text.size()
+               && std::memcmp(a.text.utf16(), b.text.utf16(), size_t(a.text.size()) * sizeof(char16_t)) == 0;
+    }
+};
+size_t qHash(SharedText key, size_t seed) noexcept;
 
 class Column {
 public:
@@ -191,7 +204,7 @@ private:
     // The short texts appended so far, each kept once in the pool: a repeated text (the
     // name from a lookup table, a domain's caption) costs a reference only. Given up for
     // good once most of the column's texts turn out distinct.
-    QHash<QStringView, quint64> m_shared;
+    QHash<SharedText, quint64> m_shared;
     bool m_sharing = true;
     std::vector<QByteArray> m_blob;
 };

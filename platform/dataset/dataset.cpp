@@ -255,6 +255,8 @@ void Dataset::commitAppendedRows()
     for (auto &c : m_columns)
         if (c)
             while (c->size() < n) c->appendNull();
+    // grown once for the rows of a large read (and by doubling for a row at a time)
+    if (size_t(n) > m_rowIds.capacity()) m_rowIds.reserve(std::max(size_t(n), m_rowIds.capacity() * 2));
     while (int(m_rowIds.size()) < n) m_rowIds.push_back(m_nextRowId++);
     m_rowCount = n;
     m_bookmarksValid = false;

@@ -3,11 +3,23 @@
 #include <QSqlResult>
 #include <QStringDecoder>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+
+#include <poll.h>
 
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -312,8 +324,46 @@ private:
     QStringView utf8(const char *v, int len)
     {
         if (m_text.size() < len) m_text.resize(len);
+        char16_t *out = reinterpret_cast<char16_t *>(m_text.data());
+        if (const int n = wellFormedUtf8(v, len, out); n >= 0) return QStringView(out, n);
         QChar *end = m_utf8.appendToBuffer(m_text.data(), QByteArrayView(v, len));
         return QStringView(m_text.constData(), end - m_text.constData());
+    }
+    // Well-formed UTF-8 (the shortest forms, no surrogates, up to U+10FFFF) as UTF-16 at
+    // out; -1 for anything else, which the decoder reads its own way. Most texts are
+    // short, where the decoder's own setting up would cost more than the text.
+    static int wellFormedUtf8(const char *v, int len, char16_t *out)
+    {
+        const uchar *p = reinterpret_cast<const uchar *>(v), *end = p + len;
+        char16_t *o = out;
+        while (p < end) {
+            const uint c = *p;
+            if (c < 0x80) {
+                *o++ = char16_t(c);
+                ++p;
+            } else if (c >= 0xC2 && c < 0xE0) {
+                if (end - p < 2 || (p[1] & 0xC0) != 0x80) return -1;
+                *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (c >= 0xE0 && c < 0xF0) {
+                if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return -1;
+                const uint u = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                if (u < 0x800 || (u >= 0xD800 && u < 0xE000)) return -1;
+                *o++ = char16_t(u);
+                p += 3;
+            } else if (c >= 0xF0 && c < 0xF5) {
+                if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                    return -1;
+                const uint u = (c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+                if (u < 0x10000 || u > 0x10FFFF) return -1;
+                *o++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                *o++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+                p += 4;
+            } else {
+                return -1;
+            }
+        }
+        return int(o - out);
     }
     QStringView latin1(const char *v, int len)
     {
@@ -602,14 +652,6 @@ bool pgDescribe(PGconn *c, const QByteArray &sql, QList<QSqlField> *fields, std:
     return true;
 }
 
-// Reads what is left of a COPY so that the connection is free again.
-void pgDrain(PGconn *c)
-{
-    char *buf = nullptr;
-    while (PQgetCopyData(c, &buf, 0) > 0) PQfreemem(buf);
-    while (PGresult *r = PQgetResult(c)) PQclear(r);
-}
-
 // Unescapes one COPY text field in place; returns its new length.
 int pgUnescape(char *v, int len)
 {
@@ -790,29 +832,295 @@ bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
     }
 }
 
-// Reads the rows of a running COPY into the columns.
+// The data of a running COPY, received on a thread of its own while the caller's thread
+// reads what came before. Each message is copied into blocks that go round between the
+// two threads (a few at most, so what waits stays small); a block is handed over when it
+// is full, or when nothing more has come yet and the reader has nothing left. The
+// connection belongs to the receiver until finish().
+class PgCopyStream {
+public:
+    // `side`, when given, reads each block's messages on the receiving thread before the
+    // block goes to the reader (the messages as next() gives them, in order).
+    using Side = std::function<void(char *data, int len)>;
+    explicit PgCopyStream(PGconn *c, Side side = {}) : m_c(c), m_side(std::move(side))
+    {
+        m_thread = std::thread([this] { receive(); });
+    }
+    // Left early (an exception): what is left of the COPY and its results are read, so
+    // that the connection is free again.
+    ~PgCopyStream()
+    {
+        finish();
+        if (!m_ended)
+            while (PGresult *r = PQgetResult(m_c)) PQclear(r);
+    }
+
+    // Whether a block could not be had (after finish()): the rows are not all there.
+    bool outOfMemory() const { return m_outOfMemory; }
+
+    // After the data: the statement's result (any others cleared); *failed when the data
+    // ended in a failure.
+    PGresult *end(bool *failed)
+    {
+        *failed = finish() == -2;
+        m_ended = true;
+        PGresult *r = PQgetResult(m_c);
+        while (PGresult *more = PQgetResult(m_c)) PQclear(more);
+        return r;
+    }
+    PgCopyStream(const PgCopyStream &) = delete;
+    PgCopyStream &operator=(const PgCopyStream &) = delete;
+
+    // The next message (kept until the next call); false at the end of the data.
+    bool next(char **data, int *len)
+    {
+        for (;;) {
+            if (m_reading && m_reading->read < m_reading->used) {
+                char *p = m_reading->bytes.get() + m_reading->read;
+                std::memcpy(len, p, sizeof(int));
+                *data = p + sizeof(int);
+                m_reading->read += sizeof(int) + size_t(*len);
+                return true;
+            }
+            std::unique_lock lock(m_mutex);
+            if (m_reading) {
+                m_free.push_back(std::move(m_reading));
+                --m_outstanding;
+                m_space.notify_one();
+            }
+            m_waiting = true;
+            m_ready.wait(lock, [this] { return !m_full.empty() || m_done; });
+            m_waiting = false;
+            if (m_full.empty()) return false;
+            m_reading = std::move(m_full.front());
+            m_full.pop_front();
+        }
+    }
+
+    // Waits for the receiver, throwing away what it has not read yet; then what the last
+    // PQgetCopyData gave: -1 at the end of the data, -2 on a failure.
+    int finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_discard = true;
+                m_full.clear();
+            }
+            m_space.notify_all();
+            m_thread.join();
+        }
+        return m_result;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0, used = 0, read = 0;
+    };
+    static constexpr size_t kBlockSize = 256 * 1024;
+    static constexpr int kBlocks = 8;
+    static constexpr size_t kPending = 3;  // blocks that wait for the side reader
+
+    // Receiving comes first, so that the server never waits on a full socket: blocks that
+    // the side reader still has to read wait (a few at most) until nothing has come.
+    void receive()
+    {
+        std::unique_ptr<Block> cur;
+        int rc = 0;
+        for (;;) {
+            char *buf = nullptr;
+            rc = PQgetCopyData(m_c, &buf, 1);
+            if (rc == 0 && PQconsumeInput(m_c)) rc = PQgetCopyData(m_c, &buf, 1);
+            if (rc == 0) {
+                // nothing whole has come: the side reader's turn, then the reader gets what
+                // there is when it waits
+                if (!m_pending.empty()) {
+                    deliverPending(1);
+                    continue;
+                }
+                if (cur && cur->used > 0 && readerIdle()) deliver(std::move(cur));
+                if (!waitForData()) {
+                    rc = -2;
+                    break;
+                }
+                continue;
+            }
+            if (rc < 0) break;
+            std::unique_ptr<char, void (*)(void *)> hold(buf, PQfreemem);
+            const size_t need = sizeof(int) + size_t(rc);
+            if (cur && cur->used + need > cur->size) {
+                if (m_side) {
+                    m_pending.push_back(std::move(cur));
+                    if (m_pending.size() > kPending) deliverPending(1);
+                } else {
+                    deliver(std::move(cur));
+                }
+            }
+            if (!cur) cur = emptyBlock(need);
+            if (!cur) continue;  // thrown away
+            std::memcpy(cur->bytes.get() + cur->used, &rc, sizeof(int));
+            std::memcpy(cur->bytes.get() + cur->used + sizeof(int), buf, size_t(rc));
+            cur->used += need;
+        }
+        deliverPending(m_pending.size());
+        if (cur && cur->used > 0) handOverRead(std::move(cur));
+        std::lock_guard lock(m_mutex);
+        m_result = rc;
+        m_done = true;
+        m_ready.notify_one();
+    }
+
+    // Hands over the oldest `count` blocks waiting for the side reader.
+    void deliverPending(size_t count)
+    {
+        for (; count > 0 && !m_pending.empty(); --count) {
+            std::unique_ptr<Block> b = std::move(m_pending.front());
+            m_pending.pop_front();
+            handOverRead(std::move(b));
+        }
+    }
+
+    // Waits until the server sends more and takes it in; false when the connection fails.
+    bool waitForData()
+    {
+        const int fd = PQsocket(m_c);
+        if (fd < 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, -1) < 0)
+            if (errno != EINTR) return false;
+        return PQconsumeInput(m_c) != 0;
+    }
+
+    // A block of at least `need` bytes to fill, once fewer than kBlocks are out; null when
+    // the rest is thrown away.
+    std::unique_ptr<Block> emptyBlock(size_t need)
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [this] { return m_discard || m_outstanding < kBlocks; });
+        if (m_discard) return nullptr;
+        ++m_outstanding;
+        std::unique_ptr<Block> b;
+        if (!m_free.empty()) {
+            b = std::move(m_free.back());
+            m_free.pop_back();
+        } else {
+            b = std::make_unique<Block>();
+        }
+        if (b->size < need) {
+            b->bytes.reset(new (std::nothrow) char[std::max(kBlockSize, need)]);
+            b->size = b->bytes ? std::max(kBlockSize, need) : 0;
+            if (!b->bytes) {
+                // the rest is thrown away, and the read ends with the lack of memory
+                m_outOfMemory = m_discard = true;
+                m_free.push_back(std::move(b));
+                --m_outstanding;
+                return nullptr;
+            }
+        }
+        b->used = b->read = 0;
+        return b;
+    }
+
+    bool readerIdle()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting && m_full.empty();
+    }
+
+    // Hands a filled block over, after those that wait before it.
+    void deliver(std::unique_ptr<Block> b)
+    {
+        deliverPending(m_pending.size());
+        handOverRead(std::move(b));
+    }
+
+    // Hands a block over once the side reader has read it.
+    void handOverRead(std::unique_ptr<Block> b)
+    {
+        bool discarding = false;
+        {
+            std::lock_guard lock(m_mutex);
+            discarding = m_discard;
+        }
+        if (m_side && !discarding)
+            for (size_t k = 0; k < b->used;) {
+                int len = 0;
+                std::memcpy(&len, b->bytes.get() + k, sizeof(int));
+                m_side(b->bytes.get() + k + sizeof(int), len);
+                k += sizeof(int) + size_t(len);
+            }
+        std::lock_guard lock(m_mutex);
+        handOver(std::move(b));
+    }
+
+    // Under the lock.
+    void handOver(std::unique_ptr<Block> b)
+    {
+        if (m_discard) {
+            m_free.push_back(std::move(b));
+            --m_outstanding;
+            return;
+        }
+        m_full.push_back(std::move(b));
+        m_ready.notify_one();
+    }
+
+    PGconn *m_c;
+    Side m_side;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_space;
+    std::deque<std::unique_ptr<Block>> m_full;
+    std::vector<std::unique_ptr<Block>> m_free;
+    std::unique_ptr<Block> m_reading;  // the reader's
+    std::deque<std::unique_ptr<Block>> m_pending;  // the receiver's, for the side reader
+    int m_outstanding = 0;             // blocks being filled, waiting or being read
+    bool m_waiting = false, m_done = false, m_discard = false;
+    bool m_ended = false;  // the results taken
+    bool m_outOfMemory = false;
+    int m_result = -1;
+};
+
+[[noreturn]] void pgIncomplete()
+{
+    throw DatasetError(QStringLiteral("Linha incompleta na leitura do servidor"));
+}
+
+// The end of a COPY: the data's end and the statement's result (a failure, also one
+// halfway through the rows, is thrown with the server's message).
+void pgCopyEnd(Dataset &ds, PGconn *c, PgCopyStream &in)
+{
+    bool failed = false;
+    PgResult end(in.end(&failed));
+    if (in.outOfMemory()) {
+        ds.commitAppendedRows();
+        throw DatasetError(QStringLiteral("Memória insuficiente para as linhas lidas do servidor"));
+    }
+    if (failed || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
+        ds.commitAppendedRows();
+        throw DatasetError(pgError(c, end.r));
+    }
+}
+
+// Reads the rows of a running COPY (text) into the columns.
 void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires,
                 BatchGate &gate)
 {
     const int n = int(cols.size());
-    struct Drain {
-        PGconn *c;
-        bool done = false;
-        ~Drain() { if (!done) pgDrain(c); }
-    } drain{c};
+    PgCopyStream in(c);
     CellReader cells;
     QString err;
     char *line = nullptr;
     int len = 0;
-    while ((len = PQgetCopyData(c, &line, 0)) > 0) {
-        std::unique_ptr<char, void (*)(void *)> hold(line, PQfreemem);
-        if (line[len - 1] == '\n') --len;
+    while (in.next(&line, &len)) {
+        if (len > 0 && line[len - 1] == '\n') --len;
         gate.row();
         int pos = 0;
         for (int i = 0; i < n; ++i) {
             int end = pos;
             while (end < len && line[end] != '\t') ++end;
-            if (end == len && i + 1 < n) throw DatasetError(QStringLiteral("Linha incompleta na leitura do servidor"));
+            if (end == len && i + 1 < n) pgIncomplete();
             Column *col = cols[size_t(i)];
             char *v = line + pos;
             const int vlen = end - pos;
@@ -826,13 +1134,391 @@ void pgCopyRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const
             if (!cells.put(*col, wires[size_t(i)], v, plain, &err)) throwCellError(ds, col, err);
         }
     }
-    drain.done = true;
-    PgResult end(PQgetResult(c));
-    while (PGresult *r = PQgetResult(c)) PQclear(r);
-    if (len == -2 || PQresultStatus(end.r) != PGRES_COMMAND_OK) {
-        ds.commitAppendedRows();
-        throw DatasetError(pgError(c, end.r));
+    pgCopyEnd(ds, c, in);
+}
+
+// The column types that COPY's binary format is read for; a statement with any other
+// column is read as text.
+enum class PgBinary { None, Bool, Int2, Int4, Int8, Numeric, Text, Date, Stamp };
+
+PgBinary pgBinaryType(Oid oid)
+{
+    switch (oid) {
+    case 16: return PgBinary::Bool;
+    case 21: return PgBinary::Int2;
+    case 23: return PgBinary::Int4;
+    case 20: return PgBinary::Int8;
+    case 1700: return PgBinary::Numeric;
+    case 25: case 1042: case 1043: return PgBinary::Text;
+    case 1082: return PgBinary::Date;
+    case 1114: return PgBinary::Stamp;
+    default: return PgBinary::None;
     }
+}
+
+// Values in COPY's binary format (big-endian integers; dates in days and timestamps in
+// microseconds from 2000-01-01; numerics as base-10000 digits). The common values go
+// straight into the columns as the text of the same value would; any other value (a
+// column of another kind, a date outside years 1 to 9999, infinity, every numeric) is
+// first written as the server writes its text, and that text is read as on the text path.
+class PgBinaryCells {
+public:
+    // Appends the value v (len bytes) to col; false with *error when the column cannot take it.
+    bool put(Column &col, PgBinary t, const char *v, int len, QString *error)
+    {
+        switch (t) {
+        case PgBinary::Bool:
+            if (len != 1) pgIncomplete();
+            return m_cells.put(col, Wire::Boolean, v[0] ? "t" : "f", 1, error);
+        case PgBinary::Int2: if (len != 2) pgIncomplete(); return putInt(col, qint16(be16(v)), error);
+        case PgBinary::Int4: if (len != 4) pgIncomplete(); return putInt(col, qint32(be32(v)), error);
+        case PgBinary::Int8: if (len != 8) pgIncomplete(); return putInt(col, qint64(be64(v)), error);
+        case PgBinary::Text: return m_cells.put(col, Wire::Text, v, len, error);
+        case PgBinary::Numeric: numericText(v, len); return putText(col, Wire::Decimal, error);
+        case PgBinary::Date: {
+            if (len != 4) pgIncomplete();
+            const qint32 days = qint32(be32(v));
+            const qint64 jd = kJulian2000 + days;
+            if (col.store() == Column::Store::Date && days != kDateInfinity && days != -kDateInfinity - 1
+                && jd >= kFirstDay && jd <= kLastDay) {
+                col.appendStamp(jd);
+                return true;
+            }
+            dateText(days);
+            return putText(col, Wire::Date, error);
+        }
+        case PgBinary::Stamp: {
+            if (len != 8) pgIncomplete();
+            const qint64 us = qint64(be64(v));
+            if (us != std::numeric_limits<qint64>::max() && us != std::numeric_limits<qint64>::min()) {
+                qint64 days = us / kUsPerDay, tod = us % kUsPerDay;
+                if (tod < 0) tod += kUsPerDay, --days;
+                qint64 jd = kJulian2000 + days;
+                if (col.store() == Column::Store::Stamp && jd >= kFirstDay && jd <= kLastDay) {
+                    // fractions rounded to milliseconds, as the text's are
+                    qint64 ms = tod / 1000 + (tod % 1000 >= 500 ? 1 : 0);
+                    if (ms >= datetime::kMsPerDay) ms -= datetime::kMsPerDay, ++jd;
+                    col.appendStamp(jd * datetime::kMsPerDay + ms);
+                    return true;
+                }
+            }
+            stampText(us);
+            return putText(col, Wire::Stamp, error);
+        }
+        case PgBinary::None: break;
+        }
+        pgIncomplete();
+    }
+
+    static quint16 be16(const char *p) { return quint16(uchar(p[0]) << 8 | uchar(p[1])); }
+    static quint32 be32(const char *p)
+    {
+        return quint32(uchar(p[0])) << 24 | quint32(uchar(p[1])) << 16 | quint32(uchar(p[2])) << 8 | uchar(p[3]);
+    }
+    static quint64 be64(const char *p) { return quint64(be32(p)) << 32 | be32(p + 4); }
+
+private:
+    static constexpr qint64 kJulian2000 = 2451545;  // 2000-01-01
+    static constexpr qint64 kUsPerDay = datetime::kMsPerDay * 1000;
+    static constexpr qint32 kDateInfinity = std::numeric_limits<qint32>::max();
+    // the dates whose text is yyyy-mm-dd: years 1 to 9999
+    inline static const qint64 kFirstDay = QDate(1, 1, 1).toJulianDay();
+    inline static const qint64 kLastDay = QDate(9999, 12, 31).toJulianDay();
+
+    bool putInt(Column &col, qint64 x, QString *error)
+    {
+        if (col.store() == Column::Store::Int64 || (col.store() == Column::Store::Int32 && x == qint64(qint32(x)))) {
+            col.appendInt(x);
+            return true;
+        }
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, x);
+        m_text.assign(b, r.ptr);
+        return putText(col, Wire::Integer, error);
+    }
+    bool putText(Column &col, Wire w, QString *error)
+    {
+        return m_cells.put(col, w, m_text.data(), int(m_text.size()), error);
+    }
+
+    // The numeric's text as the server writes it.
+    void numericText(const char *v, int len)
+    {
+        if (len < 8) pgIncomplete();
+        const int ndigits = qint16(be16(v)), weight = qint16(be16(v + 2)), dscale = qint16(be16(v + 6));
+        const quint16 sign = be16(v + 4);
+        if (ndigits < 0 || dscale < 0 || len != 8 + 2 * ndigits) pgIncomplete();
+        m_text.clear();
+        m_text.reserve(size_t(std::max(0, weight + 1)) * 4 + size_t(dscale) + 8);
+        switch (sign) {
+        case 0xC000: m_text = "NaN"; return;
+        case 0xD000: m_text = "Infinity"; return;
+        case 0xF000: m_text = "-Infinity"; return;
+        case 0x4000: m_text += '-'; break;
+        case 0x0000: break;
+        default: pgIncomplete();
+        }
+        auto digit = [&](int d) { return d >= 0 && d < ndigits ? int(qint16(be16(v + 8 + 2 * d))) : 0; };
+        char four[4];
+        auto groupOf = [&](int dig) {
+            four[0] = char('0' + dig / 1000);
+            four[1] = char('0' + dig / 100 % 10);
+            four[2] = char('0' + dig / 10 % 10);
+            four[3] = char('0' + dig % 10);
+        };
+        int d = 0;
+        if (weight < 0) {
+            d = weight + 1;
+            m_text += '0';
+        } else {
+            for (d = 0; d <= weight; ++d) {
+                groupOf(digit(d));
+                int k = 0;
+                if (d == 0)  // no leading zeros
+                    while (k < 3 && four[k] == '0') ++k;
+                m_text.append(four + k, 4 - k);
+            }
+        }
+        if (dscale > 0) {
+            m_text += '.';
+            for (int i = 0; i < dscale; ++d, i += 4) {
+                groupOf(digit(d));
+                m_text.append(four, std::min(4, dscale - i));
+            }
+        }
+    }
+
+    // yyyy-mm-dd (the year of at least four digits, " BC" after a date before year 1).
+    void appendDate(qint64 jd, bool *bc)
+    {
+        const QDate d = QDate::fromJulianDay(jd);
+        *bc = d.year() < 0;
+        char b[32];
+        const int n = std::snprintf(b, sizeof b, "%04d-%02d-%02d", *bc ? -d.year() : d.year(), d.month(), d.day());
+        m_text.append(b, n);
+    }
+    void dateText(qint32 days)
+    {
+        m_text.clear();
+        if (days == kDateInfinity) m_text = "infinity";
+        else if (days == -kDateInfinity - 1) m_text = "-infinity";
+        else {
+            bool bc = false;
+            appendDate(kJulian2000 + days, &bc);
+            if (bc) m_text += " BC";
+        }
+    }
+    void stampText(qint64 us)
+    {
+        m_text.clear();
+        if (us == std::numeric_limits<qint64>::max()) {
+            m_text = "infinity";
+            return;
+        }
+        if (us == std::numeric_limits<qint64>::min()) {
+            m_text = "-infinity";
+            return;
+        }
+        qint64 days = us / kUsPerDay, tod = us % kUsPerDay;
+        if (tod < 0) tod += kUsPerDay, --days;
+        bool bc = false;
+        appendDate(kJulian2000 + days, &bc);
+        const qint64 secs = tod / 1000000;
+        int fraction = int(tod % 1000000);
+        char b[32];
+        int n = std::snprintf(b, sizeof b, " %02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60));
+        if (fraction > 0) {
+            int digits = 6;
+            while (fraction % 10 == 0) fraction /= 10, --digits;
+            n += std::snprintf(b + n, sizeof b - size_t(n), ".%0*d", digits, fraction);
+        }
+        m_text.append(b, n);
+        if (bc) m_text += " BC";
+    }
+
+    CellReader m_cells;
+    std::string m_text;  // a value written as text (cleared, never freed)
+};
+
+// The rows of COPY's binary format, message by message: row() before each row, then
+// field(i, value, size) for each of its fields (size -1: null); field returning false
+// stops the walk (false from message()).
+class PgBinaryWalk {
+public:
+    explicit PgBinaryWalk(int n) : m_n(n) {}
+
+    template <class Row, class Field>
+    bool message(const char *p, int len, Row &&row, Field &&field)
+    {
+        const char *end = p + len;
+        auto need = [&](qint64 bytes) {
+            if (bytes < 0 || end - p < bytes) pgIncomplete();
+        };
+        if (m_header) {
+            static constexpr char kSignature[] = "PGCOPY\n\377\r\n";  // and its NUL: 11 bytes
+            need(19);
+            if (std::memcmp(p, kSignature, 11) != 0) pgIncomplete();
+            const qint64 extension = qint32(PgBinaryCells::be32(p + 15));
+            p += 19;
+            need(extension);
+            p += extension;
+            m_header = false;
+        }
+        while (p < end) {
+            need(2);
+            const int count = qint16(PgBinaryCells::be16(p));
+            p += 2;
+            if (m_ended) pgIncomplete();
+            if (count == -1) {
+                m_ended = true;
+                continue;
+            }
+            if (count != m_n) pgIncomplete();
+            row();
+            for (int i = 0; i < m_n; ++i) {
+                need(4);
+                const qint32 size = qint32(PgBinaryCells::be32(p));
+                p += 4;
+                if (size != -1) need(size);
+                if (!field(i, p, size)) return false;
+                if (size != -1) p += size;
+            }
+        }
+        return true;
+    }
+
+private:
+    int m_n;
+    bool m_header = true, m_ended = false;
+};
+
+// The columns that the receiving thread fills while the caller's thread fills the others:
+// about three tenths of the work, as receiving takes its share (texts cost most, numerics
+// next), when the rows are wide enough to share. Empty when the caller's thread reads everything.
+std::vector<char> pgSideColumns(const std::vector<PgBinary> &types)
+{
+    auto weight = [](PgBinary t) { return t == PgBinary::Text ? 3 : t == PgBinary::Numeric ? 2 : 1; };
+    int total = 0;
+    for (PgBinary t : types) total += weight(t);
+    std::vector<size_t> order(types.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight(types[a]) > weight(types[b]); });
+    std::vector<char> side(types.size(), 0);
+    int taken = 0;
+    for (size_t i : order)
+        if ((taken + weight(types[i])) * 10 <= total * 3) {
+            taken += weight(types[i]);
+            side[i] = 1;
+        }
+    if (taken == 0) side.clear();
+    return side;
+}
+
+// The receiving thread's share of the columns: read as each block arrives, up to the
+// first value that its column does not take (where the caller's thread, on reaching that
+// row, reports it as it would its own).
+class PgSideReader {
+public:
+    PgSideReader(const std::vector<Column *> &cols, const std::vector<PgBinary> &types, const std::vector<char> &side)
+        : m_cols(cols), m_types(types), m_side(side), m_walk(int(cols.size()))
+    {
+    }
+    void message(char *data, int len)
+    {
+        if (m_stopped) return;
+        try {
+            m_stopped = !m_walk.message(
+                data, len, [this] { ++m_row; },
+                [this](int i, const char *v, qint32 size) {
+                    Column *col = m_cols[size_t(i)];
+                    if (!m_side[size_t(i)] || !col) return true;
+                    m_column = i;
+                    if (size == -1) {
+                        col->appendNull();
+                        return true;
+                    }
+                    if (m_cells.put(*col, m_types[size_t(i)], v, size, &m_error)) return true;
+                    fail();
+                    return false;
+                });
+        } catch (const DatasetError &) {
+            m_stopped = true;  // a broken message: the caller's thread finds it too
+        } catch (const std::exception &e) {
+            // out of memory in a column: reported at its row, as the caller's thread would
+            m_error = QString::fromLocal8Bit(e.what());
+            fail();
+            m_stopped = true;
+        }
+    }
+    // The row (counted from 0) with the value that a column did not take; -1 for none.
+    qint64 failedRow() const { return m_failedRow.load(std::memory_order_acquire); }
+    int failedColumn() const { return m_failedColumn; }
+    const QString &error() const { return m_error; }
+
+private:
+    void fail()
+    {
+        m_failedColumn = m_column;
+        m_failedRow.store(m_row, std::memory_order_release);
+    }
+
+    const std::vector<Column *> &m_cols;
+    const std::vector<PgBinary> &m_types;
+    const std::vector<char> &m_side;
+    PgBinaryWalk m_walk;
+    PgBinaryCells m_cells;
+    qint64 m_row = -1;
+    bool m_stopped = false;
+    int m_column = 0, m_failedColumn = -1;
+    QString m_error;
+    std::atomic<qint64> m_failedRow{-1};
+};
+
+// Reads the rows of a running COPY in binary format into the columns. Without batches,
+// the receiving thread fills part of the columns (its own share of the rows' values).
+void pgBinaryRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<PgBinary> &types,
+                  BatchGate &gate, bool shareColumns)
+{
+    const int n = int(cols.size());
+    const std::vector<char> side = shareColumns ? pgSideColumns(types) : std::vector<char>();
+    std::unique_ptr<PgSideReader> sideReader;
+    PgCopyStream::Side sideRead;
+    if (!side.empty()) {
+        sideReader = std::make_unique<PgSideReader>(cols, types, side);
+        sideRead = [r = sideReader.get()](char *data, int len) { r->message(data, len); };
+    }
+    PgCopyStream in(c, std::move(sideRead));
+    PgBinaryCells cells;
+    PgBinaryWalk walk(n);
+    QString err;
+    char *m = nullptr;
+    int len = 0;
+    qint64 row = -1, sideFailed = -1;
+    // A value that a column does not take ends the read: the receiving thread is stopped
+    // before the rows read so far are committed.
+    auto fail = [&](Column *col, const QString &e) {
+        in.finish();
+        throwCellError(ds, col, e);
+    };
+    while (in.next(&m, &len)) {
+        if (sideReader) sideFailed = sideReader->failedRow();
+        walk.message(
+            m, len,
+            [&] {
+                ++row;
+                gate.row();
+            },
+            [&](int i, const char *v, qint32 size) {
+                if (row == sideFailed && i == sideReader->failedColumn())
+                    fail(cols[size_t(i)], sideReader->error());
+                Column *col = cols[size_t(i)];
+                if (!col || (!side.empty() && side[size_t(i)])) return true;
+                if (size == -1) col->appendNull();
+                else if (!cells.put(*col, types[size_t(i)], v, size, &err)) fail(col, err);
+                return true;
+            });
+    }
+    pgCopyEnd(ds, c, in);
 }
 
 // Reads the rows of the described statement, run with its parameters in single-row mode,
@@ -893,9 +1579,15 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     if (!pgDescribe(c, stmt, &fields, &wires, &types)) return false;
     QByteArray copied = stmt;
     const bool copy = binds.isEmpty() || pgInlineValues(c, source, texts, values, types, &copied);
+    // COPY's binary format when every column is of a type read from it (the server writes
+    // it for less, and its values are read without parsing texts)
+    std::vector<PgBinary> binary;
+    for (const QSqlField &f : std::as_const(fields)) binary.push_back(pgBinaryType(Oid(f.typeID())));
+    if (std::find(binary.begin(), binary.end(), PgBinary::None) != binary.end()) binary.clear();
     if (copy) {
         // The line break ends a comment at the statement's end.
-        if (!PQsendQuery(c, "COPY (" + copied + "\n) TO STDOUT")) return false;
+        if (!PQsendQuery(c, "COPY (" + copied + (binary.empty() ? "\n) TO STDOUT" : "\n) TO STDOUT (FORMAT binary)")))
+            return false;
         PgResult start(lastResult(c));
         if (PQresultStatus(start.r) != PGRES_COPY_OUT) {
             // A statement that COPY does not take goes to the driver.
@@ -912,7 +1604,11 @@ bool pgFetch(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVar
     {
         ControlsGuard quiet(ds);
         BatchGate gate(ds, batches);
-        if (copy) pgCopyRows(ds, c, cols, wires, gate);
+        // the receiving thread shares the columns' work when no batch is handed over
+        // (a batch takes every column's rows at once)
+        const bool share = !keepFields && !(batches && batches->take && batches->rows > 0);
+        if (copy && !binary.empty()) pgBinaryRows(ds, c, cols, binary, gate, share);
+        else if (copy) pgCopyRows(ds, c, cols, wires, gate);
         else pgSingleRows(ds, c, cols, wires, gate);
         ds.commitAppendedRows();
     }

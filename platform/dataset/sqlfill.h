@@ -2,8 +2,9 @@
 // Filling a dataset from a server query (QSqlQuery over any driver).
 //
 // PostgreSQL and MariaDB/MySQL statements are read through the server's own client
-// library on the connection that the Qt driver holds (libpq: COPY ... TO STDOUT after a
-// describe of the statement; the MariaDB connector: a streamed result), row by row
+// library on the connection that the Qt driver holds (libpq: COPY ... TO STDOUT, binary
+// for the common column types, after a describe of the statement, received on a second
+// thread while the caller's reads; the MariaDB connector: a streamed result), row by row
 // straight into the columns, so the result is never held twice. The fields and values
 // are the ones the Qt driver would give; a bind of an uncommon kind, another server, or a
 // result with a column type outside the common ones goes through the driver.

@@ -100,6 +100,8 @@ private slots:
     void clientLibraryReadsAsTheDriver();
     void clientLibraryReportsServerErrors_data();
     void clientLibraryReportsServerErrors();
+    void postgresBinaryReadsAsTheText_data();
+    void postgresBinaryReadsAsTheText();
     void cancelStopsTheClientLibraryRead_data();
     void cancelStopsTheClientLibraryRead();
     void cancelWhilePreparingEndsTheRead_data();
@@ -551,6 +553,147 @@ void TstSqlFill::clientLibraryReportsServerErrors()
         QVERIFY2(e.mensagem().contains(message), qPrintable(e.mensagem()));
     }
     QVERIFY(!ds.isActive());
+    QSqlQuery q(db);
+    QVERIFY2(q.exec("SELECT 1") && q.next(), qPrintable(q.lastError().text()));
+}
+
+// PostgreSQL statements whose columns are all of the common types come in COPY's binary
+// format. Values easy to get wrong there land in the dataset as through the text format
+// (the same statement with a floating point column, which keeps it on text) and through
+// the Qt driver: the same fields, the same cells, or the same error.
+namespace {
+// The fields and rows of a statement (its first `fields` fields), or its error.
+QStringList readThrough(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, bool driver,
+                        int fields = -1)
+{
+    Dataset ds;
+    try {
+        if (driver) {
+            QSqlQuery q(db);
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) return {QStringLiteral("erro: ") + q.lastError().text()};
+            for (const QVariant &b : binds) q.addBindValue(b);
+            if (!q.exec()) return {QStringLiteral("erro: ") + q.lastError().text()};
+            loadFromQuery(ds, q);
+        } else {
+            FetchPath used = FetchPath::Driver;
+            openQuery(ds, db, sql, binds, false, &used);
+            if (used != FetchPath::ClientLibrary) return {QStringLiteral("lido pelo driver")};
+        }
+    } catch (const DatasetError &e) {
+        return {QStringLiteral("erro: ") + e.mensagem()};
+    }
+    const int n = fields < 0 ? ds.fieldCount() : fields;
+    QStringList out;
+    for (int f = 0; f < n; ++f) out << describe(ds, f);
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < n; ++f) cells << cell(ds, r, f);
+        out << cells.join(u'|');
+    }
+    return out;
+}
+} // namespace
+
+void TstSqlFill::postgresBinaryReadsAsTheText_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QVariantList>("binds");
+    const auto values = [](std::initializer_list<const char *> v) {
+        QStringList r;
+        for (const char *x : v) r << QStringLiteral("(%1)").arg(QString::fromUtf8(x));
+        return QStringLiteral("(VALUES %1) t(x)").arg(r.join(u','));
+    };
+    QTest::newRow("numeric") << "CAST(x AS NUMERIC) AS a, CAST(x AS NUMERIC(30,6)) AS b, -CAST(x AS NUMERIC) AS c"
+                             << values({"'0'", "'0.00'", "'-0.01'", "'123456789012345678.123456'", "'1e-20'",
+                                        "'100.500'", "'-1000000'", "'9999.9999'", "'0.0001'", "'12345678.9'",
+                                        "NULL"})
+                             << QVariantList();
+    QTest::newRow("numeric de muitos digitos")
+        << "CAST(x AS NUMERIC) AS a, CAST(x AS NUMERIC) * 3 AS b, CAST(x AS NUMERIC(70,25)) AS c"
+        << values({"'-123456789012345678901234.123456789'", "'99999999999.99'", "'0.000000000000000000001'",
+                   "'1234567890123456789012345678901234567890'"})
+        << QVariantList();
+    QTest::newRow("numeric NaN") << "CAST(x AS NUMERIC) AS a" << values({"'1.5'", "'NaN'"}) << QVariantList();
+    QTest::newRow("numeric infinito") << "CAST(x AS NUMERIC) AS a" << values({"'Infinity'"}) << QVariantList();
+    QTest::newRow("numeric menos infinito") << "CAST(x AS NUMERIC) AS a" << values({"'-Infinity'"}) << QVariantList();
+    QTest::newRow("datas") << "CAST(x AS DATE) AS a"
+                           << values({"'2000-01-01'", "'1999-12-31'", "'1970-01-01'", "'1900-02-28'", "'0001-01-01'",
+                                      "'9999-12-31'", "'2100-12-31'", "'0044-03-15 BC'", "'4713-01-01 BC'", "NULL"})
+                           << QVariantList();
+    QTest::newRow("data depois de 9999") << "CAST(x AS DATE) AS a" << values({"'10000-01-01'"}) << QVariantList();
+    QTest::newRow("data mais distante") << "CAST(x AS DATE) AS a" << values({"'5874897-12-31'"}) << QVariantList();
+    QTest::newRow("data infinita") << "CAST(x AS DATE) AS a" << values({"'infinity'"}) << QVariantList();
+    QTest::newRow("data infinita antes") << "CAST(x AS DATE) AS a" << values({"'-infinity'"}) << QVariantList();
+    QTest::newRow("momentos") << "CAST(x AS TIMESTAMP) AS a"
+                              << values({"'2024-02-29 23:59:58.123456'", "'1999-12-31 23:59:59.9995'",
+                                         "'1999-12-31 23:59:59.9994'", "'1900-01-01 00:00:00.000001'",
+                                         "'1969-07-20 20:17:40.5'", "'2000-01-01 00:00:00'",
+                                         "'2024-12-31 23:59:59.9996'", "'0001-01-01 00:00:00'",
+                                         "'0044-03-15 10:00:00.25 BC'", "'9999-12-31 23:59:59.9999'",
+                                         "'1999-12-31 23:59:59.999999'", "NULL"})
+                              << QVariantList();
+    QTest::newRow("momento depois de 9999") << "CAST(x AS TIMESTAMP) AS a" << values({"'10000-01-01 00:00:00.5'"})
+                                            << QVariantList();
+    QTest::newRow("momento infinito") << "CAST(x AS TIMESTAMP) AS a" << values({"'infinity'"}) << QVariantList();
+    QTest::newRow("momento infinito antes") << "CAST(x AS TIMESTAMP) AS a" << values({"'-infinity'"})
+                                            << QVariantList();
+    QTest::newRow("textos") << "CAST(x AS TEXT) AS a, CAST(x AS VARCHAR(8)) AS b, CAST(x AS CHAR(6)) AS c"
+                            << values({"''", "NULL", "E'tab\\there'", "E'barra\\\\invertida'", "E'nova\\nlinha\\r'",
+                                       "'São 😀 ç ü 中'", "E'\\\\N'", "'\\N'", "convert_from('\\xefbbbf626f6d'::bytea, 'UTF8')",
+                                       "' espaços  '"})
+                            << QVariantList();
+    QTest::newRow("inteiros") << "CAST(x AS BIGINT) AS a, CAST(x % 2147483648 AS INTEGER) AS b,"
+                                 " CAST(x % 32768 AS SMALLINT) AS c"
+                              << values({"-9223372036854775808", "9223372036854775807", "0", "-1", "2147483647",
+                                         "-2147483648", "32767", "NULL"})
+                              << QVariantList();
+    QTest::newRow("logicos") << "CAST(x AS BOOLEAN) AS a" << values({"true", "false", "NULL"}) << QVariantList();
+    QTest::newRow("com valores") << "x AS a, CAST(? AS TEXT) AS b, CAST(? AS NUMERIC(12,2)) AS c, CAST(? AS DATE) AS d,"
+                                    " CAST(? AS TIMESTAMP) AS e"
+                                 << values({"1", "2", "3"}) + " WHERE x >= ?"
+                                 << QVariantList{QStringLiteral("São\t'?'\\n"), QStringLiteral("-0.05"),
+                                                 QDate(1999, 12, 31),
+                                                 QDateTime(QDate(1950, 6, 1), QTime(12, 30, 45, 678)), 2};
+    QTest::newRow("sem linhas") << "x AS a, CAST(x AS TEXT) AS b" << values({"1"}) + " WHERE x < 0" << QVariantList();
+    // wide rows are shared between two threads, each filling its own columns: the value
+    // refused first in the rows' order is the one reported
+    const QString nan = QStringLiteral("CAST(CASE WHEN x = %1 THEN 'NaN' ELSE CAST(x AS TEXT) END AS NUMERIC)");
+    const QString fourColumns = QStringLiteral("%1 AS a, %2 AS b, x AS c, CAST(x AS BIGINT) AS d");
+    QTest::newRow("recusado na primeira coluna")
+        << fourColumns.arg(nan.arg(2), nan.arg(4)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("recusado na segunda coluna")
+        << fourColumns.arg(nan.arg(4), nan.arg(2)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("recusado nas duas na mesma linha")
+        << fourColumns.arg(nan.arg(3), nan.arg(3)) << "generate_series(1, 5) t(x)" << QVariantList();
+    QTest::newRow("muitas linhas")
+        << "x AS a, CAST(x * 7919 AS BIGINT) AS b, CAST(x / 100.0 AS NUMERIC(12,2)) AS c, CAST(x * 1.25 AS NUMERIC) AS d,"
+           " 'cliente ' || x AS e, CAST(md5(CAST(x AS TEXT)) AS VARCHAR(10)) AS f, DATE '1990-01-01' + x AS g,"
+           " TIMESTAMP '1999-12-31 23:00:00.0005' + x * INTERVAL '1 minute 0.0007 second' AS h,"
+           " 'observação ' || (x % 97) AS i, CASE WHEN x % 5 = 0 THEN NULL ELSE x % 3 = 0 END AS j"
+        << "generate_series(1, 30000) t(x)" << QVariantList();
+    QTest::newRow("erro depois das primeiras linhas")
+        << "CAST(x AS NUMERIC(12,2)) AS a, CAST(10 / (x - 3) AS INTEGER) AS b"
+        << "generate_series(1, 5) t(x)" << QVariantList();
+}
+
+void TstSqlFill::postgresBinaryReadsAsTheText()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, rows);
+    QFETCH(QVariantList, binds);
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, "sqlfill_pg_binary");
+    // the binds of the columns come before the one of the rows' filter
+    const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, rows);
+    const QString text = QStringLiteral("SELECT %1, CAST(0 AS DOUBLE PRECISION) AS texto FROM %2").arg(columns, rows);
+    const QStringList binary = readThrough(db, sql, binds, false);
+    const int fields = int(std::count_if(binary.begin(), binary.end(), [](const QString &l) {
+        return l.contains(QStringLiteral(" kind="));
+    }));
+    QCOMPARE(binary, readThrough(db, text, binds, false, fields));
+    QCOMPARE(binary, readThrough(db, sql, binds, true));
     QSqlQuery q(db);
     QVERIFY2(q.exec("SELECT 1") && q.next(), qPrintable(q.lastError().text()));
 }
