@@ -102,6 +102,7 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    void writeIndex(const IndexDef &def);
     void connect(bool create);
     void disconnect();
     void readStructure();
