@@ -57,6 +57,7 @@ TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
     LocalTable &t = m->todos;
     t.setDatabaseName(pasta);
     t.setTableName(QStringLiteral("OX_COL"));
+    t.setScratch(true);  // the folder goes with the run
     t.afterPost = [](LocalTable &x) { x.refresh(); };
     m_tabelas = {&t};
     t.open();

@@ -194,7 +194,12 @@ void LocalTable::connect(bool create)
     }
     sqlite::harden(m_db);
     sqlite3_busy_timeout(m_db, 5000);
-    sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (m_scratch) {
+        sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=OFF"));
+        sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    } else {
+        sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
 }
 
 void LocalTable::disconnect()
