@@ -169,13 +169,14 @@ public:
         std::replace_if(ini, m_bloco.position(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     }
     bool Envia() { return m_bloco.flush(); }
-    // Appends N as Largura digits (zeros on the left).
-    void Digitos(int N, int Largura)
+    // Room for N bytes; Avanca says where they ended.
+    char *Reserva(qsizetype N) { return m_bloco.reserve(N); }
+    void Avanca(char *Fim) { m_bloco.advance(Fim); }
+    // Puts N at P as Largura digits (zeros on the left).
+    static void PoeDigitos(char *P, int N, int Largura)
     {
-        char *p = m_bloco.reserve(Largura);
         for (int i = Largura - 1; i >= 0; --i, N /= 10)
-            p[i] = char('0' + N % 10);
-        m_bloco.advance(p + Largura);
+            P[i] = char('0' + N % 10);
     }
     void Inteiro(qint64 N)
     {
@@ -213,21 +214,25 @@ void textoData(TSaidaBytes &b, qint64 Juliano)
         b.Texto(QDate::fromJulianDay(Juliano).toString(QStringLiteral("yyyy-MM-dd")));
         return;
     }
-    b.Digitos(ano, 4);
-    b.Byte('-');
-    b.Digitos(mes, 2);
-    b.Byte('-');
-    b.Digitos(dia, 2);
+    char *p = b.Reserva(10);
+    TSaidaBytes::PoeDigitos(p, ano, 4);
+    p[4] = '-';
+    TSaidaBytes::PoeDigitos(p + 5, mes, 2);
+    p[7] = '-';
+    TSaidaBytes::PoeDigitos(p + 8, dia, 2);
+    b.Avanca(p + 10);
 }
 
 void textoHora(TSaidaBytes &b, int Ms)
 {
     const int s = Ms / 1000;
-    b.Digitos(s / 3600, 2);
-    b.Byte(':');
-    b.Digitos(s / 60 % 60, 2);
-    b.Byte(':');
-    b.Digitos(s % 60, 2);
+    char *p = b.Reserva(8);
+    TSaidaBytes::PoeDigitos(p, s / 3600, 2);
+    p[2] = ':';
+    TSaidaBytes::PoeDigitos(p + 3, s / 60 % 60, 2);
+    p[5] = ':';
+    TSaidaBytes::PoeDigitos(p + 6, s % 60, 2);
+    b.Avanca(p + 8);
 }
 
 // An exact decimal of Escala decimals (at least the column's own) from its units.
@@ -471,7 +476,14 @@ private:
         case TModo::Texto:
             return b.Texto(c.textAt(r));
         case TModo::TextoParte: { // a day or a month: two digits on every server
-            const QStringView t = c.textAt(r).trimmed();
+            QStringView t = c.textAt(r);
+            if (t.size() == 2 && t[0] >= u'0' && t[0] <= u'9' && t[1] >= u'0' && t[1] <= u'9') {
+                char *p = b.Reserva(2);
+                p[0] = char(t[0].unicode());
+                p[1] = char(t[1].unicode());
+                return b.Avanca(p + 2);
+            }
+            t = t.trimmed();
             for (qsizetype i = t.size(); i < 2; ++i)
                 b.Byte('0');
             return b.Texto(t);
