@@ -21,6 +21,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -518,9 +519,10 @@ private:
 };
 
 // Writes the rows given to Lote while the reader goes on reading: a batch given is kept
-// (its rows exchanged for those of the batch written before it, emptied) and written on
-// a thread of its own, so that reading and writing overlap. The bytes go out through one
-// block for the whole result.
+// (its rows exchanged for those of a batch already written, emptied) and written on a
+// thread of its own, so that reading and writing overlap. A few batches may wait for the
+// writing, so that a writer held up for a moment does not hold up the reader. The bytes
+// go out through one block for the whole result.
 class TEscritorLotes
 {
 public:
@@ -528,7 +530,7 @@ public:
         : m_saida(Saida), m_escrita(std::move(Escrita))
     {
         for (int f = 0; f < Campos.fieldCount(); ++f)
-            m_lote.addField(Campos.field(f));
+            m_campos.push_back(Campos.field(f));
         m_fio = std::thread([this] { escreve(); });
     }
     // Sends what was given (a fault of the writing now has no one to tell).
@@ -543,13 +545,29 @@ public:
     // On the reader's thread: the rows of Dados go, Dados gets empty rows back.
     void Lote(Dataset &Dados)
     {
-        std::unique_lock<std::mutex> l(m_mutex);
-        m_livre.wait(l, [this] { return !m_cheio; });
-        if (m_falha)
-            std::rethrow_exception(m_falha);
-        Dados.swapRows(m_lote);
-        m_cheio = true;
-        l.unlock();
+        std::unique_ptr<Dataset> lote;
+        {
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_livre.wait(l, [this] { return !m_vazios.empty() || m_lotes < kLotes || m_falha; });
+            if (m_falha)
+                std::rethrow_exception(m_falha);
+            if (!m_vazios.empty()) {
+                lote = std::move(m_vazios.back());
+                m_vazios.pop_back();
+            } else {
+                ++m_lotes;
+            }
+        }
+        if (!lote) {
+            lote = std::make_unique<Dataset>();
+            for (const ombrix::dataset::Field &f : m_campos)
+                lote->addField(f);
+        }
+        Dados.swapRows(*lote);
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_cheios.push_back(std::move(lote));
+        }
         m_livre.notify_all();
     }
 
@@ -574,24 +592,34 @@ public:
     }
 
 private:
+    static constexpr int kLotes = 4; // batches read and not yet written, at most
+
     void escreve()
     {
         for (;;) {
-            std::unique_lock<std::mutex> l(m_mutex);
-            m_livre.wait(l, [this] { return m_cheio || m_fim; });
-            if (!m_cheio)
-                return;
-            l.unlock();
-            try {
-                if (!m_falha)
-                    m_escrita->Linhas(m_bytes, m_lote);
-            } catch (...) {
-                m_falha = std::current_exception();
+            std::unique_ptr<Dataset> lote;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_livre.wait(l, [this] { return !m_cheios.empty() || m_fim; });
+                if (m_cheios.empty())
+                    return;
+                lote = std::move(m_cheios.front());
+                m_cheios.pop_front();
             }
-            m_lote.reuseRows();
-            l.lock();
-            m_cheio = false;
-            l.unlock();
+            try {
+                m_escrita->Linhas(m_bytes, *lote);
+                lote->reuseRows();
+            } catch (...) {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_falha = std::current_exception();
+                m_cheios.clear();
+                m_livre.notify_all();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_vazios.push_back(std::move(lote));
+            }
             m_livre.notify_all();
         }
     }
@@ -599,10 +627,13 @@ private:
     QTextStream &m_saida;
     std::unique_ptr<TEscritaLinhas> m_escrita;
     TSaidaBytes m_bytes{m_saida};
-    Dataset m_lote;
+    std::vector<ombrix::dataset::Field> m_campos;
     std::mutex m_mutex;
     std::condition_variable m_livre;
-    bool m_cheio = false, m_fim = false;
+    std::deque<std::unique_ptr<Dataset>> m_cheios;  // to be written, in order
+    std::vector<std::unique_ptr<Dataset>> m_vazios; // written, their memory kept
+    int m_lotes = 0;                                // batches made so far
+    bool m_fim = false;
     std::exception_ptr m_falha;
     std::thread m_fio;
 };
