@@ -15,6 +15,7 @@
 #include "formats/qvupacote.h"
 #include "platform/dataset/rows.h"
 #include "platform/dataset/dataset.h"
+#include "platform/dataset/localdatabase.h"
 #include "platform/dataset/localtable.h"
 #include "platform/erro.h"
 #include "platform/paths.h"
@@ -50,12 +51,13 @@ TTabelaColunasExecucao::TTabelaColunasExecucao() : m(std::make_unique<Dados>())
     if (!m->pasta.isValid())
         throw Erro(QStringLiteral("Pasta temporária indisponível: ") + m->pasta.errorString());
     const QString pasta = m->pasta.path();
-    TConsultaLocal local(pasta);
-    local.ExecSQL(ombrix::colunas::TextoCrieTabelaColunas(QStringLiteral("OX_COL")));
-    TCacheMetadados::CrieIndicesColunas(local, QStringLiteral("OX_COL"));
+    // The table and its indexes written at once (one transaction, not one per index).
+    ombrix::dataset::LocalDatabase(pasta).createTable(ombrix::colunas::TextoCrieTabelaColunas(QStringLiteral("OX_COL")),
+                                                      ombrix::colunas::TextosIndicesColunas(QStringLiteral("OX_COL")));
     LocalTable &t = m->todos;
     t.setDatabaseName(pasta);
     t.setTableName(QStringLiteral("OX_COL"));
+    t.setScratch(true);  // the folder goes with the run
     t.afterPost = [](LocalTable &x) { x.refresh(); };
     m_tabelas = {&t};
     t.open();

@@ -19,7 +19,13 @@
 #include <QTextStream>
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -151,16 +157,27 @@ public:
     // A text in UTF-8, tabs and line breaks as blanks.
     void Texto(QStringView T)
     {
-        char *ini = m_bloco.appendUtf8(T);
+        // The common case, ASCII, a byte a character; the rest, if any, by the encoder.
+        char *d = m_bloco.reserve(T.size() * 3);
+        const char16_t *u = T.utf16();
+        const char16_t *const fim = u + T.size();
+        for (; u < fim && *u < 0x80; ++u, ++d)
+            *d = *u == u'\t' || *u == u'\n' || *u == u'\r' ? ' ' : char(*u);
+        m_bloco.advance(d);
+        if (u == fim)
+            return;
+        char *ini = m_bloco.appendUtf8(QStringView(u, fim));
         std::replace_if(ini, m_bloco.position(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     }
-    // Appends N as Largura digits (zeros on the left).
-    void Digitos(int N, int Largura)
+    bool Envia() { return m_bloco.flush(); }
+    // Room for N bytes; Avanca says where they ended.
+    char *Reserva(qsizetype N) { return m_bloco.reserve(N); }
+    void Avanca(char *Fim) { m_bloco.advance(Fim); }
+    // Puts N at P as Largura digits (zeros on the left).
+    static void PoeDigitos(char *P, int N, int Largura)
     {
-        char *p = m_bloco.reserve(Largura);
         for (int i = Largura - 1; i >= 0; --i, N /= 10)
-            p[i] = char('0' + N % 10);
-        m_bloco.advance(p + Largura);
+            P[i] = char('0' + N % 10);
     }
     void Inteiro(qint64 N)
     {
@@ -198,21 +215,25 @@ void textoData(TSaidaBytes &b, qint64 Juliano)
         b.Texto(QDate::fromJulianDay(Juliano).toString(QStringLiteral("yyyy-MM-dd")));
         return;
     }
-    b.Digitos(ano, 4);
-    b.Byte('-');
-    b.Digitos(mes, 2);
-    b.Byte('-');
-    b.Digitos(dia, 2);
+    char *p = b.Reserva(10);
+    TSaidaBytes::PoeDigitos(p, ano, 4);
+    p[4] = '-';
+    TSaidaBytes::PoeDigitos(p + 5, mes, 2);
+    p[7] = '-';
+    TSaidaBytes::PoeDigitos(p + 8, dia, 2);
+    b.Avanca(p + 10);
 }
 
 void textoHora(TSaidaBytes &b, int Ms)
 {
     const int s = Ms / 1000;
-    b.Digitos(s / 3600, 2);
-    b.Byte(':');
-    b.Digitos(s / 60 % 60, 2);
-    b.Byte(':');
-    b.Digitos(s % 60, 2);
+    char *p = b.Reserva(8);
+    TSaidaBytes::PoeDigitos(p, s / 3600, 2);
+    p[2] = ':';
+    TSaidaBytes::PoeDigitos(p + 3, s / 60 % 60, 2);
+    p[5] = ':';
+    TSaidaBytes::PoeDigitos(p + 6, s % 60, 2);
+    b.Avanca(p + 8);
 }
 
 // An exact decimal of Escala decimals (at least the column's own) from its units.
@@ -345,6 +366,277 @@ QString legenda(const QString &Campo, const QHash<QString, QString> &Legendas)
 }
 
 } // namespace
+
+// How the rows of a result are written: each column's way worked out once, from its
+// field and the options; then, for each run of rows, the path of each column's store.
+class TEscritaLinhas
+{
+public:
+    TEscritaLinhas(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
+                   const QSet<QString> &Somados)
+    {
+        QStringList cabecalho;
+        for (int c = 0; c < Dados.fieldCount(); ++c) {
+            const QString nome = Dados.field(c).name;
+            cabecalho << legenda(nome, Legendas);
+            TColuna k;
+            k.Texto = {Dados.field(c).kind, Escalas.value(nome.toUpper(), -1), Somados.contains(nome.toUpper()),
+                       parteDeData(nome)};
+            if (k.Texto.Somado)
+                k.Nulo = comEscala(QStringLiteral("0"), std::max(0, k.Texto.Escala)).toUtf8();
+            m_colunas.push_back(k);
+        }
+        m_cabecalho = cabecalho.join(QLatin1Char('\t'));
+    }
+
+    const QString &Cabecalho() const { return m_cabecalho; }
+
+    void Linhas(TSaidaBytes &b, const Dataset &Dados)
+    {
+        for (int c = 0; c < int(m_colunas.size()); ++c)
+            resolva(Dados, c);
+        const int n = int(m_colunas.size());
+        for (int r = 0; r < Dados.rowCount(); ++r) {
+            for (int c = 0; c < n; ++c) {
+                if (c > 0)
+                    b.Byte('\t');
+                escreva(b, Dados, r, c);
+            }
+            b.Byte('\n');
+        }
+    }
+
+private:
+    // The paths that write a value straight from its store, and the general one
+    // (escrevaValor) for any other store, kind or option.
+    enum class TModo { Geral, Texto, TextoParte, Inteiro, InteiroParte, Logico, Decimal, Data, Hora, DataHora };
+    struct TColuna {
+        TColunaTexto Texto;
+        QByteArray Nulo;  // what a null is (a summed column's 0)
+        const ombrix::dataset::Column *Col = nullptr;
+        TModo Modo = TModo::Geral;
+        int Zeros = 0;  // decimal places added to a decimal's own
+    };
+
+    void resolva(const Dataset &Dados, int Campo)
+    {
+        using ombrix::dataset::Column;
+        TColuna &k = m_colunas[size_t(Campo)];
+        k.Modo = TModo::Geral;
+        k.Col = nullptr;
+        if (Dados.field(Campo).calculated || Dados.rowCount() == 0)
+            return;
+        int r = 0;
+        const Column &c = Dados.cell(0, Campo, &r);
+        k.Col = &c;
+        const FieldKind t = k.Texto.Tipo;
+        const Column::Store s = c.store();
+        const bool inteiro = s == Column::Store::Int32 || s == Column::Store::Int64;
+        if (k.Texto.ParteDeData) {
+            if (s == Column::Store::Text)
+                k.Modo = TModo::TextoParte;
+            else if (inteiro)
+                k.Modo = TModo::InteiroParte;
+        } else if (s == Column::Store::Text) {
+            if (ombrix::dataset::isTextKind(t))
+                k.Modo = TModo::Texto;
+        } else if (inteiro) {
+            if (ombrix::dataset::isIntegerKind(t) && k.Texto.Escala <= 0)
+                k.Modo = TModo::Inteiro;
+        } else if (s == Column::Store::Bool) {
+            if (t == FieldKind::Boolean)
+                k.Modo = TModo::Logico;
+        } else if (s == Column::Store::Decimal) {
+            if (ombrix::dataset::isDecimalKind(t) && !c.decimalTextMode()
+                && (k.Texto.Escala < 0 || k.Texto.Escala >= c.scale())) {
+                k.Modo = TModo::Decimal;
+                k.Zeros = std::max(0, k.Texto.Escala - c.scale());
+            }
+        } else if (s == Column::Store::Date || s == Column::Store::Time || s == Column::Store::Stamp) {
+            if (t == FieldKind::Date)
+                k.Modo = TModo::Data;
+            else if (t == FieldKind::Time)
+                k.Modo = TModo::Hora;
+            else if (ombrix::dataset::isDateTimeKind(t))
+                k.Modo = TModo::DataHora;
+        }
+    }
+
+    void escreva(TSaidaBytes &b, const Dataset &Dados, int r, int Campo)
+    {
+        const TColuna &k = m_colunas[size_t(Campo)];
+        if (k.Modo == TModo::Geral)
+            return escrevaValor(b, Dados, r, Campo, k.Texto);
+        const ombrix::dataset::Column &c = *k.Col;
+        if (c.isNull(r)) { // a sum over rows that a join left empty is 0 (Firebird's sums have no COALESCE)
+            if (!k.Nulo.isEmpty())
+                b.Bytes(k.Nulo.constData(), k.Nulo.size());
+            return;
+        }
+        switch (k.Modo) {
+        case TModo::Texto:
+            return b.Texto(c.textAt(r));
+        case TModo::TextoParte: { // a day or a month: two digits on every server
+            QStringView t = c.textAt(r);
+            if (t.size() == 2 && t[0] >= u'0' && t[0] <= u'9' && t[1] >= u'0' && t[1] <= u'9') {
+                char *p = b.Reserva(2);
+                p[0] = char(t[0].unicode());
+                p[1] = char(t[1].unicode());
+                return b.Avanca(p + 2);
+            }
+            t = t.trimmed();
+            for (qsizetype i = t.size(); i < 2; ++i)
+                b.Byte('0');
+            return b.Texto(t);
+        }
+        case TModo::InteiroParte:
+            if (const qint64 n = c.intAt(r); n >= 0 && n < 10)
+                b.Byte('0');
+            return b.Inteiro(c.intAt(r));
+        case TModo::Inteiro:
+            return b.Inteiro(c.intAt(r));
+        case TModo::Logico:
+            return b.Byte(c.intAt(r) != 0 ? 'T' : 'F');
+        case TModo::Decimal:
+            return textoDecimal(b, c.unitsAt(r), c.scale(), k.Zeros);
+        case TModo::Data:
+            return textoData(b, c.stampAt(r) / ombrix::dataset::datetime::kMsPerDay);
+        case TModo::Hora:
+            return textoHora(b, int(c.stampAt(r) % ombrix::dataset::datetime::kMsPerDay));
+        case TModo::DataHora: {
+            const qint64 s = c.stampAt(r);
+            textoData(b, s / ombrix::dataset::datetime::kMsPerDay);
+            b.Byte(' ');
+            return textoHora(b, int(s % ombrix::dataset::datetime::kMsPerDay));
+        }
+        case TModo::Geral:
+            break;
+        }
+    }
+
+    std::vector<TColuna> m_colunas;
+    QString m_cabecalho;
+};
+
+// Writes the rows given to Lote while the reader goes on reading: a batch given is kept
+// (its rows exchanged for those of a batch already written, emptied) and written on a
+// thread of its own, so that reading and writing overlap. A few batches may wait for the
+// writing, so that a writer held up for a moment does not hold up the reader. The bytes
+// go out through one block for the whole result.
+class TEscritorLotes
+{
+public:
+    TEscritorLotes(QTextStream &Saida, const Dataset &Campos, std::unique_ptr<TEscritaLinhas> Escrita)
+        : m_saida(Saida), m_escrita(std::move(Escrita))
+    {
+        for (int f = 0; f < Campos.fieldCount(); ++f)
+            m_campos.push_back(Campos.field(f));
+        m_fio = std::thread([this] { escreve(); });
+    }
+    // Sends what was given (a fault of the writing now has no one to tell).
+    ~TEscritorLotes()
+    {
+        try {
+            Termina(nullptr);
+        } catch (...) {
+        }
+    }
+
+    // On the reader's thread: the rows of Dados go, Dados gets empty rows back.
+    void Lote(Dataset &Dados)
+    {
+        std::unique_ptr<Dataset> lote;
+        {
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_livre.wait(l, [this] { return !m_vazios.empty() || m_lotes < kLotes || m_falha; });
+            if (m_falha)
+                std::rethrow_exception(m_falha);
+            if (!m_vazios.empty()) {
+                lote = std::move(m_vazios.back());
+                m_vazios.pop_back();
+            } else {
+                ++m_lotes;
+            }
+        }
+        if (!lote) {
+            lote = std::make_unique<Dataset>();
+            for (const ombrix::dataset::Field &f : m_campos)
+                lote->addField(f);
+        }
+        Dados.swapRows(*lote);
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_cheios.push_back(std::move(lote));
+        }
+        m_livre.notify_all();
+    }
+
+    // Waits for what was given, then writes the rows of Dados (when given) and sends
+    // every byte. Rethrows a fault of the writing.
+    void Termina(const Dataset *Dados)
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_fim = true;
+        }
+        m_livre.notify_all();
+        if (m_fio.joinable())
+            m_fio.join();
+        if (m_falha) {
+            const std::exception_ptr f = std::exchange(m_falha, nullptr);
+            std::rethrow_exception(f);
+        }
+        if (Dados)
+            m_escrita->Linhas(m_bytes, *Dados);
+        m_bytes.Envia();
+    }
+
+private:
+    static constexpr int kLotes = 4; // batches read and not yet written, at most
+
+    void escreve()
+    {
+        for (;;) {
+            std::unique_ptr<Dataset> lote;
+            {
+                std::unique_lock<std::mutex> l(m_mutex);
+                m_livre.wait(l, [this] { return !m_cheios.empty() || m_fim; });
+                if (m_cheios.empty())
+                    return;
+                lote = std::move(m_cheios.front());
+                m_cheios.pop_front();
+            }
+            try {
+                m_escrita->Linhas(m_bytes, *lote);
+                lote->reuseRows();
+            } catch (...) {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_falha = std::current_exception();
+                m_cheios.clear();
+                m_livre.notify_all();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_vazios.push_back(std::move(lote));
+            }
+            m_livre.notify_all();
+        }
+    }
+
+    QTextStream &m_saida;
+    std::unique_ptr<TEscritaLinhas> m_escrita;
+    TSaidaBytes m_bytes{m_saida};
+    std::vector<ombrix::dataset::Field> m_campos;
+    std::mutex m_mutex;
+    std::condition_variable m_livre;
+    std::deque<std::unique_ptr<Dataset>> m_cheios;  // to be written, in order
+    std::vector<std::unique_ptr<Dataset>> m_vazios; // written, their memory kept
+    int m_lotes = 0;                                // batches made so far
+    bool m_fim = false;
+    std::exception_ptr m_falha;
+    std::thread m_fio;
+};
 
 QString AjudaConsultaCli()
 {
@@ -656,36 +948,24 @@ QHash<QString, int> EscalasResultado(const TRegistroPropColuna &Registro, const 
     return r;
 }
 
-namespace {
-void escrevaLinhas(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
-                   const QHash<QString, int> &Escalas, const QSet<QString> &Somados, bool Cabecalho)
-{
-    QList<TColunaTexto> colunas;
-    QStringList cabecalho;
-    for (int c = 0; c < Dados.fieldCount(); ++c) {
-        const QString nome = Dados.field(c).name;
-        cabecalho << legenda(nome, Legendas);
-        colunas.append({Dados.field(c).kind, Escalas.value(nome.toUpper(), -1), Somados.contains(nome.toUpper()),
-                        parteDeData(nome)});
-    }
-    if (Cabecalho)
-        Saida << cabecalho.join(QLatin1Char('\t')) << '\n';
-    TSaidaBytes b(Saida);
-    for (int r = 0; r < Dados.rowCount(); ++r) {
-        for (int c = 0; c < colunas.size(); ++c) {
-            if (c > 0)
-                b.Byte('\t');
-            escrevaValor(b, Dados, r, c, colunas.at(c));
-        }
-        b.Byte('\n');
-    }
-}
-} // namespace
-
 void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QString, QString> &Legendas,
                       const QHash<QString, int> &Escalas, const QSet<QString> &Somados)
 {
-    escrevaLinhas(Dados, Saida, Legendas, Escalas, Somados, true);
+    TEscritaLinhas escrita(Dados, Legendas, Escalas, Somados);
+    Saida << escrita.Cabecalho() << '\n';
+    TSaidaBytes b(Saida);
+    escrita.Linhas(b, Dados);
+}
+
+TResultadoEmLotes::TResultadoEmLotes(QTextStream &Saida) : m_saida(Saida) {}
+
+TResultadoEmLotes::~TResultadoEmLotes()
+{
+    // A run that stopped halfway (a fault of the server): what was given still goes out.
+    try {
+        m_escritor.reset();
+    } catch (...) {
+    }
 }
 
 void TResultadoEmLotes::Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
@@ -696,22 +976,51 @@ void TResultadoEmLotes::Define(const QHash<QString, QString> &Legendas, const QH
     m_somados = Somados;
 }
 
-bool TResultadoEmLotes::Lote(const Dataset &Dados)
+bool TResultadoEmLotes::Lote(Dataset &Dados)
 {
-    if (!m_cabecalho)
-        for (int c = 0; c < Dados.fieldCount(); ++c)
-            if (ombrix::dataset::isDecimalKind(Dados.field(c).kind)
-                && m_escalas.value(Dados.field(c).name.toUpper(), -1) < 0)
-                return false;
-    escrevaLinhas(Dados, m_saida, m_legendas, m_escalas, m_somados, !m_cabecalho);
+    if (m_escritor) {
+        m_escritor->Lote(Dados);
+        return true;
+    }
+    if (m_escrita) { // calculated fields: each batch written here
+        TSaidaBytes b(m_saida);
+        m_escrita->Linhas(b, Dados);
+        return true;
+    }
+    for (int c = 0; c < Dados.fieldCount(); ++c)
+        if (ombrix::dataset::isDecimalKind(Dados.field(c).kind)
+            && m_escalas.value(Dados.field(c).name.toUpper(), -1) < 0)
+            return false;
+    auto escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados);
+    m_saida << escrita->Cabecalho() << '\n';
     m_cabecalho = true;
+    // A calculated field is worked out by the dataset that holds it: such a result is
+    // written batch by batch on the reader's thread.
+    for (int c = 0; c < Dados.fieldCount(); ++c)
+        if (Dados.field(c).calculated) {
+            m_escrita = std::move(escrita);
+            return Lote(Dados);
+        }
+    m_escritor = std::make_unique<TEscritorLotes>(m_saida, Dados, std::move(escrita));
+    m_escritor->Lote(Dados);
     return true;
 }
 
 void TResultadoEmLotes::Fim(const Dataset &Dados)
 {
-    escrevaLinhas(Dados, m_saida, m_legendas, m_escalas, m_somados, !m_cabecalho);
-    m_cabecalho = true;
+    if (m_escritor) {
+        const std::unique_ptr<TEscritorLotes> e = std::move(m_escritor);
+        e->Termina(&Dados);
+        return;
+    }
+    if (!m_escrita) {
+        m_escrita = std::make_unique<TEscritaLinhas>(Dados, m_legendas, m_escalas, m_somados);
+        if (!m_cabecalho)
+            m_saida << m_escrita->Cabecalho() << '\n';
+        m_cabecalho = true;
+    }
+    TSaidaBytes b(m_saida);
+    m_escrita->Linhas(b, Dados);
 }
 
 QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,

@@ -42,6 +42,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTextStream;
@@ -132,17 +133,26 @@ void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
                       const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
                       const QSet<QString> &Somados = {});
 // The same text written as the rows are read (RowBatches of platform/dataset/sqlfill.h):
-// Lote writes the header once and the rows of each batch; Fim writes what is left (the
-// header too when nothing went out). A result whose text depends on all its rows (a
-// decimal column without a declared scale is written at the widest scale read) is
-// refused at its first batch, before anything went out, and written by Fim whole.
+// Lote writes the header once and takes the rows of each batch (Dados gets empty rows of
+// the same fields back), which are written on a thread of their own while the next batch
+// is read; Fim waits for them, writes what is left (the header too when nothing went out)
+// and sends every byte. A result whose text depends on all its rows (a decimal column
+// without a declared scale is written at the widest scale read) is refused at its first
+// batch, before anything went out, and written by Fim whole. The stream is not written to
+// by anyone else between the first batch and Fim.
+class TEscritaLinhas;
+class TEscritorLotes;
 class TResultadoEmLotes
 {
 public:
-    explicit TResultadoEmLotes(QTextStream &Saida) : m_saida(Saida) {}
+    explicit TResultadoEmLotes(QTextStream &Saida);
+    // The rows taken and not yet written still go out.
+    ~TResultadoEmLotes();
+    TResultadoEmLotes(const TResultadoEmLotes &) = delete;
+    TResultadoEmLotes &operator=(const TResultadoEmLotes &) = delete;
     void Define(const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,
                 const QSet<QString> &Somados);
-    bool Lote(const ombrix::dataset::Dataset &Dados);
+    bool Lote(ombrix::dataset::Dataset &Dados);
     void Fim(const ombrix::dataset::Dataset &Dados);
 
 private:
@@ -151,6 +161,8 @@ private:
     QHash<QString, int> m_escalas;
     QSet<QString> m_somados;
     bool m_cabecalho = false;
+    std::unique_ptr<TEscritaLinhas> m_escrita;  // a result written on the reader's thread
+    std::unique_ptr<TEscritorLotes> m_escritor;
 };
 // The captions of Legendas, and for the columns it lacks the display captions of the
 // built query's columns (Registro; "~" read as a blank), keyed by upper-case field name.

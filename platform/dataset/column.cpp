@@ -319,19 +319,25 @@ void Column::removeAt(int row)
 
 void Column::clear()
 {
+    reuse();
+    m_pool.clear();
+    m_sharing = true;
+    m_null.shrink_to_fit();
+}
+
+void Column::reuse()
+{
     m_null.clear();
     m_i32.clear();
     m_i64.clear();
     m_f64.clear();
     m_bool.clear();
     m_text.clear();
-    m_pool.clear();
+    m_pool.reuse();
     m_shared.clear();
-    m_sharing = true;
     m_long.clear();
     m_blob.clear();
     m_poolWaste = 0;
-    m_null.shrink_to_fit();
 }
 
 void Column::setNull(int row)
@@ -363,6 +369,19 @@ void TextPool::clear()
 {
     m_blocks.clear();
     m_used = m_capacity = 0;
+}
+
+void TextPool::reuse()
+{
+    if (m_blocks.size() > 1) {
+        // the blocks double: the last one is the largest
+        Block last = std::move(m_blocks.back());
+        m_blocks.clear();
+        m_blocks.push_back(std::move(last));
+    }
+    m_used = 0;
+    m_capacity = m_blocks.empty() ? 0 : size_t(m_blocks.back().size);
+    if (!m_blocks.empty()) m_blocks.back().fill = 0;
 }
 
 quint64 Column::poolAdd(QStringView v)

@@ -88,6 +88,8 @@ public:
     size_t used() const { return m_used; }
     size_t bytes() const { return m_capacity * 2; }
     void clear();
+    // Drops the texts but keeps the largest block for the texts that follow.
+    void reuse();
 
 private:
     struct Block {
@@ -123,6 +125,9 @@ public:
     void appendNull();
     void removeAt(int row);
     void clear();
+    // Drops every row but keeps the memory (vectors and the largest text block) for the
+    // rows that follow: a batch of rows passed on and read again costs no allocation.
+    void reuse();
     // Texts appended from now on are kept each on its own, not looked up among the earlier
     // ones (rows passed on and dropped gain nothing from the sharing); until clear().
     void stopSharing();

@@ -308,10 +308,14 @@ void Dataset::deleteRow(int row)
     if (curRow == row) emitCurrent();
 }
 
-void Dataset::clearRows()
+void Dataset::clearRows() { dropRows(false); }
+
+void Dataset::reuseRows() { dropRows(true); }
+
+void Dataset::dropRows(bool keepMemory)
 {
     for (auto &c : m_columns)
-        if (c) c->clear();
+        if (c) keepMemory ? c->reuse() : c->clear();
     m_rowIds.clear();
     m_bookmarksValid = false;
     m_heldRow = -1;
@@ -320,6 +324,32 @@ void Dataset::clearRows()
     m_eof = m_bof = true;
     touchData(false);
     emitReset();
+}
+
+void Dataset::swapRows(Dataset &other)
+{
+    if (&other == this) return;
+    const auto same = [&](size_t i) {
+        const Field &a = m_fields[i], &b = other.m_fields[i];
+        return a.calculated == b.calculated && (a.calculated
+            || (a.kind == b.kind && a.size == b.size && a.decimals == b.decimals));
+    };
+    bool ok = m_fields.size() == other.m_fields.size();
+    for (size_t i = 0; ok && i < m_fields.size(); ++i) ok = same(i);
+    if (!ok) throw DatasetError(QStringLiteral("Registros trocados entre conjuntos de campos diferentes"));
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i]) std::swap(*m_columns[i], *other.m_columns[i]);
+    std::swap(m_rowIds, other.m_rowIds);
+    std::swap(m_rowCount, other.m_rowCount);
+    for (Dataset *d : {this, &other}) {
+        d->m_nextRowId = std::max(m_nextRowId, other.m_nextRowId);
+        d->m_bookmarksValid = false;
+        d->m_heldRow = -1;
+        d->m_cur = -1;
+        d->m_eof = d->m_bof = true;
+        d->touchData(false);
+        d->emitReset();
+    }
 }
 
 const Column &Dataset::cell(int row, int field, int *columnRow) const

@@ -70,6 +70,14 @@ public:
     int appendRow(const QVariantList &values);
     void deleteRow(int row);
     void clearRows();  // empties the data, keeps the fields
+    // Empties the data as clearRows() does, but the columns keep their memory for as many
+    // rows again (rows read in batches: each batch fills the memory of the one before).
+    void reuseRows();
+    // Exchanges the rows of two datasets of the same stored fields (kinds, sizes and
+    // decimals), each column's in place: a batch of rows is passed on whole, without a
+    // copy, and the other dataset's rows (emptied by reuseRows(), say) are appended to
+    // next. The columns stay where they are. Throws DatasetError when the fields differ.
+    void swapRows(Dataset &other);
     // Values: calculated fields are computed for that row.
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const { return value(row, fieldIndexOrThrow(field)); }
@@ -251,6 +259,7 @@ private:
         bool ci, desc;
     };
 
+    void dropRows(bool keepMemory);
     void touchData(bool keepCurrent = true);  // data changed: views, ranks, aggregates and calc values go stale
     void touchView();  // order, range or filter changed
     void staleView(bool keepCurrent);  // the view is built again when next read

@@ -98,48 +98,88 @@ QStringList LocalDatabase::referencedTables(const QString &sql) const
     return found;
 }
 
+namespace {
+const QRegularExpression &createTableRx()
+{
+    static const QRegularExpression rx(
+        QStringLiteral("^CREATE\\s+TABLE\\s+(\"[^\"]+\"|\\S+?)\\s*\\((.*)\\)\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return rx;
+}
+
+const QRegularExpression &createIndexRx()
+{
+    static const QRegularExpression rx(
+        QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\"[^\"]+\"|\\S+?)\\s+ON\\s+(\"[^\"]+\"|\\S+?)\\s*\\((.*)\\)\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return rx;
+}
+
+// The new table of a CREATE TABLE match, its fields defined; refused when it exists.
+void defineTable(LocalTable &t, const QString &folder, const QRegularExpressionMatch &m)
+{
+    t.setDatabaseName(folder);
+    t.setTableName(unquote(m.captured(1)));
+    if (t.exists()) throw DatasetError(QStringLiteral("A tabela %1 já existe").arg(t.fileName()));
+    for (const QString &def : splitTopLevel(m.captured(2))) {
+        QString d = def.simplified();
+        QString name = d.section(u' ', 0, 0);
+        QString type = d.section(u' ', 1);
+        t.fieldDefs << fieldFromDeclared(unquote(name), type);
+    }
+}
+
+// The index of a CREATE INDEX match.
+IndexDef indexOf(const QRegularExpressionMatch &m)
+{
+    IndexDef d;
+    d.name = unquote(m.captured(2));
+    d.unique = !m.captured(1).isEmpty();
+    for (const QString &part : splitTopLevel(m.captured(4))) {
+        QString p = part.simplified();
+        QString name = unquote(p.section(u' ', 0, 0));
+        QString rest = p.section(u' ', 1).toUpper();
+        d.fields << name;
+        if (rest.contains(QLatin1String("DESC"))) d.descFields << name;
+        if (rest.contains(QLatin1String("NOCASE"))) d.caseInsFields << name;
+    }
+    return d;
+}
+} // namespace
+
+void LocalDatabase::createTable(const QString &createSql, const QStringList &indexSqls)
+{
+    const auto m = createTableRx().match(createSql.trimmed());
+    if (!m.hasMatch()) throw DatasetError(QStringLiteral("Comando de criação de tabela inválido: %1").arg(createSql.left(200)));
+    LocalTable t;
+    defineTable(t, m_folder, m);
+    for (const QString &sql : indexSqls) {
+        const auto i = createIndexRx().match(sql.trimmed());
+        if (!i.hasMatch() || unquote(i.captured(3)).compare(t.tableName(), Qt::CaseInsensitive) != 0)
+            throw DatasetError(QStringLiteral("Comando de criação de índice inválido: %1").arg(sql.left(200)));
+        t.indexDefs << indexOf(i);
+    }
+    QDir().mkpath(m_folder);
+    t.createTable();
+}
+
 void LocalDatabase::exec(const QString &sqlIn, const QVariantList &binds)
 {
     const QString sql = sqlIn.trimmed();
-    static const QRegularExpression createTable(
-        QStringLiteral("^CREATE\\s+TABLE\\s+(\"[^\"]+\"|\\S+?)\\s*\\((.*)\\)\\s*;?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression createIndex(
-        QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\"[^\"]+\"|\\S+?)\\s+ON\\s+(\"[^\"]+\"|\\S+?)\\s*\\((.*)\\)\\s*;?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression dropTable(QStringLiteral("^DROP\\s+TABLE\\s+(\"[^\"]+\"|\\S+?)\\s*;?$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    if (auto m = createTable.match(sql); m.hasMatch()) {
+    if (auto m = createTableRx().match(sql); m.hasMatch()) {
         LocalTable t;
-        t.setDatabaseName(m_folder);
-        t.setTableName(unquote(m.captured(1)));
-        if (t.exists()) throw DatasetError(QStringLiteral("A tabela %1 já existe").arg(t.fileName()));
-        for (const QString &def : splitTopLevel(m.captured(2))) {
-            QString d = def.simplified();
-            QString name = d.section(u' ', 0, 0);
-            QString type = d.section(u' ', 1);
-            t.fieldDefs << fieldFromDeclared(unquote(name), type);
-        }
+        defineTable(t, m_folder, m);
         QDir().mkpath(m_folder);
         t.createTable();
         return;
     }
-    if (auto m = createIndex.match(sql); m.hasMatch()) {
+    if (auto m = createIndexRx().match(sql); m.hasMatch()) {
         LocalTable t;
         t.setDatabaseName(m_folder);
         t.setTableName(unquote(m.captured(3)));
-        IndexDef d;
-        d.name = unquote(m.captured(2));
-        d.unique = !m.captured(1).isEmpty();
-        for (const QString &part : splitTopLevel(m.captured(4))) {
-            QString p = part.simplified();
-            QString name = unquote(p.section(u' ', 0, 0));
-            QString rest = p.section(u' ', 1).toUpper();
-            d.fields << name;
-            if (rest.contains(QLatin1String("DESC"))) d.descFields << name;
-            if (rest.contains(QLatin1String("NOCASE"))) d.caseInsFields << name;
-        }
-        t.createIndex(d);
+        t.createIndex(indexOf(m));
         return;
     }
     if (auto m = dropTable.match(sql); m.hasMatch()) {

@@ -22,6 +22,9 @@ public:
 
     // Throws DatasetError with SQLite's message when the statement fails.
     void exec(const QString &sql, const QVariantList &binds = {});
+    // CREATE TABLE with its CREATE INDEX statements, the file written in one transaction
+    // (no file when any of them fails). Throws DatasetError.
+    void createTable(const QString &createSql, const QStringList &indexSqls);
     // Runs a SELECT and puts its result into the dataset (fields replaced, opened).
     void open(Dataset &ds, const QString &sql, const QVariantList &binds = {});
     // The table files of the folder (base names).

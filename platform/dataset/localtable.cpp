@@ -194,7 +194,12 @@ void LocalTable::connect(bool create)
     }
     sqlite::harden(m_db);
     sqlite3_busy_timeout(m_db, 5000);
-    sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (m_scratch) {
+        sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=OFF"));
+        sqlite::exec(m_db, QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    } else {
+        sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
 }
 
 void LocalTable::disconnect()
@@ -235,13 +240,14 @@ void LocalTable::createTable(CreateMode mode)
         }
         if (cols.isEmpty()) throw DatasetError(QStringLiteral("Tabela %1 sem campos").arg(baseName()));
         sqlite::exec(m_db, QStringLiteral("CREATE TABLE %1 (%2)").arg(sqlite::quoteIdent(baseName()), cols.join(u", ")));
+        // the indexes in the same transaction: the file is written once, whole
+        for (const IndexDef &d : indexDefs) writeIndex(d);
         sqlite::exec(m_db, QStringLiteral("COMMIT"));
     } catch (...) {
         disconnect();
         QFile::remove(path);
         throw;
     }
-    for (const IndexDef &d : indexDefs) createIndex(d);
     disconnect();
 }
 
@@ -260,6 +266,22 @@ void LocalTable::createIndex(const IndexDef &def)
 {
     bool wasConnected = m_db != nullptr;
     connect(false);
+    sqlite::exec(m_db, QStringLiteral("BEGIN"));
+    try {
+        writeIndex(def);
+        sqlite::exec(m_db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite::exec(m_db, QStringLiteral("ROLLBACK"), false);
+        if (!wasConnected && !isActive()) disconnect();
+        throw;
+    }
+    if (isActive()) addIndex(def);
+    if (!wasConnected && !isActive()) disconnect();
+}
+
+// The index in SQLite and its definition in the file, inside the caller's transaction.
+void LocalTable::writeIndex(const IndexDef &def)
+{
     auto has = [](const QStringList &l, const QString &n) {
         for (const QString &x : l)
             if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
@@ -276,25 +298,15 @@ void LocalTable::createIndex(const IndexDef &def)
     if (def.unique) opts << QStringLiteral("UNICO");
     if (def.caseInsensitive) opts << QStringLiteral("SEMCAIXA");
     if (def.descending) opts << QStringLiteral("DESCENDENTE");
-    sqlite::exec(m_db, QStringLiteral("BEGIN"));
-    try {
-        sqlite::exec(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(sqlite::quoteIdent(def.name)));
-        sqlite::run(m_db, QStringLiteral("DELETE FROM %1 WHERE NOME = ?").arg(QLatin1String(kIndexTable)), {def.name});
-        sqlite::exec(m_db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                               .arg(def.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                    sqlite::quoteIdent(def.name), sqlite::quoteIdent(baseName()), cols.join(u", ")));
-        sqlite::run(m_db, QStringLiteral("INSERT INTO %1 (NOME, CAMPOS, DESCENDENTES, SEMCAIXA, OPCOES) VALUES (?, ?, ?, ?, ?)")
-                              .arg(QLatin1String(kIndexTable)),
-                    {def.name, def.fields.join(u';'), def.descFields.join(u';'), def.caseInsFields.join(u';'),
-                     opts.join(u';')});
-        sqlite::exec(m_db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite::exec(m_db, QStringLiteral("ROLLBACK"), false);
-        if (!wasConnected && !isActive()) disconnect();
-        throw;
-    }
-    if (isActive()) addIndex(def);
-    if (!wasConnected && !isActive()) disconnect();
+    sqlite::exec(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(sqlite::quoteIdent(def.name)));
+    sqlite::run(m_db, QStringLiteral("DELETE FROM %1 WHERE NOME = ?").arg(QLatin1String(kIndexTable)), {def.name});
+    sqlite::exec(m_db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                           .arg(def.unique ? QStringLiteral("UNIQUE ") : QString(), sqlite::quoteIdent(def.name),
+                                sqlite::quoteIdent(baseName()), cols.join(u", ")));
+    sqlite::run(m_db, QStringLiteral("INSERT INTO %1 (NOME, CAMPOS, DESCENDENTES, SEMCAIXA, OPCOES) VALUES (?, ?, ?, ?, ?)")
+                          .arg(QLatin1String(kIndexTable)),
+                {def.name, def.fields.join(u';'), def.descFields.join(u';'), def.caseInsFields.join(u';'),
+                 opts.join(u';')});
 }
 
 void LocalTable::dropIndex(const QString &name)

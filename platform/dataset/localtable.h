@@ -41,6 +41,10 @@ public:
     // without an extension ".DAT" is added). Either separator is accepted.
     void setDatabaseName(const QString &folder);
     QString databaseName() const { return m_folder; }
+    // A table of a scratch folder, thrown away with it at the end of a run: its changes
+    // are written without waiting for the disk (no sync, the journal in memory). Set
+    // before opening.
+    void setScratch(bool on) { m_scratch = on; }
     void setTableName(const QString &name);
     QString tableName() const { return m_tableName; }
     void setFileName(const QString &path);  // folder and name at once
@@ -102,6 +106,7 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    void writeIndex(const IndexDef &def);
     void connect(bool create);
     void disconnect();
     void readStructure();
@@ -118,6 +123,7 @@ private:
     bool m_pendingFilterSet = false;
     QString m_pendingIndex;
     int m_txDepth = 0;
+    bool m_scratch = false;
 };
 
 } // namespace ombrix::dataset

@@ -452,7 +452,9 @@ public:
                 m_b = nullptr;
                 return;
             }
-            m_ds.clearRows();
+            // the next batch is read into the memory of this one (or of the one the
+            // taker gave back for it: RowBatches)
+            m_ds.reuseRows();
             unshare();
             m_n = 0;
         }

@@ -40,7 +40,9 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields = false);
 // fields and the columns' kinds and scales stay). The rows read last stay in the dataset,
 // which opens as usual. `take` returning false keeps every row from then on (nothing more
 // is handed over). A result with a BLOB column is never handed over: whether such a column
-// holds text is known only from all its rows.
+// holds text is known only from all its rows. The columns keep their memory from batch to
+// batch; `take` may exchange the rows for those of a dataset of its own with the same
+// fields (Dataset::swapRows), emptied, to keep the batch without copying it.
 struct RowBatches {
     int rows = 4096;
     std::function<bool(Dataset &ds)> take;

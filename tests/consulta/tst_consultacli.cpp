@@ -403,6 +403,93 @@ private slots:
         QCOMPARE(TextoResultado(d), texto);
     }
 
+    // Rows handed over in batches (as the fetch hands them, each batch's rows exchanged and
+    // the reader's memory reused) give the bytes the whole result gives, in order: texts
+    // with tabs, accents and repeats, exact decimals, dates, date-times, day parts, nulls
+    // and summed nulls. A decimal without a declared scale refuses the first batch: the
+    // whole result is then written at the end.
+    void emLotes_data()
+    {
+        QTest::addColumn<int>("lote");
+        QTest::addColumn<bool>("escalaDeclarada");
+        QTest::newRow("um por lote") << 1 << true;
+        QTest::newRow("sete por lote") << 7 << true;
+        QTest::newRow("lotes do programa") << 4096 << true;
+        QTest::newRow("maior que tudo") << 50000 << true;
+        QTest::newRow("recusado") << 7 << false;
+    }
+    void emLotes()
+    {
+        using namespace ombrix::dataset;
+        QFETCH(int, lote);
+        QFETCH(bool, escalaDeclarada);
+        const QList<Field> campos = {Field(QStringLiteral("COLUNA0"), FieldKind::Integer),
+                                     Field(QStringLiteral("COLUNA1"), FieldKind::String, 40),
+                                     Field(QStringLiteral("COLUNA2"), FieldKind::FMTBcd, 12, 2),
+                                     Field(QStringLiteral("COLUNA3"), FieldKind::Date),
+                                     Field(QStringLiteral("COLUNA4"), FieldKind::DateTime),
+                                     Field(QStringLiteral("DIA_COL3"), FieldKind::String, 2),
+                                     Field(QStringLiteral("COLUNA5"), FieldKind::FMTBcd, 12, 2)};
+        const auto linha = [](int i) -> QVariantList {
+            return {i,
+                    i % 11 == 0 ? QVariant() : QVariant(QStringLiteral("São\tJosé nº %1").arg(i % 13)),
+                    QStringLiteral("%1.%2").arg(i % 1000 - 500).arg(i % 100, 2, 10, QLatin1Char('0')),
+                    QDate(2020, 1, 1).addDays(i % 2000),
+                    QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(i * 61LL),
+                    QString::number(1 + i % 31),
+                    i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("%1.5").arg(i))};
+        };
+        constexpr int kLinhas = 10007;
+        QHash<QString, int> escalas{{QStringLiteral("COLUNA5"), 3}};
+        if (escalaDeclarada)
+            escalas.insert(QStringLiteral("COLUNA2"), 2);
+        const QSet<QString> somados{QStringLiteral("COLUNA5")};
+        const QHash<QString, QString> legendas{{QStringLiteral("COLUNA1"), QStringLiteral("Cidade")}};
+
+        Dataset todo;
+        for (const Field &f : campos)
+            todo.addField(f);
+        for (int i = 0; i < kLinhas; ++i)
+            todo.appendRow(linha(i));
+        todo.open();
+        registro.Clear();
+        QBuffer esperados;
+        esperados.open(QIODevice::WriteOnly);
+        {
+            QTextStream s(&esperados);
+            EscrevaResultado(todo, s, legendas, escalas, somados);
+        }
+
+        QBuffer escritos;
+        escritos.open(QIODevice::WriteOnly);
+        int lotes = 0;
+        {
+            QTextStream s(&escritos);
+            TResultadoEmLotes escrita(s);
+            escrita.Define(legendas, escalas, somados);
+            Dataset leitura;
+            for (const Field &f : campos)
+                leitura.addField(f);
+            bool passando = true;
+            for (int i = 0; i < kLinhas; ++i) {
+                if (passando && leitura.rowCount() == lote) {
+                    passando = escrita.Lote(leitura);
+                    if (passando) {
+                        ++lotes;
+                        QCOMPARE(leitura.rowCount(), 0);
+                        leitura.reuseRows();
+                    }
+                }
+                leitura.appendRow(linha(i));
+            }
+            escrita.Fim(leitura);
+        }
+        QCOMPARE(lotes, escalaDeclarada ? (kLinhas - 1) / lote : 0);
+        QCOMPARE(escritos.data().size(), esperados.data().size());
+        QVERIFY(escritos.data() == esperados.data());
+        QVERIFY(escritos.data().startsWith("COLUNA0\tCidade\tCOLUNA2"));
+    }
+
     void semCacheLocal()
     {
         const teste::Execucao r = teste::execute(

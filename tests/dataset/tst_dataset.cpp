@@ -84,6 +84,7 @@ private slots:
     void calcHandlerReplacesStandardPass();
     void aggregatesFollowViewAndEdits();
     void rowsKeptAcrossCloseAndFieldChanges();
+    void rowsSwappedAndReused();
     void eventsFireInOrder();
     void disableControlsHoldsSignals();
     void uniqueIndexViolation();
@@ -697,6 +698,52 @@ void TstDataset::uniqueIndexViolation()
     QVERIFY(!ds.violatesUnique(1));
     ds.setValue(5, "ATIVO", false);
     QVERIFY(!ds.violatesUnique(0));
+}
+
+// Rows read in batches: a batch passes to another dataset of the same fields whole, its
+// rows exchanged for the other's; emptied for reuse, a dataset takes the same rows again
+// (texts, decimals beyond 64 bits, nulls) as a new one would.
+void TstDataset::rowsSwappedAndReused()
+{
+    Dataset leitura, lote;
+    fill(leitura, sample());
+    leitura.close();
+    for (int f = 0; f < leitura.fieldCount(); ++f) lote.addField(leitura.field(f));
+    Dataset esperado;
+    fill(esperado, sample());
+    const auto textos = [](const Dataset &d) {
+        QStringList t;
+        for (int r = 0; r < d.rowCount(); ++r)
+            for (int f = 0; f < d.fieldCount(); ++f) t << d.text(r, f) + (d.isNull(r, f) ? "~" : "");
+        return t;
+    };
+    for (int volta = 0; volta < 3; ++volta) {
+        leitura.swapRows(lote);
+        QCOMPARE(leitura.rowCount(), 0);
+        QCOMPARE(textos(lote), textos(esperado));
+        lote.reuseRows();
+        QCOMPARE(lote.rowCount(), 0);
+        QCOMPARE(lote.fieldCount(), 6);
+        // the reader appends into the memory it got back, a decimal too wide for 64 bits too
+        for (const Row &r : sample())
+            leitura.appendRow({r.cod, r.nome, r.valor, r.data, r.ativo, r.preco});
+        const QVariantList largo{7, "largo", "123456789012345678901234.5", QVariant(), QVariant(), QVariant()};
+        leitura.appendRow(largo);
+        Dataset novo;
+        fill(novo, {});
+        novo.appendRow(largo);
+        QCOMPARE(leitura.decimalText(6, 2), novo.decimalText(0, 2));
+        leitura.deleteRow(6);
+    }
+    leitura.open();
+    QCOMPARE(textos(leitura), textos(esperado));
+    QCOMPARE(leitura.value(1, "NOME").toString(), QStringLiteral("Ábaco"));
+
+    // Only between the same stored fields.
+    Dataset outro;
+    outro.addField(Field("COD", FieldKind::LargeInt));
+    QVERIFY_THROWS_EXCEPTION(DatasetError, leitura.swapRows(outro));
+    QCOMPARE(leitura.rowCount(), 6);
 }
 
 QTEST_GUILESS_MAIN(TstDataset)

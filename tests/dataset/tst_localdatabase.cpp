@@ -12,6 +12,7 @@ private slots:
     void createIndexDropAndStatements();
     void selectsAcrossTables();
     void refusesForeignFilesAndBadStatements();
+    void tableWithItsIndexesAtOnce();
 };
 
 void TstLocalDatabase::createIndexDropAndStatements()
@@ -89,6 +90,39 @@ void TstLocalDatabase::refusesForeignFilesAndBadStatements()
     QVERIFY_THROWS_EXCEPTION(DatasetError, db.exec("UPDATE NADA SET X = 1"));
     db.exec("CREATE TABLE T1 (A INTEGER)");
     QVERIFY_THROWS_EXCEPTION(DatasetError, db.exec("UPDATE T1 SET B = 1"));
+}
+
+// A table and its indexes written in one go: the same table the statements one by one
+// give; an index that cannot be made leaves no file behind.
+void TstLocalDatabase::tableWithItsIndexesAtOnce()
+{
+    QTemporaryDir dir;
+    LocalDatabase db(dir.path());
+    const QString tabela = "CREATE TABLE \"OX_COL\" (CODTAB CHAR(004), CAMPO CHAR(200), TAMCPO INTEGER)";
+    db.createTable(tabela, {"CREATE UNIQUE INDEX \"OX_COL_CODTAB_CAMPO\" ON \"OX_COL\" (CODTAB,CAMPO)",
+                            "CREATE INDEX \"OX_COL_TAMCPO\" ON \"OX_COL\" (TAMCPO DESC)"});
+    db.exec("INSERT INTO OX_COL (CODTAB, CAMPO, TAMCPO) VALUES ('CLI', 'NOME', 30)");
+    QVERIFY_THROWS_EXCEPTION(DatasetError, db.exec("INSERT INTO OX_COL (CODTAB, CAMPO, TAMCPO) VALUES ('CLI', 'NOME', 1)"));
+    db.exec("INSERT INTO OX_COL (CODTAB, CAMPO, TAMCPO) VALUES ('CLI', 'UF', 2)");
+    LocalTable t;
+    t.setDatabaseName(db.folder());
+    t.setTableName("OX_COL");
+    t.open();
+    QCOMPARE(t.indexNames().size(), 2);
+    QVERIFY(t.findIndex("OX_COL_CODTAB_CAMPO")->unique);
+    QCOMPARE(t.findIndex("OX_COL_TAMCPO")->descFields, QStringList({"TAMCPO"}));
+    t.setIndexName("OX_COL_TAMCPO");
+    QCOMPARE(t.value(t.rowAt(0), "CAMPO").toString(), QStringLiteral("NOME"));
+    t.close();
+    QVERIFY_THROWS_EXCEPTION(DatasetError, db.createTable(tabela, {}));  // it exists
+
+    // an index without columns, or of another table: nothing is left
+    LocalDatabase outra(dir.path() + "/outra");
+    QVERIFY_THROWS_EXCEPTION(DatasetError,
+                             outra.createTable(tabela, {"CREATE INDEX \"X\" ON \"OX_COL\" ()"}));
+    QVERIFY(outra.tableNames().isEmpty());
+    QVERIFY_THROWS_EXCEPTION(DatasetError, outra.createTable(tabela, {"CREATE INDEX \"X\" ON \"OX_ARQ\" (CODTAB)"}));
+    QVERIFY(outra.tableNames().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstLocalDatabase)

@@ -40,6 +40,7 @@ class TstLocalTable : public QObject {
     Q_OBJECT
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
+    void createOpenAndWriteThrough_data();
     void createOpenAndWriteThrough();
     void viewsFilterOrderSeekRange();
     void editCancelDeleteAndRefusedPost();
@@ -55,12 +56,23 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A table of a scratch folder (no sync, the journal in memory) reads and writes alike.
+void TstLocalTable::createOpenAndWriteThrough_data()
+{
+    QTest::addColumn<bool>("scratch");
+    QTest::newRow("durável") << false;
+    QTest::newRow("rascunho") << true;
+}
+
 void TstLocalTable::createOpenAndWriteThrough()
 {
+    QFETCH(bool, scratch);
+    QTemporaryDir pasta;  // each row a folder of its own
     LocalTable t;
-    t.setDatabaseName(m_dir.path());
+    t.setScratch(scratch);
+    t.setDatabaseName(pasta.path());
     t.setTableName("OX_COL");
-    QCOMPARE(t.fileName(), m_dir.path() + "/OX_COL.DAT");
+    QCOMPARE(t.fileName(), pasta.path() + "/OX_COL.DAT");
     QCOMPARE(t.baseName(), QStringLiteral("OX_COL"));
     QVERIFY(!t.exists());
     QVERIFY_THROWS_EXCEPTION(DatasetError, t.open());
@@ -82,13 +94,13 @@ void TstLocalTable::createOpenAndWriteThrough()
 
     // another reader sees the rows: our own table object and the plain SQLite file
     LocalTable again;
-    again.setFileName(m_dir.path() + "\\OX_COL.DAT");  // either separator
+    again.setFileName(pasta.path() + "\\OX_COL.DAT");  // either separator
     again.open();
     QCOMPARE(campos(again), QStringList({"NOME", "CIDADE", "EXPRES1"}));
     QCOMPARE(again.decimalText(1, again.fieldIndex("VALOR")), QStringLiteral("1234567890.12"));
     QCOMPARE(again.value(0, "DATA").toDate(), QDate(2024, 5, 1));
     sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open((m_dir.path() + "/OX_COL.DAT").toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open((pasta.path() + "/OX_COL.DAT").toUtf8().constData(), &db), SQLITE_OK);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "SELECT CAMPO, DATA, VALOR FROM OX_COL WHERE CODTAB = 'CLI' ORDER BY CAMPO", -1, &st, nullptr);
     QCOMPARE(sqlite3_step(st), SQLITE_ROW);
