@@ -53,8 +53,9 @@ public:
     // "Proporcionalidade" shows "Não Apresentar").
     bool OcultaProporcoes = false;
 
-    // A new analysis starts: what the windows show of the last result is dressed and
-    // filtered anew (NovoResultado).
+    // A new analysis starts: the result holds nothing of the last one (no statement, no
+    // rows, the display properties of a new query) and what the windows show of it is
+    // dressed and filtered anew (NovoResultado).
     void Recomece();
 
     void qr_SQLGridBeforeOpen(ombrix::dataset::Dataset &DataSet);
