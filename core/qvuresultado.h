@@ -1,5 +1,5 @@
 #pragma once
-// The result of the open analysis: the final statement (qr_SqlEXP), the result set its rows
+// The result of the open analysis, which the analysis owns: the final statement (qr_SqlEXP), the result set its rows
 // land in (qr_SQLGrid) and its table model (ds_SQLGrid), which the grid, report, cube and
 // exports show, with what opening a result sets up: the maintained sums, the visible
 // columns, the memo columns and their cell editors. Every component carries its name as
