@@ -1,16 +1,14 @@
 #include "core/qvdmain.h"
 
 TdmLogoAppForm::TdmLogoAppForm(QObject *parent)
-    : QObject(parent), Sessao(*new TDadosSessao(this)), Cache(*new TTabelasCache(Sessao, this)),
-      Resultado(*new TResultadoAnalise(Sessao, this))
+    : QObject(parent), Sessao(*new TDadosSessao(this)), Cache(*new TTabelasCache(Sessao, this))
 {
     setObjectName(QStringLiteral("dmLogoAppForm"));
 }
 
 TdmLogoAppForm::~TdmLogoAppForm()
 {
-    // The result and the cache use the session: they go first.
-    delete &Resultado;
+    // The cache uses the session: it goes first.
     delete &Cache;
     delete &Sessao;
 }

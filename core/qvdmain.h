@@ -1,11 +1,11 @@
 #pragma once
-// The workstation's data, created first at start-up and split by owner: the server side
-// of the session (core/qvudadossessao.h), the local tables of the metadata cache and the
-// column work table (core/qvutabelascache.h), and the result of the open analysis
-// (core/qvuresultado.h). The module only owns the three; the main form holds the running
-// program's module and hands each part to whoever needs it.
+// The workstation's session data, created first at start-up and split by owner: the server
+// side of the session (core/qvudadossessao.h) and the local tables of the metadata cache
+// and the column work table (core/qvutabelascache.h). The module only owns the two; the
+// main form holds the running program's module and hands each part to whoever needs it.
+// The result of the open analysis (core/qvuresultado.h) is the analysis' own, not the
+// session's.
 #include "core/qvudadossessao.h"
-#include "core/qvuresultado.h"
 #include "core/qvutabelascache.h"
 
 #include <QObject>
@@ -19,5 +19,4 @@ public:
 
     TDadosSessao &Sessao;
     TTabelasCache &Cache;
-    TResultadoAnalise &Resultado;
 };

@@ -71,10 +71,8 @@ struct TEstadoAssistente {
     // The outcome of the last run with rows, "Selecionados <n> em <hh:mm:ss>", for the grid
     // page.
     QString Selecionados;
-    // The change marks of the open analysis. They stay here, for the form's life, rather
-    // than in the analysis object, which every "Novo" and opening replaces: the pages and
-    // dialogs that mark keep their address; a fresh analysis clears them.
-    TAlteracoes Alteracoes;
+    // (The change marks of the open analysis are the analysis' own: the form reaches
+    // them through TServicosShell::Alteracoes.)
 };
 
 class TPagina

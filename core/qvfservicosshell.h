@@ -20,6 +20,7 @@ class TDadosSessao;
 class TResultadoAnalise;
 class TSessaoBanco;
 class TTabelasCache;
+struct TAlteracoes;
 struct TContextoSessao;
 
 class TServicosShell
@@ -48,12 +49,21 @@ public:
     // (nothing done) without one.
     virtual bool ImpressaoPropria(TIdPagina Pagina, QObject *Sender, const QString &Impressora, int Copias) = 0;
 
+    // --- The open analysis -----------------------------------------------------------
+    // The result and the change marks of the analysis open in the form. The analysis owns
+    // them; the workstation binds them here when it makes the form's analysis, once per
+    // form (the analysis starts over in place, so their addresses last the form's life).
+    // Resultado and Alteracoes are for code that runs with an analysis: a form the
+    // workstation did not extend has none.
+    virtual void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) = 0;
+    virtual TResultadoAnalise &Resultado() const = 0;
+    virtual TAlteracoes &Alteracoes() const = 0;
+
     // --- Session and the data module ------------------------------------------------
     virtual TContextoSessao &Contexto() = 0;
     virtual TSessaoBanco &Sessao() = 0;
     virtual TDadosSessao &DadosSessao() const = 0;
     virtual TTabelasCache &TabelasCache() const = 0;
-    virtual TResultadoAnalise &Resultado() const = 0;
     // Files extracted for the open result, removed when the program ends.
     virtual QStringList &ArquivosExtraidos() = 0;
     virtual QString PastaFormatos() const = 0;

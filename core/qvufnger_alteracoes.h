@@ -1,8 +1,9 @@
 #pragma once
 // The change marks of the open analysis, read by the format saving to ask whether to save
-// and by the result filter to know its lists are stale (GUI thread). The main form holds
-// them in its wizard state (TEstadoAssistente::Alteracoes) and hands their address to the
-// pages and dialogs that mark; a fresh analysis clears them.
+// and by the result filter to know its lists are stale (GUI thread). The open analysis
+// holds them (editions/workstation/analiseaberta.h) and hands their address to the pages
+// and dialogs that mark; the main form reaches them through TServicosShell::Alteracoes.
+// Starting the analysis over clears them.
 
 struct TAlteracoes {
     // The open format, and the cube or its charts, have unsaved changes.

@@ -31,7 +31,19 @@ TResultadoAnalise::TResultadoAnalise(const TDadosSessao &Sessao, QObject *parent
     qr_SQLGrid->afterOpen = [this](Dataset &d) { qr_SQLGridAfterOpen(d); };
 }
 
-void TResultadoAnalise::Recomece() { emit NovoResultado(); }
+void TResultadoAnalise::Recomece()
+{
+    qr_SQLGrid->close();
+    qr_SQLGrid->clearRows();
+    qr_SqlEXP->SQL.clear();
+    qr_SqlEXP->Parametros.clear();
+    Propriedades.Colunas.Clear();
+    Propriedades.Consulta = TPropriedadesConsulta{};
+    ColunasMemo.clear();
+    EditoresCelula.clear();
+    OcultaProporcoes = false;
+    emit NovoResultado();
+}
 
 void TResultadoAnalise::qr_SQLGridBeforeOpen(Dataset &DataSet)
 {

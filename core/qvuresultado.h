@@ -1,5 +1,5 @@
 #pragma once
-// The result of the open analysis: the final statement (qr_SqlEXP), the result set its rows
+// The result of the open analysis, which the analysis owns: the final statement (qr_SqlEXP), the result set its rows
 // land in (qr_SQLGrid) and its table model (ds_SQLGrid), which the grid, report, cube and
 // exports show, with what opening a result sets up: the maintained sums, the visible
 // columns, the memo columns and their cell editors. Every component carries its name as
@@ -53,8 +53,9 @@ public:
     // "Proporcionalidade" shows "Não Apresentar").
     bool OcultaProporcoes = false;
 
-    // A new analysis starts: what the windows show of the last result is dressed and
-    // filtered anew (NovoResultado).
+    // A new analysis starts: the result holds nothing of the last one (no statement, no
+    // rows, the display properties of a new query) and what the windows show of it is
+    // dressed and filtered anew (NovoResultado).
     void Recomece();
 
     void qr_SQLGridBeforeOpen(ombrix::dataset::Dataset &DataSet);

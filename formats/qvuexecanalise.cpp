@@ -1,6 +1,6 @@
 #include "formats/qvuexecanalise.h"
 
-#include "core/qvdmain.h"
+#include "core/qvuresultado.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
 #include "core/qvucolunas.h"

@@ -2,7 +2,8 @@
 #include "output/qvfpropriedade.h"
 
 #include "core/oxspliter.h"
-#include "core/qvdmain.h"
+#include "core/qvucontexto.h"
+#include "core/qvutabelascache.h"
 #include "core/qvfimage.h"
 #include "core/qvfvisoresmemo.h"
 #include "core/qvufnger_geral.h"

@@ -68,7 +68,24 @@ TfrmLogoAppForm::TfrmLogoAppForm(QWidget *parent, TdmLogoAppForm *Modulo, TExten
 
 TDadosSessao &TfrmLogoAppForm::DadosSessao() const { return m_modulo->Sessao; }
 TTabelasCache &TfrmLogoAppForm::TabelasCache() const { return m_modulo->Cache; }
-TResultadoAnalise &TfrmLogoAppForm::Resultado() const { return m_modulo->Resultado; }
+
+void TfrmLogoAppForm::LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes)
+{
+    m_resultado = Resultado;
+    m_alteracoes = Alteracoes;
+}
+
+TResultadoAnalise &TfrmLogoAppForm::Resultado() const
+{
+    Q_ASSERT(m_resultado);
+    return *m_resultado;
+}
+
+TAlteracoes &TfrmLogoAppForm::Alteracoes() const
+{
+    Q_ASSERT(m_alteracoes);
+    return *m_alteracoes;
+}
 
 TfrmLogoAppForm::~TfrmLogoAppForm()
 {

@@ -180,12 +180,16 @@ public:
     // is signalled, and every part resets what it keeps per query.
     void ComecaNovaConsulta() override;
 
-    // The parts of the workstation's data module: the server side of the session, the
-    // local tables of the metadata cache with the column work table, and the result of
-    // the open analysis.
+    // The parts of the workstation's data module: the server side of the session and the
+    // local tables of the metadata cache with the column work table.
     TDadosSessao &DadosSessao() const override;
     TTabelasCache &TabelasCache() const override;
+    // The open analysis' result and change marks, as the analysis bound them (TemAnalise:
+    // whether one did; the shell's own steps do without).
+    void LigueAnalise(TResultadoAnalise *Resultado, TAlteracoes *Alteracoes) override;
     TResultadoAnalise &Resultado() const override;
+    TAlteracoes &Alteracoes() const override;
+    bool TemAnalise() const { return m_resultado && m_alteracoes; }
 
     // State read by other parts of the workstation.
     TSessaoBanco &Sessao() override { return *m_sessao; }
@@ -383,6 +387,9 @@ private:
 
     TExtensoesForm m_extensoes;
     TdmLogoAppForm *m_modulo = nullptr;
+    // The open analysis' (LigueAnalise); null without one.
+    TResultadoAnalise *m_resultado = nullptr;
+    TAlteracoes *m_alteracoes = nullptr;
     TPaginaSenha *m_paginaSenha = nullptr;
     TPagina *m_paginas[NumeroPaginas] = {};
     QWidget *m_painelTarefas = nullptr;

@@ -104,9 +104,13 @@ void TfrmLogoAppForm::ExecutaAcao(TAcaoPagina Acao)
 void TfrmLogoAppForm::tbAvancarClick(QObject *Sender)
 {
     // Nothing a completion step does marks the open format or the cube as changed.
-    TAlteracoes &alteracoes = Assistente.Alteracoes;
-    alteracoes.Suspensas = true;
-    const auto libera = qScopeGuard([&alteracoes] { alteracoes.Suspensas = false; });
+    TAlteracoes *alteracoes = m_alteracoes;
+    if (alteracoes)
+        alteracoes->Suspensas = true;
+    const auto libera = qScopeGuard([alteracoes] {
+        if (alteracoes)
+            alteracoes->Suspensas = false;
+    });
     TPagina *pagina = Pagina(PaginaAtual());
     const std::optional<TIdPagina> proxima = pagina ? pagina->Avanca() : std::nullopt;
     if (!proxima) {
@@ -158,13 +162,14 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
         emit ResultadoDeixado(true);
         if (!Assistente.WIZARD.isEmpty())
             bt_Wizard->setEnabled(false);
-        Assistente.Alteracoes.Resultado = true;
+        if (m_alteracoes)
+            m_alteracoes->Resultado = true;
         return MudaPagina(atual, TIdPagina::pgAbreFormato, Sender);
     }
     // The questions of the result pages: No leaves everything as it was.
-    if (atual == TIdPagina::pgGrid && Assistente.Alteracoes.FormatoAlterado() && !m_contexto.Flags->VOLTANDOINICIO && !PerguntaAbandonaFormato())
+    if (atual == TIdPagina::pgGrid && m_alteracoes && m_alteracoes->FormatoAlterado() && !m_contexto.Flags->VOLTANDOINICIO && !PerguntaAbandonaFormato())
         return false;
-    if (atual == TIdPagina::pgDecisor && Assistente.Alteracoes.CuboAlterado() && !m_contexto.Flags->VOLTANDOINICIO &&
+    if (atual == TIdPagina::pgDecisor && m_alteracoes && m_alteracoes->CuboAlterado() && !m_contexto.Flags->VOLTANDOINICIO &&
         !MensagemLocal(TextoAbandonaCubo, TTipoMensagem::SimNao))
         return false;
     std::optional<TIdPagina> alvo = pagina->Volta();
@@ -173,7 +178,8 @@ bool TfrmLogoAppForm::tbVoltarClick(QObject *Sender)
     switch (atual) {
     case TIdPagina::pgGrid:
         emit ResultadoDeixado(false);
-        Assistente.Alteracoes.Resultado = true;
+        if (m_alteracoes)
+            m_alteracoes->Resultado = true;
         // A query run from the run page goes back there.
         if (*alvo == TIdPagina::pgABC && Assistente.CaptionOrdemPai == QLatin1String("VAZIO"))
             alvo = TIdPagina::pgExecutaFormato;
@@ -228,7 +234,7 @@ void TfrmLogoAppForm::TbIniciarClick(QObject *Sender)
     });
     const TIdPagina atual = PaginaAtual();
     if ((atual == TIdPagina::pgGrid || atual == TIdPagina::pgPreview || atual == TIdPagina::pgDecisor) &&
-        Assistente.Alteracoes.FormatoAlterado() && !PerguntaAbandonaFormato())
+        m_alteracoes && m_alteracoes->FormatoAlterado() && !PerguntaAbandonaFormato())
         return;
     m_contexto.Flags->VOLTANDOINICIO = true;
     if (atual == TIdPagina::pgNovaOuExistente) {

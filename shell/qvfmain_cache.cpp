@@ -4,6 +4,7 @@
 #include "shell/qvfmain.h"
 #include "shell/qvfmain_fecha.h"
 #include "core/qvucache.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_tipos.h"
 
 #include <memory>
@@ -84,13 +85,22 @@ void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form)
         };
     };
     TfrmLogoAppForm *f = &Form;
-    junta(TPassoFechamento::FechaResultado, [f] { f->Resultado().qr_SQLGrid->close(); });
-    junta(TPassoFechamento::DesligaControles, [f] { f->Resultado().qr_SQLGrid->disableControls(); });
+    // The open analysis' result, when the form has one, is closed with the module.
+    junta(TPassoFechamento::FechaResultado, [f] {
+        if (f->TemAnalise())
+            f->Resultado().qr_SQLGrid->close();
+    });
+    junta(TPassoFechamento::DesligaControles, [f] {
+        if (f->TemAnalise())
+            f->Resultado().qr_SQLGrid->disableControls();
+    });
     junta(TPassoFechamento::FechaTabelas, [f] {
         f->TabelasCache().tb_Temp->close();
-        // Every open dataset and server query of the three parts.
-        for (QObject *parte : {static_cast<QObject *>(&f->DadosSessao()), static_cast<QObject *>(&f->TabelasCache()),
-                               static_cast<QObject *>(&f->Resultado())}) {
+        // Every open dataset and server query of the module's two parts and the result.
+        QList<QObject *> partes{&f->DadosSessao(), &f->TabelasCache()};
+        if (f->TemAnalise())
+            partes << &f->Resultado();
+        for (QObject *parte : std::as_const(partes)) {
             for (ombrix::dataset::Dataset *d : parte->findChildren<ombrix::dataset::Dataset *>())
                 d->close();
             for (TQueryServidor *q : parte->findChildren<TQueryServidor *>())

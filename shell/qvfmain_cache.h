@@ -17,8 +17,9 @@ struct TExtensoesForm;
 void LigaCacheAoFormPrincipal(TfrmLogoAppForm &Form);
 
 // Fills the closing steps of the form that belong to the main data module: close the
-// result set, detach it from its controls, close the local tables and every open dataset
-// of the module (a step set before is kept and runs first).
+// result set of the form's open analysis (when it has one), detach it from its controls,
+// close the local tables and every open dataset of the module and the result (a step set
+// before is kept and runs first).
 void LigaModuloDadosAoFechamento(TfrmLogoAppForm &Form);
 
 // Adds both as a creation step of the main form. The row-by-row copy that the cache uses

@@ -243,7 +243,7 @@ bool TfrmLogoAppForm::FormCloseQuery()
     e.TituloMensagem = m_tituloMensagem.isEmpty() ? windowTitle() : m_tituloMensagem;
     const TIdPagina pagina = PaginaAtual();
     e.FormatoAlterado = (pagina == TIdPagina::pgGrid || pagina == TIdPagina::pgPreview || pagina == TIdPagina::pgDecisor)
-                        && Assistente.Alteracoes.FormatoAlterado();
+                        && m_alteracoes && m_alteracoes->FormatoAlterado();
     Fechamento.ArquivoIni = m_arquivoConfiguracao;
     // The form's list of the run's files goes to the clean-up.
     Fechamento.ArquivosExtraidos += ListaArquivosExtraidos;

@@ -412,28 +412,12 @@ void abra(TServicosShell &Form, TAnalise &Analise, const QString &Caminho, const
     Form.MostraNomeNoTitulo(Nome);
     if (!edicao && !Form.EstadoAssistente().WIZARD.isEmpty())
         Form.HabilitaWizard();
-    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
-    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
+    Analise.Alteracoes.MarcaFormatoAlterado(false);
+    Analise.Alteracoes.MarcaCuboAlterado(false);
     GravaLog(QStringLiteral("LeFormato - Fim"));
 }
 
 } // namespace
-
-void RecomeceAnalise(TServicosShell &Form, TAnalise &Analise)
-{
-    // A new query prints its listing in the grid's font.
-    const auto *grade = Form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
-    Analise.Recomece(grade ? grade->FonteGrid() : QApplication::font());
-    // The display settings of the query start over with it, and the tables are no
-    // package's any more.
-    Form.Resultado().Propriedades.Consulta = TPropriedadesConsulta{};
-    Form.TabelasCache().PacoteVisualizador = false;
-    Form.EstadoAssistente().WIZARD.clear();
-    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
-    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
-    if (Analise.Resultado)
-        Analise.Resultado->Recomece();
-}
 
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca)
 {

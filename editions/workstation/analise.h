@@ -17,10 +17,6 @@ class TResultadoAnalise;
 class TAssistenteConsulta;
 class TPaginaAbreFormato;
 
-// The form's analysis started over, as "Novo", a run from the library and every opening
-// start it: the one place where all of it is reset.
-void RecomeceAnalise(TServicosShell &Form, TAnalise &Analise);
-
 // The library page opens saved analyses into Analise; the save items write it. It takes
 // the form itself: it adds items to the form's save menu and follows its "Salvar" signal.
 void InstalaAnalisesSalvas(TfrmLogoAppForm &Form, TAnalise &Analise, TPaginaAbreFormato &Biblioteca);

@@ -1,18 +1,26 @@
 #include "editions/workstation/analiseaberta.h"
 
-#include "shell/qvfmain.h"
+#include "core/qvfservicosshell.h"
+#include "core/qvuresultado.h"
+#include "core/qvutabelascache.h"
 #include "cube/qvugraficocubo.h"
+#include "output/qvfpaginas_saida.h"
 #include "query/qvuassistente.h"
 #include "query/qvuordem.h"
 
-TAnalise::TAnalise(QObject *Pai) : QObject(Pai), m_virtuais(std::make_unique<ombrix::query::TColunasVirtuais>())
+#include <QApplication>
+
+TAnalise::TAnalise(TServicosShell &Form)
+    : QObject(Form.Janela()), Resultado(*new TResultadoAnalise(Form.DadosSessao(), this)), m_form(Form),
+      m_virtuais(std::make_unique<ombrix::query::TColunasVirtuais>())
 {
     Cubo.Campos.NomesVisao.clear();
+    Form.LigueAnalise(&Resultado, &Alteracoes);
 }
 
 TAnalise::~TAnalise() = default;
 
-void TAnalise::Recomece(const QFont &FonteGrid)
+void TAnalise::Recomece()
 {
     if (Assistente) {
         Assistente->NovaConsulta();
@@ -30,7 +38,9 @@ void TAnalise::Recomece(const QFont &FonteGrid)
     m_virtuais = std::make_unique<ombrix::query::TColunasVirtuais>();
     VirtuaisAplicadas = false;
     ChavesSAC.clear();
-    Impressao = TOpcoesImpressao::Padrao(FonteGrid);
+    // A new query prints its listing in the grid's font.
+    const auto *grade = m_form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
+    Impressao = TOpcoesImpressao::Padrao(grade ? grade->FonteGrid() : QApplication::font());
     Cubo = TPreparaCubo();
     // The chart's look back to its defaults; the summaries charted and the notices of the
     // last reading were the previous analysis'.
@@ -40,13 +50,23 @@ void TAnalise::Recomece(const QFont &FonteGrid)
         GraficoCubo->EstilosSumario.clear();
         GraficoCubo->AvisosLeitura.clear();
     }
+    // What the form and the session keep for the open analysis starts over with it: the
+    // "Wizard" button's target (the form's wizard state), and the tables, which are no
+    // package's any more (the mark is the session's tables cache's: it picks the tables
+    // that the query pages read).
+    m_form.EstadoAssistente().WIZARD.clear();
+    m_form.TabelasCache().PacoteVisualizador = false;
+    Alteracoes.MarcaFormatoAlterado(false);
+    Alteracoes.MarcaCuboAlterado(false);
+    // Last, the result empties and the windows that show it hear so.
+    Resultado.Recomece();
 }
 
 TAnalise &TAnalisesAbertas::De(TServicosShell &Form)
 {
     QPointer<TAnalise> &a = m_analises[&Form];
     if (!a) {
-        a = new TAnalise(Form.Janela());
+        a = new TAnalise(Form);
         if (Prepara)
             Prepara(Form, *a);
     }

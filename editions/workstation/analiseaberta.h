@@ -2,6 +2,7 @@
 // The analysis open in a main form: everything the user built in it, which the pages and
 // the glue of the workstation receive, apart from the routines that open, save and run it
 // (editions/workstation/analise.h).
+#include "core/qvufnger_alteracoes.h"
 #include "cube/qvfpaginadecisor.h"
 #include "formats/qvuanalise.h"
 #include "output/qvuexportagrade.h"
@@ -16,9 +17,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <QPointer>
-
-#include <map>
 #include <optional>
 #include <typeindex>
 #include <typeinfo>
@@ -27,7 +25,6 @@ class TServicosShell;
 class TResultadoAnalise;
 class TAssistenteConsulta;
 class TOrdemConsulta;
-struct TAlteracoes;
 namespace ombrix::cube {
 class TConfiguracaoGraficoCubo;
 }
@@ -44,26 +41,30 @@ struct TPreparoGraficoABC {
 // pages and handed to them and to the glue: the query being built and its order,
 // synthesis and ABC choices, the result's rules and virtual columns, the cube values the
 // next build restores, the print and text-export options, the file it came from or was
-// last saved to with its document as read or written then, and the references to the
-// form's change marks, result and cube chart settings. "Novo" and every opening start it
-// over as a whole (Recomece), so that nothing of the previous analysis carries over; the
-// text-export options alone pass on: they last for the program's life unless an opened
-// analysis brings its own.
+// last saved to with its document as read or written then, its change marks and its
+// result, and the reference to the cube chart's settings. It lives as long as its form:
+// "Novo" and every opening start it over in place and as a whole (Recomece), so that
+// nothing of the previous analysis carries over; the text-export options alone pass on:
+// they last for the program's life unless an opened analysis brings its own.
 class TAnalise : public QObject
 {
 public:
-    explicit TAnalise(QObject *Pai = nullptr);
+    // The analysis of Form, a child of its window; its result reads the form's session. It
+    // binds its result and change marks to the form (TServicosShell::LigueAnalise), for the
+    // shell and the code that reaches them through the form.
+    explicit TAnalise(TServicosShell &Form);
     ~TAnalise() override;
 
     // The query being built and its order, synthesis and ABC choices (the query pages
     // share them; set up by the workstation, owned here).
     TAssistenteConsulta *Assistente = nullptr;
     TOrdemConsulta *Ordem = nullptr;
-    // The form's change marks of the open analysis (the pages and dialogs that mark keep
-    // their address), its result (statement, rows and what the grid shows of them) and
-    // the look of the cube page's chart (null until the cube page exists).
-    TAlteracoes *Alteracoes = nullptr;
-    TResultadoAnalise *Resultado = nullptr;
+    // The change marks of the analysis (the pages and dialogs that mark keep their
+    // address) and its result (statement, rows, and the display properties the grid,
+    // report, cube and exports show them with), both its own; and the look of the cube
+    // page's chart (the page's; null until the cube page exists).
+    TAlteracoes Alteracoes;
+    TResultadoAnalise &Resultado;
     ombrix::cube::TConfiguracaoGraficoCubo *GraficoCubo = nullptr;
 
     QString Caminho;
@@ -97,10 +98,12 @@ public:
     // chart shown beside the result, which each run prepares anew.
     TPreparoGraficoABC GraficoABC;
 
-    // A new analysis: everything above starts over (the query and its choices from their
-    // defaults, the listing printed in the grid's font FonteGrid), the text-export options
-    // apart.
-    void Recomece(const QFont &FonteGrid);
+    // A new analysis ("Novo", a run from the library, every opening): everything above
+    // starts over (the query and its choices from their defaults, the listing printed in
+    // the grid's font, the marks clear, the result empty), the text-export options apart;
+    // and with it what the form and the session keep for the open analysis outside it.
+    // The one place where an analysis is started over.
+    void Recomece();
 
     // The workstation's own objects that serve this analysis' screens (the cube's
     // dimension dialog and row source, the last cube report made), one per kind T (a
@@ -115,6 +118,7 @@ public:
     }
 
 private:
+    TServicosShell &m_form;
     std::unique_ptr<ombrix::query::TColunasVirtuais> m_virtuais;
     std::map<std::type_index, QPointer<QObject>> m_servicos;
 };

@@ -73,7 +73,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form)
     e.UsuarioKill = puConfiguracoes.UsuarioKill;
     e.SenhaKill = puConfiguracoes.SenhaKill;
     e.PermiteCancelar = Form.CancelamentoPermitido();
-    e.Alteracoes = &Form.EstadoAssistente().Alteracoes;
+    e.Alteracoes = &Form.Alteracoes();
     // The worker's own connection sees the user in the session table as the main one does
     // (a failure there is only logged, as at login).
     const QString usuario = sessao.UsuarioLogado();

@@ -97,7 +97,7 @@ private:
         // run page, a wizard step) confirms the saved rows without it.
         b.PaginaExecucao = [main] { return main->PaginaAtual() != TIdPagina::pgGrid; };
         b.DataSet = m_pagina.Dados();
-        b.Alteracoes = &m_main.EstadoAssistente().Alteracoes;
+        b.Alteracoes = &m_analise.Alteracoes;
         b.Colunas = &m_pagina.Propriedades().Colunas;
         b.DescricaoConsulta = m_pagina.DescricaoDosFiltrosDaConsulta();
         b.Dicionario = &m_analise.Assistente->Dicionario;
@@ -131,7 +131,7 @@ void LigueExpressoesGrid(TServicosShell &Main, TAnalise &Analise, TPaginaGrid *g
         cv.PrefixoExpressao = g->Prefixos().Expressao;
         cv.SetValores(g->Dados());
         TfrmCamposExpr f(cv, g->window());
-        f.Alteracoes = &main->EstadoAssistente().Alteracoes;
+        f.Alteracoes = &analise->Alteracoes;
         f.AposAlterar = [g] {
             g->TrataColunas();
             g->RefacaFiltroDinamico();

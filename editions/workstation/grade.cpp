@@ -54,7 +54,7 @@ private:
 TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
 {
     auto *g = CriaPaginaGridComCubo(Form, Analise);
-    g->DefinaAlteracoes(&Form.EstadoAssistente().Alteracoes);
+    g->DefinaAlteracoes(&Analise.Alteracoes);
     // The analysis' rules compiled once; they recompile by themselves when the list or the
     // result changes. The page owns them.
     auto *regras = new TRegrasDaAnalise(Analise);
@@ -67,7 +67,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
         c.Resultado = g->Dados();
         c.Geral = &Form.Resultado().Propriedades.Consulta;
         c.Colunas = &Form.Resultado().Propriedades.Colunas;
-        c.FormatoAlterado = [&Form] { Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(true); };
+        c.FormatoAlterado = [a] { a->Alteracoes.MarcaFormatoAlterado(true); };
         TAnalise &analise = *a;
         if (g->DialogoPropriedades().Execute(analise.Regras, nullptr, c)) {
             // The rules filter is there to press while the analysis has rules.
@@ -75,7 +75,7 @@ TPaginaGrid *CriaPaginaGrid(TfrmLogoAppForm &Form, TAnalise &Analise)
             regras->Aplicadas().Invalida();
             // A column's filter kind ("Filtro" of a virtual column) may have changed: the
             // dynamic filter's form builds its rows anew.
-            Form.EstadoAssistente().Alteracoes.Resultado = true;
+            analise.Alteracoes.Resultado = true;
             g->TrataColunas();
             g->RedesenheGrid();
         }

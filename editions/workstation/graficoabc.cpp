@@ -68,7 +68,7 @@ void mostre(TResultadoGrid &g, const TPreparoABC &p, TAnalise &Analise)
     Analise.GraficoABC = p;
     const bool estava = g.GraficoABCVisivel();
     painel->show();
-    TfrmGraficoABC *f = frame(g, Analise.Alteracoes);
+    TfrmGraficoABC *f = frame(g, &Analise.Alteracoes);
     // Shown anew, the chart takes a good part of the page beside the grid, never less
     // than what its settings need.
     if (auto *div = qobject_cast<QSplitter *>(painel->parentWidget()); div && !estava) {

@@ -139,8 +139,8 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
             return false;
         }
         // The package holds the analysis as it stands: nothing is left to save.
-        Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
-        Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
+        Analise.Alteracoes.MarcaFormatoAlterado(false);
+        Analise.Alteracoes.MarcaCuboAlterado(false);
         return true;
     }
     if (!GraveArquivoAnalise(Alvo, d, &erro)) {
@@ -148,8 +148,8 @@ bool graveAnalise(TServicosShell &Form, TAnalise &Analise, const QString &Alvo, 
         Form.MensagemLocal(erro, TTipoMensagem::Erro);
         return false;
     }
-    Form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
-    Form.EstadoAssistente().Alteracoes.MarcaCuboAlterado(false);
+    Analise.Alteracoes.MarcaFormatoAlterado(false);
+    Analise.Alteracoes.MarcaCuboAlterado(false);
     // A copy mailed from the temporary folder does not become the open analysis.
     if (!ParaEmail) {
         AnaliseGravada(Form.EstadoAssistente(), Analise, Alvo, d);

@@ -46,8 +46,6 @@ using TAnalises = std::shared_ptr<TAnalisesAbertas>;
 // filter page.
 void preparaAnalise(TServicosShell &Form, TAnalise &Analise)
 {
-    Analise.Alteracoes = &Form.EstadoAssistente().Alteracoes;
-    Analise.Resultado = &Form.Resultado();
     auto *a = new TAssistenteConsulta(&Analise);
     a->Contexto = &Form.Contexto();
     a->MostraTodasTabelas = &Form.EstadoAssistente().MostraTodasTabelas;
@@ -91,7 +89,7 @@ public:
     {
         const auto r = ExecuteConsultaFinal(m_form, m_analise);
         // A run leaves the open format unchanged, whatever its way out.
-        m_form.EstadoAssistente().Alteracoes.MarcaFormatoAlterado(false);
+        m_analise.Alteracoes.MarcaFormatoAlterado(false);
         return r;
     }
 
@@ -149,7 +147,7 @@ void AcrescentePaginasEstacao(TExtensoesForm &E, std::shared_ptr<TAnalisesAberta
         QObject::connect(&f, &TfrmLogoAppForm::IrParaPagina, &f, [&f, analise](int Destino) { SalteParaPagina(f, *analise, Destino); });
         // "Novo", a run from the library and every opening start the analysis over, all of
         // it in one place.
-        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, analise, [&f, analise] { RecomeceAnalise(f, *analise); });
+        QObject::connect(&f, &TfrmLogoAppForm::NovaConsulta, analise, [analise] { analise->Recomece(); });
     });
     AcrescenteExecutorTarefas(E, A);
     AcrescenteExportacoes(E, A);

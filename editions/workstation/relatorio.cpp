@@ -61,7 +61,7 @@ QList<QPair<QString, int>> niveisTotal(const TAnalise &Analise)
 {
     GravaLog(QStringLiteral("AtualizeComboTotalizeAte - Inicio"));
     QList<QPair<QString, int>> dinamicos;
-    for (TPropriedadesColuna *p : NiveisOrdenacao(Analise.Resultado->Propriedades.Colunas))
+    for (TPropriedadesColuna *p : NiveisOrdenacao(Analise.Resultado.Propriedades.Colunas))
         if (p && !p->CODTAB.isEmpty())
             dinamicos.append({p->GetNOMUSU() + QStringLiteral("(") + p->NOMTAB + QStringLiteral(")"), p->ID});
     std::unique_ptr<ombrix::dataset::MemoryRows> ordem;
@@ -325,7 +325,7 @@ void Imprima(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const QSt
         return;
     TOpcoesImpressao &opcoes = Analise.Impressao;
     opcoes.DefinaNiveis(niveisTotal(Analise));
-    const int resultado = EditeOpcoesImpressao(Form.Janela(), Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
+    const int resultado = EditeOpcoesImpressao(Form.Janela(), &Analise.Alteracoes, Form.TipoImpressao(), opcoes, false, temLegenda(Analise.Regras),
                                                 !g->Propriedades().Consulta.COMENTARIO.isEmpty());
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;

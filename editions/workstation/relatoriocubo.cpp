@@ -105,7 +105,7 @@ void ImprimaCubo(TServicosShell &Form, TAnalise &Analise, QObject *Sender, const
     if (!c || !p || (!SemDimensoes && !temDimensoes(*c)))
         return;
     TOpcoesImpressao &impressao = Analise.Impressao;
-    const int resultado = EditeOpcoesImpressao(Form.Janela(), Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
+    const int resultado = EditeOpcoesImpressao(Form.Janela(), &Analise.Alteracoes, Form.TipoImpressao(), impressao, true);
     if (resultado == TfrmImpressao::Cancela || resultado == QDialog::Rejected)
         return;
     const TOpcoesRelatorioCubo o = opcoesRelatorio(Form, *c, impressao, Sender);
@@ -158,7 +158,7 @@ void AcrescenteRelatorioCubo(TExtensoesForm &Extensoes, const std::shared_ptr<TA
 ::TPagina *CriaPaginaDecisor(TServicosShell &Form, TAnalise &Analise)
 {
     auto *p = new TPaginaDecisor;
-    p->DefinaAlteracoes(&Form.EstadoAssistente().Alteracoes);
+    p->DefinaAlteracoes(&Analise.Alteracoes);
     // The chart's look is the analysis's: "Novo" and every opening start it over.
     if (p->GraficoDoCubo())
         Analise.GraficoCubo = &p->GraficoDoCubo()->Configuracao();

@@ -5,6 +5,7 @@
 #include "shell/qvfmain_cache.h"
 #include "shell/qvfmain_fecha.h"
 #include "core/qvucache.h"
+#include "core/qvuresultado.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
 #include "tests/common/testdb.h"
@@ -79,10 +80,14 @@ private slots:
         QVERIFY(dm.Cache.tb_Tabelas->isActive());
         form.Sessao().Desconecta();
 
-        // closing: the result set and every table of the module are closed
-        dm.Resultado.qr_SQLGrid->open();
+        // closing: the result set of the analysis open in the form and every table of the
+        // module are closed
+        TResultadoAnalise resultado(dm.Sessao);
+        TAlteracoes marcas;
+        form.LigueAnalise(&resultado, &marcas);
+        resultado.qr_SQLGrid->open();
         form.Fechamento.Passos[TPassoFechamento::FechaResultado]();
-        QVERIFY(!dm.Resultado.qr_SQLGrid->isActive());
+        QVERIFY(!resultado.qr_SQLGrid->isActive());
         form.Fechamento.Passos[TPassoFechamento::FechaTabelas]();
         for (const auto *t : dm.findChildren<ombrix::dataset::Dataset *>())
             QVERIFY2(!t->isActive(), qPrintable(t->objectName()));

@@ -6,6 +6,7 @@
 // (QTest::currentTestFailed()). A test that uses it names tests/common/testdb.h itself too:
 // the build runs the tests whose source names that header one at a time.
 #include "core/qvdmain.h"
+#include "core/qvuresultado.h"
 #include "shell/qvfmain.h"
 #include "shell/qvfmain_cache.h"
 #include "core/qvufnger_tipos.h"

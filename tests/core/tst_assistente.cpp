@@ -3,6 +3,7 @@
 // the held change flags and the server edition's start of the task runner.
 #include "core/qvufnger_alteracoes.h"
 #include "core/qvdmain.h"
+#include "core/qvuresultado.h"
 #include "shell/qvfmain.h"
 #include "shell/qvfmain_bandeja.h"
 #include "core/qvufnger_dialeto.h"
@@ -67,6 +68,9 @@ private:
 };
 
 TPaginaTeste *g_paginas[NumeroPaginas] = {};
+// The change marks of the forms' analysis, which the test's extensions bind to each form
+// as the workstation binds its analysis' own.
+TAlteracoes g_marcas;
 
 TPaginaTeste *pagina(TIdPagina p) { return g_paginas[static_cast<int>(p)]; }
 
@@ -102,13 +106,16 @@ private slots:
         qputenv("OMBRIX_HOME", m_home.path().toUtf8());
         for (int i = 1; i < NumeroPaginas; ++i)
             m_extensoes.Paginas[pg(i)] = [i](TfrmLogoAppForm &f) {
-                g_paginas[i] = new TPaginaTeste(pg(i), f.Assistente.Alteracoes);
+                if (!f.TemAnalise())
+                    f.LigueAnalise(new TResultadoAnalise(f.DadosSessao(), &f), &g_marcas);
+                g_paginas[i] = new TPaginaTeste(pg(i), f.Alteracoes());
                 return g_paginas[i];
             };
     }
 
     void init()
     {
+        g_marcas = TAlteracoes{};
         DefineEdicao(TEdicao::OmbrixBI);
     }
 
@@ -254,15 +261,15 @@ private slots:
         f.Assistente.NomeFormato = QStringLiteral("/formatos/a.qvf");
         if (vazio)
             f.Assistente.CaptionOrdemPai = QStringLiteral("VAZIO");
-        f.Assistente.Alteracoes.MarcaFormatoAlterado(formatoAlterado);
+        f.Alteracoes().MarcaFormatoAlterado(formatoAlterado);
         if (cuboAlterado)
-            f.Assistente.Alteracoes.MarcaCuboAlterado(true);
+            f.Alteracoes().MarcaCuboAlterado(true);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         // A refused step changes nothing; the grid's step marks the result as changed.
-        QCOMPARE(f.Assistente.Alteracoes.Resultado, pagina == 8 && esperada != 8);
+        QCOMPARE(f.Alteracoes().Resultado, pagina == 8 && esperada != 8);
         QCOMPARE(f.Assistente.NomeFormato.isEmpty(), pagina == 14);
         QVERIFY(f.Assistente.ExibePaginas && !ombrix::test::componente<QStackedWidget>(f, "PagPassos")->isHidden());
     }
@@ -328,7 +335,7 @@ private slots:
         auto *senha = f.findChild<QLineEdit *>(QStringLiteral("ed_SenhaUsuSis"));
         QVERIFY(senha);
         senha->setText(QStringLiteral("segredo"));
-        f.Assistente.Alteracoes.MarcaFormatoAlterado(alterado);
+        f.Alteracoes().MarcaFormatoAlterado(alterado);
         r.messageAnswers = {resposta ? QMessageBox::Yes : QMessageBox::No, QMessageBox::No};
         ombrix::test::componente<QToolButton>(f, "TbIniciar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
@@ -382,13 +389,13 @@ private slots:
         f.Assistente.WIZARD = QStringLiteral("Consulta");
         ombrix::test::componente<QToolButton>(f, "bt_Wizard")->setEnabled(true);
         ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->setVisible(false);
-        f.Assistente.Alteracoes.MarcaFormatoAlterado(true);
+        f.Alteracoes().MarcaFormatoAlterado(true);
         r.messageAnswers = {QMessageBox::Yes};
         ombrix::test::componente<QToolButton>(f, "tbVoltar")->click();
         QCOMPARE(int(f.PaginaAtual()), esperada);
         QCOMPARE(textos(r), perguntas);
         QCOMPARE(chamadas, deixou);
-        QVERIFY(f.Assistente.Alteracoes.Resultado);
+        QVERIFY(f.Alteracoes().Resultado);
         QVERIFY(!dm.Cache.PacoteVisualizador);
         QCOMPARE(ombrix::test::componente<QToolButton>(f, "bt_Wizard")->isEnabled(), !pacote);
         QCOMPARE(ombrix::test::componente<QAction>(f, "MnCancelarConsultas")->isVisible(), pacote);
@@ -505,13 +512,13 @@ private slots:
         p->avanca = []() -> std::optional<TIdPagina> { throw std::runtime_error("falhou"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.tbAvancarClick());
         QVERIFY(p->suspensa);
-        QVERIFY(!f.Assistente.Alteracoes.Suspensas);
+        QVERIFY(!f.Alteracoes().Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
 
         p->avanca = [] { return std::optional<TIdPagina>(); };
         f.Assistente.SaltoWizard = true;
         f.tbAvancarClick();
-        QVERIFY(!f.Assistente.SaltoWizard && !f.Assistente.Alteracoes.Suspensas);
+        QVERIFY(!f.Assistente.SaltoWizard && !f.Alteracoes().Suspensas);
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgOrder);
     }
 
@@ -541,7 +548,7 @@ private slots:
         QVERIFY(f.windowState() & Qt::WindowMinimized);
 
         f.MudaPagina(TIdPagina::pgGrid);
-        f.Assistente.Alteracoes.MarcaFormatoAlterado(true);
+        f.Alteracoes().MarcaFormatoAlterado(true);
         r.messageAnswers = {QMessageBox::No};
         f.tbVoltarClick();
         QCOMPARE(f.PaginaAtual(), TIdPagina::pgABC);

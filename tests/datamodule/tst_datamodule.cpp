@@ -4,6 +4,7 @@
 #include "core/qvdmain.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvfvisoresmemo.h"
+#include "core/qvuresultado.h"
 #include "core/qvucontexto.h"
 #include "core/qvucache.h"
 #include "core/qvucache_local.h"
@@ -88,14 +89,16 @@ private slots:
     {
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
-        // Each component belongs to its owner: the session, the cache tables, the result.
+        // Each component belongs to its owner: the session, the cache tables, and the result
+        // (the open analysis' own, over the session).
+        TResultadoAnalise resultado(dm.Sessao);
         const QList<QPair<QObject *, QStringList>> donos{
             {&dm.Sessao, {"da_BaseOrigem", "qr_BaseOrigem", "da_Busca", "qr_Busca", "da_Agenda", "qr_Agenda",
                           "da_ListaVariavel", "qr_Select", "qr_Atualizacao"}},
             {&dm.Cache, {"tb_TodosCampos", "tb_PropriedadeColuna", "ds_PropriedadeColuna", "tb_Tabelas",
                          "tb_Relaciona", "tb_LayOut", "tb_Grupos", "tb_Dominios", "tb_ListaVariavel", "tb_IDF", "tb_Temp",
                          "tb_BatchMove"}},
-            {&dm.Resultado, {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid"}}};
+            {&resultado, {"qr_SQLGrid", "qr_SqlEXP", "ds_SQLGrid"}}};
         for (const auto &[dono, nomes] : donos)
             for (const QString &n : nomes)
                 QVERIFY2(dono->findChild<QObject *>(n, Qt::FindDirectChildrenOnly), qPrintable(n));
@@ -112,12 +115,13 @@ private slots:
     {
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
+        TResultadoAnalise resultado(dm.Sessao);
         bool salvar = false;
         int trata = 0;
-        QObject::connect(&dm.Resultado, &TResultadoAnalise::Abrindo, [&] { salvar = true; });
-        QObject::connect(&dm.Resultado, &TResultadoAnalise::ColunasProntas, [&] { ++trata; });
-        dm.Resultado.OcultaProporcoes = true;
-        Dataset &g = *dm.Resultado.qr_SQLGrid;
+        QObject::connect(&resultado, &TResultadoAnalise::Abrindo, [&] { salvar = true; });
+        QObject::connect(&resultado, &TResultadoAnalise::ColunasProntas, [&] { ++trata; });
+        resultado.OcultaProporcoes = true;
+        Dataset &g = *resultado.qr_SQLGrid;
         monta(g, {Field("COLUNA1", FieldKind::Integer), Field("COLUNA2", FieldKind::String, 10),
                   Field("COLUNA3", FieldKind::FMTBcd, 12, 2), Field("PROPOR3", FieldKind::Float),
                   Field("EXPRES1", FieldKind::Float), Field("X1", FieldKind::Integer)},
@@ -134,7 +138,7 @@ private slots:
         QVERIFY(!g.findField(QStringLiteral("PROPOR3"))->visible);
         QVERIFY(!g.findField(QStringLiteral("X1"))->visible);
 
-        dm.Resultado.OcultaProporcoes = false;
+        resultado.OcultaProporcoes = false;
         monta(g, {Field("COLUNA1", FieldKind::String, 10), Field("COLUNA3", FieldKind::Float),
                   Field("PROPOR3", FieldKind::Float)},
               2);
@@ -151,7 +155,8 @@ private slots:
         DefinePrefixosColuna(m_contexto, false);
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
-        Dataset &g = *dm.Resultado.qr_SQLGrid;
+        TResultadoAnalise resultado(dm.Sessao);
+        Dataset &g = *resultado.qr_SQLGrid;
         monta(g, {Field("coluna1", FieldKind::Integer), Field("propor1", FieldKind::Float), Field("x1", FieldKind::Integer)}, 2);
         g.open();
         QVERIFY(g.findField(QStringLiteral("coluna1"))->visible);
@@ -166,13 +171,14 @@ private slots:
     {
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
+        TResultadoAnalise resultado(dm.Sessao);
         QWidget dono;
-        TVisoresMemo visores(dm.Resultado, &dono);
+        TVisoresMemo visores(resultado, &dono);
         int limpezas = 0;
-        QObject::connect(&dm.Resultado, &TResultadoAnalise::NovoResultado, [&] { ++limpezas; });
-        dm.Resultado.Propriedades.Colunas.Clear();
-        dm.Resultado.Propriedades.Colunas.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
-        Dataset &g = *dm.Resultado.qr_SQLGrid;
+        QObject::connect(&resultado, &TResultadoAnalise::NovoResultado, [&] { ++limpezas; });
+        resultado.Propriedades.Colunas.Clear();
+        resultado.Propriedades.Colunas.Novo(QStringLiteral("COLUNA6"))->TIPCPO = QStringLiteral("M");
+        Dataset &g = *resultado.qr_SQLGrid;
         Field memo("COLUNA3", FieldKind::Memo);
         memo.displayLabel = QStringLiteral("Observação~do~pedido");
         monta(g, {Field("COLUNA1", FieldKind::Integer), Field("COLUNA2", FieldKind::Integer), memo,
@@ -180,7 +186,7 @@ private slots:
                   Field("COLUNA6", FieldKind::String, 40)},
               2);
         g.open();
-        dm.Resultado.Propriedades.Colunas.Clear();
+        resultado.Propriedades.Colunas.Clear();
         QCOMPARE(limpezas, 1);
         QCOMPARE(visores.ListaRich.size(), 2);
         QCOMPARE(visores.ListaRich[0]->objectName(), QStringLiteral("RichParaGrid2"));
@@ -191,7 +197,7 @@ private slots:
         QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 1"));
         g.next();
         QCOMPARE(visores.ListaRich[0]->toPlainText(), QStringLiteral("texto 2"));
-        QCOMPARE(dm.Resultado.EditoresCelula,
+        QCOMPARE(resultado.EditoresCelula,
                  QStringList({"COLUNA3;RichEdit;RichParaGrid2;F", "COLUNA3;RichEdit;RichParaGrid2;F",
                               "COLUNA6;RichEdit;RichParaGrid5;F", "COLUNA6;RichEdit;RichParaGrid5;F"}));
     }
@@ -201,7 +207,8 @@ private slots:
     {
         TdmLogoAppForm dm;
         dm.Sessao.Contexto = &m_contexto;
-        Dataset &g = *dm.Resultado.qr_SQLGrid;
+        TResultadoAnalise resultado(dm.Sessao);
+        Dataset &g = *resultado.qr_SQLGrid;
         Field calc("EXPRES1", FieldKind::Float);
         calc.calculated = true;
         calc.calculator = [](const Dataset &d, int linha) -> QVariant {

@@ -128,7 +128,7 @@ private slots:
                 return;
             TPaginaGrid *g = grade(form);
             QVERIFY(g && g->Dados());
-            TRegistroPropColuna &colunas = dm.Resultado.Propriedades.Colunas;
+            TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
             const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
             const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
             QVERIFY(valor && numero);
@@ -160,7 +160,7 @@ private slots:
             QCOMPARE(d.fieldIndex(campoValor), 0);
             // A move changes no width, of the moved column or of any other.
             QCOMPARE(larguras(), antes);
-            QVERIFY(form.Assistente.Alteracoes.FormatoAlterado());
+            QVERIFY(form.Alteracoes().FormatoAlterado());
 
             // The virtual column filtered on the grid: twice the value between 1000 and 5000.
             TPropriedadesColuna *dobro = nullptr;
@@ -206,7 +206,7 @@ private slots:
             salve(form, resposta, salvo);
             if (QTest::currentTestFailed())
                 return;
-            QVERIFY(!form.Assistente.Alteracoes.FormatoAlterado());
+            QVERIFY(!form.Alteracoes().FormatoAlterado());
             const TDocumentoAnalise doc = ombrix::test::leiaAnalise(salvo);
             const TColunaAnalise *v = coluna(doc, QStringLiteral("PED"), QStringLiteral("VALTOT"));
             QVERIFY(v && v->Propriedades);
@@ -237,7 +237,7 @@ private slots:
         TPaginaGrid *g = grade(form);
         QVERIFY(g && g->Dados());
         ombrix::dataset::Dataset &d = *g->Dados();
-        TRegistroPropColuna &colunas = dm.Resultado.Propriedades.Colunas;
+        TRegistroPropColuna &colunas = form.Resultado().Propriedades.Colunas;
         const TPropriedadesColuna *valor = ObtemPropColuna(colunas, QStringLiteral("PED.VALTOT"));
         const TPropriedadesColuna *numero = ObtemPropColuna(colunas, QStringLiteral("PED.NUMPED"));
         QVERIFY(valor && numero);
@@ -269,8 +269,8 @@ private slots:
         ombrix::test::abreEExecuta(form, resposta, sonda);
         if (QTest::currentTestFailed())
             return;
-        const QString campoNumero = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"))->FIELDNAME;
-        const QString campoValor = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"))->FIELDNAME;
+        const QString campoNumero = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.NUMPED"))->FIELDNAME;
+        const QString campoValor = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"))->FIELDNAME;
         QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
 
         // The value first, 15 characters wide (90 sixths); the number 9 (a half rounds to even: 51 -> 8,5 -> 8).
@@ -280,8 +280,8 @@ private slots:
         ombrix::test::abreEExecuta(form, resposta, v1);
         if (QTest::currentTestFailed())
             return;
-        const TPropriedadesColuna *valor = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
-        const TPropriedadesColuna *numero = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.NUMPED"));
+        const TPropriedadesColuna *valor = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *numero = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.NUMPED"));
         QCOMPARE(valor->PP_LARGURA, 15);
         QCOMPARE(valor->PP_INDCOL, 0);
         QCOMPARE(numero->PP_LARGURA, 8);

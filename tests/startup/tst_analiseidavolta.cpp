@@ -182,7 +182,7 @@ class TstAnaliseIdaVolta : public QObject
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(Form, "tbSalvar")));
         QCOMPARE(ombrix::test::ultimaMensagem(Resposta), QStringLiteral("Arquivo Gerado: ") + Caminho);
         Resposta.messages.clear();
-        QVERIFY(!Form.Assistente.Alteracoes.FormatoAlterado());
+        QVERIFY(!Form.Alteracoes().FormatoAlterado());
     }
     // A crafted analysis written to the test's folder; its path.
     QString grave(const QString &Nome, const QByteArray &Conteudo)
@@ -429,9 +429,9 @@ private slots:
             QVERIFY2(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbAvancar")), qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
         resposta.messageAnswers.clear();
-        const ombrix::dataset::DatasetRows linhas(*dm.Resultado.qr_SQLGrid);
+        const ombrix::dataset::DatasetRows linhas(*form.Resultado().qr_SQLGrid);
         QVERIFY(linhas.rowCount() > 0);
-        const TPropriedadesColuna *p = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
+        const TPropriedadesColuna *p = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("PED.VALTOT"));
         QVERIFY(p);
         const int campo = linhas.fieldIndex(p->FIELDNAME);
         QVERIFY(campo >= 0);
@@ -485,7 +485,7 @@ private slots:
         QVERIFY2(p, qPrintable(ombrix::test::ultimaMensagem(resposta)));
         QCOMPARE(p->Modelo().RowDims().size(), size_t(1));
         QVERIFY(p->SalvaVisao(QStringLiteral("Por UF")));
-        QVERIFY(form.Assistente.Alteracoes.CuboAlterado());
+        QVERIFY(form.Alteracoes().CuboAlterado());
         resposta.messageAnswers = {QMessageBox::Yes};
         QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbVoltar")));
         resposta.messageAnswers.clear();

@@ -122,10 +122,10 @@ class TstAnaliseViva : public QObject
         QVERIFY2(pedido.selectedFilter.endsWith(tipo) && entradas.contains(pedido.selectedFilter),
                  qPrintable(pedido.selectedFilter + QStringLiteral(" | ") + pedido.filter));
     }
-    QStringList valoresVirtuais(const TdmLogoAppForm &Dm, const QString &Campo)
+    QStringList valoresVirtuais(const TfrmLogoAppForm &Form, const QString &Campo)
     {
         QStringList r;
-        ombrix::dataset::DatasetRows linhas(*Dm.Resultado.qr_SQLGrid);
+        ombrix::dataset::DatasetRows linhas(*Form.Resultado().qr_SQLGrid);
         const int f = linhas.fieldIndex(Campo);
         for (qint64 i = 0; f >= 0 && i < std::min<qint64>(5, linhas.rowCount()); ++i)
             r << linhas.text(i, f);
@@ -166,13 +166,13 @@ private slots:
             return;
 
         // A calculated column over the credit limit, the key columns, the text options.
-        TPropriedadesColuna *limite = ObtemPropColuna(dm.Resultado.Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
+        TPropriedadesColuna *limite = ObtemPropColuna(form.Resultado().Propriedades.Colunas, QStringLiteral("CLI.LIMCRE"));
         QVERIFY(limite);
         TColunasVirtuais &cv = estacao.analise(form).ColunasVirtuais();
         cv.OxCol = dm.Cache.tb_TodosCampos;
-        cv.Registro = &dm.Resultado.Propriedades.Colunas;
+        cv.Registro = &form.Resultado().Propriedades.Colunas;
         cv.PrefixoExpressao = form.Contexto().Prefixos.Expressao;
-        cv.SetValores(dm.Resultado.qr_SQLGrid);
+        cv.SetValores(form.Resultado().qr_SQLGrid);
         TFieldVirtual r;
         r.Descricao = QStringLiteral("Dobro limite");
         r.Expressao = QLatin1Char(' ') + limite->FIELDNAME + QStringLiteral("  * 2");
@@ -180,7 +180,7 @@ private slots:
         r.Alinhamento = 1;
         r.Estado = 2;
         const QString calculada = cv.CrieColunaVirtual(r)->FieldName;
-        const QStringList valores = valoresVirtuais(dm, calculada);
+        const QStringList valores = valoresVirtuais(form, calculada);
         QCOMPARE(valores.size(), 5);
         QVERIFY(!valores[0].isEmpty());
         estacao.analise(form).ChavesSAC = QStringLiteral("CLI.NOMCLI;CLI.UF");
@@ -200,7 +200,7 @@ private slots:
         resposta.messages.clear();
         // Saved as a viewer package: nothing is left to save either.
         {
-            TAlteracoes &marcas = form.EstadoAssistente().Alteracoes;
+            TAlteracoes &marcas = form.Alteracoes();
             marcas.MarcaFormatoAlterado(true);
             marcas.MarcaCuboAlterado(true);
             const QString pacote = m_dados.filePath(QStringLiteral("Viva.QVD"));
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(cvReaberta.Quantidade(), 1);
         const QString reaberta = cvReaberta.Coluna(0)->FieldName;
         QCOMPARE(cvReaberta.Coluna(0)->DisplayLabel, QStringLiteral("Dobro limite"));
-        QCOMPARE(valoresVirtuais(dm, reaberta), valores);
+        QCOMPARE(valoresVirtuais(form, reaberta), valores);
         QCOMPARE(virtuaisNaTabela(dm), QStringList{reaberta});
         cubo = abraCubo(false);
         QVERIFY(cubo);
@@ -267,7 +267,7 @@ private slots:
             if (leitor.readNext() == QXmlStreamReader::StartElement && leitor.name() == QLatin1String("ROW"))
                 ++linhas;
         QVERIFY2(!leitor.hasError(), qPrintable(leitor.errorString()));
-        QCOMPARE(linhas, dm.Resultado.qr_SQLGrid->recordCount());
+        QCOMPARE(linhas, form.Resultado().qr_SQLGrid->recordCount());
         const QString sql = m_dados.filePath(QStringLiteral("Ultima.SQL"));
         salve("pmSQL", sql);
         QVERIFY(QString::fromUtf8(conteudo(sql)).contains(QStringLiteral("SELECT"), Qt::CaseInsensitive));
@@ -278,7 +278,7 @@ private slots:
         });
         salve("pmTXT", txt);
         const QStringList linhasTexto = QString::fromUtf8(conteudo(txt)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(linhasTexto.size(), dm.Resultado.qr_SQLGrid->recordCount() + 1); // with the header row
+        QCOMPARE(linhasTexto.size(), form.Resultado().qr_SQLGrid->recordCount() + 1); // with the header row
         QCOMPARE(resposta.messages.size(), 4);
         QCOMPARE(resposta.messages[3].text, QStringLiteral("Arquivo Gerado: ") + txt);
 
@@ -350,7 +350,7 @@ private slots:
             resposta.messageAnswers.clear();
             QCOMPARE(form.PaginaAtual(), TIdPagina::pgGrid);
             QCOMPARE(cvReaberta.Quantidade(), 1);
-            QCOMPARE(valoresVirtuais(dm, cvReaberta.Coluna(0)->FieldName), valores);
+            QCOMPARE(valoresVirtuais(form, cvReaberta.Coluna(0)->FieldName), valores);
             QCOMPARE(virtuaisNaTabela(dm), QStringList{cvReaberta.Coluna(0)->FieldName});
             auto *g = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
             QVERIFY(g);

@@ -65,31 +65,37 @@ private slots:
     }
 
     // The form hands out the parts of the data module the start-up gave it, or of its own
-    // (which goes with the form), and the grid page shows that module's result.
+    // (which goes with the form); the result is the open analysis' own, which the form
+    // hands out too and the grid page shows, and it goes with the form's analysis.
     void moduloDoFormulario()
     {
         ombrix::TestResponder resposta;
         TdmLogoAppForm dm;
+        QPointer<QObject> resultado;
         {
             ombrix::test::Estacao estacao;
             TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
             QCOMPARE(&form.DadosSessao(), &dm.Sessao);
             QCOMPARE(&form.TabelasCache(), &dm.Cache);
-            QCOMPARE(&form.Resultado(), &dm.Resultado);
+            TAnalise &analise = estacao.analise(form);
+            QCOMPARE(&form.Resultado(), &analise.Resultado);
+            QCOMPARE(&form.Alteracoes(), &analise.Alteracoes);
+            QCOMPARE(form.Resultado().parent(), static_cast<QObject *>(&analise));
             auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
             QVERIFY(g);
-            QCOMPARE(g->Dados(), dm.Resultado.qr_SQLGrid);
+            QCOMPARE(g->Dados(), analise.Resultado.qr_SQLGrid);
+            resultado = &form.Resultado();
         }
-        QVERIFY(!dm.Resultado.qr_SQLGrid->isActive());  // still there after the form
+        QVERIFY(resultado.isNull());
 
         QPointer<QObject> proprio;
         {
             TfrmLogoAppForm form(nullptr, nullptr, ExtensoesEstacao());
-            QVERIFY(&form.Resultado() != &dm.Resultado);
+            QVERIFY(&form.DadosSessao() != &dm.Sessao);
             auto *g = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
             QVERIFY(g);
             QCOMPARE(g->Dados(), form.Resultado().qr_SQLGrid);
-            proprio = form.Resultado().parent();
+            proprio = form.DadosSessao().parent();
             QCOMPARE(proprio->parent(), static_cast<QObject *>(&form));
         }
         QVERIFY(proprio.isNull());
@@ -165,8 +171,8 @@ private slots:
     }
 
     // The grid's record filter is a value set on the result the page shows: the rules
-    // filter and the dynamic filter narrow the rows; a new analysis, and a new result,
-    // show every row again with both filter buttons released.
+    // filter and the dynamic filter narrow the rows; a new analysis (whose result holds
+    // no rows) and a new result show every row again with both filter buttons released.
     void filtroDaGrade()
     {
         ombrix::TestResponder resposta;
@@ -174,7 +180,7 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm, ExtensoesEstacao());
         auto *grade = dynamic_cast<TPaginaGrid *>(form.Pagina(TIdPagina::pgGrid));
         QVERIFY(grade);
-        ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;
+        ombrix::dataset::Dataset &dados = *form.Resultado().qr_SQLGrid;
         QCOMPARE(grade->Dados(), &dados);
         auto *regras = grade->findChild<QToolButton *>(QStringLiteral("bt_FiltroRegras"));
         auto *aplicar = grade->findChild<QToolButton *>(QStringLiteral("bt_AplicarFiltro"));
@@ -211,10 +217,10 @@ private slots:
             aplicar->setChecked(true);
             grade->AplicaFiltroDinamico(true);
         };
-        auto semFiltro = [&] {
+        auto semFiltro = [&](int Linhas) {
             QVERIFY(grade->FiltroGrid().Vazio());
             QVERIFY(!dados.filtered());
-            QCOMPARE(dados.recordCount(), 6);
+            QCOMPARE(dados.recordCount(), Linhas);
             QVERIFY(!regras->isChecked() && !aplicar->isChecked());
         };
 
@@ -223,16 +229,17 @@ private slots:
         QCOMPARE(dados.recordCount(), 2);  // 4 and 6
         QCOMPARE(dados.filterText(), QStringLiteral("COLUNA1 > 2"));
 
-        // "Novo": a fresh analysis.
+        // "Novo": a fresh analysis, with an empty result.
         form.ComecaNovaConsulta();
-        semFiltro();
+        semFiltro(0);
         QCOMPARE(liberados, 1);
 
         // A new result (a run, an opened analysis) is shown unfiltered too.
+        abra();
         filtre();
         QCOMPARE(dados.recordCount(), 2);
         abra();
-        semFiltro();
+        semFiltro(6);
         QCOMPARE(liberados, 2);
     }
 };

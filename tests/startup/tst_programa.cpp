@@ -153,7 +153,7 @@ void TstPrograma::ordemECabos()
     QCOMPARE(criados, ordem);
     QVERIFY(!principalAntesDoModulo);
     QVERIFY(modulo);
-    QCOMPARE(&principal->Resultado(), &modulo->Resultado);
+    QCOMPARE(&principal->DadosSessao(), &modulo->Sessao);
     QCOMPARE(&principal->TabelasCache(), &modulo->Cache);
     ombrix::IniFile chaves(ombrix::paths::configDir() + chave);
     QCOMPARE(chaves.ReadInteger(secao, QStringLiteral("Handle")), int(QCoreApplication::applicationPid()));

@@ -1,9 +1,15 @@
 // What a new start forgets in the workstation: a login, accepted or refused, forgets the
 // mail password typed in the session; "Novo" brings the cube chart back to its defaults
-// without the summaries that the previous analysis charted.
+// without the summaries that the previous analysis charted; "Novo" and opening another
+// analysis leave nothing of the analysis run before (its rows and statement, its change
+// marks, its display settings, a package's tables, its "Wizard" target).
 #include "core/qvdmain.h"
 #include "shell/qvfmain.h"
 #include "core/qvudadossessao.h"
+#include "core/qvupropcol.h"
+#include "core/qvuresultado.h"
+#include "core/qvutabelascache.h"
+#include "formats/qvuanalise_aplica.h"
 #include "cube/qvfgraficocubo.h"
 #include "editions/workstation/email.h"
 #include "editions/workstation/graficocubo.h"
@@ -92,6 +98,84 @@ private slots:
         QCOMPARE(c->EstilosSumario, QStringList());
         QCOMPARE(c->AvisosLeitura, QStringList());
         QVERIFY2(resposta.messages.isEmpty(), qPrintable(ombrix::test::ultimaMensagem(resposta)));
+        form.Sessao().Desconecta();
+    }
+
+    void recomecoNadaGuardaDaAnterior_data()
+    {
+        QTest::addColumn<QString>("outra");
+        QTest::newRow("Novo") << QString();
+        QTest::newRow("outra análise aberta") << QStringLiteral("Pedidos de venda");
+    }
+    void recomecoNadaGuardaDaAnterior()
+    {
+        QFETCH(QString, outra);
+        const auto s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::TestResponder resposta;
+        TdmLogoAppForm dm;
+        ombrix::test::Estacao estacao;
+        TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
+        QVERIFY(ombrix::test::entraNaEstacao(form, s));
+        TAnalise &analise = estacao.analise(form);
+        TResultadoAnalise &resultado = analise.Resultado;
+        QCOMPARE(&form.Resultado(), &resultado);
+        QCOMPARE(&form.Alteracoes(), &analise.Alteracoes);
+
+        // The first analysis, run to its grid and left as a user leaves one: changed and
+        // not saved, shown with settings of its own, on a package's tables, with a target
+        // for "Wizard".
+        ombrix::test::abreEExecuta(form, resposta, ombrix::test::analiseExemplo());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(resultado.qr_SQLGrid->isActive());
+        QVERIFY(resultado.qr_SQLGrid->recordCount() > 0);
+        QVERIFY(!resultado.qr_SqlEXP->SQL.isEmpty());
+        QVERIFY(resultado.Propriedades.Colunas.Count() > 0);
+        analise.Alteracoes.MarcaFormatoAlterado(true);
+        analise.Alteracoes.MarcaCuboAlterado(true);
+        const TPropriedadesConsulta padrao;
+        TPropriedadesConsulta &exibicao = resultado.Propriedades.Consulta;
+        exibicao = {QStringLiteral("Da primeira"), QStringLiteral("comentário"), 2, true, 0x123456, true, true};
+        QVERIFY(!(exibicao == padrao));
+        form.TabelasCache().PacoteVisualizador = true;
+        form.Assistente.WIZARD = QStringLiteral("Cubo");
+
+        TPropriedadesConsulta esperada = padrao;
+        QString wizard;
+        // Back to the library, where "Novo" is offered and analyses are opened.
+        QVERIFY(form.MudaPagina(TIdPagina::pgAbreFormato));
+        if (outra.isEmpty()) {
+            QVERIFY(ombrix::test::clique(ombrix::test::componente<QToolButton>(form, "tbNovo")));
+            QCOMPARE(form.PaginaAtual(), TIdPagina::pgExistente);
+        } else {
+            // The second analysis, opened from the library onto its run page.
+            const QString caminho = ombrix::test::analiseExemplo(outra);
+            ombrix::test::abreDaBiblioteca(form, resposta, caminho);
+            if (QTest::currentTestFailed())
+                return;
+            const TDocumentoAnalise segunda = ombrix::test::leiaAnalise(caminho);
+            AplicaPropriedadesConsultaAnalise(segunda, esperada);
+            wizard = segunda.Consulta.Wizard;
+            QCOMPARE(analise.Caminho, caminho);
+        }
+        // Nothing of the first: no rows, no statement, no column settings; the marks clear;
+        // the display settings a new query's (or the opened analysis'); the local tables
+        // again; the opened analysis' "Wizard" target, or none.
+        QVERIFY(!resultado.qr_SQLGrid->isActive());
+        QCOMPARE(resultado.qr_SQLGrid->recordCount(), 0);
+        QVERIFY(resultado.qr_SqlEXP->SQL.isEmpty());
+        QCOMPARE(resultado.Propriedades.Colunas.Count(), 0);
+        QVERIFY(!analise.Alteracoes.FormatoAlterado());
+        QVERIFY(!analise.Alteracoes.CuboAlterado());
+        QVERIFY(resultado.Propriedades.Consulta == esperada);
+        QCOMPARE(resultado.Propriedades.Consulta.TITULO, esperada.TITULO);
+        QVERIFY(!form.TabelasCache().PacoteVisualizador);
+        QCOMPARE(form.Assistente.WIZARD, wizard);
+        // The same analysis and result, started over in place: the pages that keep their
+        // addresses see the new one.
+        QCOMPARE(&estacao.analise(form), &analise);
+        QCOMPARE(&form.Resultado(), &resultado);
         form.Sessao().Desconecta();
     }
 };

@@ -59,14 +59,18 @@ private slots:
         TfrmLogoAppForm form(nullptr, &dm, estacao.Extensoes);
         auto *grade = form.Capacidade<TResultadoGrid>(TIdPagina::pgGrid);
         QVERIFY(grade);
-        ombrix::dataset::Dataset &dados = *dm.Resultado.qr_SQLGrid;
-        dados.close();
-        dados.clearFields();
-        dados.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::Integer));
-        for (int i = 1; i <= 6; ++i)
-            dados.appendRow({i});
-        dados.open();
-        dados.field(0).visible = true;  // the rules filter looks at the visible columns
+        ombrix::dataset::Dataset &dados = *form.Resultado().qr_SQLGrid;
+        // A result of six rows, as a run gives it.
+        auto abra = [&dados] {
+            dados.close();
+            dados.clearFields();
+            dados.addField(ombrix::dataset::Field(QStringLiteral("COLUNA1"), ombrix::dataset::FieldKind::Integer));
+            for (int i = 1; i <= 6; ++i)
+                dados.appendRow({i});
+            dados.open();
+            dados.field(0).visible = true;  // the rules filter looks at the visible columns
+        };
+        abra();
         auto *botao = form.findChild<QToolButton *>(QStringLiteral("bt_FiltroRegras"));
         QVERIFY(botao);
         auto linhas = [&dados] {
@@ -94,9 +98,11 @@ private slots:
         // previous list. The text-export options last for the program's life: they stay.
         estacao.analise(form).OpcoesTexto = {true, false};
         TAnalise &nova = estacao.analise(form);
-        RecomeceAnalise(form, nova);
+        nova.Recomece();
         QVERIFY(nova.Regras.isEmpty());
         QVERIFY(nova.OpcoesTexto.ExportaCabecalho && !nova.OpcoesTexto.ExportaNumeroLinha);
+        QCOMPARE(dados.recordCount(), 0);  // nothing of the previous result either
+        abra();
         nova.Regras.Add(QStringLiteral("COLUNA1"), regra(operador, valor));
         filtre();
         QCOMPARE(linhas(), filtradas);

@@ -651,6 +651,30 @@ QMap<QString, QString> arquivosDoCodigo(const QStringList &Filtros)
     return r;
 }
 
+// The open analysis (editions/workstation/analiseaberta.*) is the one owner of its result
+// and its change marks, and its Recomece the one place that starts a result over: the
+// places elsewhere, comments and literals aside, that make a result (new, or a variable or
+// member of the type itself rather than a pointer or reference), hold change marks of their
+// own, or start a result over.
+QStringList donosDaAnalise(const QString &Arquivo, const QString &Texto)
+{
+    if (Arquivo.startsWith(QLatin1String("editions/workstation/analiseaberta.")))
+        return {};
+    static const QRegularExpression dono(QStringLiteral(
+        "\\bnew\\s+TResultadoAnalise\\b|\\b(?:TResultadoAnalise|TAlteracoes)\\s+[A-Za-z_]\\w*\\s*[;({=]"));
+    static const QRegularExpression recomeco(
+        QStringLiteral("\\bResultado\\s*(?:\\(\\s*\\))?\\s*(?:\\.|->)\\s*Recomece\\s*\\("));
+    QStringList r;
+    const QString codigo = codigoSemTexto(Texto);
+    for (const QRegularExpression *rx : {&dono, &recomeco})
+        for (auto it = rx->globalMatch(codigo); it.hasNext();) {
+            const auto m = it.next();
+            const int linha = int(codigo.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            r << QStringLiteral("%1:%2: %3").arg(Arquivo).arg(linha).arg(m.captured().simplified());
+        }
+    return r;
+}
+
 // The declarations of a header that take the main form by reference (a parameter or a
 // member of type TfrmLogoAppForm &, const or not), comments aside: one a line.
 int declaracoesComJanela(const QString &Texto)
@@ -1175,6 +1199,48 @@ private slots:
         const QStringList componentes{QStringLiteral("tbSalvar"), QStringLiteral("StatusBar"), QStringLiteral("pm_SalvaFormato"),
                                       QStringLiteral("tbAvancar"), QStringLiteral("bt_Ok")};
         QCOMPARE(acessosAJanela(QStringLiteral("editions/x.cpp"), texto, componentes).isEmpty(), aceita);
+    }
+
+    // The result and the change marks of an analysis have one owner, the open analysis,
+    // which alone starts its result over ("Novo" and every opening reset it in one place).
+    void analiseDonaDoResultado()
+    {
+        const QMap<QString, QString> arquivos = arquivosDoCodigo({QStringLiteral("*.cpp"), QStringLiteral("*.h")});
+        const QString analise = arquivos.value(QStringLiteral("editions/workstation/analiseaberta.cpp"));
+        QVERIFY(analise.contains(QLatin1String("new TResultadoAnalise")));
+        QVERIFY(analise.contains(QLatin1String("Resultado.Recomece()")));
+        QStringList erros;
+        for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+            erros << donosDaAnalise(it.key(), it.value());
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+    void donoPlantado_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("result made") << "shell/qvfmain.cpp" << "m_resultado = new TResultadoAnalise(Sessao, this);" << false;
+        QTest::newRow("result member") << "core/qvdmain.h" << "class M {\n    TResultadoAnalise Resultado{s};\n};" << false;
+        QTest::newRow("marks of its own") << "core/qvfpagina.h" << "struct E {\n    TAlteracoes Alteracoes;\n};" << false;
+        QTest::newRow("result started over") << "editions/workstation/analise.cpp" << "Form.Resultado().Recomece();" << false;
+        QTest::newRow("through a pointer") << "editions/workstation/x.cpp" << "Analise->Resultado -> Recomece ( );" << false;
+        QTest::newRow("in the analysis") << "editions/workstation/analiseaberta.cpp"
+                                         << "TAnalise::TAnalise() : Resultado(*new TResultadoAnalise(s, this)) {}" << true;
+        QTest::newRow("references") << "shell/qvfmain.h"
+                                    << "TResultadoAnalise &Resultado() const override;\nTAlteracoes *m_alteracoes = nullptr;"
+                                    << true;
+        QTest::newRow("the type itself") << "core/qvufnger_alteracoes.h" << "struct TAlteracoes {\n    bool Formato = false;\n};"
+                                         << true;
+        QTest::newRow("comment") << "shell/a.cpp" << "// new TResultadoAnalise(s) was here; Resultado.Recomece() too" << true;
+        QTest::newRow("the analysis started over") << "editions/workstation/paginas.cpp" << "analise->Recomece();" << true;
+    }
+    void donoPlantado()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, texto);
+        QFETCH(bool, aceita);
+        const QStringList erros = donosDaAnalise(arquivo, texto);
+        QVERIFY2(erros.isEmpty() == aceita, qPrintable(erros.join(QLatin1Char('\n'))));
     }
 
     // Few declarations of the shell, the task runner and the editions take the whole main
