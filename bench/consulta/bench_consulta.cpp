@@ -2,7 +2,8 @@
 // seven fields, two of them shown through their lookup tables (client and branch names),
 // from PostgreSQL, and writes them to /dev/null; psql runs the same statement (the one
 // the program prints with --so-sql) as "COPY (...) TO STDOUT". Prints the wall time and
-// the CPU time of both (medians of 3 rounds) and the program's peak memory (a fixed limit:
+// the CPU time of both (medians of 5 rounds, each the program and then psql, one after the
+// other) and the program's peak memory (a fixed limit:
 // the rows are written as they are read), beside the size of the rows as psql writes them.
 // The orders are added to the sample's PEDIDOS above the sample's own numbers and taken
 // out again at the end (and at the start, should an earlier run have been stopped).
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace ombrix;
 using ombrix::test::Server;
@@ -101,25 +103,39 @@ Rodada executa(const QString &programa, const QStringList &args, const QProcessE
     return r;
 }
 
-// Medians of wall and CPU time over three rounds; false when a round failed.
-bool mediana3(const std::function<Rodada()> &rodada, double &parede, double &cpu)
+struct Medianas {
+    double parede = 0, cpu = 0;
+};
+
+double mediana(std::vector<double> v)
 {
-    double w[3], c[3];
-    for (int i = 0; i < 3; ++i) {
-        const Rodada r = rodada();
-        if (r.parede < 0) return false;
-        w[i] = r.parede;
-        c[i] = r.cpu;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Five rounds, each the program and then the reference, one after the other, so that a
+// busy machine weighs on both sides alike; medians of wall and CPU time of each side.
+// False when a round failed.
+bool rodadasAlternadas(const std::function<Rodada()> &nossa, const std::function<Rodada()> &referencia,
+                       Medianas &nosso, Medianas &ref)
+{
+    constexpr int kRodadas = 5;
+    std::vector<double> w[2], c[2];
+    for (int i = 0; i < kRodadas; ++i) {
+        for (int lado = 0; lado < 2; ++lado) {
+            const Rodada r = lado == 0 ? nossa() : referencia();
+            if (r.parede < 0) return false;
+            w[lado].push_back(r.parede);
+            c[lado].push_back(r.cpu);
+        }
     }
-    std::sort(w, w + 3);
-    std::sort(c, c + 3);
-    parede = w[1];
-    cpu = c[1];
+    nosso = {mediana(w[0]), mediana(c[0])};
+    ref = {mediana(w[1]), mediana(c[1])};
     return true;
 }
 
 // Runs the benchmark on PostgreSQL; the rows are in PEDIDOS while it runs.
-bool mede(QSqlDatabase &db, int rows)
+bool mede(int rows)
 {
     const test::ServerParams p = test::serverParams(Server::PostgreSQL);
     QTemporaryDir casa;
@@ -142,17 +158,17 @@ bool mede(QSqlDatabase &db, int rows)
     if (sql.parede < 0 || comando.isEmpty()) return false;
     std::printf("comando: %s\n", qPrintable(comando));
 
-    double nossoParede = 0, nossoCpu = 0, refParede = 0, refCpu = 0;
-    if (!mediana3([&] { return executa(programa, login + consulta, env, false); }, nossoParede, nossoCpu))
-        return false;
-    const double pico = picoDosFilhosMb(); // before psql runs: the program's own peak
-
     QProcessEnvironment envPsql = QProcessEnvironment::systemEnvironment();
     envPsql.insert(QStringLiteral("PGPASSWORD"), p.password);
     const QStringList psql = {"-X", "-q", "-h", p.host, "-p", QString::number(p.port), "-U", p.user, "-d", p.database,
                               "-c", QStringLiteral("COPY (%1) TO STDOUT").arg(comando)};
-    if (!mediana3([&] { return executa(QStringLiteral("psql"), psql, envPsql, false); }, refParede, refCpu))
+    Medianas nosso, ref;
+    if (!rodadasAlternadas([&] { return executa(programa, login + consulta, env, false); },
+                           [&] { return executa(QStringLiteral("psql"), psql, envPsql, false); }, nosso, ref))
         return false;
+    // The largest child waited for is the program (psql's peak is a fraction of it).
+    const double pico = picoDosFilhosMb();
+    const double nossoParede = nosso.parede, nossoCpu = nosso.cpu, refParede = ref.parede, refCpu = ref.cpu;
     const Rodada texto = executa(QStringLiteral("psql"), psql, envPsql, true);
     const double tamanhoMb = texto.saida.size() / (1024.0 * 1024.0);
     const int linhas = int(texto.saida.count('\n'));
@@ -196,7 +212,7 @@ int main(int argc, char **argv)
         t.start();
         if (cria(db, rows)) {
             std::printf("PostgreSQL: %d pedidos acrescentados em %.2f s\n", rows, t.nsecsElapsed() / 1e9);
-            ok = mede(db, rows);
+            ok = mede(rows);
         }
         ok &= limpa(db);
         run(db, QStringLiteral("ANALYZE PEDIDOS"));
