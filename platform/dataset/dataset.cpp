@@ -659,17 +659,17 @@ const std::vector<qint32> &Dataset::textRanks(int field, bool ci) const
     const Column &c = *m_columns[size_t(field)];
     const int n = c.size();
     // distinct texts, ordered once by the collation; each row gets its text's rank
-    QHash<QStringView, qint32> ids;
+    QHash<SharedText, qint32> ids;
     ids.reserve(std::min(n, 1 << 20));
     std::vector<QStringView> distinct;
     std::vector<qint32> idOfRow(size_t(n), -1);
     for (int r = 0; r < n; ++r) {
         if (c.isNull(r)) continue;
-        QStringView s = c.textAt(r);
+        const SharedText s{c.textAt(r)};
         auto f = ids.constFind(s);
         if (f == ids.constEnd()) {
             f = ids.insert(s, qint32(distinct.size()));
-            distinct.push_back(s);
+            distinct.push_back(s.text);
         }
         idOfRow[size_t(r)] = *f;
     }
