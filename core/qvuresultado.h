@@ -1,9 +1,9 @@
 #pragma once
-// The result of the open analysis, which the analysis owns: the final statement (qr_SqlEXP), the result set its rows
-// land in (qr_SQLGrid) and its table model (ds_SQLGrid), which the grid, report, cube and
-// exports show, with what opening a result sets up: the maintained sums, the visible
-// columns, the memo columns and their cell editors. Every component carries its name as
-// objectName.
+// The result of the open analysis, which the analysis owns: the final statement
+// (qr_SqlEXP), the result set its rows land in (qr_SQLGrid) and its table model
+// (ds_SQLGrid), which the grid, report, cube and exports show, with what opening a result
+// sets up: the maintained sums, the visible columns, the memo columns and their cell
+// editors. Every component carries its name as objectName.
 //
 // The result reaches the windows only through its signals; the grid page, the memo
 // viewers and the save button follow them.
