@@ -6,11 +6,15 @@
 #include "platform/dataset/sqlfill.h"
 
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -43,6 +47,37 @@ void instalaLinhas(Dataset &destino, Dataset &origem)
         if (!origem.field(i).calculated)
             destino.storage(i) = std::move(origem.storage(i));
     destino.commitAppendedRows();
+}
+
+// A name for a worker's own connection.
+QString nomeConexaoTrabalho()
+{
+    return QStringLiteral("ombrix_consulta_thread_") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// Opens a worker's connection and runs the dialect's session statements; false with the
+// server's message.
+bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro)
+{
+    if (!db.open()) {
+        *erro = textoErro(db.lastError());
+        return false;
+    }
+    for (const QString &cmd : ComandosSessao(tipo)) {
+        QSqlQuery q(db);
+        if (!q.exec(cmd)) {
+            *erro = textoErro(q.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The parameters that a connection is opened with.
+QStringList parametrosConexao(const QSqlDatabase &db)
+{
+    return {db.connectionName(), db.driverName(), db.hostName(), QString::number(db.port()), db.databaseName(),
+            db.userName(), db.password(), db.connectOptions()};
 }
 
 } // namespace
@@ -167,10 +202,109 @@ bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor)
 // ---------------------------------------------------------------------------------------
 // Worker
 
+struct TConexaoAntecipada::Estado {
+    QStringList Parametros; // the origin's (parametrosConexao)
+    QString Nome;           // the connection opened ahead
+    std::thread Abertura;
+    // Set by the opening thread before it ends.
+    QSqlDatabase Conexao;
+    bool Aberta = false;
+    bool Preparada = false;
+
+    // Waits for the opening; the connection, now of the calling thread, or invalid (and
+    // dropped) when it did not open.
+    QSqlDatabase toma()
+    {
+        if (Abertura.joinable())
+            Abertura.join();
+        QSqlDatabase db = std::exchange(Conexao, QSqlDatabase());
+        if (!db.isValid())
+            return db;
+        db.driver()->moveToThread(QThread::currentThread());
+        if (Aberta)
+            return db;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(Nome);
+        return db;
+    }
+
+    // One that no worker took is closed.
+    ~Estado()
+    {
+        QSqlDatabase db = toma();
+        if (!db.isValid())
+            return;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(Nome);
+    }
+};
+
+namespace {
+std::mutex g_antecipadaMutex;
+std::shared_ptr<TConexaoAntecipada::Estado> g_antecipada;
+} // namespace
+
+TConexaoAntecipada::TConexaoAntecipada(const QSqlDatabase &Origem, TCodigoDialeto Dialeto,
+                                       std::function<bool(QSqlDatabase &, QString *)> PreparaSessao)
+    : m_estado(std::make_shared<Estado>())
+{
+    Estado &e = *m_estado;
+    e.Parametros = parametrosConexao(Origem);
+    e.Nome = nomeConexaoTrabalho();
+    const QString origem = Origem.connectionName();
+    e.Abertura = std::thread([&e, origem, Dialeto, prepara = std::move(PreparaSessao)] {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(origem, e.Nome);
+        QString erro;
+        e.Aberta = db.isValid() && abreSessao(db, Dialeto, &erro);
+        // A set-up that fails leaves it to the worker, which reports the failure.
+        if (e.Aberta && prepara)
+            e.Aberta = e.Preparada = prepara(db, &erro);
+        if (!e.Aberta)
+            GravaLog(QStringLiteral("OpenQuery - Conexão antecipada não aberta: ") + erro);
+        // Belongs to no thread until the one that takes it pulls it to its own.
+        if (db.isValid())
+            db.driver()->moveToThread(nullptr);
+        e.Conexao = db;
+    });
+    // An older one stays with its owner, who drops it.
+    std::lock_guard<std::mutex> l(g_antecipadaMutex);
+    g_antecipada = m_estado;
+}
+
+TConexaoAntecipada::~TConexaoAntecipada()
+{
+    std::lock_guard<std::mutex> l(g_antecipadaMutex);
+    if (g_antecipada == m_estado)
+        g_antecipada.reset();
+}
+
+std::shared_ptr<TConexaoAntecipada::Estado> TConexaoAntecipada::Reserva(const QSqlDatabase &Origem)
+{
+    std::lock_guard<std::mutex> l(g_antecipadaMutex);
+    if (!g_antecipada || g_antecipada->Parametros != parametrosConexao(Origem))
+        return nullptr;
+    return std::exchange(g_antecipada, nullptr);
+}
+
+QSqlDatabase TConexaoAntecipada::Toma(const std::shared_ptr<Estado> &Reservada, QString *Nome, bool *Preparada)
+{
+    if (!Reservada)
+        return QSqlDatabase();
+    QSqlDatabase db = Reservada->toma();
+    if (db.isValid()) {
+        *Nome = Reservada->Nome;
+        *Preparada = Reservada->Preparada;
+    }
+    return db;
+}
+
 TThreadQueryOpen::TThreadQueryOpen(const TPedidoConsulta &Pedido, const QString &NomeDataSet, QObject *parent)
     : QThread(parent), m_pedido(Pedido), m_conexaoOrigem(Pedido.Conexao.connectionName()),
       m_nomeDataSet(NomeDataSet), m_threadDestino(QThread::currentThread())
 {
+    m_antecipada = TConexaoAntecipada::Reserva(Pedido.Conexao);
     // The worker clones by name; it must not hold the caller's handle on its thread.
     m_pedido.Conexao = QSqlDatabase();
     m_pedido.Destino = nullptr;
@@ -219,10 +353,16 @@ std::unique_ptr<Dataset> TThreadQueryOpen::TomaLinhas() { return std::move(m_lin
 
 void TThreadQueryOpen::run()
 {
-    const QString nome = QStringLiteral("ombrix_consulta_thread_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString nome;
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(m_conexaoOrigem, nome);
-        executa(db);
+        bool preparada = false;
+        QSqlDatabase db = TConexaoAntecipada::Toma(std::exchange(m_antecipada, nullptr), &nome, &preparada);
+        const bool aberta = db.isValid();
+        if (!aberta) {
+            nome = nomeConexaoTrabalho();
+            db = QSqlDatabase::cloneDatabase(m_conexaoOrigem, nome);
+        }
+        executa(db, aberta, preparada);
         if (db.isOpen())
             db.close();
     }
@@ -232,7 +372,7 @@ void TThreadQueryOpen::run()
     m_conectou = true;
 }
 
-void TThreadQueryOpen::executa(QSqlDatabase &db)
+void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
 {
     const TCodigoDialeto tipo = m_pedido.dialeto();
     auto conectou = [this](const QString &id) {
@@ -252,20 +392,15 @@ void TThreadQueryOpen::executa(QSqlDatabase &db)
         m_erro = QStringLiteral("Conexão com o banco de dados não encontrada.");
         return;
     }
-    if (!db.open()) {
-        conectou(QString());
-        m_erro = textoErro(db.lastError());
-        return;
-    }
-    for (const QString &cmd : ComandosSessao(tipo)) {
-        QSqlQuery q(db);
-        if (!q.exec(cmd)) {
+    if (!Aberta) {
+        QString erro;
+        if (!abreSessao(db, tipo, &erro)) {
             conectou(QString());
-            m_erro = textoErro(q.lastError());
+            m_erro = erro;
             return;
         }
     }
-    if (m_pedido.PreparaSessao) {
+    if (m_pedido.PreparaSessao && !Preparada) {
         QString erro;
         if (!m_pedido.PreparaSessao(db, &erro)) {
             conectou(QString());

@@ -154,6 +154,40 @@ bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
 // ---------------------------------------------------------------------------------------
 
+// The worker's connection opened ahead: while the caller still builds its statement, a
+// thread of its own opens a connection with the parameters of `Origem` and runs the
+// dialect's session statements (ComandosSessao), so the next query on `Origem` finds its
+// connection ready instead of opening one (the login of a new connection costs about as
+// much as a short query). `PreparaSessao`, when given, stands for the query's own extra
+// set-up (TPedidoConsulta::PreparaSessao): it runs there too, and the worker that takes
+// the connection does not run the request's again. Only the first query takes it; one that starts later, or a
+// connection that failed to open, goes the usual way (the worker opens its own and
+// reports that failure). One at a time in the program: a second one replaces the first.
+// Lives on the thread that made it; a connection not taken is closed at its end.
+class TConexaoAntecipada
+{
+public:
+    TConexaoAntecipada(const QSqlDatabase &Origem, TCodigoDialeto Dialeto,
+                       std::function<bool(QSqlDatabase &Conexao, QString *Erro)> PreparaSessao = {});
+    ~TConexaoAntecipada();
+    TConexaoAntecipada(const TConexaoAntecipada &) = delete;
+    TConexaoAntecipada &operator=(const TConexaoAntecipada &) = delete;
+
+    struct Estado;
+    // On the thread that starts a query on `Origem`: the connection opened ahead for a
+    // connection with its parameters, kept for that query's worker; null when there is none.
+    static std::shared_ptr<Estado> Reserva(const QSqlDatabase &Origem);
+    // On the worker: waits until the reserved connection is ready and takes it to the
+    // calling thread, named in *Nome (*Preparada: the extra set-up ran on it); invalid
+    // when none was reserved or it failed to open.
+    static QSqlDatabase Toma(const std::shared_ptr<Estado> &Reservada, QString *Nome, bool *Preparada);
+
+private:
+    std::shared_ptr<Estado> m_estado;
+};
+
+// ---------------------------------------------------------------------------------------
+
 // The worker thread of one query. It keeps its error as a value; the runner turns it
 // into a signal.
 class TThreadQueryOpen : public QThread
@@ -184,10 +218,13 @@ protected:
     void run() override;
 
 private:
-    void executa(QSqlDatabase &db);
+    // Aberta: the connection came open from TConexaoAntecipada, its session statements run
+    // (and Preparada: the extra set-up too).
+    void executa(QSqlDatabase &db, bool Aberta, bool Preparada);
 
     TPedidoConsulta m_pedido;
     QString m_conexaoOrigem;
+    std::shared_ptr<TConexaoAntecipada::Estado> m_antecipada;
     QString m_nomeDataSet;
     QThread *m_threadDestino;
 

@@ -407,6 +407,8 @@ TResultadoLogin TSessaoBanco::Autentica(const TEntradaLogin &e)
     }
     if (e.CamposBancoVisiveis && Ganchos.GravaConexao && !Ganchos.GravaConexao())
         m_mostrarCamposBanco = true;
+    if (Ganchos.Conectado)
+        Ganchos.Conectado();
 
     QSqlDatabase db = Conexao();
     // The login's statements are watched: a limit, and the end signal (see
@@ -635,6 +637,16 @@ void TSessaoBanco::SetUsuarioTmpUID(const QString &Usuario)
         return;
     }
     GravaLog(QStringLiteral("TrataSenha - Usuário registrado na tabela temporária (TMP_UID): ") + Usuario.toUpper());
+}
+
+std::function<bool(QSqlDatabase &, QString *)> TSessaoBanco::PreparaSessaoTrabalho() const
+{
+    return [usuario = m_usuarioLogado, dialeto = m_dialeto](QSqlDatabase &Conexao, QString *) {
+        QString erro;
+        if (!usuario.isEmpty() && !RegistraUsuarioTmpUID(Conexao, dialeto, usuario, &erro))
+            GravaLog(QStringLiteral("FimGroups - Erro ao registrar usuário na tabela temporária (TMP_UID): ") + erro);
+        return true;
+    };
 }
 
 void TSessaoBanco::PublicaImpressoras(const QStringList &Impressoras)

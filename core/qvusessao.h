@@ -119,6 +119,8 @@ struct TGanchosLogin {
     std::function<void()> EsqueceSenhaEmail;
     // Saves the connection-key file; false when that failed (the login goes on).
     std::function<bool()> GravaConexao;
+    // The connection is open; the dictionary probe and the user's checks come next.
+    std::function<void()> Conectado;
     // Brings the metadata cache up to date; false when it failed (it showed its message).
     std::function<bool()> AtualizaCache;
     std::function<void()> PreparaTabelaColunas;
@@ -180,6 +182,9 @@ public:
     // the server's message on failure.
     static bool RegistraUsuarioTmpUID(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, const QString &Usuario,
                                       QString *Erro);
+    // How a query worker's own connection of this session is prepared: the logged user in
+    // the session table, as on the login's connection (a failure is only logged).
+    std::function<bool(QSqlDatabase &Conexao, QString *Erro)> PreparaSessaoTrabalho() const;
     // Replaces the server's printer list OX_IMP (errors roll back silently).
     void PublicaImpressoras(const QStringList &Impressoras);
     // Reads the server's dictionary version, company name, load date and logo path.

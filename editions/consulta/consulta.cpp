@@ -6,6 +6,7 @@
 #include "core/qvupreferencias.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
+#include "core/qvuexecconsulta.h"
 #include "core/qvusessaosemjanela.h"
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <optional>
 
 using ombrix::Erro;
 using ombrix::TipoErro;
@@ -95,6 +98,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
     if (!o.SoSql) {
         e.Execucao.Conexao = Sessao.Sessao().Conexao();
         e.Execucao.NomeConsulta = QFileInfo(o.Analise).fileName();
+        e.Execucao.PreparaSessao = Sessao.Sessao().PreparaSessaoTrabalho();
         e.Execucao.UsuarioBanco = Sessao.Sessao().UsuarioBancoSessao();
     }
     for (const TOpcoesConsultaCli::Filtro &f : o.Filtros)
@@ -143,6 +147,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             Saida << AjudaConsultaCli();
             return 0;
         }
+        std::optional<TConexaoAntecipada> antecipada;
         TSessaoSemJanela sessao(QStringLiteral("ombrix_consulta"), &mensagens);
         TContextoSessao &contexto = sessao.Contexto();
         if (o.SoSql) {
@@ -163,6 +168,12 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             l.Endereco = o.Endereco;
             l.UsuarioBanco = o.UsuarioBanco;
             l.SenhaBanco = o.SenhaBanco;
+            // The query's own connection opens while the login goes on and the statement
+            // is built.
+            sessao.Sessao().Ganchos.Conectado = [&] {
+                antecipada.emplace(sessao.Sessao().Conexao(), sessao.Sessao().Contexto().codigo(),
+                                   sessao.Sessao().PreparaSessaoTrabalho());
+            };
             sessao.Entra(l);
         }
         DefinePrefixosColuna(contexto);
@@ -190,6 +201,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         if (!o.SoSql) {
             e.Execucao.Conexao = sessao.Sessao().Conexao();
             e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
+            e.Execucao.PreparaSessao = sessao.Sessao().PreparaSessaoTrabalho();
         }
         // The rows go out as they are read (the result holds a batch at a time), with the
         // text the whole result would give.

@@ -76,14 +76,7 @@ TExecucaoConsulta ExecucaoDaEstacao(TServicosShell &Form)
     e.Alteracoes = &Form.Alteracoes();
     // The worker's own connection sees the user in the session table as the main one does
     // (a failure there is only logged, as at login).
-    const QString usuario = sessao.UsuarioLogado();
-    const TCodigoDialeto dialeto = ctx.codigo();
-    e.PreparaSessao = [usuario, dialeto](QSqlDatabase &Conexao, QString *) {
-        QString erro;
-        if (!usuario.isEmpty() && !TSessaoBanco::RegistraUsuarioTmpUID(Conexao, dialeto, usuario, &erro))
-            GravaLog(QStringLiteral("FimGroups - Erro ao registrar usuário na tabela temporária (TMP_UID): ") + erro);
-        return true;
-    };
+    e.PreparaSessao = sessao.PreparaSessaoTrabalho();
     e.Abre = abertura(Form);
     if (EhCliente())
         e.GravaLogConsulta = [&Form, &ctx] {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -413,6 +414,64 @@ private slots:
         QSqlQuery q(db);
         QVERIFY2(q.exec(TextoIdSessao(p.dialeto())) && q.next(), qPrintable(q.lastError().text()));
         QVERIFY(q.value(0).toString().trimmed() != conectado.at(0).at(0).toString());
+    }
+
+    // A connection opened ahead serves the next query on its origin, set up once; a later
+    // query opens its own, and one that no query took is closed.
+    void conexaoAntecipada_data()
+    {
+        QTest::addColumn<Server>("servidor");
+        QTest::newRow("postgresql") << Server::PostgreSQL;
+        QTest::newRow("mariadb") << Server::MariaDB;
+        QTest::newRow("firebird") << Server::Firebird;
+    }
+    void conexaoAntecipada()
+    {
+        QFETCH(Server, servidor);
+        OMBRIX_OPEN_SERVER_OR_SKIP(db, servidor, QString::fromLatin1(QTest::currentDataTag()));
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(servidor);
+        const auto trabalho = [] {
+            QStringList r = QSqlDatabase::connectionNames();
+            r.removeIf([](const QString &n) { return !n.startsWith(QStringLiteral("ombrix_consulta_thread_")); });
+            return r;
+        };
+        QMutex m;
+        QStringList preparadas; // the session ids that the set-up ran on
+        const auto prepara = [&](QSqlDatabase &c, QString *) {
+            QSqlQuery q(c);
+            const bool ok = q.exec(TextoIdSessao(dialeto)) && q.next();
+            QMutexLocker l(&m);
+            preparadas << (ok ? q.value(0).toString().trimmed() : QStringLiteral("?"));
+            return true;
+        };
+        const auto roda = [&](const QString &sql) {
+            TPedidoConsulta p = pedido(db, dialeto, sql);
+            p.PreparaSessao = prepara;
+            TExecutorConsulta executor;
+            QSignalSpy conectado(&executor, &TExecutorConsulta::conectado);
+            QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
+            if (!executor.start(p) || !terminou.wait(30000) || conectado.count() != 1)
+                return QString();
+            return conectado.at(0).at(0).toString();
+        };
+        const QString sql = servidor == Server::Firebird ? QStringLiteral("SELECT 1 AS COLUNA1 FROM RDB$DATABASE")
+                                                         : QStringLiteral("SELECT 1 AS COLUNA1");
+        {
+            TConexaoAntecipada antecipada(db, dialeto, prepara);
+            const QString primeira = roda(sql);
+            QVERIFY(IdSessaoValido(primeira));
+            QCOMPARE(preparadas, QStringList{primeira});
+            const QString segunda = roda(sql);
+            QVERIFY(IdSessaoValido(segunda));
+            QVERIFY(segunda != primeira);
+            QCOMPARE(preparadas, (QStringList{primeira, segunda}));
+        }
+        QVERIFY(trabalho().isEmpty());
+        {
+            TConexaoAntecipada antecipada(db, dialeto, prepara);
+        }
+        QCOMPARE(preparadas.size(), 3);
+        QVERIFY(trabalho().isEmpty());
     }
 
     // A server error comes back as failed, kind Banco, with the server's message.
