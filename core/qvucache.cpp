@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
 #include <exception>
+#include <utility>
 
 using namespace ombrix::dataset;
 
@@ -304,6 +306,11 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
 {
     GravaLog(QStringLiteral("CriaBaseLista - Inicio"));
     const TSelectDominios sel = _Obtem_SELECT_DOMINIOS();
+    // The counts that the check of the lists read just now, still open.
+    const bool contadas = std::exchange(m_contagemAberta, false) && m_sessao.qr_Select->Ativa() &&
+                          m_sessao.qr_Select->SQL == sel.Contagem;
+    if (contadas && Forcar)
+        m_sessao.qr_Select->Fecha();
     GravaLog(sel.Lista, false);
     GravaLog(sel.Contagem, false);
     bool diferentes = false;
@@ -315,9 +322,11 @@ void TCacheMetadados::CriaBaseLista(bool Forcar)
                 m_tabelas.qr_UsoGeral.Valor(QStringLiteral("SELECT COUNT(ARQUIVO||CODIGO) AS QTD FROM OX_LIS")).toLongLong();
             GravaLog(QStringLiteral("CriaBaseLista - OX_LIS: ") + QString::number(local) + QStringLiteral(" registros"));
             GravaLog(QStringLiteral("CriaBaseLista - Count dos dominios no banco:"));
-            m_sessao.qr_Select->SQL = sel.Contagem;
-            m_sessao.qr_Select->Parametros.clear();
-            m_sessao.qr_Select->Abre();
+            if (!contadas) {
+                m_sessao.qr_Select->SQL = sel.Contagem;
+                m_sessao.qr_Select->Parametros.clear();
+                m_sessao.qr_Select->Abre();
+            }
             Dataset &c = m_sessao.qr_Select->Dados();
             const int fq = c.fieldIndex(QStringLiteral("QTDROW"));
             qint64 soma = 0;
@@ -400,10 +409,11 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
         m_sessao.qr_Select->SQL = sql;
         m_sessao.qr_Select->Parametros.clear();
         m_sessao.qr_Select->Abre();
-        m_sessao.qr_Select->Fecha();
     };
     try {
+        // The counts stay open for the lists' check that follows (CriaBaseLista).
         roda(Select.Contagem);
+        m_contagemAberta = true;
         return;
     } catch (const ombrix::Erro &) {
     }
@@ -411,6 +421,7 @@ void TCacheMetadados::ValidaListas(TSelectDominios &Select)
     for (const TParteDominios &p : std::as_const(Select.Partes)) {
         try {
             roda(p.Contagem);
+            m_sessao.qr_Select->Fecha();
             boas << p;
         } catch (const ombrix::Erro &e) {
             Select.Ignoradas << p.Arquivo.trimmed() + QStringLiteral(": ") + e.mensagem();

@@ -95,4 +95,6 @@ private:
 
     TDadosSessao &m_sessao;
     TTabelasCache &m_tabelas;
+    // ValidaListas left the whole count statement open (qr_Select) for CriaBaseLista.
+    bool m_contagemAberta = false;
 };

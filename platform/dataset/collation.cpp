@@ -16,20 +16,33 @@ const TextCollation &TextCollation::get(bool caseInsensitive)
     return *p;
 }
 
-TextCollation::TextCollation(bool ci)
-    : m_ci(ci), m_coll(QLocale(QLocale::Portuguese, QLocale::Brazil))
-{
-    m_coll.setCaseSensitivity(ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    m_coll.setNumericMode(false);
-    m_coll.setIgnorePunctuation(false);
+namespace {
 
-    // Weights of the printable ASCII characters as the collator orders them:
+QCollator collator(bool ci)
+{
+    QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    c.setCaseSensitivity(ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    c.setNumericMode(false);
+    c.setIgnorePunctuation(false);
+    return c;
+}
+
+} // namespace
+
+TextCollation::TextCollation(bool ci)
+    : m_ci(ci), m_coll(collator(ci)), m_table([ci]() -> const Tabela & {
+          static const Tabela cs = buildTable(false), cis = buildTable(true);
+          return ci ? cis : cs;
+      }())
+{
+}
+
+TextCollation::Tabela TextCollation::buildTable(bool ci)
+{
+    Tabela t;
     // primary = rank among characters that differ other than by case,
     // tertiary = rank of the case variant inside its primary group.
-    QCollator ciColl(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    ciColl.setCaseSensitivity(Qt::CaseInsensitive);
-    QCollator csColl(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    csColl.setCaseSensitivity(Qt::CaseSensitive);
+    const QCollator ciColl = collator(true), csColl = collator(false);
     std::vector<QString> chars;
     for (int c = 0x20; c < 0x7f; ++c) chars.push_back(QString(QChar(c)));
     std::stable_sort(chars.begin(), chars.end(),
@@ -45,11 +58,11 @@ TextCollation::TextCollation(bool ci)
             }
         }
         int c = chars[i].at(0).unicode();
-        m_primary[size_t(c)] = quint8(primary + 1);
-        m_tertiary[size_t(c)] = quint8(tertiary + 1);
+        t.primary[size_t(c)] = quint8(primary + 1);
+        t.tertiary[size_t(c)] = quint8(tertiary + 1);
     }
     // Check the table against the collator on sample texts; keep it only if it agrees.
-    m_fast = true;
+    const QCollator &coll = ci ? ciColl : csColl;
     QRandomGenerator rng(4711);
     const QString alphabet = QStringLiteral("aAbBzZ09 -_.,'/eEoO");
     auto randomText = [&]() {
@@ -58,17 +71,19 @@ TextCollation::TextCollation(bool ci)
         for (int i = 0; i < n; ++i) s += alphabet.at(int(rng.bounded(alphabet.size())));
         return s;
     };
-    for (int i = 0; i < 3000 && m_fast; ++i) {
+    t.fast = true;
+    for (int i = 0; i < 3000 && t.fast; ++i) {
         QString a = randomText(), b = randomText();
         if (i % 3 == 0) b = a + randomText();
         int fast = 0;
-        asciiCompare(a, b, &fast);
-        int slow = m_coll.compare(a, b);
-        if ((fast < 0) != (slow < 0) || (fast > 0) != (slow > 0)) m_fast = false;
+        asciiCompare(t, ci, a, b, &fast);
+        int slow = coll.compare(a, b);
+        if ((fast < 0) != (slow < 0) || (fast > 0) != (slow > 0)) t.fast = false;
     }
+    return t;
 }
 
-bool TextCollation::asciiCompare(QStringView a, QStringView b, int *result) const
+bool TextCollation::asciiCompare(const Tabela &t, bool ci, QStringView a, QStringView b, int *result)
 {
     const qsizetype n = std::min(a.size(), b.size());
     int tert = 0;
@@ -76,7 +91,7 @@ bool TextCollation::asciiCompare(QStringView a, QStringView b, int *result) cons
         char16_t ca = a[i].unicode(), cb = b[i].unicode();
         if (ca < 0x20 || ca >= 0x7f || cb < 0x20 || cb >= 0x7f) return false;
         if (ca == cb) continue;
-        quint8 pa = m_primary[ca], pb = m_primary[cb];
+        quint8 pa = t.primary[ca], pb = t.primary[cb];
         if (pa != pb) {
             // the rest must be plain ASCII too for the table to decide
             for (qsizetype j = i + 1; j < a.size(); ++j)
@@ -86,7 +101,7 @@ bool TextCollation::asciiCompare(QStringView a, QStringView b, int *result) cons
             *result = pa < pb ? -1 : 1;
             return true;
         }
-        if (tert == 0) tert = m_tertiary[ca] < m_tertiary[cb] ? -1 : 1;
+        if (tert == 0) tert = t.tertiary[ca] < t.tertiary[cb] ? -1 : 1;
     }
     for (qsizetype j = n; j < a.size(); ++j)
         if (a[j].unicode() < 0x20 || a[j].unicode() >= 0x7f) return false;
@@ -96,14 +111,14 @@ bool TextCollation::asciiCompare(QStringView a, QStringView b, int *result) cons
         *result = a.size() < b.size() ? -1 : 1;
         return true;
     }
-    *result = m_ci ? 0 : tert;
+    *result = ci ? 0 : tert;
     return true;
 }
 
 int TextCollation::compare(QStringView a, QStringView b) const
 {
     int r = 0;
-    if (m_fast && asciiCompare(a, b, &r)) return r;
+    if (m_table.fast && asciiCompare(m_table, m_ci, a, b, &r)) return r;
     r = m_coll.compare(a, b);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }

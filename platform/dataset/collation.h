@@ -18,13 +18,21 @@ public:
 
 private:
     explicit TextCollation(bool ci);
-    bool asciiCompare(QStringView a, QStringView b, int *result) const;
+
+    // The weights of the printable ASCII characters, as the collator orders them; built
+    // and checked once in the program for each kind.
+    struct Tabela {
+        bool fast = false;
+        std::array<quint8, 128> primary{};
+        std::array<quint8, 128> tertiary{};
+    };
+    static Tabela buildTable(bool ci);
+    // The order of two plain printable-ASCII texts by the table; false for any other text.
+    static bool asciiCompare(const Tabela &t, bool ci, QStringView a, QStringView b, int *result);
 
     bool m_ci;
     QCollator m_coll;
-    bool m_fast = false;
-    std::array<quint8, 128> m_primary{};
-    std::array<quint8, 128> m_tertiary{};
+    const Tabela &m_table;
 };
 
 } // namespace ombrix::dataset

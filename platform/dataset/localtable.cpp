@@ -147,6 +147,27 @@ bool LocalTable::exists() const
     return QFileInfo::exists(fileName());
 }
 
+namespace {
+
+// Whether the open file holds the mark of our tables; *reason: why not.
+bool hasMark(sqlite3 *db, QString *reason)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QByteArray("SELECT VERSAO FROM ") + kMarkTable;
+    const bool ours = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK
+                      && sqlite3_step(st) == SQLITE_ROW;
+    if (!ours) *reason = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return ours;
+}
+
+QString notLocalTable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("O arquivo %1 não é uma tabela local do Ombrix (%2)").arg(path, reason);
+}
+
+} // namespace
+
 bool LocalTable::isLocalTable(const QString &pathIn, QString *why)
 {
     const QString path = normalizePath(pathIn);
@@ -159,21 +180,12 @@ bool LocalTable::isLocalTable(const QString &pathIn, QString *why)
     QString reason;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite::harden(db);
-        sqlite3_stmt *st = nullptr;
-        QByteArray sql = QByteArray("SELECT VERSAO FROM ") + kMarkTable;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW) {
-            ours = true;
-        } else {
-            reason = QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(st);
+        ours = hasMark(db, &reason);
     } else {
         reason = QString::fromUtf8(sqlite3_errmsg(db));
     }
     sqlite3_close(db);
-    if (!ours && why)
-        *why = QStringLiteral("O arquivo %1 não é uma tabela local do Ombrix (%2)").arg(path, reason);
+    if (!ours && why) *why = notLocalTable(path, reason);
     return ours;
 }
 
@@ -181,10 +193,8 @@ void LocalTable::connect(bool create)
 {
     if (m_db) return;
     const QString path = fileName();
-    if (!create) {
-        QString why;
-        if (!isLocalTable(path, &why)) throw DatasetError(why);
-    }
+    if (!create && !QFileInfo::exists(normalizePath(path)))
+        throw DatasetError(QStringLiteral("O arquivo %1 não existe").arg(normalizePath(path)));
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -193,6 +203,13 @@ void LocalTable::connect(bool create)
         throw DatasetError(QStringLiteral("Não foi possível abrir a tabela local %1: %2").arg(path, msg));
     }
     sqlite::harden(m_db);
+    // A file that is not one of our tables is refused before anything is written to it.
+    QString reason;
+    if (!create && !hasMark(m_db, &reason)) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatasetError(notLocalTable(normalizePath(path), reason));
+    }
     sqlite3_busy_timeout(m_db, 5000);
     if (m_scratch) {
         sqlite::exec(m_db, QStringLiteral("PRAGMA synchronous=OFF"));
