@@ -1,7 +1,5 @@
 #include "core/qvufnger_mascaras.h"
 
-#include <QPainter>
-
 QString MontaMascaraNumerica(bool EditPicture, int Decimais, const QString &TipoCampo)
 {
     const int total = (TipoCampo == QLatin1String("I") || TipoCampo == QLatin1String("S")) ? 5 : 22;
@@ -71,20 +69,4 @@ QString NomeCor(int Cor)
     case 0xF0FBFF: return QStringLiteral("Creme");
     default: return {};
     }
-}
-
-QImage CriaImagemHachurada(const QRect &Retangulo, const QColor &Linha, const QColor &Fundo)
-{
-    const int w = Retangulo.width();
-    const int h = Retangulo.height();
-    if (w <= 0 || h <= 0)
-        return {};
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Fundo);
-    QPainter p(&img);
-    p.setPen(QPen(Linha, 0));
-    for (int k = 1; 8 * k <= w + 8; ++k)
-        p.drawLine(0, 8 * k, 8 * k, 0);
-    p.end();
-    return img;
 }

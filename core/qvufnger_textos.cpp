@@ -1,8 +1,5 @@
 #include "core/qvufnger_textos.h"
 
-#include <QFontMetrics>
-
-
 namespace {
 
 // 1-based: does Sub occur in full at position Pos of Texto?
@@ -121,9 +118,4 @@ QString ProximaParte(const QString &Texto, const QString &Separador, bool Reinic
     }
     PosicaoParte = int(p) + 2;
     return Texto.mid(de, p - de);
-}
-
-int LarguraTexto(const QFont &Fonte, const QString &Texto)
-{
-    return QFontMetrics(Fonte).horizontalAdvance(Texto);
 }

@@ -4,20 +4,6 @@
 #include "platform/xml/erros.h"
 #include "platform/xml/valores.h"
 
-QFont FonteFormato::fonte() const
-{
-    QFont f(nome);
-    if (tamanho > 0)
-        f.setPointSize(tamanho);
-    else if (tamanho < 0)
-        f.setPixelSize(-tamanho);
-    f.setBold(negrito);
-    f.setItalic(italico);
-    f.setUnderline(sublinhado);
-    f.setStrikeOut(tachado);
-    return f;
-}
-
 FonteFormato ObtemFonteTexto(const QString &texto)
 {
     QString t = texto;

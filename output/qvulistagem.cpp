@@ -863,26 +863,6 @@ QString TextoSubtotal(double Soma, const QString &Mascara, bool Percentual, std:
            QStringLiteral(")%  ") + soma;
 }
 
-QList<QPair<QString, int>> NiveisTotalizar(const QList<QPair<QString, int>> &Dinamicos, const Rows *Ordem,
-                                           bool *DoBanco)
-{
-    if (DoBanco)
-        *DoBanco = Dinamicos.isEmpty();
-    if (!Dinamicos.isEmpty() || !Ordem)
-        return Dinamicos;
-    QList<QPair<QString, int>> niveis;
-    const int caption = Ordem->fieldIndex(QStringLiteral("CAPTION"));
-    const int nomtab = Ordem->fieldIndex(QStringLiteral("NOMTAB"));
-    const int id = Ordem->fieldIndex(QStringLiteral("ID"));
-    if (caption < 0 || id < 0)
-        return niveis;
-    for (qint64 r = 0; r < Ordem->rowCount(); ++r)
-        niveis.append({Ordem->text(r, caption) + QStringLiteral("(") + (nomtab < 0 ? QString() : Ordem->text(r, nomtab)) +
-                           QStringLiteral(")"),
-                       int(Ordem->asInteger(r, id))});
-    return niveis;
-}
-
 QStringList NiveisQuebra(const std::vector<TColunaNivel> &Colunas,
                          const std::function<QString(const QString &CodTab)> &IdUnico)
 {

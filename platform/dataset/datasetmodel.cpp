@@ -18,14 +18,6 @@ DatasetModel::DatasetModel(Dataset *ds, QObject *parent) : QAbstractTableModel(p
     reload();
 }
 
-void DatasetModel::setStyleHook(StyleHook hook)
-{
-    m_hook = std::move(hook);
-    m_styleRow = -1;
-    if (m_rows > 0 && !m_columns.empty())
-        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1));
-}
-
 void DatasetModel::setShowHiddenFields(bool on)
 {
     m_showHidden = on;
@@ -118,14 +110,14 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-const CellStyle &DatasetModel::styleOf(int viewPos, int column) const
+const DatasetModel::StyleRoles &DatasetModel::styleOf(int viewPos, int column) const
 {
     if (viewPos != m_styleRow || column != m_styleCol) {
-        m_style = CellStyle();
+        m_style = StyleRoles();
         m_styleRow = viewPos;
         m_styleCol = column;
         int row = m_ds->rowAt(viewPos);
-        if (m_hook && row >= 0) m_hook(*m_ds, row, m_columns[size_t(column)], viewPos, m_style);
+        if (m_styleSource && row >= 0) m_style = m_styleSource(*m_ds, row, m_columns[size_t(column)], viewPos);
     }
     return m_style;
 }
@@ -141,18 +133,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return m_ds->displayText(row, field);
     case Qt::EditRole: case ValueRole: return m_ds->value(row, field);
     case Qt::TextAlignmentRole: return QVariant(int(m_ds->field(field).effectiveAlignment()));
-    case Qt::FontRole: {
-        const CellStyle &s = styleOf(index.row(), index.column());
-        return s.font ? QVariant(*s.font) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        const CellStyle &s = styleOf(index.row(), index.column());
-        return s.foreground.isValid() ? QVariant(s.foreground) : QVariant();
-    }
-    case Qt::BackgroundRole: {
-        const CellStyle &s = styleOf(index.row(), index.column());
-        return s.background.isValid() ? QVariant(s.background) : QVariant();
-    }
+    case Qt::FontRole: return styleOf(index.row(), index.column()).font;
+    case Qt::ForegroundRole: return styleOf(index.row(), index.column()).foreground;
+    case Qt::BackgroundRole: return styleOf(index.row(), index.column()).background;
     case FieldNameRole: return m_ds->field(field).name;
     case RowRole: return row;
     default: return QVariant();

@@ -56,16 +56,24 @@ private:
     void onRemoved(int viewPos);
     void onAboutToMove(int from, int to);
     void onMoved(int from, int to);
-    const CellStyle &styleOf(int viewPos, int column) const;
+    // A cell's style as the font, foreground and background roles give it (an invalid
+    // value: none). The hook's CellStyle becomes these values inside the function that
+    // setStyleHook makes (datasetmodelstyle.cpp), so that the model itself refers to no
+    // Qt Gui code: a program without windows links it without loading that library.
+    struct StyleRoles {
+        QVariant font, foreground, background;
+    };
+    using StyleSource = std::function<StyleRoles(const Dataset &ds, int row, int field, int viewPos)>;
+    const StyleRoles &styleOf(int viewPos, int column) const;
 
     QPointer<Dataset> m_ds;
-    StyleHook m_hook;
+    StyleSource m_styleSource;
     bool m_showHidden = false;
     std::vector<int> m_columns;
     int m_rows = 0;
     bool m_moving = false;  // a move announced to the views is under way
     mutable int m_styleRow = -1, m_styleCol = -1;
-    mutable CellStyle m_style;
+    mutable StyleRoles m_style;
 };
 
 } // namespace ombrix::dataset
