@@ -12,7 +12,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -241,11 +240,6 @@ struct TConexaoAntecipada::Estado {
     }
 };
 
-namespace {
-std::mutex g_antecipadaMutex;
-std::shared_ptr<TConexaoAntecipada::Estado> g_antecipada;
-} // namespace
-
 TConexaoAntecipada::TConexaoAntecipada(const QSqlDatabase &Origem, TCodigoDialeto Dialeto,
                                        std::function<bool(QSqlDatabase &, QString *)> PreparaSessao)
     : m_estado(std::make_shared<Estado>())
@@ -268,24 +262,16 @@ TConexaoAntecipada::TConexaoAntecipada(const QSqlDatabase &Origem, TCodigoDialet
             db.driver()->moveToThread(nullptr);
         e.Conexao = db;
     });
-    // An older one stays with its owner, who drops it.
-    std::lock_guard<std::mutex> l(g_antecipadaMutex);
-    g_antecipada = m_estado;
 }
 
-TConexaoAntecipada::~TConexaoAntecipada()
-{
-    std::lock_guard<std::mutex> l(g_antecipadaMutex);
-    if (g_antecipada == m_estado)
-        g_antecipada.reset();
-}
+// A connection that no worker took is closed with the last holder of its state.
+TConexaoAntecipada::~TConexaoAntecipada() = default;
 
 std::shared_ptr<TConexaoAntecipada::Estado> TConexaoAntecipada::Reserva(const QSqlDatabase &Origem)
 {
-    std::lock_guard<std::mutex> l(g_antecipadaMutex);
-    if (!g_antecipada || g_antecipada->Parametros != parametrosConexao(Origem))
+    if (!m_estado || m_estado->Parametros != parametrosConexao(Origem))
         return nullptr;
-    return std::exchange(g_antecipada, nullptr);
+    return std::exchange(m_estado, nullptr);
 }
 
 QSqlDatabase TConexaoAntecipada::Toma(const std::shared_ptr<Estado> &Reservada, QString *Nome, bool *Preparada)
@@ -304,7 +290,9 @@ TThreadQueryOpen::TThreadQueryOpen(const TPedidoConsulta &Pedido, const QString 
     : QThread(parent), m_pedido(Pedido), m_conexaoOrigem(Pedido.Conexao.connectionName()),
       m_nomeDataSet(NomeDataSet), m_threadDestino(QThread::currentThread())
 {
-    m_antecipada = TConexaoAntecipada::Reserva(Pedido.Conexao);
+    if (Pedido.Antecipada)
+        m_antecipada = Pedido.Antecipada->Reserva(Pedido.Conexao);
+    m_pedido.Antecipada = nullptr;
     // The worker clones by name; it must not hold the caller's handle on its thread.
     m_pedido.Conexao = QSqlDatabase();
     m_pedido.Destino = nullptr;

@@ -67,6 +67,8 @@ enum class TModoCancelamento {
     Nenhum, // no Cancel
 };
 
+class TConexaoAntecipada;
+
 // One query for the runner.
 struct TPedidoConsulta {
     // The connection whose parameters the worker clones (it is never used by the worker).
@@ -88,6 +90,9 @@ struct TPedidoConsulta {
     // session statements (the login's session table, for instance). It must touch nothing
     // but the connection it gets; false (with a message) ends the query with that message.
     std::function<bool(QSqlDatabase &Conexao, QString *Erro)> PreparaSessao;
+    // A connection opened ahead for this query; the worker takes it when it was opened
+    // with the parameters of `Conexao`.
+    TConexaoAntecipada *Antecipada = nullptr;
     // The dataset that receives the rows (it must outlive the query); none: the worker's
     // dataset is handed over in the result.
     ombrix::dataset::Dataset *Destino = nullptr;
@@ -156,14 +161,15 @@ bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
 // The worker's connection opened ahead: while the caller still builds its statement, a
 // thread of its own opens a connection with the parameters of `Origem` and runs the
-// dialect's session statements (ComandosSessao), so the next query on `Origem` finds its
-// connection ready instead of opening one (the login of a new connection costs about as
-// much as a short query). `PreparaSessao`, when given, stands for the query's own extra
-// set-up (TPedidoConsulta::PreparaSessao): it runs there too, and the worker that takes
-// the connection does not run the request's again. Only the first query takes it; one that starts later, or a
-// connection that failed to open, goes the usual way (the worker opens its own and
-// reports that failure). One at a time in the program: a second one replaces the first.
-// Lives on the thread that made it; a connection not taken is closed at its end.
+// dialect's session statements (ComandosSessao), so the query that names it
+// (TPedidoConsulta::Antecipada) finds its connection ready instead of opening one (the
+// login of a new connection costs about as much as a short query). `PreparaSessao`, when
+// given, stands for the query's own extra set-up (TPedidoConsulta::PreparaSessao): it
+// runs there too, and the worker that takes the connection does not run the request's
+// again. Only the first query takes it; a later one, one on a connection with other
+// parameters, or a connection that failed to open goes the usual way (the worker opens
+// its own and reports that failure). Lives on the thread that starts the queries; a
+// connection not taken is closed at its end.
 class TConexaoAntecipada
 {
 public:
@@ -174,9 +180,10 @@ public:
     TConexaoAntecipada &operator=(const TConexaoAntecipada &) = delete;
 
     struct Estado;
-    // On the thread that starts a query on `Origem`: the connection opened ahead for a
-    // connection with its parameters, kept for that query's worker; null when there is none.
-    static std::shared_ptr<Estado> Reserva(const QSqlDatabase &Origem);
+    // On the thread that starts a query on `Origem`: the connection opened ahead, kept for
+    // that query's worker, when it was opened with the parameters of `Origem` and no query
+    // took it before; null otherwise.
+    std::shared_ptr<Estado> Reserva(const QSqlDatabase &Origem);
     // On the worker: waits until the reserved connection is ready and takes it to the
     // calling thread, named in *Nome (*Preparada: the extra set-up ran on it); invalid
     // when none was reserved or it failed to open.

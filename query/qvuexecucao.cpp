@@ -121,6 +121,7 @@ TResultadoExecucao ExecuteConsulta(const TExecucaoConsulta &E)
                      + (E.ABC ? QStringLiteral(" - ABC") : QString()));
         pedido.ModoCancelamento = E.PermiteCancelar ? TModoCancelamento::Padrao : TModoCancelamento::Nenhum;
         pedido.PreparaSessao = E.PreparaSessao;
+        pedido.Antecipada = E.Antecipada;
         pedido.Destino = &ds;
         // The rows handed over count among the run's rows (the worker's thread counts them;
         // the run's end is seen after it).

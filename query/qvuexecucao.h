@@ -54,6 +54,8 @@ struct TExecucaoConsulta {
     bool PermiteCancelar = true;
     // Extra set-up of the worker's own connection (the session table of the login).
     std::function<bool(QSqlDatabase &Conexao, QString *Erro)> PreparaSessao;
+    // The worker's connection opened ahead (TPedidoConsulta::Antecipada).
+    TConexaoAntecipada *Antecipada = nullptr;
     // How to wait; empty: AbreConsultaAguardando.
     TAbreConsulta Abre;
     // After a run with rows (the query log of the interactive edition); an exception

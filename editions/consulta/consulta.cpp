@@ -82,8 +82,8 @@ QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
 }
 
 // A saved analysis run without windows: its statement, then its rows.
-int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const TDicionario &Dicionario,
-                   QTextStream &Saida)
+int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConexaoAntecipada *Antecipada,
+                   const TDicionario &Dicionario, QTextStream &Saida)
 {
     OpcoesLeituraAnalise op;
     op.caminho = o.Analise;
@@ -99,6 +99,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, const 
         e.Execucao.Conexao = Sessao.Sessao().Conexao();
         e.Execucao.NomeConsulta = QFileInfo(o.Analise).fileName();
         e.Execucao.PreparaSessao = Sessao.Sessao().PreparaSessaoTrabalho();
+        e.Execucao.Antecipada = Antecipada;
         e.Execucao.UsuarioBanco = Sessao.Sessao().UsuarioBancoSessao();
     }
     for (const TOpcoesConsultaCli::Filtro &f : o.Filtros)
@@ -181,7 +182,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         TDicionario dicionario;
         dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
         if (!o.Analise.isEmpty())
-            return executeAnalise(o, sessao, dicionario, Saida);
+            return executeAnalise(o, sessao, antecipada ? &*antecipada : nullptr, dicionario, Saida);
 
         // The work table of the choices lives in a folder of its own, so a workstation
         // open for the same user keeps its own.
@@ -202,6 +203,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             e.Execucao.Conexao = sessao.Sessao().Conexao();
             e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
             e.Execucao.PreparaSessao = sessao.Sessao().PreparaSessaoTrabalho();
+            e.Execucao.Antecipada = antecipada ? &*antecipada : nullptr;
         }
         // The rows go out as they are read (the result holds a batch at a time), with the
         // text the whole result would give.

@@ -416,8 +416,8 @@ private slots:
         QVERIFY(q.value(0).toString().trimmed() != conectado.at(0).at(0).toString());
     }
 
-    // A connection opened ahead serves the next query on its origin, set up once; a later
-    // query opens its own, and one that no query took is closed.
+    // A connection opened ahead serves the query that names it, set up once; a later query,
+    // or one on another connection, opens its own, and one that no query took is closed.
     void conexaoAntecipada_data()
     {
         QTest::addColumn<Server>("servidor");
@@ -444,9 +444,10 @@ private slots:
             preparadas << (ok ? q.value(0).toString().trimmed() : QStringLiteral("?"));
             return true;
         };
-        const auto roda = [&](const QString &sql) {
-            TPedidoConsulta p = pedido(db, dialeto, sql);
+        const auto roda = [&](const QString &sql, TConexaoAntecipada *antecipada, const QSqlDatabase &origem) {
+            TPedidoConsulta p = pedido(origem, dialeto, sql);
             p.PreparaSessao = prepara;
+            p.Antecipada = antecipada;
             TExecutorConsulta executor;
             QSignalSpy conectado(&executor, &TExecutorConsulta::conectado);
             QSignalSpy terminou(&executor, &TExecutorConsulta::finished);
@@ -458,19 +459,26 @@ private slots:
                                                          : QStringLiteral("SELECT 1 AS COLUNA1");
         {
             TConexaoAntecipada antecipada(db, dialeto, prepara);
-            const QString primeira = roda(sql);
+            const QString primeira = roda(sql, &antecipada, db);
             QVERIFY(IdSessaoValido(primeira));
             QCOMPARE(preparadas, QStringList{primeira});
-            const QString segunda = roda(sql);
+            const QString segunda = roda(sql, &antecipada, db);
             QVERIFY(IdSessaoValido(segunda));
             QVERIFY(segunda != primeira);
             QCOMPARE(preparadas, (QStringList{primeira, segunda}));
         }
         QVERIFY(trabalho().isEmpty());
+        // A query on another connection opens its own.
+        const QString outra = QStringLiteral("conexao_antecipada_outra");
+        QString id;
         {
             TConexaoAntecipada antecipada(db, dialeto, prepara);
-        }
-        QCOMPARE(preparadas.size(), 3);
+            id = roda(sql, &antecipada, QSqlDatabase::cloneDatabase(db, outra));
+        } // waits for the opening ahead, then closes it
+        QSqlDatabase::removeDatabase(outra);
+        QVERIFY(IdSessaoValido(id));
+        QCOMPARE(preparadas.size(), 4);
+        QVERIFY(preparadas.contains(id));
         QVERIFY(trabalho().isEmpty());
     }
 
