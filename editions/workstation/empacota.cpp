@@ -121,6 +121,7 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
     e.Execucao.UsuarioKill = puConfiguracoes.UsuarioKill;
     e.Execucao.SenhaKill = puConfiguracoes.SenhaKill;
+    e.Execucao.PreparaSessao = sessao.Sessao().PreparaSessaoTrabalho();
     const TAnaliseExecutada r = ExecuteAnalise(doc, e);
     if (!r.Ok)
         return falha(r.Erro.isEmpty() ? QStringLiteral("a consulta do formato \"") + QFileInfo(analise).fileName()

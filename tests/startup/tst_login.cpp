@@ -229,6 +229,23 @@ void TstLogin::login()
                     QCOMPARE(t.value(0).toString().trimmed(), usuario.toUpper());
                 }
             }
+            if (!geracaoA) {
+                // A query worker's own connection holds the user once as well, whichever
+                // program runs the query (the set-up that the session gives them all).
+                const QString nomeTrabalho = QStringLiteral("trabalho%1").arg(m_conexao);
+                {
+                    QSqlDatabase w = QSqlDatabase::cloneDatabase(sessao.Conexao(), nomeTrabalho);
+                    QVERIFY2(w.open(), qPrintable(w.lastError().text()));
+                    QString erro;
+                    QVERIFY(sessao.PreparaSessaoTrabalho()(w, &erro));
+                    QSqlQuery u(w);
+                    QVERIFY2(u.exec(QStringLiteral("SELECT APEUSU FROM TMP_UID")), qPrintable(u.lastError().text()));
+                    QVERIFY(u.next());
+                    QCOMPARE(u.value(0).toString().trimmed(), usuario.toUpper());
+                    QVERIFY(!u.next());
+                }
+                QSqlDatabase::removeDatabase(nomeTrabalho);
+            }
             break;
         case TResultadoLogin::SenhaIncorreta:
             QCOMPARE(sessao.Mensagem(), QStringLiteral("Senha incorreta para este usuário!"));
