@@ -220,11 +220,8 @@ struct TConexaoAntecipada::Estado {
         if (!db.isValid())
             return db;
         db.driver()->moveToThread(QThread::currentThread());
-        if (Aberta)
-            return db;
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(Nome);
+        if (!Aberta)
+            descarta(db);
         return db;
     }
 
@@ -232,6 +229,12 @@ struct TConexaoAntecipada::Estado {
     ~Estado()
     {
         QSqlDatabase db = toma();
+        descarta(db);
+    }
+
+    // Closes and forgets the connection (db left invalid).
+    void descarta(QSqlDatabase &db)
+    {
         if (!db.isValid())
             return;
         db.close();

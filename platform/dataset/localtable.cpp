@@ -161,6 +161,11 @@ bool hasMark(sqlite3 *db, QString *reason)
     return ours;
 }
 
+QString notFound(const QString &path)
+{
+    return QStringLiteral("O arquivo %1 não existe").arg(path);
+}
+
 QString notLocalTable(const QString &path, const QString &reason)
 {
     return QStringLiteral("O arquivo %1 não é uma tabela local do Ombrix (%2)").arg(path, reason);
@@ -172,7 +177,7 @@ bool LocalTable::isLocalTable(const QString &pathIn, QString *why)
 {
     const QString path = normalizePath(pathIn);
     if (!QFileInfo::exists(path)) {
-        if (why) *why = QStringLiteral("O arquivo %1 não existe").arg(path);
+        if (why) *why = notFound(path);
         return false;
     }
     sqlite3 *db = nullptr;
@@ -193,8 +198,8 @@ void LocalTable::connect(bool create)
 {
     if (m_db) return;
     const QString path = fileName();
-    if (!create && !QFileInfo::exists(normalizePath(path)))
-        throw DatasetError(QStringLiteral("O arquivo %1 não existe").arg(normalizePath(path)));
+    const QString shown = normalizePath(path);
+    if (!create && !QFileInfo::exists(shown)) throw DatasetError(notFound(shown));
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -208,7 +213,7 @@ void LocalTable::connect(bool create)
     if (!create && !hasMark(m_db, &reason)) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw DatasetError(notLocalTable(normalizePath(path), reason));
+        throw DatasetError(notLocalTable(shown, reason));
     }
     sqlite3_busy_timeout(m_db, 5000);
     if (m_scratch) {
