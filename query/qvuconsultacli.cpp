@@ -5,6 +5,7 @@
 #include "platform/blockwriter.h"
 #include "platform/erro.h"
 #include "platform/paths.h"
+#include "platform/saidatexto.h"
 #include "platform/xml/valores.h"
 #include "query/qvuassistente.h"
 #include "query/qvucampos.h"
@@ -129,6 +130,14 @@ struct TColunaTexto {
     bool ParteDeData = false;
 };
 
+// A result that could not be written (a full disk, a closed output) fails the run: the
+// rows that did not go out are not taken as written.
+[[noreturn]] void FalhaSaida(const QString &Motivo)
+{
+    throw Erro(QStringLiteral("Não foi possível escrever o resultado: %1")
+                   .arg(Motivo.isEmpty() ? QStringLiteral("erro de gravação") : Motivo));
+}
+
 // The rows are written as UTF-8 bytes straight from the typed columns, in blocks that go
 // to the stream's device (or, for a stream over a string, into its string), so that no
 // cell becomes a QString on the way.
@@ -136,9 +145,9 @@ class TSaidaBytes
 {
 public:
     explicit TSaidaBytes(QTextStream &Saida)
-        : m_bloco([&Saida, dispositivo = Saida.device() && Saida.encoding() == QStringConverter::Utf8 ? Saida.device()
-                                                                                                    : nullptr](
-                      QByteArrayView Bytes) {
+        : m_bloco([this, &Saida, dispositivo = Saida.device() && Saida.encoding() == QStringConverter::Utf8
+                                                  ? Saida.device()
+                                                  : nullptr](QByteArrayView Bytes) {
               if (!dispositivo) {
                   Saida << QString::fromUtf8(Bytes);
                   return true;
@@ -146,6 +155,7 @@ public:
               Saida.flush(); // what the stream still holds goes first
               if (dispositivo->write(Bytes.data(), Bytes.size()) == Bytes.size())
                   return true;
+              m_erro = dispositivo->errorString();
               Saida.setStatus(QTextStream::WriteFailed);
               return false;
           })
@@ -169,7 +179,18 @@ public:
         char *ini = m_bloco.appendUtf8(QStringView(u, fim));
         std::replace_if(ini, m_bloco.position(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     }
-    bool Envia() { return m_bloco.flush(); }
+    // Sends what is held; throws when the output did not take it (a full disk, say).
+    void Envia()
+    {
+        if (!m_bloco.flush())
+            FalhaSaida(m_erro);
+    }
+    // Throws once a write failed: the reader stops instead of reading rows that go nowhere.
+    void Confira() const
+    {
+        if (!m_bloco.ok())
+            FalhaSaida(m_erro);
+    }
     // Room for N bytes; Avanca says where they ended.
     char *Reserva(qsizetype N) { return m_bloco.reserve(N); }
     void Avanca(char *Fim) { m_bloco.advance(Fim); }
@@ -186,6 +207,7 @@ public:
     }
 
 private:
+    QString m_erro; // why the device refused a write (before the block, which may still write when it goes)
     ombrix::BlockWriter m_bloco;
 };
 
@@ -608,6 +630,7 @@ private:
             }
             try {
                 m_escrita->Linhas(m_bytes, *lote);
+                m_bytes.Confira();
                 lote->reuseRows();
             } catch (...) {
                 std::lock_guard<std::mutex> l(m_mutex);
@@ -955,6 +978,7 @@ void EscrevaResultado(const Dataset &Dados, QTextStream &Saida, const QHash<QStr
     Saida << escrita.Cabecalho() << '\n';
     TSaidaBytes b(Saida);
     escrita.Linhas(b, Dados);
+    b.Envia();
 }
 
 TResultadoEmLotes::TResultadoEmLotes(QTextStream &Saida) : m_saida(Saida) {}
@@ -985,6 +1009,7 @@ bool TResultadoEmLotes::Lote(Dataset &Dados)
     if (m_escrita) { // calculated fields: each batch written here
         TSaidaBytes b(m_saida);
         m_escrita->Linhas(b, Dados);
+        b.Envia();
         return true;
     }
     for (int c = 0; c < Dados.fieldCount(); ++c)
@@ -1021,6 +1046,14 @@ void TResultadoEmLotes::Fim(const Dataset &Dados)
     }
     TSaidaBytes b(m_saida);
     m_escrita->Linhas(b, Dados);
+    b.Envia();
+}
+
+void EnvieSaida(QTextStream &Saida)
+{
+    QString motivo;
+    if (!ombrix::EnvieTexto(Saida, &motivo))
+        FalhaSaida(motivo);
 }
 
 QString TextoResultado(const Dataset &Dados, const QHash<QString, QString> &Legendas, const QHash<QString, int> &Escalas,

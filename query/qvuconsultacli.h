@@ -132,6 +132,9 @@ QString TextoResultado(const ombrix::dataset::Dataset &Dados, const QHash<QStrin
 void EscrevaResultado(const ombrix::dataset::Dataset &Dados, QTextStream &Saida,
                       const QHash<QString, QString> &Legendas = {}, const QHash<QString, int> &Escalas = {},
                       const QSet<QString> &Somados = {});
+// Sends what the stream holds down to the system; throws Erro when the output refused it
+// (a full disk): a result that did not go out is a failed run.
+void EnvieSaida(QTextStream &Saida);
 // The same text written as the rows are read (RowBatches of platform/dataset/sqlfill.h):
 // Lote writes the header once and takes the rows of each batch (Dados gets empty rows of
 // the same fields back), which are written on a thread of their own while the next batch

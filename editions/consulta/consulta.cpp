@@ -113,7 +113,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConex
         throw Erro(QStringLiteral("A consulta não foi montada."));
     }
     Saida << r.SqlLiteral << "\n\n";
-    Saida.flush();
+    EnvieSaida(Saida);
     if (o.SoSql)
         return 0;
     if (!r.Ok) {
@@ -132,7 +132,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConex
     }
     EscrevaResultado(*r.Dados, Saida, legendas, EscalasResultado(*r.Propriedades, Dicionario),
                      SomadosResultado(*r.Propriedades));
-    Saida.flush();
+    EnvieSaida(Saida);
     return 0;
 }
 
@@ -146,6 +146,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         const TOpcoesConsultaCli o = LeOpcoesConsultaCli(Argumentos, LeEntrada);
         if (o.Ajuda) {
             Saida << AjudaConsultaCli();
+            EnvieSaida(Saida);
             return 0;
         }
         std::optional<TConexaoAntecipada> antecipada;
@@ -214,7 +215,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         // The statement goes out before the rows are asked.
         e.Preparada = [&](const TConsultaMontada &Consulta) {
             Saida << Consulta.Sql.Literal(contexto) << "\n\n";
-            Saida.flush();
+            EnvieSaida(Saida);
             escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(Consulta)), EscalasResultado(registro, dicionario),
                            SomadosResultado(registro));
         };
@@ -226,14 +227,14 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             throw Erro(QStringLiteral("A consulta não foi montada."));
         if (o.SoSql) {
             Saida << r.Consulta->Sql.Literal(contexto) << "\n\n";
-            Saida.flush();
+            EnvieSaida(Saida);
             return 0;
         }
         // The rows read last (an empty result is the header alone).
         escrita.Define(LegendasColunas(registro, LegendasDiaMesAno(*r.Consulta)), EscalasResultado(registro, dicionario),
                        SomadosResultado(registro));
         escrita.Fim(dados);
-        Saida.flush();
+        EnvieSaida(Saida);
         return 0;
     } catch (const Erro &e) {
         Erros << e.mensagem() << Qt::endl;

@@ -4,6 +4,7 @@
 // Exit code 0 on success, 1 when the file is refused (the reader's message on stderr),
 // 2 on wrong arguments or when the output cannot be written.
 #include "formats/qvuanalise_grava.h"
+#include "platform/saidatexto.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -37,7 +38,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     saida << DescrevaAnalise(doc);
-    saida.flush();
+    if (QString erro; !ombrix::EnvieTexto(saida, &erro)) {
+        erros << "Não foi possível escrever a descrição: " << erro << "\n";
+        return 2;
+    }
     if (!regrava.isEmpty()) {
         QString erro;
         if (!GraveArquivoAnalise(regrava, doc, &erro)) {

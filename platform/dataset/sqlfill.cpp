@@ -848,10 +848,13 @@ public:
     {
         m_thread = std::thread([this] { receive(); });
     }
-    // Left early (an exception): what is left of the COPY and its results are read, so
-    // that the connection is free again.
+    // Left early (an exception): the server is asked to stop the statement, and what is
+    // left of the COPY and its results are read, so that the connection is free again
+    // without waiting for rows nobody reads.
     ~PgCopyStream()
     {
+        if (!m_ended && receiving())
+            cancel();
         finish();
         if (!m_ended)
             while (PGresult *r = PQgetResult(m_c)) PQclear(r);
@@ -1022,6 +1025,23 @@ private:
         }
         b->used = b->read = 0;
         return b;
+    }
+
+    bool receiving()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_done;
+    }
+
+    // Asks the server to stop the running statement (a request on a connection of its own;
+    // a backend that has already finished ignores it).
+    void cancel()
+    {
+        if (PGcancel *k = PQgetCancel(m_c)) {
+            char why[256];
+            PQcancel(k, why, int(sizeof why));
+            PQfreeCancel(k);
+        }
     }
 
     bool readerIdle()

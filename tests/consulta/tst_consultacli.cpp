@@ -72,6 +72,29 @@ QStringList loginDe(Server s)
             "--usuario-banco", p.user, "--senha-banco", p.password, "--usuario", "ANA"};
 }
 
+// An output that takes `limite` bytes and refuses the rest, as a full disk does.
+class SaidaLimitada : public QIODevice
+{
+public:
+    explicit SaidaLimitada(qint64 Limite) : m_limite(Limite) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override
+    {
+        if (m_escritos + n > m_limite) {
+            setErrorString(QStringLiteral("Disco cheio"));
+            return -1;
+        }
+        m_escritos += n;
+        return n;
+    }
+
+private:
+    qint64 m_limite;
+    qint64 m_escritos = 0;
+};
+
 } // namespace
 
 class TstConsultaCli : public QObject
@@ -488,6 +511,44 @@ private slots:
         QCOMPARE(escritos.data().size(), esperados.data().size());
         QVERIFY(escritos.data() == esperados.data());
         QVERIFY(escritos.data().startsWith("COLUNA0\tCidade\tCOLUNA2"));
+    }
+
+    // An output that refuses the rows (a full disk) fails the run with the system's reason:
+    // the reader is stopped at the batch after the refusal, not after the last row; a
+    // program whose output is refused ends with 1 and says so.
+    void saidaRecusada()
+    {
+        using namespace ombrix::dataset;
+        SaidaLimitada cheia(300 * 1024);
+        QTextStream s(&cheia);
+        TResultadoEmLotes escrita(s);
+        Dataset lote;
+        lote.addField(Field(QStringLiteral("COLUNA0"), FieldKind::Integer));
+        lote.addField(Field(QStringLiteral("COLUNA1"), FieldKind::String, 60));
+        constexpr int kLote = 4096, kLotes = 100; // about 20 MiB of text in all
+        QString erro;
+        int dados = 0;
+        try {
+            for (; dados < kLotes; ++dados) {
+                for (int i = 0; i < kLote; ++i)
+                    lote.appendRow({dados * kLote + i, QStringLiteral("linha %1 de um resultado grande demais").arg(i)});
+                QVERIFY(escrita.Lote(lote));
+                lote.reuseRows();
+            }
+            escrita.Fim(lote);
+        } catch (const ombrix::Erro &e) {
+            erro = e.mensagem();
+        }
+        QCOMPARE(erro, QStringLiteral("Não foi possível escrever o resultado: Disco cheio"));
+        QVERIFY2(dados < 20, qPrintable(QString::number(dados)));
+
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(OMBRIX_CONSULTA), {"--help"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).startsWith(QStringLiteral("Não foi possível escrever o resultado: ")),
+                 "sem aviso");
     }
 
     void semCacheLocal()

@@ -105,6 +105,7 @@ private slots:
     void cancelStopsTheClientLibraryRead_data();
     void cancelStopsTheClientLibraryRead();
     void cancelWhilePreparingEndsTheRead_data();
+    void leavingEarlyStopsTheStatement();
     void cancelWhilePreparingEndsTheRead();
 };
 
@@ -739,6 +740,33 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
     QCOMPARE(r.used, FetchPath::ClientLibrary);
     QVERIFY2(!r.error.isEmpty(), qPrintable(QStringLiteral("%1 linhas e nenhum erro").arg(r.rows)));
     QVERIFY2(r.error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(r.error));
+}
+
+// A reader that gives up halfway (its batches could not be written, say) stops the
+// statement on the server: a read of rows without end ends with the reader's fault, and
+// the connection is free again at once.
+void TstSqlFill::leavingEarlyStopsTheStatement()
+{
+    OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, "sqlfill_leave");
+    RowBatches batches;
+    batches.rows = 1000;
+    int taken = 0;
+    batches.take = [&](Dataset &) -> bool {
+        if (++taken == 3) throw DatasetError(QStringLiteral("saída recusada"));
+        return true;
+    };
+    Dataset ds;
+    QString error;
+    try {
+        openQuery(ds, db, QStringLiteral("SELECT generate_series(1, 1000000000000) AS g"), {}, false,
+                  nullptr, &batches);
+    } catch (const DatasetError &e) {
+        error = e.mensagem();
+    }
+    QVERIFY2(error.contains(QStringLiteral("saída recusada")), qPrintable(error));
+    QCOMPARE(taken, 3);
+    QSqlQuery q(db);
+    QVERIFY2(q.exec("SELECT 1") && q.next(), qPrintable(q.lastError().text()));
 }
 
 // Preparing a statement takes its table's lock: a statement stopped while it waits there

@@ -796,6 +796,14 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("versão mais recente")));
+
+        // An output that takes nothing (a full disk): the failure, not a silent success.
+        QProcess cheio;
+        cheio.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cheio.start(QStringLiteral(OMBRIX_FORMATO), {dados(QStringLiteral("analise_completa.QVF"))});
+        QVERIFY(cheio.waitForFinished(30000));
+        QCOMPARE(cheio.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(cheio.readAllStandardError()).startsWith(QStringLiteral("Não foi possível escrever")));
     }
 };
 
