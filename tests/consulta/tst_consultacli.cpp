@@ -531,7 +531,8 @@ private slots:
         try {
             for (; dados < kLotes; ++dados) {
                 for (int i = 0; i < kLote; ++i)
-                    lote.appendRow({dados * kLote + i, QStringLiteral("linha %1 de um resultado grande demais").arg(i)});
+                    lote.appendRow(
+                        {dados * kLote + i, QStringLiteral("linha %1 de um resultado grande demais").arg(i)});
                 QVERIFY(escrita.Lote(lote));
                 lote.reuseRows();
             }
@@ -547,8 +548,8 @@ private slots:
         p.start(QStringLiteral(OMBRIX_CONSULTA), {"--help"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(QString::fromUtf8(p.readAllStandardError()).startsWith(QStringLiteral("Não foi possível escrever o resultado: ")),
-                 "sem aviso");
+        const QString aviso = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(aviso.startsWith(QStringLiteral("Não foi possível escrever o resultado: ")), qPrintable(aviso));
     }
 
     void semCacheLocal()

@@ -803,7 +803,8 @@ private slots:
         cheio.start(QStringLiteral(OMBRIX_FORMATO), {dados(QStringLiteral("analise_completa.QVF"))});
         QVERIFY(cheio.waitForFinished(30000));
         QCOMPARE(cheio.exitCode(), 2);
-        QVERIFY(QString::fromUtf8(cheio.readAllStandardError()).startsWith(QStringLiteral("Não foi possível escrever")));
+        const QString aviso = QString::fromUtf8(cheio.readAllStandardError());
+        QVERIFY2(aviso.startsWith(QStringLiteral("Não foi possível escrever")), qPrintable(aviso));
     }
 };
 
