@@ -2,6 +2,7 @@
 // statement and the rows (see query/qvuconsultacli.h for the options).
 #include "core/qvufnger_tipos.h"
 #include "editions/consulta/consulta.h"
+#include "platform/traducaoqt.h"
 #include "query/qvuconsultacli.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    ombrix::installQtTranslations();
     DefineEdicao(TEdicao::OmbrixBI);
     QTextStream saida(stdout);
     QTextStream erros(stderr);
