@@ -3,6 +3,7 @@
 #include "formats/ucompact.h"
 #include "core/qvucolunas.h"
 #include "core/qvufnger_conversao.h"
+#include "core/qvutextotela.h"
 #include "platform/dataset/column.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
@@ -164,11 +165,6 @@ Field campoDeclarado(const QString &nome, const QString &tipo)
         throw DatasetError(QStringLiteral("o campo %1 declara o tipo %2, de tamanho maior do que o tipo admite")
                                .arg(TCompactFile::NomeVisivel(nome.left(64)), TCompactFile::NomeVisivel(tipo.left(64))));
     return c;
-}
-
-QString danificado(const QString &membro, const QString &motivo)
-{
-    return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(membro, motivo);
 }
 
 // The package would need more memory than the configured maximum.
@@ -1056,6 +1052,11 @@ int LimpePastasPacoteAbandonadas()
     return removidas;
 }
 
+QString TextoMembroDanificado(const QString &Membro, const QString &Motivo)
+{
+    return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(Membro, Motivo);
+}
+
 QString TextoMembrosDemais(qsizetype Quantidade)
 {
     return QStringLiteral("O pacote tem membros demais (%1); um pacote do OMBRIX tem no máximo %2.")
@@ -1207,7 +1208,9 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
                     it = indice.insert(nome, int(c.Vetores.size()));
                     c.Vetores << TVetorPacote{nome, {}};
                 }
-                c.Vetores[*it].Itens << st.text(2);
+                // Every list is shown (titles, the filter's lines, the sources, the company):
+                // a text longer than a screen shows is kept cut.
+                c.Vetores[*it].Itens << TextoDeTela(st.text(2));
             }
         }
         if (!VersaoLegivel(c.Versao())) {
@@ -1230,6 +1233,9 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
         atual = QStringLiteral("PROPCONSULTA.DAT");
         c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento);
+        const qsizetype nomusu = ColunasPropConsulta().indexOf(QStringLiteral("PP_NOMUSU"));
+        for (QStringList &l : c.Propriedades)
+            l[nomusu] = TextoDeTela(l[nomusu]);
         log(QStringLiteral("LeFormatoViewer - oRegras"));
         atual = QStringLiteral("REGRAS.DAT");
         c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras(), orcamento);
@@ -1237,6 +1243,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         atual = QStringLiteral("GRID.DAT");
         c.Grade = std::make_shared<Dataset>();
         leiaGrade(membros.value(atual), *c.Grade, orcamento);
+        for (int i = 0; i < c.Grade->fieldCount(); ++i)
+            c.Grade->field(i).displayLabel = TextoDeTela(c.Grade->field(i).displayLabel);
         atual = QStringLiteral("FORMATO.QVF");
         QFile f(membros.value(atual));
         if (!f.open(QIODevice::ReadOnly))
@@ -1248,9 +1256,9 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     } catch (const ErroLimite &e) {
         return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {
-        return recuse(danificado(atual, e.mensagem()));
+        return recuse(TextoMembroDanificado(atual, e.mensagem()));
     } catch (const std::bad_alloc &) {
-        return recuse(danificado(atual, QStringLiteral("memória insuficiente")));
+        return recuse(TextoMembroDanificado(atual, QStringLiteral("memória insuficiente")));
     }
     Conteudo = std::move(c);
     log(QStringLiteral("LeFormatoViewer - Fim"));
