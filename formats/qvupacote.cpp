@@ -1198,7 +1198,11 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             Banco b = Banco::leitura(membros.value(atual));
             b.confiraEsquema(QStringLiteral("VETORES"), CriaVetores);
             b.confiraIntegridade();
-            sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, DESCRICAO FROM VETORES ORDER BY POSICAO, rowid"));
+            // Every list is shown (titles, the filter's lines, the sources, the company): a
+            // text longer than a screen shows is read, kept and charged cut.
+            sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, substr(DESCRICAO, 1, %1) FROM VETORES "
+                                                    "ORDER BY POSICAO, rowid")
+                                         .arg(MaximoTextoTela + 1));
             QHash<QString, int> indice;
             while (st.step()) {
                 orcamento.gaste(custoLinha(st.get(), 3));
@@ -1208,8 +1212,6 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
                     it = indice.insert(nome, int(c.Vetores.size()));
                     c.Vetores << TVetorPacote{nome, {}};
                 }
-                // Every list is shown (titles, the filter's lines, the sources, the company):
-                // a text longer than a screen shows is kept cut.
                 c.Vetores[*it].Itens << TextoDeTela(st.text(2));
             }
         }
