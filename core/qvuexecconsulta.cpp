@@ -3,6 +3,7 @@
 #include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
+#include "platform/dataset/comandosql.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 #include "platform/sinais.h"
@@ -74,6 +75,8 @@ bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro, const TPre
     ombrix::ReinstalaEncerramentoPorSinal();
     if (!aberta)
         return falha(textoErro(db.lastError()));
+    if (!ombrix::dataset::DesligaVariosComandos(db))
+        return falha(QStringLiteral("O banco recusou a sessão de um comando por vez."));
     for (const QString &cmd : ComandosSessao(tipo)) {
         QSqlQuery q(db);
         if (!q.exec(cmd))
