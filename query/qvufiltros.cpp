@@ -255,12 +255,27 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
             if (varios && multipla != op && Linha.Operadores.contains(multipla))
                 Operador = int(Linha.Operadores.indexOf(multipla));
         } else if (tipo == u"I" && RowPicker(Linha)) {
+            const bool ateUsado = MostraAte(Linha.Filtro, op);
+            const QString de = De, ate = Ate;
             De = DataLida(De, Coluna);
             Ate = DataLida(Ate, Coluna);
+            // A date column's filter takes whole days: a time typed would be left out.
+            if (Linha.Filtro == u"D")
+                for (const auto &[lido, dado] : {std::pair{De, de}, std::pair{ateUsado ? Ate : QString(), ate}})
+                    if (lido.contains(u':'))
+                        Recusa(QStringLiteral("Hora em filtro por dia"), Coluna, dado);
+            QDate d1, d2;
+            QTime h;
+            if (ateUsado && LeDataHora(De, &d1, &h) && LeDataHora(Ate, &d2, &h) && d2 < d1)
+                Recusa(QStringLiteral("\"Até\" menor que \"De\""), Coluna, ate);
         } else if (EhNumerico(Linha) && Linha.Filtro != u"A") {
             NumeroLido(Linha, De, Coluna);
-            if (MostraAte(Linha.Filtro, op) && tipo == u"I")
+            if (MostraAte(Linha.Filtro, op) && tipo == u"I") {
                 NumeroLido(Linha, Ate, Coluna);
+                const auto de = NumeroDigitado(De), ate = NumeroDigitado(Ate);
+                if (de && ate && ComparaNumerosSQL(*ate, *de) < 0)
+                    Recusa(QStringLiteral("\"Até\" menor que \"De\""), Coluna, Ate);
+            }
         }
     } catch (const TValorRecusado &r) {
         return r.Mensagem;
@@ -372,6 +387,19 @@ TFiltroSalvo LeFiltroSalvo(const QString &Linha)
     return s;
 }
 
+std::optional<TFiltroSalvo> FiltroDaLinha(const QString &Linha)
+{
+    if (Linha.isEmpty() || Linha == u"99" || Linha == u"00")
+        return std::nullopt;
+    return LeFiltroSalvo(Linha);
+}
+
+TFiltroSalvo FiltroDado(const TColunaDicionario &Coluna, const QString &Filtro, const QString &De,
+                        const std::optional<QString> &Ate)
+{
+    return {Coluna.CODTAB, Coluna.NOMCPO, Filtro, De, Ate.value_or(De)};
+}
+
 QStringList ItensDominio(const TDicionario &Dicionario, const TColunaDicionario &Coluna)
 {
     QStringList itens;
@@ -451,6 +479,13 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
                               const QString &LinhaSalva, const TContextoFiltro &Contexto, const QString &NomeFuncao,
                               const QString &FuncaoPai)
 {
+    return CriaListaFiltros(Dicionario, Coluna, Filtro, FiltroDaLinha(LinhaSalva), Contexto, NomeFuncao, FuncaoPai);
+}
+
+TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicionario &Coluna, const QString &Filtro,
+                              const std::optional<TFiltroSalvo> &Salvo, const TContextoFiltro &Contexto,
+                              const QString &NomeFuncao, const QString &FuncaoPai)
+{
     GravaLog(QStringLiteral("CriaListaFiltros - Inicio"));
     TLinhaFiltro l;
     l.Origem = Contexto.Origem;
@@ -476,10 +511,10 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
     l.Operador = l.Parametro ? inicialParametro : (l.Origem == u"B" ? 1 : 0);
 
     // The saved values.
-    const bool salva = LinhaSalva != u"99" && LinhaSalva != u"00";
+    const bool salva = Salvo.has_value();
     TFiltroSalvo s;
     if (salva) {
-        s = LeFiltroSalvo(LinhaSalva);
+        s = *Salvo;
         // An empty FILTRO is "Todos"; anything but an index of the list is logged and read
         // as "Todos".
         const QString filtro = s.Filtro.trimmed();
@@ -498,13 +533,15 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
         s.Filtro = QString::number(f);
         const TOperadorFiltro salvo = l.Operadores.value(f, TOperadorFiltro::Todos);
         const bool excecao = l.TipoCampo == u"L";
-        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && salvo != TOperadorFiltro::Vazio
-                              && salvo != TOperadorFiltro::Preenchido;
+        // "Vazio" and "Preenchido" take no value: neither a date nor a time.
+        const bool semValores = salvo == TOperadorFiltro::Vazio || salvo == TOperadorFiltro::Preenchido;
+        const bool semValor = s.De.isEmpty() && s.Ate.isEmpty() && !semValores;
         const QString valores = s.De + u';' + s.Ate;
+        const bool hora = (Salvo->CodTab + Salvo->NomCpo + Salvo->Filtro + valores).contains(u':');
         if (!excecao && semValor && l.ErroValor.isEmpty())
             s.Filtro = QStringLiteral("0");
-        if (!excecao && l.ErroValor.isEmpty()
-            && ((Filtro == u"@" && !valores.contains(u'/')) || (Filtro == u"H" && !LinhaSalva.contains(u':'))))
+        if (!excecao && !semValores && l.ErroValor.isEmpty()
+            && ((Filtro == u"@" && !valores.contains(u'/')) || (Filtro == u"H" && !hora)))
             s.Filtro = QStringLiteral("0");
     }
 
@@ -589,7 +626,7 @@ TLinhaFiltro CriaListaFiltros(const TDicionario &Dicionario, const TColunaDicion
 }
 
 void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, const TContextoFiltro &Contexto,
-                      const std::function<QString(const TColunaDicionario &)> &LinhaSalva)
+                      const TFiltroDaColuna &Salvo)
 {
     QString funcao, captionFuncao, grupoFuncoes;
     bool primeiroGrupo = true;
@@ -619,15 +656,13 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
 
         if (c->TIPFIL.isEmpty() || c->TIPCPO == u"M")
             continue;
-        QString linha = LinhaSalva ? LinhaSalva(*c) : QString();
-        if (linha.isEmpty() && !Contexto.Edicao) {
+        std::optional<TFiltroSalvo> salvo = Salvo ? Salvo(*c) : std::nullopt;
+        if (!salvo && !Contexto.Edicao) {
             // A format run shows the rows it filters, and every parameter.
             if (tipo != 0)
                 continue;
-            linha = QStringLiteral("30;") + c->CODTAB + u';' + c->NOMCPO + u';';
+            salvo = TFiltroSalvo{c->CODTAB, c->NOMCPO, {}, {}, {}};
         }
-        if (linha.isEmpty())
-            linha = QStringLiteral("99");
 
         int campo = -1;
         for (int i = 0; i < Fonte.Campos.size(); ++i)
@@ -639,7 +674,7 @@ void CriaFiltrosFonte(const TDicionario &Dicionario, TFonteConsulta &Fonte, cons
         const QStringList filtros = c->TIPDAD == u"@" ? QStringList{QStringLiteral("@"), QStringLiteral("H")}
                                                       : QStringList{c->TIPDAD};
         for (const QString &f : filtros) {
-            TLinhaFiltro l = CriaListaFiltros(Dicionario, *c, f, linha, Contexto,
+            TLinhaFiltro l = CriaListaFiltros(Dicionario, *c, f, salvo, Contexto,
                                               tipo == 0 || comParametros ? captionFuncao : QString(), funcao);
             l.CodGrupo = codGrupo;
             l.Grupo = grupo;

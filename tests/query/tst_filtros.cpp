@@ -35,7 +35,7 @@ TFonteConsulta fonte(const TDicionario &d, const QHash<QString, QString> &Linhas
     TContextoFiltro ctx;
     ctx.Situacao = Situacao;
     ctx.Edicao = Situacao != 2;
-    CriaFiltrosFonte(d, f, ctx, [&](const TColunaDicionario &c) { return Linhas.value(c.NOMCPO); });
+    CriaFiltrosFonte(d, f, ctx, [&](const TColunaDicionario &c) { return FiltroDaLinha(Linhas.value(c.NOMCPO)); });
     return f;
 }
 
