@@ -29,6 +29,7 @@
 #include "query/qvuexecucaofinal.h"
 #include "query/qvuexprecampo.h"
 
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -226,13 +227,32 @@ QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, 
     if (!t)
         return {};
     QStringList falhas;
-    for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        if (Log)
-            Log();
-        const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
-        if (e && e->Erro())
-            falhas << v.Descricao;
+    // The work-table rows of all the columns go in one transaction, and the result's views
+    // hear of the new fields once, at the end: the cost follows the number of columns, not
+    // its square.
+    LocalTable *ox = Colunas.OxCol && Colunas.OxCol->isActive() ? Colunas.OxCol : nullptr;
+    if (ox)
+        ox->beginTransaction();
+    try {
+        const QSignalBlocker mudo(Colunas.DataSet);
+        for (const TColunaVirtualAnalise &v : t->Virtuais) {
+            if (Log)
+                Log();
+            const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
+            if (e && e->Erro())
+                falhas << v.Descricao;
+        }
+    } catch (...) {
+        if (ox)
+            ox->commit();
+        if (Colunas.DataSet)
+            emit Colunas.DataSet->viewReset();
+        throw;
     }
+    if (ox)
+        ox->commit();
+    if (Colunas.DataSet)
+        emit Colunas.DataSet->viewReset();
     return TextoColunasVirtuaisComErro(falhas);
 }
 
