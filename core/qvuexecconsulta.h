@@ -47,6 +47,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QVariantList>
@@ -154,6 +155,11 @@ QString TextoCancelaMySQL(const QString &Id);
 // Firebird: the running statements of the attachment deleted from the monitoring table
 // (the server cancels them; the attachment stays). Empty when the id is not valid.
 QString TextoCancelaFirebird(const QString &Id);
+// Statements that count (column 0, above 0) whether the session waits on a lock that
+// another session holds (PostgreSQL, MariaDB/MySQL: a table's, then a row's, which needs
+// the right to read the InnoDB transactions); none for another dialect or an id that is
+// not valid.
+QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id);
 // True when the program's end stops a running statement of that dialect on the server.
 bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 
@@ -169,7 +175,9 @@ bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 // again. Only the first query takes it; a later one, one on a connection with other
 // parameters, or a connection that failed to open goes the usual way (the worker opens
 // its own and reports that failure). Lives on the thread that starts the queries; a
-// connection not taken is closed at its end.
+// connection not taken is closed at its end. Its opening, as the worker's own, is
+// watched as the login's is (core/qvuesperabanco.h): a host that stops answering, or
+// the program's end signal, cuts it, so that nothing waits on it without an end.
 class TConexaoAntecipada
 {
 public:

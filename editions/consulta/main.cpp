@@ -2,15 +2,22 @@
 // statement and the rows (see query/qvuconsultacli.h for the options).
 #include "core/qvufnger_tipos.h"
 #include "editions/consulta/consulta.h"
+#include "platform/traducaoqt.h"
 #include "query/qvuconsultacli.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // An output closed early (`| head -1`) is a write refused, as a full disk is: the run
+    // ends as a failure, its statement stopped and its temporary folder removed, instead
+    // of the process being killed halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
+    ombrix::installQtTranslations();
     DefineEdicao(TEdicao::OmbrixBI);
     QTextStream saida(stdout);
     QTextStream erros(stderr);
