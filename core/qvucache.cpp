@@ -3,6 +3,7 @@
 #include "core/qvdmain.h"
 #include "core/qvucache_local.h"
 #include "core/qvucolunas.h"
+#include "core/qvudicionariosql.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <tuple>
 #include <utility>
 
 using namespace ombrix::dataset;
@@ -377,12 +379,30 @@ TSelectDominios TCacheMetadados::_Obtem_SELECT_DOMINIOS()
         const int f = d.fieldIndex(QString::fromLatin1(campo));
         return f < 0 || d.isNull(r, f) ? QString() : d.text(r, f);
     };
-    for (int r = 0; r < d.rowCount(); ++r)
-        linhas << TLinhaListaVariavel{texto(r, "CODTAB"), texto(r, "NOMCPO"), texto(r, "ARQLIS"), texto(r, "DESLIS"),
-                                      texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
+    // A list whose texts would not stay a piece of its statement is left out, named.
+    QStringList recusadas;
+    for (int r = 0; r < d.rowCount(); ++r) {
+        const TLinhaListaVariavel l{texto(r, "CODTAB"), texto(r, "NOMCPO"), texto(r, "ARQLIS"), texto(r, "DESLIS"),
+                                    texto(r, "CODLIS"), texto(r, "PATH"),   texto(r, "TIPDAD"), texto(r, "FILBAS")};
+        const QString coluna = LinhaDicionario(QStringLiteral("OX_LAY"), [&](const QString &k) { return texto(r, qPrintable(k)); });
+        const QString lista = QStringLiteral("tabela ") + l.ARQLIS.trimmed();
+        QStringList motivos;
+        for (const auto &[tabela, linha, campo, valor] :
+             {std::tuple{"OX_LAY", coluna, "DESLIS", l.DESLIS}, std::tuple{"OX_LAY", coluna, "CODLIS", l.CODLIS},
+              std::tuple{"OX_ARQ", lista, "PATH", l.PATH}, std::tuple{"OX_ARQ", lista, "FILBAS", l.FILBAS}})
+            if (const QString m = RecusaTextoSQLDicionario(QString::fromLatin1(tabela), linha, QString::fromLatin1(campo), valor);
+                !m.isEmpty())
+                motivos << m;
+        if (motivos.isEmpty())
+            linhas << l;
+        else
+            recusadas << motivos;
+    }
     m_sessao.da_ListaVariavel->Fecha();
     GravaLog(QStringLiteral("_Obtem_SELECT_DOMINIOS - Iniciar LOOP"));
     TSelectDominios r = MontaSelectDominios(Contexto.codigo(), linhas);
+    for (const QString &m : std::as_const(recusadas))
+        r.Ignoradas << m;
     try {
         m_sessao.da_ListaVariavel->SQL = SQLListasDesconhecidas(Contexto.Schema);
         m_sessao.da_ListaVariavel->Abre();

@@ -2,6 +2,7 @@
 
 #include "core/qvucache_sql.h"
 #include "core/qvufnger_dialeto.h"
+#include "platform/dataset/comandosql.h"
 #include "platform/dataset/sqlfill.h"
 
 #include <QSqlError>
@@ -32,6 +33,7 @@ void TQueryServidor::Fecha() { Dados().close(); }
 int TQueryServidor::ExecSQL()
 {
     QSqlQuery q(Conexao());
+    ExigeUmComando(q.driver(), SQL);
     if (!q.prepare(SQL))
         throw DatasetError(q.lastError().text());
     for (int i = 0; i < Parametros.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
+#include "platform/dataset/comandosql.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
 
@@ -60,6 +61,10 @@ bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro)
 {
     if (!db.open()) {
         *erro = textoErro(db.lastError());
+        return false;
+    }
+    if (!ombrix::dataset::DesligaVariosComandos(db)) {
+        *erro = QStringLiteral("O banco recusou a sessão de um comando por vez.");
         return false;
     }
     for (const QString &cmd : ComandosSessao(tipo)) {

@@ -7,6 +7,7 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "core/qvufnger_tipos.h"
+#include "platform/dataset/comandosql.h"
 #include "platform/sinais.h"
 #include "platform/machine.h"
 #include "platform/paths.h"
@@ -301,6 +302,13 @@ bool AbraConexaoVigiada(QSqlDatabase &db, TCodigoDialeto dialeto, QSqlError *Err
             if (espera.Interrompida())
                 *Erro = QSqlError(espera.Motivo(), QString(), QSqlError::ConnectionError);
         }
+        db.close();
+        return false;
+    }
+    // One statement a text: a dictionary fragment never brings a statement of its own.
+    if (!ombrix::dataset::DesligaVariosComandos(db)) {
+        if (Erro)
+            *Erro = db.lastError();
         db.close();
         return false;
     }

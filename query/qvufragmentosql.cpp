@@ -1,5 +1,6 @@
 #include "query/qvufragmentosql.h"
 
+#include "platform/dataset/comandosql.h"
 #include "platform/erro.h"
 
 #include <QHash>
@@ -244,6 +245,7 @@ void PreparaFragmento(QSqlQuery &Consulta, const TFragmentoSQL &Fragmento, TPrec
     // The policy takes effect with the next prepare().
     if (Precisao == TPrecisaoNumerica::Alta)
         Consulta.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ombrix::dataset::ExigeUmComando(Consulta.driver(), c.Texto);
     if (!Consulta.prepare(c.Texto))
         recusa(textoErro(Consulta.lastError(), QStringLiteral("Erro ao preparar o comando SQL.")));
     for (const QVariant &v : c.Parametros)

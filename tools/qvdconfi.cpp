@@ -1,5 +1,6 @@
 #include "tools/qvdconfi.h"
 
+#include "core/qvudicionariosql.h"
 #include "core/qvufnger_log.h"
 #include "platform/erro.h"
 #include "tools/qvusenha.h"
@@ -34,6 +35,20 @@ const QStringList CAMPOS_LAY{"CODTAB", "CODGRU", "SEQUEN", "NOMUSU",     "OLDSEQ
                              "NUMDOM", "ARQLIS", "CODLIS", "DESLIS",     "VELHO",  "QUORVI", "EXPRES", "OUJOIN"};
 const QStringList CAMPOS_SQL{"NUMSEQ", "CODORI", "RELORI", "CODDES", "RELDES", "RELNXN", "REL_ON", "FILTRO", "PROPOR"};
 
+// The stored row for the check before a change: the columns a save writes.
+QString leitura(const QString &tabela, const QStringList &campos, const QString &onde)
+{
+    return QStringLiteral("select ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" from <SCHEMA>") + tabela + NL +
+           QStringLiteral("where") + NL + onde;
+}
+
+// The check's read locks the row until the save ends: nobody writes between it and the save.
+ombrix::dataset::CachedRows::Statements bloqueia(ombrix::dataset::CachedRows::Statements s, TCodigoDialeto d)
+{
+    s.readSql += SufixoBloqueioLinhas(d);
+    return s;
+}
+
 // A bound text in a SELECT list: the servers must know its type there.
 QString parametroTexto(TCodigoDialeto d, int tamanho)
 {
@@ -54,7 +69,7 @@ TCodigoDialeto TdmQVConfig::Dialeto() const { return m_sessao.Dialeto(); }
 
 TdmQVConfig::Statements TdmQVConfig::AtualizeSCHEMA(Statements s, const QString &Prefixo)
 {
-    for (QString *t : {&s.insertSql, &s.modifySql, &s.deleteSql})
+    for (QString *t : {&s.insertSql, &s.modifySql, &s.deleteSql, &s.readSql})
         t->replace(QStringLiteral("<SCHEMA>"), Prefixo);
     return s;
 }
@@ -67,6 +82,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdArq()
     s.insertSql = listaInsert(QStringLiteral("OX_ARQ"), CAMPOS_ARQ + QStringList{QStringLiteral("PARAME")});
     s.deleteSql = QStringLiteral("delete from <SCHEMA>OX_ARQ") + NL + QStringLiteral("where") + NL +
                   QStringLiteral("  CODTAB = :OLD_CODTAB");
+    s.readSql = leitura(QStringLiteral("OX_ARQ"), CAMPOS_ARQ + QStringList{QStringLiteral("PARAME")},
+                        QStringLiteral("  CODTAB = :OLD_CODTAB"));
     return s;
 }
 
@@ -83,6 +100,11 @@ TdmQVConfig::Statements TdmQVConfig::UpdLay(TCodigoDialeto Dialeto)
         s.deleteSql = QStringLiteral("delete from <SCHEMA>OX_LAY") + NL + QStringLiteral("where") + NL +
                       QStringLiteral("  CODTAB = :OLD_CODTAB and") + NL + QStringLiteral("  CODGRU = :OLD_CODGRU and") +
                       NL + QStringLiteral("  cast(SEQUEN as INTEGER) = :OLD_SEQUEN");
+    // SEQUEN carries the save's fraction meanwhile: the order is the grid's to change.
+    QStringList lidos = CAMPOS_LAY + QStringList{QStringLiteral("TIP_LGPD")};
+    lidos.removeAll(QStringLiteral("SEQUEN"));
+    s.readSql = leitura(QStringLiteral("OX_LAY"), lidos,
+                        QStringLiteral("  CODTAB = :OLD_CODTAB and") + NL + QStringLiteral("  NOMCPO = :OLD_NOMCPO"));
     return s;
 }
 
@@ -93,6 +115,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdGru()
                                  "where\n  CODTAB = :OLD_CODTAB and\n  CODGRU = :OLD_CODGRU ");
     s.insertSql = QStringLiteral("insert into <SCHEMA>OX_GRU\n  (CODTAB, CODGRU, DESGRU)\nvalues\n  (:CODTAB, :CODGRU, :DESGRU)");
     s.deleteSql = QStringLiteral("delete from <SCHEMA>OX_GRU\nwhere\n  CODTAB = :OLD_CODTAB and\n  CODGRU = :OLD_CODGRU ");
+    s.readSql = leitura(QStringLiteral("OX_GRU"), {QStringLiteral("CODTAB"), QStringLiteral("CODGRU"), QStringLiteral("DESGRU")},
+                        QStringLiteral("  CODTAB = :OLD_CODTAB and\n  CODGRU = :OLD_CODGRU "));
     return s;
 }
 
@@ -106,6 +130,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdSql()
                                  "values\n"
                                  "  (:CODORI, :RELORI, :CODDES, :RELDES, :RELNXN, :REL_ON, :FILTRO, :PROPOR, :RELON_DES)");
     s.deleteSql = QStringLiteral("delete from <SCHEMA>OX_SQL\nwhere\n  NUMSEQ = :OLD_NUMSEQ");
+    s.readSql = leitura(QStringLiteral("OX_SQL"), CAMPOS_SQL + QStringList{QStringLiteral("RELON_DES")},
+                        QStringLiteral("  NUMSEQ = :OLD_NUMSEQ"));
     return s;
 }
 
@@ -131,6 +157,8 @@ TdmQVConfig::Statements TdmQVConfig::UpdDom(const QString &Prefixo, TCodigoDiale
                           : QStringLiteral("CODCHR = :CODCHR,\nCODSTR = :CODSTR ")) +
                   NL + onde;
     s.deleteSql = QStringLiteral("DELETE FROM ") + Prefixo + QStringLiteral("OX_DOM ") + NL + onde;
+    s.readSql = QStringLiteral("SELECT CODARQ, NOMCPO, CODINT, CODCHR, CODSTR, DESDOM, SEQUEN FROM ") + Prefixo +
+                QStringLiteral("OX_DOM ") + NL + onde;
     return s;
 }
 
@@ -548,20 +576,20 @@ void TdmQVConfig::Salva()
                         r.setFilter(campo, valor);
                 }
             } refiltra{qrDom, campo, m_nomcpoFiltro};
-            qrDom.applyUpdates(db, UpdDom(p, d));
+            qrDom.applyUpdates(db, bloqueia(UpdDom(p, d), d));
         }
         const QString sobe = QStringLiteral("UPDATE ") + p + QStringLiteral("OX_LAY SET SEQUEN = SEQUEN + 0.01") + NL +
                              QStringLiteral("WHERE CODTAB = ?");
         executa(sobe, {codigo});
-        qrArq.applyUpdates(db, AtualizeSCHEMA(UpdArq(), p));
-        qrGRU.applyUpdates(db, AtualizeSCHEMA(UpdGru(), p));
+        qrArq.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdArq(), p), d));
+        qrGRU.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdGru(), p), d));
         bool relacaoNova = false;
         for (int i = 0; i < qrSQL.count(); ++i)
             relacaoNova = relacaoNova || qrSQL.state(i) == Rows::RowState::Inserted;
         if (relacaoNova)
             ajustaNumeracaoRelacoes();
-        qrSQL.applyUpdates(db, AtualizeSCHEMA(UpdSql(), p));
-        qrLay.applyUpdates(db, AtualizeSCHEMA(UpdLay(d), p));
+        qrSQL.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdSql(), p), d));
+        qrLay.applyUpdates(db, bloqueia(AtualizeSCHEMA(UpdLay(d), p), d));
         executa(QStringLiteral("UPDATE ") + p + QStringLiteral("OX_LAY SET SEQUEN = ") +
                     GetFuncaoINTEIRO(d, QStringLiteral("SEQUEN")) + NL + QStringLiteral("WHERE CODTAB = ?"),
                 {codigo});
@@ -574,6 +602,34 @@ void TdmQVConfig::Salva()
     }
     for (Rows *r : {&qrArq, &qrLay, &qrGRU, &qrSQL, &qrDom})
         r->commitUpdates();
+}
+
+QStringList TdmQVConfig::TextosSqlRecusados()
+{
+    QStringList r;
+    const auto confere = [&r](Rows &rows, const QString &tabela) {
+        if (!rows.isOpen())
+            return;
+        const QString campo = rows.filterField(), valor = rows.filterValue();
+        if (!campo.isEmpty())
+            rows.clearFilter();
+        for (int i = 0; i < rows.count(); ++i) {
+            const QString linha = LinhaDicionario(tabela, [&](const QString &c) {
+                return rows.fieldIndex(c) < 0 ? QString() : rows.text(i, c);
+            });
+            for (const QString &c : ColunasSQLDicionario(tabela))
+                // SUBSQL is shown, never written, by the editor
+                if (c != u"SUBSQL" && rows.fieldIndex(c) >= 0)
+                    if (const QString m = RecusaTextoSQLDicionario(tabela, linha, c, rows.text(i, c)); !m.isEmpty())
+                        r << m;
+        }
+        if (!campo.isEmpty())
+            rows.setFilter(campo, valor);
+    };
+    confere(qrArq, QStringLiteral("OX_ARQ"));
+    confere(qrSQL, QStringLiteral("OX_SQL"));
+    confere(qrLay, QStringLiteral("OX_LAY"));
+    return r;
 }
 
 void TdmQVConfig::ajustaNumeracaoRelacoes()

@@ -82,6 +82,9 @@ public:
     // Writes every pending change (columns' empty texts as NULL, the renumbering of
     // SEQUEN) in one transaction and commits. Throws ombrix::Erro with the server's
     // message after rolling back; the sets keep their changes.
+    // The filters, join rules and expressions of the open definition that would not stay a
+    // piece of one statement, each naming its row and column (empty: all fit).
+    QStringList TextosSqlRecusados();
     void Salva();
     // Drops every pending change.
     void Desfaz();

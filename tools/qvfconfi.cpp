@@ -1,6 +1,7 @@
 #include "tools/qvfconfi.h"
 
 #include "core/qvfmensageiro.h"
+#include "core/qvudicionariosql.h"
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 #include "platform/interaction.h"
@@ -720,6 +721,9 @@ void TfrmQuorviaConfig::btOKClick()
                 existentes << q.value(0).toString().trimmed();
         erros = TestaColunasEDestinos(m_dados.qrLay, m_dados.qrSQL, m_dados.CodigoAberto(), existentes);
     }
+    if (erros.trimmed().isEmpty())
+        if (const QStringList recusados = m_dados.TextosSqlRecusados(); !recusados.isEmpty())
+            erros = TituloRecusasSQLDicionario() + QStringLiteral("\r\n") + recusados.join(QStringLiteral("\r\n"));
     if (!erros.trimmed().isEmpty()) {
         // The whole list, however long: every problem must be seen to be mended.
         ombrix::machine().ask(ombrix::MessageKind::Error, erros, QStringLiteral("Erro"));

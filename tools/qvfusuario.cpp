@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlRecord>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -58,6 +59,7 @@ TfrmUsuario::TfrmUsuario(TSessaoFerramenta &Sessao, QWidget *parent) : QDialog(p
     ed_Filial->setEnabled(false);
     campo(ed_Codigo, "ed_Codigo");
     campo(ed_Apelido, "ed_Apelido");
+    ed_Apelido->setMaxLength(TamanhoApelido);
     campo(ed_Nome, "ed_Nome");
     campo(ed_Email, "ed_Email");
     fi->addRow(QStringLiteral("Filial:"), ed_Filial);
@@ -275,6 +277,10 @@ void TfrmUsuario::cb_UsuarioChange()
     m_chaveCodigo = texto("CODUSU");
     m_chaveApelido = texto("APEUSU");
     m_chaveNome = texto("NOMUSU");
+    m_lido.clear();
+    for (const QString &c : ColunasGravadasUsuario())
+        if (q.record().indexOf(c) >= 0)
+            m_lido.insert(c, q.value(c));
     ed_Filial->setText(m_chaveFilial);
     ed_Codigo->setText(texto("CODUSU"));
     ed_Apelido->setText(texto("APEUSU"));
@@ -333,6 +339,7 @@ bool TfrmUsuario::GraveUsuario()
     e.TinhaSenhaBanco = !m_novo && m_tinhaSenhaBanco;
     e.FilialChave = m_chaveFilial;
     e.CodigoChave = m_chaveCodigo;
+    e.Lido = m_novo ? QHash<QString, QVariant>() : m_lido;
     e.UsaSenhaBanco = cb_SenhaBanco->isChecked();
     e.UsaQVB = cb_UsaQVBrowser->isChecked();
     e.EdiQVB = cb_EditaFormatos->isChecked();

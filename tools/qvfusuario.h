@@ -66,6 +66,7 @@ private:
     QString m_filial;  // the branch of a new user (OX_IDF)
     // The key and names of the chosen user as stored: what a save or a delete touches.
     QString m_chaveFilial, m_chaveCodigo, m_chaveApelido, m_chaveNome;
+    QHash<QString, QVariant> m_lido;  // the chosen user's row as read (the columns a save writes)
     bool m_novo = true;
     bool m_tinhaSenhaBanco = false;  // the chosen user has no stored password
     bool m_editando = false;

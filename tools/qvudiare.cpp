@@ -1,5 +1,6 @@
 #include "tools/qvudiare.h"
 
+#include "platform/dataset/comandosql.h"
 #include "platform/erro.h"
 
 #include <QRegularExpression>
@@ -174,6 +175,14 @@ int TDiagnostico::Total(const Opcoes &o) const
 
 bool TDiagnostico::testa(const QString &sql, QString *erro)
 {
+    // The tested texts come from the dictionary: one statement each.
+    try {
+        ombrix::dataset::ExigeUmComando(m_db.driver(), sql);
+    } catch (const ombrix::Erro &e) {
+        if (erro)
+            *erro = e.mensagem();
+        return false;
+    }
     const bool sp = m_savepoints;
     QSqlQuery controle(m_db);
     if (sp)

@@ -1,5 +1,6 @@
 #include "tools/qvumetadados.h"
 
+#include "core/qvudicionariosql.h"
 #include "core/qvufnger_log.h"
 #include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
@@ -233,6 +234,83 @@ QString textoForaDeUtf8(QSqlDatabase db, const QString &tabela, const QStringLis
     if (q.lastError().isValid())
         throw TFalhaSql(textoErro(q.lastError()));
     return {};
+}
+
+// The SQL texts of the exchange tables that no statement may take, each naming its table,
+// row and column.
+QStringList textosSqlRecusados(const QHash<QString, TTabela> &troca)
+{
+    QStringList r;
+    for (const TColunaSQLDicionario &c : ColunasSQLDicionario()) {
+        const auto achada = troca.constFind(c.Tabela);
+        if (achada == troca.cend())
+            continue;
+        const TTabela &t = *achada;
+        const int i = t.colunas.indexOf(c.Coluna);
+        if (i < 0)
+            continue;
+        for (const QVariantList &l : t.linhas) {
+            if (l.at(i).isNull())
+                continue;
+            const QString linha = LinhaDicionario(c.Tabela, [&](const QString &k) {
+                const int j = t.colunas.indexOf(k);
+                return j < 0 ? QString() : l.at(j).toString();
+            });
+            const QString m = RecusaTextoSQLDicionario(c.Tabela, linha, c.Coluna, l.at(i).toString());
+            if (!m.isEmpty())
+                r << m;
+        }
+    }
+    return r;
+}
+
+// The keys of the work copies that this server takes as one although the folder holds
+// them apart (a comparison without case or accents: "C" and "Ç"), or that the folder
+// repeats: each as the table, its key columns and the values that meet, one line each.
+QStringList chavesRepetidas(QSqlDatabase db, const QString &p)
+{
+    const struct {
+        const char *tabela, *chave;
+    } chaves[] = {{"ARQ", "CODTAB"},
+                  {"GRU", "CODTAB,CODGRU"},
+                  {"LAY", "CODTAB,NOMCPO"},
+                  {"DOM", "CODARQ,NOMCPO,CODINT,CODCHR,CODSTR"}};
+    QStringList r;
+    for (const auto &c : chaves) {
+        const QString tabela = p + QStringLiteral("OY_") + QLatin1String(c.tabela);
+        const QStringList colunas = QString::fromLatin1(c.chave).split(QLatin1Char(','));
+        QList<QVariantList> grupos;
+        {
+            QSqlQuery g(db);
+            g.setForwardOnly(true);
+            executa(g, QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 HAVING COUNT(*) > 1").arg(colunas.join(u','), tabela));
+            while (g.next()) {
+                QVariantList l;
+                for (int i = 0; i < colunas.size(); ++i)
+                    l << g.value(i);
+                grupos << l;
+            }
+        }
+        for (const QVariantList &valores : std::as_const(grupos)) {
+            QStringList onde;
+            for (const QString &k : colunas)
+                onde << k + QStringLiteral(" = ?");
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            executa(q, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colunas.join(u','), tabela, onde.join(QStringLiteral(" AND "))),
+                    valores);
+            QStringList variantes;
+            while (q.next()) {
+                QStringList partes;
+                for (int i = 0; i < colunas.size(); ++i)
+                    partes << QLatin1Char('\'') + q.value(i).toString() + QLatin1Char('\'');
+                variantes << partes.join(u'-');
+            }
+            r << QStringLiteral("OX_%1 (%2): %3").arg(QLatin1String(c.tabela), colunas.join(QStringLiteral(", ")),
+                                                       variantes.join(QStringLiteral(" e ")));
+        }
+    }
+    return r;
 }
 
 // The rows of an exchange table as a dataset: integers, reals and blobs as such, the rest
@@ -612,6 +690,16 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         }
     }
 
+    // The folder's filters, join rules and expressions go into statements: each must stay a
+    // piece of one.
+    if (const QStringList recusados = textosSqlRecusados(troca); !recusados.isEmpty()) {
+        res.Situacao = E::Recusada;
+        res.Mensagem = TituloRecusasSQLDicionario() + QStringLiteral("\r\n") + recusados.join(QStringLiteral("\r\n")) +
+                       QStringLiteral("\r\n\r\nImportação cancelada. Nada foi alterado.");
+        GravaLog(res.Mensagem);
+        return res;
+    }
+
     // A folder written from a newer dictionary generation would bring columns and rules
     // this database does not know.
     {
@@ -733,6 +821,15 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
             passo();
             GravaLog(QStringLiteral("CopiaTW - Fim"));
         }
+
+        // Keys the folder holds apart must stay apart here.
+        if (const QStringList repetidas = chavesRepetidas(Conexao, p); !repetidas.isEmpty())
+            throw TFalhaSql(QStringLiteral("A pasta traz chaves que esta base de dados toma como iguais (a comparação de "
+                                           "textos do banco pode não distinguir maiúsculas, minúsculas e acentos), e elas "
+                                           "não podem ficar lado a lado no dicionário:\r\n") +
+                            repetidas.join(QStringLiteral("\r\n")) +
+                            QStringLiteral("\r\nTorne esses códigos diferentes na base de origem e exporte de novo. Nada foi "
+                                           "alterado no dicionário."));
 
         // The replacement, one transaction.
         if (!Conexao.transaction())

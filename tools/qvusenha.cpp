@@ -266,3 +266,15 @@ TResultadoSenha TSessaoFerramenta::Entra(const TEntradaSenha &e)
     }
     return TResultadoSenha::Ok;
 }
+
+QString SufixoBloqueioLinhas(TCodigoDialeto Dialeto)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::Oracle:
+    case TCodigoDialeto::PostgreSQL:
+    case TCodigoDialeto::MySQL:
+        return QStringLiteral(" FOR UPDATE");
+    default:
+        return {};
+    }
+}

@@ -70,6 +70,11 @@ enum class TResultadoSenha {
     FonteInvalida,    // any other failure
 };
 
+// What a SELECT of one table's rows ends with to lock them until the transaction ends
+// (" FOR UPDATE"); empty where the server has no such clause at the end or needs none
+// (Firebird's snapshot transactions refuse to write over a row committed after them).
+QString SufixoBloqueioLinhas(TCodigoDialeto Dialeto);
+
 class TSessaoFerramenta
 {
 public:

@@ -4,6 +4,8 @@
 
 #include "core/qvufnger_cripto.h"
 #include "core/qvufnger_geral.h"
+#include "platform/dataset/cachedrows.h"
+#include "tools/qvusenha.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -24,13 +26,30 @@ QStringList ValidaUsuario(const TEntradaUsuario &e)
             m << QStringLiteral("Digite a senha do usuário.");
         else if (e.Senha != e.Confirmacao)
             m << QStringLiteral("A confirmação da senha não confere.");
+        else if (!e.Senha.isEmpty()) {
+            // The password is stored scrambled: one the scrambler cannot take is refused here.
+            try {
+                SenhaArmazenada(e.Senha);
+            } catch (const ECriptografia &x) {
+                m << x.mensagem();
+            }
+        }
     }
+    if (e.Apelido.trimmed().size() > TamanhoApelido)
+        m << QStringLiteral("O apelido pode ter no máximo %1 caracteres.").arg(TamanhoApelido);
     return m;
 }
 
 QString MensagemValidacao(const QStringList &Mensagens)
 {
     return Mensagens.join(QStringLiteral("\r\n"));
+}
+
+QStringList ColunasGravadasUsuario()
+{
+    return {QStringLiteral("APEUSU"), QStringLiteral("NOMUSU"), QStringLiteral("SENHA"),  QStringLiteral("USAQVB"),
+            QStringLiteral("EDIQVB"), QStringLiteral("AGEQVB"), QStringLiteral("USAQVC"), QStringLiteral("PATQVB"),
+            QStringLiteral("E_MAIL"), QStringLiteral("FILSUP"), QStringLiteral("CODSUP"), QStringLiteral("CODSET")};
 }
 
 QString CodigoUsuario(const QString &Codigo)
@@ -158,14 +177,20 @@ QString apelidoComparado(const QString &Apelido)
     return r.toUpper();
 }
 
-// The other user (not Filial/Codigo) whose nickname is Apelido, case and blanks ignored:
-// "APELIDO - name (filial F, código C)"; empty when none. False when the read failed.
+// The other user (not Filial/Codigo) whose nickname is Apelido, case and blanks ignored, or
+// as the login finds it (the database's own comparison of the typed name and its upper
+// case, which may also ignore accents): "APELIDO - name (filial F, código C)"; empty when
+// none. False when the read failed.
 bool donoDoApelido(QSqlDatabase db, const QString &Apelido, const QString &Filial, const QString &Codigo, QString *Dono,
                    QString *Erro)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT FILUSU, CODUSU, APEUSU, NOMUSU FROM OX_USU ORDER BY FILUSU, CODUSU"))) {
+    q.prepare(QStringLiteral("SELECT FILUSU, CODUSU, APEUSU, NOMUSU, CASE WHEN APEUSU = ? OR APEUSU = ? THEN 1 ELSE 0 END "
+                             "FROM OX_USU ORDER BY FILUSU, CODUSU"));
+    q.addBindValue(Apelido.trimmed());
+    q.addBindValue(Apelido.trimmed().toUpper());
+    if (!q.exec()) {
         *Erro = q.lastError().text();
         return false;
     }
@@ -174,13 +199,45 @@ bool donoDoApelido(QSqlDatabase db, const QString &Apelido, const QString &Filia
         const QString fil = q.value(0).toString().trimmed(), cod = q.value(1).toString().trimmed();
         if (fil == Filial && cod == Codigo)
             continue;
-        if (apelidoComparado(q.value(2).toString()) != procurado)
+        if (apelidoComparado(q.value(2).toString()) != procurado && q.value(4).toInt() != 1)
             continue;
         const QString nome = q.value(3).toString().trimmed();
         *Dono = q.value(2).toString().trimmed() + (nome.isEmpty() ? QString() : QStringLiteral(" - ") + nome) +
                 QStringLiteral(" (filial %1, código %2)").arg(fil, cod);
         return true;
     }
+    return true;
+}
+
+// Whether the stored user differs from the row as the form read it (the row is locked until
+// the save ends). False with *Erro when the read failed.
+bool alteradoDesdeLeitura(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const QString &Codigo,
+                          const QHash<QString, QVariant> &Lido, bool *Alterado, QString *Erro)
+{
+    *Alterado = false;
+    QStringList colunas;
+    for (const QString &c : ColunasGravadasUsuario())
+        if (Lido.contains(c))
+            colunas << c;
+    if (colunas.isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM OX_USU WHERE FILUSU = ? AND CODUSU = ?%2")
+                  .arg(colunas.join(QStringLiteral(", ")), SufixoBloqueioLinhas(d)));
+    q.addBindValue(Filial);
+    q.addBindValue(Codigo);
+    if (!q.exec()) {
+        *Erro = q.lastError().text();
+        return false;
+    }
+    if (!q.next()) {
+        *Alterado = true;
+        return true;
+    }
+    for (int i = 0; i < colunas.size(); ++i)
+        if (!ombrix::dataset::sameStoredValue(q.value(i), Lido.value(colunas.at(i))))
+            *Alterado = true;
     return true;
 }
 
@@ -231,7 +288,8 @@ QString PerguntaExclusaoUsuario(const QString &Apelido, const QString &Nome, con
 
 bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, const TEntradaUsuario &e, QString *Erro)
 {
-    const QString titulo = QStringLiteral("Problemas inclusão do usuário. \r\n");
+    const QString titulo = e.NovoUsuario ? QStringLiteral("Problemas inclusão do usuário. \r\n")
+                                         : QStringLiteral("Problemas alteração do usuário. \r\n");
     const auto falha = [&](const QString &texto) {
         if (Erro)
             *Erro = titulo + texto;
@@ -249,13 +307,21 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
         return falha(QStringLiteral("O código de um usuário já gravado não pode ser alterado (%1 para %2). Nada foi gravado.")
                          .arg(chave, codigo));
     const bool trocaSenha = !e.UsaSenhaBanco && !e.Senha.isEmpty();
+    QString senha;
+    if (trocaSenha) {
+        try {
+            senha = SenhaArmazenada(e.Senha);
+        } catch (const ECriptografia &x) {
+            return falha(x.mensagem());
+        }
+    }
     QSqlQuery q(db);
     QVariantList v;
     if (e.NovoUsuario) {
         q.prepare(QStringLiteral("INSERT INTO OX_USU (FILUSU, CODUSU, APEUSU, NOMUSU, SENHA, USAQVB, EDIQVB, AGEQVB, USAQVC, "
                                  "PATQVB, E_MAIL, FILSUP, CODSUP, CODSET) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         v << filial << codigo << g.Apelido << ouNulo(e.Nome)
-          << (trocaSenha ? QVariant(SenhaArmazenada(e.Senha)) : QVariant(QMetaType::fromType<QString>()));
+          << (trocaSenha ? QVariant(senha) : QVariant(QMetaType::fromType<QString>()));
     } else {
         // The database's password: no stored one is left behind.
         const bool apagaSenha = e.UsaSenhaBanco;
@@ -264,7 +330,7 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
                       .arg(trocaSenha || apagaSenha ? QStringLiteral("SENHA = ?, ") : QString()));
         v << g.Apelido << ouNulo(e.Nome);
         if (trocaSenha)
-            v << SenhaArmazenada(e.Senha);
+            v << senha;
         else if (apagaSenha)
             v << QVariant(QMetaType::fromType<QString>());
     }
@@ -290,10 +356,21 @@ bool GravaUsuario(QSqlDatabase db, TCodigoDialeto d, const QString &Filial, cons
                                .arg(existe.value(0).toString().trimmed(), codigo));
         if (!e.NovoUsuario && !achou)
             return desiste(naoEncontrado(chave));
+
         // Leaving the database's password needs a password of the tool's own: a stored user
         // without one would keep none, and the box would come back ticked.
         if (!e.NovoUsuario && !e.UsaSenhaBanco && e.Senha.isEmpty() && existe.value(2).toString().trimmed().isEmpty())
             return desiste(QStringLiteral("Digite a senha do usuário."));
+        existe.finish();
+        bool alterado = false;
+        QString erro;
+        if (!e.NovoUsuario && !alteradoDesdeLeitura(db, d, filial, chave, e.Lido, &alterado, &erro))
+            return desiste(erro);
+        if (alterado)
+            return desiste(QStringLiteral("Registro alterado por outro usuário. O usuário de código %1 foi gravado por outra "
+                                          "pessoa depois de escolhido aqui: escolha-o de novo para ver o que está gravado. "
+                                          "Nada foi gravado.")
+                               .arg(chave));
     }
     // The login looks users up by nickname: one nickname, one user, in every branch.
     {

@@ -4,6 +4,7 @@
 // database login after a successful save.
 #include "core/qvufnger_dialeto.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -21,9 +22,20 @@ struct TEntradaUsuario {
     // The stored key of an existing user, as it was read from OX_USU when the user was chosen
     // (never taken from the form's fields): the row a save or a delete touches.
     QString FilialChave, CodigoChave;
+    // The stored row as it was read when the user was chosen (the columns a save writes, by
+    // name): a save finding any of them changed since is refused, so that nobody's change is
+    // undone unseen. Empty for a new user.
+    QHash<QString, QVariant> Lido;
 };
 
-// The failed checks, one message each, in the form's order. A password is required only for
+// The columns of OX_USU that a save writes and compares with what was read.
+QStringList ColunasGravadasUsuario();
+
+// The width of OX_USU.APEUSU: the nickname box takes no more.
+constexpr int TamanhoApelido = 30;
+
+// The failed checks, one message each, in the form's order (a password the scrambler
+// cannot take is refused with the scrambler's message; a nickname longer than the column). A password is required only for
 // a new user or one leaving "Usar senha do banco": an empty password field on an existing
 // user means "unchanged".
 QStringList ValidaUsuario(const TEntradaUsuario &Entrada);
@@ -57,7 +69,8 @@ QString MensagemCicloSuperior();
 // with nothing written. An empty password on an existing user keeps the
 // stored one, "Usar senha do banco" empties it; the name NOMUSU and the folder PATQVB are
 // written as typed) and only then gives the roles. The nickname is stored upper-case except on
-// MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n..." or "Problemas na
+// MySQL. False with *Erro ("Problemas inclusão do usuário. \r\n...", "Problemas alteração do usuário.
+// \r\n..." for an existing user, or "Problemas na
 // atribuição dos papéis. \r\n...") on failure; an existing user
 // whose chosen superior is below him is refused (MensagemCicloSuperior). A nickname that
 // another user has, in any branch, case and blanks ignored, is refused naming that user

@@ -1,5 +1,6 @@
 #include "platform/dataset/cachedrows.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,6 +47,26 @@ bool prepareNamed(QSqlQuery &q, const QString &sql, const std::function<QVariant
     for (const QVariant &v : valores)
         q.addBindValue(v);
     return true;
+}
+
+bool sameStoredValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    const auto forma = [](const QVariant &v) {
+        QString t = v.toString();
+        while (t.endsWith(u' '))
+            t.chop(1);
+        static const QRegularExpression numero(QStringLiteral("^-?[0-9]*\\.[0-9]*$"));
+        if (numero.match(t).hasMatch()) {
+            while (t.endsWith(u'0'))
+                t.chop(1);
+            if (t.endsWith(u'.'))
+                t.chop(1);
+        }
+        return t;
+    };
+    return forma(a) == forma(b);
 }
 
 bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values)
@@ -224,8 +245,8 @@ bool CachedRows::hasPendingUpdates() const
 
 void CachedRows::applyUpdates(QSqlDatabase db, const Statements &st)
 {
+    const auto alterado = [] { return Erro(QStringLiteral("Registro alterado por outro usuário."), TipoErro::Banco); };
     const auto executa = [&](const Row &r, const QString &sql, bool confereLinha) {
-        QSqlQuery q(db);
         const auto valor = [&](const QString &nome) -> QVariant {
             const bool antigo = nome.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
             const int f = fieldIndex(antigo ? nome.mid(4) : nome);
@@ -233,10 +254,26 @@ void CachedRows::applyUpdates(QSqlDatabase db, const Statements &st)
                 return {};
             return antigo ? r.old.value(f) : r.cur.value(f);
         };
+        if (confereLinha && !st.readSql.isEmpty()) {
+            // The row as stored now against the row as read: nobody's change is undone.
+            QSqlQuery l(db);
+            l.setForwardOnly(true);
+            if (!prepareNamed(l, st.readSql, valor) || !l.exec())
+                throw Erro(l.lastError().text(), TipoErro::Banco);
+            if (!l.next())
+                throw alterado();
+            const QSqlRecord rec = l.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                const int f = fieldIndex(rec.fieldName(i));
+                if (f >= 0 && !sameStoredValue(l.value(i), r.old.value(f)))
+                    throw alterado();
+            }
+        }
+        QSqlQuery q(db);
         if (!prepareNamed(q, sql, valor) || !q.exec())
             throw Erro(q.lastError().text(), TipoErro::Banco);
         if (confereLinha && q.numRowsAffected() == 0)
-            throw Erro(QStringLiteral("Registro alterado por outro usuário."), TipoErro::Banco);
+            throw alterado();
     };
     for (const Row &r : std::as_const(m_rows))
         if (r.state == RowState::Deleted && !r.old.isEmpty())

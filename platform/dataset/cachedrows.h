@@ -31,6 +31,10 @@ namespace ombrix::dataset {
 // server refuses the text.
 bool prepareNamed(QSqlQuery &q, const QString &sql, const std::function<QVariant(const QString &)> &valor);
 
+// Whether two values read from the same column are the same stored value: nulls alike,
+// texts without trailing blanks, numbers by their digits (1.50 and 1.5 are one).
+bool sameStoredValue(const QVariant &a, const QVariant &b);
+
 // Prepares `sql`, binds `values` in order and executes it; false with q.lastError() set.
 bool execBound(QSqlQuery &q, const QString &sql, const QVariantList &values = {});
 
@@ -41,6 +45,11 @@ public:
     enum class RowState { Unchanged, Inserted, Modified, Deleted };
     struct Statements {
         QString insertSql, modifySql, deleteSql;
+        // Optional: the stored row by its original key (":OLD_X"), read in the writing
+        // transaction before a change or deletion (with the dialect's row lock). Every
+        // column it gives is compared with the row as it was read: a row that another user
+        // saved meanwhile is not overwritten ("Registro alterado por outro usuário.").
+        QString readSql;
     };
 
     explicit CachedRows(const QString &name = {}, QObject *parent = nullptr);
@@ -73,13 +82,14 @@ public:
     void setFilter(const QString &field, const QVariant &value);
     void clearFilter() { setFilter({}, {}); }
     QString filterField() const { return m_filterField; }
+    QString filterValue() const { return m_filterValue; }
 
     bool hasPendingUpdates() const;
     // Writes the pending changes through db, deletions first, then changes, then new
     // rows (a changed row whose values are back to the originals is skipped). Throws
     // ombrix::Erro with the server's message (or "Registro alterado por outro usuário."
     // when a change or deletion finds no row: on MySQL the connection must count found
-    // rows, CLIENT_FOUND_ROWS); the rows keep their pending state either way until
+    // rows, CLIENT_FOUND_ROWS; or when readSql finds the row changed); the rows keep their pending state either way until
     // commitUpdates()/cancelUpdates().
     void applyUpdates(QSqlDatabase db, const Statements &st);
     // After the transaction committed: the current values become the originals.

@@ -1,5 +1,7 @@
 #include "platform/dataset/sqlfill.h"
 
+#include "platform/dataset/comandosql.h"
+
 #include <QSqlResult>
 #include <QStringDecoder>
 #include <algorithm>
@@ -2068,6 +2070,7 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QV
                             : myStmtFetch(ds, db, sql, binds, keepFields, batches)))
         return;
     if (path) *path = FetchPath::Driver;
+    ExigeUmComando(d, sql);
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q.setForwardOnly(true);
@@ -2075,6 +2078,12 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QV
     for (const QVariant &b : binds) q.addBindValue(b);
     if (!q.exec()) throw DatasetError(q.lastError().text());
     loadRows(ds, q, keepFields, batches);
+}
+
+bool DesligaVariosComandos(const QSqlDatabase &Conexao)
+{
+    MYSQL *m = driverHandle<MYSQL>(Conexao, "MYSQL*", "st_mysql*");
+    return !m || mysql_set_server_option(m, MYSQL_OPTION_MULTI_STATEMENTS_OFF) == 0;
 }
 
 } // namespace ombrix::dataset

@@ -108,7 +108,7 @@ private slots:
             QString mudou;     // "FIL/COD" of the one row that changes; empty: a refusal
             QString mensagem;  // the refusal's text, in part
         };
-        const QList<Caso> casos{
+        QList<Caso> casos{
             {"same branch", QStringLiteral("001"), novo(QStringLiteral("5"), QStringLiteral("ANA")), {},
              QStringLiteral("O apelido ANA já é usado pelo usuário ") + ana},
             {"other branch", QStringLiteral("002"), novo(QStringLiteral("5"), QStringLiteral("ANA")), {},
@@ -124,6 +124,14 @@ private slots:
              QStringLiteral("002/003"), {}},
             {"a free nickname", QStringLiteral("002"), novo(QStringLiteral("7"), QStringLiteral("Fabi")), QStringLiteral("002/007"), {}},
         };
+        // MariaDB's comparison of texts also ignores accents, and the login looks the nickname
+        // up with it: a nickname it cannot tell from ANA is refused, naming ANA.
+        if (s == Server::MariaDB)
+            casos.append({"accent the server ignores", QStringLiteral("001"), novo(QStringLiteral("8"), QStringLiteral("Ána")), {},
+                          QStringLiteral("O apelido Ána já é usado pelo usuário ") + ana});
+        else
+            casos.append({"accent the server tells apart", QStringLiteral("001"), novo(QStringLiteral("8"), QStringLiteral("Ána")),
+                          QStringLiteral("001/008"), {}});
         // The window's checks catch the untick first when it knows the user had no password.
         QCOMPARE(ValidaUsuario(betoSemSenha), QStringList{QStringLiteral("Digite a senha do usuário.")});
         for (const Caso &c : casos) {
@@ -133,7 +141,9 @@ private slots:
             QVERIFY2(ok == c.mensagem.isEmpty(), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             QVERIFY2(erro.contains(c.mensagem), qPrintable(QLatin1String(c.nome) + QStringLiteral(": ") + erro));
             if (!ok)
-                QVERIFY2(erro.startsWith(QStringLiteral("Problemas inclusão do usuário. \r\n")), qPrintable(erro));
+                QVERIFY2(erro.startsWith(c.entrada.NovoUsuario ? QStringLiteral("Problemas inclusão do usuário. \r\n")
+                                                               : QStringLiteral("Problemas alteração do usuário. \r\n")),
+                         qPrintable(erro));
             QCOMPARE(usuarios(db, c.mudou), antes);
             if (ok)
                 QVERIFY(usuarios(db) != todos);

@@ -22,6 +22,23 @@ private slots:
                                                                          "A confirmação da senha não confere.";
         QTest::newRow("existente sem senha") << "1" << "" << "" << false
                                              << "Digite o apelido do usuário.\r\nDigite o email do usuário.";
+        // The stored password is scrambled: one the scrambler cannot take is refused here,
+        // with its message, and the window stays.
+        QTest::newRow("senha fora do embaralhador") << "1" << "пароль1" << "пароль1" << true
+                                                    << "Digite o apelido do usuário.\r\nDigite o email do usuário.\r\n"
+                                                       "O texto contém um caractere que não pode ser criptografado.";
+    }
+    // A nickname longer than the column never reaches the server.
+    void apelidoLongo()
+    {
+        TEntradaUsuario e;
+        e.Codigo = QStringLiteral("1");
+        e.Email = QStringLiteral("a@b");
+        e.UsaSenhaBanco = true;
+        e.Apelido = QString(TamanhoApelido, QLatin1Char('A'));
+        QCOMPARE(ValidaUsuario(e), QStringList());
+        e.Apelido += QLatin1Char('A');
+        QCOMPARE(ValidaUsuario(e), QStringList{QStringLiteral("O apelido pode ter no máximo 30 caracteres.")});
     }
     void validacao()
     {
