@@ -10,13 +10,19 @@
 #include "core/qvufnger_tabelas.h"
 #include "platform/dataset/batchmove.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 #include "platform/transactionguard.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -45,6 +51,44 @@ QString textoValor(const Dataset &d, int linha, const QString &campo)
 }
 
 } // namespace
+
+TTravaCache::TTravaCache(const QString &Pasta, int LimiteSegundos, const std::function<void()> &Aguardando)
+    : m_trava(std::make_unique<QLockFile>(Pasta + QStringLiteral("/CACHE.trava")))
+{
+    QString erro;
+    if (!ombrix::paths::ensurePrivateDir(Pasta, &erro))
+        throw DatasetError(QStringLiteral("Pasta do cache recusada: ") + erro);
+    // A lock is taken over from a program that is gone, never for its age: a long
+    // rebuild is still a rebuild.
+    m_trava->setStaleLockTime(0);
+    const QDeadlineTimer prazo(std::chrono::seconds(std::max(LimiteSegundos, 0)));
+    bool avisado = false;
+    while (!m_trava->tryLock(250)) {
+        if (m_trava->error() != QLockFile::LockFailedError)
+            throw DatasetError(QStringLiteral("Não foi possível travar o cache de metadados em %1 (%2).")
+                                   .arg(QDir::toNativeSeparators(Pasta),
+                                        m_trava->error() == QLockFile::PermissionError ? QStringLiteral("sem permissão")
+                                                                                       : QStringLiteral("erro desconhecido")));
+        if (ombrix::EncerramentoPorSinalPedido())
+            throw DatasetError(QStringLiteral("A espera pelo cache de metadados foi interrompida pelo encerramento do programa."));
+        if (prazo.hasExpired()) {
+            qint64 pid = 0;
+            QString maquina, programa;
+            m_trava->getLockInfo(&pid, &maquina, &programa);
+            throw DatasetError(QStringLiteral("O cache de metadados em %1 está em uso por outro programa (%2, processo %3) "
+                                              "há mais de %4 s.")
+                                   .arg(QDir::toNativeSeparators(Pasta), programa)
+                                   .arg(pid)
+                                   .arg(LimiteSegundos));
+        }
+        if (!avisado && Aguardando) {
+            avisado = true;
+            Aguardando();
+        }
+    }
+}
+
+TTravaCache::~TTravaCache() = default;
 
 TCacheMetadados::TCacheMetadados(TDadosSessao &Sessao, TTabelasCache &Tabelas) : m_sessao(Sessao), m_tabelas(Tabelas) {}
 
@@ -103,16 +147,34 @@ void TCacheMetadados::AbreTabela(LocalTable &Tabela, const QString &NomeCurto)
 bool TCacheMetadados::TrataCache()
 {
     Reconstruido = false;
+    bool aguardou = false;
+    std::optional<TTravaCache> trava;
     try {
-        verificaPasta(false);
+        // The user's folder holds the lock of its cache.
+        verificaPasta(true);
+        trava.emplace(DiretorioCache(), LimiteEsperaTrava, [this, &aguardou] {
+            aguardou = true;
+            GravaLog(QStringLiteral("TrataSenha - Aguardando outro programa deste usuario com o cache de metadados"));
+            if (Status)
+                Status(1, QStringLiteral("Aguardando o cache de metadados..."));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     } catch (const ombrix::Erro &e) {
+        if (aguardou && Status)
+            Status(0, QString());
         GravaLog(QStringLiteral("TrataSenha - ") + e.mensagem(), true, true);
         Contexto.Mensagem(TTipoMensagem::Erro,
                           QStringLiteral("Não foi possível conectar o banco de dados:") + QStringLiteral("\r\n") + e.mensagem(),
                           Endereco);
         return false;
     }
+    if (aguardou && Status)
+        Status(0, QString());
+    return trataCache();
+}
 
+bool TCacheMetadados::trataCache()
+{
     bool reconstruir = false;
     try {
         for (LocalTable *t : {m_tabelas.tb_Tabelas, m_tabelas.tb_Relaciona, m_tabelas.tb_LayOut, m_tabelas.tb_Grupos})
@@ -207,6 +269,12 @@ void TCacheMetadados::ReconstroiCache()
         t->close();
 
     verificaPasta(true);
+    // The copy of the version is the mark of a whole cache: gone from the start of a
+    // rebuild and written at its end, so that a rebuild stopped halfway (the program
+    // killed, the disk full) leaves a cache that the next login rebuilds and never reads.
+    const QString versao = caminho(QStringLiteral("OX_IDF.DAT"));
+    if (QFileInfo::exists(versao) && !QFile::remove(versao))
+        throw DatasetError(QStringLiteral("Não foi possível apagar o arquivo ") + versao);
 
     const QList<QPair<QString, LocalTable *>> copias = {
         {QStringLiteral("OX_ARQ"), m_tabelas.tb_Tabelas}, {QStringLiteral("OX_SQL"), m_tabelas.tb_Relaciona},
@@ -232,10 +300,6 @@ void TCacheMetadados::ReconstroiCache()
     for (const QString &c : ComandosRTrimCache())
         m_tabelas.qr_UsoGeral.ExecSQL(c);
 
-    CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Contexto.Schema), nullptr);
-    AbreTabela(*m_tabelas.tb_IDF, QStringLiteral("IDF"));
-    RepEmpresa = textoValor(*m_tabelas.tb_IDF, 0, QStringLiteral("NOMEMP"));
-
     AbreTabela(*m_tabelas.tb_Tabelas, QStringLiteral("ARQ"));
     AbreTabela(*m_tabelas.tb_Relaciona, QStringLiteral("SQL"));
     AbreTabela(*m_tabelas.tb_LayOut, QStringLiteral("LAY"));
@@ -244,6 +308,11 @@ void TCacheMetadados::ReconstroiCache()
     CriaBaseLista(true);
     m_tabelas.qr_UsoGeral.ExecSQL(ComandoRTrimListas());
     AbreTabela(*m_tabelas.tb_ListaVariavel, QStringLiteral("LIS"));
+
+    // Last: the mark of a whole cache (see above).
+    CriaBaseLocal(QStringLiteral("OX_IDF"), SQLCopiaIdf(Contexto.Schema), nullptr);
+    AbreTabela(*m_tabelas.tb_IDF, QStringLiteral("IDF"));
+    RepEmpresa = textoValor(*m_tabelas.tb_IDF, 0, QStringLiteral("NOMEMP"));
 
     m_sessao.da_BaseOrigem->SQL = SQLVersaoRelida(Contexto.Schema);
     m_sessao.da_BaseOrigem->Parametros.clear();

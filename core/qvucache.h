@@ -24,11 +24,36 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
+class QLockFile;
 class TdmLogoAppForm;
 class TDadosSessao;
 class TTabelasCache;
 class TConsultaLocal;
+
+// How long a program waits, at most, for another program of the same user that brings
+// the cache up to date (or reads it) before its login fails.
+inline constexpr int LimiteEsperaCachePadrao = 300;
+
+// The lock of a user's cache folder: one program of the user at a time brings the cache
+// up to date or reads it whole (programs of one user often start together: a script's
+// runs, Dravik and OmbrixBI); the others wait and then find it whole. A lock left by a
+// program that is gone is taken over at once; one held by a running program is waited
+// for, at most LimiteSegundos, and less when this program is asked to end.
+class TTravaCache
+{
+public:
+    // Takes the lock of the folder Pasta (created when missing); Aguardando runs once when
+    // the lock must be waited for. Throws ombrix::Erro when it cannot be had.
+    TTravaCache(const QString &Pasta, int LimiteSegundos, const std::function<void()> &Aguardando = {});
+    ~TTravaCache();
+    TTravaCache(const TTravaCache &) = delete;
+    TTravaCache &operator=(const TTravaCache &) = delete;
+
+private:
+    std::unique_ptr<QLockFile> m_trava;
+};
 
 class TCacheMetadados
 {
@@ -46,6 +71,8 @@ public:
     QString PastaBase;      // per-user cache base folder
     bool Digesto = false;   // password scheme of OX_USU: digests (no column SENHA)
     bool UsaBatchMove = true;
+    // The wait for another program of the user that holds the cache (TTravaCache).
+    int LimiteEsperaTrava = LimiteEsperaCachePadrao;
     QString Endereco;       // title of the error message
     // Status bar: Tag 1 with a text while busy, Tag 0 with an empty text when done.
     std::function<void(int Tag, const QString &Texto)> Status;
@@ -65,8 +92,9 @@ public:
     QString DiretorioCache() const;
     static QString NomePastaUsuario(const QString &Usuario);
 
-    // Version check, reuse or rebuild. False when the login must fail; the error
-    // "Não foi possível conectar o banco de dados:" then went to the context's sink.
+    // Version check, reuse or rebuild, under the lock of the user's folder. False when the
+    // login must fail; the error "Não foi possível conectar o banco de dados:" then went to
+    // the context's sink.
     bool TrataCache();
     // The rebuild alone (throws on failure).
     void ReconstroiCache();
@@ -89,6 +117,7 @@ public:
     static void CrieIndicesColunas(TConsultaLocal &Consulta, const QString &Tabela);
 
 private:
+    bool trataCache();
     void verificaPasta(bool Criar) const;
     void criaIndices(ombrix::dataset::LocalTable &Tabela, const QString &Nome);
     QString caminho(const QString &Tabela) const;

@@ -1,10 +1,12 @@
 #include "core/qvuexecconsulta.h"
 
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_dialeto.h"
 #include "core/qvufnger_log.h"
 #include "platform/dataset/comandosql.h"
 #include "platform/dataset/dataset.h"
 #include "platform/dataset/sqlfill.h"
+#include "platform/sinais.h"
 
 #include <QScopeGuard>
 #include <QSqlDriver>
@@ -55,26 +57,37 @@ QString nomeConexaoTrabalho()
     return QStringLiteral("ombrix_consulta_thread_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
-// Opens a worker's connection and runs the dialect's session statements; false with the
-// server's message.
-bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro)
+using TPreparaSessao = std::function<bool(QSqlDatabase &Conexao, QString *Erro)>;
+
+// Opens a worker's connection, runs the dialect's session statements and then Prepara
+// (when given), all watched as an opening (core/qvuesperabanco.h): a host that stops
+// answering, or the program's end, does not hold the thread. False with the server's
+// message, or the watcher's.
+bool abreSessao(QSqlDatabase &db, TCodigoDialeto tipo, QString *erro, const TPreparaSessao &Prepara = {})
 {
-    if (!db.open()) {
-        *erro = textoErro(db.lastError());
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Abertura);
+    const auto falha = [&](const QString &Texto) {
+        *erro = espera.Interrompida() ? espera.Motivo() : Texto;
         return false;
-    }
-    if (!ombrix::dataset::DesligaVariosComandos(db)) {
-        *erro = QStringLiteral("O banco recusou a sessão de um comando por vez.");
-        return false;
-    }
+    };
+    const bool aberta = db.open();
+    // The database's client library may have taken the end signals over on the way.
+    ombrix::ReinstalaEncerramentoPorSinal();
+    if (!aberta)
+        return falha(textoErro(db.lastError()));
+    if (!ombrix::dataset::DesligaVariosComandos(db))
+        return falha(QStringLiteral("O banco recusou a sessão de um comando por vez."));
     for (const QString &cmd : ComandosSessao(tipo)) {
         QSqlQuery q(db);
-        if (!q.exec(cmd)) {
-            *erro = textoErro(q.lastError());
-            return false;
-        }
+        if (!q.exec(cmd))
+            return falha(textoErro(q.lastError()));
     }
-    return true;
+    if (Prepara) {
+        QString e;
+        if (!Prepara(db, &e))
+            return falha(e.isEmpty() ? QStringLiteral("Erro ao preparar a sessão do banco de dados.") : e);
+    }
+    return !espera.Interrompida() || falha(QString());
 }
 
 // The parameters that a connection is opened with.
@@ -259,10 +272,8 @@ TConexaoAntecipada::TConexaoAntecipada(const QSqlDatabase &Origem, TCodigoDialet
     e.Abertura = std::thread([&e, origem, Dialeto, prepara = std::move(PreparaSessao)] {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(origem, e.Nome);
         QString erro;
-        e.Aberta = db.isValid() && abreSessao(db, Dialeto, &erro);
         // A set-up that fails leaves it to the worker, which reports the failure.
-        if (e.Aberta && prepara)
-            e.Aberta = e.Preparada = prepara(db, &erro);
+        e.Aberta = e.Preparada = db.isValid() && abreSessao(db, Dialeto, &erro, prepara);
         if (!e.Aberta)
             GravaLog(QStringLiteral("OpenQuery - Conexão antecipada não aberta: ") + erro);
         // Belongs to no thread until the one that takes it pulls it to its own.
@@ -390,11 +401,12 @@ void TThreadQueryOpen::executa(QSqlDatabase &db, bool Aberta, bool Preparada)
     }
     if (!Aberta) {
         QString erro;
-        if (!abreSessao(db, tipo, &erro)) {
+        if (!abreSessao(db, tipo, &erro, m_pedido.PreparaSessao)) {
             conectou(QString());
             m_erro = erro;
             return;
         }
+        Preparada = true;
     }
     if (m_pedido.PreparaSessao && !Preparada) {
         QString erro;

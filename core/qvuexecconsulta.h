@@ -169,7 +169,9 @@ bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor);
 // again. Only the first query takes it; a later one, one on a connection with other
 // parameters, or a connection that failed to open goes the usual way (the worker opens
 // its own and reports that failure). Lives on the thread that starts the queries; a
-// connection not taken is closed at its end.
+// connection not taken is closed at its end. Its opening, as the worker's own, is
+// watched as the login's is (core/qvuesperabanco.h): a host that stops answering, or
+// the program's end signal, cuts it, so that nothing waits on it without an end.
 class TConexaoAntecipada
 {
 public:

@@ -7,6 +7,7 @@
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
 #include "platform/paths.h"
+#include "platform/saidatexto.h"
 #include "platform/xml/xmltree.h"
 
 #include <QCoreApplication>
@@ -1107,8 +1108,12 @@ bool GravePacote(const QString &Caminho, const TConteudoPacote &C, QString *Erro
         Dataset vazio;
         GraveGrade(membro(nomeMembro(NomeGrid)), C.Grade ? *C.Grade : vazio);
         QFile f(membro(QStringLiteral("FORMATO.QVF")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(C.Formato) != C.Formato.size())
-            throw DatasetError(QStringLiteral("Não foi possível gravar %1: %2").arg(f.fileName(), f.errorString()));
+        QString motivo;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || !ombrix::GraveTudo(f, C.Formato, &motivo))
+            throw DatasetError(QStringLiteral("Não foi possível gravar %1: %2")
+                                   .arg(f.fileName(), motivo.isEmpty() ? f.errorString() : motivo));
     } catch (const ombrix::Erro &e) {
         if (Erro)
             *Erro = e.mensagem();

@@ -1,5 +1,6 @@
 #include "formats/ucompact.h"
 
+#include "platform/saidatexto.h"
 #include "platform/xml/cp1252.h"
 
 #include <QDateTime>
@@ -506,6 +507,23 @@ QString TCompactFile::NomeArmazenado(const QString &caminho) const
     return nome;
 }
 
+QString TCompactFile::DestinoRecusado(const QString &Arquivo, const QStringList &Protegidos)
+{
+    struct stat destino;
+    if (::stat(QFile::encodeName(Arquivo).constData(), &destino) != 0)
+        return {};
+    if (!S_ISREG(destino.st_mode))
+        return QStringLiteral("\"%1\" não é um arquivo comum: o pacote não pode ser gravado nele.").arg(Arquivo);
+    for (const QString &p : Protegidos) {
+        struct stat outro;
+        if (::stat(QFile::encodeName(p).constData(), &outro) == 0 && outro.st_dev == destino.st_dev
+            && outro.st_ino == destino.st_ino)
+            return QStringLiteral("\"%1\" é o próprio arquivo \"%2\": o pacote não pode ser gravado sobre ele.")
+                .arg(Arquivo, p);
+    }
+    return {};
+}
+
 bool TCompactFile::CompactarArquivos(const QString &Arquivo)
 {
     return CompactarArquivosMetodo(MetodoPreditor, Arquivo);
@@ -517,13 +535,18 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
     if (Metodo != MetodoArmazenado && Metodo != MetodoPreditor)
         return falhe(QStringLiteral("Método de compactação desconhecido: %1.").arg(Metodo));
 
+    if (const QString recusa = DestinoRecusado(Arquivo, Files); !recusa.isEmpty())
+        return falhe(recusa);
+
     inicieExecucao();
     QSaveFile saida(Arquivo);
-    bool ok = saida.open(QIODevice::WriteOnly);
+    // The system's reason of the first write refused.
+    QString motivo;
+    bool ok = saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (ok) {
         QByteArray h(Magica, 4);
         poeU16(h, 0);
-        ok = saida.write(h) == h.size();
+        ok = ombrix::GraveTudo(saida, h, &motivo);
     }
     const quint32 quantidade = quint32(Files.size());
     QByteArray bloco(TamanhoBloco, Qt::Uninitialized);
@@ -561,7 +584,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         if (MostreProgresso && m_progressoAberto)
             m_progresso->DefinaMaximo(m_passoBase + int(quantidade) + 1);
         const qint64 posicao = saida.pos();
-        if (saida.write(monteCabecalho(e, nome)) < 0) {
+        if (!ombrix::GraveTudo(saida, monteCabecalho(e, nome), &motivo)) {
             ok = false;
             break;
         }
@@ -586,7 +609,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
                 codificador.codifique(p, n, pendente);
             if (pendente.size() >= TamanhoBloco) {
                 compactado += pendente.size();
-                if (saida.write(pendente) != pendente.size()) {
+                if (!ombrix::GraveTudo(saida, pendente, &motivo)) {
                     ok = false;
                     break;
                 }
@@ -598,7 +621,7 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         if (Metodo == MetodoPreditor)
             codificador.termine(pendente);
         compactado += pendente.size();
-        if (saida.write(pendente) != pendente.size()) {
+        if (!ombrix::GraveTudo(saida, pendente, &motivo)) {
             ok = false;
             break;
         }
@@ -610,12 +633,12 @@ bool TCompactFile::CompactarArquivosMetodo(int Metodo, const QString &Arquivo)
         e.tamanhoCompactado = quint32(compactado);
         e.crc = quint32(crc);
         const qint64 fim = saida.pos();
-        ok = saida.seek(posicao) && saida.write(monteCabecalho(e, nome)) >= 0 && saida.seek(fim);
+        ok = saida.seek(posicao) && ombrix::GraveTudo(saida, monteCabecalho(e, nome), &motivo) && saida.seek(fim);
     }
     if (ok && !saida.commit())
         ok = false;
     if (!ok) {
-        falhe(QStringLiteral("Erro ao gravar o pacote \"%1\": %2").arg(Arquivo, saida.errorString()));
+        falhe(QStringLiteral("Erro ao gravar o pacote \"%1\": %2").arg(Arquivo, motivo.isEmpty() ? saida.errorString() : motivo));
         saida.cancelWriting();
     }
     termineExecucao();

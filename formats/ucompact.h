@@ -82,8 +82,10 @@ public:
     void DefinaProgresso(ProgressoCompactacao *progresso) { m_progresso = progresso; }
 
     // Packs Files with the predictor method. False when the archive could not be written
-    // (MensagemErro says why); source files that cannot be read are left out and reported
-    // through OnFileInfo, as are files too large for the format's 32-bit sizes.
+    // (MensagemErro says why, with the system's reason for a refused write, a full disk
+    // say), or may not be written there (DestinoRecusado); source files that cannot be
+    // read are left out and reported through OnFileInfo, as are files too large for the
+    // format's 32-bit sizes.
     bool CompactarArquivos(const QString &Arquivo);
     // Method 0 (stored) or 1 (predictor); any other method is refused.
     bool CompactarArquivosMetodo(int Metodo, const QString &Arquivo);
@@ -102,6 +104,13 @@ public:
     // Reads the entry headers without extracting. False (MensagemErro) on a damaged archive
     // (unknown methods included).
     bool ListarArquivos(const QString &Arquivo, QList<Entrada> &Entradas);
+
+    // Why an archive may not be written at Arquivo (empty when it may): something there
+    // that is not a regular file (a device such as /dev/full or /dev/null, a pipe, a
+    // folder), which the archive's temporary file would replace when renamed into place,
+    // or the very file of one of Protegidos, however it is named (links, "..", another
+    // hard link).
+    static QString DestinoRecusado(const QString &Arquivo, const QStringList &Protegidos = {});
 
     // Creates a fresh empty file "t<number><Extensao>" in the folder and returns its path;
     // empty when no free name was found in 501 tries. Extensao includes its dot (".DAT").

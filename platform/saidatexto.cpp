@@ -17,4 +17,18 @@ bool EnvieTexto(QTextStream &Saida, QString *Motivo)
         *Motivo = arquivo ? arquivo->errorString() : QString();
     return false;
 }
+
+bool GraveTudo(QFileDevice &Arquivo, QByteArrayView Bytes, QString *Motivo)
+{
+    while (!Bytes.isEmpty()) {
+        const qint64 n = Arquivo.write(Bytes.data(), Bytes.size());
+        if (n <= 0) {
+            if (Motivo && Motivo->isEmpty())
+                *Motivo = n < 0 ? Arquivo.errorString() : QStringLiteral("nenhum byte foi gravado");
+            return false;
+        }
+        Bytes = Bytes.sliced(n);
+    }
+    return true;
+}
 } // namespace ombrix

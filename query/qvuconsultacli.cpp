@@ -418,7 +418,12 @@ public:
         for (int c = 0; c < int(m_colunas.size()); ++c)
             resolva(Dados, c);
         const int n = int(m_colunas.size());
-        for (int r = 0; r < Dados.rowCount(); ++r) {
+        // The records in the order (and filter) of the dataset's view, as the grid shows
+        // them: a sort saved on a column orders the rows; the plain rows when it has none.
+        const bool vista = !Dados.indexName().isEmpty() || Dados.filtered() || Dados.hasRange();
+        const int total = vista ? Dados.recordCount() : Dados.rowCount();
+        for (int i = 0; i < total; ++i) {
+            const int r = vista ? Dados.rowAt(i) : i;
             for (int c = 0; c < n; ++c) {
                 if (c > 0)
                     b.Byte('\t');

@@ -4,6 +4,7 @@
 #include "core/qvucache.h"
 #include "core/qvuconfig.h"
 #include "core/qvuexecconsulta.h"
+#include "core/qvufnger_log.h"
 #include "core/qvupreferencias.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"
@@ -14,14 +15,17 @@
 #include "platform/erro.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 #include "query/qvuconsultacli.h"
 #include "query/qvudicionario.h"
 #include "query/qvuassistente.h"
+#include "query/qvuexecucao.h"
 #include "query/qvuexecucaofinal.h"
 #include "query/qvuordem.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <optional>
@@ -48,14 +52,21 @@ QString pastaDoCache(const TOpcoesConsultaCli &Opcoes)
     return QFileInfo::exists(maiusculo) || !QFileInfo::exists(digitado) ? maiusculo : digitado;
 }
 
-// Opens the dictionary tables of a cache folder left by an earlier login.
+// Opens the dictionary tables of a cache folder left by an earlier login: a whole one
+// (its copy of the version is written last), read while no login of the user rebuilds it.
 void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
 {
-    if (!QFileInfo::exists(Pasta + QStringLiteral("/OX_ARQ.DAT")))
-        throw Erro(QStringLiteral("Não há cache de metadados em %1: entre uma vez no servidor (pela estação ou por "
-                                  "ombrix_consulta sem --so-sql) ou indique a pasta com --cache.")
-                       .arg(QDir::toNativeSeparators(Pasta)),
-                   TipoErro::Configuracao);
+    const auto semCache = [&Pasta] {
+        return Erro(QStringLiteral("Não há cache de metadados em %1: entre uma vez no servidor (pela estação ou por "
+                                   "ombrix_consulta sem --so-sql) ou indique a pasta com --cache.")
+                        .arg(QDir::toNativeSeparators(Pasta)),
+                    TipoErro::Configuracao);
+    };
+    if (!QFileInfo(Pasta).isDir())
+        throw semCache();
+    const TTravaCache trava(Pasta, LimiteEsperaCachePadrao);
+    if (!QFileInfo::exists(Pasta + QStringLiteral("/OX_IDF.DAT")))
+        throw semCache();
     const QList<QPair<LocalTable *, const char *>> tabelas = {
         {Modulo.Cache.tb_Tabelas, "ARQ"}, {Modulo.Cache.tb_Relaciona, "SQL"},  {Modulo.Cache.tb_LayOut, "LAY"},
         {Modulo.Cache.tb_Grupos, "GRU"},  {Modulo.Cache.tb_Dominios, "DOM"}, {Modulo.Cache.tb_ListaVariavel, "LIS"}};
@@ -72,6 +83,49 @@ void abraCacheLocal(TdmLogoAppForm &Modulo, const QString &Pasta)
     }
 }
 
+// The system's end signal (SIGTERM, Ctrl+C) during the run: the statement that runs, or
+// the one about to run, is stopped on the server (as Dravik's tasks stop theirs, Firebird
+// included), so that it never goes on waiting there (for a lock, say) after the program;
+// the run then ends as cancelled, exit status 1, and its temporary folder goes with it.
+// The login's waits are cut by the watcher of waits on the database (core/qvuesperabanco.h).
+class TEncerramentoConsulta
+{
+public:
+    explicit TEncerramentoConsulta(QTextStream &Erros)
+    {
+        ombrix::InstalaEncerramentoPorSinal([this, &Erros](int Sinal) {
+            const QString texto = QStringLiteral("Encerramento pedido pelo sistema (") +
+                                  QLatin1String(ombrix::NomeSinal(Sinal)) + QStringLiteral(").");
+            GravaLog(texto, true, true);
+            Erros << texto << Qt::endl;
+            if (m_executor)
+                m_executor->encerra();
+        });
+    }
+    ~TEncerramentoConsulta() { ombrix::InstalaEncerramentoPorSinal({}); }
+    TEncerramentoConsulta(const TEncerramentoConsulta &) = delete;
+    TEncerramentoConsulta &operator=(const TEncerramentoConsulta &) = delete;
+
+    // How the run waits for its statement: the runner in an event loop, which hears the
+    // signal; a signal that came before the statement started stops it as it starts.
+    TAbreConsulta Abertura()
+    {
+        return [this](Dataset &Destino, const TPedidoConsulta &Pedido) {
+            const auto fim = qScopeGuard([this] { m_executor = nullptr; });
+            return AbreConsultaAguardando(Destino, Pedido, [this](TExecutorConsulta &Executor) {
+                m_executor = &Executor;
+                QObject::connect(&Executor, &TExecutorConsulta::iniciado, &Executor, [&Executor] {
+                    if (ombrix::EncerramentoPorSinalPedido())
+                        Executor.encerra();
+                });
+            });
+        };
+    }
+
+private:
+    TExecutorConsulta *m_executor = nullptr;
+};
+
 // The captions of the result's fields as the grid shows them.
 QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
 {
@@ -83,7 +137,7 @@ QHash<QString, QString> legendasDoResultado(const Dataset &Dados)
 
 // A saved analysis run without windows: its statement, then its rows.
 int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConexaoAntecipada *Antecipada,
-                   const TDicionario &Dicionario, QTextStream &Saida)
+                   const TDicionario &Dicionario, TEncerramentoConsulta &Encerramento, QTextStream &Saida)
 {
     OpcoesLeituraAnalise op;
     op.caminho = o.Analise;
@@ -101,6 +155,7 @@ int executeAnalise(const TOpcoesConsultaCli &o, TSessaoSemJanela &Sessao, TConex
         e.Execucao.PreparaSessao = Sessao.Sessao().PreparaSessaoTrabalho();
         e.Execucao.Antecipada = Antecipada;
         e.Execucao.UsuarioBanco = Sessao.Sessao().UsuarioBancoSessao();
+        e.Execucao.Abre = Encerramento.Abertura();
     }
     for (const TOpcoesConsultaCli::Filtro &f : o.Filtros)
         e.Valores.insert((f.Coluna.CodTab + QLatin1Char('.') + f.Coluna.NomCpo).toUpper(),
@@ -142,6 +197,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
                        const std::function<QString()> &LeEntrada)
 {
     TMensageiroTexto mensagens(Erros);
+    TEncerramentoConsulta encerramento(Erros);
     try {
         const TOpcoesConsultaCli o = LeOpcoesConsultaCli(Argumentos, LeEntrada);
         if (o.Ajuda) {
@@ -183,7 +239,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
         TDicionario dicionario;
         dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
         if (!o.Analise.isEmpty())
-            return executeAnalise(o, sessao, antecipada ? &*antecipada : nullptr, dicionario, Saida);
+            return executeAnalise(o, sessao, antecipada ? &*antecipada : nullptr, dicionario, encerramento, Saida);
 
         // The work table of the choices lives in a folder of its own, so a workstation
         // open for the same user keeps its own.
@@ -205,6 +261,7 @@ int ExecutaConsultaCli(const QStringList &Argumentos, QTextStream &Saida, QTextS
             e.Execucao.UsuarioBanco = sessao.Sessao().UsuarioBancoSessao();
             e.Execucao.PreparaSessao = sessao.Sessao().PreparaSessaoTrabalho();
             e.Execucao.Antecipada = antecipada ? &*antecipada : nullptr;
+            e.Execucao.Abre = encerramento.Abertura();
         }
         // The rows go out as they are read (the result holds a batch at a time), with the
         // text the whole result would give.

@@ -6,10 +6,15 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // An output closed early (`| head -1`) is a write refused, as a full disk is: the run
+    // ends as a failure, its statement stopped and its temporary folder removed, instead
+    // of the process being killed halfway.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     DefineEdicao(TEdicao::OmbrixBI);
     QTextStream saida(stdout);

@@ -12,9 +12,11 @@
 #include "formats/qvuanalise.h"
 #include "formats/qvuexecanalise.h"
 #include "formats/qvupacote.h"
+#include "formats/ucompact.h"
 #include "output/qvuexporte.h"
 #include "platform/dataset/datasetlog.h"
 #include "platform/erro.h"
+#include "platform/saidatexto.h"
 #include "platform/xml/xmlpath.h"
 #include "query/qvudicionario.h"
 
@@ -89,6 +91,14 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     for (const QString &i : parametros.Invalidos)
         QTextStream(stderr) << i << '\n';
 
+    // A package that could not be written where it was asked is known before the login:
+    // a device or a pipe (/dev/full) would be replaced by the package, the analysis itself
+    // lost under it.
+    const QString analise = QFileInfo(arquivos[0]).absoluteFilePath();
+    const QString pacote = QFileInfo(arquivos[1]).absoluteFilePath();
+    if (const QString recusa = TCompactFile::DestinoRecusado(pacote, {analise}); !recusa.isEmpty())
+        return falha(recusa);
+
     TMensageiroErro mensagens;
     TSessaoSemJanela sessao(QStringLiteral("ombrix_empacota"), &mensagens);
     sessao.ExporteTabelaLocal = [](ombrix::dataset::Dataset &d, const QString &c) { ExecuteExporteParaTabelaLocal(d, c); };
@@ -101,7 +111,6 @@ int ExecutaEmpacotamento(int argc, char *argv[])
         return falha(QStringLiteral("não foi possível entrar no banco de dados: ") + e.mensagem());
     }
 
-    const QString analise = QFileInfo(arquivos[0]).absoluteFilePath();
     TDicionario dicionario;
     dicionario.Carrega(TDicionario::DoCache(sessao.Modulo().Cache));
     TDocumentoAnalise doc;
@@ -131,9 +140,11 @@ int ExecutaEmpacotamento(int argc, char *argv[])
     TdmLogoAppForm &dm = sessao.Modulo();
     const ombrix::pacote::TConteudoPacote conteudo = ConteudoPacoteAnalise(
         doc, r, {dm.Cache.tb_Relaciona, dm.Cache.tb_ListaVariavel, dm.Cache.tb_Dominios}, sessao.Sessao().NomeEmpresa());
-    const QString pacote = QFileInfo(arquivos[1]).absoluteFilePath();
     if (!ombrix::pacote::GravePacote(pacote, conteudo, &erro))
         return falha(erro);
-    QTextStream(stdout) << "Pacote gerado: " << pacote << '\n';
+    QTextStream saida(stdout);
+    saida << "Pacote gerado: " << pacote << '\n';
+    if (QString motivo; !ombrix::EnvieTexto(saida, &motivo))
+        return falha(QStringLiteral("não foi possível escrever na saída padrão: ") + motivo);
     return 0;
 }

@@ -7,7 +7,9 @@
 // the command line it shows in the process list.
 // The program's configuration and connection key are the client edition's files, under
 // the program's own name. Exit code 0 when the package was written, 1 when a step failed
-// (its message on standard error), 2 on wrong arguments.
+// (its message on standard error, with the system's reason for a write refused), 2 on
+// wrong arguments. A package that may not be written where it is asked (a device such as
+// /dev/full, the analysis itself under any of its names) is refused before the login.
 int ExecutaEmpacotamento(int argc, char *argv[]);
 
 #include <QStringList>

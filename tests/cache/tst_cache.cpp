@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -193,6 +194,68 @@ private slots:
             QVERIFY(a.status.contains(qMakePair(1, QStringLiteral("Atualizando Cache..."))));
             QVERIFY(LocalTable::isLocalTable(gru));
         }
+    }
+
+    // A rebuild stopped halfway (here the copy of the value lists fails, as when the
+    // program is killed or the disk fills there) leaves no copy of the version: the next
+    // login rebuilds the cache instead of reading it.
+    void reconstrucaoInterrompidaNaoEhLida_data() { servidores_data(); }
+    void reconstrucaoInterrompidaNaoEhLida()
+    {
+        QFETCH(int, servidor);
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(Server(servidor), base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        TCacheMetadados &c = *a.cache;
+        QVERIFY(c.TrataCache());
+        const QString versao = c.DiretorioCache() + QStringLiteral("/OX_IDF.DAT");
+        QVERIFY(QFile::exists(versao));
+
+        c.UsaBatchMove = false;
+        QStringList copiadas;
+        c.ExporteTabelaLocal = [&copiadas](Dataset &d, const QString &caminho) {
+            copiadas << QFileInfo(caminho).fileName();
+            if (copiadas.last() == QLatin1String("OX_LIS"))
+                throw DatasetError(QStringLiteral("disco cheio"));
+            ExecuteExporteParaTabelaLocal(d, caminho);
+        };
+        QVERIFY_THROWS_EXCEPTION(DatasetError, c.ReconstroiCache());
+        QVERIFY2(copiadas.contains(QStringLiteral("OX_LIS")), qPrintable(copiadas.join(u',')));
+        QVERIFY(!QFile::exists(versao));
+
+        c.ExporteTabelaLocal = [](Dataset &d, const QString &caminho) { ExecuteExporteParaTabelaLocal(d, caminho); };
+        QVERIFY(c.TrataCache());
+        QVERIFY(c.Reconstruido);
+        QVERIFY(QFile::exists(versao));
+        QVERIFY(c.TrataCache());
+        QVERIFY(!c.Reconstruido);
+    }
+
+    // Another program of the same user that holds the cache is waited for, up to the
+    // limit: past it the login fails and the cache is not touched; once it lets go, the
+    // login goes on.
+    void cacheEmUsoPorOutroPrograma()
+    {
+        const Server s = ombrix::test::allServers().first();
+        QTemporaryDir base;
+        Ambiente a;
+        if (!prepara(s, base.path(), QStringLiteral("ANA"), a))
+            QSKIP("servidor não configurado");
+        TCacheMetadados &c = *a.cache;
+        c.LimiteEsperaTrava = 1;
+        {
+            const TTravaCache outro(c.DiretorioCache(), 0);
+            QVERIFY(!c.TrataCache());
+        }
+        QCOMPARE(a.mensagens.Registros.size(), 1);
+        QVERIFY2(a.mensagens.Registros[0].Texto.contains(QStringLiteral("está em uso por outro programa")),
+                 qPrintable(a.mensagens.Registros[0].Texto));
+        QVERIFY(a.status.contains(qMakePair(1, QStringLiteral("Aguardando o cache de metadados..."))));
+        QCOMPARE(a.status.last(), qMakePair(0, QString()));
+        QVERIFY(!QFile::exists(c.DiretorioCache() + QStringLiteral("/OX_ARQ.DAT")));
+        QVERIFY(c.TrataCache());
+        QVERIFY(c.Reconstruido);
     }
 
     // The same dictionary gives the same cache on every server.

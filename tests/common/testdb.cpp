@@ -29,6 +29,16 @@ QString loginKind(Server s)
     return {};
 }
 
+QStringList consultaLogin(Server s)
+{
+    const ServerParams p = serverParams(s);
+    return {QStringLiteral("--tipo"),          loginKind(s),
+            QStringLiteral("--endereco"),      QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database),
+            QStringLiteral("--usuario-banco"), p.user,
+            QStringLiteral("--senha-banco"),   p.password,
+            QStringLiteral("--usuario"),       QStringLiteral("ANA")};
+}
+
 QString serverName(Server s)
 {
     switch (s) {

@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QVariant>
 #include <QString>
+#include <QStringList>
 
 namespace ombrix::test {
 
@@ -35,6 +36,9 @@ struct ServerParams {
 };
 // The parameters for the sample database (admin=true: the administrator account).
 ServerParams serverParams(Server s, bool admin = false);
+// The options of ombrix_consulta that log in to the sample database as the sample's user
+// ANA (its password from OMBRIX_SENHA).
+QStringList consultaLogin(Server s);
 
 // A new open connection (under connName) to the sample database (or to `database` of the
 // same server); an invalid QSqlDatabase with `error` filled when the server is not there or

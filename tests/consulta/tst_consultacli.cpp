@@ -63,14 +63,6 @@ const QStringList kConsulta = {"--fonte",  "CLI",        "--fonte", "PED",      
                                "--campo",  "PED.VALTOT", "--filtro", "PED.VALTOT", "3",       "100",
                                "5000",     "--agrupa",   "CLI.UF",  "--ordem",      "CLI.UF:D"};
 
-// The options that log in to a test server as the sample's user ANA.
-QStringList loginDe(Server s)
-{
-    const auto p = ombrix::test::serverParams(s);
-    const QString endereco = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
-    return {"--tipo",          ombrix::test::loginKind(s), "--endereco", endereco,
-            "--usuario-banco", p.user, "--senha-banco", p.password, "--usuario", "ANA"};
-}
 
 // An output that takes `limite` bytes and refuses the rest, as a full disk does.
 class SaidaLimitada : public QIODevice
@@ -578,7 +570,7 @@ private slots:
         QTemporaryDir casa;
         qputenv("OMBRIX_HOME", casa.path().toUtf8());
         qputenv("OMBRIX_SENHA", "Ana#2026");
-        const QStringList login = loginDe(s);
+        const QStringList login = ombrix::test::consultaLogin(s);
         const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login + kConsulta);
         qunsetenv("OMBRIX_SENHA");
         QVERIFY2(r.codigo == 0, qPrintable(r.erros));
@@ -682,7 +674,7 @@ private slots:
             QTemporaryDir casa;
             qputenv("OMBRIX_HOME", casa.path().toUtf8());
             qputenv("OMBRIX_SENHA", "Ana#2026");
-            const QStringList login = loginDe(s);
+            const QStringList login = ombrix::test::consultaLogin(s);
             QList<QStringList> saidas;
             for (const QStringList &e : execucoes) {
                 const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login + e);

@@ -263,14 +263,6 @@ QList<QStringList> semPartesDeData(const Resultado &r)
     return linhas;
 }
 
-QStringList login(Server s)
-{
-    const auto p = ombrix::test::serverParams(s);
-    return {"--tipo",          ombrix::test::loginKind(s), "--endereco", QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database),
-            "--usuario-banco", p.user,
-            "--senha-banco",   p.password,
-            "--usuario",       "ANA"};
-}
 
 // The statements that the parser refused, one line each; empty when all passed.
 QString recusasDoAnalisador(const QJsonArray &Comandos)
@@ -309,7 +301,7 @@ class TstServidores : public QObject
         }
         qputenv("OMBRIX_HOME", casa->path().toUtf8());
         qputenv("OMBRIX_SENHA", "Ana#2026");
-        const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), login(s) + Args);
+        const teste::Execucao r = teste::execute(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Args);
         qunsetenv("OMBRIX_SENHA");
         return r;
     }
@@ -408,7 +400,7 @@ private slots:
             if (diferencia)
                 qputenv("OMBRIX_HOME", padrao.path().toUtf8());
             qputenv("OMBRIX_SENHA", "Ana#2026");
-            const teste::Execucao r = diferencia ? teste::execute(QStringLiteral(OMBRIX_CONSULTA), login(s) + args)
+            const teste::Execucao r = diferencia ? teste::execute(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + args)
                                                  : executa(s, args);
             qunsetenv("OMBRIX_SENHA");
             QVERIFY2(r.codigo == 0, qPrintable(r.erros));

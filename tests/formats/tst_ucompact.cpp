@@ -12,6 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +91,10 @@ private slots:
     void listagem();
     void gerarNomeTemporario();
     void muitosMembrosVazios();
+    void gravacaoRecusadaDizPorque_data();
+    void gravacaoRecusadaDizPorque();
+    void destinoRecusado_data();
+    void destinoRecusado();
 };
 
 void TstUCompact::preditor_data()
@@ -744,6 +754,111 @@ void TstUCompact::muitosMembrosVazios()
     const QStringList naPasta = QDir(dir.filePath("s")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(naPasta.size(), N + 1);
     QCOMPARE(leia(dir.filePath("s/t1.txt")), QByteArray("meu"));
+}
+
+// A write that the system refuses (here past a file-size limit, as a full disk refuses
+// it) fails the run with the system's reason, wherever in the archive it falls (in the
+// middle, in its last bytes), and leaves neither the archive nor a partial file.
+void TstUCompact::gravacaoRecusadaDizPorque_data()
+{
+    QTest::addColumn<int>("falta"); // bytes of the whole archive that no longer fit
+    QTest::newRow("no meio") << -2;
+    QTest::newRow("no último byte") << 1;
+    QTest::newRow("na última entrada") << 40;
+}
+
+void TstUCompact::gravacaoRecusadaDizPorque()
+{
+    QFETCH(int, falta);
+    QTemporaryDir dir;
+    QByteArray dados(300000, Qt::Uninitialized);
+    QRandomGenerator gerador(73);
+    for (char &c : dados)
+        c = char(gerador.generate() & 0xff);
+    grave(dir.filePath("a.bin"), dados);
+    grave(dir.filePath("b.txt"), "bbbbbbbbbb");
+    TCompactFile c;
+    c.Files << dir.filePath("a.bin") << dir.filePath("b.txt");
+    QVERIFY(c.CompactarArquivos(dir.filePath("inteiro.QVD")));
+    const qint64 tamanho = QFileInfo(dir.filePath("inteiro.QVD")).size();
+    const rlim_t limite = rlim_t(falta < 0 ? tamanho / -falta : tamanho - falta);
+
+    const QString arq = dir.filePath("p.QVD");
+    rlimit antes{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit agora = antes;
+    agora.rlim_cur = limite;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &agora), 0);
+    const bool ok = c.CompactarArquivos(arq);
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinal);
+
+    QVERIFY(!ok);
+    const QString motivo = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QVERIFY2(c.MensagemErro().contains(motivo), qPrintable(c.MensagemErro()));
+    QVERIFY(!QFile::exists(arq));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.bin", "b.txt", "inteiro.QVD"}));
+}
+
+// An archive is never written over something that is not a regular file (a device, a
+// pipe, a folder: the archive would replace it), nor over one of its own sources or a
+// protected file, however it is named; the thing there is left as it was.
+void TstUCompact::destinoRecusado_data()
+{
+    QTest::addColumn<QString>("destino");   // relative to the folder
+    QTest::addColumn<bool>("protegido");    // the analysis "a.txt" is protected
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("dispositivo") << "full" << false << "não é um arquivo comum";
+    QTest::newRow("fila") << "fila" << false << "não é um arquivo comum";
+    QTest::newRow("pasta") << "pasta" << false << "não é um arquivo comum";
+    QTest::newRow("ligação para dispositivo") << "liga-full" << false << "não é um arquivo comum";
+    QTest::newRow("a própria fonte") << "a.txt" << false << "é o próprio arquivo";
+    QTest::newRow("outro caminho da fonte") << "pasta/../a.txt" << false << "é o próprio arquivo";
+    QTest::newRow("ligação simbólica da fonte") << "liga-a" << false << "é o próprio arquivo";
+    QTest::newRow("ligação física do protegido") << "fisica-p" << true << "é o próprio arquivo";
+}
+
+void TstUCompact::destinoRecusado()
+{
+    QFETCH(QString, destino);
+    QFETCH(bool, protegido);
+    QFETCH(QString, mensagem);
+    QTemporaryDir dir;
+    grave(dir.filePath("a.txt"), "aaaa");
+    grave(dir.filePath("p.QVF"), "<analise/>");
+    QVERIFY(QDir(dir.path()).mkdir("pasta"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fila")).constData(), 0600), 0);
+    // A device of its own where it may (a full disk's: every write refused); /dev/full
+    // itself otherwise, which a user other than root cannot replace.
+    const QByteArray full = QFile::encodeName(dir.filePath("full"));
+    if (::mknod(full.constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath("full")));
+    QVERIFY(QFile::link(dir.filePath("full"), dir.filePath("liga-full")));
+    QVERIFY(QFile::link(dir.filePath("a.txt"), dir.filePath("liga-a")));
+    QCOMPARE(::link(QFile::encodeName(dir.filePath("p.QVF")).constData(),
+                    QFile::encodeName(dir.filePath("fisica-p")).constData()),
+             0);
+    struct stat antes {};
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(destino)).constData(), &antes), 0);
+
+    TCompactFile c;
+    c.Files << dir.filePath("a.txt");
+    const QString arq = dir.filePath(destino);
+    if (protegido) {
+        QVERIFY(TCompactFile::DestinoRecusado(arq, {dir.filePath("p.QVF")}).contains(mensagem));
+        QVERIFY(TCompactFile::DestinoRecusado(arq).isEmpty());
+    } else {
+        QVERIFY(!c.CompactarArquivos(arq));
+        QVERIFY2(c.MensagemErro().contains(mensagem), qPrintable(c.MensagemErro()));
+    }
+    struct stat depois {};
+    QCOMPARE(::stat(QFile::encodeName(arq).constData(), &depois), 0);
+    QCOMPARE(depois.st_ino, antes.st_ino);
+    QCOMPARE(depois.st_mode, antes.st_mode);
+    QCOMPARE(leia(dir.filePath("a.txt")), QByteArray("aaaa"));
+    QCOMPARE(leia(dir.filePath("p.QVF")), QByteArray("<analise/>"));
 }
 
 QTEST_GUILESS_MAIN(TstUCompact)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
 
@@ -82,6 +85,8 @@ private slots:
     void empacotaSemTela();
     void valorRecusadoSemPacote_data();
     void valorRecusadoSemPacote();
+    void destinoRecusadoAntesDoLogin_data();
+    void destinoRecusadoAntesDoLogin();
 };
 
 // Without the two files the packer shows its usage: reached only once the application
@@ -203,6 +208,61 @@ void TstEmpacotaProcesso::valorRecusadoSemPacote()
     QCOMPARE(s.Codigo, 1);
     QVERIFY2(s.Texto.contains(mensagem), qPrintable(s.Texto));
     QVERIFY(!QFile::exists(pacote));
+}
+
+// A package that may not be written where it is asked is refused at once, before any
+// login (none is set up here), with exit status 1: a device such as /dev/full (the
+// package would replace it, and the run end as if it were written), the analysis itself
+// under any of its names. What was there is left as it was.
+void TstEmpacotaProcesso::destinoRecusadoAntesDoLogin_data()
+{
+    QTest::addColumn<QString>("destino"); // relative to the home; "@full": a full disk's device
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("dispositivo") << "@full" << "não é um arquivo comum";
+    QTest::newRow("a própria análise") << "A.QVF" << "é o próprio arquivo";
+    QTest::newRow("outro caminho da análise") << "sub/../A.QVF" << "é o próprio arquivo";
+    QTest::newRow("ligação para a análise") << "liga.QVD" << "é o próprio arquivo";
+}
+
+void TstEmpacotaProcesso::destinoRecusadoAntesDoLogin()
+{
+    QFETCH(QString, destino);
+    QFETCH(QString, mensagem);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString analise = home.filePath(QStringLiteral("A.QVF"));
+    QVERIFY(QFile::copy(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos de venda.QVF"), analise));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(analise, home.filePath(QStringLiteral("liga.QVD"))));
+    QString alvo = home.filePath(destino);
+    if (destino == QLatin1String("@full")) {
+        // A device of its own where it may (root); /dev/full itself otherwise, which a
+        // user other than root cannot replace.
+        alvo = home.filePath(QStringLiteral("full"));
+        if (::mknod(QFile::encodeName(alvo).constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            alvo = QStringLiteral("/dev/full");
+    }
+    QFile original(analise);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    struct stat antes {};
+    QCOMPARE(::stat(QFile::encodeName(alvo).constData(), &antes), 0);
+
+    QProcessEnvironment env = semTela();
+    env.insert(QStringLiteral("OMBRIX_HOME"), home.path());
+    env.insert(QStringLiteral("OMBRIX_SENHA"), QStringLiteral("Ana#2026"));
+    const TSaida s = executa(QStringLiteral(PROGRAMA_EMPACOTA), {analise, alvo, QStringLiteral("USU=ANA")}, env, home.path());
+    QVERIFY2(s.Terminou && s.Status == QProcess::NormalExit, qPrintable(s.Texto));
+    QCOMPARE(s.Codigo, 1);
+    QVERIFY2(s.Texto.contains(mensagem), qPrintable(s.Texto));
+    QVERIFY2(!s.Texto.contains(QStringLiteral("Pacote gerado")), qPrintable(s.Texto));
+    struct stat depois {};
+    QCOMPARE(::stat(QFile::encodeName(alvo).constData(), &depois), 0);
+    QCOMPARE(depois.st_ino, antes.st_ino);
+    QCOMPARE(depois.st_mode, antes.st_mode);
+    QFile agora(analise);
+    QVERIFY(agora.open(QIODevice::ReadOnly));
+    QCOMPARE(agora.readAll(), bytes);
 }
 
 QTEST_GUILESS_MAIN(TstEmpacotaProcesso)

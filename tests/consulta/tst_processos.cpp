@@ -1,0 +1,373 @@
+// ombrix_consulta as scripts meet it, on PostgreSQL, MariaDB and Firebird: runs of one
+// user that start together on an empty metadata cache, the system's end signal while its
+// statement waits for a lock, an output closed early, the order saved on a column of an
+// analysis.
+#include "tests/common/programa.h"
+#include "tests/common/testdb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+
+using ombrix::test::Server;
+
+namespace {
+
+const QString Fontes = QDir::cleanPath(QStringLiteral(OMBRIX_TEST_DATA_DIR "/../../.."));
+
+// The stock of the sample: a table that neither the login nor its value lists read.
+const QStringList Estoque = {"--fonte", "EST", "--campo", "EST.CODFIL", "--campo", "EST.CODPRO", "--campo", "EST.QTDEST"};
+
+QProcessEnvironment ambiente(const QTemporaryDir &Casa)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMBRIX_HOME"), Casa.path());
+    env.insert(QStringLiteral("OMBRIX_SENHA"), QStringLiteral("Ana#2026"));
+    return env;
+}
+
+// A run of the program that does not outlive its test.
+class Consulta : public QProcess
+{
+public:
+    ~Consulta() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+// The user's metadata cache built by a first run, so that a later run waits in its query
+// only.
+bool cacheFeito(Server S, const QTemporaryDir &Casa)
+{
+    Consulta p;
+    p.setProcessEnvironment(ambiente(Casa));
+    p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(S) + Estoque);
+    return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The work folders of runs (ox_col_*) left in the home's private temporary folder.
+QStringList pastasDeTrabalho(const QTemporaryDir &Casa)
+{
+    return QDir(Casa.filePath(QStringLiteral("tmp"))).entryList({QStringLiteral("ox_col_*")}, QDir::AllEntries | QDir::Hidden);
+}
+
+// A session of its own that holds ESTOQUE locked, so that a read of it waits, until it
+// is released.
+class TravaEstoque
+{
+public:
+    explicit TravaEstoque(Server S) : m_servidor(S)
+    {
+        m_conexao = ombrix::test::openServer(S, QStringLiteral("trava_estoque"), &m_erro);
+        if (!m_conexao.isOpen())
+            return;
+        QSqlQuery q(m_conexao);
+        const bool ok = S == Server::MariaDB
+                            ? q.exec(QStringLiteral("LOCK TABLES ESTOQUE WRITE"))
+                            : m_conexao.transaction() && q.exec(QStringLiteral("LOCK TABLE ESTOQUE IN ACCESS EXCLUSIVE MODE"));
+        if (!ok)
+            m_erro = q.lastError().text();
+    }
+    ~TravaEstoque() { Solta(); }
+    QString Erro() const { return m_erro; }
+    void Solta()
+    {
+        if (!m_conexao.isValid())
+            return;
+        if (m_servidor == Server::MariaDB)
+            QSqlQuery(m_conexao).exec(QStringLiteral("UNLOCK TABLES"));
+        else
+            m_conexao.rollback();
+        m_conexao.close();
+        m_conexao = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("trava_estoque"));
+    }
+    // Statements of other sessions that wait for the lock on ESTOQUE.
+    int Esperando() const
+    {
+        QSqlQuery q(m_conexao);
+        // The activity seen from inside the lock's transaction is read anew each time.
+        if (m_servidor != Server::MariaDB)
+            q.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        const QString sql = m_servidor == Server::MariaDB
+                                ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
+                                                 "'Waiting for table%' AND INFO LIKE '%ESTOQUE%'")
+                                : QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                 "AND query LIKE '%ESTOQUE%'");
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private:
+    Server m_servidor;
+    QSqlDatabase m_conexao;
+    QString m_erro;
+};
+
+// Waits (at most the limit, in seconds) until the condition holds, with the event loop
+// running.
+bool espere(const std::function<bool()> &Condicao, int Limite)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!Condicao()) {
+        if (relogio.elapsed() > Limite * 1000LL)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// A host that answers its first connection (through to the real server) and then falls
+// silent: every later connection is taken and never answered.
+class ServidorQueEmudece : public QObject
+{
+public:
+    explicit ServidorQueEmudece(int Destino) : m_destino(Destino)
+    {
+        m_servidor.listen(QHostAddress::LocalHost);
+        connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *c = m_servidor.nextPendingConnection())
+                aceita(c);
+        });
+    }
+    int Porta() const { return m_servidor.serverPort(); }
+    int Mudas() const { return m_mudas; }
+
+private:
+    void aceita(QTcpSocket *Cliente)
+    {
+        Cliente->setParent(this);
+        if (m_atendidas++ > 0) {
+            ++m_mudas;
+            return;
+        }
+        auto *destino = new QTcpSocket(this);
+        destino->connectToHost(QHostAddress::LocalHost, quint16(m_destino));
+        connect(Cliente, &QTcpSocket::readyRead, destino, [Cliente, destino] { destino->write(Cliente->readAll()); });
+        connect(destino, &QTcpSocket::readyRead, Cliente, [Cliente, destino] { Cliente->write(destino->readAll()); });
+        connect(Cliente, &QTcpSocket::disconnected, destino, &QTcpSocket::disconnectFromHost);
+        connect(destino, &QTcpSocket::disconnected, Cliente, &QTcpSocket::disconnectFromHost);
+    }
+
+    QTcpServer m_servidor;
+    int m_destino;
+    int m_atendidas = 0;
+    int m_mudas = 0;
+};
+
+} // namespace
+
+class TstProcessos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void servidores_data()
+    {
+        QTest::addColumn<int>("servidor");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s))) << int(s);
+    }
+
+    // Four runs of one user started together on an empty cache: one builds the cache, the
+    // others wait for it and read it; all four give the same rows.
+    void primeirasExecucoesJuntas_data() { servidores_data(); }
+    void primeirasExecucoesJuntas()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        std::vector<std::unique_ptr<QProcess>> processos;
+        for (int i = 0; i < 4; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(ambiente(casa));
+            p->start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Estoque);
+            processos.push_back(std::move(p));
+        }
+        QString primeira;
+        for (auto &p : processos) {
+            QVERIFY(p->waitForFinished(180000));
+            const QString erros = QString::fromUtf8(p->readAllStandardError());
+            QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, qPrintable(erros));
+            const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+            // The statement, a blank line, the header and the 200 rows of the stock.
+            QCOMPARE(saida.mid(saida.indexOf(QStringLiteral("\n\n")) + 2).count(u'\n'), 1 + 200);
+            if (primeira.isEmpty())
+                primeira = saida;
+            QCOMPARE(saida, primeira);
+        }
+        QVERIFY(pastasDeTrabalho(casa).isEmpty());
+    }
+
+    // SIGTERM while the statement waits for a lock held by another session: the statement
+    // is cancelled on the server (nothing of it waits there any more, the lock still held),
+    // the program ends with exit status 1 saying why, and leaves no work folder behind.
+    void sinalCancelaConsultaPresa_data()
+    {
+        QTest::addColumn<int>("servidor");
+        QTest::newRow("PostgreSQL") << int(Server::PostgreSQL);
+        QTest::newRow("MariaDB") << int(Server::MariaDB);
+    }
+    void sinalCancelaConsultaPresa()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        QVERIFY(cacheFeito(s, casa));
+
+        TravaEstoque trava(s);
+        QVERIFY2(trava.Erro().isEmpty(), qPrintable(trava.Erro()));
+        Consulta p;
+        p.setProcessEnvironment(ambiente(casa));
+        p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Estoque);
+        QVERIFY2(espere([&] { return trava.Esperando() == 1; }, 120), qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+        QVERIFY(p.waitForFinished(120000));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(erros));
+        QVERIFY2(erros.contains(QStringLiteral("SIGTERM")) && erros.contains(QStringLiteral("cancelada")), qPrintable(erros));
+        QVERIFY(espere([&] { return trava.Esperando() == 0; }, 30));
+        QVERIFY(pastasDeTrabalho(casa).isEmpty());
+    }
+
+    // A Firebird host that answers the login and then falls silent (the connection the
+    // program opens ahead for its query, on a thread of its own, never gets an answer; the
+    // client has no time limit of its own): SIGTERM ends the program within seconds, with
+    // exit status 1 and no work folder left.
+    void sinalComServidorMudo()
+    {
+        const Server s = Server::Firebird;
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        QVERIFY(cacheFeito(s, casa));
+
+        const auto parametros = ombrix::test::serverParams(s);
+        ServidorQueEmudece mudo(parametros.port);
+        QStringList argumentos = ombrix::test::consultaLogin(s);
+        argumentos[int(argumentos.indexOf(QStringLiteral("--endereco"))) + 1] =
+            QStringLiteral("127.0.0.1:%1/%2").arg(mudo.Porta()).arg(parametros.database);
+        Consulta p;
+        p.setProcessEnvironment(ambiente(casa));
+        p.start(QStringLiteral(OMBRIX_CONSULTA), argumentos + Estoque);
+        QString saida;
+        // The statement is out once the login is done: the query is about to start.
+        QVERIFY2(espere([&] {
+                     saida += QString::fromUtf8(p.readAllStandardOutput());
+                     return mudo.Mudas() > 0 && saida.contains(QStringLiteral("ESTOQUE"));
+                 }, 120),
+                 qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        QCOMPARE(::kill(pid_t(p.processId()), SIGTERM), 0);
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(espere([&] { return p.state() == QProcess::NotRunning; }, 60));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(erros));
+        QVERIFY2(erros.contains(QStringLiteral("SIGTERM")), qPrintable(erros));
+        QVERIFY(pastasDeTrabalho(casa).isEmpty());
+    }
+
+    // An output closed before the rows come (`| head -1`): the run ends as a refused
+    // write, exit status 1 with the system's reason, and leaves no work folder behind.
+    void saidaFechadaCedo()
+    {
+        const Server s = Server::PostgreSQL;
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        QVERIFY(cacheFeito(s, casa));
+
+        // The output is a pipe that this test reads and closes; the rows wait for the
+        // lock until it is closed.
+        const QString fila = casa.filePath(QStringLiteral("saida"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+        int leitura = ::open(QFile::encodeName(fila).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(leitura >= 0);
+        const auto fechaLeitura = qScopeGuard([&leitura] {
+            if (leitura >= 0)
+                ::close(leitura);
+        });
+        TravaEstoque trava(s);
+        QVERIFY2(trava.Erro().isEmpty(), qPrintable(trava.Erro()));
+        Consulta p;
+        p.setProcessEnvironment(ambiente(casa));
+        p.setStandardOutputFile(fila);
+        p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + Estoque);
+        QByteArray lido;
+        QVERIFY(espere([&] {
+            char b[4096];
+            for (ssize_t n; (n = ::read(leitura, b, sizeof b)) > 0;)
+                lido.append(b, n);
+            return lido.contains("ESTOQUE") && trava.Esperando() == 1;
+        }, 120));
+        ::close(leitura);
+        leitura = -1;
+        trava.Solta();
+        QVERIFY(p.waitForFinished(120000));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 1, qPrintable(QString::number(p.exitStatus()) + " " + QString::number(p.exitCode()) + " " + erros));
+        QVERIFY2(erros.contains(QStringLiteral("Não foi possível escrever o resultado")), qPrintable(erros));
+        QVERIFY(pastasDeTrabalho(casa).isEmpty());
+    }
+
+    // The sort saved on a column of an analysis (here descending on the virtual column
+    // "Metade do valor") orders the rows the run prints, as the grid shows them.
+    void ordemSalvaNaColunaVirtual_data() { servidores_data(); }
+    void ordemSalvaNaColunaVirtual()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        QTemporaryDir casa;
+        QFile modelo(Fontes + QStringLiteral("/sample/formatos/Exemplos/Pedidos com coluna virtual.QVF"));
+        QVERIFY(modelo.open(QIODevice::ReadOnly));
+        QByteArray xml = modelo.readAll();
+        const QByteArray salva = "<POSICAO>0</POSICAO>\r\n            <DIRECAO>C</DIRECAO>";
+        QCOMPARE(xml.count(salva), 1);
+        xml.replace(salva, "<POSICAO>1</POSICAO>\r\n            <DIRECAO>D</DIRECAO>");
+        const QString analise = casa.filePath(QStringLiteral("Ordenada.QVF"));
+        QFile f(analise);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(xml);
+        f.close();
+
+        Consulta p;
+        p.setProcessEnvironment(ambiente(casa));
+        p.start(QStringLiteral(OMBRIX_CONSULTA), ombrix::test::consultaLogin(s) + QStringList{"--analise", analise});
+        QVERIFY(p.waitForFinished(180000));
+        const QString erros = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(erros));
+        QStringList linhas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const int cabecalho = int(linhas.indexOf(QRegularExpression(QStringLiteral(".*\tMetade do valor.*"))));
+        QVERIFY2(cabecalho >= 0, qPrintable(linhas.join(u'\n')));
+        const int coluna = int(linhas[cabecalho].split(u'\t').indexOf(QStringLiteral("Metade do valor")));
+        QList<double> valores;
+        for (int i = cabecalho + 1; i < linhas.size(); ++i)
+            valores << linhas[i].split(u'\t').value(coluna).toDouble();
+        QVERIFY(valores.size() > 10);
+        QVERIFY2(std::is_sorted(valores.crbegin(), valores.crend()), qPrintable(linhas.join(u'\n')));
+        QVERIFY(valores.first() > valores.last());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProcessos)
+#include "tst_processos.moc"
