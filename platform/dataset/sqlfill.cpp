@@ -22,6 +22,9 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -836,18 +839,37 @@ bool pgParameter(const QVariant &v, QByteArray *text, bool *isNull)
     }
 }
 
+// Asks the server to stop the statement that runs on c (a request on a connection of its
+// own; a statement that has already ended ignores it). On the connection's own thread only.
+void pgCancel(PGconn *c)
+{
+    if (PGcancel *k = PQgetCancel(c)) {
+        char why[256];
+        PQcancel(k, why, int(sizeof why));
+        PQfreeCancel(k);
+    }
+}
+
 // The data of a running COPY, received on a thread of its own while the caller's thread
 // reads what came before. Each message is copied into blocks that go round between the
 // two threads (a few at most, so what waits stays small); a block is handed over when it
 // is full, or when nothing more has come yet and the reader has nothing left. The
-// connection belongs to the receiver until finish().
+// connection belongs to the receiver until finish(); the cancel request is taken before
+// the receiver starts (libpq serves one thread per connection at a time).
+//
+// The receiver never ends the program: memory refused to it (a block, its queues) stops
+// the statement and ends the read with the lack of memory. Once it is told to stop, it
+// waits on a silent server a limited time only: its wait wakes up on the stop, and the
+// connection is shut down when the server has not ended the statement in time.
 class PgCopyStream {
 public:
     // `side`, when given, reads each block's messages on the receiving thread before the
     // block goes to the reader (the messages as next() gives them, in order).
     using Side = std::function<void(char *data, int len)>;
-    explicit PgCopyStream(PGconn *c, Side side = {}) : m_c(c), m_side(std::move(side))
+    explicit PgCopyStream(PGconn *c, Side side = {})
+        : m_c(c), m_side(std::move(side)), m_cancel(PQgetCancel(c)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
+        m_free.reserve(kBlocks);
         m_thread = std::thread([this] { receive(); });
     }
     // Left early (an exception): the server is asked to stop the statement, and what is
@@ -855,11 +877,20 @@ public:
     // without waiting for rows nobody reads.
     ~PgCopyStream()
     {
-        if (!m_ended && receiving())
-            cancel();
+        if (!m_ended) stop();
         finish();
         if (!m_ended)
             while (PGresult *r = PQgetResult(m_c)) PQclear(r);
+        if (m_cancel) PQfreeCancel(m_cancel);
+        if (m_wake >= 0) ::close(m_wake);
+    }
+
+    // Stops the statement on the server while it sends rows, then waits for the receiver
+    // (the rest thrown away): what is read is the caller's alone from then on.
+    void stop()
+    {
+        if (receiving()) cancel();
+        finish();
     }
 
     // Whether a block could not be had (after finish()): the rows are not all there.
@@ -909,16 +940,15 @@ public:
     int finish()
     {
         if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_discard = true;
-                m_full.clear();
-            }
-            m_space.notify_all();
+            discard();
             m_thread.join();
         }
         return m_result;
     }
+
+    // For tests: the receiver's n-th allocation of a block (from 1) is refused as when
+    // memory runs out; 0 refuses none.
+    static void refuseBlockForTest(int n) { s_refuseBlock = n; }
 
 private:
     struct Block {
@@ -928,10 +958,64 @@ private:
     static constexpr size_t kBlockSize = 256 * 1024;
     static constexpr int kBlocks = 8;
     static constexpr size_t kPending = 3;  // blocks that wait for the side reader
+    // How long a server told to stop may stay silent before its connection is shut down.
+    static constexpr int kStopLimitMs = 15000;
+    static inline std::atomic<int> s_refuseBlock{0};
+
+    // Throws the rest away and wakes the receiver wherever it waits.
+    void discard()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_discard = true;
+            m_full.clear();
+        }
+        m_space.notify_all();
+        if (m_wake >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+        }
+    }
+
+    bool discarding()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_discard;
+    }
+
+    // The receiving thread: until the data's end, also after memory was refused (the
+    // statement is then stopped and the rest thrown away, so that the connection is
+    // free again).
+    void receive()
+    {
+        int rc = -1;
+        for (;;) {
+            try {
+                rc = receiveData();
+                break;
+            } catch (const std::bad_alloc &) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_outOfMemory = true;
+                }
+                discard();
+                cancel();
+            }
+        }
+        try {
+            deliverPending(m_pending.size());
+        } catch (const std::bad_alloc &) {
+            m_pending.clear();
+        }
+        std::lock_guard lock(m_mutex);
+        m_result = rc;
+        m_done = true;
+        m_ready.notify_one();
+    }
 
     // Receiving comes first, so that the server never waits on a full socket: blocks that
     // the side reader still has to read wait (a few at most) until nothing has come.
-    void receive()
+    int receiveData()
     {
         std::unique_ptr<Block> cur;
         int rc = 0;
@@ -972,10 +1056,7 @@ private:
         }
         deliverPending(m_pending.size());
         if (cur && cur->used > 0) handOverRead(std::move(cur));
-        std::lock_guard lock(m_mutex);
-        m_result = rc;
-        m_done = true;
-        m_ready.notify_one();
+        return rc;
     }
 
     // Hands over the oldest `count` blocks waiting for the side reader.
@@ -988,14 +1069,26 @@ private:
         }
     }
 
-    // Waits until the server sends more and takes it in; false when the connection fails.
+    // Waits until the server sends more and takes it in; false when the connection fails,
+    // or when a server told to stop stays silent (its connection is then shut down).
     bool waitForData()
     {
         const int fd = PQsocket(m_c);
         if (fd < 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, -1) < 0)
-            if (errno != EINTR) return false;
+        pollfd p[2] = {{fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        const int watched = m_wake >= 0 ? 2 : 1;
+        for (;;) {
+            const bool stopping = discarding();
+            const int n = ::poll(p, nfds_t(stopping ? 1 : watched), stopping ? kStopLimitMs : -1);
+            if (n < 0 && errno != EINTR) return false;
+            if (n == 0) {
+                ::shutdown(fd, SHUT_RDWR);
+                return false;
+            }
+            if (n > 0 && (p[0].revents & POLLNVAL)) return false;
+            if (n > 0 && (p[0].revents & (POLLIN | POLLERR | POLLHUP))) break;
+            // woken by the stop: from now on the wait has a limit
+        }
         return PQconsumeInput(m_c) != 0;
     }
 
@@ -1006,25 +1099,22 @@ private:
         std::unique_lock lock(m_mutex);
         m_space.wait(lock, [this] { return m_discard || m_outstanding < kBlocks; });
         if (m_discard) return nullptr;
-        ++m_outstanding;
         std::unique_ptr<Block> b;
         if (!m_free.empty()) {
             b = std::move(m_free.back());
             m_free.pop_back();
         } else {
+            if (s_refuseBlock > 0 && s_refuseBlock.fetch_sub(1) == 1) throw std::bad_alloc();
             b = std::make_unique<Block>();
         }
         if (b->size < need) {
-            b->bytes.reset(new (std::nothrow) char[std::max(kBlockSize, need)]);
-            b->size = b->bytes ? std::max(kBlockSize, need) : 0;
-            if (!b->bytes) {
-                // the rest is thrown away, and the read ends with the lack of memory
-                m_outOfMemory = m_discard = true;
-                m_free.push_back(std::move(b));
-                --m_outstanding;
-                return nullptr;
-            }
+            // an array that cannot be had throws; the receiver ends the read with it
+            b->size = 0;
+            b->bytes.reset();
+            b->bytes = std::make_unique<char[]>(std::max(kBlockSize, need));
+            b->size = std::max(kBlockSize, need);
         }
+        ++m_outstanding;
         b->used = b->read = 0;
         return b;
     }
@@ -1039,10 +1129,9 @@ private:
     // a backend that has already finished ignores it).
     void cancel()
     {
-        if (PGcancel *k = PQgetCancel(m_c)) {
+        if (m_cancel) {
             char why[256];
-            PQcancel(k, why, int(sizeof why));
-            PQfreeCancel(k);
+            PQcancel(m_cancel, why, int(sizeof why));
         }
     }
 
@@ -1082,7 +1171,6 @@ private:
     void handOver(std::unique_ptr<Block> b)
     {
         if (m_discard) {
-            m_free.push_back(std::move(b));
             --m_outstanding;
             return;
         }
@@ -1092,6 +1180,8 @@ private:
 
     PGconn *m_c;
     Side m_side;
+    PGcancel *m_cancel = nullptr;
+    int m_wake = -1;  // the stop's wake-up
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_space;
@@ -1518,10 +1608,10 @@ void pgBinaryRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, con
     char *m = nullptr;
     int len = 0;
     qint64 row = -1, sideFailed = -1;
-    // A value that a column does not take ends the read: the receiving thread is stopped
-    // before the rows read so far are committed.
+    // A value that a column does not take ends the read: the statement and the receiving
+    // thread are stopped before the rows read so far are committed.
     auto fail = [&](Column *col, const QString &e) {
-        in.finish();
+        in.stop();
         throwCellError(ds, col, e);
     };
     while (in.next(&m, &len)) {
@@ -1550,15 +1640,23 @@ void pgBinaryRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, con
 void pgSingleRows(Dataset &ds, PGconn *c, const std::vector<Column *> &cols, const std::vector<Wire> &wires,
                   BatchGate &gate)
 {
+    // Left before the statement's end (a value refused, a batch not taken): the statement
+    // is stopped on the server first, so that reading what is left of it has an end.
     struct Drain {
         PGconn *c;
-        ~Drain() { while (PGresult *r = PQgetResult(c)) PQclear(r); }
+        bool ended = false;
+        ~Drain()
+        {
+            if (!ended) pgCancel(c);
+            while (PGresult *r = PQgetResult(c)) PQclear(r);
+        }
     } drain{c};
     CellReader cells;
     QString err;
     for (;;) {
         PgResult r(PQgetResult(c));
         const ExecStatusType st = PQresultStatus(r.r);
+        if (st != PGRES_SINGLE_TUPLE) drain.ended = true;
         if (st == PGRES_TUPLES_OK) return;
         if (st != PGRES_SINGLE_TUPLE) {
             ds.commitAppendedRows();
@@ -2057,6 +2155,8 @@ void loadFromQuery(Dataset &ds, QSqlQuery &query, bool keepFields)
 {
     loadRows(ds, query, keepFields, nullptr);
 }
+
+void refuseReceiverBlockForTest(int n) { PgCopyStream::refuseBlockForTest(n); }
 
 void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
                bool keepFields, FetchPath *path, const RowBatches *batches)

@@ -58,4 +58,8 @@ void openQuery(Dataset &ds, const QSqlDatabase &db, const QString &sql,
                const QVariantList &binds = {}, bool keepFields = false, FetchPath *path = nullptr,
                const RowBatches *batches = nullptr);
 
+
+// For tests: the n-th block (from 1) that the receiving thread of a PostgreSQL read
+// allocates from now on is refused as when memory runs out; 0 refuses none.
+void refuseReceiverBlockForTest(int n);
 } // namespace ombrix::dataset

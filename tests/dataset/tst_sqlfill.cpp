@@ -105,6 +105,7 @@ private slots:
     void cancelStopsTheClientLibraryRead_data();
     void cancelStopsTheClientLibraryRead();
     void cancelWhilePreparingEndsTheRead_data();
+    void leavingEarlyStopsTheStatement_data();
     void leavingEarlyStopsTheStatement();
     void cancelWhilePreparingEndsTheRead();
 };
@@ -742,29 +743,69 @@ void TstSqlFill::cancelStopsTheClientLibraryRead()
     QVERIFY2(r.error.contains(pg ? "(57014)" : "interrupted", Qt::CaseInsensitive), qPrintable(r.error));
 }
 
-// A reader that gives up halfway (its batches could not be written, say) stops the
-// statement on the server: a read of rows without end ends with the reader's fault, and
-// the connection is free again at once.
+// A reader that gives up halfway (its batches could not be written, a value a column does
+// not take, memory refused to the receiving thread) stops the statement on the server: a
+// read of rows without end ends with the reader's fault, and the connection is free again
+// at once. Each path of the PostgreSQL read: COPY in binary (the value read by the
+// caller's thread or by the receiving thread's share of the columns), COPY as text, and
+// row by row (a bound value COPY cannot take).
+void TstSqlFill::leavingEarlyStopsTheStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("binds");
+    QTest::addColumn<int>("refusedBatch");
+    QTest::addColumn<int>("refusedBlock");
+    QTest::addColumn<QString>("error");
+    // in the select list, so that the server sends the rows as it makes them (in FROM,
+    // it would first write them all down)
+    const QString series = QStringLiteral(" FROM (SELECT generate_series(1, 1000000000000) AS g) s");
+    const QString nan = QStringLiteral("CASE WHEN g = 50000 THEN CAST('NaN' AS NUMERIC) ELSE CAST(g AS NUMERIC) END AS n");
+    const QString refused = QStringLiteral("Campo 'n': 'NaN' não é um valor válido");
+    QTest::newRow("lote recusado") << QStringLiteral("SELECT g") + series << QVariantList() << 3 << 0
+                                   << QStringLiteral("saída recusada");
+    QTest::newRow("valor recusado, binário")
+        << QStringLiteral("SELECT g, ") + nan + QStringLiteral(", CAST('x' AS TEXT) AS t") + series << QVariantList()
+        << 0 << 0 << refused;
+    QTest::newRow("valor recusado, binário, na parte do outro thread")
+        << QStringLiteral("SELECT ") + nan + QStringLiteral(", g AS a, g AS b, g AS c, g AS d, g AS e, g AS f") + series
+        << QVariantList() << 0 << 0 << refused;
+    QTest::newRow("valor recusado, texto")
+        << QStringLiteral("SELECT CAST(g AS DOUBLE PRECISION) AS x, ") + nan + series << QVariantList() << 0 << 0 << refused;
+    QTest::newRow("valor recusado, linha a linha")
+        << QStringLiteral("SELECT g, ") + nan + series + QStringLiteral(" WHERE CAST(? AS INTERVAL) IS NOT NULL")
+        << QVariantList{QStringLiteral("1 day")} << 0 << 0 << refused;
+    QTest::newRow("memória recusada ao receber") << QStringLiteral("SELECT g") + series << QVariantList() << 0 << 2
+                                                 << QStringLiteral("Memória insuficiente");
+}
+
 void TstSqlFill::leavingEarlyStopsTheStatement()
 {
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, binds);
+    QFETCH(int, refusedBatch);
+    QFETCH(int, refusedBlock);
+    QFETCH(QString, error);
     OMBRIX_OPEN_SERVER_OR_SKIP(db, Server::PostgreSQL, "sqlfill_leave");
     RowBatches batches;
     batches.rows = 1000;
     int taken = 0;
     batches.take = [&](Dataset &) -> bool {
-        if (++taken == 3) throw DatasetError(QStringLiteral("saída recusada"));
+        if (++taken == refusedBatch) throw DatasetError(QStringLiteral("saída recusada"));
         return true;
     };
+    refuseReceiverBlockForTest(refusedBlock);
+    const auto restore = qScopeGuard([] { refuseReceiverBlockForTest(0); });
     Dataset ds;
-    QString error;
+    QString told;
+    FetchPath used = FetchPath::Driver;
     try {
-        openQuery(ds, db, QStringLiteral("SELECT generate_series(1, 1000000000000) AS g"), {}, false,
-                  nullptr, &batches);
+        openQuery(ds, db, sql, binds, false, &used, refusedBatch > 0 ? &batches : nullptr);
     } catch (const DatasetError &e) {
-        error = e.mensagem();
+        told = e.mensagem();
     }
-    QVERIFY2(error.contains(QStringLiteral("saída recusada")), qPrintable(error));
-    QCOMPARE(taken, 3);
+    QCOMPARE(used, FetchPath::ClientLibrary);
+    QVERIFY2(told.contains(error), qPrintable(told));
+    if (refusedBatch > 0) QCOMPARE(taken, refusedBatch);
     QSqlQuery q(db);
     QVERIFY2(q.exec("SELECT 1") && q.next(), qPrintable(q.lastError().text()));
 }
