@@ -2,6 +2,7 @@
 
 #include "core/qvufalha.h"
 #include "platform/interaction.h"
+#include "platform/traducaoqt.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

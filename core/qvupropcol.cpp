@@ -4,6 +4,9 @@
 #include "core/qvufnger_geral.h"
 #include "core/qvufnger_log.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace {
 int comparaChave(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive); }
@@ -113,6 +116,26 @@ TPropriedadesColuna *TRegistroPropColuna::AddObject(const QString &Chave, std::u
     else
         m_entradas.insert(m_entradas.begin() + i, Entrada{Chave, std::move(Objeto)});
     return p;
+}
+
+void TRegistroPropColuna::AddObjects(std::vector<Entrada> Entradas)
+{
+    std::erase_if(Entradas, [](const Entrada &e) { return !e.Objeto; });
+    const auto menor = [](const Entrada &a, const Entrada &b) { return comparaChave(a.Chave, b.Chave) < 0; };
+    // The entries already held come first among equal keys, then the new ones in the order given.
+    std::stable_sort(Entradas.begin(), Entradas.end(), menor);
+    std::vector<Entrada> juntas;
+    juntas.reserve(m_entradas.size() + Entradas.size());
+    std::merge(std::make_move_iterator(m_entradas.begin()), std::make_move_iterator(m_entradas.end()),
+               std::make_move_iterator(Entradas.begin()), std::make_move_iterator(Entradas.end()),
+               std::back_inserter(juntas), menor);
+    m_entradas.clear();
+    for (Entrada &e : juntas) {
+        if (!m_entradas.empty() && comparaChave(m_entradas.back().Chave, e.Chave) == 0)
+            m_recusados.push_back(std::move(e.Objeto));
+        else
+            m_entradas.push_back(std::move(e));
+    }
 }
 
 TPropriedadesColuna *TRegistroPropColuna::Novo(const QString &Chave)

@@ -111,6 +111,9 @@ public:
 
     // Adds `Objeto` under `Chave`; returns the object offered.
     TPropriedadesColuna *AddObject(const QString &Chave, std::unique_ptr<TPropriedadesColuna> Objeto);
+    // Adds many entries at once, as AddObject one after the other would (the first of a
+    // key stays), in time n log n whatever the order of the keys.
+    void AddObjects(std::vector<Entrada> Entradas);
     // A new object under `Chave`, with FIELDNAME = Chave.
     TPropriedadesColuna *Novo(const QString &Chave);
 

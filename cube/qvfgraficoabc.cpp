@@ -83,14 +83,28 @@ TDadosGraficoABC DadosGraficoABC(const ombrix::dataset::Rows &Linhas, const QStr
     const int r = Linhas.fieldIndex(CampoRotulo), v = Linhas.fieldIndex(CampoValor);
     if (v < 0)
         return d;
+    double demais = 0;
     for (qint64 i = 0; i < Linhas.rowCount(); ++i) {
         const double valor = Linhas.isNull(i, v) ? 0 : Linhas.asFloat(i, v);
         if (Setores && (Linhas.isNull(i, v) || valor < 0 || !std::isfinite(valor))) {
             ++d.Omitidos;
             continue;
         }
+        const double ponto = std::isfinite(valor) ? valor : 0;
+        if (d.Valores.size() >= size_t(MaxPontosGraficoABC)) {
+            ++d.Agrupados;
+            demais += ponto;
+            continue;
+        }
         d.Rotulos << (r >= 0 ? Linhas.displayText(i, r) : QString::number(i + 1));
-        d.Valores.push_back(std::isfinite(valor) ? valor : 0);
+        d.Valores.push_back(ponto);
+    }
+    if (d.Agrupados > 0) {
+        // The last point makes room for the sum of the rest.
+        ++d.Agrupados;
+        demais += d.Valores.back();
+        d.Valores.back() = demais;
+        d.Rotulos.last() = QStringLiteral("Demais (%1)").arg(d.Agrupados);
     }
     return d;
 }
@@ -662,6 +676,12 @@ void TfrmGraficoABC::carregaChart()
         m_eixoCategorias = cat;
         m_categorias = categorias;
         m_categoriasNoLado = false;
+    }
+    if (d.Agrupados > 0) {
+        const QString demais = QStringLiteral("O gráfico mostra %1 linhas uma a uma; as outras %2 estão somadas em \"Demais\".")
+                                   .arg(MaxPontosGraficoABC - 1)
+                                   .arg(d.Agrupados);
+        m_aviso = m_aviso.isEmpty() ? demais : m_aviso + QLatin1Char(' ') + demais;
     }
     afineRotulosCategorias();
     m_rotulos->Defina(std::move(rotulos));

@@ -35,11 +35,15 @@ class Rows;
 }
 
 // The points of the chart: one per row; a pie leaves out what it cannot draw (values
-// below zero and empty values) and counts it.
+// below zero and empty values) and counts it. Past MaxPontosGraficoABC points, the rows
+// after the first MaxPontosGraficoABC - 1 are summed into one last point, "Demais", that
+// counts them: no screen shows more bars than that, and the chart's cost stays bounded.
+constexpr int MaxPontosGraficoABC = 1000;
 struct TDadosGraficoABC {
     QStringList Rotulos;
     std::vector<double> Valores;
     int Omitidos = 0;
+    qint64 Agrupados = 0; // rows summed into the last point
 };
 TDadosGraficoABC DadosGraficoABC(const ombrix::dataset::Rows &Linhas, const QString &CampoRotulo,
                                  const QString &CampoValor, bool Setores);

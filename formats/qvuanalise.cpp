@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <QFile>
+#include <QRegularExpression>
 
 using ombrix::xml::XNode;
 
@@ -260,6 +261,21 @@ double decimalEstrito(const QString &Texto, const QString &Elemento)
         throw ombrix::ErroConversao(
             QStringLiteral("O elemento %1 contém \"%2\", que não é um número.").arg(Elemento, Texto));
     }
+}
+
+// A virtual column's decimals are a byte: an integer outside 0 to 255 refuses the analysis,
+// naming the element and the column (a text that is no integer gives 0).
+void confiraDecimaisVirtual(const QString &Texto, const QString &Descricao)
+{
+    const QString t = Texto.trimmed();
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!inteiro.match(t).hasMatch())
+        return;
+    if (const std::optional<int> n = LeInteiro(t); n && *n >= 0 && *n <= 255)
+        return;
+    throw ombrix::ErroConversao(
+        QStringLiteral("O elemento DECIMAL da coluna virtual \"%1\" contém \"%2\"; as casas decimais vão de 0 a 255.")
+            .arg(Descricao, t.size() > 40 ? t.left(40) + QChar(0x2026) : t));
 }
 
 int estrito(const XNode *n, QStringView caminho)
@@ -546,6 +562,7 @@ void leiaDocumento(const XNode *raiz, const OpcoesLeituraAnalise &op, TDocumento
                 v.Expressao = valor(col, u"EXPRESSAO");
                 v.Alinhamento = valor(col, u"ALINHAMENTO");
                 v.Decimal = valor(col, u"DECIMAL");
+                confiraDecimaisVirtual(v.Decimal, v.Descricao);
                 v.Cor = opcional(col, u"FONTE|COR");
                 v.Negrito = valor(col, u"FONTE|NEGRITO");
                 v.Italico = valor(col, u"FONTE|ITALICO");
@@ -789,6 +806,7 @@ TDocumentoAnalise AnaliseDeV1(const FormatoV1 &v1)
         cv.Alinhamento = v.alinhamento == 2 ? QStringLiteral("C") : v.alinhamento == 1 ? QStringLiteral("D")
                                                                                          : QStringLiteral("E");
         cv.Decimal = QString::number(v.decimais);
+        confiraDecimaisVirtual(cv.Decimal, cv.Descricao);
         d.TabelaOuNova(QStringLiteral("VIRTUAL")).Virtuais << cv;
     }
     auto lista = [](const QList<ColunaTabelaV1> &l, bool comDirecao) {

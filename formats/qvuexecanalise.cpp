@@ -29,6 +29,7 @@
 #include "query/qvuexecucaofinal.h"
 #include "query/qvuexprecampo.h"
 
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -196,6 +197,65 @@ ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &v, c
     return r;
 }
 
+QString TextoColunasVirtuaisComErro(const QStringList &Descricoes)
+{
+    if (Descricoes.isEmpty())
+        return {};
+    if (Descricoes.size() == 1)
+        return QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + Descricoes.first()
+               + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser verdadeiros. "
+                                "Verique a fórmula e os demais parâmetros desta coluna.");
+    constexpr int Nomeadas = 10;
+    QStringList nomes;
+    for (int i = 0; i < Descricoes.size() && i < Nomeadas; ++i)
+        nomes << QLatin1Char('"') + Descricoes[i] + QLatin1Char('"');
+    QString lista;
+    if (Descricoes.size() > Nomeadas)
+        lista = nomes.join(QStringLiteral(", ")) + QStringLiteral(" e outras %1").arg(Descricoes.size() - Nomeadas);
+    else
+        lista = nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
+    return QStringLiteral("Ocorreu um erro ao apresentar as %1 colunas virtuais %2, sendo assim os valores informados "
+                          "nestas colunas podem não ser verdadeiros. Verifique as fórmulas e os demais parâmetros "
+                          "destas colunas.")
+        .arg(QString::number(Descricoes.size()), lista);
+}
+
+QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
+                                      const QList<TCampoExpressao> &Campos, const std::function<void()> &Log)
+{
+    const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"));
+    if (!t)
+        return {};
+    QStringList falhas;
+    // The work-table rows of all the columns go in one transaction, and the result's views
+    // hear of the new fields once, at the end: the cost follows the number of columns, not
+    // its square.
+    LocalTable *ox = Colunas.OxCol && Colunas.OxCol->isActive() ? Colunas.OxCol : nullptr;
+    if (ox)
+        ox->beginTransaction();
+    try {
+        const QSignalBlocker mudo(Colunas.DataSet);
+        for (const TColunaVirtualAnalise &v : t->Virtuais) {
+            if (Log)
+                Log();
+            const ombrix::query::TExpressionField *e = Colunas.AddExpressao(CampoVirtualSalvo(v, Campos));
+            if (e && e->Erro())
+                falhas << v.Descricao;
+        }
+    } catch (...) {
+        if (ox)
+            ox->commit();
+        if (Colunas.DataSet)
+            emit Colunas.DataSet->viewReset();
+        throw;
+    }
+    if (ox)
+        ox->commit();
+    if (Colunas.DataSet)
+        emit Colunas.DataSet->viewReset();
+    return TextoColunasVirtuaisComErro(falhas);
+}
+
 QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Registro, const TPrefixosColuna &pre,
                                                 const Dataset &Ds)
 {
@@ -228,15 +288,8 @@ std::shared_ptr<TColunasVirtuais> colunasVirtuais(const TDocumentoAnalise &Doc, 
     cv->ExcluaLinhasVirtuais();
     cv->SetValores(&Dados);
     const QList<TCampoExpressao> campos = CamposExpressaoResultado(Registro, Ctx.Prefixos, Dados);
-    for (const TColunaVirtualAnalise &v : t->Virtuais) {
-        const ombrix::query::TExpressionField *e = cv->AddExpressao(CampoVirtualSalvo(v, campos));
-        if (e && e->Erro())
-            Ctx.Mensagem(TTipoMensagem::Informacao,
-                         QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao
-                             + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser "
-                                              "verdadeiros. Verique a fórmula e os demais parâmetros desta coluna."),
-                         QStringLiteral("Atenção"));
-    }
+    if (const QString falhas = AdicioneColunasVirtuaisSalvas(*cv, Doc, campos); !falhas.isEmpty())
+        Ctx.Mensagem(TTipoMensagem::Informacao, falhas, QStringLiteral("Atenção"));
     return cv;
 }
 

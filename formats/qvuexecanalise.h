@@ -153,6 +153,17 @@ QList<TCampoExpressao> CamposExpressaoResultado(const TRegistroPropColuna &Regis
 // A saved virtual column as the column editor adds it, its expression naming the result's
 // columns (Campos).
 ombrix::query::TFieldVirtual CampoVirtualSalvo(const TColunaVirtualAnalise &Coluna, const QList<TCampoExpressao> &Campos);
+// Adds the saved virtual columns of the document to the editor's columns, in order (each
+// logged through Log when given). A column whose expression cannot be built (a syntax
+// error, a number that does not convert) is added all the same, in error, so that it can
+// be corrected; the result is the one message that names them all, empty when every
+// column was built.
+QString AdicioneColunasVirtuaisSalvas(ombrix::query::TColunasVirtuais &Colunas, const TDocumentoAnalise &Doc,
+                                      const QList<TCampoExpressao> &Campos,
+                                      const std::function<void()> &Log = nullptr);
+// "Ocorreu um erro ao apresentar a coluna virtual ..." for one caption; for several, one
+// text naming the first ten and counting the others.
+QString TextoColunasVirtuaisComErro(const QStringList &Descricoes);
 
 // The rules as the result grid and the package hold them.
 struct TRegras;

@@ -3,6 +3,7 @@
 #include "formats/ucompact.h"
 #include "core/qvucolunas.h"
 #include "core/qvufnger_conversao.h"
+#include "core/qvutextotela.h"
 #include "platform/dataset/column.h"
 #include "platform/dataset/localtable.h"
 #include "platform/dataset/sqlitebind.h"
@@ -165,11 +166,6 @@ Field campoDeclarado(const QString &nome, const QString &tipo)
         throw DatasetError(QStringLiteral("o campo %1 declara o tipo %2, de tamanho maior do que o tipo admite")
                                .arg(TCompactFile::NomeVisivel(nome.left(64)), TCompactFile::NomeVisivel(tipo.left(64))));
     return c;
-}
-
-QString danificado(const QString &membro, const QString &motivo)
-{
-    return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(membro, motivo);
 }
 
 // The package would need more memory than the configured maximum.
@@ -1057,6 +1053,11 @@ int LimpePastasPacoteAbandonadas()
     return removidas;
 }
 
+QString TextoMembroDanificado(const QString &Membro, const QString &Motivo)
+{
+    return QStringLiteral("O pacote está danificado: o membro %1 não pode ser lido (%2).").arg(Membro, Motivo);
+}
+
 QString TextoMembrosDemais(qsizetype Quantidade)
 {
     return QStringLiteral("O pacote tem membros demais (%1); um pacote do OMBRIX tem no máximo %2.")
@@ -1202,7 +1203,11 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
             Banco b = Banco::leitura(membros.value(atual));
             b.confiraEsquema(QStringLiteral("VETORES"), CriaVetores);
             b.confiraIntegridade();
-            sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, DESCRICAO FROM VETORES ORDER BY POSICAO, rowid"));
+            // Every list is shown (titles, the filter's lines, the sources, the company): a
+            // text longer than a screen shows is read, kept and charged cut.
+            sq::Statement st(b.db(), QStringLiteral("SELECT VETOR, POSICAO, substr(DESCRICAO, 1, %1) FROM VETORES "
+                                                    "ORDER BY POSICAO, rowid")
+                                         .arg(MaximoTextoTela + 1));
             QHash<QString, int> indice;
             while (st.step()) {
                 orcamento.gaste(custoLinha(st.get(), 3));
@@ -1212,7 +1217,7 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
                     it = indice.insert(nome, int(c.Vetores.size()));
                     c.Vetores << TVetorPacote{nome, {}};
                 }
-                c.Vetores[*it].Itens << st.text(2);
+                c.Vetores[*it].Itens << TextoDeTela(st.text(2));
             }
         }
         if (!VersaoLegivel(c.Versao())) {
@@ -1235,6 +1240,9 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         log(QStringLiteral("LeFormatoViewer - puPropConsulta"));
         atual = QStringLiteral("PROPCONSULTA.DAT");
         c.Propriedades = leiaTextos(membros.value(atual), QStringLiteral("PROPCONSULTA"), ColunasPropConsulta(), orcamento);
+        const qsizetype nomusu = ColunasPropConsulta().indexOf(QStringLiteral("PP_NOMUSU"));
+        for (QStringList &l : c.Propriedades)
+            l[nomusu] = TextoDeTela(l[nomusu]);
         log(QStringLiteral("LeFormatoViewer - oRegras"));
         atual = QStringLiteral("REGRAS.DAT");
         c.Regras = leiaTextos(membros.value(atual), QStringLiteral("REGRAS"), ColunasRegras(), orcamento);
@@ -1242,6 +1250,8 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
         atual = QStringLiteral("GRID.DAT");
         c.Grade = std::make_shared<Dataset>();
         leiaGrade(membros.value(atual), *c.Grade, orcamento);
+        for (int i = 0; i < c.Grade->fieldCount(); ++i)
+            c.Grade->field(i).displayLabel = TextoDeTela(c.Grade->field(i).displayLabel);
         atual = QStringLiteral("FORMATO.QVF");
         QFile f(membros.value(atual));
         if (!f.open(QIODevice::ReadOnly))
@@ -1253,9 +1263,9 @@ bool LeiaPacote(const QString &Caminho, TConteudoPacote &Conteudo, QString *Erro
     } catch (const ErroLimite &e) {
         return recuse(e.mensagem());
     } catch (const ombrix::Erro &e) {
-        return recuse(danificado(atual, e.mensagem()));
+        return recuse(TextoMembroDanificado(atual, e.mensagem()));
     } catch (const std::bad_alloc &) {
-        return recuse(danificado(atual, QStringLiteral("memória insuficiente")));
+        return recuse(TextoMembroDanificado(atual, QStringLiteral("memória insuficiente")));
     }
     Conteudo = std::move(c);
     log(QStringLiteral("LeFormatoViewer - Fim"));

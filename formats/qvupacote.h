@@ -132,6 +132,9 @@ private:
     std::unique_ptr<Dados> m;
 };
 
+// "O pacote está danificado: o membro M não pode ser lido (motivo)."
+QString TextoMembroDanificado(const QString &Membro, const QString &Motivo);
+
 // "O pacote tem membros demais (...)": a package with more members than any package of
 // ours can hold is refused before anything is extracted.
 QString TextoMembrosDemais(qsizetype Quantidade);

@@ -12,6 +12,7 @@
 #include "core/qvufnger_tipos.h"
 #include "core/qvupropcol.h"
 #include "core/qvuresultado.h"
+#include "core/qvutextotela.h"
 #include "output/qvfgrid.h"
 
 #include <QHash>
@@ -764,7 +765,7 @@ QString TPaginaGrid::Titulo() const { return lb_Titulo ? lb_Titulo->text() : QSt
 void TPaginaGrid::DefinaTitulo(const QString &Texto)
 {
     if (lb_Titulo)
-        lb_Titulo->setText(Texto);
+        lb_Titulo->setText(TextoDeTela(Texto));
 }
 
 QString TPaginaGrid::TextoFiltros() const { return me_Filtros ? me_Filtros->toPlainText() : QString(); }

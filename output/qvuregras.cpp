@@ -5,6 +5,8 @@
 #include "core/qvufnger_paleta.h"
 #include "platform/fmt/formatfloat.h"
 
+#include <algorithm>
+
 using ombrix::dataset::CellStyle;
 using ombrix::dataset::Dataset;
 using ombrix::dataset::Field;
@@ -79,6 +81,7 @@ void TAplicaRegras::Compile(const Dataset &ds)
     m_qtdCampos = ds.fieldCount();
     m_regras.clear();
     m_regrasDoCampo.assign(size_t(ds.fieldCount()), {});
+    m_regrasTodos.clear();
     m_linhaCache = -1;
 
     const QString mascara = MontaMascaraNumerica(false, 2, QStringLiteral("F"));
@@ -114,9 +117,12 @@ void TAplicaRegras::Compile(const Dataset &ds)
         const int indice = int(m_regras.size());
         m_regras.push_back(std::move(c));
 
-        const bool todos = item.Texto == QLatin1String("Todos");
+        if (item.Texto == QLatin1String("Todos")) {
+            m_regrasTodos.push_back(indice);
+            continue;
+        }
         for (int f = 0; f < ds.fieldCount(); ++f)
-            if (todos || item.Texto == chaveDoCampo(ds.field(f).name))
+            if (item.Texto == chaveDoCampo(ds.field(f).name))
                 m_regrasDoCampo[size_t(f)].push_back(indice);
     }
     m_cache.assign(m_regras.size(), -1);
@@ -135,14 +141,20 @@ double TAplicaRegras::valor(const Dataset &ds, int row, int field, bool expressa
     return ds.asFloat(row, field);
 }
 
-bool TAplicaRegras::vale(const Dataset &ds, int row, int regra, bool Avalia) const
+void TAplicaRegras::registro(const Dataset &ds, int row, bool Avalia) const
 {
     if (row != m_linhaCache || Avalia != m_avaliaCache || ds.dataVersion() != m_versaoCache) {
         std::fill(m_cache.begin(), m_cache.end(), -1);
         m_linhaCache = row;
         m_avaliaCache = Avalia;
         m_versaoCache = ds.dataVersion();
+        m_todosProntas = false;
     }
+}
+
+bool TAplicaRegras::vale(const Dataset &ds, int row, int regra, bool Avalia) const
+{
+    registro(ds, row, Avalia);
     signed char &memo = m_cache[size_t(regra)];
     if (memo < 0) {
         const Compilada &c = m_regras[size_t(regra)];
@@ -155,39 +167,52 @@ bool TAplicaRegras::vale(const Dataset &ds, int row, int regra, bool Avalia) con
     return memo == 1;
 }
 
+// Adds what the given rules (in list order) do when they hold: of the colours the later
+// rule's stays, whatever order the lists are added in; the font styles accumulate.
+void TAplicaRegras::acumule(const Dataset &ds, int row, const std::vector<int> &Regras, bool Avalia, Acoes &a) const
+{
+    const auto cor = [](bool &tem, qint32 &cor, int &ult, qint32 valor, int i) {
+        if (!tem || i > ult) {
+            tem = true;
+            cor = valor;
+            ult = i;
+        }
+    };
+    const auto estilo = [](bool &tem, int &ult, int i) {
+        tem = true;
+        ult = std::max(ult, i);
+    };
+    for (int i : Regras) {
+        const Compilada &c = m_regras[size_t(i)];
+        if (!c.TemAcao || !vale(ds, row, i, Avalia))
+            continue;
+        const TRegras &r = *c.Regra;
+        if (!r.ACAO_CORFONNULL)
+            cor(a.TemCorFon, a.CorFon, a.UltCorFon, r.ACAO_CORFON, i);
+        if (!r.ACAO_CORFUNNULL)
+            cor(a.TemCorFun, a.CorFun, a.UltCorFun, r.ACAO_CORFUN, i);
+        if (r.ACAO_ITALICO == QLatin1String("T"))
+            estilo(a.Italico, a.UltItalico, i);
+        if (r.ACAO_NEGRITO == QLatin1String("T"))
+            estilo(a.Negrito, a.UltNegrito, i);
+        if (r.ACAO_TACHADO == QLatin1String("T"))
+            estilo(a.Tachado, a.UltTachado, i);
+    }
+}
+
 bool TAplicaRegras::combine(const Dataset &ds, int row, int field, bool Avalia, Acoes &a) const
 {
     garanta(ds);
     if (field < 0 || field >= int(m_regrasDoCampo.size()) || row < 0)
         return false;
-    for (int i : m_regrasDoCampo[size_t(field)]) {
-        const Compilada &c = m_regras[size_t(i)];
-        if (!c.TemAcao || !vale(ds, row, i, Avalia))
-            continue;
-        const TRegras &r = *c.Regra;
-        if (!r.ACAO_CORFONNULL) {
-            a.TemCorFon = true;
-            a.CorFon = r.ACAO_CORFON;
-            a.UltCorFon = i;
-        }
-        if (!r.ACAO_CORFUNNULL) {
-            a.TemCorFun = true;
-            a.CorFun = r.ACAO_CORFUN;
-            a.UltCorFun = i;
-        }
-        if (r.ACAO_ITALICO == QLatin1String("T")) {
-            a.Italico = true;
-            a.UltItalico = i;
-        }
-        if (r.ACAO_NEGRITO == QLatin1String("T")) {
-            a.Negrito = true;
-            a.UltNegrito = i;
-        }
-        if (r.ACAO_TACHADO == QLatin1String("T")) {
-            a.Tachado = true;
-            a.UltTachado = i;
-        }
+    registro(ds, row, Avalia);
+    if (!m_todosProntas) {
+        m_acoesTodos = {};
+        acumule(ds, row, m_regrasTodos, Avalia, m_acoesTodos);
+        m_todosProntas = true;
     }
+    a = m_acoesTodos;
+    acumule(ds, row, m_regrasDoCampo[size_t(field)], Avalia, a);
     return a.Alguma();
 }
 

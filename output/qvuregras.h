@@ -7,8 +7,9 @@
 //
 // The grid and the report do not walk the list per cell: TAplicaRegras compiles it once
 // per result (field indexes, captions and comparison texts resolved once) and keeps the
-// outcome of each rule for the last record asked, so the paint path neither allocates nor
-// looks names up. Entry points for the grid page (each takes the result dataset):
+// outcome of each rule, and what the rules of every column ("Todos") do, for the last
+// record asked, so the paint path neither allocates nor looks names up, and a record's
+// cells cost the rules once, not once per cell. Entry points for the grid page (each takes the result dataset):
 //   EstiloCelula(ds, row, field, style)   cell colours and font of one cell
 //   ExplicacaoRegras(ds, row, field)      the status-bar text of one cell
 //   RegistroComRegra(ds, row)             the rules filter: some rule applies to the record
@@ -137,7 +138,11 @@ private:
 
     void garanta(const ombrix::dataset::Dataset &ds) const;
     double valor(const ombrix::dataset::Dataset &ds, int row, int field, bool expressao, bool Avalia) const;
+    // Starts the record's memo over when another record (or mode, or data) is asked.
+    void registro(const ombrix::dataset::Dataset &ds, int row, bool Avalia) const;
     bool vale(const ombrix::dataset::Dataset &ds, int row, int regra, bool Avalia) const;
+    void acumule(const ombrix::dataset::Dataset &ds, int row, const std::vector<int> &Regras, bool Avalia,
+                 Acoes &a) const;
     bool combine(const ombrix::dataset::Dataset &ds, int row, int field, bool Avalia, Acoes &a) const;
 
     const TListaRegras &m_lista;
@@ -146,10 +151,14 @@ private:
     mutable quint64 m_revisao = 0;
     mutable int m_qtdCampos = -1;
     mutable std::vector<Compilada> m_regras;
-    mutable std::vector<std::vector<int>> m_regrasDoCampo;  // per field: the rules that draw it
+    mutable std::vector<std::vector<int>> m_regrasDoCampo;  // per field: the rules that draw it alone
+    mutable std::vector<int> m_regrasTodos;                 // the rules that draw every column
     // Outcome of each rule for one record: -1 unknown, 0 false, 1 true.
     mutable std::vector<signed char> m_cache;
     mutable int m_linhaCache = -1;
     mutable bool m_avaliaCache = false;
     mutable quint64 m_versaoCache = 0;
+    // What the "Todos" rules do to the record of the memo, worked out once for all its cells.
+    mutable Acoes m_acoesTodos;
+    mutable bool m_todosProntas = false;
 };

@@ -5,8 +5,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QPrinterInfo>
 #include <QPushButton>
 
@@ -204,18 +202,6 @@ QMessageBox::StandardButton TestResponder::messageBox(QWidget *, const MessageBo
         if (req.buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
             return static_cast<QMessageBox::StandardButton>(bit);
     return QMessageBox::NoButton;
-}
-
-void installQtTranslations()
-{
-    auto *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    auto *qt = new QTranslator(app);
-    if (qt->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
 }
 
 QString TestResponder::fileDialog(QWidget *, const FileDialogRequest &req)

@@ -83,10 +83,6 @@ QString lastDialogFolder();
 QString dialogStartDir(const QString &dir);
 QColor askColor(QWidget *parent, const QColor &initial, const QString &title = QString());
 
-// Qt's own texts (the standard file and colour dialogs, the edit menus) in Brazilian
-// Portuguese, from the translations the system installs; English where they are missing.
-void installQtTranslations();
-
 // For tests: answers from queues, records every request. A message box with no queued
 // answer gets its default button (or the first of Ok, Yes, the lowest one shown).
 class TestResponder : public InteractionResponder

@@ -6,6 +6,7 @@
 #include "platform/dataset/localtable.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -76,6 +77,28 @@ void TColunasVirtuais::SetValores(Dataset *Dados)
 
 QString TColunasVirtuais::TraduzaNomesVirtuais(const QString &Texto, bool Aspas) const
 {
+    if (Aspas) {
+        // Each text between two double quotes is looked up once: the cost follows the
+        // text, not the number of columns added before.
+        QString t;
+        qsizetype de = 0, abre = Texto.indexOf(QLatin1Char('"'));
+        while (abre >= 0) {
+            const qsizetype fecha = Texto.indexOf(QLatin1Char('"'), abre + 1);
+            if (fecha < 0)
+                break;
+            const auto achado = m_indiceAntigos.constFind(Texto.mid(abre + 1, fecha - abre - 1));
+            if (achado == m_indiceAntigos.cend()) {
+                abre = fecha;
+                continue;
+            }
+            t += QStringView(Texto).mid(de, abre - de);
+            t += QLatin1Char(' ') + m_novos[*achado] + QLatin1Char(' ');
+            de = fecha + 1;
+            abre = Texto.indexOf(QLatin1Char('"'), de);
+        }
+        t += QStringView(Texto).mid(de);
+        return t;
+    }
     // Longest old names first: a name never matches inside a longer one.
     std::vector<int> ordem(size_t(m_antigos.size()));
     for (int i = 0; i < m_antigos.size(); ++i)
@@ -84,14 +107,9 @@ QString TColunasVirtuais::TraduzaNomesVirtuais(const QString &Texto, bool Aspas)
                      [this](int a, int b) { return m_antigos[a].size() > m_antigos[b].size(); });
     QString t = Texto;
     for (int i : ordem) {
-        if (Aspas) {
-            t.replace(QLatin1Char('"') + m_antigos[i] + QLatin1Char('"'),
-                      QLatin1Char(' ') + m_novos[i] + QLatin1Char(' '));
-        } else {
-            const QRegularExpression nome(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(m_antigos[i])
-                                          + QStringLiteral("(?![A-Za-z0-9_])"));
-            t.replace(nome, m_novos[i]);
-        }
+        const QRegularExpression nome(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(m_antigos[i])
+                                      + QStringLiteral("(?![A-Za-z0-9_])"));
+        t.replace(nome, m_novos[i]);
     }
     return t;
 }
@@ -100,7 +118,19 @@ TExpressionField *TColunasVirtuais::AddExpressao(const TFieldVirtual &R)
 {
     TFieldVirtual r = R;
     r.Expressao = TraduzaNomesVirtuais(R.Expressao, true);
-    TExpressionField *e = CrieColunaVirtual(r);
+    TExpressionField *e = nullptr;
+    try {
+        e = CrieColunaVirtual(r);
+    } catch (const TPSEvConvertError &) {
+        // A number that does not convert leaves the column listed in error, as a syntax
+        // error does, so that it can be corrected.
+        e = m_itens.back().Campo.get();
+        aplicaMascara(*e);
+        RegistreColunaVirtual(*e);
+        m_itens.back().Texto = e->ExpressaoDisplay();
+    }
+    if (!m_indiceAntigos.contains(R.Nome)) // a name given twice keeps its first column
+        m_indiceAntigos.insert(R.Nome, int(m_antigos.size()));
     m_antigos << R.Nome;
     m_novos << e->FieldName;
     e->NomeSalvo = R.Nome;
@@ -131,23 +161,35 @@ void TColunasVirtuais::LimpeColunasVirtuais()
     m_itens.clear();
     m_antigos.clear();
     m_novos.clear();
+    m_indiceAntigos.clear();
     m_posicao = 0;
 }
 
 QString TColunasVirtuais::ProximoNome() const
 {
-    const auto usado = [this](const QString &nome) {
-        if (DataSet && DataSet->fieldIndex(nome) >= 0)
-            return true;
-        return std::any_of(m_itens.begin(), m_itens.end(), [&](const TItem &i) {
-            return i.Campo->FieldName.compare(nome, Qt::CaseInsensitive) == 0;
-        });
+    // The first number from the dataset's field count that no field and no listed column
+    // has: the numbers taken are gathered once, so that each name tried costs a lookup,
+    // not a walk over every column (thousands of columns in error share no field).
+    const int inicio = DataSet ? DataSet->fieldCount() : 0;
+    QSet<int> tomados;
+    const auto toma = [&](const QString &Nome) {
+        if (Nome.size() <= PrefixoExpressao.size() || !Nome.startsWith(PrefixoExpressao, Qt::CaseInsensitive))
+            return;
+        bool ok = false;
+        const int n = QStringView(Nome).mid(PrefixoExpressao.size()).toInt(&ok);
+        // Only the plain decimal form of a number is the name of that number.
+        if (ok && n >= inicio && QString::number(n).size() == Nome.size() - PrefixoExpressao.size())
+            tomados.insert(n);
     };
-    for (int n = DataSet ? DataSet->fieldCount() : 0;; ++n) {
-        const QString nome = PrefixoExpressao + QString::number(n);
-        if (!usado(nome))
-            return nome;
-    }
+    if (DataSet)
+        for (int f = 0; f < DataSet->fieldCount(); ++f)
+            toma(DataSet->field(f).name);
+    for (const TItem &i : m_itens)
+        toma(i.Campo->FieldName);
+    int n = inicio;
+    while (tomados.contains(n))
+        ++n;
+    return PrefixoExpressao + QString::number(n);
 }
 
 void TColunasVirtuais::aplicaMascara(TExpressionField &E) const

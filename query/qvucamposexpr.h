@@ -11,6 +11,7 @@
 // the names of this run) and LimpeColunasVirtuais (a new query or a new file).
 #include "query/qvuexprecampo.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -72,7 +73,8 @@ public:
     // Binds the dataset, refills the name lists and rebuilds the display forms.
     void SetValores(dataset::Dataset *DataSet);
     // A column from a saved analysis (expression in internal form, with references
-    // to earlier columns under their saved names in double quotes).
+    // to earlier columns under their saved names in double quotes). A number that does
+    // not convert leaves it listed in error, as a syntax error does.
     TExpressionField *AddExpressao(const TFieldVirtual &R);
     // Saved names to this run's names: with Aspas, "OLD" becomes " NEW "; without,
     // every whole OLD name becomes NEW (longest names first, so EXPSAVE1 is never
@@ -107,6 +109,7 @@ private:
 
     std::vector<TItem> m_itens;
     QStringList m_antigos, m_novos;
+    QHash<QString, int> m_indiceAntigos; // saved name -> its first position in m_antigos
     int m_posicao = 0;
 };
 

@@ -280,7 +280,12 @@ void TExpressionField::SetExpressao(const QString &Texto)
     m_display = query::TraduzaParaDisplay(Texto, nomes());
     m_versao = ~quint64(0);
     try {
+        m_conversaoFalhou = false;
         m_avaliador.SetExpression(Texto);
+    } catch (const TPSEvConvertError &) {
+        LibereCampo();
+        m_erro = m_conversaoFalhou = true;
+        throw;
     } catch (...) {
         LibereCampo();
         m_erro = true;
@@ -323,7 +328,8 @@ void TExpressionField::SetExpressaoDisplay(const QString &Texto)
 
 void TExpressionField::Atualize()
 {
-    SetExpressao(m_interna);
+    if (!m_conversaoFalhou)
+        SetExpressao(m_interna);
     if (GetTipo() != QLatin1String("F"))
         Decimais = 0;
 }

@@ -113,7 +113,8 @@ public:
     // Stores the display form, translates it and defines the expression when the
     // internal form changed.
     void SetExpressaoDisplay(const QString &Texto);
-    // Defines the current expression again and forgets computed values.
+    // Defines the current expression again and forgets computed values. An expression
+    // whose number did not convert stays in error without being compiled again.
     void Atualize();
     // Rebuilds the display form from the name lists (captions may have changed).
     void TraduzaParaDisplay();
@@ -155,6 +156,7 @@ private:
     TPSEvaluator m_avaliador;
     QString m_interna, m_display, m_mascara;
     bool m_erro = false;
+    bool m_conversaoFalhou = false; // the current expression threw TPSEvConvertError
     bool m_temCampo = false;
     TPSEvKind m_tipoCampo = ekError;
     // Values of the whole column, valid while the dataset's data version is the one

@@ -113,8 +113,10 @@ TPropriedadesColuna propriedadeContador(const QString &Chave, const QString &Tab
 void preenchaRegistro(TRegistroPropColuna &Registro, const QList<TPropriedadesColuna> &Colunas)
 {
     Registro.Clear();
+    std::vector<TRegistroPropColuna::Entrada> entradas;
     for (const TPropriedadesColuna &c : Colunas)
-        Registro.AddObject(c.FIELDNAME, std::make_unique<TPropriedadesColuna>(c));
+        entradas.push_back({c.FIELDNAME, std::make_unique<TPropriedadesColuna>(c)});
+    Registro.AddObjects(std::move(entradas));
 }
 
 // The rows that the next run leaves out of OX_COL: the Oracle percent rows of the last run.

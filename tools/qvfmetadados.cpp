@@ -7,6 +7,7 @@
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "platform/interaction.h"
+#include "platform/sinais.h"
 #include "tools/qvumetadados.h"
 #include "tools/qvusenha.h"
 
@@ -109,14 +110,15 @@ void TfrmExportacao::OkClick()
     TReativa r({Ok, ComboDir, btDir});
     ProgressBar->setRange(0, 6);
     ProgressBar->setValue(0);
-    // Closed during the run (the system asked the program to end): no box is left waiting.
+    // Closed during the run, or the system asked the program to end (the statement that
+    // waited was cancelled): no box is left waiting.
     bool fechada = false;
     const auto aoFechar = connect(this, &QDialog::finished, this, [&fechada] { fechada = true; });
     QString erro;
     const bool ok = ExportaMetadados(m_sessao.Conexao(), m_sessao.Schema(),
                                      QDir::fromNativeSeparators(ComboDir->text().trimmed()), &erro, [this] { passo(); });
     disconnect(aoFechar);
-    if (fechada) {
+    if (fechada || ombrix::EncerramentoPorSinalPedido()) {
         GravaLog(ok ? QStringLiteral("Exportação concluída com sucesso! ") : erro, true, true);
         return;
     }
@@ -163,14 +165,15 @@ void TfrmImportacao::OkClick()
         return ombrix::machine().ask(ombrix::MessageKind::YesNo, Lista + QStringLiteral("\r\n\r\nDeseja continuar a importação?"),
                                      QStringLiteral("Confirmação")) == ombrix::MessageAnswer::Yes;
     };
-    // Closed during the run (the system asked the program to end): no box is left waiting.
+    // Closed during the run, or the system asked the program to end (the statement that
+    // waited was cancelled): no box is left waiting.
     bool fechada = false;
     const auto aoFechar = connect(this, &QDialog::finished, this, [&fechada] { fechada = true; });
     const auto res = ImportaMetadados(m_sessao.Conexao(), m_sessao.Dialeto(), m_sessao.Schema(),
                                       QDir::fromNativeSeparators(ComboDir->text().trimmed()), [this] { passo(); }, confirma);
     using E = TResultadoImportacao::Estado;
     disconnect(aoFechar);
-    if (fechada) {
+    if (fechada || ombrix::EncerramentoPorSinalPedido()) {
         GravaLog(res.Mensagem, true, true);
         return;
     }

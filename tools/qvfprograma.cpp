@@ -1,6 +1,7 @@
 #include "tools/qvfprograma.h"
 
 #include "core/qvfmensageiro.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvufnger_log.h"
 #include "platform/sinais.h"
@@ -15,6 +16,8 @@
 TInicioFerramenta::TInicioFerramenta(const QString &NomeIni, bool LeSchema)
     : Ini(ArquivoIniFerramenta(NomeIni)), Config(LeConfigFerramenta(Ini, LeSchema))
 {
+    // The limit of the watched waits on the database (TEMPO_LIMITE_BANCO of "GERAL").
+    LeLimiteEsperaBanco(Ini);
     if (Plugin.Carrega() == TPluginCliente::Estado::SemFuncao)
         MostraMensagem(QStringLiteral("Função GetUsuario não encontrada na biblioteca QVCustom.dll!"), QStringLiteral("Aviso"),
                        TTipoMensagem::Aviso);

@@ -1,11 +1,13 @@
 #include "tools/qvumetadados.h"
 
 #include "core/qvudicionariosql.h"
+#include "core/qvuesperabanco.h"
 #include "core/qvufnger_log.h"
 #include "output/qvuexporte.h"
 #include "platform/dataset/dataset.h"
 #include "platform/erro.h"
 #include "platform/paths.h"
+#include "platform/sinais.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,10 +53,58 @@ void executa(QSqlQuery &q, const QString &sql, const QVariantList &valores = {})
         throw TFalhaSql(textoErro(q.lastError()));
 }
 
+// The statements on the server are watched (core/qvuesperabanco.h): each has the program's
+// time limit on its waits and ends at once on the system's end signal, cancelled on the
+// server; the run then stops as on any failed statement, its open transaction rolled back.
+// Once the end was asked no further statement starts. Limite: seconds (0: the program's).
+template <typename F>
+auto vigiado(QSqlDatabase db, F &&f, int Limite = 0)
+{
+    if (ombrix::EncerramentoPorSinalPedido())
+        throw TFalhaSql(QStringLiteral("O programa foi encerrado antes do fim do trabalho."));
+    TEsperaBanco espera(db, TEsperaBanco::Tipo::Comando, Limite);
+    try {
+        return f();
+    } catch (const ombrix::Erro &) {
+        if (espera.Interrompida())
+            throw TFalhaSql(espera.Motivo());
+        throw;
+    }
+}
+
+// A statement on the server (watched) or on an exchange file.
 void executa(QSqlDatabase db, const QString &sql, const QVariantList &valores = {})
 {
     QSqlQuery q(db);
-    executa(q, sql, valores);
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        executa(q, sql, valores);
+    else
+        vigiado(db, [&] { executa(q, sql, valores); });
+}
+
+// A statement on the server whose failure the caller handles (watched); false, without
+// running it, once the end was asked.
+bool consulta(QSqlDatabase db, QSqlQuery &q, const QString &sql)
+{
+    if (ombrix::EncerramentoPorSinalPedido())
+        return false;
+    TEsperaBanco espera(db);
+    return q.exec(sql);
+}
+
+// Commits the open transaction of the server (watched).
+void confirma(QSqlDatabase db)
+{
+    vigiado(db, [&] {
+        if (!db.commit())
+            throw TFalhaSql(textoErro(db.lastError()));
+    });
+}
+
+// A statement on the server whose rows the caller reads (watched).
+void executa(QSqlDatabase db, QSqlQuery &q, const QString &sql)
+{
+    vigiado(db, [&] { executa(q, sql); });
 }
 
 // The SQLite column type for a server column.
@@ -143,7 +193,7 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
         sql += QStringLiteral(" where ") + c;
     QSqlQuery q(origem);
     q.setForwardOnly(true);
-    executa(q, sql);
+    executa(origem, q, sql);
     const QSqlRecord r = q.record();
 
     TArquivoLocal local(arquivo);
@@ -163,12 +213,21 @@ void exportaTabela(QSqlDatabase origem, const QString &schema, const QString &ta
     const QString insere = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(tabela, marcas.join(QLatin1Char(',')));
     if (!ins.prepare(insere))
         throw TFalhaSql(textoErro(ins.lastError()));
-    while (q.next()) {
-        for (int i = 0; i < r.count(); ++i)
-            ins.bindValue(i, valorLocal(q.value(i)));
-        if (!ins.exec())
-            throw TFalhaSql(textoErro(ins.lastError()));
-    }
+    // The rows come while they are read (Firebird): the reading is watched as a whole, with
+    // room for a large table.
+    vigiado(
+        origem,
+        [&] {
+            while (q.next()) {
+                for (int i = 0; i < r.count(); ++i)
+                    ins.bindValue(i, valorLocal(q.value(i)));
+                if (!ins.exec())
+                    throw TFalhaSql(textoErro(ins.lastError()));
+            }
+            if (q.lastError().isValid())
+                throw TFalhaSql(textoErro(q.lastError()));
+        },
+        10 * LimiteEsperaBanco());
     // The blank codes of the domains stay a blank: an empty text (a server that trims its
     // fixed-width texts gives one) would be left out on the way back and read as null.
     if (tabela == QLatin1String("OX_DOM")) {
@@ -204,10 +263,20 @@ struct TTabela {
     }
 };
 
-// Where an exchange table holds a text that is not valid UTF-8 (a file written in another
-// encoding): "linha N, coluna C", rows counted from 1 in the file's order; empty when every
-// text is valid. Such a text would arrive with replacement characters in its place.
-QString textoForaDeUtf8(QSqlDatabase db, const QString &tabela, const QStringList &colunas)
+// A text of an exchange table that the import refuses: "linha N, coluna C" (rows counted
+// from 1 in the file's order) and whether it holds a NUL character (otherwise it is not
+// valid UTF-8: a file written in another encoding).
+struct TTextoRecusado {
+    QString Onde;
+    bool Nul = false;
+};
+
+// Checks every value of an exchange table that the import reads as text, whatever the
+// file stores it as: a text or a BLOB (every column of the dictionary tables that is not a
+// number holds text). Such a value must be valid UTF-8 without NUL characters; the first
+// that is not is returned (empty Onde when all are). A text not in UTF-8 would arrive with
+// replacement characters in its place, a NUL would be cut or refused by the server.
+TTextoRecusado textoRecusado(QSqlDatabase db, const QString &tabela, const QStringList &colunas)
 {
     if (colunas.isEmpty())
         return {};
@@ -222,13 +291,15 @@ QString textoForaDeUtf8(QSqlDatabase db, const QString &tabela, const QStringLis
     while (q.next()) {
         ++linha;
         for (int i = 0; i < colunas.size(); ++i) {
-            if (q.value(2 * i).toString() != QLatin1String("text"))
+            const QString tipo = q.value(2 * i).toString();
+            if (tipo != QLatin1String("text") && tipo != QLatin1String("blob"))
                 continue;
+            const QByteArray bytes = q.value(2 * i + 1).toByteArray();
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString texto = utf8.decode(q.value(2 * i + 1).toByteArray());  // decodes on conversion
+            const QString texto = utf8.decode(bytes);  // decodes on conversion
             Q_UNUSED(texto);
-            if (utf8.hasError())
-                return QStringLiteral("linha %1, coluna %2").arg(linha).arg(colunas.at(i));
+            if (utf8.hasError() || bytes.contains('\0'))
+                return {QStringLiteral("linha %1, coluna %2").arg(linha).arg(colunas.at(i)), !utf8.hasError()};
         }
     }
     if (q.lastError().isValid())
@@ -357,7 +428,7 @@ QList<QStringList> linhasServidor(QSqlDatabase db, const QString &sql, int colun
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    executa(q, sql);
+    executa(db, q, sql);
     QList<QStringList> r;
     while (q.next()) {
         QStringList l;
@@ -495,7 +566,7 @@ QStringList TabelasSemColunas(QSqlDatabase Conexao, const QString &Schema)
     const QString &p = Schema;
     QSqlQuery q(Conexao);
     q.setForwardOnly(true);
-    executa(q, QStringLiteral("SELECT CODTAB, NOMTAB FROM %1OX_ARQ A WHERE NOT EXISTS (SELECT 1 FROM %1OX_LAY L WHERE "
+    executa(Conexao, q, QStringLiteral("SELECT CODTAB, NOMTAB FROM %1OX_ARQ A WHERE NOT EXISTS (SELECT 1 FROM %1OX_LAY L WHERE "
                               "L.CODTAB = A.CODTAB) AND NOT EXISTS (SELECT 1 FROM %1TP_LAY P WHERE P.CODTAB = A.CODTAB) "
                               "ORDER BY CODTAB")
                    .arg(p));
@@ -553,7 +624,7 @@ QStringList linhasOrfas(QSqlDatabase Conexao, const QString &Schema)
     for (const auto &t : testes) {
         QSqlQuery q(Conexao);
         q.setForwardOnly(true);
-        executa(q, t.sql);
+        executa(Conexao, q, t.sql);
         while (q.next()) {
             QString linha = QString::fromUtf8(t.texto);
             for (int i = 0; i < q.record().count(); ++i)
@@ -662,8 +733,11 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         tab.colunas = colunasDe(q.record());
         while (q.next()) {
             QVariantList l;
-            for (int i = 0; i < tab.colunas.size(); ++i)
-                l << q.value(i);
+            for (int i = 0; i < tab.colunas.size(); ++i) {
+                // A text stored as a BLOB is read as the text it is (checked below).
+                const QVariant v = q.value(i);
+                l << (v.metaType().id() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(v.toByteArray())) : v);
+            }
             tab.linhas << l;
         }
         if (q.lastError().isValid()) {
@@ -672,19 +746,21 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
             return res;
         }
         q.finish();
-        QString onde;
+        TTextoRecusado recusado;
         try {
-            onde = textoForaDeUtf8(db, t, tab.colunas);
+            recusado = textoRecusado(db, t, tab.colunas);
         } catch (const TFalhaSql &e) {
             res.Situacao = E::ErroArquivo;
             res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! ") + e.mensagem();
             return res;
         }
-        if (!onde.isEmpty()) {
+        if (!recusado.Onde.isEmpty()) {
             res.Situacao = E::ErroArquivo;
-            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! O arquivo %1 tem um texto que não está em UTF-8 "
-                                          "(%2). Nada foi alterado.")
-                               .arg(t + kSufixoArquivo, onde);
+            res.Mensagem = QStringLiteral("Erro na abertura de arquivo local! O arquivo %1 tem um texto %2 (%3). Nada foi "
+                                          "alterado.")
+                               .arg(t + kSufixoArquivo,
+                                    recusado.Nul ? QStringLiteral("com o caractere NUL") : QStringLiteral("que não está em UTF-8"),
+                                    recusado.Onde);
             GravaLog(res.Mensagem);
             return res;
         }
@@ -706,7 +782,8 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         const TTabela &idf = troca.value(QStringLiteral("OX_IDF"));
         const int col = idf.colunas.indexOf(QStringLiteral("VERBAS"));
         QSqlQuery q(Conexao);
-        if (col >= 0 && !idf.linhas.isEmpty() && q.exec(QStringLiteral("SELECT VERBAS FROM ") + Schema + QStringLiteral("OX_IDF")) &&
+        if (col >= 0 && !idf.linhas.isEmpty() &&
+            consulta(Conexao, q, QStringLiteral("SELECT VERBAS FROM ") + Schema + QStringLiteral("OX_IDF")) &&
             q.next()) {
             const int daPasta = idf.linhas.first().at(col).toInt();
             const int daBase = q.value(0).toInt();
@@ -758,7 +835,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         QSqlQuery q(Conexao);
         const QString sql = QStringLiteral("SELECT CARGAPERSONALIZADO() FROM DUAL");
         GravaLog(sql, false);
-        if (q.exec(sql)) {
+        if (consulta(Conexao, q, sql)) {
             GravaLog(QStringLiteral("OkClick - bCargaPersonalizada = True"));
         } else {
             const QString erro = textoErro(q.lastError());
@@ -810,13 +887,13 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
                 GravaLog(QStringLiteral("CopiaTW - ExecuteExporteParaBD ") + alvo);
                 Conexao.transaction();
                 emTransacao = true;
-                ExecuteExporteParaBD(dados, alvo, Conexao, &colunas);
+                // Row by row: room for a large table.
+                vigiado(Conexao, [&] { ExecuteExporteParaBD(dados, alvo, Conexao, &colunas); }, 10 * LimiteEsperaBanco());
             } catch (const ombrix::Erro &e) {
                 throw TFalhaSql(e.mensagem());
             }
             listas.insert(s, colunas);
-            if (!Conexao.commit())
-                throw TFalhaSql(textoErro(Conexao.lastError()));
+            confirma(Conexao);
             emTransacao = false;
             passo();
             GravaLog(QStringLiteral("CopiaTW - Fim"));
@@ -874,7 +951,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         // The relations keep their numbers: the identity continues after the highest one.
         if (Dialeto == TCodigoDialeto::PostgreSQL || Dialeto == TCodigoDialeto::InterBase) {
             QSqlQuery q(Conexao);
-            executa(q, QStringLiteral("SELECT MAX(NUMSEQ) FROM ") + p + QStringLiteral("OX_SQL"));
+            executa(Conexao, q, QStringLiteral("SELECT MAX(NUMSEQ) FROM ") + p + QStringLiteral("OX_SQL"));
             const qint64 maximo = q.next() ? q.value(0).toLongLong() : 0;
             q.finish();
             if (Dialeto == TCodigoDialeto::PostgreSQL) {
@@ -893,8 +970,7 @@ TResultadoImportacao ImportaMetadados(QSqlDatabase Conexao, TCodigoDialeto Diale
         // A table whose columns this installation keeps in TP_LAY arrives without them
         // where that layout is missing: the import goes on, and says so.
         res.TabelasSemColunas = TabelasSemColunas(Conexao, p);
-        if (!Conexao.commit())
-            throw TFalhaSql(textoErro(Conexao.lastError()));
+        confirma(Conexao);
         emTransacao = false;
     } catch (const TFalhaSql &e) {
         if (emTransacao)

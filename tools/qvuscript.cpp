@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -80,18 +80,45 @@ QString junta(TCodigoDialeto d, const QStringList &partes)
 
 QString trata(const QString &x) { return QStringLiteral("TRATACARACTER(") + x + QLatin1Char(')'); }
 
-// The value between quotes, its quotes doubled.
+// The expression of a carriage return in the script's dialect. A CR is never written as
+// it is: a server's command-line client takes a CR before a line break for the end of a
+// Windows line and drops it (mariadb does), so the script spells it out.
+QString retornoCarro(TCodigoDialeto d)
+{
+    switch (d) {
+    case TCodigoDialeto::MySQL: return QStringLiteral("CHAR(13 USING utf8mb4)");
+    case TCodigoDialeto::InterBase: return QStringLiteral("ASCII_CHAR(13)");
+    case TCodigoDialeto::SQLServer: return QStringLiteral("CHAR(13)");
+    default: return QStringLiteral("chr(13)");
+    }
+}
+
+// The value between quotes, its quotes doubled and each CR written as an expression joined
+// to the pieces around it: "||" (SQL Server "+"); on MySQL, whose parser nests a chain of
+// "||" as deep as it is long, the pieces are the arguments of one CONCAT.
 QString entreAspas(TCodigoDialeto d, const QString &x)
 {
     const QString aspa = QStringLiteral("''''");
-    return junta(d, {aspa, QStringLiteral("REPLACE(") + x + QStringLiteral(", '''', '''''')"), aspa});
+    const QString cr = retornoCarro(d);
+    const QString liga = d == TCodigoDialeto::SQLServer ? QStringLiteral(" + ")
+                         : d == TCodigoDialeto::MySQL   ? QStringLiteral(", ")
+                                                        : QStringLiteral(" || ");
+    const QString semAspas = QStringLiteral("REPLACE(") + x + QStringLiteral(", '''', '''''')");
+    const QString semCr = QStringLiteral("REPLACE(") + semAspas + QStringLiteral(", ") + cr + QStringLiteral(", ") +
+                          LiteralTextoSQL(QLatin1Char('\'') + liga + cr + liga + QLatin1Char('\'')) + QLatin1Char(')');
+    if (d != TCodigoDialeto::MySQL)
+        return junta(d, {aspa, semCr, aspa});
+    const QString temCr = QStringLiteral("INSTR(") + x + QStringLiteral(", ") + cr + QStringLiteral(") > 0");
+    return junta(d, {QStringLiteral("CASE WHEN %1 THEN 'CONCAT(''' ELSE '''' END").arg(temCr), semCr,
+                     QStringLiteral("CASE WHEN %1 THEN ''')' ELSE '''' END").arg(temCr)});
 }
 
 // The literal of a text column. A missing text is written '' as the script's own form has
 // it (on Oracle that is null again); PostgreSQL, Firebird and MySQL tell '' from null (and
 // would pad it to a blank in CHAR columns), so there it stays a null. On Firebird a literal
 // is a CHAR whose length is its own, and a UNION of CHARs pads the shorter ones with
-// blanks: a VARCHAR keeps them as they are.
+// blanks: a VARCHAR keeps them as they are. Firebird's TRATACARACTER takes a VARCHAR(8000):
+// a longer text goes into its literal whole, without passing through it.
 QString literalTexto(TCodigoDialeto d, const QString &c)
 {
     const QString valor = entreAspas(d, trata(c));
@@ -102,7 +129,7 @@ QString literalTexto(TCodigoDialeto d, const QString &c)
     case TCodigoDialeto::InterBase:
         return QStringLiteral("CASE WHEN %1 IS NULL THEN 'CAST(NULL AS VARCHAR(1))' WHEN CHAR_LENGTH(%1) > 8000 THEN %2 "
                               "ELSE %3 END")
-            .arg(c, valor,
+            .arg(c, entreAspas(d, c),
                  junta(d, {QStringLiteral("'CAST('"), valor, QStringLiteral("' AS VARCHAR('"),
                            QStringLiteral("CAST(MAXVALUE(1, CHAR_LENGTH(%1)) AS VARCHAR(10))").arg(c), QStringLiteral("'))'")}));
     case TCodigoDialeto::SQLServer: return QStringLiteral("CASE WHEN %1 IS NULL THEN '''''' ELSE %2 END").arg(c, valor);
@@ -155,13 +182,24 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
         q.setForwardOnly(true);
         q.prepare(SqlLinhasScript(QLatin1String(s.Tabela), Prefixo, Dialeto));
         q.addBindValue(codigo);
+        // A statement that fails, or a read that fails halfway (not a section without
+        // rows), names the dictionary table and the code.
+        const auto falha = [&] {
+            return ombrix::Erro(QStringLiteral("Erro ao ler as linhas de %1 da tabela %2 para o script: %3")
+                                    .arg(QLatin1String(s.Tabela), codigo, q.lastError().text()));
+        };
         if (!q.exec())
-            throw ombrix::Erro(q.lastError().text());
+            throw falha();
         QStringList linhas;
         while (q.next())
             linhas << q.value(0).toString();
+        if (q.lastError().isValid())
+            throw falha();
         if (linhas.isEmpty())
             continue;
+        if (saida.isEmpty())
+            for (const QString &l : CabecalhoScript(Dialeto))
+                saida += l + QLatin1Char('\n');
         // Firebird takes no parentheses around the SELECT of an INSERT.
         const bool parenteses = Dialeto != TCodigoDialeto::InterBase;
         saida += QStringLiteral("/*-- SEQ 0001 --*/\nINSERT INTO ") + QLatin1String(s.Tabela) + QLatin1Char('\n') +
@@ -188,6 +226,39 @@ QStringList GeraScript(QSqlDatabase Db, const QString &Prefixo, TCodigoDialeto D
     return r;
 }
 
+QStringList CabecalhoScript(TCodigoDialeto Dialeto)
+{
+    switch (Dialeto) {
+    case TCodigoDialeto::MySQL: {
+        // The client reads the script as the suite's sessions do: a backslash is a
+        // character.
+        QStringList l{QStringLiteral("SET NAMES utf8mb4;")};
+        for (const QString &c : ComandosSessao(Dialeto))
+            l << c + QLatin1Char(';');
+        return l;
+    }
+    case TCodigoDialeto::PostgreSQL: return {QStringLiteral("SET client_encoding TO 'UTF8';")};
+    default: return {};
+    }
+}
+
+QString NomeArquivoScript(const QString &Codigo)
+{
+    // Letters, digits, "-" and "_" stand as they are; any other character (a path
+    // separator, a dot, a blank) as "~" and the hexadecimal digits of its UTF-8 bytes, so
+    // that no two codes give one name.
+    QString nome = QStringLiteral("MD");
+    for (const QChar ch : Codigo.trimmed()) {
+        const char16_t u = ch.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_')
+            nome += ch;
+        else
+            for (const char b : QString(ch).toUtf8())
+                nome += QStringLiteral("~%1").arg(uchar(b), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return nome + QStringLiteral(".sql");
+}
+
 void SalvaScript(const QStringList &Linhas, const QString &Arquivo)
 {
     QFile f(Arquivo);
@@ -209,10 +280,19 @@ QStringList GeraScriptTodas(QSqlDatabase Db, const QString &Prefixo, TCodigoDial
     while (q.next())
         codigos << q.value(0).toString().trimmed();
     QStringList arquivos;
-    static const QRegularExpression proibidos(QStringLiteral("[^A-Za-z0-9_]"));
-    for (const QString &c : codigos) {
-        const QString arquivo =
-            QDir(Pasta).filePath(QStringLiteral("MD") + QString(c).remove(proibidos) + QStringLiteral(".sql"));
+    // Two codes that differ only in the letters' case would be one file on some disks:
+    // refused before any file is written.
+    QHash<QString, QString> usados;  // file name, folded to lower case -> code
+    for (const QString &c : std::as_const(codigos)) {
+        const QString chave = NomeArquivoScript(c).toLower();
+        if (usados.contains(chave))
+            throw ombrix::Erro(QStringLiteral("As tabelas %1 e %2 dariam o mesmo arquivo de script (%3). Nenhum arquivo "
+                                              "foi gravado.")
+                                   .arg(usados.value(chave), c, NomeArquivoScript(c)));
+        usados.insert(chave, c);
+    }
+    for (const QString &c : std::as_const(codigos)) {
+        const QString arquivo = QDir(Pasta).filePath(NomeArquivoScript(c));
         SalvaScript(GeraScript(Db, Prefixo, Dialeto, c), arquivo);
         arquivos << arquivo;
     }

@@ -2,6 +2,7 @@
 // statement and the rows (see query/qvuconsultacli.h for the options).
 #include "core/qvufnger_tipos.h"
 #include "editions/consulta/consulta.h"
+#include "platform/traducaoqt.h"
 #include "query/qvuconsultacli.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     // of the process being killed halfway.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
+    ombrix::installQtTranslations();
     DefineEdicao(TEdicao::OmbrixBI);
     QTextStream saida(stdout);
     QTextStream erros(stderr);

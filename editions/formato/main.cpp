@@ -4,6 +4,7 @@
 // Exit code 0 on success, 1 when the file is refused (the reader's message on stderr),
 // 2 on wrong arguments or when the output cannot be written.
 #include "formats/qvuanalise_grava.h"
+#include "platform/traducaoqt.h"
 #include "platform/saidatexto.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    ombrix::installQtTranslations();
     QTextStream saida(stdout);
     QTextStream erros(stderr);
     QStringList args = QCoreApplication::arguments();

@@ -279,17 +279,11 @@ void TrateColunasVirtuais(TServicosShell &Form, TAnalise &Analise, const TDocume
     GravaLog(QStringLiteral("TrateColunasVirtuais - Execute SetValores"));
     cv.SetValores(g->Dados());
     const QList<TCampoExpressao> campos = CamposExpressaoResultado(Form.Resultado().Propriedades.Colunas, Form.Contexto().Prefixos, *g->Dados());
-    if (const TTabelaAnalise *t = Doc.Tabela(QStringLiteral("VIRTUAL"))) {
-        for (const TColunaVirtualAnalise &v : t->Virtuais) {
-            GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao"));
-            const TExpressionField *e = cv.AddExpressao(CampoVirtualSalvo(v, campos));
-            if (e && e->Erro())
-                MostraMensagem(QStringLiteral("Ocorreu um erro ao apresentar a coluna virtual \"") + v.Descricao
-                                   + QStringLiteral("\", sendo assim os valores informados nesta coluna podem não ser "
-                                                    "verdadeiros. Verique a fórmula e os demais parâmetros desta coluna."),
-                               QStringLiteral("Atenção"), TTipoMensagem::Informacao);
-        }
-    }
+    // The columns that could not be built are named together, in one message.
+    if (const QString falhas = AdicioneColunasVirtuaisSalvas(
+            cv, Doc, campos, [] { GravaLog(QStringLiteral("TrateColunasVirtuais - Execute AddExpressao")); });
+        !falhas.isEmpty())
+        MostraMensagem(falhas, QStringLiteral("Atenção"), TTipoMensagem::Informacao);
     // The cube views and visible summaries name virtual columns by their saved names.
     traduzaCuboSalvo(Analise);
     Analise.VirtuaisAplicadas = true;

@@ -247,13 +247,18 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
                           * 1024 * 1024;
     if (!pk::LeiaPacote(Caminho, c, Erro, [](const QString &l) { GravaLog(l); }, limites))
         return false;
+    // The analysis member is read as a file of its own is (a byte-order mark, the
+    // encodings, the version-1 form), and a refusal names it.
     OpcoesLeituraAnalise op;
-    op.caminho = Caminho;
+    op.caminho = QStringLiteral("FORMATO.QVF");
     op.doPacote = true;
     op.log = [](const QString &l) { GravaLog(l); };
     TDocumentoAnalise d;
-    if (LeiaAnaliseXml(c.Formato, op, d, Erro) != ResultadoAnalise::Ok)
+    if (QString motivo; LeiaAnalise(c.Formato, op, d, &motivo) != ResultadoAnalise::Ok) {
+        if (Erro)
+            *Erro = pk::TextoMembroDanificado(op.caminho, QString(motivo).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
         return false;
+    }
 
     // From here on the open analysis is the package's.
     Form.TabelasCache().PacoteVisualizador = true;
@@ -270,11 +275,13 @@ bool abraPacote(TServicosShell &Form, TAnalise &Analise, const QString &Caminho,
     }
     TPropriedadesResultado &propriedades = Form.Resultado().Propriedades;
     propriedades.Colunas.Clear();
+    std::vector<TRegistroPropColuna::Entrada> entradas;
+    entradas.reserve(size_t(c.Propriedades.size()));
     for (const QStringList &l : c.Propriedades) {
         auto p = std::make_unique<TPropriedadesColuna>(pk::PropriedadeDaLinha(l));
-        const QString chave = p->FIELDNAME;
-        propriedades.Colunas.AddObject(chave, std::move(p));
+        entradas.push_back({p->FIELDNAME, std::move(p)});
     }
+    propriedades.Colunas.AddObjects(std::move(entradas));
     AplicaPropriedadesConsultaAnalise(d, propriedades.Consulta);
     // The text-export options, the key columns and the print options the package carries.
     Analise.OpcoesTexto = {d.Configuracao.ExportaCab, d.Configuracao.ExportaNro};

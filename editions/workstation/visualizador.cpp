@@ -6,7 +6,10 @@
 
 #include "shell/qvfmain.h"
 #include "query/qvuassistente.h"
+#include "core/qvufnger_log.h"
+#include "platform/sinais.h"
 
+#include <QCoreApplication>
 #include <QScreen>
 
 void AcrescenteAbridorPacote(TExtensoesForm &Extensoes, const std::shared_ptr<TAnalisesAbertas> &Analises)
@@ -49,5 +52,14 @@ std::unique_ptr<TfrmLogoAppForm> IniciaVisualizador(TExtensoesForm Extensoes, in
     if (const QScreen *tela = principal->screen())
         principal->setGeometry(tela->availableGeometry());
     principal->showMaximized();
+
+    // 5. Asked to end by the system (SIGTERM, Ctrl+C): every event loop ends, as when the
+    // window is closed but without asking, and the run's folder goes with the form.
+    ombrix::InstalaEncerramentoPorSinal([](int Sinal) {
+        GravaLog(QStringLiteral("Encerramento pedido pelo sistema (") + QLatin1String(ombrix::NomeSinal(Sinal))
+                     + QLatin1Char(')'),
+                 true, true);
+        QCoreApplication::exit(0);
+    });
     return principal;
 }

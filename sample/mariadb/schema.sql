@@ -3,6 +3,8 @@
 -- lower_case_table_names=1: some statements name the tables in lower case.
 
 -- ---------------------------------------------------------------- dictionary
+-- The long texts of the dictionary are LONGTEXT: a TEXT holds 65,535 bytes, less
+-- than the same columns hold on the other servers.
 CREATE TABLE OX_ARQ (
     CODTAB  VARCHAR(4) NOT NULL,
     UNICO   INT,
@@ -18,10 +20,10 @@ CREATE TABLE OX_ARQ (
     SECUN2  VARCHAR(254),
     PALETA  VARCHAR(254),
     FORMUL  CHAR(1),
-    OBSERV  TEXT,
-    ID_UNI  TEXT,
-    PARAME  TEXT,
-    SUBSQL  TEXT,
+    OBSERV  LONGTEXT,
+    ID_UNI  LONGTEXT,
+    PARAME  LONGTEXT,
+    SUBSQL  LONGTEXT,
     PERSON  VARCHAR(254),
     EXPQUO  CHAR(1),
     CONSTRAINT OX_ARQ_PK PRIMARY KEY (CODTAB),
@@ -37,11 +39,11 @@ CREATE TABLE OX_LAY (
     NOMCPO     VARCHAR(30) NOT NULL,
     TIPDAD     CHAR(1),
     TIPFIL     CHAR(1),
-    CLAFIL     TEXT,
+    CLAFIL     LONGTEXT,
     TIPCPO     CHAR(1),
     TAMCPO     DECIMAL(12,2),
     NUMDEC     DECIMAL(12,2),
-    DESCPO     TEXT,
+    DESCPO     LONGTEXT,
     ORIGEM     VARCHAR(4),
     TOTALIZADO CHAR(1),
     CODIGO     DECIMAL(12,2),
@@ -73,10 +75,10 @@ CREATE TABLE OX_SQL (
     CODDES    VARCHAR(4),
     RELDES    VARCHAR(2),
     RELNXN    VARCHAR(4),
-    REL_ON    TEXT,
-    FILTRO    TEXT,
-    PROPOR    TEXT,
-    RELON_DES TEXT,
+    REL_ON    LONGTEXT,
+    FILTRO    LONGTEXT,
+    PROPOR    LONGTEXT,
+    RELON_DES LONGTEXT,
     CONSTRAINT OX_SQL_PK PRIMARY KEY (NUMSEQ),
     INDEX OX_SQL_CODORI (CODORI, CODDES),
     INDEX OX_SQL_CODDES (CODDES, CODORI)
@@ -126,7 +128,7 @@ CREATE TABLE TP_LAY (
     OMBRIX CHAR(1),
     TIPDAD CHAR(1),
     PODNUL CHAR(1),
-    DESCPO TEXT
+    DESCPO LONGTEXT
 ) ENGINE=InnoDB;
 
 -- Staging copies written and read only by the import tool.
@@ -145,10 +147,10 @@ CREATE TABLE OY_ARQ (
     SECUN2  VARCHAR(254),
     PALETA  VARCHAR(254),
     FORMUL  CHAR(1),
-    OBSERV  TEXT,
-    ID_UNI  TEXT,
-    PARAME  TEXT,
-    SUBSQL  TEXT,
+    OBSERV  LONGTEXT,
+    ID_UNI  LONGTEXT,
+    PARAME  LONGTEXT,
+    SUBSQL  LONGTEXT,
     PERSON  VARCHAR(254),
     EXPQUO  CHAR(1)
 ) ENGINE=InnoDB;
@@ -162,11 +164,11 @@ CREATE TABLE OY_LAY (
     NOMCPO     VARCHAR(30),
     TIPDAD     CHAR(1),
     TIPFIL     CHAR(1),
-    CLAFIL     TEXT,
+    CLAFIL     LONGTEXT,
     TIPCPO     CHAR(1),
     TAMCPO     DECIMAL(12,2),
     NUMDEC     DECIMAL(12,2),
-    DESCPO     TEXT,
+    DESCPO     LONGTEXT,
     ORIGEM     VARCHAR(4),
     TOTALIZADO CHAR(1),
     CODIGO     DECIMAL(12,2),
@@ -195,10 +197,10 @@ CREATE TABLE OY_SQL (
     CODDES    VARCHAR(4),
     RELDES    VARCHAR(2),
     RELNXN    VARCHAR(4),
-    REL_ON    TEXT,
-    FILTRO    TEXT,
-    PROPOR    TEXT,
-    RELON_DES TEXT
+    REL_ON    LONGTEXT,
+    FILTRO    LONGTEXT,
+    PROPOR    LONGTEXT,
+    RELON_DES LONGTEXT
 ) ENGINE=InnoDB;
 
 CREATE TABLE OY_DOM (
@@ -225,7 +227,7 @@ CREATE TABLE OY_PLAY (
     OMBRIX CHAR(1),
     TIPDAD CHAR(1),
     PODNUL CHAR(1),
-    DESCPO TEXT
+    DESCPO LONGTEXT
 ) ENGINE=InnoDB;
 
 -- ------------------------------------------------------------ users, sectors

@@ -1,5 +1,6 @@
 // Qt's own texts in Portuguese once the program's translations are installed.
 #include "platform/interaction.h"
+#include "platform/traducaoqt.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

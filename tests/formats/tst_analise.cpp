@@ -6,8 +6,10 @@
 #include "formats/qvuanalise_grava.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <tuple>
 
@@ -338,6 +340,43 @@ private slots:
             QVERIFY2(LeiaAnalise("\xEF\xBB\xBF" + bytes, {}, com, &msg) == ResultadoAnalise::Ok, qPrintable(msg));
             QCOMPARE(com.Cabecalho.Versao, sem.Cabecalho.Versao);
             QCOMPARE(com.TabelasDicionario(), sem.TabelasDicionario());
+        }
+    }
+
+    // A virtual column's decimals are a byte: a number outside 0 to 255 refuses the
+    // analysis, naming the element and the column; a text that is no number gives 0.
+    void decimaisDaColunaVirtual_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("lido"); // empty: refused
+        QTest::newRow("0") << "0" << "0";
+        QTest::newRow("255") << "255" << "255";
+        QTest::newRow("vazio") << "" << "";
+        QTest::newRow("texto") << "dois" << "dois";
+        QTest::newRow("-3") << "-3" << QString();
+        QTest::newRow("256") << "256" << QString();
+        QTest::newRow("2^31-1") << "2147483647" << QString();
+        QTest::newRow("além de 32 bits") << "99999999999999999999" << QString();
+    }
+
+    void decimaisDaColunaVirtual()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(QString, lido);
+        const QByteArray xml = "<?xml version=\"1.0\"?><OMBRIXBI><CABECALHO><VERSAO>4</VERSAO></CABECALHO><TABELAS>"
+                               "<TABELA><NOME>VIRTUAL</NOME><COLUNAS><COLUNA><NOME>EXPSAVE1</NOME>"
+                               "<DESCRICAO>Dobro</DESCRICAO><EXPRESSAO>2</EXPRESSAO><DECIMAL>"
+                               + decimal.toLatin1() + "</DECIMAL></COLUNA></COLUNAS></TABELA></TABELAS></OMBRIXBI>";
+        TDocumentoAnalise d;
+        QString msg;
+        const ResultadoAnalise r = LeiaAnalise(xml, {}, d, &msg);
+        if (!lido.isNull() || decimal.isEmpty()) {
+            QVERIFY2(r == ResultadoAnalise::Ok, qPrintable(msg));
+            QCOMPARE(d.Tabela(QStringLiteral("VIRTUAL"))->Virtuais.value(0).Decimal, decimal);
+        } else {
+            QCOMPARE(r, ResultadoAnalise::Recusado);
+            QVERIFY2(msg.contains(QStringLiteral("O elemento DECIMAL da coluna virtual \"Dobro\" contém \"") + decimal),
+                     qPrintable(msg));
         }
     }
 
@@ -796,6 +835,20 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("versão mais recente")));
+
+        // The XML reader's own message in Portuguese, as the windowed programs show it.
+        QVERIFY(r.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        r.write("<?xml version=\"1.0\"?>sem elemento");
+        r.close();
+        p.start(QStringLiteral(OMBRIX_FORMATO), {ruim});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QTranslator qt;
+        QVERIFY(qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        const QString emPortugues = qt.translate("QXmlStream", "Start tag expected.");
+        QVERIFY(!emPortugues.isEmpty());
+        const QString motivo = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(motivo.contains(emPortugues), qPrintable(motivo));
 
         // An output that takes nothing (a full disk): the failure, not a silent success.
         QProcess cheio;

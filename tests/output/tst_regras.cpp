@@ -61,6 +61,8 @@ private slots:
     void operadores();
     void explicacao();
     void combinacao();
+    void todosDepoisDaColuna_data();
+    void todosDepoisDaColuna();
     void somenteEstilo();
     void comparaColuna();
     void avaliaExpressoes();
@@ -182,6 +184,48 @@ void TestRegras::combinacao()
     QCOMPARE(texto->ACAO_ITALICO, QStringLiteral("T"));
     // Row 2 (1000): only the italic rule; the red rule's "> 1000" is false.
     QVERIFY(regras.ExpliqueRegras(ds, 2, 0, false)->ACAO_CORFONNULL);
+}
+
+// The rules of every column are worked out once a record, apart from those of one
+// column: where they meet, the later rule in the list still wins, whichever kind it is.
+void TestRegras::todosDepoisDaColuna_data()
+{
+    QTest::addColumn<QStringList>("ordem"); // the actions of the rules, in list order
+    QTest::addColumn<int>("cor");
+    QTest::addColumn<QString>("porque");
+    QTest::newRow("coluna, Todos") << QStringList{"COLUNA1", "Todos"} << Azul << QStringLiteral("> 2,00");
+    QTest::newRow("Todos, coluna") << QStringList{"Todos", "COLUNA1"} << Vermelho << QStringLiteral("> 2,00");
+    QTest::newRow("coluna, Todos, coluna") << QStringList{"COLUNA1", "Todos", "COLUNA1"} << Vermelho
+                                           << QStringLiteral("> 3,00");
+    QTest::newRow("Todos, coluna, Todos") << QStringList{"Todos", "COLUNA1", "Todos"} << Azul
+                                          << QStringLiteral("> 3,00");
+}
+
+void TestRegras::todosDepoisDaColuna()
+{
+    QFETCH(QStringList, ordem);
+    QFETCH(int, cor);
+    QFETCH(QString, porque);
+    Dataset ds;
+    monta(ds);
+    TListaRegras lista;
+    for (int i = 0; i < ordem.size(); ++i) {
+        // Rule i tests COLUNA1 > i + 1: every one holds on row 0 (1500).
+        TRegras r = regraValor(QStringLiteral(">"), i + 1, ordem[i]);
+        r.ACAO_CORFON = ordem[i] == QLatin1String("Todos") ? Azul : Vermelho;
+        lista.Add(ordem[i], r);
+    }
+    TAplicaRegras regras(lista);
+    for (int vez = 0; vez < 2; ++vez) { // the second time from the record's memo
+        const auto r = regras.ExpliqueRegras(ds, 0, 0, false);
+        QVERIFY(r);
+        QCOMPARE(r->ACAO_CORFON, cor);
+        QVERIFY2(r->REGRA_ACAO_CORFON.endsWith(porque), qPrintable(r->REGRA_ACAO_CORFON));
+    }
+    // Another column of the record takes the "Todos" rules alone.
+    const auto texto = regras.ExpliqueRegras(ds, 0, 2, false);
+    QVERIFY(texto);
+    QCOMPARE(texto->ACAO_CORFON, Azul);
 }
 
 // A rule with only a style still gives a result; a rule with no action gives none.

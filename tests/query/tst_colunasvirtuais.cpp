@@ -392,6 +392,48 @@ private slots:
                  QStringLiteral("EXPRES16;EXPRES5"));
     }
 
+    // Saved columns that cannot be built stay listed, in error, and keep their names: a
+    // number that does not convert is such a column (the editor's own creation still
+    // raises it), stays so when the columns are brought up to date, and the next column
+    // takes the next free name.
+    void colunasComErroGuardamSeusNomes()
+    {
+        Dataset ds;
+        monteResultado(ds);
+        TColunasVirtuais cv;
+        cv.Registro = &registroColunas;
+        cv.SetValores(&ds);
+        const auto salva = [&](int i, const QString &Expressao) {
+            TFieldVirtual r;
+            r.Nome = QStringLiteral("EXPSAVE%1").arg(i);
+            r.Descricao = r.Nome;
+            r.Expressao = Expressao;
+            r.Estado = 2;
+            return cv.AddExpressao(r);
+        };
+        const QString enorme = QLatin1Char('1') + QString(400, QLatin1Char('0'));
+        TExpressionField *a = salva(1, QStringLiteral(" COLUNA1  * ") + enorme);
+        QVERIFY(a->Erro());
+        QVERIFY(!a->Campo());
+        a->Atualize();
+        QVERIFY(a->Erro());
+        TExpressionField *b = salva(2, QStringLiteral(" NADA  * 2"));
+        QVERIFY(b->Erro());
+        TExpressionField *c = salva(3, QStringLiteral(" COLUNA1  * 2"));
+        QVERIFY(!c->Erro());
+        QCOMPARE(QStringList({a->FieldName, b->FieldName, c->FieldName}),
+                 QStringList({QStringLiteral("EXPRES5"), QStringLiteral("EXPRES6"), QStringLiteral("EXPRES7")}));
+        QCOMPARE(cv.Quantidade(), 3);
+        QCOMPARE(valores(ds, QStringLiteral("EXPRES7")).first(), QVariant(21.0));
+
+        TFieldVirtual r;
+        r.Descricao = QStringLiteral("Digitada");
+        r.Expressao = enorme;
+        r.Estado = 3;
+        QVERIFY_THROWS_EXCEPTION(TPSEvConvertError, cv.CrieColunaVirtual(r));
+        QCOMPARE(cv.Coluna(3)->FieldName, QStringLiteral("EXPRES8"));
+    }
+
     void validacao_data()
     {
         QTest::addColumn<QString>("expressao");

@@ -63,25 +63,27 @@ inline QStringList todasAsLinhas(QSqlDatabase db, const QString &tabela, const Q
     return l;
 }
 
-// Runs a dictionary script as the script window writes it: its statements end with a line
-// ");" (";" where the SELECT stands bare). False with *Erro at the first that fails.
+// Runs a dictionary script as the script window writes it: a statement ends with a line
+// that ends in ";" outside a quoted value (its sections close with ");" or ";", its first
+// lines may set the session). False with *Erro at the first that fails.
 inline bool RodaScript(QSqlDatabase db, const QStringList &script, QString *Erro)
 {
     QStringList comando;
+    bool emTexto = false;
     for (const QString &l : script) {
-        if (l == QLatin1String(");") || l == QLatin1String(";")) {
-            if (l.size() == 2)
-                comando << QStringLiteral(")");
-            QSqlQuery q(db);
-            const QString sql = comando.join(QLatin1Char('\n'));
-            if (!q.exec(sql)) {
-                *Erro = sql + QStringLiteral(": ") + q.lastError().text();
-                return false;
-            }
-            comando.clear();
-        } else {
-            comando << l;
+        comando << l;
+        if (l.count(QLatin1Char('\'')) % 2 != 0)
+            emTexto = !emTexto;
+        if (emTexto || !l.endsWith(QLatin1Char(';')))
+            continue;
+        QString sql = comando.join(QLatin1Char('\n'));
+        sql.chop(1);
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            *Erro = sql + QStringLiteral(": ") + q.lastError().text();
+            return false;
         }
+        comando.clear();
     }
     if (!comando.isEmpty()) {
         *Erro = QStringLiteral("comando sem fim: ") + comando.join(QLatin1Char('\n'));
@@ -197,6 +199,40 @@ public:
         const auto p = serverParams(m_s);
         return isql(QString(), {QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"), p.user,
                                 QStringLiteral("-password"), p.password, QStringLiteral("-i"), arquivo, endereco()});
+    }
+
+    // Runs an SQL file in the scratch place with the server's own command-line client
+    // (psql, mariadb, isql-fb), as the schema owner, the file as it is.
+    bool RodaCliente(const QString &arquivo)
+    {
+        const auto p = serverParams(m_s);
+        switch (m_s) {
+        case Server::PostgreSQL: {
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), p.password);
+            env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=") + m_nome);
+            return cliente(QStringLiteral("psql"),
+                           {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                            QStringLiteral("-h"), p.host, QStringLiteral("-p"), QString::number(p.port), QStringLiteral("-U"),
+                            p.user, QStringLiteral("-d"), p.database, QStringLiteral("-f"), arquivo},
+                           env, {});
+        }
+        case Server::MariaDB: {
+            QFile f(arquivo);
+            if (!f.open(QIODevice::ReadOnly)) {
+                Erro = arquivo + QStringLiteral(": ") + f.errorString();
+                return false;
+            }
+            auto env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+            return cliente(QStringLiteral("mariadb"),
+                           {QStringLiteral("--no-defaults"), QStringLiteral("-h"), p.host, QStringLiteral("-P"),
+                            QString::number(p.port), QStringLiteral("-u"), p.user, m_nome},
+                           env, f.readAll());
+        }
+        case Server::Firebird: return RodaArquivo(arquivo);
+        }
+        return false;
     }
 
     // The dictionary schema of sample/ in the scratch place with a copy of the sample's

@@ -299,6 +299,24 @@ private slots:
         QVERIFY(PendenciasDicionario(my.Db, my.Prefixo).isEmpty());
     }
 
+    // A text the file stores as a BLOB (valid UTF-8) arrives as the same text, also one of
+    // more than 64 KB (the MariaDB column holds it).
+    void textoEmBlob()
+    {
+        QTemporaryDir pasta;
+        copiaPasta(m_pasta.path(), pasta.path());
+        const QString texto = QStringLiteral("Ação \\ 'ç'\r\nfim ").repeated(5000);
+        QVERIFY(texto.toUtf8().size() > 70000);
+        QVERIFY(rodaNoArquivo(pasta.filePath(QStringLiteral("OX_ARQ.dat")),
+                              QStringLiteral("UPDATE OX_ARQ SET OBSERV = CAST('%1' AS BLOB) WHERE CODTAB = 'CLI'")
+                                  .arg(QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")))));
+        const auto r = ImportaMetadados(m_my, TCodigoDialeto::MySQL, m_myA, pasta.path());
+        QVERIFY2(r.Situacao == TResultadoImportacao::Estado::Ok, qPrintable(r.Mensagem));
+        QSqlQuery q(m_my);
+        QVERIFY(q.exec(QStringLiteral("SELECT OBSERV FROM %1OX_ARQ WHERE CODTAB = 'CLI'").arg(m_myA)) && q.next());
+        QCOMPARE(q.value(0).toString(), texto);
+    }
+
     void pastaRecusada_data()
     {
         QTest::addColumn<QString>("dano");
@@ -316,6 +334,16 @@ private slots:
         QTest::newRow("texto fora de UTF-8") << "latin1" << int(E::ErroArquivo)
                                              << "Erro na abertura de arquivo local! O arquivo OX_ARQ.dat tem um texto que não "
                                                 "está em UTF-8 (linha 1, coluna NOMTAB). Nada foi alterado.";
+        // The same bytes stored as a BLOB, in the second row.
+        QTest::newRow("BLOB fora de UTF-8") << "latin1blob" << int(E::ErroArquivo)
+                                            << "Erro na abertura de arquivo local! O arquivo OX_ARQ.dat tem um texto que não "
+                                               "está em UTF-8 (linha 2, coluna OBSERV). Nada foi alterado.";
+        QTest::newRow("NUL num texto") << "nul" << int(E::ErroArquivo)
+                                       << "Erro na abertura de arquivo local! O arquivo OX_GRU.dat tem um texto com o caractere "
+                                          "NUL (linha 1, coluna DESGRU). Nada foi alterado.";
+        QTest::newRow("NUL num BLOB") << "nulblob" << int(E::ErroArquivo)
+                                      << "Erro na abertura de arquivo local! O arquivo OX_LAY.dat tem um texto com o caractere "
+                                         "NUL (linha 1, coluna DESCPO). Nada foi alterado.";
     }
     void pastaRecusada()
     {
@@ -341,6 +369,16 @@ private slots:
         if (dano == QLatin1String("latin1"))
             QVERIFY(rodaNoArquivo(arq("OX_ARQ"), QStringLiteral("UPDATE OX_ARQ SET NOMTAB = CAST(X'436C69656E7465732041E7E36F' AS "
                                                                 "TEXT) WHERE rowid = (SELECT MIN(rowid) FROM OX_ARQ)")));
+        if (dano == QLatin1String("latin1blob"))
+            QVERIFY(rodaNoArquivo(arq("OX_ARQ"), QStringLiteral("UPDATE OX_ARQ SET OBSERV = X'436C69656E7465732041E7E36F' WHERE "
+                                                                "rowid = (SELECT MIN(rowid) FROM OX_ARQ WHERE rowid > (SELECT "
+                                                                "MIN(rowid) FROM OX_ARQ))")));
+        if (dano == QLatin1String("nul"))
+            QVERIFY(rodaNoArquivo(arq("OX_GRU"), QStringLiteral("UPDATE OX_GRU SET DESGRU = 'a' || char(0) || 'b' WHERE rowid = "
+                                                                "(SELECT MIN(rowid) FROM OX_GRU)")));
+        if (dano == QLatin1String("nulblob"))
+            QVERIFY(rodaNoArquivo(arq("OX_LAY"), QStringLiteral("UPDATE OX_LAY SET DESCPO = X'410042' WHERE rowid = (SELECT "
+                                                                "MIN(rowid) FROM OX_LAY)")));
         if (dano == QLatin1String("versao"))
             QVERIFY(rodaNoArquivo(arq("OX_IDF"), QStringLiteral("UPDATE OX_IDF SET VERBAS = 99999")));
         const auto antes = dicionario(m_my, m_myA);

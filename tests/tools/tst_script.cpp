@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -133,12 +134,15 @@ private slots:
         // Six sections; "UNION ALL" only between rows (the table row's section has none).
         QCOMPARE(script.count(QStringLiteral("/*-- SEQ 0001 --*/")), 6);
         QCOMPARE(script.count(QStringLiteral("UNION ALL")), 3);
-        QCOMPARE(script.mid(0, 3), (QStringList{"/*-- SEQ 0001 --*/", "INSERT INTO OX_ARQ",
+        // The script's first lines set the client's session (none on Firebird).
+        const int cab = int(CabecalhoScript(dialeto).size());
+        QCOMPARE(script.mid(0, cab), CabecalhoScript(dialeto));
+        QCOMPARE(script.mid(cab, 3), (QStringList{"/*-- SEQ 0001 --*/", "INSERT INTO OX_ARQ",
                                                "(CODTAB,UNICO,CODFIS,NOMTAB,PATH,GERAL,FILBAS,APELID,DESCRI,PRIMAR,"
                                                "SECUN1,SECUN2,PALETA,FORMUL,OBSERV,ID_UNI,PARAME,EXPQUO,SUBSQL,PERSON)"}));
         QVERIFY(script.contains(QStringLiteral("(CODARQ, NOMCPO, CODINT, CODCHR, DESDOM, SEQUEN, CODSTR, ESTREL)")));
         if (dialeto != TCodigoDialeto::InterBase)
-            QCOMPARE(script.at(3), QStringLiteral("("));
+            QCOMPARE(script.at(cab + 3), QStringLiteral("("));
         QVERIFY(script.contains(QStringLiteral("       1,")));
         // A group row on one line, its quotes doubled (Firebird's literals are typed).
         if (dialeto != TCodigoDialeto::InterBase)
@@ -207,6 +211,150 @@ private slots:
         d.Fecha();
     }
 
+    // The scripts of every table, each run as written by the server's own command-line
+    // client (psql, mariadb, isql-fb) into an empty dictionary, rebuild it byte for byte:
+    // a text of 9,000 characters, backslashes (one before a closing quote), CR LF line ends,
+    // and the codes "Z-1" and "Z1", each in a file of its own.
+    void clientes_data() { idaEVolta_data(); }
+
+    void clientes()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
+        ombrix::test::Rascunho origem(s, QStringLiteral("scc_o"));
+        QVERIFY2(origem.Aberto() && origem.CarregaDicionario(), qPrintable(origem.Erro));
+        ombrix::test::Rascunho destino(s, QStringLiteral("scc_d"));
+        QVERIFY2(destino.Aberto() && destino.CarregaDicionario(false), qPrintable(destino.Erro));
+
+        QString longo;
+        const QString trecho = QStringLiteral("Ação 'x' C:\\dir\\ fim\r\nlinha;\r\n\r\n");
+        while (longo.size() < 9000)
+            longo += trecho;
+        longo.truncate(9000);
+        const QString filtro = QStringLiteral("Z.CAMINHO = 'C:\\dados\\'");
+        const QString p = origem.Prefixo;
+        const QString arq = QStringLiteral("INSERT INTO ") + p +
+                            QStringLiteral("OX_ARQ (CODTAB, CODFIS, NOMTAB, PATH, GERAL, FILBAS, OBSERV, FORMUL, EXPQUO) "
+                                           "VALUES (?, ?, ?, ?, 'F', ?, ?, 'T', 'T')");
+        executa(origem.Db, arq, {QStringLiteral("Z-1"), QStringLiteral("Z-1"), QStringLiteral("Traço"), QStringLiteral("CLIENTES"),
+                                 filtro, longo});
+        executa(origem.Db, arq, {QStringLiteral("Z1"), QStringLiteral("Z1"), QStringLiteral("Um"), QStringLiteral("CLIENTES"),
+                                 QStringLiteral("\\"), QStringLiteral("\r")});
+        for (const char *c : {"Z-1", "Z1"})
+            executa(origem.Db, QStringLiteral("INSERT INTO ") + p + QStringLiteral("OX_GRU (CODTAB, CODGRU, DESGRU) VALUES (?, '01', ?)"),
+                    {QLatin1String(c), QStringLiteral("Grupo\r\n'") + QLatin1String(c) + QStringLiteral("'\\")});
+        executa(origem.Db,
+                QStringLiteral("INSERT INTO ") + p +
+                    QStringLiteral("OX_LAY (CODTAB, CODGRU, SEQUEN, TAMCPO, NOMCPO, TIPCPO, NOMUSU, EXPRES, DESCPO, "
+                                   "CLAFIL, TIP_LGPD) VALUES ('Z-1', '01', 1, 10, 'NOMCLI', 'A', 'Nome', 'Z.NOMCLI', ?, ?, 'D')"),
+                {QStringLiteral("um\r\ndois\\\r\n"), longo.left(3990)});
+
+        QTemporaryDir pasta;
+        QStringList arquivos;
+        try {
+            arquivos = GeraScriptTodas(origem.Db, p, dialeto, pasta.path());
+        } catch (const ombrix::Erro &e) {
+            QFAIL(qPrintable(e.mensagem()));
+        }
+        // One file per table, each written once, and no other.
+        const int tabelas = ombrix::test::todasAsLinhas(origem.Db, p + QStringLiteral("OX_ARQ")).size();
+        QCOMPARE(arquivos.size(), tabelas);
+        QCOMPARE(QDir(pasta.path()).entryList({QStringLiteral("*.sql")}, QDir::Files).size(), tabelas);
+        QVERIFY(arquivos.contains(QDir(pasta.path()).filePath(QStringLiteral("MDZ-1.sql"))));
+        QVERIFY(arquivos.contains(QDir(pasta.path()).filePath(QStringLiteral("MDZ1.sql"))));
+        for (const QString &a : arquivos)
+            QVERIFY2(destino.RodaCliente(a), qPrintable(a + QStringLiteral(": ") + destino.Erro));
+
+        for (const char *t : {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM", "TP_LAY"})
+            QCOMPARE(ombrix::test::todasAsLinhas(destino.Db, destino.Prefixo + QLatin1String(t)),
+                     ombrix::test::todasAsLinhas(origem.Db, p + QLatin1String(t)));
+        for (const auto &[sql, esperado] : std::initializer_list<std::pair<const char *, QString>>{
+                 {"SELECT OBSERV FROM %1OX_ARQ WHERE CODTAB = 'Z-1'", longo},
+                 {"SELECT FILBAS FROM %1OX_ARQ WHERE CODTAB = 'Z-1'", filtro},
+                 {"SELECT OBSERV FROM %1OX_ARQ WHERE CODTAB = 'Z1'", QStringLiteral("\r")},
+                 {"SELECT FILBAS FROM %1OX_ARQ WHERE CODTAB = 'Z1'", QStringLiteral("\\")},
+                 {"SELECT DESGRU FROM %1OX_GRU WHERE CODTAB = 'Z1'", QStringLiteral("Grupo\r\n'Z1'\\")},
+                 {"SELECT DESCPO FROM %1OX_LAY WHERE CODTAB = 'Z-1'", QStringLiteral("um\r\ndois\\\r\n")},
+                 {"SELECT CLAFIL FROM %1OX_LAY WHERE CODTAB = 'Z-1'", longo.left(3990)}}) {
+            QSqlQuery t(destino.Db);
+            QVERIFY2(t.exec(QString::fromLatin1(sql).arg(destino.Prefixo)) && t.next(), qPrintable(t.lastError().text()));
+            QCOMPARE(t.value(0).toString().toUtf8(), esperado.toUtf8());
+        }
+    }
+
+    // A read of rows that fails halfway (here TRATACARACTER refuses one value) stops the
+    // script with an error naming the dictionary table and the code, never a section left
+    // out as if it had no rows.
+    void leituraFalha_data() { idaEVolta_data(); }
+
+    void leituraFalha()
+    {
+        QFETCH(int, servidor);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        const TCodigoDialeto dialeto = ombrix::test::dialectCode(s);
+        ombrix::test::Rascunho origem(s, QStringLiteral("scf_o"));
+        QVERIFY2(origem.Aberto() && origem.CarregaDicionario(false), qPrintable(origem.Erro));
+        const QString p = origem.Prefixo;
+        switch (s) {
+        case Server::PostgreSQL:
+            executa(origem.Db, QStringLiteral("CREATE OR REPLACE FUNCTION %1TRATACARACTER(TEXT) RETURNS TEXT AS $$ BEGIN IF $1 "
+                                              "LIKE '#FALHA%' THEN RAISE EXCEPTION 'falha'; END IF; RETURN $1; END $$ "
+                                              "LANGUAGE plpgsql")
+                                   .arg(p));
+            break;
+        case Server::MariaDB:
+            executa(origem.Db, QStringLiteral("DROP FUNCTION TRATACARACTER"));
+            executa(origem.Db, QStringLiteral("CREATE FUNCTION TRATACARACTER(S LONGTEXT) RETURNS LONGTEXT BEGIN IF S LIKE "
+                                              "'#FALHA%' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha'; END IF; "
+                                              "RETURN S; END"));
+            break;
+        case Server::Firebird:
+            // The text does not fit the function's result: the failure comes while rows are fetched.
+            executa(origem.Db, QStringLiteral("ALTER FUNCTION TRATACARACTER (S VARCHAR(8000)) RETURNS VARCHAR(8000) AS BEGIN "
+                                              "IF (S STARTING WITH '#FALHA') THEN RETURN CAST(S AS VARCHAR(3)); RETURN S; END"));
+            break;
+        }
+        executa(origem.Db, QStringLiteral("INSERT INTO ") + p +
+                               QStringLiteral("OX_ARQ (CODTAB, CODFIS, NOMTAB, PATH, GERAL, FORMUL) VALUES ('ZF', 'ZF', 'F', "
+                                              "'CLIENTES', 'F', 'T')"));
+        executa(origem.Db, QStringLiteral("INSERT INTO ") + p +
+                               QStringLiteral("OX_GRU (CODTAB, CODGRU, DESGRU) VALUES ('ZF', '01', '#FALHA aqui')"));
+        try {
+            GeraScript(origem.Db, p, dialeto, QStringLiteral("ZF"));
+            QFAIL("the script was made without the rows of OX_GRU");
+        } catch (const ombrix::Erro &e) {
+            QVERIFY2(e.mensagem().contains(QStringLiteral("OX_GRU")) && e.mensagem().contains(QStringLiteral("ZF")),
+                     qPrintable(e.mensagem()));
+        }
+        // All tables: the error, and no file for the table.
+        QTemporaryDir pasta;
+        QVERIFY_THROWS_EXCEPTION(ombrix::Erro, GeraScriptTodas(origem.Db, p, dialeto, pasta.path()));
+        QVERIFY(!QFile::exists(QDir(pasta.path()).filePath(QStringLiteral("MDZF.sql"))));
+    }
+
+    // Each code has a file name of its own.
+    void nomesDeArquivo_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("letras") << QStringLiteral("CLI ") << QStringLiteral("MDCLI.sql");
+        QTest::newRow("traço") << QStringLiteral("Z-1") << QStringLiteral("MDZ-1.sql");
+        QTest::newRow("sem traço") << QStringLiteral("Z1") << QStringLiteral("MDZ1.sql");
+        QTest::newRow("barra") << QStringLiteral("A/B") << QStringLiteral("MDA~2FB.sql");
+        QTest::newRow("ponto") << QStringLiteral("..") << QStringLiteral("MD~2E~2E.sql");
+        QTest::newRow("til") << QStringLiteral("A~2F") << QStringLiteral("MDA~7E2F.sql");
+        QTest::newRow("acento") << QStringLiteral("É") << QStringLiteral("MD~C3~89.sql");
+    }
+    void nomesDeArquivo()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, nome);
+        QCOMPARE(NomeArquivoScript(codigo), nome);
+    }
+
     // The row statements of the servers checked as text: the database writes each value
     // through TRATACARACTER, numbers through TO_CHAR on Oracle.
     void linhasComoTexto()
@@ -214,7 +362,9 @@ private slots:
         const QString ora = SqlLinhasScript(QStringLiteral("OX_ARQ"), QString(), TCodigoDialeto::Oracle);
         QVERIFY(ora.startsWith(QStringLiteral("SELECT 'SELECT ' || ")));
         QVERIFY(ora.contains(QStringLiteral("CASE WHEN UNICO IS NULL THEN 'TO_NUMBER(null)' ELSE TRATACARACTER(TO_CHAR(UNICO)) END")));
-        QVERIFY(ora.contains(QStringLiteral("'''' || REPLACE(TRATACARACTER(NOMTAB), '''', '''''') || ''''")));
+        // Quotes doubled, a CR spelt out.
+        QVERIFY(ora.contains(QStringLiteral(
+            "'''' || REPLACE(REPLACE(TRATACARACTER(NOMTAB), '''', ''''''), chr(13), ''' || chr(13) || ''') || ''''")));
         QVERIFY(ora.endsWith(QStringLiteral(" || ' FROM DUAL' AS LINHA\nFROM OX_ARQ\nWHERE CODTAB = ?\nORDER BY CODTAB")));
         const QString sqls = SqlLinhasScript(QStringLiteral("OX_GRU"), QStringLiteral("D."), TCodigoDialeto::SQLServer);
         QVERIFY(sqls.contains(QStringLiteral(" + ',' + ")));

@@ -3,10 +3,12 @@
 // It shows the package, draws the window once, quits as the user does (closing the main
 // window, each question answered yes) and reports on standard output:
 //   abre_selvane PACOTE MAXIMO_MB [espera]
-//   -> "ABERTO" or "RECUSADO<tab>message"; when open, "ESTREITAS<tab>the titles of the
+//   -> "ABERTO" or "RECUSADO<tab>message"; when open, "AVISOS<tab>how many messages the
+//      opening showed<tab>the last of them", "ESTREITAS<tab>the titles of the
 //      result's columns too narrow to show them" (none: empty) and "PERGUNTAS<tab>questions
 //      asked on quit"; then "PICO<tab>peak resident KB".
-// With "espera" it stays open after "ABERTO" until it is killed.
+// With "espera" it stays open after "ABERTO" until it is killed or asked to end
+// (SIGTERM), and then ends as the program does.
 #include "core/qvfalha.h"
 #include "core/qvufnger_tipos.h"
 #include "editions/workstation/estacao.h"
@@ -19,7 +21,6 @@
 
 #include <QFile>
 #include <QTextStream>
-#include <unistd.h>
 
 namespace {
 qint64 picoKB()
@@ -60,6 +61,12 @@ int main(int argc, char *argv[])
               << '\n';
     } else {
         saida << "ABERTO\n";
+        // The messages shown on the way: how many, and the last.
+        saida << "AVISOS\t" << resposta.messages.size() << '\t'
+              << (resposta.messages.isEmpty() ? QString() : QString(resposta.messages.last().text))
+                     .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     .replace(QLatin1Char('\r'), QLatin1Char(' '))
+              << '\n';
         saida.flush();
         QCoreApplication::processEvents();
         principal->grab();
@@ -72,9 +79,12 @@ int main(int argc, char *argv[])
                         estreitas << g->Cabecalho()->TextoSecao(c);
         saida << "ESTREITAS\t" << estreitas.join(QLatin1Char(',')) << '\n';
         saida.flush();
-        if (args.value(3) == QLatin1String("espera"))
-            for (;;)
-                ::pause();
+        // Waiting, the program runs its event loop until it is killed or asked to end.
+        if (args.value(3) == QLatin1String("espera")) {
+            const int fim = app.exec();
+            principal.reset();
+            return fim;
+        }
         const qsizetype antes = resposta.messages.size();
         principal->close();
         QCoreApplication::processEvents();

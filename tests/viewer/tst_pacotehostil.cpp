@@ -4,8 +4,8 @@
 // the configured budget over what a small package takes, and the private temporary folder
 // holds nothing of the package afterwards; what opens shows its columns wide enough for
 // their titles and asks once on quit. A package the suite writes always opens, the
-// writer's empty column table included; after a kill the next start removes what the
-// killed run left.
+// writer's empty column table included; asked to end (SIGTERM) a run removes its folder,
+// and after a kill the next start removes what the killed run left.
 #include "editions/workstation/pacote.h"
 #include "formats/qvupacote.h"
 #include "platform/dataset/dataset.h"
@@ -29,8 +29,9 @@ constexpr qint64 MB = 1024 * 1024;
 // PACOTE_MAXIMO_MB of the runs: small, so that every case passes or meets it quickly.
 constexpr int OrcamentoMB = 256;
 
-// A saved analysis of the customers with their credit limit (Extra pads it with a title).
-QByteArray analise(const QByteArray &Titulo = "Limites")
+// A saved analysis of the customers with their credit limit (Titulo may pad it; Virtuais
+// are the COLUNA elements of its virtual columns).
+QByteArray analise(const QByteArray &Titulo = "Limites", const QByteArray &Virtuais = {})
 {
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<OMBRIXBI><CABECALHO><VERSAO>4</VERSAO>"
            "<DATA>13/12/2026 09:00:00</DATA><USUARIO>ANA</USUARIO><MODULO><NOME>Lumera</NOME>"
@@ -40,7 +41,14 @@ QByteArray analise(const QByteArray &Titulo = "Limites")
            + "</TITULO></PROPCONSULTA><TABELAS>"
              "<TABELA><NOME>CLI</NOME><BUSCAUNICA>N</BUSCAUNICA><COLUNAS>"
              "<COLUNA><NOME>NOMCLI</NOME></COLUNA><COLUNA><NOME>LIMCRE</NOME></COLUNA></COLUNAS></TABELA>"
-             "</TABELAS></OMBRIXBI>\n";
+           + (Virtuais.isEmpty() ? QByteArray() : "<TABELA><NOME>VIRTUAL</NOME><COLUNAS>" + Virtuais + "</COLUNAS></TABELA>")
+           + "</TABELAS></OMBRIXBI>\n";
+}
+
+QByteArray virtual_(int Numero, const QByteArray &Descricao, const QByteArray &Expressao, const QByteArray &Decimal = "2")
+{
+    return "<COLUNA><NOME>EXPSAVE" + QByteArray::number(Numero) + "</NOME><DESCRICAO>" + Descricao
+           + "</DESCRICAO><EXPRESSAO>" + Expressao + "</EXPRESSAO><DECIMAL>" + Decimal + "</DECIMAL></COLUNA>";
 }
 
 QStringList regra(const QString &Valor)
@@ -104,6 +112,8 @@ QStringList tudo(const QString &Pasta)
 
 struct TResultado {
     QString Linha;      // "ABERTO" or "RECUSADO\tmessage"
+    int Avisos = -1;    // messages shown on the way to the window
+    QString UltimoAviso;
     int Perguntas = -1; // questions asked on quit
     QString Estreitas = QStringLiteral("?"); // titles of columns too narrow for them
     qint64 Pico = 0;    // bytes
@@ -117,6 +127,7 @@ class TstPacoteHostil : public QObject {
     QTemporaryDir m_pasta;
     QString m_bom;
     qint64 m_base = 0;
+    int m_avisosBase = 0;
 
     QProcessEnvironment ambiente(const QString &Casa) const
     {
@@ -137,6 +148,21 @@ class TstPacoteHostil : public QObject {
         return r;
     }
 
+    // Selvane with the good package, staying open: true once its window is drawn.
+    bool abraEsperando(QProcess &p, const QString &Casa)
+    {
+        p.setProcessEnvironment(ambiente(Casa));
+        p.start(QStringLiteral(OMBRIX_ABRE_SELVANE), {m_bom, QString::number(OrcamentoMB), QStringLiteral("espera")});
+        if (!p.waitForStarted())
+            return false;
+        QByteArray saida;
+        while (!saida.contains("ESTREITAS") && p.waitForReadyRead(600000))
+            saida += p.readAllStandardOutput();
+        if (!saida.startsWith("ABERTO\n"))
+            qWarning("%s", saida.constData());
+        return saida.startsWith("ABERTO\n") && saida.contains("ESTREITAS");
+    }
+
     TResultado abra(const QString &Pacote, const QString &Casa)
     {
         QProcess p;
@@ -153,7 +179,10 @@ class TstPacoteHostil : public QObject {
         for (const QString &l : QString::fromUtf8(r.Saida.toUtf8()).split(u'\n')) {
             if (l == QLatin1String("ABERTO") || l.startsWith(QLatin1String("RECUSADO\t")))
                 r.Linha = l;
-            else if (l.startsWith(QLatin1String("ESTREITAS\t")))
+            else if (l.startsWith(QLatin1String("AVISOS\t"))) {
+                r.Avisos = l.section(QLatin1Char('\t'), 1, 1).toInt();
+                r.UltimoAviso = l.section(QLatin1Char('\t'), 2);
+            } else if (l.startsWith(QLatin1String("ESTREITAS\t")))
                 r.Estreitas = l.mid(10);
             else if (l.startsWith(QLatin1String("PERGUNTAS\t")))
                 r.Perguntas = l.mid(10).toInt();
@@ -178,6 +207,7 @@ private slots:
         QCOMPARE(r.Perguntas, 1);
         QCOMPARE(r.Estreitas, QString());
         m_base = r.Pico;
+        m_avisosBase = r.Avisos;
         qInfo("base: %lld MB", m_base / MB);
     }
 
@@ -185,6 +215,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("esperado"); // "ABERTO", or a part of the refusal message
+        QTest::addColumn<QString>("aviso");    // opened: a part of the one message shown, if any
 
         const Membros original = teste::membros(m_bom);
         QCOMPARE(original.size(), 9);
@@ -203,18 +234,18 @@ private slots:
         for (const char *valor : {"abc", "NaN", "1e309"}) {
             TConteudoPacote c = conteudo();
             c.Regras << regra(QString::fromLatin1(valor));
-            QTest::addRow("regra %s", valor) << escrito(c) << QStringLiteral("REGRAS.DAT");
+            QTest::addRow("regra %s", valor) << escrito(c) << QStringLiteral("REGRAS.DAT") << QString();
         }
         {
             TConteudoPacote c = conteudo();
             c.Regras << regra(QString());
-            QTest::newRow("regra sem valor") << escrito(c) << QStringLiteral("ABERTO");
+            QTest::newRow("regra sem valor") << escrito(c) << QStringLiteral("ABERTO") << QString();
         }
         {
             // No column table: the writer's empty form, CREATE TABLE "OX_COL" (VAZIO TEXT).
             TConteudoPacote c = conteudo();
             c.OxCol.reset();
-            QTest::newRow("OX_COL vazio") << escrito(c) << QStringLiteral("ABERTO");
+            QTest::newRow("OX_COL vazio") << escrito(c) << QStringLiteral("ABERTO") << QString();
         }
         {
             TConteudoPacote c = conteudo();
@@ -222,28 +253,28 @@ private slots:
             c.OxCol->addField(Field("X", FieldKind::String, 10));
             c.OxCol->appendRow({QStringLiteral("x")});
             c.OxCol->open();
-            QTest::newRow("OX_COL de uma coluna X") << escrito(c) << QStringLiteral("OX_COL.DAT");
+            QTest::newRow("OX_COL de uma coluna X") << escrito(c) << QStringLiteral("OX_COL.DAT") << QString();
         }
         Membros copia = original;
         const QByteArray grid = teste::membro(copia, "GRID.DAT");
         QTest::newRow("precisão 2^31-1")
             << com("GRID.DAT", teste::alterado(grid, {"UPDATE GRID_CAMPOS SET TIPO = 'FMTBCD TEXT(2147483647,2147483647)' "
                                                       "WHERE NOME = 'LIMCRE'"}))
-            << QStringLiteral("GRID.DAT");
+            << QStringLiteral("GRID.DAT") << QString();
         // 306 blocks of 65536 null rows: 20 million rows in a few kilobytes.
         QTest::newRow("20 M linhas nulas")
             << com("GRID.DAT", grade(grid, QStringLiteral("TEXT(40)"), 306, 65536, QByteArray(65536, '\1')))
-            << QStringLiteral("grande demais");
+            << QStringLiteral("grande demais") << QString();
         // What fits the budget opens, and its peak stays within it too: two million null
         // rows, and half a million texts of 100 characters.
         QTest::newRow("2 M linhas nulas") << com("GRID.DAT", grade(grid, QStringLiteral("TEXT(40)"), 31, 65536, QByteArray(65536, '\1')))
-                                          << QStringLiteral("ABERTO");
+                                          << QStringLiteral("ABERTO") << QString();
         {
             QByteArray bruto(65536, '\0');
             for (int i = 0; i < 65536; ++i)
                 bruto += char(100) + QByteArray(100, char('a' + i % 26));
             QTest::newRow("meio milhão de textos")
-                << com("GRID.DAT", grade(grid, QStringLiteral("TEXT(100)"), 8, 65536, bruto)) << QStringLiteral("ABERTO");
+                << com("GRID.DAT", grade(grid, QStringLiteral("TEXT(100)"), 8, 65536, bruto)) << QStringLiteral("ABERTO") << QString();
         }
         // One text of 200 MB: its length as a varint after the cell's null flag.
         {
@@ -256,14 +287,63 @@ private slots:
             }
             bruto += QByteArray(n, 'x');
             QTest::newRow("célula de 200 MB") << com("GRID.DAT", grade(grid, QStringLiteral("MEMO TEXT"), 1, 1, bruto))
-                                              << QStringLiteral("grande demais");
+                                              << QStringLiteral("grande demais") << QString();
         }
         {
             // An analysis of 64 MiB, most of it its title.
             const QByteArray base = analise();
             TConteudoPacote c = conteudo();
             c.Formato = analise(QByteArray(64 * MB - base.size() - 64, 'T'));
-            QTest::newRow("análise de 64 MiB") << escrito(c) << QStringLiteral("grande demais");
+            QTest::newRow("análise de 64 MiB") << escrito(c) << QStringLiteral("grande demais") << QString();
+        }
+        {
+            // Columns that cannot be built are named together, in one message.
+            QByteArray v;
+            for (int i = 1; i <= 300; ++i)
+                v += virtual_(i, "Falha " + QByteArray::number(i), "\"PED.VALTOT\" / 0");
+            TConteudoPacote c = conteudo();
+            c.Formato = analise("Limites", v);
+            QTest::newRow("300 colunas virtuais com erro")
+                << escrito(c) << QStringLiteral("ABERTO")
+                << QStringLiteral("as 300 colunas virtuais \"Falha 1\", \"Falha 2\"");
+            c.Formato = analise("Limites", virtual_(1, "Enorme", " LIMCRE * 1" + QByteArray(400, '0'))
+                                               + virtual_(2, "Dobro", " LIMCRE * 2"));
+            QTest::newRow("número de 400 dígitos")
+                << escrito(c) << QStringLiteral("ABERTO") << QStringLiteral("a coluna virtual \"Enorme\"");
+            for (const char *d : {"-3", "2147483647"}) {
+                c.Formato = analise("Limites", virtual_(1, "Dobro", " LIMCRE * 2", d));
+                QTest::addRow("DECIMAL %s", d)
+                    << escrito(c)
+                    << QStringLiteral("o membro FORMATO.QVF não pode ser lido (Arquivo danificado: O elemento DECIMAL da "
+                                      "coluna virtual \"Dobro\" contém \"%1\"")
+                           .arg(QLatin1String(d))
+                    << QString();
+            }
+            c.Formato = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\nnada de elementos";
+            QTest::newRow("FORMATO.QVF danificado")
+                << escrito(c) << QStringLiteral("o membro FORMATO.QVF não pode ser lido (Não foi possível abrir o arquivo: FORMATO.QVF Linha")
+                << QString();
+            // Read as the same file outside a package is.
+            c.Formato = "\xEF\xBB\xBF" + analise();
+            QTest::newRow("marca UTF-8 e ISO-8859-1") << escrito(c) << QStringLiteral("ABERTO") << QString();
+        }
+        {
+            // A title of 40 MB is shown cut to what a screen shows.
+            TConteudoPacote c = conteudo();
+            c.Vetores[1].Itens = QStringList{QString(40 * MB, QLatin1Char('T'))};
+            QTest::newRow("título de 40 MB") << escrito(c) << QStringLiteral("ABERTO") << QString();
+        }
+        {
+            // The synthesis chart beside 50,000 rows draws a bounded number of bars.
+            TConteudoPacote c = conteudo();
+            c.Grade->close();
+            for (int i = 0; i < 50000; ++i)
+                c.Grade->appendRow({QStringLiteral("Cliente %1").arg(i), QStringLiteral("%1.00").arg(i)});
+            c.Grade->open();
+            c.Vetores << TVetorPacote{QStringLiteral("PN_GRAFICOABC"), {QStringLiteral("SINTEZE")}}
+                      << TVetorPacote{QStringLiteral("CGRAFICOCOLVALOR"), {QStringLiteral("LIMCRE")}}
+                      << TVetorPacote{QStringLiteral("CANALISARABC"), {QStringLiteral("Limite")}};
+            QTest::newRow("gráfico de 50.000 linhas") << escrito(c) << QStringLiteral("ABERTO") << QString();
         }
     }
 
@@ -271,6 +351,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, esperado);
+        QFETCH(QString, aviso);
         QTemporaryDir pasta(m_pasta.filePath("XXXXXX")), casa(m_pasta.filePath("XXXXXX"));
         const QString arq = pasta.filePath("hostil.QVD");
         {
@@ -284,6 +365,8 @@ private slots:
         qInfo("%s; pico de %lld MB", qPrintable(r.Linha), r.Pico / MB);
         if (esperado == QLatin1String("ABERTO")) {
             QVERIFY2(r.Linha == esperado, qPrintable(r.Linha));
+            QCOMPARE(r.Avisos, m_avisosBase + (aviso.isEmpty() ? 0 : 1));
+            QVERIFY2(r.UltimoAviso.contains(aviso), qPrintable(r.UltimoAviso));
             QCOMPARE(r.Perguntas, 1);
             QCOMPARE(r.Estreitas, QString());
         } else {
@@ -305,19 +388,28 @@ private slots:
         QCOMPARE(MotivoDaFalha([] { throw ombrix::Erro(QString()); }), QStringLiteral("erro sem descrição"));
     }
 
+    // Asked to end by the system, the run ends as when its window is closed, and its folder
+    // goes with it.
+    void terminadoPeloSistema()
+    {
+        QTemporaryDir casa(m_pasta.filePath("XXXXXX"));
+        QProcess p;
+        QVERIFY(abraEsperando(p, casa.path()));
+        QCOMPARE(restos(casa.path()).size(), 1);
+        p.terminate();
+        QVERIFY(p.waitForFinished(600000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(restos(casa.path()), QStringList());
+    }
+
     // The column table of the package shown lives in a locked folder of the run: killed,
     // the run leaves it behind, and the next start removes it.
     void mortoENovoInicio()
     {
         QTemporaryDir casa(m_pasta.filePath("XXXXXX"));
         QProcess p;
-        p.setProcessEnvironment(ambiente(casa.path()));
-        p.start(QStringLiteral(OMBRIX_ABRE_SELVANE), {m_bom, QString::number(OrcamentoMB), QStringLiteral("espera")});
-        QVERIFY(p.waitForStarted());
-        QByteArray saida;
-        while (!saida.contains("\n") && p.waitForReadyRead(600000))
-            saida += p.readAllStandardOutput();
-        QVERIFY2(saida.startsWith("ABERTO\n"), saida.constData());
+        QVERIFY(abraEsperando(p, casa.path()));
         const QStringList vivos = restos(casa.path());
         QCOMPARE(vivos.size(), 1);
         QVERIFY(vivos.first().startsWith("pacote-"));

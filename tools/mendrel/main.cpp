@@ -1,6 +1,7 @@
 // Mendrel, the dictionary editor: reads "Mendrel.Ini", shows the login and then the main
 // window; any login result but OK ends the program.
 #include "platform/interaction.h"
+#include "platform/traducaoqt.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "core/qvusessao.h"

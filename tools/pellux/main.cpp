@@ -1,6 +1,7 @@
 // Pellux, the user administration: reads "Pellux.Ini", shows the login and then its window; any login
 // result but OK ends the program. The login values are written back on close.
 #include "platform/interaction.h"
+#include "platform/traducaoqt.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "tools/qvfusuario.h"

@@ -1,6 +1,7 @@
 // Tarnel, the metadata import tool: reads "Tarnel.Ini", shows the login and then its window; any login
 // result but OK ends the program. The login values are written back on close.
 #include "platform/interaction.h"
+#include "platform/traducaoqt.h"
 #include "core/qvfmensageiro.h"
 #include "core/qvufnger_tipos.h"
 #include "tools/qvfmetadados.h"

@@ -1,0 +1,228 @@
+// The import (Tarnel) and the export (Quiros) while one of their statements waits on a lock
+// another session holds: the system's end signal (SIGTERM) ends the wait within seconds,
+// the import's change is undone whole (the dictionary as it was before, although the
+// folder differs from it) and the export leaves the folder's previous export as it was.
+// Each case runs the tool's work in a child process of its own, set up as the tool sets
+// itself up (its end on the signal, a time limit far beyond the test's), since a process
+// hears the signal once.
+#include "core/qvuesperabanco.h"
+#include "platform/sinais.h"
+#include "tests/common/testdb.h"
+#include "tests/tools/ferramentas.h"
+#include "tools/qvfprograma.h"
+#include "tools/qvumetadados.h"
+#include "tools/qvusenha.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+using ombrix::test::Server;
+
+namespace {
+
+const char *kTabelas[] = {"OX_ARQ", "OX_GRU", "OX_SQL", "OX_LAY", "OX_DOM", "TP_LAY", "OX_IDF"};
+
+// The child: logs in as the tool does and runs the import or the export; prints the
+// outcome ("estado" and the message) and ends normally.
+int filho()
+{
+    const auto v = [](const char *n) { return qEnvironmentVariable(n); };
+    InstalaEncerramentoFerramenta();
+    DefineLimiteEsperaBanco(3600);
+    TSessaoFerramenta sessao(QStringLiteral("filho"));
+    sessao.SetValores(v("T_PREFIXO"), false);
+    if (sessao.Entra({v("T_FONTE"), v("T_SERVIDOR"), v("T_USUARIO"), v("T_SENHA")}) != TResultadoSenha::Ok) {
+        std::fprintf(stdout, "login: %s\n", qPrintable(sessao.Mensagem()));
+        return 2;
+    }
+    ReinstalaEncerramentoFerramenta();
+    // MariaDB would give up a row lock by itself after a while.
+    if (sessao.Dialeto() == TCodigoDialeto::MySQL)
+        QSqlQuery(sessao.Conexao()).exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 3600"));
+    // The other session takes its lock now (the login reads the locked table too).
+    std::fprintf(stdout, "pronto\n");
+    std::fflush(stdout);
+    char linha[8];
+    if (!std::fgets(linha, sizeof linha, stdin))
+        return 3;
+    int estado = 0;
+    QString mensagem;
+    if (v("T_MODO") == QLatin1String("importa")) {
+        // The folder brings only the exported tables: the administrator agrees to lose the rest.
+        const auto r = ImportaMetadados(sessao.Conexao(), sessao.Dialeto(), sessao.Schema(), v("T_PASTA"), {},
+                                        [](const QString &) { return true; });
+        estado = int(r.Situacao);
+        mensagem = r.Mensagem;
+    } else {
+        estado = ExportaMetadados(sessao.Conexao(), sessao.Schema(), v("T_PASTA"), &mensagem) ? 0 : 1;
+    }
+    std::fprintf(stdout, "estado=%d\n%s\n", estado, qPrintable(mensagem));
+    return 0;
+}
+
+// Statements of other sessions that wait on a lock, seen from Db.
+int esperando(Server S, QSqlDatabase Db)
+{
+    QString sql;
+    switch (S) {
+    case Server::PostgreSQL: sql = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted"); break;
+    case Server::MariaDB:
+        sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state = 'LOCK WAIT') + "
+                             "(SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() AND "
+                             "STATE LIKE 'Waiting for table%')");
+        break;
+    case Server::Firebird:
+        // A statement of another attachment that has been running for a second.
+        sql = QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+                             "CURRENT_CONNECTION AND MON$TIMESTAMP < DATEADD(-1 SECOND TO CURRENT_TIMESTAMP)");
+        break;
+    }
+    QSqlQuery q(Db);
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+QMap<QString, QByteArray> arquivos(const QString &pasta)
+{
+    QMap<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString a = it.next();
+        QFile f(a);
+        r.insert(QDir(pasta).relativeFilePath(a), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return r;
+}
+
+} // namespace
+
+class TstEsperaMetadados : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sinal_data()
+    {
+        QTest::addColumn<int>("servidor");
+        QTest::addColumn<QString>("modo");
+        for (Server s : ombrix::test::allServers())
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" importa"))) << int(s) << "importa";
+        // A reading waits on a lock of the whole table (Firebird's readers never wait).
+        for (Server s : {Server::PostgreSQL, Server::MariaDB})
+            QTest::newRow(qPrintable(ombrix::test::serverName(s) + QStringLiteral(" exporta"))) << int(s) << "exporta";
+    }
+
+    void sinal()
+    {
+        QFETCH(int, servidor);
+        QFETCH(QString, modo);
+        const Server s = Server(servidor);
+        OMBRIX_SERVER_OR_SKIP(s);
+        ombrix::test::Rascunho r(s, QStringLiteral("sig_") + modo.left(3));
+        QVERIFY2(r.Aberto() && r.CarregaDicionario(), qPrintable(r.Erro));
+        const QString p = r.Prefixo;
+
+        // The folder: this dictionary's own export, with one change the import would bring.
+        QTemporaryDir pasta;
+        QString erro;
+        QVERIFY2(ExportaMetadados(r.Db, p, pasta.path(), &erro), qPrintable(erro));
+        if (modo == QLatin1String("importa")) {
+            QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t_troca"));
+            f.setDatabaseName(pasta.filePath(QStringLiteral("OX_GRU.dat")));
+            QVERIFY(f.open());
+            QVERIFY(QSqlQuery(f).exec(QStringLiteral("UPDATE OX_GRU SET DESGRU = 'Mudado'")));
+            f.close();
+            f = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("t_troca"));
+        }
+        const auto pastaAntes = arquivos(pasta.path());
+        QMap<QString, QStringList> antes;
+        for (const char *t : kTabelas)
+            antes.insert(QLatin1String(t), ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(t)));
+
+        QProcess filho;
+        auto env = QProcessEnvironment::systemEnvironment();
+        const TEntradaSenha e = r.Entrada();
+        env.insert(QStringLiteral("OMBRIX_TST_FILHO"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("T_MODO"), modo);
+        env.insert(QStringLiteral("T_PASTA"), pasta.path());
+        env.insert(QStringLiteral("T_PREFIXO"), p);
+        env.insert(QStringLiteral("T_FONTE"), e.Fonte);
+        env.insert(QStringLiteral("T_SERVIDOR"), e.Servidor);
+        env.insert(QStringLiteral("T_USUARIO"), e.Usuario);
+        env.insert(QStringLiteral("T_SENHA"), e.Senha);
+        filho.setProcessEnvironment(env);
+        filho.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY2(filho.waitForStarted(), qPrintable(filho.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(filho.canReadLine() || filho.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(filho.readLine(), QByteArray("pronto\n"));
+
+        // Another session holds a row of OX_ARQ (import) or the whole table (export).
+        TSessaoFerramenta trava(QStringLiteral("t_trava"));
+        trava.SetValores(p, false);
+        QCOMPARE(trava.Entra(r.Entrada()), TResultadoSenha::Ok);
+        QSqlDatabase t = trava.Conexao();
+        if (modo == QLatin1String("importa")) {
+            QVERIFY(t.transaction());
+            QVERIFY(QSqlQuery(t).exec(QStringLiteral("UPDATE %1OX_ARQ SET NOMTAB = NOMTAB WHERE CODTAB = 'CLI'").arg(p)));
+        } else if (s == Server::PostgreSQL) {
+            QVERIFY(t.transaction());
+            QVERIFY(QSqlQuery(t).exec(QStringLiteral("LOCK TABLE %1OX_ARQ IN ACCESS EXCLUSIVE MODE").arg(p)));
+        } else {
+            QVERIFY(QSqlQuery(t).exec(QStringLiteral("LOCK TABLES %1OX_ARQ WRITE").arg(p)));
+        }
+
+        filho.write("\n");
+        filho.closeWriteChannel();
+        // Once the child's statement waits on the lock, the signal.
+        QTRY_VERIFY_WITH_TIMEOUT(esperando(s, r.Db) > 0 || filho.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(filho.state(), QProcess::Running);
+        ::kill(pid_t(filho.processId()), SIGTERM);
+        const bool terminou = filho.waitForFinished(60000);
+        // The lock is given back only now: a child that did not hear the signal would
+        // finish its work here.
+        if (modo == QLatin1String("exporta") && s == Server::MariaDB)
+            QSqlQuery(t).exec(QStringLiteral("UNLOCK TABLES"));
+        else
+            t.rollback();
+        if (!terminou) {
+            filho.waitForFinished(60000);
+            QFAIL("the child did not end on the signal while its statement waited");
+        }
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(filho.exitCode() == 0, qPrintable(saida + QString::fromUtf8(filho.readAllStandardError())));
+        QVERIFY2(saida.contains(QStringLiteral("encerramento do programa")), qPrintable(saida));
+        if (modo == QLatin1String("importa"))
+            QVERIFY2(saida.contains(QStringLiteral("estado=%1").arg(int(TResultadoImportacao::Estado::ErroUpgrade))),
+                     qPrintable(saida));
+        else
+            QVERIFY2(saida.contains(QStringLiteral("estado=1")), qPrintable(saida));
+
+        // Nothing half changed.
+        for (const char *tb : kTabelas)
+            QCOMPARE(ombrix::test::todasAsLinhas(r.Db, p + QLatin1String(tb)), antes.value(QLatin1String(tb)));
+        QCOMPARE(arquivos(pasta.path()), pastaAntes);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("OMBRIX_TST_FILHO")) {
+        QApplication app(argc, argv);
+        return filho();
+    }
+    QCoreApplication app(argc, argv);
+    TstEsperaMetadados t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_esperametadados.moc"
