@@ -136,6 +136,8 @@ struct TEsperaBanco::Estado {
 
     std::atomic<bool> Interrompida{false};
     std::atomic<bool> InterrompidaPorSinal{false};
+    // The limit cut a wait on a lock that another session holds (found before the cancel).
+    std::atomic<bool> EsperaTrava{false};
     // The cancel runs only while the wait lasts (a later statement is not its business).
     std::mutex MutexAtiva;
     bool Ativa = true;
@@ -209,6 +211,16 @@ void cancelaNoServidor(const std::shared_ptr<TEsperaBanco::Estado> &E, bool Fech
                          true, true);
                 E->CancelSemConexao = true;
             } else if (E->Ativa) {
+                // Past the limit, a wait on someone else's lock is named as such.
+                if (!E->InterrompidaPorSinal && !E->EsperaTrava) {
+                    for (const QString &trava : TextosEsperaTrava(E->Dialeto, E->Sessao)) {
+                        QSqlQuery t(db);
+                        if (t.exec(trava) && t.next() && t.value(0).toInt() > 0) {
+                            E->EsperaTrava = true;
+                            break;
+                        }
+                    }
+                }
                 GravaLog(texto, false, true);
                 QSqlQuery q(db);
                 if (!q.exec(texto))
@@ -385,6 +397,10 @@ QString TEsperaBanco::Motivo() const
         return {};
     if (m_estado->InterrompidaPorSinal)
         return QStringLiteral("A espera no banco de dados foi interrompida pelo encerramento do programa.");
+    if (m_estado->EsperaTrava)
+        return QStringLiteral("Um registro ou tabela está bloqueado por outra sessão do banco de dados há mais de ") +
+               QString::number(m_estado->Limite) + QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() +
+               QStringLiteral(" da configuração).");
     return QStringLiteral("O banco de dados não respondeu em ") + QString::number(m_estado->Limite) +
            QStringLiteral(" s (limite ") + ChaveLimiteEsperaBanco() + QStringLiteral(" da configuração).");
 }

@@ -211,6 +211,22 @@ QString TextoCancelaFirebird(const QString &Id)
            QStringLiteral(" AND MON$STATE <> 0");
 }
 
+QStringList TextosEsperaTrava(TCodigoDialeto TipoServidor, const QString &Id)
+{
+    if (!IdSessaoValido(Id))
+        return {};
+    switch (TipoServidor) {
+    case TCodigoDialeto::PostgreSQL:
+        return {QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ") + Id + QStringLiteral(" AND NOT granted")};
+    case TCodigoDialeto::MySQL:
+        return {QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") + Id +
+                    QStringLiteral(" AND STATE LIKE 'Waiting for%lock%'"),
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = ") + Id +
+                    QStringLiteral(" AND trx_state = 'LOCK WAIT'")};
+    default: return {};
+    }
+}
+
 bool ServidorCancelavelNoEncerramento(TCodigoDialeto TipoServidor)
 {
     return TipoServidor == TCodigoDialeto::InterBase || ServidorCancelavel(TipoServidor);

@@ -289,8 +289,9 @@ int ExecutaComandoTarefa(QSqlDatabase &Conexao, const TContextoSessao &Contexto,
     try {
         ExecutaComandoSQL(q, Comando);
     } catch (const Erro &e) {
+        // A wait that the limit or the end signal cut: nothing was written.
         if (espera.Interrompida())
-            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Banco);
+            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Cancelado);
         throw;
     }
     const int linhas = q.numRowsAffected();
