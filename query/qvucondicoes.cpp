@@ -29,25 +29,21 @@ bool Numerico(const QString &TipoCampo)
 
 QString Rotulo(const TLinhaFiltro &Linha) { return Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label; }
 
-// A typed number: with a "," the decimal comma ("." groups thousands), else "." is the
-// decimal point. Whole numbers stay whole (qlonglong); others are exact (TNumeroSQL), never
-// a double. A number the column cannot hold is refused like one that is no number.
+// A typed number, read as every way in reads it (LeNumeroFiltro). Whole numbers stay whole
+// (qlonglong); others are exact (TNumeroSQL), never a double. A number the column cannot
+// hold is refused like one that is no number.
 QVariant LeNumero(const TLinhaFiltro &Linha, const QString &Texto)
 {
-    const std::optional<TNumeroSQL> n = NumeroDigitado(Texto);
-    if (!n)
-        throw ombrix::Erro(QStringLiteral("Número inválido em ") + Rotulo(Linha) + QStringLiteral(": ") + Texto,
-                           ombrix::TipoErro::Conversao);
-    const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
-    if (!fora.isEmpty())
-        throw ombrix::Erro(fora, ombrix::TipoErro::Conversao);
-    if (n->Decimais() == 0) {
+    TNumeroSQL n;
+    if (const QString erro = LeNumeroFiltro(Linha, Texto, &n); !erro.isEmpty())
+        throw ombrix::Erro(erro, ombrix::TipoErro::Conversao);
+    if (n.Decimais() == 0) {
         bool ok = false;
-        const qlonglong inteiro = n->Texto.toLongLong(&ok);
+        const qlonglong inteiro = n.Texto.toLongLong(&ok);
         if (ok)
             return inteiro;
     }
-    return QVariant::fromValue(*n);
+    return QVariant::fromValue(n);
 }
 
 // The exact order of two numbers that LeNumero gave.
@@ -706,28 +702,31 @@ QString CondicaoEscolhaResultado(const TLinhaFiltro &Linha, const QString &Campo
     return Linha.OperadorEscolhido() == O::MultiplaExclusao ? QStringLiteral("not") + c : c;
 }
 
-// A typed value of the dataset's filter language: texts quoted, numbers as typed.
+// A typed value of the dataset's filter language: texts quoted, numbers in plain notation
+// ("1.503,14" and "1503.14" alike become 1503.14).
 QString ValorResultado(const QString &Valor, bool Texto)
 {
     if (Texto)
         return TextoFiltroResultado(Valor);
-    bool ok = false;
-    QString n = Valor.trimmed();
-    n.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (const std::optional<TNumeroSQL> n = NumeroDigitado(Valor))
+        return n->Texto;
     // Dates and other texts: the filter reads a quoted text by the field's kind.
-    return ok ? Valor.trimmed() : TextoFiltroResultado(Valor.trimmed());
+    return TextoFiltroResultado(Valor.trimmed());
 }
 
 // A typed value of the evaluator: texts between single quotes (no quote inside), numbers
-// with ".".
+// in plain notation with "."; a negative number is written as a difference from zero,
+// which the evaluator reads beside any operator ("x < (0 - 5000)").
 QString ValorExpressao(const QString &Valor, bool Texto)
 {
     if (Texto)
         return QLatin1Char('\'') + QString(Valor).remove(QLatin1Char('\'')) + QLatin1Char('\'');
-    QString n = Valor.trimmed();
-    if (n.contains(QLatin1Char(',')))
-        n.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    return n;
+    const std::optional<TNumeroSQL> n = NumeroDigitado(Valor);
+    if (!n)
+        return Valor.trimmed();
+    if (n->Texto.startsWith(QLatin1Char('-')))
+        return QStringLiteral("(0 - ") + n->Texto.mid(1) + QLatin1Char(')');
+    return n->Texto;
 }
 
 } // namespace

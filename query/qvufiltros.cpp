@@ -122,14 +122,15 @@ QString RotuloColuna(const TColunaDicionario &c)
     return u'"' + QString(c.NOMUSU).replace(u'~', u' ') + QStringLiteral("\" (") + c.CODTAB + u'.' + c.NOMCPO + u')';
 }
 
-[[noreturn]] void Recusa(const QString &Motivo, const TColunaDicionario &c, const QString &Valor)
+[[noreturn]] void Recusa(const QString &Motivo, const TLinhaFiltro &Linha, const QString &Valor)
 {
-    throw TValorRecusado{Motivo + QStringLiteral(" em ") + RotuloColuna(c) + QStringLiteral(": \"") + Valor + u'"'};
+    throw TValorRecusado{Motivo + QStringLiteral(" em ") + RotuloLinhaFiltro(Linha) + QStringLiteral(": \"")
+                         + Valor.trimmed() + u'"'};
 }
 
 // A date (or date and time) as the rows read it, dd/mm/yyyy [hh:mm[:ss]]; the form the
 // programs print, yyyy-mm-dd [hh:mm[:ss]], is taken too. Empty stays empty.
-QString DataLida(const QString &Texto, const TColunaDicionario &c)
+QString DataLida(const QString &Texto, const TLinhaFiltro &Linha)
 {
     const QString t = Texto.trimmed();
     if (t.isEmpty())
@@ -145,7 +146,7 @@ QString DataLida(const QString &Texto, const TColunaDicionario &c)
     QDate d;
     QTime h;
     if (!LeDataHora(regional, &d, &h) || !d.isValid())
-        Recusa(QStringLiteral("Data inválida"), c, Texto);
+        Recusa(QStringLiteral("Data inválida"), Linha, Texto);
     return h == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
                             : QDateTime(d, h).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
@@ -154,7 +155,7 @@ QString DataLida(const QString &Texto, const TColunaDicionario &c)
 // caption or (for a value list) the one code its condition compares with. A caption that
 // two items share stands for both. An entry that names no item is refused; a caption
 // holding "," is taken whole. Varios tells whether the entries named more than one item.
-QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista, const TColunaDicionario &c,
+QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista, const TLinhaFiltro &Linha,
                       bool &Varios)
 {
     static const QRegularExpression aspas(QStringLiteral("\"([^\"]*)\""));
@@ -195,7 +196,7 @@ QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista
         if (v.isEmpty()) {
             if (partes[i].trimmed().isEmpty())
                 continue;
-            Recusa(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), c,
+            Recusa(Itens.isEmpty() ? QStringLiteral("Lista sem itens") : QStringLiteral("Valor inexistente"), Linha,
                    partes[i].trimmed());
         }
         for (const QString &x : v)
@@ -206,18 +207,42 @@ QString EscolhasLidas(const QString &Texto, const QStringList &Itens, bool Lista
     return valores.join(u',');
 }
 
-// A number typed into a row of the column: refused when it is none (NumeroDigitado) or
-// does not fit the column.
-void NumeroLido(const TLinhaFiltro &Linha, const QString &Texto, const TColunaDicionario &c)
+// The digits a number may have before its point in the row's numeric column (TAMCPO less
+// NUMDEC); 0 when the column is no number or has no size.
+int DigitosInteirosDoCampo(const TLinhaFiltro &Linha)
+{
+    const int inteiros = Linha.TamCpo - std::max(Linha.NumDec, 0);
+    return Contem(QStringLiteral("SNGF"), Linha.TipoCampo) && Linha.TamCpo > 0 && inteiros > 0 ? inteiros : 0;
+}
+
+// A number typed, saved or given for a row: refused when it is none (NumeroDigitado), when
+// a row of digits holds anything else, or when the column cannot hold it.
+TNumeroSQL NumeroLido(const TLinhaFiltro &Linha, const QString &Texto)
 {
     const QString t = Texto.trimmed();
-    if (t.isEmpty())
-        return;
     const auto n = NumeroDigitado(t);
     if (!n || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
-        Recusa(QStringLiteral("Número inválido"), c, Texto);
-    if (!NumeroForaDoCampo(Linha, *n, Texto).isEmpty())
-        Recusa(QStringLiteral("Número grande demais"), c, Texto);
+        Recusa(QStringLiteral("Número inválido"), Linha, Texto);
+    const int inteiros = DigitosInteirosDoCampo(Linha);
+    if (inteiros > 0 && n->DigitosInteiros() > inteiros)
+        Recusa(QStringLiteral("Número grande demais (até %1 dígitos antes da vírgula)").arg(inteiros), Linha, Texto);
+    return *n;
+}
+
+// An hour typed for the hour row of a date-time column: hh:mm (seconds allowed).
+QTime HoraLida(const QString &Texto, const TLinhaFiltro &Linha)
+{
+    static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
+    const auto m = hora.match(Texto.trimmed());
+    if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
+        Recusa(QStringLiteral("Hora inválida"), Linha, Texto);
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+// The row reads numbers in its edits (not a text or a date row).
+bool LeNumeros(const TLinhaFiltro &Linha)
+{
+    return EhNumerico(Linha) && Linha.Filtro != u"A" && !(Linha.TipoFiltro == u"I" && RowPicker(Linha));
 }
 
 // The operator takes values from the row's editors (not "Todos", a separator, "Vazio",
@@ -245,7 +270,7 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
                                                    : ItensLista(Dicionario, Coluna.ARQLIS, Coluna.CODLIS);
             bool varios = false;
             De = EscolhasLidas(VersaoFormato == 2 && tipo == u"V" ? NormalizaDeLista(De) : De, itens, tipo == u"V",
-                               Coluna, varios);
+                               Linha, varios);
             Ate = De;
             // A caption that stands for several items takes them all: the single choice
             // becomes the multiple one.
@@ -255,12 +280,13 @@ QString LeValoresFiltro(const TDicionario &Dicionario, const TColunaDicionario &
             if (varios && multipla != op && Linha.Operadores.contains(multipla))
                 Operador = int(Linha.Operadores.indexOf(multipla));
         } else if (tipo == u"I" && RowPicker(Linha)) {
-            De = DataLida(De, Coluna);
-            Ate = DataLida(Ate, Coluna);
-        } else if (EhNumerico(Linha) && Linha.Filtro != u"A") {
-            NumeroLido(Linha, De, Coluna);
-            if (MostraAte(Linha.Filtro, op) && tipo == u"I")
-                NumeroLido(Linha, Ate, Coluna);
+            De = DataLida(De, Linha);
+            Ate = DataLida(Ate, Linha);
+        } else if (LeNumeros(Linha)) {
+            if (!De.trimmed().isEmpty())
+                NumeroLido(Linha, De);
+            if (MostraAte(Linha.Filtro, op) && tipo == u"I" && !Ate.trimmed().isEmpty())
+                NumeroLido(Linha, Ate);
         }
     } catch (const TValorRecusado &r) {
         return r.Mensagem;
@@ -285,9 +311,8 @@ QString ValorAusente(const TLinhaFiltro &Linha)
         tem = !Linha.ValorAte.toString().trimmed().isEmpty();
     if (tem)
         return {};
-    const QString rotulo = Linha.Label.isEmpty() ? Linha.Hint : Linha.Label;
-    return QStringLiteral("Valor ausente para \"") + TextoOperador(op) + QStringLiteral("\" em \"") + rotulo
-           + QStringLiteral("\" (") + Linha.Arquivo + u'.' + Linha.NomCpo + u')';
+    return QStringLiteral("Valor ausente para \"") + TextoOperador(op) + QStringLiteral("\" em ")
+           + RotuloLinhaFiltro(Linha);
 }
 
 QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador)
@@ -338,13 +363,21 @@ QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte, int *Linha)
         const TFonteConsulta &fonte = Modelo.Fontes().at(f);
         for (int i = 0; i < fonte.Filtros.size(); ++i) {
             const TLinhaFiltro &l = fonte.Filtros.at(i);
-            if (l.ErroValor.isEmpty() || l.Operador == 0)
+            if (l.Operador == 0)
+                continue;
+            // A value is missing where the row filters by itself: not a function's
+            // parameter (the parameter check names those), not the hour beside a date, not
+            // a table that the unique search fixes.
+            const QString erro = !l.ErroValor.isEmpty()                                    ? l.ErroValor
+                                 : l.Parametro || l.Filtro == u"H" || fonte.BuscaUnica.Checked ? QString()
+                                                                                             : ValorAusente(l);
+            if (erro.isEmpty())
                 continue;
             if (Fonte)
                 *Fonte = f;
             if (Linha)
                 *Linha = i;
-            return l.ErroValor;
+            return erro;
         }
     }
     return {};
@@ -793,63 +826,61 @@ std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto)
     return NumeroSQL(t);
 }
 
-QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto)
+QString RotuloLinhaFiltro(const TLinhaFiltro &Linha)
 {
-    const int inteiros = Linha.TamCpo - std::max(Linha.NumDec, 0);
-    if (!Contem(QStringLiteral("SNGF"), Linha.TipoCampo) || Linha.TamCpo <= 0 || inteiros <= 0 || Numero.DigitosInteiros() <= inteiros)
-        return {};
-    return QStringLiteral("Número grande demais para ") + (Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label)
-           + QStringLiteral(" (até %1 dígitos antes da vírgula): ").arg(inteiros) + Texto;
+    QString nome = Linha.Label.isEmpty() ? Linha.Hint : Linha.Label;
+    if (nome.isEmpty())
+        nome = Linha.NomCpo;
+    QString r = u'"' + nome + u'"';
+    if (!Linha.Arquivo.isEmpty())
+        r += QStringLiteral(" (") + Linha.Arquivo + u'.' + Linha.NomCpo + u')';
+    return r;
+}
+
+QString LeNumeroFiltro(const TLinhaFiltro &Linha, const QString &Texto, TNumeroSQL *Numero)
+{
+    try {
+        const TNumeroSQL n = NumeroLido(Linha, Texto);
+        if (Numero)
+            *Numero = n;
+    } catch (const TValorRecusado &r) {
+        return r.Mensagem;
+    }
+    return {};
 }
 
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto)
 {
-    QVariant &alvo = Ate ? Linha.ValorAte : Linha.ValorDe;
-    const QString rotulo = Linha.Label.isEmpty() ? Linha.NomCpo : Linha.Label;
     const QString t = Texto.trimmed();
-    QVariant novo;
-    if (Linha.TipoFiltro == u"I" && RowPicker(Linha)) {
-        if (t.isEmpty()) {
-            novo = ValorPicker(Linha.Filtro, QString());
-        } else if (Linha.Filtro == u"H") {
-            static const QRegularExpression hora(QStringLiteral("^(\\d{1,2}):(\\d{2})(:\\d{2})?$"));
-            const auto m = hora.match(t);
-            if (!m.hasMatch() || m.captured(1).toInt() > 23 || m.captured(2).toInt() > 59)
-                return QStringLiteral("Hora inválida em ") + rotulo + QStringLiteral(": ") + Texto;
-            novo = QTime(m.captured(1).toInt(), m.captured(2).toInt());
-        } else {
-            novo = ValorPicker(Linha.Filtro, t);
-            if (!DataDe(novo).isValid())
-                return QStringLiteral("Data inválida em ") + rotulo + QStringLiteral(": ") + Texto;
-        }
-        // "Até" before "De" is refused on either side.
-        const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
-        const bool antes = Linha.Filtro == u"H"
-                               ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
-                               : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
-        if (antes && Linha.MostraAte)
-            return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
-    } else {
-        if (!t.isEmpty() && EhNumerico(Linha) && Linha.Filtro != u"A") {
-            const bool numero = LeDecimal(t).has_value() && NumeroDigitado(t).has_value();
-            if (!numero || (Contem(QStringLiteral("09"), Linha.Filtro) && t.contains(QRegularExpression(QStringLiteral("\\D")))))
-                return QStringLiteral("Número inválido em ") + rotulo + QStringLiteral(": ") + Texto;
-            if (const auto n = NumeroDigitado(t)) {
-                const QString fora = NumeroForaDoCampo(Linha, *n, Texto);
-                if (!fora.isEmpty())
-                    return fora;
-            }
+    QVariant novo = Texto;
+    try {
+        if (Linha.TipoFiltro == u"I" && RowPicker(Linha)) {
+            if (t.isEmpty())
+                novo = ValorPicker(Linha.Filtro, QString());
+            else if (Linha.Filtro == u"H")
+                novo = HoraLida(t, Linha);
+            else
+                novo = ValorPicker(Linha.Filtro, DataLida(t, Linha));
+            // "Até" before "De" is refused on either side.
+            const QVariant de = Ate ? Linha.ValorDe : novo, ate = Ate ? novo : Linha.ValorAte;
+            const bool antes = Linha.Filtro == u"H"
+                                   ? de.toTime().isValid() && ate.toTime().isValid() && ate.toTime() < de.toTime()
+                                   : DataDe(de).isValid() && DataDe(ate).isValid() && DataDe(ate) < DataDe(de);
+            if (antes && Linha.MostraAte)
+                return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
+        } else if (!t.isEmpty() && LeNumeros(Linha)) {
+            const TNumeroSQL n = NumeroLido(Linha, t);
             if (Linha.TipoFiltro == u"I" && Linha.MostraAte) {
-                const QString outro = (Ate ? Linha.ValorDe : Linha.ValorAte).toString().trimmed();
                 // Compared exact, as the statement compares them.
-                const auto de = NumeroDigitado(Ate ? outro : t), ate = NumeroDigitado(Ate ? t : outro);
-                if (de && ate && ComparaNumerosSQL(*ate, *de) < 0)
-                    return QStringLiteral("\"Até\" menor que \"De\" em ") + rotulo;
+                const auto outro = NumeroDigitado((Ate ? Linha.ValorDe : Linha.ValorAte).toString());
+                if (outro && ComparaNumerosSQL(Ate ? n : *outro, Ate ? *outro : n) < 0)
+                    return QStringLiteral("\"Até\" menor que \"De\" em ") + RotuloLinhaFiltro(Linha);
             }
         }
-        novo = Texto;
+    } catch (const TValorRecusado &r) {
+        return r.Mensagem;
     }
-    alvo = novo;
+    (Ate ? Linha.ValorAte : Linha.ValorDe) = novo;
     return {};
 }
 

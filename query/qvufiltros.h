@@ -109,8 +109,10 @@ QString ValorAusente(const TLinhaFiltro &Linha);
 // it with the values it takes. Gives the message naming the field (and the value);
 // empty when the row filters as asked.
 QString ConfiraFiltroDado(const TFonteConsulta &Fonte, const TColunaDicionario &Coluna, const QString &Operador);
-// The first row of the query with a chosen operator whose saved or given values were
-// refused (its ErroValor), with its source and row; empty when none.
+// The first row of the query with a chosen operator whose saved, given or typed values
+// were refused (its ErroValor) or that lacks the value its operator takes (ValorAusente;
+// not for a function's parameters, the hour row of a date-time column or a table fixed by
+// its unique search), with its source and row; the message, empty when none.
 QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte = nullptr, int *Linha = nullptr);
 
 // A typed number as the filter conditions read it: with a "," the decimal comma (a "."
@@ -118,14 +120,21 @@ QString ErroValoresFiltro(const TModeloConsulta &Modelo, int *Fonte = nullptr, i
 // 1,000.50, is no number), else "." is the decimal point. Nothing when the text is no
 // number.
 std::optional<TNumeroSQL> NumeroDigitado(const QString &Texto);
-// The message for a typed number that the row's numeric column cannot hold: more digits
-// before the point than its size (TamCpo) leaves beside its decimals (NumDec). Empty when
-// it fits, the column is no number or it has no size.
-QString NumeroForaDoCampo(const TLinhaFiltro &Linha, const TNumeroSQL &Numero, const QString &Texto);
+// The field of a row as the messages about its values name it: its caption in double
+// quotes, then, for a column of a table, "(" + CODTAB + "." + NOMCPO + ")".
+QString RotuloLinhaFiltro(const TLinhaFiltro &Linha);
+// A number typed, saved or given for the row, as every way in reads it: NumeroDigitado,
+// digits alone for a row of digits, and no more digits before the point than the column's
+// size (TamCpo) leaves beside its decimals (NumDec). The message naming the field and the
+// value when refused ("Número inválido em ...", "Número grande demais ..."); empty when
+// read, Numero then holding it.
+QString LeNumeroFiltro(const TLinhaFiltro &Linha, const QString &Texto, TNumeroSQL *Numero = nullptr);
 
 // Writes an editor's text into the row (the first editor, or the second of an interval
-// when Ate): checked as the row's kind wants. On a fault the value is kept and the
-// message answered; else an empty text.
+// when Ate), read as LeValoresFiltro reads a saved value: dates (and date-times)
+// dd/mm/yyyy or yyyy-mm-dd, hours hh:mm, numbers by LeNumeroFiltro; an interval's "Até"
+// may not come before its "De". On a fault the row keeps its former value and the message
+// is answered, with the same words as the other ways in; else an empty text.
 QString DefinaValorFiltro(TLinhaFiltro &Linha, bool Ate, const QString &Texto);
 
 // The checks before the filter page is left. Pergunta asks a yes/no question and answers

@@ -370,13 +370,13 @@ private slots:
     {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("not a number") << "1 or 1=1" << "Número inválido em Coluna: 1 or 1=1";
+        QTest::newRow("not a number") << "1 or 1=1" << "Número inválido em \"Coluna\" (CLI.LIMCRE): \"1 or 1=1\"";
         QTest::newRow("beyond the column") << "99999999999999999999999"
-                                           << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
-                                              "99999999999999999999999";
+                                           << "Número grande demais (até 10 dígitos antes da vírgula) em \"Coluna\" "
+                                              "(CLI.LIMCRE): \"99999999999999999999999\"";
         QTest::newRow("eleven digits") << "-12345678901,5"
-                                       << "Número grande demais para Coluna (até 10 dígitos antes da vírgula): "
-                                          "-12345678901,5";
+                                       << "Número grande demais (até 10 dígitos antes da vírgula) em \"Coluna\" "
+                                          "(CLI.LIMCRE): \"-12345678901,5\"";
         QTest::newRow("fits") << "0009999999999,99" << "";
     }
     void badNumberIsRefused()
