@@ -85,6 +85,7 @@ bool AbraConexaoVigiada(QSqlDatabase &Conexao, TCodigoDialeto Dialeto, QSqlError
 // Runs Passos (given the wait) under a watched wait on Conexao: a row that someone else
 // holds locked is waited for within the limit, and not past the program's end. A failure
 // of a wait that the watcher cut is told with its reason before the server's error.
+namespace ombrix {
 template <typename F>
 auto vigiado(const QSqlDatabase &Conexao, F &&Passos)
 {
@@ -97,6 +98,7 @@ auto vigiado(const QSqlDatabase &Conexao, F &&Passos)
         throw;
     }
 }
+} // namespace ombrix
 
 // A session whose running statement is to be stopped: the parameters of its connection
 // (the stop goes to the same server through a connection of its own; a kill-session

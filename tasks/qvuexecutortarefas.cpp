@@ -25,6 +25,7 @@
 
 using ombrix::Erro;
 using ombrix::TipoErro;
+using ombrix::vigiado;
 
 namespace {
 const int ImagemTarefa = 28;

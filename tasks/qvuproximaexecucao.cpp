@@ -13,6 +13,7 @@
 
 using ombrix::Erro;
 using ombrix::TipoErro;
+using ombrix::vigiado;
 
 namespace {
 const char *const diasSemana[] = {"", "DOMFEI", "SEGFEI", "TERFEI", "QUAFEI", "QUIFEI", "SEXFEI", "SABFEI"};
