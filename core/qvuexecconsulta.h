@@ -300,7 +300,6 @@ private:
     void repeteCancelamento();
     // Runs the dialect's kill for the worker's session; false with `Erro` filled.
     bool mataSessao(const QString &Id, QString *Erro);
-    bool conectaKill(const QString &Nome, QString *Erro);
     // A server message with the kill account's name and password taken out.
     QString semSegredos(const QString &Texto) const;
 

@@ -25,6 +25,7 @@
 
 using ombrix::Erro;
 using ombrix::TipoErro;
+using ombrix::vigiado;
 
 namespace {
 const int ImagemTarefa = 28;
@@ -376,24 +377,6 @@ void TBaseTarefasSQL::removeInicio(const TExecucaoTarefa &E)
     QSqlQuery q(m_conexao);
     ExecutaComandoSQL(q, c);
 }
-
-namespace {
-// Runs Passos (given the watch) under the watch of a wait on Conexao (see core/qvuesperabanco.h): a row that
-// someone else holds locked is waited for within the limit, and not past the program's
-// end. A wait that the watcher cut fails with its reason before the server's error.
-template <typename F>
-auto vigiado(QSqlDatabase &Conexao, F &&Passos)
-{
-    TEsperaBanco espera(Conexao);
-    try {
-        return Passos(std::as_const(espera));
-    } catch (const Erro &e) {
-        if (espera.Interrompida())
-            throw Erro(espera.Motivo() + QLatin1Char(' ') + e.mensagem(), TipoErro::Cancelado);
-        throw;
-    }
-}
-} // namespace
 
 bool TBaseTarefasSQL::ReservaTarefa(const TDadosAgenda &Tarefa, const TProximaExecucao &Proxima,
                                     const TExecucaoTarefa &Execucao)
