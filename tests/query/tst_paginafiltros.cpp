@@ -392,7 +392,7 @@ private slots:
         ctx.Situacao = 1;
         a.CriaFiltros = [&a, ctx, campo, salvo](TFonteConsulta &Fonte) {
             CriaFiltrosFonte(a.Dicionario, Fonte, ctx, [campo, salvo](const TColunaDicionario &c) {
-                return c.NOMCPO == campo ? salvo : QString();
+                return c.NOMCPO == campo ? FiltroDaLinha(salvo) : std::nullopt;
             });
         };
         QStringList mensagens;
